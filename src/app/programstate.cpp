@@ -1,0 +1,44 @@
+#include "app/programstate.h"
+
+MINFO ProgramState;
+
+logbook::LogbookHeader MINFO::logbookHeader(std::uint32_t selectedStart) const {
+    logbook::LogbookHeader h;
+    h.computerSerial = computerSerial;
+    h.diveCount = diveCount;
+    h.batteryLevel = batteryLevel;
+    h.deviceDiveCounter = deviceDiveCounter;
+    h.computerModel = computerModel;
+    h.deviceBit1 = deviceBit1;
+    h.deviceBit0 = deviceBit0;
+    h.presetTank = presetTank;
+    h.presetStartPressure = presetStartPressure;
+    h.presetSuit = presetSuit;
+    h.presetBuddies = presetBuddies;
+    h.treeViewType = treeViewType;
+    h.filterActive = filterActive;
+    h.selectedStart = selectedStart;
+    h.logbookId = logbookId;
+    h.selectedPluginId = selectedPluginId;
+    h.filter = filter;
+    return h;
+}
+
+void MINFO::applyLogbookHeader(const logbook::LogbookHeader& h) {
+    computerSerial = h.computerSerial;
+    diveCount = h.diveCount;
+    batteryLevel = h.batteryLevel;
+    deviceDiveCounter = h.deviceDiveCounter;
+    computerModel = h.computerModel;
+    deviceBit1 = h.deviceBit1;
+    deviceBit0 = h.deviceBit0;
+    presetTank = h.presetTank;
+    presetStartPressure = h.presetStartPressure;
+    presetSuit = h.presetSuit;
+    presetBuddies = h.presetBuddies;
+    treeViewType = h.treeViewType;
+    filterActive = h.filterActive;
+    logbookId = h.logbookId;
+    selectedPluginId = h.selectedPluginId;
+    filter = h.filter;
+}

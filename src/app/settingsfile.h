@@ -1,0 +1,45 @@
+// The settings file Pelagordin.INI in the program directory: which key feeds which field of the
+// program state, the default of a missing key, the corrections applied after reading, and the
+// three writers. Nothing here shows anything; the main window reports and refreshes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/profilefile.h"
+
+class MINFO;
+
+namespace settingsfile {
+
+inline constexpr const char* fileName = "Pelagordin.INI";
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The settings file of the program directory (which ends with '/').
+platform::ProfileFile open(const std::string& programDir);
+
+// MISC LANGUAGE alone: read before the language file is loaded.
+void readLanguage(const platform::ProfileFile& ini, MINFO& state);
+
+// Every other key, then the corrections (the floating status window's position kept on the
+// screen; a logbook named on the command line taking the place of DATAFILE), then the colours.
+void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::string& programDir,
+                  ScreenSize screen, const std::optional<std::string>& commandLineLogbook);
+
+// The three writers write nothing while the logbook is read-only; each returns whether it wrote.
+[[nodiscard]] bool saveSettings(const platform::ProfileFile& ini, const MINFO& state);
+[[nodiscard]] bool saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state);
+[[nodiscard]] bool saveColorSettings(const platform::ProfileFile& ini, const MINFO& state);
+
+// Keys written whatever the logbook's state: the first-start flag, the archive time and the
+// floating status window (written at exit).
+void saveFirstStartDone(const platform::ProfileFile& ini);
+long readLastArchive(const platform::ProfileFile& ini);
+void saveLastArchive(const platform::ProfileFile& ini, long time);
+void saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);
+
+}  // namespace settingsfile

@@ -1,0 +1,86 @@
+// Buffered byte streams under the logbook file: a reader over a file or a memory span, a writer
+// into a file or a memory buffer. Both check every transfer; the reader's end-of-stream flag is set
+// the way feof() is, by a read that comes up short.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace logbook {
+
+class ByteReader {
+public:
+    // Reads from memory; the bytes must outlive the reader.
+    explicit ByteReader(std::span<const std::uint8_t> bytes);
+    // Reads from an open file (not owned) through an internal buffer.
+    explicit ByteReader(std::FILE* file);
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+
+    // Copies up to n bytes; returns how many arrived. A short read sets atEnd().
+    std::size_t read(void* out, std::size_t n) {
+        if (n <= static_cast<std::size_t>(end_ - pos_)) {
+            std::memcpy(out, pos_, n);
+            pos_ += n;
+            return n;
+        }
+        return readSlow(out, n);
+    }
+    bool atEnd() const { return atEnd_; }
+    bool hasError() const { return error_; }
+
+    // Bytes that can still be read: what is buffered plus what the file holds behind it.
+    std::uint64_t remaining() const;
+
+private:
+    std::size_t readSlow(void* out, std::size_t n);
+    bool refill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> buffer_;
+    const std::uint8_t* pos_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+    bool atEnd_ = false;
+    bool error_ = false;
+};
+
+class ByteWriter {
+public:
+    // Collects the bytes in memory (bytes()).
+    ByteWriter();
+    // Writes into an open file (not owned) through an internal buffer.
+    explicit ByteWriter(std::FILE* file);
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
+
+    // Returns n, or 0 once any write has failed; a failure is remembered in hasError().
+    std::size_t write(const void* data, std::size_t n) {
+        if (!error_ && file_ && n <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, data, n);
+            used_ += n;
+            return n;
+        }
+        return writeSlow(data, n);
+    }
+    // Hands the buffered bytes to the file and flushes it. False on any failure so far.
+    [[nodiscard]] bool flush();
+    bool hasError() const { return error_; }
+
+    const std::vector<std::uint8_t>& bytes() const { return memory_; }
+
+private:
+    std::size_t writeSlow(const void* data, std::size_t n);
+
+    std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0;
+    std::vector<std::uint8_t> memory_;
+    bool error_ = false;
+};
+
+}  // namespace logbook

@@ -1,0 +1,84 @@
+// The logbook's compressed block stream. Every field of a logbook goes through Write or Read; a
+// flag on each call says whether it goes straight to the file or through blocks of at most 20,496
+// bytes, each coded with LZRW1-KH (a byte-oriented LZ77 with a 4,096-slot hash table, 12-bit
+// offsets, 4-bit lengths and run items). The block format is what stored logbooks hold, so it is
+// binding to the last bit, and the coder's choices are fixed so that the same items always give
+// the same blocks.
+//
+// Block on file: u16 little-endian length L, then a flag byte (0x80 stored, 0x40 coded) and L - 1
+// bytes. Coded data is groups of a big-endian 16-bit control word and up to 16 items (bit 0 a
+// literal byte, bit 1 a copy item: a 2-byte match of offset 1..4,095 and length 3..18, or a 4-byte
+// run 0x00 h l v of 16..4,095 bytes).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace logbook {
+
+class ByteReader;
+class ByteWriter;
+
+class Compressx {
+public:
+    static constexpr std::size_t bufferSize = 20500;
+    static constexpr std::size_t blockLimit = bufferSize - 4;  // item bytes a block may hold
+    static constexpr std::size_t blockBufferSize = bufferSize + 8;
+    static constexpr std::uint8_t flagStored = 0x80;
+    static constexpr std::uint8_t flagCoded = 0x40;
+
+    Compressx() = default;
+    Compressx(const Compressx&) = delete;
+    Compressx& operator=(const Compressx&) = delete;
+
+    void ResetWriter();
+    void ResetReader();
+
+    // compressed false: straight to the stream, returns what the stream took (in items).
+    // compressed true: buffers the item; returns count, or 0 when the item is larger than a block
+    // (the error flag is then set and the item dropped). An item never spans two blocks.
+    std::size_t Write(const void* data, std::size_t size, std::size_t count, ByteWriter& stream, bool compressed);
+
+    // compressed false: straight from the stream, returns the items that arrived.
+    // compressed true: serves the item from the current block, loading the next block when the
+    // item does not fit in what is left; returns count, or 0 with the error flag set and nothing
+    // copied when no sound block could deliver it.
+    std::size_t Read(void* data, std::size_t size, std::size_t count, ByteReader& stream, bool compressed);
+
+    // Emits the pending bytes as the last block. Nothing pending sets the error flag.
+    void Flush(ByteWriter& stream);
+
+    bool HasError() const { return error_; }
+
+    // Bytes left in the current block of the reader.
+    std::size_t BlockBytesLeft() const { return fill_ - readPos_; }
+
+    // Codes input[0..length) into output (at least length + 8 bytes); returns the block length L
+    // (flag byte included), or 0 when the error flag is set.
+    std::size_t CompressBlock(const std::uint8_t* input, std::uint8_t* output, std::size_t length);
+
+    // Expands block[0..L) into output (room for outputCapacity bytes); returns the bytes produced,
+    // or 0 with the error flag set when the block is malformed (an expansion past the capacity,
+    // a match before the block start, a block cut inside an item).
+    std::size_t ExpandBlock(const std::uint8_t* block, std::uint8_t* output, std::size_t L,
+                            std::size_t outputCapacity = bufferSize);
+
+private:
+    void emitBlock(ByteWriter& stream);
+    // Reads and expands the next block; false (error flag set) unless it holds at least need bytes.
+    bool loadBlock(ByteReader& stream, std::size_t need);
+    // Sets the error flag; returns 0 for the callers that report a length.
+    std::size_t fail();
+
+    std::array<std::uint8_t, bufferSize + 2> writeBuffer_{};  // +2: the hash looks ahead 2 bytes
+    std::array<std::uint8_t, bufferSize> readBuffer_{};
+    std::array<std::uint8_t, blockBufferSize> blockBuffer_{};
+    std::array<std::uint16_t, 4096> hashTable_{};
+    std::size_t pending_ = 0;
+    std::size_t readPos_ = 0;
+    std::size_t fill_ = 0;
+    bool error_ = false;
+};
+
+}  // namespace logbook

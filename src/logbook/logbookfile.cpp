@@ -1,0 +1,352 @@
+#include "logbook/logbookfile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include <unistd.h>
+
+#include "logbook/bytestream.h"
+#include "logbook/compressx.h"
+#include "logbook/logbookfields.h"
+#include "platform/codepage.h"
+#include "platform/programdir.h"
+
+namespace logbook {
+
+static_assert(std::endian::native == std::endian::little, "the logbook file is little-endian");
+
+namespace {
+
+// A string count above this is checked against what the file still holds before anything is
+// allocated for it.
+constexpr std::int64_t trustedStringLength = 64 * 1024;
+
+// Reads fields through the block stream; the first failure (end of file, a block error, a damaged
+// string count) makes every later read fail, so a record is read whole or not at all.
+class FieldReader {
+public:
+    FieldReader(Compressx& cx, ByteReader& in, bool compressed) : cx_(cx), in_(in), compressed_(compressed) {}
+
+    bool ok() const { return ok_; }
+    bool damaged() const { return damaged_; }
+    void restart() {
+        ok_ = true;
+        damaged_ = false;
+    }
+
+    template <class T>
+    bool raw(T& value) {
+        if (ok_ && cx_.Read(&value, sizeof value, 1, in_, compressed_) != 1) ok_ = false;
+        return ok_;
+    }
+
+    void i32(const char*, std::int32_t& v) { raw(v); }
+    void u32(const char*, std::uint32_t& v) { raw(v); }
+    void f64(const char*, double& v) { raw(v); }
+    void flag(const char*, bool& v) {
+        std::uint8_t b = 0;
+        if (raw(b)) v = b != 0;
+    }
+    void character(const char*, char& v) { raw(v); }
+    void bytes(const char*, std::uint8_t* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t wide = 0;
+            if (raw(wide)) data[i] = static_cast<std::uint8_t>(wide);
+        }
+    }
+    void text(const char*, std::string& v) {
+        std::int32_t n = 0;
+        if (!raw(n)) return;
+        if (n <= 0) {
+            v.clear();
+            return;
+        }
+        if (!deliverable(n)) {
+            ok_ = false;
+            damaged_ = true;
+            return;
+        }
+        buffer_.resize(static_cast<std::size_t>(n));
+        if (cx_.Read(buffer_.data(), 1, buffer_.size(), in_, compressed_) != buffer_.size()) {
+            ok_ = false;
+            return;
+        }
+        // The text ends at the first zero byte.
+        const auto zero = std::find(buffer_.begin(), buffer_.end(), '\0');
+        v = platform::cp1250ToUtf8(std::string_view(buffer_.data(), static_cast<std::size_t>(zero - buffer_.begin())));
+    }
+    void samplesFlag(DiveRecord&) { flag("samples", hasSamples); }
+    void attachmentsFlag(DiveRecord&) { flag("attachments", hasAttachments); }
+
+    bool hasSamples = false;
+    bool hasAttachments = false;
+
+private:
+    // A compressed item never spans blocks, so no string is longer than a block; a plain one is
+    // no longer than what is left of the file.
+    bool deliverable(std::int32_t n) const {
+        if (compressed_) return static_cast<std::size_t>(n) <= Compressx::blockLimit;
+        return n <= trustedStringLength || static_cast<std::uint64_t>(n) <= in_.remaining();
+    }
+
+    Compressx& cx_;
+    ByteReader& in_;
+    bool compressed_;
+    bool ok_ = true;
+    bool damaged_ = false;
+    std::string buffer_;
+};
+
+class FieldWriter {
+public:
+    FieldWriter(Compressx& cx, ByteWriter& out, bool compressed) : cx_(cx), out_(out), compressed_(compressed) {}
+
+    bool ok() const { return ok_ && !cx_.HasError() && !out_.hasError(); }
+
+    void put(const void* data, std::size_t n) {
+        if (cx_.Write(data, n, 1, out_, compressed_) != 1) ok_ = false;
+    }
+    template <class T>
+    void raw(const T& value) {
+        put(&value, sizeof value);
+    }
+
+    void i32(const char*, const std::int32_t& v) { raw(v); }
+    void u32(const char*, const std::uint32_t& v) { raw(v); }
+    void f64(const char*, const double& v) { raw(v); }
+    void flag(const char*, const bool& v) { raw(static_cast<std::uint8_t>(v ? 1 : 0)); }
+    void character(const char*, const char& v) { raw(v); }
+    void bytes(const char*, const std::uint8_t* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) raw(static_cast<std::uint32_t>(data[i]));
+    }
+    void text(const char*, const std::string& v) {
+        if (v.empty()) {
+            raw(std::uint32_t{0});
+            return;
+        }
+        const std::string bytes = platform::utf8ToCp1250(v);
+        raw(static_cast<std::uint32_t>(bytes.size()));
+        put(bytes.data(), bytes.size());
+    }
+    void samplesFlag(const DiveRecord& d) { flag("samples", !d.samples.empty()); }
+    void attachmentsFlag(const DiveRecord& d) { flag("attachments", !d.attachments.empty()); }
+
+private:
+    Compressx& cx_;
+    ByteWriter& out_;
+    bool compressed_;
+    bool ok_ = true;
+};
+
+enum class DiveRead { Ok, NotARecord, Damaged };
+
+DiveRead readDive(FieldReader& r, int format, DiveRecord& d) {
+    r.restart();
+    std::uint32_t magic = 0;
+    if (!r.raw(magic) || magic != diveRecordMagic) return DiveRead::NotARecord;
+
+    visitDive(r, d, format);
+    if (r.hasSamples) {
+        bool last = false;
+        while (r.ok() && !last) {
+            r.flag("last", last);
+            ProfileSample& s = d.samples.emplace_back();
+            visitSample(r, s, format);
+        }
+    }
+    if (r.hasAttachments) {
+        bool last = false;
+        while (r.ok() && !last) {
+            r.flag("last", last);
+            Attachment& a = d.attachments.emplace_back();
+            visitAttachment(r, a, format);
+            if (format == 0) a.id = static_cast<std::int32_t>(d.attachments.size());
+        }
+    }
+    if (!r.ok()) return DiveRead::Damaged;
+
+    // Before format 6 a dive did not keep its last attachment id: carry on from the highest one.
+    if (format < 6) {
+        for (const Attachment& a : d.attachments) d.lastAttachmentId = std::max(d.lastAttachmentId, a.id);
+    }
+    return DiveRead::Ok;
+}
+
+// The header after the version word; false when it is cut off or damaged.
+bool readHeader(FieldReader& r, int format, LogbookHeader& header) {
+    visitHeader(r, header, format);
+    visitFilter(r, header.filter);
+    return r.ok();
+}
+
+int percentOf(long done, long total) {
+    if (total <= 0) return 0;
+    return static_cast<int>(std::min<long>(done * 100 / total, 100));
+}
+
+}  // namespace
+
+LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, LoadReport& report,
+                       const LoadCallbacks& callbacks) {
+    report = {};
+    char signature[24];
+    if (in.read(signature, sizeof signature) != sizeof signature ||
+        std::string_view(signature, sizeof signature) != logbookSignature) {
+        return LoadNotALogbook;
+    }
+    std::uint32_t version = 0;
+    if (in.read(&version, sizeof version) != sizeof version) return LoadNotALogbook;
+    report.compressed = (version & logbookCompressedBit) != 0;
+    report.format = static_cast<int>(version & 0xFFFF);
+    if (report.format > logbookFormat) return LoadNewerFormat;
+
+    auto cx = std::make_unique<Compressx>();
+    cx->ResetReader();
+    FieldReader reader(*cx, in, report.compressed);
+    LogbookHeader read;
+    if (!readHeader(reader, report.format, read)) return LoadNotALogbook;
+    header = std::move(read);
+    if (report.format < 4) {
+        header.logbookId = makeLogbookId();
+        report.identityRenewed = true;
+    }
+
+    const long total = header.diveCount;
+    DiveList::BulkInsert bulk(dives);
+    while (!in.atEnd() && !cx->HasError()) {
+        auto dive = std::make_unique<DiveRecord>();
+        const DiveRead got = readDive(reader, report.format, *dive);
+        if (got == DiveRead::Damaged) ++report.damaged;
+        if (got != DiveRead::Ok) continue;
+
+        const bool selected = header.selectedStart != 0 && dive->startTime == header.selectedStart;
+        DiveRecord* placed = dive.get();
+        if (dives.insert(dive) != DiveList::Inserted) {
+            ++report.refused;
+            continue;
+        }
+        ++report.loaded;
+        if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
+        if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
+    }
+    header.diveCount = dives.liveCount();
+    return LoadOk;
+}
+
+LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList& dives, LoadReport& report,
+                       const LoadCallbacks& callbacks) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        report = {};
+        return LoadCannotOpen;
+    }
+    LoadResult result;
+    {
+        ByteReader in(file);
+        result = loadLogbook(in, header, dives, report, callbacks);
+    }
+    std::fclose(file);
+    return result;
+}
+
+bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
+                  const std::function<void(int percent)>& progress) {
+    out.write(logbookSignature.data(), logbookSignature.size());
+    const std::uint32_t version = static_cast<std::uint32_t>(logbookFormat) | (packed ? logbookCompressedBit : 0);
+    out.write(&version, sizeof version);
+
+    auto cx = std::make_unique<Compressx>();
+    cx->ResetWriter();
+    FieldWriter writer(*cx, out, packed);
+    LogbookHeader head = header;
+    head.diveCount = dives.liveCount();
+    visitHeader(writer, head, logbookFormat);
+    visitFilter(writer, head.filter);
+
+    const long total = static_cast<long>(dives.size());
+    long done = 0;
+    for (const auto& owned : dives) {
+        // The visitors take records by reference; the writer only reads them.
+        DiveRecord& d = *owned;
+        writer.raw(diveRecordMagic);
+        visitDive(writer, d, logbookFormat);
+        for (std::size_t i = 0; i < d.samples.size(); ++i) {
+            writer.flag("last", i + 1 == d.samples.size());
+            visitSample(writer, d.samples[i], logbookFormat);
+        }
+        for (std::size_t i = 0; i < d.attachments.size(); ++i) {
+            writer.flag("last", i + 1 == d.attachments.size());
+            visitAttachment(writer, d.attachments[i], logbookFormat);
+        }
+        if (!writer.ok()) return false;
+        if (progress) progress(percentOf(++done, total));
+    }
+    if (packed) cx->Flush(out);
+    return writer.ok() && out.flush();
+}
+
+std::string backupPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + ".BAK";
+}
+
+SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives, bool packed,
+                       SaveReport& report, const std::function<void(int percent)>& progress) {
+    report = {};
+    // Write beside the logbook so that the final rename stays on one file system.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return SaveFailed;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        std::remove(temp.c_str());
+        return SaveFailed;
+    }
+    bool written;
+    {
+        ByteWriter out(file);
+        written = writeLogbook(out, header, dives, packed, progress);
+    }
+    written = written && fsync(fileno(file)) == 0;
+    written = (std::fclose(file) == 0) && written;
+    if (!written) {
+        std::remove(temp.c_str());
+        return SaveFailed;
+    }
+
+    // rename() replaces its target in one step: the old backup goes only when the old file takes
+    // its place, and the old file only when the new one takes its place.
+    const std::string backup = backupPath(path);
+    const bool hadFile = access(path.c_str(), F_OK) == 0;
+    bool backedUp = false;
+    if (hadFile) {
+        backedUp = std::rename(path.c_str(), backup.c_str()) == 0;
+        report.backupFailed = !backedUp;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        if (backedUp) std::rename(backup.c_str(), path.c_str());
+        std::remove(temp.c_str());
+        report.backupFailed = false;
+        return SaveFailed;
+    }
+    return SaveOk;
+}
+
+std::string makeLogbookId() {
+    const platform::OsVersion os = platform::osVersion();
+    constexpr long platformCode = 1;
+    char system[96];
+    std::snprintf(system, sizeof system, "_%ld%ld%ld%ld_", platformCode, os.major, os.minor, os.build);
+    return std::to_string(static_cast<long>(std::time(nullptr))) + "_" + platform::computerName() + system +
+           platform::userName();
+}
+
+}  // namespace logbook

@@ -1,0 +1,82 @@
+// The logbook file (.LGB): a 24-byte signature, a version word (format in bits 0-15, bit 17 set
+// when the rest goes through compressed blocks), the header and then every dive of the list,
+// deleted ones included. Reading trusts nothing in the file: a damaged record is dropped and the
+// reader looks for the next one 4 bytes further on; what is sound is kept. Saving writes a new
+// file beside the old one and only then turns the old one into the ".BAK" backup.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "logbook/divelist.h"
+#include "logbook/logbookheader.h"
+
+namespace logbook {
+
+class ByteReader;
+class ByteWriter;
+class Compressx;
+
+inline constexpr std::string_view logbookSignature{"Pelagordin logbook file\x1a", 24};
+inline constexpr std::uint32_t logbookCompressedBit = 0x20000;
+inline constexpr std::uint32_t diveRecordMagic = 0x89ABCDEF;
+
+enum LoadResult : int {
+    LoadOk = 0,
+    LoadCannotOpen = 1,
+    LoadNotALogbook = 2,  // wrong signature, or a header cut off or damaged
+    LoadNewerFormat = 3,
+};
+
+enum SaveResult : int {
+    SaveOk = 0,
+    SaveFailed = 1,  // nothing was replaced: the previous file and its backup are as they were
+};
+
+struct LoadReport {
+    int format = 0;
+    bool compressed = false;
+    bool identityRenewed = false;  // a file older than format 4 got a new identity: save it
+    int loaded = 0;                // dives that went into the list
+    int refused = 0;               // sound records the list refused (overlap)
+    int damaged = 0;               // records dropped as damaged or cut off
+};
+
+struct LoadCallbacks {
+    // A dive that went into the list; selected when it is the dive that was selected on saving.
+    std::function<void(DiveRecord&, bool selected)> diveAdded;
+    // Percent of the header's dive count read so far.
+    std::function<void(int percent)> progress;
+};
+
+// Reads the file at path into header and dives (merging into what the list holds). The header is
+// replaced only when it was read whole.
+[[nodiscard]] LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList& dives,
+                                     LoadReport& report, const LoadCallbacks& callbacks = {});
+
+// The same from bytes in memory.
+[[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, LoadReport& report,
+                                     const LoadCallbacks& callbacks = {});
+
+struct SaveReport {
+    bool backupFailed = false;  // the new file is in place but the old one could not become ".BAK"
+};
+
+// Writes header and dives to path; the header's dive count is taken from the list.
+[[nodiscard]] SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
+                                     bool packed, SaveReport& report,
+                                     const std::function<void(int percent)>& progress = {});
+
+// The same into any writer; false when a write failed or an item did not fit a block.
+[[nodiscard]] bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
+                                const std::function<void(int percent)>& progress = {});
+
+// The backup name of a logbook: its extension replaced by ".BAK".
+std::string backupPath(const std::string& path);
+
+// A new identity for a logbook: time, computer, system and user.
+std::string makeLogbookId();
+
+}  // namespace logbook

@@ -1,0 +1,17 @@
+// Conversion between UTF-8 (every text in memory) and Windows code page 1250 (the strings of the
+// original file formats). Used only at file boundaries.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Code page 1250 bytes to UTF-8. Bytes the code page leaves undefined become U+FFFD.
+std::string cp1250ToUtf8(std::string_view bytes);
+
+// UTF-8 to code page 1250. A character the code page cannot hold, and every byte of malformed
+// UTF-8, is written as '?'.
+std::string utf8ToCp1250(std::string_view text);
+
+}  // namespace platform

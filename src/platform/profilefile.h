@@ -1,0 +1,40 @@
+// Reads and writes INI-style profile files the way the Windows private-profile functions do:
+// sections and keys are found without regard to case, the first match wins, a value is the rest
+// of its line after '=' (a ';' or ',' inside it belongs to it), writing a key replaces its line in
+// place or appends it to its section, and a missing section is appended at the end of the file.
+// Texts are UTF-8 here and code page 1250 on disk. Every write rewrites the file at once through a
+// temporary file, so a failed write leaves the previous file as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+class ProfileFile {
+public:
+    explicit ProfileFile(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+
+    // The value of section/key, or defaultValue when the file, the section or the key is missing.
+    // Values longer than maxValueLength characters are cut, as the Windows function cuts them.
+    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+
+    // readString() read the way the C run-time's atoi() reads: leading blanks, an optional sign,
+    // digits; anything else ends the number, and no digits give 0.
+    int readInt(std::string_view section, std::string_view key, int defaultValue) const;
+
+    // Writes section/key=value. Returns false when the file could not be written; the file on
+    // disk is then unchanged.
+    [[nodiscard]] bool writeString(std::string_view section, std::string_view key, std::string_view value) const;
+
+    static constexpr std::size_t maxValueLength = 8191;
+
+private:
+    std::string path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The program directory: the folder that holds the executable, unless the environment variable
+// PELAGORDIN_HOME names another folder. Settings, language files, tables, plug-ins and the default
+// logbook live there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The program directory with a trailing '/'.
+std::string programDirectory();
+
+// Host facts for the logbook identity.
+std::string computerName();
+std::string userName();
+// Kernel release numbers (major, minor, patch) of the running system; zeros when unknown.
+struct OsVersion {
+    long major = 0;
+    long minor = 0;
+    long build = 0;
+};
+OsVersion osVersion();
+// The leading numbers of a kernel release string: "6.1.0-18-amd64" gives 6, 1, 0.
+OsVersion parseKernelRelease(std::string_view release);
+
+}  // namespace platform

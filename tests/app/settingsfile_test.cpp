@@ -1,0 +1,139 @@
+#include "app/settingsfile.h"
+
+#include <gtest/gtest.h>
+
+#include "app/programstate.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+constexpr settingsfile::ScreenSize screen1024{1024, 768};
+
+struct Fixture {
+    testsupport::TempDir dir;
+    std::string programDir = dir.path().string() + "/";
+    platform::ProfileFile ini = settingsfile::open(programDir);
+    MINFO state;
+
+    void read(const std::optional<std::string>& commandLine = std::nullopt) {
+        settingsfile::readLanguage(ini, state);
+        settingsfile::readSettings(ini, state, programDir, screen1024, commandLine);
+    }
+    std::string file() const { return testsupport::readFile(ini.path()); }
+};
+
+TEST(SettingsFile, MissingFileGivesEveryDefault) {
+    Fixture f;
+    f.read();
+    const MINFO& s = f.state;
+    EXPECT_EQ(s.language, -1);
+    EXPECT_TRUE(s.batteryWarning);
+    EXPECT_EQ(s.batteryThreshold, 30);
+    EXPECT_TRUE(s.firstStart);
+    EXPECT_TRUE(s.archiveEnabled);
+    EXPECT_EQ(s.archivePeriod, 31536000);
+    EXPECT_TRUE(s.autosaveEnabled);
+    EXPECT_EQ(s.autosavePeriod, 300);
+    EXPECT_FALSE(s.sendAdv);
+    EXPECT_EQ(s.slideDelayMs, 60000);
+    EXPECT_EQ(s.textPrintFont, "SystemFixed");
+    EXPECT_EQ(s.logbookPath, f.programDir + "Pelagordin.LGB");
+    EXPECT_EQ(s.decoTablePath, f.programDir + "Buehlmann.DCT");
+    EXPECT_EQ(s.archiveDir, f.programDir);
+    EXPECT_TRUE(s.isDefaultLogbook);
+    EXPECT_EQ(s.graphColours[0], (common::Colour{120, 120, 120}));
+    EXPECT_EQ(s.graphColours[13], (common::Colour{0, 255, 120}));
+    EXPECT_EQ(s.graphColours[4], s.graphColours[6]);
+}
+
+TEST(SettingsFile, ValuesAreReadAndCorrected) {
+    struct Case {
+        const char* stsWinX;
+        int expectedX;
+    };
+    // On a screen 1024 pixels wide the window must start at least 10 pixels inside it.
+    for (const Case c : {Case{"5000", 0}, Case{"1014", 1014}, Case{"1015", 0}, Case{"-3", 0}, Case{"12abc", 12}}) {
+        Fixture f;
+        testsupport::writeFile(f.ini.path(),
+                               std::string("[misc]\nstswinx=") + c.stsWinX +
+                                   "\nLANGUAGE=abc\nBATTERY=2\n[COLORS]\nCOLOR1=300 -1 20\nCOLOR2=7\n"
+                                   "[EMAIL]\nADVTEXT=Hello; see you, divers\n");
+        f.read();
+        EXPECT_EQ(f.state.statusWindowX, c.expectedX) << c.stsWinX;
+        EXPECT_EQ(f.state.language, 0) << "letters read as 0, Czech";
+        EXPECT_TRUE(f.state.batteryWarning);
+        EXPECT_EQ(f.state.graphColours[0], (common::Colour{44, 255, 20}));
+        EXPECT_EQ(f.state.graphColours[1], (common::Colour{7, 0, 0}));
+        EXPECT_EQ(f.state.advText, "Hello; see you, divers");
+    }
+}
+
+TEST(SettingsFile, FirstSaveWritesTheFourSectionsOnly) {
+    Fixture f;
+    f.read();
+    ASSERT_TRUE(settingsfile::saveSettings(f.ini, f.state));
+    const std::string text = f.file();
+    for (const char* present : {"[MISC]", "SYSTRAY=0", "LANGUAGE=-1", "SSDELAY=60000", "[TRANSFER]", "COM=1",
+                                "[FILES]", "PACKDATAFILE=0", "DATAFILE=", "LENGTHARCHIVE=31536000",
+                                "[AUTOSAVE]", "PERIOD=300"}) {
+        EXPECT_NE(text.find(present), std::string::npos) << present;
+    }
+    for (const char* absent : {"[EMAIL]", "[COLORS]", "FIRSTTIME", "SMLSTSWIN", "LASTARCHIVE"}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    }
+}
+
+TEST(SettingsFile, FlagsAndColoursAreWrittenBackNormalised) {
+    Fixture f;
+    testsupport::writeFile(f.ini.path(), "[MISC]\nBATTERY=2\n[COLORS]\nCOLOR1=300 -1 20\n");
+    f.read();
+    ASSERT_TRUE(settingsfile::saveSettings(f.ini, f.state));
+    ASSERT_TRUE(settingsfile::saveColorSettings(f.ini, f.state));
+    EXPECT_EQ(f.ini.readString("MISC", "BATTERY", ""), "1");
+    EXPECT_EQ(f.ini.readString("COLORS", "COLOR1", ""), "44 255 20");
+    EXPECT_EQ(f.ini.readString("COLORS", "COLOR14", ""), "0 255 120");
+}
+
+TEST(SettingsFile, CommandLineLogbookIsNotWrittenBack) {
+    Fixture f;
+    testsupport::writeFile(f.ini.path(), "[FILES]\nDATAFILE=/logs/main.LGB\nPACKDATAFILE=1\n");
+    f.read(std::string("/tmp/other.LGB"));
+    EXPECT_EQ(f.state.logbookPath, "/tmp/other.LGB");
+    EXPECT_FALSE(f.state.isDefaultLogbook);
+    f.state.packLogbook = false;
+    ASSERT_TRUE(settingsfile::saveSettings(f.ini, f.state));
+    EXPECT_EQ(f.ini.readString("FILES", "DATAFILE", ""), "/logs/main.LGB");
+    EXPECT_EQ(f.ini.readString("FILES", "PACKDATAFILE", ""), "1");
+    EXPECT_EQ(f.ini.readString("MISC", "ENDQUESTION", ""), "1");
+}
+
+TEST(SettingsFile, ReadOnlyLogbookWritesOnlyTheExitKeys) {
+    Fixture f;
+    testsupport::writeFile(f.ini.path(), "[MISC]\nSYSTRAY=0\n");
+    f.read();
+    f.state.logbookReadOnly = true;
+    f.state.minimizeToTray = true;
+    f.state.smtpServer = "mail.example.org";
+    EXPECT_FALSE(settingsfile::saveSettings(f.ini, f.state));
+    EXPECT_FALSE(settingsfile::saveEmailSettings(f.ini, f.state));
+    EXPECT_FALSE(settingsfile::saveColorSettings(f.ini, f.state));
+    EXPECT_EQ(f.file(), "[MISC]\nSYSTRAY=0\n");
+    f.state.statusWindowX = 40;
+    settingsfile::saveStatusWindow(f.ini, f.state);
+    EXPECT_EQ(f.ini.readInt("MISC", "STSWINX", 0), 40);
+    EXPECT_EQ(f.ini.readString("MISC", "SYSTRAY", ""), "0");
+}
+
+TEST(SettingsFile, EmailSettingsKeepTheirTextsAsTheyStand) {
+    Fixture f;
+    f.read();
+    f.state.advText = "Potápění; více na webu, ahoj";
+    f.state.sendAdv = true;
+    ASSERT_TRUE(settingsfile::saveEmailSettings(f.ini, f.state));
+    MINFO again;
+    settingsfile::readSettings(f.ini, again, f.programDir, screen1024, std::nullopt);
+    EXPECT_EQ(again.advText, "Potápění; více na webu, ahoj");
+    EXPECT_TRUE(again.sendAdv);
+}
+
+}  // namespace

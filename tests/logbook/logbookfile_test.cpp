@@ -1,0 +1,281 @@
+#include "logbook/logbookfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <span>
+
+#include "lgbbuilder.h"
+#include "logbook/bytestream.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using logbook::DiveList;
+using logbook::LoadReport;
+using logbook::LoadResult;
+using logbook::LogbookHeader;
+
+struct Loaded {
+    LoadResult result;
+    LoadReport report;
+    LogbookHeader header;
+    DiveList dives;
+};
+
+Loaded loadBytes(const std::string& bytes) {
+    Loaded l;
+    logbook::ByteReader in(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    l.result = logbook::loadLogbook(in, l.header, l.dives, l.report);
+    return l;
+}
+
+std::string twoDiveFile(int format, bool compressed) {
+    lgbtest::Builder b;
+    lgbtest::header(b, format, 2, 1000010000);
+    lgbtest::dive(b, format, {});
+    lgbtest::Dive second;
+    second.start = 1000010000;
+    second.samples = 0;
+    second.attachments = 0;
+    lgbtest::dive(b, format, second);
+    return b.file(format, compressed);
+}
+
+class EveryFormat : public testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(EveryFormat, ReadsWhatTheFormatCarries) {
+    const auto [format, compressed] = GetParam();
+    Loaded l = loadBytes(twoDiveFile(format, compressed));
+    ASSERT_EQ(l.result, logbook::LoadOk);
+    EXPECT_EQ(l.report.format, format);
+    EXPECT_EQ(l.report.compressed, compressed);
+    ASSERT_EQ(l.dives.size(), 2u);
+    EXPECT_EQ(l.report.loaded, 2);
+
+    const LogbookHeader& h = l.header;
+    EXPECT_EQ(h.computerSerial, 4711);
+    EXPECT_EQ(h.presetBuddies, "Petr, Jana");
+    EXPECT_EQ(h.selectedStart, 1000010000u);
+    EXPECT_EQ(h.filter.siteText, "Vrábel");
+    EXPECT_TRUE(h.filter.surfaceVisibilityAtMost);
+    EXPECT_FALSE(h.filter.surfaceVisibilityAtLeast);
+    EXPECT_DOUBLE_EQ(h.filter.surfaceVisibility, 5.5);
+    EXPECT_EQ(h.selectedPluginId, format >= 6 ? 7 : -1);
+    EXPECT_EQ(l.report.identityRenewed, format < 4);
+    if (format >= 4) EXPECT_EQ(h.logbookId, "id-1");
+    else EXPECT_FALSE(h.logbookId.empty());
+
+    const logbook::DiveRecord& d = l.dives.at(0);
+    EXPECT_EQ(d.site, "Bled");
+    EXPECT_EQ(d.otherActivity, "focení");
+    EXPECT_EQ(d.comment, "line1\r\nline2");
+    EXPECT_EQ(d.deviceClock, -5);
+    EXPECT_EQ(d.logBytes[5], 6);
+    EXPECT_EQ(d.profileHead[24], 24);
+    EXPECT_EQ(d.reservedChar, ' ');
+    EXPECT_EQ(d.reverseNotes, format >= 2);
+    EXPECT_EQ(d.notePlacement, format >= 2 ? 2 : 1);
+    EXPECT_EQ(d.mailedTime, format >= 3 ? 1000002000u : 0u);
+    EXPECT_EQ(d.groupExpanded, format >= 3);
+    ASSERT_EQ(d.samples.size(), 3u);
+    EXPECT_DOUBLE_EQ(d.samples[2].depth, 4.5);
+    EXPECT_EQ(d.samples[1].note, "turn");
+    EXPECT_EQ(d.samples[1].attachmentId, format >= 5 ? 2 : 0);
+    ASSERT_EQ(d.attachments.size(), 2u);
+    EXPECT_EQ(d.attachments[1].path, "/home/diver/photo2.jpg");
+    // Formats 1 to 4 have no attachment ids; format 0 numbers them; format 6 keeps the counter.
+    const int secondId = format >= 5 ? 4 : (format == 0 ? 2 : 0);
+    EXPECT_EQ(d.attachments[1].id, secondId);
+    EXPECT_EQ(d.lastAttachmentId, format >= 6 ? 9 : secondId);
+    EXPECT_TRUE(l.dives.at(1).samples.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
+                         testing::Combine(testing::Values(0, 1, 2, 3, 4, 5, 6), testing::Bool()));
+
+TEST(LogbookFile, RefusesNewerFormatsAndForeignOrCutHeaders) {
+    EXPECT_EQ(loadBytes(twoDiveFile(7, false)).result, logbook::LoadNewerFormat);
+
+    std::string wrongSignature = twoDiveFile(6, false);
+    wrongSignature[0] = 'p';
+    EXPECT_EQ(loadBytes(wrongSignature).result, logbook::LoadNotALogbook);
+
+    lgbtest::Builder b;
+    lgbtest::header(b, 6, 0, 0);
+    const std::string headerOnly = b.file(6, false);
+    EXPECT_EQ(loadBytes(headerOnly).result, logbook::LoadOk);
+    for (std::size_t cut : {std::size_t{10}, std::size_t{27}, std::size_t{40}, headerOnly.size() - 1}) {
+        Loaded l = loadBytes(headerOnly.substr(0, cut));
+        EXPECT_EQ(l.result, logbook::LoadNotALogbook) << "cut at " << cut;
+        EXPECT_EQ(l.header.computerSerial, 0) << "a refused header changes nothing";
+    }
+}
+
+TEST(LogbookFile, SkipsStrayBytesAndDamagedRecords) {
+    lgbtest::Builder b;
+    lgbtest::header(b, 6, 3, 0);
+    lgbtest::dive(b, 6, {});
+    b.u32(0xDEADBEEF);  // four stray bytes
+    lgbtest::Dive second;
+    second.start = 1000010000;
+    lgbtest::dive(b, 6, second);
+    // A record whose site claims more bytes than the file holds: dropped, the rest still read.
+    b.u32(0x89ABCDEF).flag(false).flag(false).u32(1).u32(1000020000).u32(0).str("").u32(0x7FFFFFF0);
+    lgbtest::Dive third;
+    third.start = 1000030000;
+    lgbtest::dive(b, 6, third);
+
+    for (const bool compressed : {false, true}) {
+        Loaded l = loadBytes(b.file(6, compressed));
+        ASSERT_EQ(l.result, logbook::LoadOk);
+        ASSERT_EQ(l.dives.size(), 3u) << "compressed " << compressed;
+        EXPECT_EQ(l.dives.at(1).startTime, 1000010000u);
+        EXPECT_EQ(l.dives.at(2).startTime, 1000030000u);
+        EXPECT_EQ(l.report.damaged, 1);
+    }
+}
+
+TEST(LogbookFile, EveryCutOfAFileLoadsWhatIsWhole) {
+    for (const bool compressed : {false, true}) {
+        const std::string whole = twoDiveFile(6, compressed);
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            Loaded l = loadBytes(whole.substr(0, cut));
+            if (l.result != logbook::LoadOk) continue;
+            EXPECT_LE(l.dives.size(), 2u);
+            for (const auto& d : l.dives) EXPECT_EQ(d->site, "Bled");
+        }
+    }
+}
+
+TEST(LogbookFile, BadBlockLengthEndsTheReadWithoutHarm) {
+    std::string file = twoDiveFile(6, true);
+    // The first block's length points far past the end of the file.
+    file[28] = '\xFF';
+    file[29] = '\xFF';
+    Loaded l = loadBytes(file);
+    EXPECT_NE(l.result, logbook::LoadOk);
+    EXPECT_TRUE(l.dives.empty());
+}
+
+TEST(LogbookFile, VersionWordAndFirstFieldOffset) {
+    testsupport::TempDir dir;
+    LogbookHeader header;
+    header.computerSerial = 0x01020304;
+    DiveList dives;
+    for (const bool packed : {false, true}) {
+        const std::string path = dir.file(packed ? "packed.LGB" : "plain.LGB");
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::saveLogbook(path, header, dives, packed, report), logbook::SaveOk);
+        const std::string bytes = testsupport::readFile(path);
+        ASSERT_GT(bytes.size(), 32u);
+        EXPECT_EQ(bytes.substr(24, 4), packed ? std::string("\x06\x00\x02\x00", 4) : std::string("\x06\0\0\0", 4));
+        if (!packed) EXPECT_EQ(bytes.substr(28, 4), "\x04\x03\x02\x01");
+        else EXPECT_EQ(static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[28]) |
+                                                static_cast<std::uint8_t>(bytes[29]) << 8),
+                       bytes.size() - 30);
+    }
+}
+
+TEST(LogbookFile, LoadAndSaveRoundTripIsByteIdentical) {
+    testsupport::TempDir dir;
+    const std::string original = twoDiveFile(6, false);
+    Loaded l = loadBytes(original);
+    ASSERT_EQ(l.result, logbook::LoadOk);
+
+    logbook::SaveReport report;
+    const std::string plain = dir.file("plain.LGB");
+    ASSERT_EQ(logbook::saveLogbook(plain, l.header, l.dives, false, report), logbook::SaveOk);
+    EXPECT_EQ(testsupport::readFile(plain), original);
+
+    // Packed: a second load and save gives the same blocks again.
+    const std::string packed = dir.file("packed.LGB");
+    ASSERT_EQ(logbook::saveLogbook(packed, l.header, l.dives, true, report), logbook::SaveOk);
+    const std::string packedBytes = testsupport::readFile(packed);
+    EXPECT_LT(packedBytes.size(), original.size());
+    Loaded again = loadBytes(packedBytes);
+    ASSERT_EQ(again.result, logbook::LoadOk);
+    ASSERT_EQ(logbook::saveLogbook(packed, again.header, again.dives, true, report), logbook::SaveOk);
+    EXPECT_EQ(testsupport::readFile(packed), packedBytes);
+    ASSERT_EQ(logbook::saveLogbook(plain, again.header, again.dives, false, report), logbook::SaveOk);
+    EXPECT_EQ(testsupport::readFile(plain), original);
+}
+
+TEST(LogbookFile, SavingKeepsThePreviousFileAsBackup) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    testsupport::writeFile(path, "previous");
+    testsupport::writeFile(dir.file("Dives.BAK"), "older backup");
+    LogbookHeader header;
+    DiveList dives;
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    EXPECT_FALSE(report.backupFailed);
+    EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "previous");
+    EXPECT_EQ(testsupport::readFile(path).substr(0, 23), "Pelagordin logbook file");
+    EXPECT_EQ(logbook::backupPath("/a.b/logbook"), "/a.b/logbook.BAK");
+}
+
+TEST(LogbookFile, AFailedSaveLeavesFileAndBackupAsTheyWere) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    testsupport::writeFile(path, "previous");
+    testsupport::writeFile(dir.file("Dives.BAK"), "older backup");
+
+    LogbookHeader header;
+    DiveList dives;
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->comment.assign(30000, 'x');  // one item larger than a block cannot be packed
+    ASSERT_EQ(dives.insert(d), DiveList::Inserted);
+    logbook::SaveReport report;
+    EXPECT_EQ(logbook::saveLogbook(path, header, dives, true, report), logbook::SaveFailed);
+    EXPECT_EQ(logbook::saveLogbook(dir.file("missing/Dives.LGB"), header, dives, false, report),
+              logbook::SaveFailed);
+
+    EXPECT_EQ(testsupport::readFile(path), "previous");
+    EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "older backup");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
+}
+
+TEST(LogbookFile, TextsAreCodePage1250OnFileAndEmptyTextsHaveNoBytes) {
+    LogbookHeader header;
+    header.presetBuddies = "Žaneta";
+    DiveList dives;
+    logbook::ByteWriter out;
+    ASSERT_TRUE(logbook::writeLogbook(out, header, dives, false));
+    const std::string bytes(out.bytes().begin(), out.bytes().end());
+    EXPECT_NE(bytes.find(std::string("\x06\0\0\0\x8E" "aneta", 10)), std::string::npos);
+    // The filter's empty other-activity text: a zero count and nothing after it.
+    Loaded l = loadBytes(bytes);
+    ASSERT_EQ(l.result, logbook::LoadOk);
+    EXPECT_EQ(l.header.presetBuddies, "Žaneta");
+    EXPECT_EQ(l.header.filter.otherActivityText, "");
+}
+
+TEST(LogbookFile, DeletedDivesAreKeptButNotCounted) {
+    lgbtest::Builder b;
+    lgbtest::header(b, 6, 1, 0);
+    lgbtest::Dive gone;
+    gone.deleted = true;
+    lgbtest::dive(b, 6, gone);
+    lgbtest::Dive kept;
+    kept.start = 1000010000;
+    lgbtest::dive(b, 6, kept);
+    Loaded l = loadBytes(b.file(6, false));
+    ASSERT_EQ(l.dives.size(), 2u);
+    EXPECT_TRUE(l.dives.at(0).deleted);
+    EXPECT_EQ(l.header.diveCount, 1);
+}
+
+TEST(LogbookFile, MergingAFileIntoItsOwnDivesAddsNothing) {
+    const std::string file = twoDiveFile(6, false);
+    Loaded l = loadBytes(file);
+    ASSERT_EQ(l.dives.size(), 2u);
+    logbook::ByteReader in(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    LoadReport report;
+    ASSERT_EQ(logbook::loadLogbook(in, l.header, l.dives, report), logbook::LoadOk);
+    EXPECT_EQ(l.dives.size(), 2u);
+    EXPECT_EQ(report.refused, 2);
+}
+
+}  // namespace
