@@ -1,0 +1,42 @@
+#include "app/logbookstore.h"
+
+#include "app/programstate.h"
+#include "platform/logbooklock.h"
+
+namespace logbookstore {
+
+int load(MINFO& state, platform::LogbookLock& lock, const std::string& path, const LoadHooks& hooks) {
+    logbook::LogbookHeader header = state.logbookHeader(0);
+    logbook::LoadReport report;
+    const logbook::LoadResult result =
+        logbook::loadLogbook(path, header, state.dives, report, {hooks.diveAdded, hooks.progress});
+    if (result == logbook::LoadCannotOpen) {
+        state.logbookId = logbook::makeLogbookId();
+        return result;
+    }
+    if (result == logbook::LoadOk) {
+        if (report.format >= 6 && hooks.hasPlugin && !hooks.hasPlugin(header.selectedPluginId)) {
+            header.selectedPluginId = -1;
+        }
+        state.applyLogbookHeader(header);
+        if (report.identityRenewed) state.logbookModified = true;
+    }
+    state.diveCount = state.dives.liveCount();
+    lock.release();
+    state.logbookReadOnly = !lock.acquire(state.logbookId);
+    return result;
+}
+
+SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedStart, const SaveHooks& hooks) {
+    if (state.logbookReadOnly) return Saved;
+    logbook::SaveReport report;
+    if (logbook::saveLogbook(path, state.logbookHeader(selectedStart), state.dives, state.packLogbook, report,
+                             hooks.progress) != logbook::SaveOk) {
+        return Failed;
+    }
+    if (report.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    state.logbookModified = false;
+    return Saved;
+}
+
+}  // namespace logbookstore

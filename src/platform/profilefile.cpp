@@ -1,0 +1,283 @@
+#include "platform/profilefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "platform/cnumber.h"
+#include "platform/codepage.h"
+
+namespace platform {
+
+namespace {
+
+// All matching below works on the code page 1250 bytes of the file: the caller's section and key
+// are converted once, and only a found value is converted back to UTF-8.
+
+std::string_view trimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+// One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its line ending (LF,
+// CR LF, or nothing on a last line without one).
+struct Line {
+    std::size_t begin = 0;
+    std::size_t contentEnd = 0;
+    std::size_t end = 0;
+};
+
+Line lineAt(std::string_view bytes, std::size_t begin) {
+    const std::size_t newline = bytes.find('\n', begin);
+    Line line{begin, newline == std::string_view::npos ? bytes.size() : newline, 0};
+    line.end = newline == std::string_view::npos ? bytes.size() : newline + 1;
+    if (line.contentEnd > begin && bytes[line.contentEnd - 1] == '\r') --line.contentEnd;
+    return line;
+}
+
+bool endsWithNewline(std::string_view bytes, const Line& line) {
+    return line.end > line.begin && bytes[line.end - 1] == '\n';
+}
+
+// The name of a "[NAME]" line (already trimmed), up to its last ']'.
+std::optional<std::string_view> sectionName(std::string_view text) {
+    if (text.empty() || text.front() != '[') return std::nullopt;
+    const std::size_t close = text.rfind(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trimBlanks(text.substr(1, close - 1));
+}
+
+// Where section/key sits in the file.
+struct Lookup {
+    bool sectionFound = false;
+    bool keyFound = false;
+    Line keyLine;
+    std::string_view value;
+    // Last non-blank line of the section, its header at least; new keys go after it.
+    Line lastFilled;
+};
+
+Lookup find(std::string_view bytes, std::string_view section, std::string_view key) {
+    Lookup found;
+    bool inSection = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Line line = lineAt(bytes, pos);
+        pos = line.end;
+        const std::string_view text = trimBlanks(bytes.substr(line.begin, line.contentEnd - line.begin));
+        if (const auto name = sectionName(text)) {
+            // Only the first section of that name counts, so its end ends the search.
+            if (inSection) break;
+            inSection = equalsIgnoringCase(*name, section);
+            found.sectionFound = inSection;
+            found.lastFilled = line;
+            continue;
+        }
+        if (!inSection || text.empty()) continue;
+        found.lastFilled = line;
+        if (text.front() == ';') continue;
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!equalsIgnoringCase(trimBlanks(text.substr(0, equals)), key)) continue;
+        found.keyFound = true;
+        found.keyLine = line;
+        found.value = trimBlanks(text.substr(equals + 1));
+        return found;
+    }
+    return found;
+}
+
+// The file's lines end the way its first line ends.
+std::string_view lineEnding(std::string_view bytes) {
+    const std::size_t newline = bytes.find('\n');
+    if (newline != std::string_view::npos && newline > 0 && bytes[newline - 1] == '\r') return "\r\n";
+    return "\n";
+}
+
+bool holdsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The file with section/key set to value.
+std::string withEntry(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    const std::string_view eol = lineEnding(bytes);
+    std::string entry;
+    entry.reserve(key.size() + 1 + value.size());
+    entry.append(key).append("=").append(value);
+
+    const Lookup found = find(bytes, section, key);
+    std::string out;
+    out.reserve(bytes.size() + section.size() + entry.size() + 8);
+    if (found.keyFound) {
+        out.append(bytes.substr(0, found.keyLine.begin)).append(entry);
+        out.append(bytes.substr(found.keyLine.contentEnd));
+        return out;
+    }
+    if (found.sectionFound) {
+        const Line& after = found.lastFilled;
+        out.append(bytes.substr(0, after.end));
+        if (!endsWithNewline(bytes, after)) out.append(eol);
+        out.append(entry).append(eol).append(bytes.substr(after.end));
+        return out;
+    }
+    out.append(bytes);
+    if (!out.empty() && out.back() != '\n') out.append(eol);
+    out.append("[").append(section).append("]").append(eol).append(entry).append(eol);
+    return out;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Closes now, reporting what close() reports (a delayed write error shows up here).
+    [[nodiscard]] bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The whole file. Missing is not an error: exists is false and bytes are empty.
+struct Contents {
+    bool exists = false;
+    mode_t mode = 0;
+    std::string bytes;
+};
+
+[[nodiscard]] bool readAll(const std::string& path, Contents& contents) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) return errno == ENOENT;
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    contents.exists = true;
+    contents.mode = info.st_mode & 07777;
+    contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        contents.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// A symlinked profile is rewritten where it points, so the link survives the rename.
+std::string writeTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// Creates a fresh temporary file beside target; mode 0666 lets the umask decide for new files.
+int createTemporary(const std::string& target, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Replaces the file at target by bytes in one rename, so readers see either the old or the new
+// file and a failure at any step leaves the old one in place.
+[[nodiscard]] bool replaceFile(const std::string& target, std::string_view bytes, const Contents& old) {
+    std::string tempPath;
+    FileDescriptor file(createTemporary(target, tempPath));
+    if (!file.isOpen()) return false;
+    bool ok = writeAll(file.get(), bytes);
+    if (ok && old.exists) ok = fchmod(file.get(), old.mode) == 0;
+    if (ok) ok = fsync(file.get()) == 0;
+    ok = file.close() && ok;
+    if (ok) ok = std::rename(tempPath.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(tempPath.c_str());
+    return ok;
+}
+
+// The value of section/key as UTF-8, or nothing when the file, the section or the key is missing.
+std::optional<std::string> valueOf(const std::string& path, std::string_view section, std::string_view key) {
+    Contents contents;
+    if (!readAll(path, contents) || !contents.exists) return std::nullopt;
+    const Lookup found =
+        find(contents.bytes, utf8ToCp1250(trimBlanks(section)), utf8ToCp1250(trimBlanks(key)));
+    if (!found.keyFound) return std::nullopt;
+    // One byte is one character in code page 1250, so the cut never splits a character.
+    return cp1250ToUtf8(found.value.substr(0, ProfileFile::maxValueLength));
+}
+
+}  // namespace
+
+std::string ProfileFile::readString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
+    std::optional<std::string> value = valueOf(path_, section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+int ProfileFile::readInt(std::string_view section, std::string_view key, int defaultValue) const {
+    const std::optional<std::string> value = valueOf(path_, section, key);
+    return value ? parseAtoi(*value) : defaultValue;
+}
+
+bool ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
+    // A line break would split the entry and plant stray lines in the file; '=' in a key could not
+    // be read back.
+    section = trimBlanks(section);
+    key = trimBlanks(key);
+    if (key.empty() || holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) return false;
+    if (key.find('=') != std::string_view::npos) return false;
+
+    const std::string target = writeTarget(path_);
+    Contents old;
+    if (!readAll(target, old)) return false;
+    const std::string bytes =
+        withEntry(old.bytes, utf8ToCp1250(section), utf8ToCp1250(key), utf8ToCp1250(value));
+    if (old.exists && bytes == old.bytes) return true;
+    return replaceFile(target, bytes, old);
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "app/logbookstore.h"
+
+#include <gtest/gtest.h>
+
+#include "app/programstate.h"
+#include "platform/logbooklock.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    return d;
+}
+
+struct Saved {
+    testsupport::TempDir dir;
+    std::string path = dir.file("Dives.LGB");
+
+    explicit Saved(const std::string& id) {
+        MINFO state;
+        state.logbookId = id;
+        state.computerSerial = 777;
+        for (std::uint32_t s : {1000u, 5000u}) {
+            auto d = diveAt(s);
+            EXPECT_EQ(state.dives.insert(d), logbook::DiveList::Inserted);
+        }
+        state.diveCount = 2;
+        EXPECT_EQ(logbookstore::save(state, path, 5000), logbookstore::Saved);
+    }
+};
+
+TEST(LogbookStore, LoadTakesHeaderAndLock) {
+    Saved file("store-test-" + std::to_string(getpid()));
+    MINFO first;
+    platform::LogbookLock firstLock;
+    std::vector<std::pair<std::uint32_t, bool>> added;
+    const logbookstore::LoadHooks hooks{[&](logbook::DiveRecord& d, bool sel) { added.emplace_back(d.startTime, sel); },
+                                        {}, {}};
+    ASSERT_EQ(logbookstore::load(first, firstLock, file.path, hooks), 0);
+    EXPECT_EQ(first.computerSerial, 777);
+    EXPECT_EQ(first.diveCount, 2);
+    EXPECT_FALSE(first.logbookReadOnly);
+    EXPECT_EQ(added, (std::vector<std::pair<std::uint32_t, bool>>{{1000, false}, {5000, true}}));
+
+    // A second open of the same logbook finds it locked and cannot save over it.
+    MINFO second;
+    platform::LogbookLock secondLock;
+    ASSERT_EQ(logbookstore::load(second, secondLock, file.path), 0);
+    EXPECT_TRUE(second.logbookReadOnly);
+    second.logbookModified = true;
+    second.dives.clear();
+    const std::string before = testsupport::readFile(file.path);
+    EXPECT_EQ(logbookstore::save(second, file.path, 0), logbookstore::Saved);
+    EXPECT_EQ(testsupport::readFile(file.path), before);
+    EXPECT_TRUE(second.logbookModified);
+}
+
+TEST(LogbookStore, MissingFileGivesANewIdentityAndNoLock) {
+    testsupport::TempDir dir;
+    MINFO state;
+    state.logbookId = "old";
+    platform::LogbookLock lock;
+    EXPECT_EQ(logbookstore::load(state, lock, dir.file("none.LGB")), 1);
+    EXPECT_NE(state.logbookId, "old");
+    EXPECT_FALSE(lock.isHeld());
+}
+
+TEST(LogbookStore, UnknownPluginIsForgottenAndAFailedSaveStaysModified) {
+    Saved file("store-plugin-" + std::to_string(getpid()));
+    MINFO state;
+    state.selectedPluginId = 7;
+    platform::LogbookLock lock;
+    {
+        // The file was saved with the default -1; a known id survives, an unknown one does not.
+        MINFO saver;
+        saver.selectedPluginId = 2000;
+        saver.logbookId = "plugin-saver";
+        ASSERT_EQ(logbookstore::save(saver, file.path, 0), logbookstore::Saved);
+    }
+    ASSERT_EQ(logbookstore::load(state, lock, file.path, {{}, {}, [](std::int32_t id) { return id == 1; }}), 0);
+    EXPECT_EQ(state.selectedPluginId, -1);
+
+    state.logbookModified = true;
+    EXPECT_EQ(logbookstore::save(state, file.dir.file("missing/x.LGB"), 0), logbookstore::Failed);
+    EXPECT_TRUE(state.logbookModified);
+}
+
+}  // namespace

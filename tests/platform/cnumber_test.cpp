@@ -1,0 +1,83 @@
+#include "platform/cnumber.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <climits>
+#include <clocale>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+TEST(CnumberTest, ParseAtoiReadsLikeTheCRuntime) {
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {"  -7x", -7},
+        {"\t\n\v\f\r 5", 5},
+        {"abc", 0},
+        {"+3", 3},
+        {"", 0},
+        {"-", 0},
+        {"+-3", 0},
+        {"- 3", 0},
+        {"4 2", 4},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-99999999999999999999999", INT_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::parseAtoi(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(CnumberTest, FormatIntCoversTheWholeRange) {
+    EXPECT_EQ(platform::formatInt(0), "0");
+    EXPECT_EQ(platform::formatInt(-42), "-42");
+    EXPECT_EQ(platform::formatInt(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
+    EXPECT_EQ(platform::formatInt(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+}
+
+void expectShortestForms() {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.1, "0.1"}, {-1.0, "-1"},    {12.5, "12.5"},       {1e300, "1e+300"},
+        {0.0, "0"},   {1e-7, "1e-07"}, {123456.0, "123456"}, {1.0 / 3.0, "0.3333333333333333"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::formatDoubleShortest(c.value), c.expected);
+    const double lowest = std::numeric_limits<double>::denorm_min();
+    const std::string text = platform::formatDoubleShortest(lowest);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(back, lowest) << text;
+}
+
+TEST(CnumberTest, FormatDoubleShortestGivesTheShortestRoundTrip) {
+    expectShortestForms();
+}
+
+TEST(CnumberTest, FormatDoubleShortestIgnoresACommaLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* locales[] = {"de_DE.UTF-8", "cs_CZ.UTF-8", "fr_FR.UTF-8", "de_DE", "cs_CZ"};
+    bool switched = false;
+    for (const char* name : locales) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            switched = true;
+            break;
+        }
+    }
+    if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    expectShortestForms();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+}
+
+}  // namespace

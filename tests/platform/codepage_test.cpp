@@ -1,0 +1,69 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Pair {
+    const char* utf8;
+    const char* cp1250;
+};
+
+// Texts the code page holds, so the conversion works both ways.
+const Pair bothWays[] = {
+    {"", ""},
+    {"plain ASCII, longer than one word", "plain ASCII, longer than one word"},
+    {"Žluťoučký kůň úpěl ďábelské ódy",
+     "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3\x64y"},
+    {"ŠŤŽšťžĽľŔĹĆČĘĚĎŃŇŐŘŮŰŢ",
+     "\x8A\x8D\x8E\x9A\x9D\x9E\xBC\xBE\xC0\xC5\xC6\xC8\xCA\xCC\xCF\xD1\xD2\xD5\xD8\xD9\xDB\xDE"},
+    {"100 €", "100 \x80"},
+    {"„uvozovky“ – ‰ ™", "\x84uvozovky\x93 \x96 \x89 \x99"},
+    {"a\u00A0b ß §", "a\xA0\x62 \xDF \xA7"},
+    {"sixteen chars...ž", "sixteen chars...\x9E"},
+};
+
+TEST(CodepageTest, ConvertsBothWays) {
+    for (const Pair& p : bothWays) {
+        EXPECT_EQ(platform::utf8ToCp1250(p.utf8), p.cp1250) << p.utf8;
+        EXPECT_EQ(platform::cp1250ToUtf8(p.cp1250), p.utf8) << p.utf8;
+    }
+}
+
+TEST(CodepageTest, WritesQuestionMarksForWhatTheCodePageCannotHold) {
+    const Pair cases[] = {
+        {"😀", "?"},                    // outside the BMP
+        {"日本", "??"},                // in the BMP but not in the code page
+        {"a\xC5", "a?"},               // sequence cut by the end of the text
+        {"\xC5!", "?!"},               // lead byte without its continuation
+        {"\x80x", "?x"},               // stray continuation byte
+        {"\xC0\xAF", "??"},            // overlong '/'
+        {"\xED\xA0\x80", "???"},       // UTF-16 surrogate
+        {"\xF4\x90\x80\x80", "????"},  // past U+10FFFF
+        {"\xFF\xFEok", "??ok"},        // bytes that never occur in UTF-8
+        {"\xE2\x82", "??"},            // '€' cut short
+        {"\xEF\xBF\xBD", "?"},         // U+FFFD itself
+    };
+    for (const Pair& c : cases) EXPECT_EQ(platform::utf8ToCp1250(c.utf8), c.cp1250) << c.cp1250;
+}
+
+TEST(CodepageTest, UndefinedBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(platform::cp1250ToUtf8("\x81"), "\uFFFD");
+    EXPECT_EQ(platform::cp1250ToUtf8("a\x98z"), "a\uFFFDz");
+}
+
+TEST(CodepageTest, EveryDefinedByteSurvivesARoundTrip) {
+    const std::string undefined = "\x81\x83\x88\x90\x98";
+    std::string all;
+    std::string expected;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        all += c;
+        expected += undefined.find(c) == std::string::npos ? c : '?';
+    }
+    EXPECT_EQ(platform::utf8ToCp1250(platform::cp1250ToUtf8(all)), expected);
+}
+
+}  // namespace

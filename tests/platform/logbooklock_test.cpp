@@ -1,0 +1,142 @@
+#include "platform/logbooklock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using platform::LogbookLock;
+
+// Sets an environment variable for one test and puts the previous value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (previous_) {
+            setenv(name_, previous_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// Every test gets its own runtime folder, so lock files of other runs never interfere.
+class LogbookLockTest : public ::testing::Test {
+protected:
+    testsupport::TempDir runtime_;
+    ScopedEnv env_{"XDG_RUNTIME_DIR", runtime_.path().c_str()};
+};
+
+TEST_F(LogbookLockTest, SecondOpenOfTheSameLogbookFailsUntilReleased) {
+    LogbookLock first;
+    LogbookLock second;
+    ASSERT_TRUE(first.acquire("C:\\Logbooks\\mine.lgb"));
+    EXPECT_TRUE(first.isHeld());
+    EXPECT_FALSE(second.acquire("C:\\Logbooks\\mine.lgb"));
+    EXPECT_FALSE(second.isHeld());
+
+    first.release();
+    EXPECT_FALSE(first.isHeld());
+    EXPECT_TRUE(second.acquire("C:\\Logbooks\\mine.lgb"));
+}
+
+TEST_F(LogbookLockTest, DifferentLogbooksDoNotCollide) {
+    LogbookLock a;
+    LogbookLock b;
+    EXPECT_TRUE(a.acquire("one"));
+    EXPECT_TRUE(b.acquire("two"));
+}
+
+TEST_F(LogbookLockTest, MovesTransferTheLock) {
+    LogbookLock a;
+    ASSERT_TRUE(a.acquire("one"));
+    LogbookLock b(std::move(a));
+    EXPECT_FALSE(a.isHeld());
+    EXPECT_TRUE(b.isHeld());
+
+    // Assigning over a held lock lets that one go.
+    LogbookLock c;
+    ASSERT_TRUE(c.acquire("two"));
+    c = std::move(b);
+    LogbookLock probe;
+    EXPECT_TRUE(probe.acquire("two"));
+    EXPECT_FALSE(probe.acquire("one"));
+    c.release();
+    EXPECT_TRUE(probe.acquire("one"));
+}
+
+TEST_F(LogbookLockTest, LockFileIsNamedByTheHashOfTheIdentity) {
+    // FNV-1a 64 of "a" is af63dc4c8601ec8c.
+    EXPECT_EQ(LogbookLock::lockFolder(), runtime_.path().string());
+    EXPECT_EQ(LogbookLock::lockFilePath("a"), runtime_.path().string() + "/pelagordin-af63dc4c8601ec8c.lock");
+    EXPECT_EQ(LogbookLock::lockFilePath(""), runtime_.path().string() + "/pelagordin-cbf29ce484222325.lock");
+}
+
+TEST(LogbookLockFolderTest, FallsBackToAPrivateFolderInTmp) {
+    const std::string expected = "/tmp/pelagordin-" + std::to_string(geteuid());
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "/no/such/folder"}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(LogbookLock::lockFolder(), expected);
+        struct stat info {};
+        ASSERT_EQ(lstat(expected.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, geteuid());
+    }
+}
+
+TEST_F(LogbookLockTest, AnotherProcessHoldingTheLockBlocksUs) {
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(done[1]);  // else the parent's close would never reach us as end of file
+        LogbookLock held;
+        const char ok = held.acquire("shared") ? '1' : '0';
+        char ignored;
+        const bool signalled = write(ready[1], &ok, 1) == 1 && read(done[0], &ignored, 1) >= 0;
+        _exit(signalled ? 0 : 1);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char childGotIt = '0';
+    ASSERT_EQ(read(ready[0], &childGotIt, 1), 1);
+    EXPECT_EQ(childGotIt, '1');
+
+    LogbookLock mine;
+    EXPECT_FALSE(mine.acquire("shared"));
+
+    close(done[1]);  // lets the child end, which drops its lock
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(mine.acquire("shared"));
+    close(ready[0]);
+}
+
+}  // namespace

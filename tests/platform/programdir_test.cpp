@@ -1,0 +1,85 @@
+#include "platform/programdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets PELAGORDIN_HOME for one test and puts the previous value back afterwards.
+class ScopedHome {
+public:
+    explicit ScopedHome(const char* value) {
+        if (const char* old = std::getenv("PELAGORDIN_HOME")) previous_ = old;
+        if (value) {
+            setenv("PELAGORDIN_HOME", value, 1);
+        } else {
+            unsetenv("PELAGORDIN_HOME");
+        }
+    }
+    ~ScopedHome() {
+        if (previous_) {
+            setenv("PELAGORDIN_HOME", previous_->c_str(), 1);
+        } else {
+            unsetenv("PELAGORDIN_HOME");
+        }
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(ProgramDirTest, HomeVariableWinsAndGetsATrailingSlash) {
+    for (const char* home : {"/opt/pelagordin", "/opt/pelagordin/"}) {
+        ScopedHome scoped(home);
+        EXPECT_EQ(platform::programDirectory(), "/opt/pelagordin/");
+    }
+}
+
+TEST(ProgramDirTest, WithoutHomeItIsTheExecutablesFolder) {
+    const std::string expected = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        ScopedHome scoped(home);
+        EXPECT_EQ(platform::programDirectory(), expected);
+    }
+}
+
+TEST(ProgramDirTest, KernelReleaseGivesItsLeadingNumbers) {
+    struct Case {
+        const char* release;
+        long major;
+        long minor;
+        long build;
+    };
+    const Case cases[] = {
+        {"6.1.0-18-amd64", 6, 1, 0},
+        {"5.15.153.1-microsoft-standard-WSL2", 5, 15, 153},
+        {"4.19", 4, 19, 0},
+        {"6.8.0+", 6, 8, 0},
+        {"3-custom", 3, 0, 0},
+        {"abc", 0, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const platform::OsVersion v = platform::parseKernelRelease(c.release);
+        EXPECT_EQ(v.major, c.major) << c.release;
+        EXPECT_EQ(v.minor, c.minor) << c.release;
+        EXPECT_EQ(v.build, c.build) << c.release;
+    }
+    EXPECT_GT(platform::osVersion().major, 0);
+}
+
+TEST(ProgramDirTest, HostFactsAreFilledIn) {
+    const std::string host = platform::computerName();
+    EXPECT_FALSE(host.empty());
+    EXPECT_EQ(std::strlen(host.c_str()), host.size());
+    EXPECT_FALSE(platform::userName().empty());
+}
+
+}  // namespace
