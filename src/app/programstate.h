@@ -7,8 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/colour.h"
+#include "common/langstore.h"
+#include "common/wutils.h"
 #include "logbook/divefilter.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookheader.h"
@@ -82,6 +85,7 @@ public:
     std::int32_t statusWindowX = 0;
     std::int32_t statusWindowY = 0;
     std::int32_t language = -1;  // 0 Czech, 1 English, 2 German, 3 French, 4 Spanish, 5 Italiano; < 0 not chosen
+    common::LangStore langEntries;  // the language texts; empty until a file was loaded
     std::int32_t selectedPluginId = -1;
     std::string textPrintFont = "SystemFixed";
     std::string graphPrintFont = "SystemFixed";
@@ -90,6 +94,7 @@ public:
     std::int32_t programVersion = 2;
     std::array<common::Colour, graphColourCount> graphColours{};
     logbook::DiveFilter filter;
+    std::vector<common::DepthSegment> decoProfile;  // the selected dive's profile in runs of equal depth
 };
 
 extern MINFO ProgramState;

@@ -1,0 +1,343 @@
+// Construction and layout of the main window.
+#include "app/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "app/commandtable.h"
+#include "app/programstate.h"
+#include "common/progres.h"
+#include "deco/tabform3.h"
+#include "deco/tabform7.h"
+#include "pages/tabform1.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
+#include "platform/qt/fonts.h"
+#include "settings/tabform5.h"
+#include "settings/tabform6.h"
+#include "settings/tabform8.h"
+
+namespace {
+
+QRect fromDialogUnits(int x, int y, int width, int height) {
+    return QRect(Form1::duToPixelsX(x), Form1::duToPixelsY(y), Form1::duToPixelsX(width),
+                 Form1::duToPixelsY(height));
+}
+
+// Right edges of the status bar's parts, pixels; the last part reaches to the end.
+constexpr std::array<int, 8> paneEdges{250, 380, 470, 510, 620, 690, 730, 800};
+
+// Pictures of the toolbar's buttons: the desktop style's standard ones where there is one.
+QIcon toolbarIcon(const QStyle* style, int id) {
+    switch (id) {
+        case 100: return style->standardIcon(QStyle::SP_DialogOpenButton);
+        case 101: return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case 102: return style->standardIcon(QStyle::SP_DriveFDIcon);
+        case 104: return style->standardIcon(QStyle::SP_BrowserReload);
+        case 106: return style->standardIcon(QStyle::SP_ArrowDown);
+        case 107: return style->standardIcon(QStyle::SP_FileIcon);
+        case 109: return style->standardIcon(QStyle::SP_FileDialogNewFolder);
+        case 111: return style->standardIcon(QStyle::SP_TrashIcon);
+        case 112: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case 113: return style->standardIcon(QStyle::SP_DialogDiscardButton);
+        case 115: return style->standardIcon(QStyle::SP_ArrowUp);
+        case 116: return style->standardIcon(QStyle::SP_ArrowDown);
+        case 118: return style->standardIcon(QStyle::SP_BrowserReload);
+        case 119: return style->standardIcon(QStyle::SP_FileDialogListView);
+        case 120: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+        case 122: return style->standardIcon(QStyle::SP_DialogApplyButton);
+        case 123:
+        case 124: return style->standardIcon(QStyle::SP_FileDialogInfoView);
+        case 126: return style->standardIcon(QStyle::SP_ComputerIcon);
+        case 127: return style->standardIcon(QStyle::SP_DirLinkIcon);
+        case 129: return style->standardIcon(QStyle::SP_ArrowLeft);
+        case 130: return style->standardIcon(QStyle::SP_ArrowRight);
+        case 132: return style->standardIcon(QStyle::SP_DialogHelpButton);
+        case 134: return style->standardIcon(QStyle::SP_DialogCloseButton);
+        default: return {};
+    }
+}
+
+}  // namespace
+
+Form1::Form1(MINFO& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Pelagordin"));
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    createChildren();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createChildren() {
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("clientArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(false);
+    canvas_ = new QWidget;
+    canvas_->setObjectName(QStringLiteral("clientCanvas"));
+
+    tv_1 = new QTreeWidget(canvas_);
+    tv_1->setObjectName(QStringLiteral("tv_1"));
+    tv_1->setHeaderHidden(true);
+    tv_1->setRootIsDecorated(true);
+    tv_1->setGeometry(fromDialogUnits(2, 17, 199, 198));
+
+    cb_helpindex = new QPushButton(QStringLiteral("Index nápovědy"), canvas_);
+    cb_helpindex->setObjectName(QStringLiteral("cb_helpindex"));
+    cb_helpindex->setGeometry(fromDialogUnits(2, 407, 199, 20));
+    cb_helpindex->hide();
+
+    tabctrl_1 = new QTabWidget(canvas_);
+    tabctrl_1->setObjectName(QStringLiteral("tabctrl_1"));
+    tabctrl_1->setGeometry(fromDialogUnits(208, 17, 440, 409));
+
+    frame_divetree = new QFrame(canvas_);
+    frame_divetree->setObjectName(QStringLiteral("frame_divetree"));
+    frame_divetree->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame_divetree->setGeometry(fromDialogUnits(2, 17, 199, 410));
+    frame_divetree->hide();
+
+    progressWindow = std::make_unique<progres>();
+    buildPopupMenu();
+    createToolbar();
+    createStatusBar();
+    createPages();
+    createTimers();
+    createAccelerators();
+
+    setCentralWidget(scrollArea_);
+    scrollArea_->setWidget(canvas_);
+    tv_1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tv_1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateCommandStates();
+        popupMenu->popup(tv_1->viewport()->mapToGlobal(at));
+    });
+    connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::OnTreeSelect);
+    connect(tabctrl_1, &QTabWidget::currentChanged, this, [this] { OnTabSelect(); });
+    connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
+    setTabOrder(tv_1, cb_helpindex);
+    setTabOrder(cb_helpindex, tabctrl_1);
+}
+
+void Form1::buildPopupMenu() {
+    popupMenu = new QMenu(this);
+    popupMenu->setObjectName(QStringLiteral("ID_Form1_popup_1"));
+    connect(popupMenu, &QMenu::aboutToShow, this, &Form1::UpdateCommandStates);
+    for (const MenuEntry& e : popupMenuEntries) {
+        QMenu* parentMenu = e.submenu < 0 ? popupMenu : submenus_.at(e.submenu);
+        const QString caption = QString::fromUtf8(e.builtInText);
+        if (e.id == 0) {
+            parentMenu->addSeparator();
+        } else if (e.id < 0) {
+            QMenu* sub = parentMenu->addMenu(caption);
+            sub->setObjectName(QStringLiteral("submenu_%1").arg(e.position));
+            submenus_[e.position] = sub;
+        } else {
+            QAction* item = parentMenu->addAction(caption);
+            item->setObjectName(QStringLiteral("menu_%1").arg(e.id));
+            menuItems_[e.id] = item;
+        }
+    }
+    menuItems_.at(10004)->setEnabled(false);
+    menuItems_.at(10021)->setCheckable(true);
+    for (const Command& c : mainCommands) {
+        QAction* item = menuItems_.at(c.menuId);
+        if (c.code == 0) {
+            connect(item, &QAction::triggered, this, [this] { showHelp(41); });
+        } else {
+            connect(item, &QAction::triggered, this, [this, code = c.code] { OnMenuCommand(code); });
+        }
+    }
+}
+
+void Form1::createToolbar() {
+    toolb_1 = new QToolBar(canvas_);
+    toolb_1->setObjectName(QStringLiteral("toolb_1"));
+    toolb_1->setIconSize(QSize(16, 16));
+    toolb_1->setMovable(false);
+    for (std::size_t i = 0; i < toolbarMenuItems.size(); ++i) {
+        const int id = 100 + static_cast<int>(i);
+        if (toolbarMenuItems[i] == 0) {
+            toolb_1->addSeparator();
+            continue;
+        }
+        QAction* button = toolb_1->addAction(toolbarIcon(style(), id), QString());
+        button->setObjectName(QStringLiteral("toolb_%1").arg(id));
+        toolbarButtons_[id] = button;
+    }
+    toolbarButtons_.at(104)->setEnabled(false);
+    toolbarButtons_.at(120)->setCheckable(true);
+    for (const Command& c : mainCommands) {
+        QAction* button = toolbarButtons_.at(c.toolbarId);
+        if (c.code == 0) {
+            connect(button, &QAction::triggered, this, [this] { showHelp(-1); });
+        } else {
+            connect(button, &QAction::triggered, this, [this, code = c.code] { OnMenuCommand(code); });
+        }
+    }
+}
+
+void Form1::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setSizeGripEnabled(true);
+    auto* parts = new QWidget(bar);
+    parts->setObjectName(QStringLiteral("statusParts"));
+    const int height = fontMetrics().height() + 8;
+    parts->setMinimumSize(paneEdges.back() + 100, height);
+    int left = 0;
+    for (int i = 0; i < statusPaneCount; ++i) {
+        auto* pane = new QLabel(parts);
+        pane->setObjectName(QStringLiteral("statusPane%1").arg(i));
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const int right = i < static_cast<int>(paneEdges.size()) ? paneEdges[static_cast<std::size_t>(i)] : left + 200;
+        pane->setGeometry(left, 0, right - left - 2, height);
+        panes_[static_cast<std::size_t>(i)] = pane;
+        left = right;
+    }
+    bar->addWidget(parts, 1);
+
+    progb_1 = new QProgressBar(parts);
+    progb_1->setObjectName(QStringLiteral("progb_1"));
+    progb_1->setGeometry(0, 2, 250, height - 2);
+    progb_1->setRange(0, 100);
+    progb_1->setAlignment(Qt::AlignCenter);
+    progb_1->setFormat(QString());
+    progb_1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0, 128, 0); }"));
+    progb_1->hide();
+
+    progb_battery = new QProgressBar(parts);
+    progb_battery->setObjectName(QStringLiteral("progb_battery"));
+    progb_battery->setGeometry(692, 2, 38, height - 2);
+    progb_battery->setRange(0, 100);
+    progb_battery->setValue(50);
+    progb_battery->setAlignment(Qt::AlignCenter);
+    progb_battery->setFormat(QStringLiteral("%p%"));
+
+    const int iconSide = height - 6;
+    pictb_readonly = new QLabel(parts);
+    pictb_readonly->setObjectName(QStringLiteral("pictb_readonly"));
+    pictb_readonly->setGeometry(380 - iconSide - 2, 4, iconSide, iconSide);
+}
+
+void Form1::createPages() {
+    tabForm1 = new TabForm1;
+    tabForm2 = new TabForm2;
+    tabForm3 = new TabForm3;
+    tabForm4 = new TabForm4;
+    tabForm7 = new TabForm7;
+    tabForm8 = new TabForm8;
+    tabForm5 = new TabForm5;
+    tabForm6 = new TabForm6;
+    // Tab order of the pages, with their built-in captions.
+    tabctrl_1->addTab(tabForm1, QStringLiteral("Ponor"));
+    tabctrl_1->addTab(tabForm2, QStringLiteral("Graf"));
+    tabctrl_1->addTab(tabForm3, QStringLiteral("Deko"));
+    tabctrl_1->addTab(tabForm4, QStringLiteral("Soubory"));
+    tabctrl_1->addTab(tabForm7, QStringLiteral("Plánování"));
+    tabctrl_1->addTab(tabForm8, QStringLiteral("Oblek/Příslušenství"));
+    tabctrl_1->addTab(tabForm5, QStringLiteral("Nastavení"));
+    tabctrl_1->addTab(tabForm6, QStringLiteral("Autor"));
+}
+
+void Form1::createTimers() {
+    requestTimer = new QTimer(this);
+    requestTimer->setObjectName(QStringLiteral("requestTimer"));
+    requestTimer->setInterval(200);
+    connect(requestTimer, &QTimer::timeout, this, &Form1::DispatchRequest);
+
+    autosaveTimer = new QTimer(this);
+    autosaveTimer->setObjectName(QStringLiteral("autosaveTimer"));
+    autosaveTimer->setInterval(1000);
+    connect(autosaveTimer, &QTimer::timeout, this, &Form1::OnAutosaveTick);
+
+    splashTimer = new QTimer(this);
+    splashTimer->setObjectName(QStringLiteral("splashTimer"));
+    splashTimer->setInterval(1500);
+    splashTimer->setSingleShot(true);
+    connect(splashTimer, &QTimer::timeout, this, &Form1::OnSplashTimer);
+
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer->setInterval(999);
+    connect(clockTimer, &QTimer::timeout, this, &Form1::OnClockTimer);
+}
+
+void Form1::createAccelerators() {
+    for (const Command& c : mainCommands) {
+        if (!c.key) continue;
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(c.key)), this);
+        shortcut->setObjectName(QStringLiteral("accel_%1").arg(c.code));
+        connect(shortcut, &QShortcut::activated, this, [this, code = c.code] { OnCommand(code); });
+    }
+}
+
+QAction* Form1::menuItem(int id) const {
+    const auto it = menuItems_.find(id);
+    return it == menuItems_.end() ? nullptr : it->second;
+}
+
+QAction* Form1::toolbarButton(int id) const {
+    const auto it = toolbarButtons_.find(id);
+    return it == toolbarButtons_.end() ? nullptr : it->second;
+}
+
+QMenu* Form1::submenu(int position) const {
+    const auto it = submenus_.find(position);
+    return it == submenus_.end() ? nullptr : it->second;
+}
+
+QString Form1::paneText(int pane) const {
+    return pane >= 0 && pane < statusPaneCount ? panes_[static_cast<std::size_t>(pane)]->text() : QString();
+}
+
+// Children keep their design places; the client area scrolls when the window is too small for them.
+void Form1::LayoutChildren() {
+    toolb_1->setGeometry(toolbarRect_);
+    tv_1->setGeometry(treeRect_);
+    tabctrl_1->setGeometry(tabRect_);
+    cb_helpindex->setGeometry(helpButtonRect_);
+    canvas_->update();
+}
+
+void Form1::CheckMinimumSize() {
+    if (isMinimized()) return;
+    const QRect window = frameGeometry();
+    const int needW = tabRect_.x() + tabRect_.width() + 2 * marginX_;
+    const int needH = tabRect_.y() + tabRect_.height() + marginY_ + 10;
+    const int availH = window.height() - statusBarRect_.height();
+    const bool tooSmall = window.width() < needW || availH < needH;
+    if (tooSmall == scrollBarsShown_) return;
+    scrollBarsShown_ = tooSmall;
+    // Too small: the client area scrolls and the floating status window stands in for the
+    // status bar, whose panes would no longer fit.
+    formIstatus.Show(tooSmall);
+    statusBar()->setVisible(!tooSmall);
+    if (!tooSmall) {
+        scrollArea_->horizontalScrollBar()->setValue(0);
+        scrollArea_->verticalScrollBar()->setValue(0);
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (startupDone_) CheckMinimumSize();
+}

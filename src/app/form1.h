@@ -1,0 +1,248 @@
+// The main window: the dive tree beside the tab control with its eight pages, the toolbar, the
+// status bar and the dive tree's popup menu. It owns its children and the dialog objects, runs
+// every request from its 200 ms tick, saves automatically, keeps the caption clock and starts and
+// ends the program.
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "exchange/form_decocompdescribe.h"
+#include "exchange/importwin.h"
+#include "exchange/qcomp.h"
+#include "platform/dialogservice.h"
+#include "platform/logbooklock.h"
+#include "settings/form_istatus.h"
+#include "settings/form_sendemail.h"
+#include "settings/form_start.h"
+#include "settings/langstartselform.h"
+#include "tools/filterfrm.h"
+#include "tools/joind.h"
+#include "tools/newdive.h"
+#include "tools/newlogb.h"
+#include "tools/statwin.h"
+#include "tools/tviewd.h"
+#include "tools/undelf.h"
+#include "tools/winprtdialog.h"
+
+class MINFO;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TabForm1;
+class TabForm2;
+class TabForm3;
+class TabForm4;
+class TabForm5;
+class TabForm6;
+class TabForm7;
+class TabForm8;
+class progres;
+
+namespace logbook {
+struct DiveRecord;
+}
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int statusPaneCount = 9;
+    // The dialog template's font, 8-point MS Sans Serif, has base units of 6 x 13 pixels.
+    static constexpr int duToPixelsX(int du) { return du * 6 / 4; }
+    static constexpr int duToPixelsY(int du) { return du * 13 / 8; }
+
+    explicit Form1(MINFO& state, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up after every child exists; false when the program must end (a fatal error).
+    bool StartUp(const std::string& commandLineLogbook);
+    bool fatalErrorShown() const { return fatalErrorShown_; }
+
+    // Requests.
+    void OnMenuCommand(int code);
+    bool OnCommand(int commandId);
+    void DispatchRequest();
+    void UpdateCommandStates();
+    void OnTreeSelect();
+    void OnTabSelect();
+    QString OnToolTipText(int toolbarId) const;
+
+    // Timers, status bar and caption.
+    void SetStatusText(const std::string& text, bool withProgress);
+    void UpdateStatusPanes();
+    void FatalError(unsigned number);
+    void OnAutosaveTick();
+    void OnSplashTimer();
+    void OnClockTimer();
+    void UpdateCaptionClock(QWidget* window);
+
+    // Language.
+    int LoadLanguageFile(int language);
+    void SwitchLanguage(bool fromSettings, bool applyTexts);
+    void ApplyTexts();
+    void SetHelpFile();
+    void UpdateCaption();
+
+    // Logbook.
+    int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet);
+    int LoadLogbook(const std::string& path, int diveCountBase);
+    void SaveSettings();
+    void SaveEmailSettings();
+    void SaveColorSettings();
+    void RebuildDiveTree();
+    logbook::DiveRecord* selectedDive() const;
+
+    // Dive list.
+    void PurgeDeletedDives(bool force);
+
+    // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
+    // the e-mail areas carry out (form1_services.cpp).
+    void AddDiveCommand();
+    void DeleteDiveCommand();
+    void OpenLogbookCommand();
+    void SaveLogbookAsCommand();
+    void ChooseDirectoryCommand(int which);
+    void ImportDataTrakLog();
+    void ExportDataTrakLog();
+    void LoadArwFile(const std::string& path);
+    void DownloadCommand();
+    void RegisterPlugin();
+    void SavePluginList();
+    void JoinDives();
+    void CollectStatistics();
+    void PrintLogbook();
+    void ChoosePrintFont(int mode);
+    void ChooseDecoTableFile();
+    void LoadDecoTables(const std::string& path);
+    void FreeDecoTables();
+    void MailDiveReport();
+    void RefreshDiveIcon();
+
+    // Layout.
+    void LayoutChildren();
+    void CheckMinimumSize();
+
+    // Read by tests and the other windows.
+    QAction* menuItem(int id) const;
+    QAction* toolbarButton(int id) const;
+    QMenu* submenu(int position) const;
+    QString paneText(int pane) const;
+    int autosaveCounter() const { return autosaveCounter_; }
+    const std::string& programDir() const { return programDir_; }
+    const std::string& statusPrefix() const { return statusPrefix_; }
+    const std::string& idleStatusText() const { return idleStatusText_; }
+    const std::array<std::string, 3>& groupLabelFormats() const { return groupLabelFormats_; }
+    bool scrollBarsShown() const { return scrollBarsShown_; }
+
+    // Children under their design names.
+    QMenu* popupMenu = nullptr;
+    QTreeWidget* tv_1 = nullptr;
+    QPushButton* cb_helpindex = nullptr;
+    QTabWidget* tabctrl_1 = nullptr;
+    QTimer* requestTimer = nullptr;
+    QTimer* autosaveTimer = nullptr;
+    QTimer* splashTimer = nullptr;
+    QTimer* clockTimer = nullptr;
+    QProgressBar* progb_1 = nullptr;
+    QFrame* frame_divetree = nullptr;
+    QLabel* pictb_readonly = nullptr;
+    QToolBar* toolb_1 = nullptr;
+    QProgressBar* progb_battery = nullptr;
+    TabForm1* tabForm1 = nullptr;
+    TabForm2* tabForm2 = nullptr;
+    TabForm3* tabForm3 = nullptr;
+    TabForm4* tabForm4 = nullptr;
+    TabForm5* tabForm5 = nullptr;
+    TabForm6* tabForm6 = nullptr;
+    TabForm7* tabForm7 = nullptr;
+    TabForm8* tabForm8 = nullptr;
+    std::unique_ptr<progres> progressWindow;
+
+    // Dialog objects, made once and shown again and again.
+    newdive newdiveForm;
+    qcomp qcompForm;
+    undelf undelfForm;
+    tviewd tviewdForm;
+    joind joindForm;
+    filterfrm filterfrmForm;
+    statwin statwinForm;
+    newlogb newlogbForm;
+    winprtdialog winprtdialogForm;
+    importwin importwinForm;
+    Form_start formStart;
+    Form_istatus formIstatus;
+    Form_sendemail formSendemail;
+    LangStartSelForm langStartSelForm;
+    Form_decocompdescribe formDecocompdescribe;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createChildren();
+    void buildPopupMenu();
+    void createToolbar();
+    void createStatusBar();
+    void createPages();
+    void createTimers();
+    void createAccelerators();
+    void runRequest(int code);
+    void clearPages();
+    void runChangedFlagDialog(int code);
+    void showHelp(int context);
+    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
+                                        const std::string& formattedText = {});
+    bool hasPlugin(int downloadId) const;
+    std::string pluginName(int downloadId) const;
+    void refreshToolTips();
+    std::string text(const char* key) const;
+
+    MINFO& state_;
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* canvas_ = nullptr;
+    std::map<int, QAction*> menuItems_;
+    std::map<int, QAction*> toolbarButtons_;
+    std::map<int, QMenu*> submenus_;
+    std::array<QLabel*, statusPaneCount> panes_{};
+
+    std::string programDir_;
+    std::string settingsPath_;
+    std::string pluginListPath_;
+    std::string logFileFolder_;
+    std::string arwFileFolder_;
+    platform::LogbookLock logbookMutex_;
+    int autosaveCounter_ = 0;
+    bool saveBusy_ = false;
+    bool modifiedMark_ = false;
+    std::string statusPrefix_;
+    std::string idleStatusText_;
+    std::string modifiedText_;
+    std::array<std::string, 3> groupLabelFormats_{"- (%ld)", "- (%ld)", "- (%ld)"};
+    bool startupDone_ = false;
+    bool scrollBarsShown_ = false;
+    bool fatalErrorShown_ = false;
+    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    QRect treeRect_;
+    QRect tabRect_;
+    QRect helpButtonRect_;
+    QRect toolbarRect_;
+    QRect statusBarRect_;
+    int marginX_ = 0;
+    int marginY_ = 0;
+    QSize layoutSize_{990, 749};
+};

@@ -1,0 +1,142 @@
+// Saving and loading the open logbook, the settings writers and purging deleted dives: the
+// window's side of work that the logbook and settings code does.
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include "app/form1.h"
+#include "app/logbookstore.h"
+#include "app/programstate.h"
+#include "app/settingsfile.h"
+#include "common/checkedformat.h"
+#include "common/progres.h"
+#include "deco/tabform3.h"
+#include "pages/tabform1.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
+#include "settings/tabform5.h"
+
+namespace {
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool on) : on_(on) {
+        if (on_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (on_) QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool on_;
+};
+
+}  // namespace
+
+int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet) {
+    if (state_.logbookReadOnly && !reportReadOnly) return 0;
+    if (saveBusy_) return 0;
+    saveBusy_ = true;
+    if (state_.logbookReadOnly) {
+        showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
+        saveBusy_ = false;
+        return 0;
+    }
+    tabForm1->SaveDive();
+    if (QFileInfo::exists(QString::fromStdString(path))) SetStatusText(text("MSG_STATUS182"), false);
+    SetStatusText(text("MSG_STATUS183"), false);
+
+    if (!quiet) {
+        progressWindow->Create(this);
+        progressWindow->SetSavingText();
+    }
+    const WaitCursor cursor(!quiet);
+    const std::string progressText = text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
+    const logbook::DiveRecord* selected = selectedDive();
+    logbookstore::SaveHooks hooks;
+    hooks.progress = [&](int percent) {
+        progb_1->setValue(percent);
+        SetStatusText(common::formatText(progressText, percent), true);
+        if (!quiet) progressWindow->Step();
+    };
+    hooks.backupFailed = [this] { showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop); };
+    const auto result = logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks);
+    if (result == logbookstore::Saved) {
+        modifiedMark_ = false;
+        statusPrefix_.clear();
+    }
+    if (!quiet) progressWindow->Close();
+    saveBusy_ = false;
+    return result;
+}
+
+// Reads path into the dive list as it stands: empty when the caller cleared it, or merged into
+// (diveCountBase the dives already there).
+int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
+    SetStatusText(text("MSG_STATUS186"), false);
+    tabForm1->ShowDive(nullptr);
+    tabForm4->ShowDive(nullptr);
+    tabForm2->SetDecoProfile(nullptr);
+    tabForm2->ShowDive(nullptr);
+    tabForm3->SetDive(nullptr);
+
+    progressWindow->Create(this);
+    progressWindow->SetLoadingText();
+    const WaitCursor cursor(true);
+    const std::string progressText = text("MAINFORM_STR187");
+    logbookstore::LoadHooks hooks;
+    hooks.progress = [&](int percent) {
+        progb_1->setValue(percent);
+        progressWindow->Step();
+        SetStatusText(common::formatText(progressText, percent), true);
+    };
+    hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
+    const int result = logbookstore::load(state_, logbookMutex_, path, hooks);
+    progressWindow->Close();
+    if (result != 1) {
+        tabForm5->ShowNewDiveDefaults();
+        UpdateStatusPanes();
+    }
+    RebuildDiveTree();
+    UpdateCaption();
+    return result;
+}
+
+void Form1::SaveSettings() {
+    if (state_.logbookReadOnly) return;
+    SetStatusText(text("MSG_STATUS138"), false);
+    (void)settingsfile::saveSettings(settingsfile::open(programDir_), state_);
+    UpdateStatusPanes();
+}
+
+void Form1::SaveEmailSettings() {
+    if (state_.logbookReadOnly) return;
+    SetStatusText(text("MSG_STATUS138"), false);
+    (void)settingsfile::saveEmailSettings(settingsfile::open(programDir_), state_);
+    UpdateStatusPanes();
+}
+
+void Form1::SaveColorSettings() {
+    if (state_.logbookReadOnly) return;
+    SetStatusText(text("MSG_STATUS138"), false);
+    (void)settingsfile::saveColorSettings(settingsfile::open(programDir_), state_);
+    UpdateStatusPanes();
+}
+
+void Form1::PurgeDeletedDives(bool force) {
+    if (!state_.dives.hasDeleted()) return;
+    SetStatusText(text("MSG_STATUS158"), false);
+    if (!force && showMessage("MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
+                              platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+        return;
+    }
+    SetStatusText(text("MSG_STATUS160"), false);
+    const int purged = state_.dives.purgeDeleted();
+    state_.logbookModified = true;
+    showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok,
+                common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
+}

@@ -1,0 +1,212 @@
+// The request dispatcher: commands post a code, the 200 ms tick runs it, one at a time.
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/commandtable.h"
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "deco/tabform3.h"
+#include "pages/tabform1.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
+
+namespace {
+constexpr int diveRole = Qt::UserRole + 1;
+}
+
+void Form1::OnMenuCommand(int code) {
+    if (state_.request == 0) state_.request = code;
+}
+
+bool Form1::OnCommand(int commandId) {
+    if (state_.request != 0) return false;
+    state_.request = commandId;
+    return true;
+}
+
+void Form1::DispatchRequest() {
+    if (state_.dispatchBusy) return;
+    state_.dispatchBusy = true;
+    // The code stays posted while its action runs: the join reads it, and menus post nothing.
+    if (state_.request != 0) runRequest(state_.request);
+
+    if (modifiedMark_ != state_.logbookModified) {
+        modifiedMark_ = state_.logbookModified;
+        statusPrefix_ = modifiedText_;
+        SetStatusText(statusPrefix_ + idleStatusText_, false);
+    }
+    if (state_.request != 0) {
+        SetStatusText(statusPrefix_ + idleStatusText_, false);
+        UpdateCommandStates();
+    }
+    state_.request = 0;
+    state_.dispatchBusy = false;
+}
+
+void Form1::runRequest(int code) {
+    switch (code) {
+        case REQUEST_SAVE_SETTINGS: SaveSettings(); break;
+        case REQUEST_ADD_DIVE: AddDiveCommand(); break;
+        case REQUEST_IMPORT_LOG: ImportDataTrakLog(); break;
+        case REQUEST_RESTORE_DIVES:
+            if (state_.dives.hasDeleted()) runChangedFlagDialog(code);
+            break;
+        case REQUEST_TREE_VIEW:
+            SetStatusText(text("MSG_STATUS157"), false);
+            runChangedFlagDialog(code);
+            break;
+        case REQUEST_PURGE_DELETED: PurgeDeletedDives(false); break;
+        case REQUEST_JOIN_PREVIOUS:
+        case REQUEST_JOIN_NEXT: JoinDives(); break;
+        case REQUEST_FILTER:
+            SetStatusText(text("MSG_STATUS221"), false);
+            runChangedFlagDialog(code);
+            break;
+        case REQUEST_STATISTICS: CollectStatistics(); break;
+        case REQUEST_CHOOSE_DECO_TABLE: ChooseDecoTableFile(); break;
+        case REQUEST_OPEN_LOGBOOK: OpenLogbookCommand(); break;
+        case REQUEST_LOAD_ARW: LoadArwFile({}); break;
+        case REQUEST_DOWNLOAD: DownloadCommand(); break;
+        case REQUEST_EXPORT_LOG: ExportDataTrakLog(); break;
+        case REQUEST_PRINT: PrintLogbook(); break;
+        case REQUEST_REFRESH: clearPages(); break;
+        case REQUEST_SHOW_BOTTOM_TIME:
+            if (tabForm1) tabForm1->ShowBottomTime();
+            break;
+        case REQUEST_SAVE_LOGBOOK:
+            if (SaveLogbook(state_.logbookPath, true, false) > 0) {
+                showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop);
+            }
+            autosaveCounter_ = 0;
+            break;
+        case REQUEST_DELETE_DIVE: DeleteDiveCommand(); break;
+        case REQUEST_EXIT: QTimer::singleShot(0, this, &QWidget::close); break;
+        case REQUEST_SAVE_LOGBOOK_AS: SaveLogbookAsCommand(); break;
+        case REQUEST_REFRESH_DIVE_ICON: RefreshDiveIcon(); break;
+        case REQUEST_CHOOSE_ARCHIVE_DIR: ChooseDirectoryCommand(1); break;
+        case REQUEST_MAIL_REPORT: MailDiveReport(); break;
+        case REQUEST_TEXT_PRINT_FONT: ChoosePrintFont(1); break;
+        case REQUEST_GRAPH_PRINT_FONT: ChoosePrintFont(2); break;
+        case REQUEST_DEFAULT_TEXT_FONT: ChoosePrintFont(3); break;
+        case REQUEST_DEFAULT_GRAPH_FONT: ChoosePrintFont(4); break;
+        case REQUEST_SWITCH_LANGUAGE: SwitchLanguage(true, true); break;
+        case REQUEST_SAVE_EMAIL_SETTINGS: SaveEmailSettings(); break;
+        case REQUEST_SAVE_COLORS: SaveColorSettings(); break;
+        case REQUEST_ADD_PLUGIN: RegisterPlugin(); break;
+        case REQUEST_SAVE_PLUGIN_LIST:
+            SetStatusText(text("MSG_STATUS003"), false);
+            SavePluginList();
+            break;
+        default: break;  // REQUEST_COMPUTER_CHANGED and unknown codes: only the common tail
+    }
+}
+
+// The restore, tree-view and filter dialogs report through a flag whether they changed what the
+// tree shows; only then the pages are rebuilt.
+void Form1::runChangedFlagDialog(int code) {
+    bool changed = false;
+    switch (code) {
+        case REQUEST_RESTORE_DIVES:
+            undelfForm.SetChangedFlag(&changed);
+            undelfForm.Create(this);
+            break;
+        case REQUEST_TREE_VIEW:
+            tviewdForm.SetChangedFlag(&changed);
+            tviewdForm.Create(this);
+            break;
+        default:
+            filterfrmForm.SetChangedFlag(&changed);
+            filterfrmForm.Create(this);
+            break;
+    }
+    if (changed) clearPages();
+}
+
+void Form1::clearPages() {
+    tabForm1->ShowDive(nullptr);
+    tabForm4->ShowDive(nullptr);
+    tabForm2->SetDecoProfile(nullptr);
+    tabForm2->ShowDive(nullptr);
+    tabForm3->SetDive(nullptr);
+    RebuildDiveTree();
+}
+
+logbook::DiveRecord* Form1::selectedDive() const {
+    const QTreeWidgetItem* item = tv_1->currentItem();
+    if (!item || !item->isSelected()) return nullptr;
+    return reinterpret_cast<logbook::DiveRecord*>(item->data(0, diveRole).value<quintptr>());
+}
+
+void Form1::UpdateCommandStates() {
+    auto enable = [this](int menuId, int toolbarId, bool on) {
+        if (menuId && menuItem(menuId)) menuItem(menuId)->setEnabled(on);
+        if (toolbarId && toolbarButton(toolbarId)) toolbarButton(toolbarId)->setEnabled(on);
+    };
+    enable(menuHelp, toolbarHelp, state_.helpAvailable);
+    menuItem(10021)->setChecked(state_.filterActive);
+    toolbarButton(120)->setChecked(state_.filterActive);
+
+    const logbook::DiveRecord* dive = selectedDive();
+    const bool isDive = dive != nullptr;
+    const bool hasPrevious = isDive && state_.dives.prev(dive) != nullptr;
+    const bool hasNext = isDive && state_.dives.next(dive) != nullptr;
+    const bool shown = state_.shownCount != 0;
+    submenu(17)->setEnabled(shown);
+    enable(0, 130, shown);
+    enable(10027, 126, shown);
+    enable(10012, 111, shown);
+    enable(10023, 122, shown);
+    enable(0, 123, shown);
+    enable(0, 124, shown);
+    enable(10019, 118, shown);
+
+    const bool selectedShown = isDive && shown;
+    submenu(10)->setEnabled(selectedShown);
+    enable(10028, 127, selectedShown);
+
+    const bool anyDeleted = state_.dives.hasDeleted();
+    enable(10013, 112, anyDeleted);
+    enable(10014, 113, anyDeleted);
+
+    menuItem(10007)->setText(QString::fromStdString(pluginName(state_.selectedPluginId)));
+    enable(10007, 106, hasPlugin(state_.selectedPluginId));
+
+    enable(10016, 115, hasPrevious);
+    enable(10017, 116, hasNext);
+}
+
+QString Form1::OnToolTipText(int toolbarId) const {
+    const int index = toolbarId - 100;
+    if (index < 0 || index >= static_cast<int>(toolbarMenuItems.size())) return {};
+    const int item = toolbarMenuItems[static_cast<std::size_t>(index)];
+    return item && menuItem(item) ? menuItem(item)->text() : QString();
+}
+
+void Form1::OnTreeSelect() {
+    UpdateCommandStates();
+    logbook::DiveRecord* dive = selectedDive();
+    state_.decoProfile.clear();
+    if (dive) state_.decoProfile = common::wutils().BuildDecoProfile(dive->samples);
+    tabForm1->ShowDive(dive);
+    tabForm2->SetDecoProfile(dive ? &state_.decoProfile : nullptr);
+    tabForm2->ShowDive(dive);
+    tabForm3->SetDive(dive);
+    tabForm4->ShowDive(dive);
+}
+
+void Form1::OnTabSelect() {
+    tabForm1->SaveDive();
+    tabForm3->ResetCursor();
+    tabForm3->ShowDeco();
+    tabForm2->UpdateLinkButtons();
+    tabForm4->StopSmallSlideshow(true);
+}
+
+// There is no viewer for the original help format; help is offered only when its file exists,
+// and even then nothing can show it here.
+void Form1::showHelp(int) {
+    if (!state_.helpAvailable) return;
+}

@@ -1,0 +1,142 @@
+// Start-up: from the moment every child exists to the moment the program is ready for the user.
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "app/settingsfile.h"
+#include "deco/tabform3.h"
+#include "pages/tabform1.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
+#include "platform/programdir.h"
+#include "settings/tabform5.h"
+#include "settings/tabform6.h"
+
+namespace {
+
+constexpr int settingsPage = 6;
+
+}  // namespace
+
+bool Form1::StartUp(const std::string& commandLineLogbook) {
+    tv_1->setGeometry(frame_divetree->geometry());
+    formStart.Create(this);
+    formStart.SetStepCount(26);
+    formStart.LoadPicture();
+    formStart.Step();
+    formIstatus.Create(this);
+    formIstatus.Show(false);
+    formIstatus.SetClosable(false);
+    statusPrefix_.clear();
+
+    // Measuring: the children's design places, the margins from the form font, the size needed.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    toolb_1->setGeometry(0, 0, tabctrl_1->geometry().right() + 1, toolb_1->sizeHint().height());
+    toolbarRect_ = toolb_1->geometry();
+    treeRect_ = tv_1->geometry();
+    tabRect_ = tabctrl_1->geometry();
+    helpButtonRect_ = cb_helpindex->geometry();
+    statusBarRect_ = QRect(QPoint(0, 0), statusBar()->sizeHint());
+    const double a = fontMetrics().averageCharWidth();
+    const double b = fontMetrics().height();
+    marginX_ = static_cast<int>(std::lround(a * a / 4));
+    marginY_ = static_cast<int>(std::lround(b * b / 8));
+    const int needW = tabRect_.right() + 1 + 2 * marginX_;
+    const int needH = tabRect_.bottom() + 1 + marginY_ + 5 + statusBarRect_.height();
+    layoutSize_ = QSize(std::min(std::max(layoutSize_.width(), needW), screen.width()),
+                        std::min(std::max(layoutSize_.height(), needH), screen.height()));
+    canvas_->setFixedSize(tabRect_.right() + 1 + 2 * marginX_, tabRect_.bottom() + 1 + marginY_);
+    setMinimumSize(300, 300);
+    setMaximumSize(layoutSize_);
+    resize(layoutSize_);
+
+    programDir_ = platform::programDirectory();
+    logFileFolder_ = programDir_;
+    arwFileFolder_ = programDir_;
+    settingsPath_ = programDir_ + settingsfile::fileName;
+    pluginListPath_ = programDir_ + "DECOCMP.INI";
+    std::optional<std::string> commandLine;
+    if (!commandLineLogbook.empty() && QFileInfo(QString::fromStdString(commandLineLogbook)).isFile()) {
+        commandLine = commandLineLogbook;
+    }
+    autosaveCounter_ = 0;
+    saveBusy_ = false;
+
+    state_.helpFile = programDir_;
+    const platform::ProfileFile ini(settingsPath_);
+    common::wutils().Init(&state_.langEntries);
+    settingsfile::readLanguage(ini, state_);
+    if (state_.language < 0) {
+        const int country = common::WUtils::GetCountryCode();
+        state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
+    }
+    SwitchLanguage(false, false);
+    if (screen.width() < layoutSize_.width() || screen.height() < layoutSize_.height()) {
+        showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
+    }
+    UpdateCaption();
+    SetHelpFile();
+    CheckMinimumSize();
+    LayoutChildren();
+
+    state_.dispatchBusy = true;
+    state_.autosaveBusy = true;
+    requestTimer->start();
+    autosaveTimer->start();
+
+    settingsfile::readSettings(ini, state_, programDir_, {screen.width(), screen.height()}, commandLine);
+    formIstatus.ApplyLayout();
+    tabForm5->LoadFromState();
+    tabForm2->ApplyGraphColours();
+    ApplyTexts();
+    tabForm5->FillPluginList();
+
+    tabForm1->ShowDive(nullptr);
+    tabForm4->ShowDive(nullptr);
+    tabForm2->SetDecoProfile(nullptr);
+    tabForm2->ShowDive(nullptr);
+    tabForm3->SetDive(nullptr);
+    SetStatusText(text("MSG_STATUS131"), false);
+    LoadDecoTables(state_.decoTablePath);
+
+    modifiedMark_ = state_.logbookModified;
+    statusPrefix_.clear();
+    if (!state_.logbookPath.empty() && QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
+        if (LoadLogbook(state_.logbookPath, 0) != 0) {
+            showMessage("MSG_HEAD001", "MAINFORM_STR260", platform::MessageIcon::Stop);
+            state_.logbookReadOnly = true;
+            UpdateCaption();
+        }
+    }
+
+    tabForm5->ShowSelectedComputer();
+    SetStatusText(statusPrefix_ + idleStatusText_, false);
+    UpdateStatusPanes();
+    tabForm6->ShowVersion();
+    state_.dispatchBusy = false;
+    state_.autosaveBusy = false;
+
+    if (state_.firstStart) {
+        state_.firstStart = false;
+        tabctrl_1->setCurrentIndex(settingsPage);
+        showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
+        settingsfile::saveFirstStartDone(ini);
+    }
+
+    splashTimer->start();
+    UpdateCommandStates();
+    clockTimer->start();
+    OnClockTimer();
+    startupDone_ = true;
+    return !fatalErrorShown_;
+}

@@ -1,0 +1,123 @@
+// The status bar, the caption clock, the autosave and the fatal-error box.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "common/checkedformat.h"
+#include "common/wutils.h"
+#include "platform/clock.h"
+#include "platform/cnumber.h"
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
+    panes_[2]->setText(QString::fromStdString(common::formatText("%ld/%ld", static_cast<long>(state_.shownCount),
+                                                             static_cast<long>(state_.diveCount))));
+    if (withProgress) {
+        progb_1->setFormat(QString::fromStdString(statusText).replace(QLatin1Char('%'), QStringLiteral("%%")));
+        progb_1->show();
+    } else {
+        progb_1->hide();
+        panes_[0]->setText(QString::fromStdString(statusText));
+    }
+    formIstatus.SetStatusText(statusText);
+}
+
+void Form1::UpdateStatusPanes() {
+    panes_[1]->setText(QString::fromStdString(fileNameOf(state_.logbookPath)));
+    panes_[3]->setText(QString::fromStdString(common::formatText("COM%d", state_.comPort)));
+    panes_[4]->setText(QString::fromStdString(common::wutils().GetModelName(static_cast<unsigned>(state_.computerModel))));
+    panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computerSerial)));
+    panes_[7]->setText(QString::fromStdString(platform::formatInt(state_.deviceDiveCounter)));
+
+    const int level = static_cast<std::int16_t>(state_.batteryLevel & 0xFFFF);
+    progb_battery->setValue(std::clamp(level, 0, 100));
+    const char* colour = state_.batteryLevel < 40   ? "rgb(255, 0, 0)"
+                         : state_.batteryLevel < 70 ? "rgb(0, 0, 255)"
+                                                    : "rgb(0, 128, 0)";
+    progb_battery->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+    formIstatus.ShowStatusValues();
+    UpdateCaption();
+}
+
+void Form1::FatalError(unsigned number) {
+    fatalErrorShown_ = true;
+    const char* key = number == 1 ? "MAINFORM_STR133" : number == 2 ? "MAINFORM_STR134" : number == 3 ? "MAINFORM_STR135" : nullptr;
+    if (key) {
+        showMessage("MAINFORM_STR137", key, platform::MessageIcon::Stop);
+    } else {
+        const std::string message = common::formatText(text("MAINFORM_STR136"), static_cast<long>(number));
+        showMessage("MAINFORM_STR137", "MAINFORM_STR136", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                    message);
+    }
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
+}
+
+void Form1::OnAutosaveTick() {
+    if (state_.autosaveBusy) return;
+    state_.autosaveBusy = true;
+    if (state_.autosaveEnabled) {
+        if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
+        if (autosaveCounter_ > state_.autosavePeriod) {
+            if (state_.logbookModified && !autosaveHeld_ && SaveLogbook(state_.logbookPath, false, true) > 0) {
+                showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop);
+            }
+            autosaveCounter_ = 0;
+            SetStatusText(statusPrefix_ + idleStatusText_, false);
+        }
+    } else {
+        autosaveCounter_ = 0;
+    }
+    state_.autosaveBusy = false;
+}
+
+void Form1::OnSplashTimer() {
+    splashTimer->stop();
+    formStart.Close();
+}
+
+void Form1::OnClockTimer() { UpdateCaptionClock(this); }
+
+// The caption's own text stands before the first "-"; the clock replaces what follows it.
+void Form1::UpdateCaptionClock(QWidget* window) {
+    const std::string caption = window->windowTitle().toStdString();
+    std::string base;
+    std::string piece;
+    char quote = 0;
+    bool found = false;
+    for (const char c : caption) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            else piece += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '-') {
+            if (!piece.empty()) {
+                base = piece;
+                found = true;
+                break;
+            }
+        } else {
+            piece += c;
+        }
+    }
+    if (!found) base = piece;
+    const auto first = base.find_first_not_of(' ');
+    const auto last = base.find_last_not_of(' ');
+    base = first == std::string::npos ? std::string() : base.substr(first, last - first + 1);
+
+    const std::tm t = platform::localTime(platform::now());
+    const std::string clock = common::formatText(" - %2d.%2d.%4d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                                             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    window->setWindowTitle(QString::fromStdString(base + clock));
+}

@@ -1,0 +1,78 @@
+#include "common/progres.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+
+#include "common/wutils.h"
+
+namespace {
+
+// Every 10 steps the icon moves on (a turning glass); after 256 steps it rests on the last one.
+constexpr int stepsPerIcon = 10;
+constexpr int stepsUntilRest = 256;
+constexpr int restingIcon = 4;
+
+QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
+
+}  // namespace
+
+progres::progres(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("progres"));
+    // 181 x 27 dialog units of the 8-point form font.
+    setFixedSize(181 * 6 / 4, 27 * 13 / 8);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 128, 128));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    pictb_1 = new QLabel(this);
+    pictb_1->setObjectName(QStringLiteral("pictb_1"));
+    pictb_1->setGeometry(25 * 6 / 4, 5 * 13 / 8, 22 * 6 / 4, 20 * 13 / 8);
+    label_1 = new QLabel(this);
+    label_1->setObjectName(QStringLiteral("label_1"));
+    label_1->setGeometry(51 * 6 / 4, 10 * 13 / 8, 125 * 6 / 4, 12 * 13 / 8);
+    const QStyle::StandardPixmap pictures[] = {QStyle::SP_BrowserReload, QStyle::SP_ArrowRight, QStyle::SP_ArrowDown,
+                                               QStyle::SP_ArrowRight, QStyle::SP_DialogApplyButton};
+    for (std::size_t i = 0; i < icons_.size(); ++i) icons_[i] = style()->standardIcon(pictures[i]).pixmap(24, 24);
+    label_1->setText(QStringLiteral("Čekejte prosím, pracuji..."));
+}
+
+QPoint progres::centredOver(const QRect& owner, const QSize& own) {
+    return {owner.x() + owner.width() / 2 - own.width() / 2, owner.y() + owner.height() / 2 - own.height() / 2};
+}
+
+bool progres::Create(QWidget* owner) {
+    stepCount_ = 0;
+    iconIndex_ = 0;
+    showIcon(0);
+    label_1->setText(langText("PROGRES_STR027"));
+    if (owner) move(centredOver(owner->frameGeometry(), size()));
+    show();
+    return isVisible();
+}
+
+void progres::SetLoadingText() { setWindowTitle(langText("PROGRES_STR028")); }
+void progres::SetSavingText() { setWindowTitle(langText("PROGRES_STR029")); }
+void progres::SetText(const QString& text) { setWindowTitle(text); }
+
+void progres::Step() {
+    if (iconIndex_ >= restingIcon) return;
+    ++stepCount_;
+    if (stepCount_ % stepsPerIcon == 0) {
+        iconIndex_ = iconIndex_ + 1 > 3 ? 0 : iconIndex_ + 1;
+        showIcon(iconIndex_);
+        label_1->setText(langText("PROGRES_STR027"));
+    }
+    if (stepCount_ % stepsUntilRest == 0) {
+        iconIndex_ = restingIcon;
+        showIcon(restingIcon);
+        label_1->setText(langText("PROGRES_STR030"));
+    }
+}
+
+void progres::Close() { hide(); }
+
+QString progres::labelText() const { return label_1->text(); }
+
+void progres::showIcon(int index) { pictb_1->setPixmap(icons_[static_cast<std::size_t>(index)]); }

@@ -1,0 +1,38 @@
+// The small wait window shown while a logbook is loaded, saved or archived: an animated icon and
+// one line of text, advanced one step per dive.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+
+class progres : public QWidget {
+    Q_OBJECT
+public:
+    explicit progres(QWidget* parent = nullptr);
+
+    // Opens the window centred over owner; false when it cannot be shown.
+    bool Create(QWidget* owner);
+    void SetLoadingText();
+    void SetSavingText();
+    void SetText(const QString& text);
+    void Step();
+    void Close();
+
+    int iconIndex() const { return iconIndex_; }
+    int stepCount() const { return stepCount_; }
+    QString labelText() const;
+    // Where the window goes over an owner of this geometry (halves rounded toward zero).
+    static QPoint centredOver(const QRect& owner, const QSize& own);
+
+    QLabel* pictb_1 = nullptr;
+    QLabel* label_1 = nullptr;
+
+private:
+    void showIcon(int index);
+
+    std::array<QPixmap, 5> icons_;
+    int stepCount_ = 0;
+    int iconIndex_ = 0;
+};

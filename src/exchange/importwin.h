@@ -1,0 +1,8 @@
+// The import report window.
+#pragma once
+
+class QWidget;
+
+class importwin {
+public:
+};

@@ -1,0 +1,106 @@
+#include "logbook/bytestream.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace logbook {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+// An empty span may carry a null pointer; memcpy must never see one, even for 0 bytes.
+constexpr std::uint8_t kNoBytes[1] = {};
+
+}  // namespace
+
+ByteReader::ByteReader(std::span<const std::uint8_t> bytes)
+    : pos_(bytes.empty() ? kNoBytes : bytes.data()), end_(pos_ + bytes.size()) {}
+
+ByteReader::ByteReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {
+    pos_ = buffer_.data();
+    end_ = pos_;
+}
+
+std::size_t ByteReader::readSlow(void* out, std::size_t n) {
+    auto* dest = static_cast<std::uint8_t*>(out);
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t buffered = static_cast<std::size_t>(end_ - pos_);
+        if (buffered > 0) {
+            const std::size_t take = std::min(buffered, n - done);
+            std::memcpy(dest + done, pos_, take);
+            pos_ += take;
+            done += take;
+            continue;
+        }
+        if (!file_ || error_) break;
+        // Large requests bypass the buffer: one copy fewer.
+        if (n - done >= buffer_.size()) {
+            const std::size_t wanted = n - done;
+            const std::size_t got = std::fread(dest + done, 1, wanted, file_);
+            done += got;
+            if (got < wanted && std::ferror(file_)) error_ = true;
+            break;
+        }
+        if (!refill()) break;
+    }
+    if (done < n) atEnd_ = true;
+    return done;
+}
+
+bool ByteReader::refill() {
+    const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    pos_ = buffer_.data();
+    end_ = pos_ + got;
+    if (got < buffer_.size() && std::ferror(file_)) error_ = true;
+    return got > 0;
+}
+
+std::uint64_t ByteReader::remaining() const {
+    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - pos_);
+    if (!file_) return buffered;
+    struct stat info {};
+    if (fstat(fileno(file_), &info) != 0) return buffered;
+    const off_t position = ftello(file_);
+    if (position < 0 || info.st_size <= position) return buffered;
+    return buffered + static_cast<std::uint64_t>(info.st_size - position);
+}
+
+ByteWriter::ByteWriter() = default;
+
+ByteWriter::ByteWriter(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
+
+std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
+    if (error_) return 0;
+    if (n == 0) return 0;
+    const auto* src = static_cast<const std::uint8_t*>(data);
+    if (!file_) {
+        memory_.insert(memory_.end(), src, src + n);
+        return n;
+    }
+    // The inline path only falls through here when the buffer cannot take n more bytes.
+    if (used_ > 0) {
+        if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) error_ = true;
+        used_ = 0;
+        if (error_) return 0;
+    }
+    if (n >= buffer_.size()) {
+        if (std::fwrite(src, 1, n, file_) != n) error_ = true;
+        return error_ ? 0 : n;
+    }
+    std::memcpy(buffer_.data(), src, n);
+    used_ = n;
+    return n;
+}
+
+bool ByteWriter::flush() {
+    if (!file_ || error_) return !error_;
+    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, file_) != used_) error_ = true;
+    used_ = 0;
+    if (std::fflush(file_) != 0) error_ = true;
+    return !error_;
+}
+
+}  // namespace logbook

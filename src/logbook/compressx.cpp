@@ -1,0 +1,355 @@
+#include "logbook/compressx.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "logbook/bytestream.h"
+
+namespace logbook {
+
+namespace {
+
+constexpr std::uint16_t kEmptySlot = 0xFFFF;
+constexpr std::size_t kMaxOffset = 4095;
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 18;
+constexpr std::size_t kMinRun = 16;
+constexpr std::size_t kMaxRun = 4095;
+constexpr unsigned kGroupItems = 16;
+constexpr std::size_t kMaxItemBytes = 4;  // a run item; a match takes 2, a literal 1
+constexpr std::size_t kMalformed = SIZE_MAX;
+
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// size * count; SIZE_MAX when it overflows, which no stream or block can hold.
+std::size_t itemBytes(std::size_t size, std::size_t count) {
+    std::size_t n = 0;
+    return __builtin_mul_overflow(size, count, &n) ? SIZE_MAX : n;
+}
+
+// The coder was defined on 16-bit integers: only the low 16 bits of the product count, and the
+// result is the top 12 of them.
+std::size_t hashOf(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const unsigned mixed = (((unsigned{a} << 4) ^ b) << 4) ^ c;
+    return static_cast<std::uint16_t>(40543u * mixed) >> 4;
+}
+
+// The hash reads 2 bytes ahead; past the input's end those count as 0. The last two positions
+// cannot start a match (3 bytes at least), so this only keeps the reads inside the input.
+std::size_t hashAt(const std::uint8_t* in, std::size_t x, std::size_t length) {
+    if (x + 2 < length) return hashOf(in[x], in[x + 1], in[x + 2]);
+    return hashOf(in[x], x + 1 < length ? in[x + 1] : 0, 0);
+}
+
+// Length of the run starting at in[0] when it is long enough for a run item (16..4,095), else 1:
+// shorter runs are coded as literals and matches, so their exact length is never needed.
+std::size_t runLength(const std::uint8_t* in, std::size_t available) {
+    if (available < kMinRun || in[1] != in[0]) return 1;
+    const std::uint64_t pattern = in[0] * 0x0101010101010101ull;
+    if (load64(in) != pattern || load64(in + 8) != pattern) return 1;
+    const std::size_t limit = std::min(available, kMaxRun);
+    std::size_t s = kMinRun;
+    while (s + 8 <= limit && load64(in + s) == pattern) s += 8;
+    while (s < limit && in[s] == in[0]) ++s;
+    return s;
+}
+
+// Equal leading bytes of a and b, at most limit (<= 18); both hold at least limit bytes.
+std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (limit == kMaxMatch) {
+            for (std::size_t i = 0; i < 16; i += 8) {
+                const std::uint64_t diff = load64(a + i) ^ load64(b + i);
+                if (diff != 0) return i + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+            }
+            if (a[16] != b[16]) return 16;
+            return a[17] == b[17] ? 18 : 17;
+        }
+    }
+    std::size_t m = 0;
+    while (m < limit && a[m] == b[m]) ++m;
+    return m;
+}
+
+void putControl(std::uint8_t* at, std::uint32_t control) {
+    at[0] = static_cast<std::uint8_t>(control >> 8);
+    at[1] = static_cast<std::uint8_t>(control);
+}
+
+// Decodes a coded block. Every item is checked against the block end, the output capacity and
+// the output start, because the block comes from a file. Groups that lie wholly inside the block
+// skip the input checks.
+class Expander {
+public:
+    Expander(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t capacity)
+        : in_(in), length_(length), out_(out), capacity_(capacity) {}
+
+    // Bytes produced, or kMalformed.
+    std::size_t run() {
+        std::size_t x = 1;  // the first control word follows the flag byte
+        while (x < length_) {
+            if (x + 1 >= length_) return kMalformed;
+            const std::uint32_t control = std::uint32_t{in_[x]} << 8 | in_[x + 1];
+            x += 2;
+            const bool sound = x + kGroupItems * kMaxItemBytes <= length_ ? wholeGroup(control, x)
+                                                                           : lastGroup(control, x);
+            if (!sound) return kMalformed;
+        }
+        return y_;
+    }
+
+private:
+    // All 16 items lie inside the block. A sentinel bit behind the 16 control bits ends the group,
+    // and the leading zero bits count the literals in a row.
+    bool wholeGroup(std::uint32_t control, std::size_t& x) {
+        std::uint32_t bits = control << 16 | 0x8000u;
+        while (bits != 0x80000000u) {
+            const unsigned literals = static_cast<unsigned>(std::countl_zero(bits));
+            if (literals == 0) {
+                if (!copyItem<false>(x)) return false;
+                bits <<= 1;
+                continue;
+            }
+            if (literals > capacity_ - y_) return false;
+            if (capacity_ - y_ >= 16 && x + 16 <= length_) {
+                std::memcpy(out_ + y_, in_ + x, 16);
+            } else {
+                std::memcpy(out_ + y_, in_ + x, literals);
+            }
+            x += literals;
+            y_ += literals;
+            bits <<= literals;
+        }
+        return true;
+    }
+
+    // The group may end with the block, or be cut short by a damaged one.
+    bool lastGroup(std::uint32_t control, std::size_t& x) {
+        std::uint32_t bits = control << 16;
+        for (unsigned i = 0; i < kGroupItems && x < length_; ++i, bits <<= 1) {
+            if (bits & 0x80000000u) {
+                if (!copyItem<true>(x)) return false;
+                continue;
+            }
+            if (y_ >= capacity_) return false;
+            out_[y_++] = in_[x++];
+        }
+        return true;
+    }
+
+    // A match (b0 b1: offset b0 * 16 + b1 / 16, length b1 % 16 + 3) or a run (0, h, l, v).
+    template <bool kCheckInput>
+    bool copyItem(std::size_t& x) {
+        if (kCheckInput && x + 2 > length_) return false;
+        const std::size_t offset = std::size_t{in_[x]} << 4 | in_[x + 1] >> 4;
+        if (offset != 0) {
+            const std::size_t count = (in_[x + 1] & 15u) + kMinMatch;
+            if (offset > y_ || count > capacity_ - y_) return false;
+            copyMatch(offset, count);
+            x += 2;
+            return true;
+        }
+        if (kCheckInput && x + 4 > length_) return false;
+        const std::size_t count = (std::size_t{in_[x + 1]} << 8 | in_[x + 2]) + kMinRun;
+        if (count > capacity_ - y_) return false;
+        std::memset(out_ + y_, in_[x + 3], count);
+        y_ += count;
+        x += 4;
+        return true;
+    }
+
+    // Byte by byte semantics: an offset below the length repeats the last bytes. From offset 8 on,
+    // 8-byte chunks only read bytes already written; they may write up to 24 bytes, so they need
+    // that much room.
+    void copyMatch(std::size_t offset, std::size_t count) {
+        std::uint8_t* to = out_ + y_;
+        const std::uint8_t* from = to - offset;
+        if (offset >= 8 && capacity_ - y_ >= 24) {
+            store64(to, load64(from));
+            store64(to + 8, load64(from + 8));
+            store64(to + 16, load64(from + 16));
+        } else {
+            for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+        }
+        y_ += count;
+    }
+
+    const std::uint8_t* in_;
+    std::size_t length_;
+    std::uint8_t* out_;
+    std::size_t capacity_;
+    std::size_t y_ = 0;
+};
+
+}  // namespace
+
+void Compressx::ResetWriter() {
+    pending_ = 0;
+    error_ = false;
+}
+
+void Compressx::ResetReader() {
+    readPos_ = 0;
+    fill_ = 0;
+    error_ = false;
+}
+
+std::size_t Compressx::Write(const void* data, std::size_t size, std::size_t count, ByteWriter& stream,
+                             bool compressed) {
+    const std::size_t n = itemBytes(size, count);
+    if (n == 0) return count;
+    if (!compressed) {
+        if (n == SIZE_MAX) return 0;
+        return stream.write(data, n) / size;
+    }
+    if (n > blockLimit) {
+        error_ = true;
+        return 0;
+    }
+    if (n > blockLimit - pending_) emitBlock(stream);
+    std::memcpy(writeBuffer_.data() + pending_, data, n);
+    pending_ += n;
+    return count;
+}
+
+std::size_t Compressx::Read(void* data, std::size_t size, std::size_t count, ByteReader& stream,
+                            bool compressed) {
+    const std::size_t n = itemBytes(size, count);
+    if (n == 0) return count;
+    if (!compressed) {
+        if (n == SIZE_MAX) return 0;
+        return stream.read(data, n) / size;
+    }
+    if (n > blockLimit) {
+        error_ = true;
+        return 0;
+    }
+    if (n > fill_ - readPos_ && !loadBlock(stream, n)) return 0;
+    std::memcpy(data, readBuffer_.data() + readPos_, n);
+    readPos_ += n;
+    return count;
+}
+
+bool Compressx::loadBlock(ByteReader& stream, std::size_t need) {
+    readPos_ = 0;
+    fill_ = 0;
+    std::uint8_t header[2];
+    std::size_t length = 0;
+    if (stream.read(header, sizeof header) == sizeof header) length = header[0] | std::size_t{header[1]} << 8;
+    if (length == 0 || length > blockBuffer_.size() || stream.read(blockBuffer_.data(), length) != length) {
+        error_ = true;
+        return false;
+    }
+    // A failed expansion yields 0 bytes with the flag already set; need is never 0.
+    fill_ = ExpandBlock(blockBuffer_.data(), readBuffer_.data(), length, readBuffer_.size());
+    if (fill_ >= need) return true;
+    error_ = true;
+    return false;
+}
+
+void Compressx::Flush(ByteWriter& stream) {
+    if (pending_ == 0) {
+        error_ = true;
+        return;
+    }
+    emitBlock(stream);
+}
+
+void Compressx::emitBlock(ByteWriter& stream) {
+    const std::size_t length = CompressBlock(writeBuffer_.data(), blockBuffer_.data(), pending_);
+    pending_ = 0;
+    if (length == 0) return;
+    const std::uint8_t header[2] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+    stream.write(header, sizeof header);
+    stream.write(blockBuffer_.data(), length);
+}
+
+std::size_t Compressx::CompressBlock(const std::uint8_t* input, std::uint8_t* output, std::size_t length) {
+    if (error_) return 0;
+    // Positions go into 16-bit hash slots where 0xFFFF means empty.
+    if (length > bufferSize) return fail();
+    hashTable_.fill(kEmptySlot);
+    output[0] = flagCoded;
+    std::size_t x = 0;
+    std::size_t y = 3;
+    std::size_t z = 1;  // where the current control word goes
+    unsigned items = 0;
+    std::uint32_t control = 0;
+    // Stops as soon as the coded form is longer than the stored one; by then it may have written
+    // 6 bytes past length (a control word and a run item).
+    while (x < length && y <= length) {
+        if (items == kGroupItems) {
+            putControl(output + z, control);
+            z = y;
+            y += 2;
+            items = 0;
+            control = 0;
+        }
+        ++items;
+        control <<= 1;
+        const std::size_t run = runLength(input + x, length - x);
+        if (run >= kMinRun) {
+            const std::size_t code = run - kMinRun;
+            output[y] = 0;
+            output[y + 1] = static_cast<std::uint8_t>(code >> 8);
+            output[y + 2] = static_cast<std::uint8_t>(code);
+            output[y + 3] = input[x];
+            y += 4;
+            x += run;
+            control |= 1;
+            continue;
+        }
+        const std::size_t slot = hashAt(input, x, length);
+        const std::size_t previous = hashTable_[slot];
+        hashTable_[slot] = static_cast<std::uint16_t>(x);
+        if (previous != kEmptySlot && x - previous <= kMaxOffset) {
+            const std::size_t m = matchLength(input + x, input + previous, std::min(kMaxMatch, length - x));
+            if (m >= kMinMatch) {
+                const std::size_t code = (x - previous) << 4 | (m - kMinMatch);
+                output[y] = static_cast<std::uint8_t>(code >> 8);
+                output[y + 1] = static_cast<std::uint8_t>(code);
+                y += 2;
+                x += m;
+                control |= 1;
+                continue;
+            }
+        }
+        output[y++] = input[x++];
+    }
+    putControl(output + z, control << (kGroupItems - items));
+    if (y <= length) return y;
+    output[0] = flagStored;
+    if (length > 0) std::memcpy(output + 1, input, length);
+    return length + 1;
+}
+
+std::size_t Compressx::ExpandBlock(const std::uint8_t* block, std::uint8_t* output, std::size_t L,
+                                   std::size_t outputCapacity) {
+    if (error_) return 0;
+    if (L == 0) return fail();
+    if (block[0] == flagStored) {
+        const std::size_t stored = L - 1;
+        if (stored > outputCapacity) return fail();
+        if (stored > 0) std::memcpy(output, block + 1, stored);
+        return stored;
+    }
+    // Any other flag byte is taken as coded, as it always has been.
+    if (L < 3) return fail();
+    const std::size_t produced = Expander(block, L, output, outputCapacity).run();
+    return produced == kMalformed ? fail() : produced;
+}
+
+std::size_t Compressx::fail() {
+    error_ = true;
+    return 0;
+}
+
+}  // namespace logbook

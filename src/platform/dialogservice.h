@@ -1,0 +1,59 @@
+// Every message box and common dialog of the program goes through one service: the program
+// installs the one that shows real windows, tests install one that answers from a script. Nothing
+// here knows about windows; the service is not owned by the caller.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class MessageIcon { None, Stop, Question, Exclamation, Information };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Retry };
+
+struct MessageRequest {
+    std::string titleKey;  // language key of the title, when it came from one (tests match on it)
+    std::string textKey;   // language key of the text, likewise
+    std::string title;     // what the user reads
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageAnswer defaultAnswer = MessageAnswer::Ok;
+};
+
+struct FileRequest {
+    enum Mode { Open, Save };
+    Mode mode = Open;
+    std::string title;
+    std::string folder;  // start folder
+    std::string fileName;
+    std::string filter;  // Qt-style "Logbooks (*.LGB);;All files (*)"
+};
+
+struct RgbColour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    virtual MessageAnswer message(const MessageRequest& request) = 0;
+    // The chosen file's path, or nothing when cancelled.
+    virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
+    // The chosen folder, or nothing when cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) = 0;
+    virtual std::optional<RgbColour> chooseColour(const RgbColour& initial) = 0;
+    // A font description text ("10.Arial.Italic"), or nothing when cancelled.
+    virtual std::optional<std::string> chooseFont(const std::string& initial) = 0;
+};
+
+// The service in force; never null once the program or a test has installed one.
+DialogService& dialogs();
+void setDialogService(DialogService* service);
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/qt/qtdialogservice.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+#include "platform/qt/fonts.h"
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon iconOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Stop: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::Exclamation: return QMessageBox::Warning;
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons buttonsOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MessageButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+        case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton buttonOf(MessageAnswer answer) {
+    switch (answer) {
+        case MessageAnswer::Cancel: return QMessageBox::Cancel;
+        case MessageAnswer::Yes: return QMessageBox::Yes;
+        case MessageAnswer::No: return QMessageBox::No;
+        case MessageAnswer::Retry: return QMessageBox::Retry;
+        case MessageAnswer::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+// Closing the box with its close button or Escape counts as its cancelling answer.
+MessageAnswer answerOf(int button, MessageButtons buttons) {
+    switch (button) {
+        case QMessageBox::Ok: return MessageAnswer::Ok;
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        case QMessageBox::Retry: return MessageAnswer::Retry;
+        default: break;
+    }
+    if (buttons == MessageButtons::YesNo) return MessageAnswer::No;
+    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}
+
+}  // namespace
+
+MessageAnswer QtDialogService::message(const MessageRequest& request) {
+    QMessageBox box(iconOf(request.icon), QString::fromStdString(request.title), QString::fromStdString(request.text),
+                    buttonsOf(request.buttons), parent_);
+    box.setDefaultButton(buttonOf(request.defaultAnswer));
+    return answerOf(box.exec(), request.buttons);
+}
+
+std::optional<std::string> QtDialogService::chooseFile(const FileRequest& request) {
+    const QString folder = QString::fromStdString(request.folder);
+    const QString start = request.fileName.empty() ? folder : folder + QString::fromStdString(request.fileName);
+    const QString title = QString::fromStdString(request.title);
+    const QString filter = QString::fromStdString(request.filter);
+    const QString chosen = request.mode == FileRequest::Save
+                               ? QFileDialog::getSaveFileName(parent_, title, start, filter)
+                               : QFileDialog::getOpenFileName(parent_, title, start, filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+std::optional<std::string> QtDialogService::chooseFolder(const std::string& title, const std::string& startFolder) {
+    const QString chosen = QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
+                                                             QString::fromStdString(startFolder));
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+std::optional<RgbColour> QtDialogService::chooseColour(const RgbColour& initial) {
+    const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue), parent_);
+    if (!chosen.isValid()) return std::nullopt;
+    return RgbColour{chosen.red(), chosen.green(), chosen.blue()};
+}
+
+std::optional<std::string> QtDialogService::chooseFont(const std::string& initial) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, fontFromDescription(initial), parent_);
+    if (!ok) return std::nullopt;
+    return describeFont(chosen);
+}
+
+}  // namespace platform

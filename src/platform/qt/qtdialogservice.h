@@ -1,0 +1,25 @@
+// The dialog service that shows real Qt windows.
+#pragma once
+
+#include "platform/dialogservice.h"
+
+class QWidget;
+
+namespace platform {
+
+class QtDialogService final : public DialogService {
+public:
+    // Dialogs are shown over the parent (the main window once it exists).
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    MessageAnswer message(const MessageRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) override;
+    std::optional<RgbColour> chooseColour(const RgbColour& initial) override;
+    std::optional<std::string> chooseFont(const std::string& initial) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+// The mail composer.
+#pragma once
+
+class QWidget;
+
+class Form_sendemail {
+public:
+};

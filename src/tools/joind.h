@@ -1,0 +1,8 @@
+// The join options dialog.
+#pragma once
+
+class QWidget;
+
+class joind {
+public:
+};

@@ -1,0 +1,8 @@
+// The new-logbook options dialog.
+#pragma once
+
+class QWidget;
+
+class newlogb {
+public:
+};

@@ -1,0 +1,8 @@
+// The statistics window.
+#pragma once
+
+class QWidget;
+
+class statwin {
+public:
+};

@@ -1,0 +1,14 @@
+// The dive-tree grouping dialog.
+#pragma once
+
+class QWidget;
+
+class tviewd {
+public:
+    // The dialog sets the flag when it changed the logbook or its view.
+    void SetChangedFlag(bool* changed) { changed_ = changed; }
+    void Create(QWidget*) {}
+
+private:
+    bool* changed_ = nullptr;
+};

@@ -1,0 +1,8 @@
+// The print options dialog.
+#pragma once
+
+class QWidget;
+
+class winprtdialog {
+public:
+};

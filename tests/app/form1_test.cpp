@@ -1,0 +1,330 @@
+#include "app/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/programstate.h"
+#include "app/requestcodes.h"
+#include "common/nametables.h"
+#include "common/progres.h"
+#include "platform/clock.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using platform::MessageAnswer;
+
+// A started main window in a fresh program directory with the shipped language files.
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* language : {"Czech.LNG", "English.LNG"}) {
+            std::filesystem::copy_file(std::filesystem::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
+        }
+        testsupport::writeFile(home.file("Pelagordin.INI"), settings);
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return std::time_t{1797262032}; });  // 14 Dec 2026 15:27:12 UTC
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        // Tests run the timer bodies themselves.
+        form->requestTimer->stop();
+        form->autosaveTimer->stop();
+        form->clockTimer->stop();
+        form->splashTimer->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    QString tabText(int i) const { return form->tabctrl_1->tabText(i); }
+
+    std::string settings = "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n";
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
+    EXPECT_EQ(form->tabctrl_1->count(), 8);
+    EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
+    EXPECT_EQ(tabText(5), QStringLiteral("Suit/Equipment"));
+    EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
+    EXPECT_EQ(form->paneText(2), QStringLiteral("0/0"));
+    EXPECT_EQ(form->paneText(3), QStringLiteral("COM1"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin - 14.12.2026 15:27:12"));
+    EXPECT_EQ(form->menuItem(10000)->text(), QStringLiteral("Open logbook..."));
+    EXPECT_EQ(form->toolbarButton(100)->toolTip(), QStringLiteral("Open logbook..."));
+    EXPECT_FALSE(form->menuItem(10004)->isEnabled());
+    EXPECT_FALSE(ProgramState.dispatchBusy);
+    EXPECT_FALSE(ProgramState.autosaveBusy);
+    for (const std::string& text : {form->idleStatusText(), form->groupLabelFormats()[0]}) {
+        EXPECT_NE(text.rfind('?', 0), 0u) << text;
+    }
+}
+
+TEST_F(MainWindow, CommandsPostOnlyWhenNothingIsPending) {
+    form->menuItem(10000)->trigger();
+    EXPECT_EQ(ProgramState.request, REQUEST_OPEN_LOGBOOK);
+    form->toolbarButton(101)->trigger();
+    EXPECT_FALSE(form->OnCommand(REQUEST_STATISTICS));
+    EXPECT_EQ(ProgramState.request, REQUEST_OPEN_LOGBOOK) << "later clicks within the tick are dropped";
+
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.request, 0);
+    EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
+    EXPECT_EQ(ProgramState.request, REQUEST_STATISTICS);
+}
+
+TEST_F(MainWindow, TheTickRunsOneRequestAtATime) {
+    ProgramState.request = REQUEST_REFRESH;
+    ProgramState.dispatchBusy = true;
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.request, REQUEST_REFRESH) << "a running request keeps the next one waiting";
+    ProgramState.dispatchBusy = false;
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.request, 0);
+    EXPECT_FALSE(ProgramState.dispatchBusy);
+}
+
+TEST_F(MainWindow, ACodeWrittenWhileARequestRunsIsLost) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->deleted = true;
+    ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+    ProgramState.request = REQUEST_PURGE_DELETED;
+    dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
+    dialogs.duringNextMessage([] { ProgramState.request = REQUEST_SAVE_COLORS; });
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.request, 0);
+    EXPECT_EQ(ProgramState.dives.size(), 1u) << "answered No, nothing is purged";
+}
+
+TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
+    for (std::uint32_t start : {100u, 200u, 300u}) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = start;
+        d->deleted = true;
+        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+    }
+    dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::Yes);
+    dialogs.expectMessage("MAINFORM_STR161");
+    form->PurgeDeletedDives(false);
+    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(dialogs.messages().back().text, "Dives removed: 3");
+    form->PurgeDeletedDives(false);  // nothing deleted: nothing asked
+}
+
+TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
+    form->UpdateCommandStates();
+    EXPECT_FALSE(form->menuItem(10037)->isEnabled()) << "no help file";
+    EXPECT_FALSE(form->submenu(17)->isEnabled()) << "nothing shown: no export";
+    EXPECT_FALSE(form->toolbarButton(126)->isEnabled());
+    EXPECT_FALSE(form->submenu(10)->isEnabled()) << "no dive selected: no joining";
+    EXPECT_FALSE(form->menuItem(10028)->isEnabled());
+    EXPECT_FALSE(form->menuItem(10013)->isEnabled());
+    EXPECT_FALSE(form->menuItem(10007)->isEnabled()) << "no plug-in";
+    EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("(no dive computer)"));
+
+    ProgramState.shownCount = 2;
+    ProgramState.filterActive = true;
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->deleted = true;
+    ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+    form->UpdateCommandStates();
+    EXPECT_TRUE(form->submenu(17)->isEnabled());
+    EXPECT_TRUE(form->toolbarButton(122)->isEnabled());
+    EXPECT_TRUE(form->menuItem(10013)->isEnabled());
+    EXPECT_TRUE(form->toolbarButton(113)->isEnabled());
+    EXPECT_TRUE(form->menuItem(10021)->isChecked());
+    EXPECT_TRUE(form->toolbarButton(120)->isChecked());
+}
+
+TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {
+    ProgramState.logbookModified = true;
+    form->DispatchRequest();
+    EXPECT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
+    form->SetStatusText("something else", false);
+    form->DispatchRequest();
+    EXPECT_EQ(form->paneText(0), QStringLiteral("something else")) << "an idle tick changes nothing more";
+}
+
+TEST_F(MainWindow, StatusTextWithAndWithoutProgress) {
+    form->SetStatusText("first", true);
+    form->SetStatusText("second", true);
+    EXPECT_FALSE(form->progb_1->isHidden());
+    EXPECT_EQ(form->progb_1->format(), QStringLiteral("second"));
+    ProgramState.shownCount = 3;
+    ProgramState.diveCount = 7;
+    form->SetStatusText("done", false);
+    EXPECT_TRUE(form->progb_1->isHidden());
+    EXPECT_EQ(form->paneText(0), QStringLiteral("done"));
+    EXPECT_EQ(form->paneText(2), QStringLiteral("3/7"));
+}
+
+TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
+    struct Case {
+        int battery;
+        const char* colour;
+    };
+    ProgramState.logbookPath = "/data/logs/Moje ponory.LGB";
+    ProgramState.comPort = 3;
+    ProgramState.computerModel = 164;
+    ProgramState.computerSerial = 4711;
+    ProgramState.deviceDiveCounter = 321;
+    for (const Case c : {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
+        ProgramState.batteryLevel = c.battery;
+        form->UpdateStatusPanes();
+        EXPECT_EQ(form->progb_battery->value(), c.battery);
+        EXPECT_TRUE(form->progb_battery->styleSheet().contains(QLatin1String(c.colour))) << c.battery;
+    }
+    EXPECT_EQ(form->paneText(1), QStringLiteral("Moje ponory.LGB"));
+    EXPECT_EQ(form->paneText(3), QStringLiteral("COM3"));
+    EXPECT_EQ(form->paneText(4), QStringLiteral("Aladin Air Z Nitrox"));
+    EXPECT_EQ(form->paneText(5), QStringLiteral("4711"));
+    EXPECT_EQ(form->paneText(7), QStringLiteral("321"));
+}
+
+TEST_F(MainWindow, CaptionClockKeepsTheTextBeforeTheFirstDash) {
+    struct Case {
+        const char* caption;
+        const char* expected;
+    };
+    platform::setClock([] { return std::time_t{1775120705}; });  // 2 Apr 2026 09:05:05 UTC
+    for (const Case c : {Case{"A - B", "A -  2. 4.2026 09:05:05"}, Case{"Plain", "Plain -  2. 4.2026 09:05:05"},
+                         Case{"-Mid-End", "Mid -  2. 4.2026 09:05:05"},
+                         Case{"'x-y' - z", "x-y -  2. 4.2026 09:05:05"}}) {
+        form->setWindowTitle(QString::fromUtf8(c.caption));
+        form->UpdateCaptionClock(form.get());
+        EXPECT_EQ(form->windowTitle().toStdString(), c.expected) << c.caption;
+    }
+}
+
+TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
+    ProgramState.autosaveEnabled = true;
+    ProgramState.autosavePeriod = 3;
+    ProgramState.logbookModified = true;
+    for (int tick = 1; tick <= 3; ++tick) {
+        form->OnAutosaveTick();
+        EXPECT_FALSE(std::filesystem::exists(ProgramState.logbookPath)) << tick;
+    }
+    form->OnAutosaveTick();
+    EXPECT_TRUE(std::filesystem::exists(ProgramState.logbookPath));
+    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(form->autosaveCounter(), 0);
+
+    ProgramState.autosaveEnabled = false;
+    form->OnAutosaveTick();
+    EXPECT_EQ(form->autosaveCounter(), 0);
+    ProgramState.autosaveEnabled = true;
+    ProgramState.autosaveBusy = true;
+    form->OnAutosaveTick();
+    EXPECT_EQ(form->autosaveCounter(), 0) << "a busy tick does nothing";
+}
+
+TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
+    ProgramState.autosaveEnabled = true;
+    ProgramState.autosavePeriod = 0;
+    ProgramState.logbookModified = true;
+    ProgramState.logbookPath = home.file("missing/folder/Dives.LGB");
+    dialogs.expectMessage("MAINFORM_STR263");
+    form->OnAutosaveTick();
+    EXPECT_TRUE(ProgramState.logbookModified);
+}
+
+TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
+    ProgramState.logbookModified = true;
+    form->DispatchRequest();
+    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    form->DispatchRequest();
+    EXPECT_TRUE(std::filesystem::exists(ProgramState.logbookPath));
+    EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(form->statusPrefix(), "");
+
+    ProgramState.logbookReadOnly = true;
+    dialogs.expectMessage("MAINFORM_STR228");
+    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    form->DispatchRequest();
+    EXPECT_EQ(form->SaveLogbook(ProgramState.logbookPath, false, true), 0) << "the autosave is refused silently";
+}
+
+TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
+    ProgramState.language = 0;
+    form->SwitchLanguage(true, true);
+    EXPECT_EQ(tabText(0), QStringLiteral("Ponor"));
+    EXPECT_EQ(common::MonthNames[0], "Leden");
+    EXPECT_EQ(common::NewDivesGroupName, " Nové ponory");
+    EXPECT_EQ(form->menuItem(10039)->text(), QStringLiteral("Konec"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin"));
+
+    ProgramState.language = 1;
+    form->SwitchLanguage(true, true);
+    EXPECT_EQ(common::MonthNames[11], "December");
+    EXPECT_EQ(common::WeekdayNames[0], "Sunday");
+    EXPECT_EQ(common::ProfileEventNames[6], "Low reserve");
+
+    // A language whose file is missing keeps the texts in force.
+    ProgramState.language = 3;
+    dialogs.expectMessage("MAINFORM_STR268");
+    form->SwitchLanguage(true, true);
+    EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
+}
+
+TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
+    ProgramState.logbookReadOnly = true;
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read-only]"));
+}
+
+TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {
+    progres window;
+    ASSERT_TRUE(window.Create(nullptr));
+    struct Case {
+        int steps;
+        int icon;
+    };
+    int done = 0;
+    for (const Case c : {Case{9, 0}, Case{10, 1}, Case{30, 3}, Case{40, 0}, Case{255, 1}, Case{256, 4}, Case{300, 4}}) {
+        for (; done < c.steps; ++done) window.Step();
+        EXPECT_EQ(window.iconIndex(), c.icon) << c.steps;
+    }
+    EXPECT_EQ(window.stepCount(), 256) << "the resting window takes no further steps";
+    window.Close();
+    window.Create(nullptr);
+    EXPECT_EQ(window.iconIndex(), 0);
+    EXPECT_EQ(progres::centredOver(QRect(10, 20, 990, 749), QSize(300, 60)), QPoint(355, 364));
+}
+
+TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        std::filesystem::copy_file(std::filesystem::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
+    }
+    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=0\n");
+    ProgramState.reset();
+    dialogs.expectMessage("MAINFORM_STR220");
+    QElapsedTimer timer;
+    timer.start();
+    Form1 form(ProgramState);
+    ASSERT_TRUE(form.StartUp(""));
+    form.show();
+    RecordProperty("startup_ms", static_cast<int>(timer.elapsed()));
+    EXPECT_EQ(form.tabctrl_1->currentIndex(), 6);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("FIRSTTIME=0"), std::string::npos);
+    EXPECT_FALSE(ProgramState.firstStart);
+}
+
+}  // namespace

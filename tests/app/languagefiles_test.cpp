@@ -1,0 +1,90 @@
+// The shipped language files hold a text for every key the program looks up, and every text that
+// serves as a format has exactly the conversions the code passes with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/checkedformat.h"
+#include "common/langstore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys named literally anywhere in the program's sources.
+std::set<std::string> keysInSources() {
+    const std::regex key(R"re("([A-Z]+_[A-Z]+[0-9]{3})")re");
+    std::set<std::string> keys;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(PELAGORDIN_SOURCE_DIR) / "src")) {
+        const auto ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it) keys.insert((*it)[1]);
+    }
+    return keys;
+}
+
+// Keys the code builds from a number: the event, month and weekday names, and the helper texts.
+std::set<std::string> numberedKeys() {
+    std::set<std::string> keys;
+    auto range = [&keys](const char* prefix, int from, int to) {
+        for (int n = from; n <= to; ++n) keys.insert(common::formatText(std::string(prefix) + "%03d", n));
+    };
+    range("MAINFORM_TEXT", 22, 48);
+    range("GLOBAL_STR", 50, 64);
+    range("GLOBAL_STR", 71, 113);
+    return keys;
+}
+
+// Texts used as formats, with the kinds of the arguments the code passes.
+const std::map<std::string, std::vector<common::ArgKind>>& formats() {
+    using K = common::ArgKind;
+    static const std::map<std::string, std::vector<K>> table = {
+        {"MAINFORM_STR136", {K::Integer}}, {"MAINFORM_STR161", {K::Integer}}, {"MAINFORM_STR184", {K::Integer}},
+        {"MAINFORM_STR187", {K::Integer}}, {"MAINFORM_STR229", {K::Integer}}, {"MAINFORM_TEXT011", {K::Integer}},
+        {"MAINFORM_TEXT012", {K::Integer}}, {"MAINFORM_TEXT013", {K::Integer}},
+    };
+    return table;
+}
+
+class LanguageFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(LanguageFile, HoldsEveryKeyTheProgramUses) {
+    common::LangStore store;
+    const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string();
+    ASSERT_EQ(common::LangStore::load(path, store), common::LangStore::LoadResult::Loaded);
+    std::set<std::string> keys = keysInSources();
+    keys.merge(numberedKeys());
+    for (const std::string& key : keys) {
+        const std::string text = store.lookup(key);
+        EXPECT_NE(text, "?" + key) << GetParam() << " lacks " << key;
+    }
+}
+
+TEST_P(LanguageFile, FormatsTakeWhatTheCodePasses) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    for (const auto& [key, expected] : formats()) {
+        std::vector<common::ArgKind> kinds;
+        const std::string text = store.lookup(key);
+        EXPECT_EQ(common::countConversions(text, &kinds), static_cast<int>(expected.size())) << key << ": " << text;
+        EXPECT_EQ(kinds, expected) << key;
+    }
+    // The dive tree reads a group's count back after "- (": every count text keeps it.
+    for (const char* key : {"MAINFORM_TEXT011", "MAINFORM_TEXT012", "MAINFORM_TEXT013"}) {
+        EXPECT_EQ(store.lookup(key).find("- (%ld"), 0u) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::Values("Czech.LNG", "English.LNG"));
+
+}  // namespace

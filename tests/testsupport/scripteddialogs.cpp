@@ -1,0 +1,70 @@
+#include "scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace testsupport {
+
+namespace {
+
+template <class T>
+T takeOr(std::deque<T>& queue, const std::string& what, T fallback) {
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected " << what;
+        return fallback;
+    }
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+}  // namespace
+
+ScriptedDialogs::ScriptedDialogs() { platform::setDialogService(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { platform::setDialogService(nullptr); }
+
+void ScriptedDialogs::expectMessage(std::string textKey, platform::MessageAnswer answer) {
+    expected_.push_back({std::move(textKey), answer});
+}
+
+bool ScriptedDialogs::done() const {
+    return expected_.empty() && files_.empty() && folders_.empty() && colours_.empty() && fonts_.empty();
+}
+
+platform::MessageAnswer ScriptedDialogs::message(const platform::MessageRequest& request) {
+    log_.push_back("message:" + request.textKey);
+    messages_.push_back(request);
+    if (during_) std::exchange(during_, nullptr)();
+    if (expected_.empty()) {
+        ADD_FAILURE() << "unexpected message box " << request.textKey << ": " << request.text;
+        return request.defaultAnswer;
+    }
+    const Expected next = expected_.front();
+    expected_.pop_front();
+    EXPECT_EQ(request.textKey, next.textKey) << request.text;
+    return next.answer;
+}
+
+std::optional<std::string> ScriptedDialogs::chooseFile(const platform::FileRequest& request) {
+    log_.push_back("file:" + request.title);
+    return takeOr(files_, "file dialog " + request.title, std::optional<std::string>{});
+}
+
+std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& title, const std::string&) {
+    log_.push_back("folder:" + title);
+    return takeOr(folders_, "folder dialog " + title, std::optional<std::string>{});
+}
+
+std::optional<platform::RgbColour> ScriptedDialogs::chooseColour(const platform::RgbColour&) {
+    log_.push_back("colour");
+    return takeOr(colours_, "colour dialog", std::optional<platform::RgbColour>{});
+}
+
+std::optional<std::string> ScriptedDialogs::chooseFont(const std::string& initial) {
+    log_.push_back("font:" + initial);
+    return takeOr(fonts_, "font dialog", std::optional<std::string>{});
+}
+
+}  // namespace testsupport
