@@ -82,9 +82,15 @@ Form1::Form1(MINFO& state, QWidget* parent) : QMainWindow(parent), state_(state)
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     createChildren();
+    // Every dive offered to the list, taken or not, feeds the dive-details page's history lists.
+    state_.dives.setOfferObserver([this](const logbook::DiveRecord& dive) {
+        tabForm1->AddPlaceToHistory(dive.site);
+        tabForm1->AddLocationToHistory(dive.area);
+        tabForm1->AddPartnerToHistory(dive.buddies);
+    });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() { state_.dives.setOfferObserver(nullptr); }
 
 void Form1::createChildren() {
     scrollArea_ = new QScrollArea(this);

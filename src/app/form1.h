@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,8 @@ public:
     void ImportDataTrakLog();
     void ExportDataTrakLog();
     void LoadArwFile(const std::string& path);
+    // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
+    void ConvertAladinImage(const std::uint8_t* image, int source);
     void DownloadCommand();
     void RegisterPlugin();
     void SavePluginList();

@@ -6,6 +6,7 @@
 void Form1::ImportDataTrakLog() {}
 void Form1::ExportDataTrakLog() {}
 void Form1::LoadArwFile(const std::string&) {}
+void Form1::ConvertAladinImage(const std::uint8_t*, int) {}
 void Form1::DownloadCommand() {}
 void Form1::RegisterPlugin() {}
 void Form1::SavePluginList() {}
