@@ -22,6 +22,7 @@
 #include "settings/form_sendemail.h"
 #include "settings/form_start.h"
 #include "settings/langstartselform.h"
+#include "settings/wbrowsefolder.h"
 #include "tools/filterfrm.h"
 #include "tools/joind.h"
 #include "tools/newdive.h"
@@ -39,6 +40,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -107,8 +109,23 @@ public:
     void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const;
 
-    // Dive list.
+    // Dive list and dive tree.
     void PurgeDeletedDives(bool force);
+    int AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup);
+    void SetGroupNodeLabel(QTreeWidgetItem* group, const std::string& groupText, long n);
+    int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
+    QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const;
+    bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
+
+    // Closing.
+    bool OnCloseQuery();
+    void OnMinimize();
+    void OnTrayActivated(int reason);
+    void ShutDown();
+    bool trayIconShown() const { return trayIcon_ != nullptr && trayIconShown_; }
+
+    // The archive copy made at start-up.
+    void ArchiveCopy();
 
     // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
     // the e-mail areas carry out (form1_services.cpp).
@@ -192,8 +209,18 @@ public:
     LangStartSelForm langStartSelForm;
     Form_decocompdescribe formDecocompdescribe;
 
+    WBrowseFolder browseFolder;
+
+    // Roles of the tree items' data: the dive of a dive item; the group text of a group item.
+    static constexpr int diveRole = Qt::UserRole + 1;
+    static constexpr int groupTextRole = Qt::UserRole + 2;
+    static constexpr int imageRole = Qt::UserRole + 3;
+    static constexpr int stateImageRole = Qt::UserRole + 4;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createChildren();
@@ -205,6 +232,7 @@ private:
     void createAccelerators();
     void runRequest(int code);
     void clearPages();
+    void showNoDive();
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
@@ -213,6 +241,9 @@ private:
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
     void refreshToolTips();
+    QIcon treeIcon(int image, int state) const;
+    platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
+    void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
     std::string text(const char* key) const;
 
     MINFO& state_;
@@ -240,6 +271,9 @@ private:
     bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    bool trayIconShown_ = false;
+    bool shutDown_ = false;
     QRect treeRect_;
     QRect tabRect_;
     QRect helpButtonRect_;

@@ -13,10 +13,6 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 
-namespace {
-constexpr int diveRole = Qt::UserRole + 1;
-}
-
 void Form1::OnMenuCommand(int code) {
     if (state_.request == 0) state_.request = code;
 }
@@ -126,12 +122,16 @@ void Form1::runChangedFlagDialog(int code) {
 }
 
 void Form1::clearPages() {
+    showNoDive();
+    RebuildDiveTree();
+}
+
+void Form1::showNoDive() {
     tabForm1->ShowDive(nullptr);
     tabForm4->ShowDive(nullptr);
     tabForm2->SetDecoProfile(nullptr);
     tabForm2->ShowDive(nullptr);
     tabForm3->SetDive(nullptr);
-    RebuildDiveTree();
 }
 
 logbook::DiveRecord* Form1::selectedDive() const {

@@ -12,4 +12,3 @@ void Form1::ChooseDecoTableFile() {}
 void Form1::LoadDecoTables(const std::string&) {}
 void Form1::FreeDecoTables() {}
 void Form1::MailDiveReport() {}
-void Form1::AddDiveCommand() {}

@@ -14,7 +14,11 @@
 #include "app/form1.h"
 #include "app/programstate.h"
 #include "app/settingsfile.h"
+#include "common/checkedformat.h"
 #include "deco/tabform3.h"
+#include "common/progres.h"
+#include "logbook/archivecopy.h"
+#include "platform/clock.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -34,7 +38,18 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     formStart.SetStepCount(26);
     formStart.LoadPicture();
     formStart.Step();
-    formIstatus.Create(this);
+    formIstatus.Create(this, {&state_.smallStatusWindow, &state_.statusWindowX, &state_.statusWindowY}, [this] {
+        Form_istatus::Values v;
+        v.logbookPath = state_.logbookPath;
+        v.comPort = state_.comPort;
+        v.computerModel = state_.computerModel;
+        v.computerSerial = state_.computerSerial;
+        v.batteryLevel = state_.batteryLevel;
+        v.deviceDiveCounter = state_.deviceDiveCounter;
+        v.shownCount = state_.shownCount;
+        v.diveCount = state_.diveCount;
+        return v;
+    });
     formIstatus.Show(false);
     formIstatus.SetClosable(false);
     statusPrefix_.clear();
@@ -99,6 +114,11 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm5->LoadFromState();
     tabForm2->ApplyGraphColours();
     ApplyTexts();
+    // The plug-in list: read from its file, or built by looking for plug-ins beside the program
+    // and written there. No plug-in can be loaded yet, so a new list is empty.
+    if (!QFileInfo::exists(QString::fromStdString(pluginListPath_))) {
+        (void)platform::ProfileFile(pluginListPath_).writeString("DECOCOMPUTERCOUNT", "COUNT", "0");
+    }
     tabForm5->FillPluginList();
 
     tabForm1->ShowDive(nullptr);
@@ -108,6 +128,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm3->SetDive(nullptr);
     SetStatusText(text("MSG_STATUS131"), false);
     LoadDecoTables(state_.decoTablePath);
+    ArchiveCopy();
 
     modifiedMark_ = state_.logbookModified;
     statusPrefix_.clear();
@@ -134,9 +155,33 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     }
 
     splashTimer->start();
+    if (!splashTimer->isActive()) formStart.Close();
     UpdateCommandStates();
     clockTimer->start();
     OnClockTimer();
     startupDone_ = true;
     return !fatalErrorShown_;
+}
+
+// Once per archive period the logbook file, as it was last saved, is copied into the archive folder
+// under its date and time. Only a copy that succeeded moves the time of the last copy on; a failed
+// one is reported and tried again at the next start.
+void Form1::ArchiveCopy() {
+    if (!state_.archiveEnabled) return;
+    const platform::ProfileFile ini(settingsPath_);
+    const std::time_t now = platform::now();
+    if (!logbook::archiveDue(now, settingsfile::readLastArchive(ini), state_.archivePeriod)) return;
+    const std::string target =
+        logbook::freeArchivePath(state_.archiveDir, logbook::archiveFileName(platform::localTime(now)));
+    if (QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
+        progressWindow->SetText(QStringLiteral("Archivuji deník"));
+        progressWindow->Create(this);
+        const auto copied = logbook::copyToArchive(state_.logbookPath, target);
+        progressWindow->Close();
+        if (copied != logbook::CopyDone) {
+            SetStatusText(common::formatText(text("MSG_STATUS300"), target), false);
+            return;
+        }
+    }
+    settingsfile::saveLastArchive(ini, static_cast<long>(now));
 }

@@ -27,7 +27,9 @@ std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
-void store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+void store64(std::uint8_t* p, std::uint64_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // size * count; SIZE_MAX when it overflows, which no stream or block can hold.
 std::size_t itemBytes(std::size_t size, std::size_t count) {
@@ -84,6 +86,81 @@ void putControl(std::uint8_t* at, std::uint32_t control) {
     at[1] = static_cast<std::uint8_t>(control);
 }
 
+// Codes one block, choosing the items exactly as stored logbooks were coded: at each position a
+// run of 16 or more, else the match the hash slot points to (3 bytes at least), else a literal.
+class Coder {
+public:
+    Coder(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::uint16_t* table)
+        : in_(in), length_(length), out_(out), table_(table) {}
+
+    // The coded length, flag byte included. It stops once that passes length, where storing costs
+    // no more; by then it may have written 6 bytes past length (a control word and a run item).
+    std::size_t run() {
+        out_[0] = Compressx::flagCoded;
+        while (x_ < length_ && y_ <= length_) {
+            if (items_ == kGroupItems) startGroup();
+            ++items_;
+            control_ <<= 1;
+            if (codeRun() || codeMatch()) {
+                control_ |= 1;
+                continue;
+            }
+            out_[y_++] = in_[x_++];
+        }
+        putControl(out_ + z_, control_ << (kGroupItems - items_));
+        return y_;
+    }
+
+private:
+    void startGroup() {
+        putControl(out_ + z_, control_);
+        z_ = y_;
+        y_ += 2;
+        items_ = 0;
+        control_ = 0;
+    }
+
+    // Runs leave the hash table alone.
+    bool codeRun() {
+        const std::size_t run = runLength(in_ + x_, length_ - x_);
+        if (run < kMinRun) return false;
+        const std::size_t code = run - kMinRun;
+        out_[y_] = 0;
+        out_[y_ + 1] = static_cast<std::uint8_t>(code >> 8);
+        out_[y_ + 2] = static_cast<std::uint8_t>(code);
+        out_[y_ + 3] = in_[x_];
+        y_ += 4;
+        x_ += run;
+        return true;
+    }
+
+    // Every position that is not a run enters the hash table, whether it matches or not.
+    bool codeMatch() {
+        const std::size_t slot = hashAt(in_, x_, length_);
+        const std::size_t previous = table_[slot];
+        table_[slot] = static_cast<std::uint16_t>(x_);
+        if (previous == kEmptySlot || x_ - previous > kMaxOffset) return false;
+        const std::size_t m = matchLength(in_ + x_, in_ + previous, std::min(kMaxMatch, length_ - x_));
+        if (m < kMinMatch) return false;
+        const std::size_t code = (x_ - previous) << 4 | (m - kMinMatch);
+        out_[y_] = static_cast<std::uint8_t>(code >> 8);
+        out_[y_ + 1] = static_cast<std::uint8_t>(code);
+        y_ += 2;
+        x_ += m;
+        return true;
+    }
+
+    const std::uint8_t* in_;
+    std::size_t length_;
+    std::uint8_t* out_;
+    std::uint16_t* table_;
+    std::size_t x_ = 0;
+    std::size_t y_ = 3;
+    std::size_t z_ = 1;  // where the current control word goes
+    unsigned items_ = 0;
+    std::uint32_t control_ = 0;
+};
+
 // Decodes a coded block. Every item is checked against the block end, the output capacity and
 // the output start, because the block comes from a file. Groups that lie wholly inside the block
 // skip the input checks.
@@ -99,8 +176,8 @@ public:
             if (x + 1 >= length_) return kMalformed;
             const std::uint32_t control = std::uint32_t{in_[x]} << 8 | in_[x + 1];
             x += 2;
-            const bool sound = x + kGroupItems * kMaxItemBytes <= length_ ? wholeGroup(control, x)
-                                                                           : lastGroup(control, x);
+            const bool sound =
+                x + kGroupItems * kMaxItemBytes <= length_ ? wholeGroup(control, x) : lastGroup(control, x);
             if (!sound) return kMalformed;
         }
         return y_;
@@ -267,7 +344,8 @@ void Compressx::emitBlock(ByteWriter& stream) {
     const std::size_t length = CompressBlock(writeBuffer_.data(), blockBuffer_.data(), pending_);
     pending_ = 0;
     if (length == 0) return;
-    const std::uint8_t header[2] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+    const std::uint8_t header[2] = {static_cast<std::uint8_t>(length),
+                                    static_cast<std::uint8_t>(length >> 8)};
     stream.write(header, sizeof header);
     stream.write(blockBuffer_.data(), length);
 }
@@ -277,55 +355,8 @@ std::size_t Compressx::CompressBlock(const std::uint8_t* input, std::uint8_t* ou
     // Positions go into 16-bit hash slots where 0xFFFF means empty.
     if (length > bufferSize) return fail();
     hashTable_.fill(kEmptySlot);
-    output[0] = flagCoded;
-    std::size_t x = 0;
-    std::size_t y = 3;
-    std::size_t z = 1;  // where the current control word goes
-    unsigned items = 0;
-    std::uint32_t control = 0;
-    // Stops as soon as the coded form is longer than the stored one; by then it may have written
-    // 6 bytes past length (a control word and a run item).
-    while (x < length && y <= length) {
-        if (items == kGroupItems) {
-            putControl(output + z, control);
-            z = y;
-            y += 2;
-            items = 0;
-            control = 0;
-        }
-        ++items;
-        control <<= 1;
-        const std::size_t run = runLength(input + x, length - x);
-        if (run >= kMinRun) {
-            const std::size_t code = run - kMinRun;
-            output[y] = 0;
-            output[y + 1] = static_cast<std::uint8_t>(code >> 8);
-            output[y + 2] = static_cast<std::uint8_t>(code);
-            output[y + 3] = input[x];
-            y += 4;
-            x += run;
-            control |= 1;
-            continue;
-        }
-        const std::size_t slot = hashAt(input, x, length);
-        const std::size_t previous = hashTable_[slot];
-        hashTable_[slot] = static_cast<std::uint16_t>(x);
-        if (previous != kEmptySlot && x - previous <= kMaxOffset) {
-            const std::size_t m = matchLength(input + x, input + previous, std::min(kMaxMatch, length - x));
-            if (m >= kMinMatch) {
-                const std::size_t code = (x - previous) << 4 | (m - kMinMatch);
-                output[y] = static_cast<std::uint8_t>(code >> 8);
-                output[y + 1] = static_cast<std::uint8_t>(code);
-                y += 2;
-                x += m;
-                control |= 1;
-                continue;
-            }
-        }
-        output[y++] = input[x++];
-    }
-    putControl(output + z, control << (kGroupItems - items));
-    if (y <= length) return y;
+    const std::size_t coded = Coder(input, length, output, hashTable_.data()).run();
+    if (coded <= length) return coded;
     output[0] = flagStored;
     if (length > 0) std::memcpy(output + 1, input, length);
     return length + 1;

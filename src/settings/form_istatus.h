@@ -1,17 +1,67 @@
-// The floating status window: the status bar's values in a small window of its own.
+// The floating status window: what the main window's status bar shows, in a small window of its
+// own that the main window shows while it is too small for its status bar. A small layout shows
+// the status row only; its layout and place are kept in the settings file.
 #pragma once
 
+#include <QWidget>
+#include <functional>
 #include <string>
 
-class QWidget;
+class QLabel;
+class QToolButton;
 
-class Form_istatus {
+class Form_istatus : public QWidget {
+    Q_OBJECT
 public:
-    bool Create(QWidget*) { return false; }
-    void SetClosable(bool) {}
-    void ApplyLayout() {}
-    void SetStatusText(const std::string&) {}
-    void ShowStatusValues() {}
-    void SetTexts() {}
-    void Show(bool) {}
+    // What the window shows besides the status text, read from the program state.
+    struct Values {
+        std::string logbookPath;
+        int comPort = 0;
+        int computerModel = 0;
+        int computerSerial = 0;
+        int batteryLevel = 0;
+        int deviceDiveCounter = 0;
+        int shownCount = 0;
+        int diveCount = 0;
+    };
+    // Where the window keeps its layout and place (fields of the program state).
+    struct Place {
+        bool* small = nullptr;
+        int* x = nullptr;
+        int* y = nullptr;
+    };
+
+    Form_istatus();
+
+    bool Create(QWidget* owner, Place place, std::function<Values()> values);
+    void SetClosable(bool closable) { refuseClose_ = !closable; }
+    void ApplyLayout();
+    void ToggleSize();
+    void SetStatusText(const std::string& text);
+    void ShowStatusValues();
+    void SetTexts();
+    void Show(bool visible) { setVisible(visible); }
+
+    QLabel* label_status = nullptr;
+    QLabel* label_denik = nullptr;
+    QLabel* label_ponory = nullptr;
+    QLabel* label_com = nullptr;
+    QLabel* label_comptype = nullptr;
+    QLabel* label_compsn = nullptr;
+    QLabel* label_baterie = nullptr;
+    QLabel* label_divecount = nullptr;
+    QToolButton* pictbttn_1 = nullptr;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyHeight();
+
+    std::array<QLabel*, 8> captions_{};
+    Place place_;
+    std::function<Values()> values_;
+    bool applyingLayout_ = false;
+    bool refuseClose_ = false;
 };

@@ -1,13 +1,26 @@
-// The splash window shown while the program starts.
+// The splash window shown while the program starts: a picture with the start-up progress below it,
+// centred on the screen, closed by the main window 1.5 s after start-up ends.
 #pragma once
 
-class QWidget;
+#include <QWidget>
 
-class Form_start {
+class QLabel;
+class QProgressBar;
+
+class Form_start : public QWidget {
+    Q_OBJECT
 public:
-    bool Create(QWidget*) { return false; }
-    void SetStepCount(int) {}
-    void Step() {}
-    void LoadPicture() {}
-    void Close() {}
+    Form_start();
+
+    bool Create(QWidget* owner);
+    void SetStepCount(int count);
+    void Step();
+    // Shows the splash picture when there is one, centres the window on the screen and shows it.
+    void LoadPicture();
+    void Close();
+
+    QString progressText() const;
+
+    QProgressBar* progb_1 = nullptr;
+    QLabel* pictb_1 = nullptr;
 };

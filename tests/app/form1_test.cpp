@@ -82,6 +82,7 @@ TEST_F(MainWindow, CommandsPostOnlyWhenNothingIsPending) {
     EXPECT_FALSE(form->OnCommand(REQUEST_STATISTICS));
     EXPECT_EQ(ProgramState.request, REQUEST_OPEN_LOGBOOK) << "later clicks within the tick are dropped";
 
+    dialogs.answerFile(std::nullopt);  // the open command asks for a file: cancelled
     form->DispatchRequest();
     EXPECT_EQ(ProgramState.request, 0);
     EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));

@@ -51,6 +51,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"MAINFORM_STR136", {K::Integer}}, {"MAINFORM_STR161", {K::Integer}}, {"MAINFORM_STR184", {K::Integer}},
         {"MAINFORM_STR187", {K::Integer}}, {"MAINFORM_STR229", {K::Integer}}, {"MAINFORM_TEXT011", {K::Integer}},
         {"MAINFORM_TEXT012", {K::Integer}}, {"MAINFORM_TEXT013", {K::Integer}},
+        {"MAINFORM_STR126", {K::Integer}},  {"MSG_STATUS300", {K::String}},
     };
     return table;
 }

@@ -1,0 +1,110 @@
+// Ending the program: the close query, the notification-area icon and the shutdown.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "app/settingsfile.h"
+#include "common/checkedformat.h"
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+// True refuses the close: the program keeps running.
+bool Form1::OnCloseQuery() {
+    const bool changedAndWritable = state_.logbookModified && !state_.logbookReadOnly;
+    // No automatic save may write while the user is asked about the logbook.
+    autosaveHeld_ = true;
+    auto saveOrAsk = [this] {
+        if (SaveLogbook(state_.logbookPath, false, false) <= 0) return true;
+        return showMessage("MSG_HEAD004", "MAINFORM_STR125", MessageIcon::Exclamation, MessageButtons::YesNo) ==
+               MessageAnswer::Yes;
+    };
+    bool goOn = true;
+    if (state_.askOnExit) {
+        if (!changedAndWritable) {
+            goOn = showMessage("MSG_HEAD003", "MAINFORM_STR123", MessageIcon::Question, MessageButtons::YesNo) ==
+                   MessageAnswer::Yes;
+        } else {
+            const MessageAnswer answer =
+                showMessage("MSG_HEAD003", "MAINFORM_STR230", MessageIcon::Question, MessageButtons::YesNoCancel);
+            goOn = answer == MessageAnswer::No || (answer == MessageAnswer::Yes && saveOrAsk());
+        }
+    } else if (changedAndWritable) {
+        goOn = saveOrAsk();
+    }
+    autosaveHeld_ = false;
+    if (!goOn) return true;
+
+    if (state_.batteryWarning && state_.batteryThreshold > state_.batteryLevel) {
+        showMessage("MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
+                    common::formatText(text("MAINFORM_STR126"), state_.batteryThreshold));
+    }
+    settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
+    formIstatus.SetClosable(true);
+    return false;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (shutDown_ || OnCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    ShutDown();
+    formIstatus.close();
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+// Minimised with the option on, the window hides behind an icon in the notification area. Where
+// the desktop has none, it stays an ordinary minimised window, so it can never be lost.
+void Form1::OnMinimize() {
+    if (!state_.minimizeToTray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!trayIcon_) {
+        trayIcon_ = new QSystemTrayIcon(this);
+        connect(trayIcon_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(static_cast<int>(reason)); });
+    }
+    trayIcon_->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon());
+    trayIcon_->setToolTip(windowTitle().left(63));
+    trayIcon_->show();
+    trayIconShown_ = true;
+    QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void Form1::OnTrayActivated(int reason) {
+    if (reason == QSystemTrayIcon::Context) return;  // the right button's press
+    if (trayIcon_) trayIcon_->hide();
+    trayIconShown_ = false;
+    showNormal();
+    activateWindow();
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && startupDone_) OnMinimize();
+}
+
+void Form1::ShutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (trayIcon_ && trayIconShown_) trayIcon_->hide();
+    trayIconShown_ = false;
+    FreeDecoTables();
+    state_.langEntries.clear();
+    // The pages let go of the dives before the dives go.
+    showNoDive();
+    state_.decoProfile.clear();
+    const QSignalBlocker quiet(tv_1);
+    tv_1->clear();
+    state_.dives.clear();
+    state_.filter = logbook::DiveFilter{};
+    requestTimer->stop();
+    autosaveTimer->stop();
+    clockTimer->stop();
+    logbookMutex_.release();
+}

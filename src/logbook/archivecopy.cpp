@@ -1,0 +1,62 @@
+#include "logbook/archivecopy.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/cnumber.h"
+
+namespace logbook {
+
+namespace fs = std::filesystem;
+
+bool archiveDue(std::time_t now, long lastCopy, std::int32_t period) {
+    const auto elapsed = static_cast<std::uint32_t>(static_cast<std::int64_t>(now) - lastCopy);
+    return elapsed > static_cast<std::uint32_t>(period);
+}
+
+std::string archiveFileName(const std::tm& local) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d.LGB", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return name;
+}
+
+std::string freeArchivePath(const std::string& folder, const std::string& name) {
+    const std::string first = folder + name;
+    std::error_code ignored;
+    if (!fs::exists(first, ignored)) return first;
+    const std::size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (int n = 2;; ++n) {
+        const std::string candidate = folder + stem + " (" + platform::formatInt(n) + ")" + extension;
+        if (!fs::exists(candidate, ignored)) return candidate;
+    }
+}
+
+CopyResult copyToArchive(const std::string& source, const std::string& target) {
+    std::error_code error;
+    const fs::path to(target);
+    if (to.has_parent_path()) fs::create_directories(to.parent_path(), error);
+    const std::string temp = target + ".part";
+    fs::remove(temp, error);
+    if (!fs::copy_file(source, temp, fs::copy_options::none, error)) {
+        fs::remove(temp, error);
+        return CopyFailed;
+    }
+    // link() refuses an existing target, so a file that appeared meanwhile is never replaced.
+    bool placed = link(temp.c_str(), target.c_str()) == 0;
+    if (!placed && errno != EEXIST && !fs::exists(target, error)) {
+        // A file system without hard links: rename, having just seen the name free.
+        placed = std::rename(temp.c_str(), target.c_str()) == 0;
+    }
+    fs::remove(temp, error);
+    return placed ? CopyDone : CopyFailed;
+}
+
+}  // namespace logbook

@@ -1,0 +1,118 @@
+#include "settings/form_istatus.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+#include "common/checkedformat.h"
+#include "common/wutils.h"
+#include "platform/cnumber.h"
+
+namespace {
+
+constexpr int du(int x) { return x * 6 / 4; }
+constexpr int dv(int y) { return y * 13 / 8; }
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Form_istatus::Form_istatus() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form_istatus"));
+    setFixedWidth(du(195));
+    resize(du(195), dv(135));
+    pictbttn_1 = new QToolButton(this);
+    pictbttn_1->setObjectName(QStringLiteral("pictbttn_1"));
+    pictbttn_1->setGeometry(0, 0, 20, 20);
+    connect(pictbttn_1, &QToolButton::clicked, this, &Form_istatus::ToggleSize);
+
+    // Rows from the top: caption at the left, right-aligned; value at the right.
+    QLabel** values[] = {&label_status, &label_denik, &label_ponory, &label_com,
+                         &label_comptype, &label_compsn, &label_baterie, &label_divecount};
+    const char* names[] = {"label_status", "label_denik", "label_ponory", "label_com",
+                           "label_comptype", "label_compsn", "label_baterie", "label_divecount"};
+    for (int row = 0; row < 8; ++row) {
+        const int y = dv(14 + row * 14);
+        auto* caption = new QLabel(this);
+        caption->setObjectName(QStringLiteral("label_%1").arg(row + 1));
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        caption->setGeometry(du(4), y, du(80), dv(10));
+        captions_[static_cast<std::size_t>(row)] = caption;
+        auto* value = new QLabel(this);
+        value->setObjectName(QString::fromLatin1(names[row]));
+        value->setGeometry(du(88), y, du(104), dv(10));
+        *values[row] = value;
+    }
+}
+
+bool Form_istatus::Create(QWidget*, Place place, std::function<Values()> values) {
+    place_ = place;
+    values_ = std::move(values);
+    hide();
+    return true;
+}
+
+void Form_istatus::applyHeight() {
+    const bool small = place_.small && *place_.small;
+    const QLabel* last = small ? label_status : label_divecount;
+    pictbttn_1->setIcon(style()->standardIcon(small ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton));
+    resize(width(), last->geometry().bottom() + 1 + 35);
+}
+
+void Form_istatus::ApplyLayout() {
+    applyingLayout_ = true;
+    applyHeight();
+    if (place_.x && place_.y) move(*place_.x, *place_.y);
+    applyingLayout_ = false;
+}
+
+void Form_istatus::ToggleSize() {
+    if (place_.small) *place_.small = !*place_.small;
+    applyHeight();
+}
+
+void Form_istatus::SetStatusText(const std::string& text) {
+    label_status->setText(QString::fromStdString(text));
+    if (!values_) return;
+    const Values v = values_();
+    label_ponory->setText(QString::fromStdString(
+        common::formatText("%ld/%ld", static_cast<long>(v.shownCount), static_cast<long>(v.diveCount))));
+}
+
+void Form_istatus::ShowStatusValues() {
+    if (!values_) return;
+    const Values v = values_();
+    label_denik->setText(QString::fromStdString(fileNameOf(v.logbookPath)));
+    label_com->setText(QString::fromStdString(common::formatText("COM%d", v.comPort)));
+    label_comptype->setText(
+        QString::fromStdString(common::wutils().GetModelName(static_cast<std::uint32_t>(v.computerModel))));
+    label_compsn->setText(QString::fromStdString(platform::formatInt(v.computerSerial)));
+    label_baterie->setText(QString::fromStdString(common::formatText("%d%%", v.batteryLevel)));
+    label_divecount->setText(QString::fromStdString(platform::formatInt(v.deviceDiveCounter)));
+}
+
+void Form_istatus::SetTexts() {
+    setWindowTitle(QString::fromStdString(common::wutils().GetLangText("ISTATUS_TEXT076")));
+    static constexpr const char* keys[] = {"ISTATUS_TEXT077", "ISTATUS_TEXT078", "ISTATUS_TEXT079",
+                                           "ISTATUS_TEXT080", "ISTATUS_TEXT081", "ISTATUS_TEXT082",
+                                           "ISTATUS_TEXT083", "ISTATUS_TEXT084"};
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        captions_[i]->setText(QString::fromStdString(common::wutils().GetLangText(keys[i])));
+    }
+}
+
+void Form_istatus::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (applyingLayout_ || !place_.x || !place_.y) return;
+    *place_.x = x();
+    *place_.y = y();
+}
+
+void Form_istatus::closeEvent(QCloseEvent* event) {
+    if (refuseClose_) event->ignore();
+    else event->accept();
+}

@@ -1,0 +1,61 @@
+#include "settings/form_start.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+#include "common/checkedformat.h"
+
+Form_start::Form_start() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("Form_start"));
+    // 248 x 13 dialog units of the 8-point form font.
+    resize(248 * 6 / 4, 13 * 13 / 8);
+    pictb_1 = new QLabel(this);
+    pictb_1->setObjectName(QStringLiteral("pictb_1"));
+    pictb_1->hide();
+    progb_1 = new QProgressBar(this);
+    progb_1->setObjectName(QStringLiteral("progb_1"));
+    progb_1->setGeometry(0, 0, width(), height());
+    progb_1->setRange(0, 1);
+    progb_1->setValue(0);
+    progb_1->setAlignment(Qt::AlignCenter);
+    progb_1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0, 128, 0); }"));
+    progb_1->setFormat(progressText());
+    setCursor(Qt::WaitCursor);
+}
+
+bool Form_start::Create(QWidget*) {
+    progb_1->setValue(0);
+    progb_1->setFormat(progressText());
+    hide();
+    return true;
+}
+
+void Form_start::SetStepCount(int count) {
+    progb_1->setRange(0, count);
+    progb_1->setFormat(progressText());
+}
+
+void Form_start::Step() {
+    progb_1->setValue(std::min(progb_1->value() + 1, progb_1->maximum()));
+    progb_1->setFormat(progressText());
+    progb_1->repaint();
+}
+
+QString Form_start::progressText() const {
+    const int range = progb_1->maximum() - progb_1->minimum();
+    const int percent = range > 0 ? (progb_1->value() - progb_1->minimum()) * 100 / range : 0;
+    return QString::fromStdString(common::formatText("%3d%%", percent));
+}
+
+// No splash picture ships with the program, so the window shows the bar alone at its template
+// size, centred on the screen.
+void Form_start::LoadPicture() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    show();
+    progb_1->repaint();
+}
+
+void Form_start::Close() { close(); }

@@ -1,0 +1,30 @@
+#include "settings/langstartselform.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+LangStartSelForm::LangStartSelForm() {
+    setObjectName(QStringLiteral("LangStartSelForm"));
+    setWindowTitle(QStringLiteral("Výběr jazyka/Language selection"));
+    setFixedSize(150 * 6 / 4, 60 * 13 / 8);
+    optb_czlang = new QRadioButton(QStringLiteral("Čeština"), this);
+    optb_czlang->setObjectName(QStringLiteral("optb_czlang"));
+    optb_czlang->setGeometry(12, 12, 120, 22);
+    optb_enlang = new QRadioButton(QStringLiteral("English"), this);
+    optb_enlang->setObjectName(QStringLiteral("optb_enlang"));
+    optb_enlang->setGeometry(12, 40, 120, 22);
+    cb_ok = new QPushButton(QStringLiteral("&Ok"), this);
+    cb_ok->setObjectName(QStringLiteral("cb_ok"));
+    cb_ok->setGeometry(width() - 92, height() - 34, 80, 26);
+    cb_ok->setDefault(true);
+    connect(cb_ok, &QPushButton::clicked, this, &LangStartSelForm::confirm);
+}
+
+int LangStartSelForm::Create(QWidget*) {
+    setWindowModality(Qt::ApplicationModal);
+    optb_czlang->setChecked(true);
+    cb_ok->setFocus();
+    return exec() == 1 ? 1 : 0;
+}
+
+void LangStartSelForm::confirm() { done(optb_enlang->isChecked() ? 1 : 0); }
