@@ -42,11 +42,13 @@ private:
     Bytes& out_;
 };
 
-double tenths(double metres) { return std::round(metres * 10.0) / 10.0; }
+double tenths(double metres) {
+    return std::round(metres * 10.0) / 10.0;
+}
 
 // About 450 bytes of dive fields: numbers, dates, a few doubles, short names, mostly-empty extras.
 void writeHeader(const Record& r, std::mt19937& rng, std::uint32_t number, double maxDepth) {
-    static const char* const sites[] = {"Blue Hole", "Shark Point", "House Reef", "Wreck of the Thistle",
+    static const char* const sites[] = {"Blue Hole",  "Shark Point", "House Reef", "Wreck of the Thistle",
                                         "Lighthouse", "Coral Garden"};
     static const char* const buddies[] = {"Anna", "Ben", "Chris", ""};
     r.u32(number);
@@ -103,7 +105,9 @@ const Bytes& corpus() {
     return bytes;
 }
 
-const std::uint8_t* block(std::size_t i) { return corpus().data() + i * kBlock; }
+const std::uint8_t* block(std::size_t i) {
+    return corpus().data() + i * kBlock;
+}
 
 std::vector<Bytes> compressxBlocks() {
     Compressx cx;
@@ -206,12 +210,14 @@ void Lz4Decompress(benchmark::State& state) {
     const std::vector<Bytes> blocks = lz4Blocks();
     Bytes out(kBlock);
     const auto decode = [&](const Bytes& b) {
-        return LZ4_decompress_safe(reinterpret_cast<const char*>(b.data()), reinterpret_cast<char*>(out.data()),
-                                   static_cast<int>(b.size()), static_cast<int>(out.size()));
+        return LZ4_decompress_safe(reinterpret_cast<const char*>(b.data()),
+                                   reinterpret_cast<char*>(out.data()), static_cast<int>(b.size()),
+                                   static_cast<int>(out.size()));
     };
     for (std::size_t i = 0; i < kBlocks; ++i) {
-        verify(decode(blocks[i]) == static_cast<int>(kBlock) && std::memcmp(out.data(), block(i), kBlock) == 0,
-               "LZ4");
+        verify(
+            decode(blocks[i]) == static_cast<int>(kBlock) && std::memcmp(out.data(), block(i), kBlock) == 0,
+            "LZ4");
     }
     for (auto _ : state) {
         for (const Bytes& b : blocks) {

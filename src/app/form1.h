@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QIcon>
 #include <QRect>
 #include <QSize>
 #include <array>
@@ -271,6 +272,7 @@ private:
     bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    mutable std::map<int, QIcon> treeIcons_;  // by image and state
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool trayIconShown_ = false;
     bool shutDown_ = false;

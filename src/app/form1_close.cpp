@@ -56,8 +56,8 @@ void Form1::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     ShutDown();
+    // With the main window gone, the application's loop ends (exit code 0).
     formIstatus.close();
-    QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
 }
 
 // Minimised with the option on, the window hides behind an icon in the notification area. Where

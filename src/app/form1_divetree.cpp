@@ -28,6 +28,8 @@ int Form1::GetDiveImage(const logbook::DiveRecord* dive, int* image, short* stat
 
 // The item's picture: the dive's kind (profile, mailed) with its state (files, alarm, SOS) beside it.
 QIcon Form1::treeIcon(int image, int state) const {
+    const int key = image * 16 + state;
+    if (const auto cached = treeIcons_.find(key); cached != treeIcons_.end()) return cached->second;
     QPixmap picture(32, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -42,7 +44,8 @@ QIcon Form1::treeIcon(int image, int state) const {
         if (alarm.isValid()) painter.fillRect(18, 2, 6, 12, alarm);
         if (files) painter.fillRect(26, 2, 5, 12, QColor(0, 90, 200));
     }
-    return QIcon(picture);
+    painter.end();
+    return treeIcons_.emplace(key, QIcon(picture)).first->second;
 }
 
 void Form1::SetGroupNodeLabel(QTreeWidgetItem* group, const std::string& groupText, long n) {
@@ -56,12 +59,12 @@ void Form1::insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool so
     int at = count;
     if (sorted) {
         const QString text = item->text(0);
-        int low = parent ? 0 : 0;
+        int low = 0;
         int high = count;
         while (low < high) {
             const int mid = (low + high) / 2;
             const QTreeWidgetItem* sibling = parent ? parent->child(mid) : tv_1->topLevelItem(mid);
-            if (QString::localeAwareCompare(sibling->text(0), text) <= 0) low = mid + 1;
+            if (QString::compare(sibling->text(0), text, Qt::CaseInsensitive) <= 0) low = mid + 1;
             else high = mid;
         }
         at = low;
@@ -101,6 +104,8 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
         }
     } else {
         group = new QTreeWidgetItem;
+        // A new group takes its place by its text; the count joins the label afterwards.
+        group->setText(0, QString::fromStdString(place.groupText));
         group->setIcon(0, treeIcon(0, 0));
         group->setData(0, imageRole, 0);
         if (place.groupOrder == divetree::Order::First) tv_1->insertTopLevelItem(0, group);

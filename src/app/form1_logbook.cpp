@@ -58,10 +58,13 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     const std::string progressText = text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
     const logbook::DiveRecord* selected = selectedDive();
     logbookstore::SaveHooks hooks;
+    int shownPercent = -1;
     hooks.progress = [&](int percent) {
+        if (!quiet) progressWindow->Step();
+        if (percent == shownPercent) return;
+        shownPercent = percent;
         progb_1->setValue(percent);
         SetStatusText(common::formatText(progressText, percent), true);
-        if (!quiet) progressWindow->Step();
     };
     hooks.backupFailed = [this] { showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop); };
     const auto result = logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks);
@@ -89,20 +92,28 @@ int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
     const WaitCursor cursor(true);
     const std::string progressText = text("MAINFORM_STR187");
     logbookstore::LoadHooks hooks;
+    int shownPercent = -1;
     hooks.progress = [&](int percent) {
-        progb_1->setValue(percent);
         progressWindow->Step();
+        if (percent == shownPercent) return;  // the bar and its text move only when the figure does
+        shownPercent = percent;
+        progb_1->setValue(percent);
         SetStatusText(common::formatText(progressText, percent), true);
     };
+    hooks.diveAdded = [this](logbook::DiveRecord& dive, bool selected) {
+        AddDiveToTree(&dive, selected, true);
+    };
     hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
+    tv_1->setUpdatesEnabled(false);
     const int result = logbookstore::load(state_, logbookMutex_, path, hooks);
+    tv_1->setUpdatesEnabled(true);
     progressWindow->Close();
     if (result != 1) {
         tabForm5->ShowNewDiveDefaults();
         UpdateStatusPanes();
     }
-    RebuildDiveTree();
     UpdateCaption();
+    if (const logbook::DiveRecord* selected = selectedDive()) tv_1->scrollToItem(FindDiveTreeItem(selected));
     return result;
 }
 

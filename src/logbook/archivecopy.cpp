@@ -20,7 +20,7 @@ bool archiveDue(std::time_t now, long lastCopy, std::int32_t period) {
 }
 
 std::string archiveFileName(const std::tm& local) {
-    char name[32];
+    char name[96];
     std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d.LGB", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return name;

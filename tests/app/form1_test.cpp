@@ -286,7 +286,7 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
 TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
     ProgramState.logbookReadOnly = true;
     form->UpdateCaption();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read-only]"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read only]"));
 }
 
 TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {

@@ -50,8 +50,13 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
     static const std::map<std::string, std::vector<K>> table = {
         {"MAINFORM_STR136", {K::Integer}}, {"MAINFORM_STR161", {K::Integer}}, {"MAINFORM_STR184", {K::Integer}},
         {"MAINFORM_STR187", {K::Integer}}, {"MAINFORM_STR229", {K::Integer}}, {"MAINFORM_TEXT011", {K::Integer}},
+        {"MAINFORM_STR198", {K::String}},  {"MAINFORM_STR200", {K::Integer}}, {"IMPORTWIN_STR001", {K::Integer}},
         {"MAINFORM_TEXT012", {K::Integer}}, {"MAINFORM_TEXT013", {K::Integer}},
         {"MAINFORM_STR126", {K::Integer}},  {"MSG_STATUS300", {K::String}},
+        {"GRAF_STR001", {K::Integer, K::Double}}, {"GLOBAL_PRT001", {K::Integer, K::Double}},
+        {"GLOBAL_PRT067", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
+        {"DIVE_STR001", {K::Integer, K::String, K::Integer, K::Integer, K::Integer, K::String}},
+        {"DIVE_TEXT031", {K::Double}}, {"DIVE_TEXT057", {K::Double}},
     };
     return table;
 }
@@ -79,6 +84,10 @@ TEST_P(LanguageFile, FormatsTakeWhatTheCodePasses) {
         const std::string text = store.lookup(key);
         EXPECT_EQ(common::countConversions(text, &kinds), static_cast<int>(expected.size())) << key << ": " << text;
         EXPECT_EQ(kinds, expected) << key;
+    }
+    // The caption clock keeps what stands before the caption's first "-".
+    for (const char* key : {"MAINFORM_TEXT003", "MAINFORM_TEXT004"}) {
+        EXPECT_EQ(store.lookup(key).find('-'), std::string::npos) << key;
     }
     // The dive tree reads a group's count back after "- (": every count text keeps it.
     for (const char* key : {"MAINFORM_TEXT011", "MAINFORM_TEXT012", "MAINFORM_TEXT013"}) {

@@ -16,7 +16,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes repeat(std::uint8_t value, std::size_t n) { return Bytes(n, value); }
+Bytes repeat(std::uint8_t value, std::size_t n) {
+    return Bytes(n, value);
+}
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -37,7 +39,8 @@ Bytes recordBytes(std::size_t n, unsigned seed) {
     Bytes bytes;
     double depth = 0;
     while (bytes.size() < n) {
-        const std::uint32_t fields[3] = {static_cast<std::uint32_t>(rng() % 40), static_cast<std::uint32_t>(rng() % 3), 7};
+        const std::uint32_t fields[3] = {static_cast<std::uint32_t>(rng() % 40),
+                                         static_cast<std::uint32_t>(rng() % 3), 7};
         depth += static_cast<double>(static_cast<int>(rng() % 21) - 10) / 10.0;
         const std::uint8_t* raw = reinterpret_cast<const std::uint8_t*>(fields);
         bytes.insert(bytes.end(), raw, raw + sizeof fields);
@@ -86,7 +89,8 @@ Expansion expand(const Bytes& block, std::size_t capacity) {
 
 // A block as it stands in the stream: u16 little-endian length first.
 Bytes framed(const Bytes& block) {
-    return join({{static_cast<std::uint8_t>(block.size()), static_cast<std::uint8_t>(block.size() >> 8)}, block});
+    return join(
+        {{static_cast<std::uint8_t>(block.size()), static_cast<std::uint8_t>(block.size() >> 8)}, block});
 }
 
 // The blocks of a stream, expanded.
@@ -205,8 +209,8 @@ TEST(CompressxCoding, StoresDataThatDoesNotShrink) {
 }
 
 TEST(CompressxCoding, RoundTripsEveryKindOfDataIntoAnExactBuffer) {
-    const std::size_t lengths[] = {0, 1, 2, 3, 15, 16, 17, 18, 19, 33, 100, 4095, 4096, 4097, 12345,
-                                   Compressx::blockLimit};
+    const std::size_t lengths[] = {0,  1,  2,   3,    15,   16,   17,    18,
+                                   19, 33, 100, 4095, 4096, 4097, 12345, Compressx::blockLimit};
     for (unsigned seed = 1; seed <= 3; ++seed) {
         for (const std::size_t n : lengths) {
             const Bytes inputs[] = {randomBytes(n, seed), recordBytes(n, seed), repeat(0, n),
@@ -258,8 +262,7 @@ TEST(CompressxCoding, ExpandsEveryItemTheFormatAllows) {
         {"an 18-byte match 1 back", repeat('x', 19), {0x40, 0x40, 0x00, 'x', 0x00, 0x1F}},
         {"the longest run a run item can hold", repeat(3, 4111), {0x40, 0x80, 0x00, 0x00, 0x0F, 0xFF, 3}},
         {"any flag but 0x80 means coded", {'q'}, {0x00, 0x00, 0x00, 'q'}},
-        {"a literal at the end of a whole group",
-         join({repeat(0, 240), {'z', 'y'}}),
+        {"a literal at the end of a whole group", join({repeat(0, 240), {'z', 'y'}}),
          join({{0x40, 0xFF, 0xFE}, zeroRuns(15), {'z', 0x00, 0x00, 'y'}})},
     };
     for (const CodingCase& c : cases) {
@@ -283,7 +286,9 @@ std::vector<Item> randomItems(unsigned seed) {
     std::vector<Item> items;
     for (int i = 0; i < 400; ++i) {
         const unsigned pick = rng() % 100;
-        std::size_t n = pick < 80 ? rng() % 17 : pick < 97 ? rng() % 2000 : rng() % (Compressx::blockLimit + 1);
+        std::size_t n = pick < 80   ? rng() % 17
+                        : pick < 97 ? rng() % 2000
+                                    : rng() % (Compressx::blockLimit + 1);
         if (pick == 99) n = Compressx::blockLimit;
         const Bytes bytes = rng() % 2 ? recordBytes(n, rng()) : randomBytes(n, rng());
         const std::size_t size = n % 8 == 0 && n > 0 ? 8 : 1;
@@ -369,11 +374,16 @@ struct MalformedCase {
     std::size_t itemSize;
 };
 
-Bytes literals(std::size_t n) { return recordBytes(n, 9); }
+// Bytes for the literal parts of hand-made blocks.
+Bytes literals(std::size_t n) {
+    return recordBytes(n, 9);
+}
 
-Bytes prefix(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + n); }
+Bytes prefix(const Bytes& bytes, std::size_t n) {
+    return Bytes(bytes.begin(), bytes.begin() + n);
+}
 
-// count run items of 4,095 zeros.
+// Run items of 4,095 zeros each.
 Bytes longRuns(std::size_t count) {
     Bytes items;
     for (std::size_t i = 0; i < count; ++i) items.insert(items.end(), {0x00, 0x0F, 0xEF, 0x00});
@@ -389,16 +399,12 @@ TEST(CompressxStream, MalformedBlocksFailWithoutCopying) {
         {"a block longer than the block buffer", framed(join({{0x80}, literals(tooLong - 1)})), 1},
         {"a stream that ends inside the block", prefix(framed(join({{0x80}, literals(99)})), 52), 1},
         {"a stored block larger than the read buffer",
-         framed(join({{0x80}, literals(Compressx::bufferSize + 1)})),
-         1},
-        {"runs that expand past the read buffer",
-         framed(join({{0x40, 0xFF, 0xFF}, longRuns(16)})),
-         1},
+         framed(join({{0x80}, literals(Compressx::bufferSize + 1)})), 1},
+        {"runs that expand past the read buffer", framed(join({{0x40, 0xFF, 0xFF}, longRuns(16)})), 1},
         {"a match before the block start", framed({0x40, 0x80, 0x00, 0x00, 0x10}), 1},
         {"a match 2 back after 1 byte", framed({0x40, 0x40, 0x00, 'a', 0x00, 0x20}), 1},
         {"a match before the block start in a whole group",
-         framed(join({{0x40, 0x00, 0x01}, literals(15), {0xFF, 0xF0}, repeat(0x00, 2), literals(60)})),
-         1},
+         framed(join({{0x40, 0x00, 0x01}, literals(15), {0xFF, 0xF0}, repeat(0x00, 2), literals(60)})), 1},
         {"a block cut inside a match", framed({0x40, 0x40, 0x00, 'a', 0x00}), 1},
         {"a block cut inside a run", framed({0x40, 0x80, 0x00, 0x00, 0x00, 0x00}), 1},
         {"a block cut inside a control word", framed(join({{0x40, 0x00, 0x00}, literals(16), {0x00}})), 1},
@@ -500,7 +506,8 @@ TEST(ByteStream, EndIsSetByAShortReadLikeFeof) {
         ByteReader fromMemory(bytes);
         ByteReader fromFile(file);
         for (ByteReader* reader : {&fromMemory, &fromFile}) {
-            SCOPED_TRACE(testing::Message() << c.available << " bytes, " << (reader == &fromFile ? "file" : "memory"));
+            SCOPED_TRACE(testing::Message()
+                         << c.available << " bytes, " << (reader == &fromFile ? "file" : "memory"));
             EXPECT_EQ(reader->remaining(), c.available);
             Bytes out(c.first + c.second);
             EXPECT_EQ(reader->read(out.data(), c.first), c.gotFirst);
@@ -544,17 +551,23 @@ TEST(ByteStream, FileRoundTripThroughTheBuffers) {
 }
 
 TEST(ByteStream, FailedTransfersAreReported) {
-    // The last write of each list is the first to reach the file: the buffer holds 256 KiB.
-    const std::vector<std::size_t> writeLists[] = {{3}, {3, 300'000}, {3, 262'141, 10}};
-    for (const std::vector<std::size_t>& sizes : writeLists) {
-        SCOPED_TRACE(sizes.size());
+    // Writes up to 256 KiB in all stay in the buffer; the one that does not fit reaches the file
+    // (directly, or by emptying the buffer first) and fails there.
+    const struct {
+        std::vector<std::size_t> sizes;
+        std::vector<std::size_t> written;
+    } cases[] = {
+        {{3}, {3}},
+        {{3, 300'000}, {3, 0}},
+        {{3, 262'141, 10}, {3, 262'141, 0}},
+    };
+    const Bytes bytes(300'000, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes.size());
         std::FILE* readOnly = std::fopen("/dev/null", "r");
         ByteWriter writer(readOnly);
-        const Bytes bytes(300'000, 4);
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            const std::size_t expected = i + 1 < sizes.size() || sizes.size() == 1 ? sizes[i] : 0;
-            EXPECT_EQ(writer.write(bytes.data(), sizes[i]), expected);
-        }
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            EXPECT_EQ(writer.write(bytes.data(), c.sizes[i]), c.written[i]);
         EXPECT_FALSE(writer.flush());
         EXPECT_TRUE(writer.hasError());
         EXPECT_EQ(writer.write(bytes.data(), 1), 0u);

@@ -1,0 +1,102 @@
+#include "app/divetreetext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "common/nametables.h"
+#include "logbook/diverecord.h"
+
+namespace {
+
+class DiveTreeText : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        common::resetNameTables();
+    }
+};
+
+logbook::DiveRecord dive(std::uint32_t start, const char* area = "", const char* site = "") {
+    logbook::DiveRecord d;
+    d.startTime = start;
+    d.area = area;
+    d.site = site;
+    return d;
+}
+
+constexpr std::uint32_t march5th2001 = 983783260;  // 5 March 2001 09:07:40 UTC
+
+TEST_F(DiveTreeText, EveryViewTypeGroupsAndLabelsItsWay) {
+    struct Case {
+        int viewType;
+        const char* group;
+        const char* item;
+        divetree::Order groupOrder;
+        divetree::Order itemOrder;
+    };
+    using divetree::Order;
+    const Case cases[] = {
+        {0, "2001", "05. Březen 09:08 - Istrie", Order::Appended, Order::Appended},
+        {7, "2001", "05. Březen 09:08 - Istrie", Order::Appended, Order::Appended},
+        {1, "2001", "Istrie - 05. Březen 09:08", Order::Appended, Order::Sorted},
+        {2, "Istrie", "2001  05. Březen 09:08 - Vrak Baron", Order::Sorted, Order::Appended},
+        {3, "Istrie", "Vrak Baron - 2001  05. Březen 09:08", Order::Sorted, Order::Sorted},
+        {4, "2001", "05. Březen 09:08 - Vrak Baron", Order::Appended, Order::Appended},
+    };
+    for (const Case& c : cases) {
+        divetree::Placement p;
+        ASSERT_TRUE(divetree::placeDive(dive(march5th2001, "Istrie", "Vrak Baron"), c.viewType, p));
+        EXPECT_EQ(p.groupText, c.group) << c.viewType;
+        EXPECT_EQ(p.itemText, c.item) << c.viewType;
+        EXPECT_EQ(p.groupOrder, c.groupOrder) << c.viewType;
+        EXPECT_EQ(p.itemOrder, c.itemOrder) << c.viewType;
+    }
+}
+
+TEST_F(DiveTreeText, EmptyNamesShowAsQuestionMarksAndMinutesNeverCrossMidnight) {
+    divetree::Placement p;
+    ASSERT_TRUE(divetree::placeDive(dive(march5th2001), 0, p));
+    EXPECT_EQ(p.itemText, "05. Březen 09:08 - ?");
+    ASSERT_TRUE(divetree::placeDive(dive(983750380), 0, p));  // 4 March 2001 23:59:40
+    EXPECT_EQ(p.itemText, "04. Březen 23:59 - ?");
+}
+
+TEST_F(DiveTreeText, NewDivesGoFirstUnderTheirOwnGroup) {
+    logbook::DiveRecord d = dive(march5th2001, "Istrie");
+    d.isNew = true;
+    divetree::Placement p;
+    ASSERT_TRUE(divetree::placeDive(d, 2, p));
+    EXPECT_EQ(p.groupText, " Nové ponory");
+    EXPECT_EQ(p.groupOrder, divetree::Order::First);
+    EXPECT_EQ(p.itemText, "2001 05. Březen 09:08");
+}
+
+TEST_F(DiveTreeText, GroupLabelsCountInThreeForms) {
+    const std::array<std::string, 3> forms{"- (%ld ponor)", "- (%ld ponory)", "- (%ld ponorů)"};
+    EXPECT_EQ(divetree::groupLabel("2001", 1, forms), "2001 - (1 ponor)");
+    EXPECT_EQ(divetree::groupLabel("2001", 4, forms), "2001 - (4 ponory)");
+    EXPECT_EQ(divetree::groupLabel("2001", 5, forms), "2001 - (5 ponorů)");
+    EXPECT_EQ(divetree::groupLabel("2001", 0, forms), "2001 - (0 ponorů)");
+    const std::array<std::string, 3> broken{"- (%s)", "- (%ld)", "- (%ld)"};
+    EXPECT_EQ(divetree::groupLabel("A", 1, broken), "A - (%s)") << "a text that does not fit is shown as it is";
+}
+
+TEST_F(DiveTreeText, IconsTellProfileMailFilesAndAlarms) {
+    logbook::DiveRecord d;
+    EXPECT_EQ(divetree::diveImages(d).image, 2);
+    EXPECT_EQ(divetree::diveImages(d).state, 1);
+    d.samples.resize(1);
+    d.mailedTime = 1;
+    d.attachments.push_back({1, "/x.jpg"});
+    d.alarms = 0x20;
+    EXPECT_EQ(divetree::diveImages(d).image, 4);
+    EXPECT_EQ(divetree::diveImages(d).state, 6);
+    d.alarms = 0x08;
+    d.attachments.clear();
+    EXPECT_EQ(divetree::diveImages(d).state, 3);
+}
+
+}  // namespace

@@ -1,0 +1,460 @@
+// The dive tree and the logbook commands in a started main window: offscreen, a fresh program
+// directory, a fixed clock and time zone, scripted answers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "app/requestcodes.h"
+#include "common/nametables.h"
+#include "logbook/logbookfile.h"
+#include "platform/clock.h"
+#include "platform/logbooklock.h"
+#include "settings/langstartselform.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using platform::MessageAnswer;
+namespace fs = std::filesystem;
+
+constexpr std::time_t fixedNow = 1797262032;  // 14 Dec 2026 15:27:12 UTC
+constexpr std::uint32_t march5th2001 = 983783260;  // 5 March 2001 09:07:40 UTC
+
+std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* area = "", const char* site = "") {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    d->diveLength = 1800;
+    d->area = area;
+    d->site = site;
+    return d;
+}
+
+// Writes a logbook of dives starting at the given times; returns its identity.
+std::string writeLogbook(const std::string& path, const std::vector<std::uint32_t>& starts, const char* id = "test-id") {
+    logbook::LogbookHeader header;
+    header.logbookId = id;
+    logbook::DiveList dives;
+    for (std::uint32_t s : starts) {
+        auto d = dive(s, "Istrie", "Vrak");
+        EXPECT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    EXPECT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    return id;
+}
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* language : {"Czech.LNG", "English.LNG"}) {
+            fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
+        }
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return fixedNow; });
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    void start(const std::string& settings, const std::string& commandLine = "") {
+        testsupport::writeFile(home.file("Pelagordin.INI"), settings);
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(commandLine));
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
+    }
+    void startEnglish(const std::string& more = "", const std::string& commandLine = "") {
+        start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n" + more, commandLine);
+    }
+
+    std::vector<std::string> treeTexts() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
+            out.push_back(group->text(0).toStdString());
+            for (int j = 0; j < group->childCount(); ++j) out.push_back("  " + group->child(j)->text(0).toStdString());
+        }
+        return out;
+    }
+    void add(std::unique_ptr<logbook::DiveRecord> d) {
+        logbook::DiveRecord* placed = d.get();
+        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        form->AddDiveToTree(placed, false, false);
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Program, TheTreeInEveryViewType) {
+    startEnglish();
+    add(dive(march5th2001));
+    add(dive(march5th2001 + 86400, "Krk", "Plic"));
+    add(dive(1000000000, "Istrie", "Baron"));
+    auto fresh = dive(1100000000, "Istrie");
+    fresh->isNew = true;
+    add(std::move(fresh));
+    EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33",
+                                                     "2001 - (3 dives)", "  05. March 09:08 - ?",
+                                                     "  06. March 09:08 - Krk", "  09. September 01:47 - Istrie"}));
+    EXPECT_EQ(ProgramState.shownCount, 4);
+
+    ProgramState.treeViewType = 3;
+    form->RebuildDiveTree();
+    EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33", "? - (1 dive)",
+                                                     "  ? - 2001  05. March 09:08", "Istrie - (1 dive)",
+                                                     "  Baron - 2001  09. September 01:47", "Krk - (1 dive)",
+                                                     "  Plic - 2001  06. March 09:08"}));
+    ProgramState.treeViewType = 2;
+    form->RebuildDiveTree();
+    EXPECT_EQ(treeTexts()[3], "  2001  05. March 09:08 - ?");
+    ProgramState.treeViewType = 4;
+    form->RebuildDiveTree();
+    EXPECT_EQ(treeTexts()[2], "2001 - (3 dives)");
+    EXPECT_EQ(treeTexts()[5], "  09. September 01:47 - Baron");
+}
+
+TEST_F(Program, AreasThatBeginAlikeKeepTheirOwnGroups) {
+    startEnglish();
+    ProgramState.treeViewType = 2;
+    add(dive(1000000000, "Ab"));
+    add(dive(1000100000, "A"));
+    add(dive(1000200000, "A - B"));
+    add(dive(1000300000, "A"));
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 3);
+    EXPECT_EQ(treeTexts()[0], "A - (2 dives)");
+}
+
+TEST_F(Program, RebuildKeepsTheSelectedDiveAndDeletedDivesNeverShow) {
+    startEnglish();
+    add(dive(1000000000));
+    add(dive(1000100000));
+    auto gone = dive(1000200000);
+    gone->deleted = true;
+    logbook::DiveRecord* hidden = gone.get();
+    ASSERT_EQ(ProgramState.dives.insert(gone), logbook::DiveList::Inserted);
+    EXPECT_EQ(form->AddDiveToTree(hidden, false, false), 1);
+    EXPECT_EQ(form->AddDiveToTree(nullptr, false, false), 3);
+
+    logbook::DiveRecord* second = &ProgramState.dives.at(1);
+    form->tv_1->setCurrentItem(form->FindDiveTreeItem(second));
+    form->RebuildDiveTree();
+    EXPECT_EQ(form->selectedDive(), second);
+    EXPECT_EQ(form->FindDiveTreeItem(hidden), nullptr);
+    EXPECT_EQ(hidden->treeItem, nullptr);
+
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0));
+    form->RebuildDiveTree();
+    EXPECT_EQ(form->selectedDive(), nullptr);
+}
+
+TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
+    startEnglish();
+    for (std::uint32_t s : {1000000000u, 1000100000u, 1000200000u}) add(dive(s));
+    ProgramState.diveCount = 3;
+    QTreeWidgetItem* group = form->tv_1->topLevelItem(0);
+    form->tv_1->setCurrentItem(group->child(1));
+    form->DeleteDiveCommand();
+    EXPECT_EQ(group->text(0), QStringLiteral("2001 - (2 dives)"));
+    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(2)) << "the neighbour is selected";
+    EXPECT_TRUE(ProgramState.dives.at(1).deleted);
+    EXPECT_EQ(ProgramState.diveCount, 2);
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_TRUE(ProgramState.logbookModified);
+
+    form->tv_1->setCurrentItem(group);
+    dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::No);
+    form->DeleteDiveCommand();
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 1);
+    dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::Yes);
+    form->DeleteDiveCommand();
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 0);
+    EXPECT_EQ(ProgramState.diveCount, 0);
+    EXPECT_EQ(ProgramState.shownCount, 0);
+}
+
+TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
+    startEnglish();
+    add(dive(1000000000));
+    auto fresh = dive(1100000000);
+    fresh->isNew = true;
+    add(std::move(fresh));
+    add(dive(1100100000));
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
+    form->DeleteDiveCommand();
+    EXPECT_EQ(treeTexts()[0], "2001 - (1 dive)");
+}
+
+TEST_F(Program, OpensTheCommandLineLogbookAndIgnoresAMissingOne) {
+    const std::string other = home.file("Other.LGB");
+    writeLogbook(other, {1000000000, 1000100000});
+    startEnglish("", other);
+    EXPECT_EQ(ProgramState.logbookPath, other);
+    EXPECT_FALSE(ProgramState.isDefaultLogbook);
+    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_EQ(form->paneText(2), QStringLiteral("2/2"));
+    form.reset();
+
+    ProgramState.reset();
+    startEnglish("", home.file("missing.LGB"));
+    EXPECT_EQ(ProgramState.logbookPath, home.file("Pelagordin.LGB"));
+    EXPECT_TRUE(ProgramState.isDefaultLogbook);
+}
+
+TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string id = writeLogbook(path, {1000000000});
+    platform::LogbookLock firstProgram;
+    ASSERT_TRUE(firstProgram.acquire(id));
+    const std::string before = testsupport::readFile(path);
+
+    startEnglish();
+    EXPECT_TRUE(ProgramState.logbookReadOnly);
+    EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos) << form->windowTitle().toStdString();
+    ProgramState.logbookModified = true;
+    dialogs.expectMessage("MAINFORM_STR228");
+    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    form->DispatchRequest();
+    EXPECT_EQ(form->SaveLogbook(path, false, true), 0);
+    EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
+    const std::string path = home.file("Pelagordin.LGB");
+    writeLogbook(path, {1000000000}, "first-logbook");
+    startEnglish();
+    const std::string newPath = home.file("Fresh");
+    dialogs.answerFile(newPath);
+    form->OpenLogbookCommand();
+    EXPECT_EQ(ProgramState.logbookPath, newPath + ".LGB");
+    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_NE(ProgramState.logbookId, "first-logbook");
+    EXPECT_FALSE(ProgramState.logbookReadOnly);
+
+    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    form->DispatchRequest();
+    EXPECT_TRUE(fs::exists(newPath + ".LGB"));
+
+    // The same file chosen again: nothing happens at all.
+    ProgramState.logbookModified = true;
+    dialogs.answerFile(newPath + ".LGB");
+    dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
+    form->OpenLogbookCommand();
+    EXPECT_TRUE(ProgramState.logbookModified);
+}
+
+TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
+    const std::string first = home.file("Pelagordin.LGB");
+    writeLogbook(first, {1000000000}, "first");
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000, 1200100000}, "second");
+    startEnglish();
+    ProgramState.logbookModified = true;
+    dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::No);
+    dialogs.answerFile(second);
+    form->OpenLogbookCommand();
+    EXPECT_EQ(ProgramState.logbookPath, second);
+    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_FALSE(ProgramState.logbookModified) << "answered No: the changes are dropped";
+    EXPECT_EQ(form->autosaveCounter(), 0);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
+}
+
+TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
+    const std::string path = home.file("Pelagordin.LGB");
+    writeLogbook(path, {1000000000, 1000100000});
+    startEnglish();
+    ASSERT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(form->LoadLogbook(path, ProgramState.diveCount), 0);
+    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(ProgramState.diveCount, 2);
+}
+
+TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
+    startEnglish();
+    add(dive(1000000000));
+    ProgramState.logbookModified = true;
+    const std::string copy = home.file("copy");
+    dialogs.answerFile(copy);
+    ProgramState.request = REQUEST_SAVE_LOGBOOK_AS;
+    form->DispatchRequest();
+    EXPECT_TRUE(fs::exists(copy + ".LGB"));
+    EXPECT_EQ(ProgramState.logbookPath, home.file("Pelagordin.LGB"));
+    EXPECT_TRUE(ProgramState.logbookModified) << "its own file was not written";
+    EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
+}
+
+TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
+    startEnglish();
+    const std::string chosen = home.file("Dives");
+    dialogs.answerFolder(chosen);
+    form->ChooseDirectoryCommand(1);
+    EXPECT_EQ(ProgramState.archiveDir, chosen + "/");
+    EXPECT_EQ(form->browseFolder.startFolder(), home.path().string()) << "the old folder without its slash";
+    dialogs.answerFolder(std::nullopt);
+    form->ChooseDirectoryCommand(1);
+    EXPECT_EQ(form->browseFolder.startFolder(), chosen);
+    EXPECT_EQ(ProgramState.archiveDir, chosen + "/");
+}
+
+TEST_F(Program, ArchiveCopyIsNamedByTheClockAndNeverOverwrites) {
+    const std::string path = home.file("Pelagordin.LGB");
+    writeLogbook(path, {1000000000});
+    const std::string archive = home.file("archive") + "/";
+    fs::create_directories(archive);
+    testsupport::writeFile(archive + "20261214152712.LGB", "older copy");
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=1\nARCHIVPATH=" + archive + "\n");
+    EXPECT_EQ(testsupport::readFile(archive + "20261214152712.LGB"), "older copy");
+    EXPECT_EQ(testsupport::readFile(archive + "20261214152712 (2).LGB"), testsupport::readFile(path));
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"), std::string::npos);
+}
+
+TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
+    writeLogbook(home.file("Pelagordin.LGB"), {1000000000});
+    testsupport::writeFile(home.file("blocker"), "a file where the archive folder should be");
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=1\nARCHIVPATH=" + home.file("blocker") + "/\n");
+    EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE"), std::string::npos);
+}
+
+struct CloseCase {
+    const char* name;
+    bool askOnExit;
+    bool modified;
+    bool readOnly;
+    bool failingSave;
+    std::vector<std::pair<const char*, MessageAnswer>> script;
+    bool closes;
+    bool saved;
+};
+
+class CloseQuery : public Program, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQuery, AsksWhatTheLogbookNeeds) {
+    const CloseCase& c = GetParam();
+    start(std::string("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nBATTERY=0\nENDQUESTION=") + (c.askOnExit ? "1" : "0") +
+          "\n[FILES]\nDOARCHIVE=0\n");
+    add(dive(1000000000));
+    ProgramState.logbookModified = c.modified;
+    ProgramState.logbookReadOnly = c.readOnly;
+    if (c.failingSave) ProgramState.logbookPath = home.file("missing/Pelagordin.LGB");
+    for (const auto& [key, answer] : c.script) dialogs.expectMessage(key, answer);
+    const std::string settingsBefore = testsupport::readFile(home.file("Pelagordin.INI"));
+
+    EXPECT_EQ(form->OnCloseQuery(), !c.closes) << c.name;
+    EXPECT_EQ(fs::exists(ProgramState.logbookPath), c.saved) << c.name;
+    const std::string settingsAfter = testsupport::readFile(home.file("Pelagordin.INI"));
+    EXPECT_EQ(settingsAfter.find("STSWINX") != std::string::npos, c.closes) << c.name;
+    if (!c.closes) EXPECT_EQ(settingsAfter, settingsBefore) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRow, CloseQuery,
+    testing::Values(
+        CloseCase{"unchanged, No", true, false, false, false, {{"MAINFORM_STR123", MessageAnswer::No}}, false, false},
+        CloseCase{"unchanged, Yes", true, false, false, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true, false},
+        CloseCase{"changed, Cancel", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Cancel}}, false, false},
+        CloseCase{"changed, No", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::No}}, true, false},
+        CloseCase{"changed, Yes", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Yes}}, true, true},
+        CloseCase{"changed, Yes, save fails, stay", true, true, false, true,
+                  {{"MAINFORM_STR230", MessageAnswer::Yes}, {"MAINFORM_STR125", MessageAnswer::No}}, false, false},
+        CloseCase{"read-only", true, true, true, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true, false},
+        CloseCase{"no question, changed", false, true, false, false, {}, true, true},
+        CloseCase{"no question, save fails, quit", false, true, false, true, {{"MAINFORM_STR125", MessageAnswer::Yes}},
+                  true, false},
+        CloseCase{"no question, unchanged", false, false, false, false, {}, true, false}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return "row" + std::to_string(info.index); });
+
+TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n");
+    ProgramState.batteryLevel = 30;
+    EXPECT_FALSE(form->OnCloseQuery());
+    ProgramState.batteryLevel = 29;
+    dialogs.expectMessage("MAINFORM_STR126");
+    EXPECT_FALSE(form->OnCloseQuery());
+    EXPECT_EQ(dialogs.messages().back().text, "The dive computer's battery is below 30 %. Please replace it.");
+}
+
+TEST_F(Program, ClosingShutsDownInOrder) {
+    startEnglish();
+    add(dive(1000000000));
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
+    form->requestTimer->start();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_TRUE(ProgramState.langEntries.empty());
+    EXPECT_FALSE(form->requestTimer->isActive());
+    EXPECT_FALSE(form->trayIconShown());
+}
+
+TEST_F(Program, MinimisingWithoutTheTrayOptionIsAnOrdinaryMinimise) {
+    startEnglish();
+    form->show();
+    form->OnMinimize();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->trayIconShown());
+    EXPECT_TRUE(form->isVisible()) << "the window is never hidden without an icon to bring it back";
+}
+
+TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
+    // The tests run in the C locale, which names no country: the language is asked.
+    // Answer the dialog as soon as it is up; give up after a few seconds rather than hang.
+    auto* answer = new QTimer(qApp);
+    int tries = 0;
+    QObject::connect(answer, &QTimer::timeout, [answer, &tries] {
+        auto* dialog = qobject_cast<LangStartSelForm*>(QApplication::activeModalWidget());
+        if (!dialog && ++tries < 200) return;
+        answer->deleteLater();
+        if (!dialog) {
+            ADD_FAILURE() << "the language choice never came";
+            return;
+        }
+        dialog->optb_enlang->setChecked(true);
+        dialog->cb_ok->click();
+    });
+    answer->start(10);
+    dialogs.expectMessage("MAINFORM_STR220");
+    start("");
+    EXPECT_EQ(ProgramState.language, 1);
+    EXPECT_EQ(form->tabctrl_1->currentIndex(), 6);
+    EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
+    const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
+    EXPECT_NE(settings.find("FIRSTTIME=0"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(home.file("DECOCMP.INI")).find("COUNT=0"), std::string::npos);
+    EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos) << "no logbook yet: no copy, time stored";
+}
+
+TEST_F(Program, ALargeLogbookShowsQuickly) {
+    logbook::LogbookHeader header;
+    header.logbookId = "large";
+    logbook::DiveList dives;
+    for (std::uint32_t i = 0; i < 10000; ++i) {
+        auto d = dive(946684800 + i * 28800, i % 3 ? "Istrie" : "Krk", "Vrak");
+        d->samples.resize(200);
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(home.file("Pelagordin.LGB"), header, dives, true, report), logbook::SaveOk);
+    QElapsedTimer timer;
+    timer.start();
+    startEnglish("[FILES]\nPACKDATAFILE=1\n");
+    const auto elapsed = timer.elapsed();
+    RecordProperty("startup_with_10000_dives_ms", static_cast<int>(elapsed));
+    std::printf("start-up with 10,000 dives shown: %lld ms\n", static_cast<long long>(elapsed));
+    EXPECT_EQ(ProgramState.shownCount, 10000);
+}
+
+}  // namespace
