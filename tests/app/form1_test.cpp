@@ -323,6 +323,7 @@ TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     ASSERT_TRUE(form.StartUp(""));
     form.show();
     RecordProperty("startup_ms", static_cast<int>(timer.elapsed()));
+    std::printf("start-up to the shown main window: %lld ms\n", static_cast<long long>(timer.elapsed()));
     EXPECT_EQ(form.tabctrl_1->currentIndex(), 6);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("FIRSTTIME=0"), std::string::npos);
     EXPECT_FALSE(ProgramState.firstStart);

@@ -1,0 +1,121 @@
+// The windows of start-up: the splash window, the floating status window, the first-start
+// language choice and the folder picker.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include "settings/form_istatus.h"
+#include "settings/form_start.h"
+#include "settings/langstartselform.h"
+#include "settings/wbrowsefolder.h"
+#include "testsupport/scripteddialogs.h"
+
+namespace {
+
+TEST(SplashWindow, ShowsTheShareOfStepsDoneAndStaysInItsRange) {
+    Form_start splash;
+    ASSERT_TRUE(splash.Create(nullptr));
+    splash.SetStepCount(26);
+    for (int i = 0; i < 13; ++i) splash.Step();
+    EXPECT_EQ(splash.progressText(), QStringLiteral(" 50%"));
+    for (int i = 0; i < 20; ++i) splash.Step();
+    EXPECT_EQ(splash.progb_1->value(), 26);
+    splash.LoadPicture();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(splash.x(), (screen.width() - splash.width()) / 2);
+    splash.Close();
+}
+
+TEST(FloatingStatusWindow, MirrorsTheStatusAndKeepsItsPlace) {
+    bool small = false;
+    int x = 40;
+    int y = 50;
+    Form_istatus window;
+    Form_istatus::Values values;
+    values.logbookPath = "/home/diver/logs/Moje";
+    values.comPort = 2;
+    values.batteryLevel = 77;
+    values.shownCount = 3;
+    values.diveCount = 5;
+    ASSERT_TRUE(window.Create(nullptr, {&small, &x, &y}, [&values] { return values; }));
+    window.SetStatusText("Ready");
+    window.ShowStatusValues();
+    EXPECT_EQ(window.label_status->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(window.label_ponory->text(), QStringLiteral("3/5"));
+    EXPECT_EQ(window.label_denik->text(), QStringLiteral("Moje")) << "the name without its folder";
+    EXPECT_EQ(window.label_com->text(), QStringLiteral("COM2"));
+    EXPECT_EQ(window.label_baterie->text(), QStringLiteral("77%"));
+
+    window.ApplyLayout();
+    EXPECT_EQ(window.pos(), QPoint(40, 50));
+    EXPECT_EQ(x, 40) << "placing the window is not a move by the user";
+    const int large = window.height();
+    window.pictbttn_1->click();
+    EXPECT_TRUE(small);
+    EXPECT_LT(window.height(), large);
+    window.pictbttn_1->click();
+    EXPECT_EQ(window.height(), large);
+    EXPECT_EQ(window.pos(), QPoint(40, 50));
+
+    window.show();
+    window.move(70, 80);
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 80);
+    window.SetClosable(false);
+    EXPECT_FALSE(window.close());
+    window.SetClosable(true);
+    EXPECT_TRUE(window.close());
+}
+
+void answerLanguageChoice(std::function<void(LangStartSelForm*)> action) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* dialog = qobject_cast<LangStartSelForm*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->deleteLater();
+        action(dialog);
+    });
+    timer->start(10);
+    QTimer::singleShot(5000, timer, [timer] {
+        ADD_FAILURE() << "the language choice never came";
+        timer->deleteLater();
+    });
+}
+
+TEST(LanguageChoice, CzechUnlessEnglishIsConfirmed) {
+    LangStartSelForm form;
+    answerLanguageChoice([](LangStartSelForm* d) { d->cb_ok->click(); });
+    EXPECT_EQ(form.Create(nullptr), 0) << "Czech is ticked when it opens";
+    answerLanguageChoice([](LangStartSelForm* d) {
+        d->optb_enlang->setChecked(true);
+        d->cb_ok->click();
+    });
+    EXPECT_EQ(form.Create(nullptr), 1);
+    answerLanguageChoice([](LangStartSelForm* d) {
+        d->optb_enlang->setChecked(true);
+        d->reject();
+    });
+    EXPECT_EQ(form.Create(nullptr), 0) << "closed without Ok";
+}
+
+TEST(FolderPicker, StartsWhereItIsToldOrWhereItWasLastTime) {
+    testsupport::ScriptedDialogs dialogs;
+    WBrowseFolder browser;
+    dialogs.answerFolder(std::string("/data/dives"));
+    EXPECT_EQ(browser.BrowseForFolder("current", ""), std::optional<std::string>("/data/dives"));
+    EXPECT_EQ(browser.startFolder(), QDir::currentPath().toStdString());
+    EXPECT_EQ(dialogs.log().back(), "folder:Select directory:");
+    dialogs.answerFolder(std::nullopt);
+    EXPECT_EQ(browser.BrowseForFolder(nullptr, "Archive"), std::nullopt);
+    EXPECT_EQ(browser.startFolder(), QDir::currentPath().toStdString()) << "no start given: the last one stays";
+}
+
+}  // namespace
