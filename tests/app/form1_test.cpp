@@ -27,9 +27,7 @@ using platform::MessageAnswer;
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* language : {"Czech.LNG", "English.LNG"}) {
-            std::filesystem::copy_file(std::filesystem::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
-        }
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), settings);
         ProgramState.reset();
         common::resetNameTables();
@@ -311,9 +309,7 @@ TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {
 TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
-    for (const char* language : {"Czech.LNG", "English.LNG"}) {
-        std::filesystem::copy_file(std::filesystem::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
-    }
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=0\n");
     ProgramState.reset();
     dialogs.expectMessage("MAINFORM_STR220");

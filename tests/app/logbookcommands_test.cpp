@@ -56,9 +56,7 @@ std::string writeLogbook(const std::string& path, const std::vector<std::uint32_
 class Program : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* language : {"Czech.LNG", "English.LNG"}) {
-            fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
-        }
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });

@@ -34,4 +34,10 @@ ProgramHome::ProgramHome() { setenv("PELAGORDIN_HOME", path().c_str(), 1); }
 
 ProgramHome::~ProgramHome() { unsetenv("PELAGORDIN_HOME"); }
 
+void ProgramHome::installLanguageFiles(const std::string& folder) const {
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        std::filesystem::copy_file(std::filesystem::path(folder) / language, path() / language);
+    }
+}
+
 }  // namespace testsupport

@@ -30,6 +30,9 @@ class ProgramHome : public TempDir {
 public:
     ProgramHome();
     ~ProgramHome();
+
+    // Puts the shipped language files (built into folder) into the program directory.
+    void installLanguageFiles(const std::string& folder) const;
 };
 
 }  // namespace testsupport
