@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -279,6 +281,24 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     dialogs.expectMessage("MAINFORM_STR268");
     form->SwitchLanguage(true, true);
     EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
+}
+
+TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {
+    form->show();
+    const QSize designed = form->size();
+    form->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->scrollBarsShown());
+    EXPECT_TRUE(form->statusBar()->isHidden());
+    EXPECT_TRUE(form->formIstatus.isVisible());
+    form->SetStatusText("while small", false);
+    EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("while small"));
+
+    form->resize(designed);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->scrollBarsShown());
+    EXPECT_FALSE(form->statusBar()->isHidden());
+    EXPECT_FALSE(form->formIstatus.isVisible());
 }
 
 TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
