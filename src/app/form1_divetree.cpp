@@ -134,7 +134,12 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
 }
 
 void Form1::RebuildDiveTree() {
-    if (state_.dives.empty()) return;
+    // An empty list leaves nothing to show; items of dives that are gone must not stay behind.
+    if (state_.dives.empty()) {
+        if (tv_1->topLevelItemCount() > 0) tv_1->clear();
+        state_.shownCount = 0;
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetStatusText(text("MSG_STATUS146"), false);
     const logbook::DiveRecord* selected = selectedDive();

@@ -43,14 +43,15 @@ void Form1::LoadArwFile(const std::string& givenPath) {
     exchange::RxBuffer buffer;
     switch (exchange::readArwFile(path, buffer)) {
         case exchange::ARW_CANNOT_OPEN:
-            showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_STR198"), path));
+            showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok, common::formatText(text("MAINFORM_STR198"), path));
             return;
         case exchange::ARW_DAMAGED:
             // A file too short to hold a whole image fails like a wrong checksum.
             showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
-        case exchange::ARW_OK: break;
+        case exchange::ARW_OK:
+            break;
     }
     ConvertAladinImage(buffer.data() + aladin::imageOffset, logbook::SourceRawImage);
 }
@@ -61,8 +62,8 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     if (!image) return;
     const std::string progressText = text("MAINFORM_STR200");
 
-    exchange::LogbookComputer computer{state_.computerSerial, state_.computerModel,     state_.batteryLevel,
-                                       state_.deviceDiveCounter, state_.deviceBit1, state_.deviceBit0};
+    exchange::LogbookComputer computer{state_.computerSerial,    state_.computerModel, state_.batteryLevel,
+                                       state_.deviceDiveCounter, state_.deviceBit1,    state_.deviceBit0};
     const exchange::NewDivePresets presets{state_.presetSuit, state_.presetTank, state_.presetStartPressure,
                                            state_.presetBuddies};
     exchange::AladinImportHooks hooks;
@@ -79,8 +80,9 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     };
 
     exchange::AladinImportOutcome outcome;
-    const exchange::AladinImportResult result = exchange::importAladinImage(
-        exchange::AladinImage(image, aladin::convertedSize), source, state_.dives, computer, presets, hooks, outcome);
+    const exchange::AladinImportResult result =
+        exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state_.dives,
+                                    computer, presets, hooks, outcome);
     if (result == exchange::AladinImportResult::Damaged) {
         showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
         return;
@@ -118,6 +120,10 @@ void Form1::RegisterPlugin() {}
 void Form1::SavePluginList() {}
 
 // The plug-in list is empty until plug-ins can be found and registered.
-bool Form1::hasPlugin(int) const { return false; }
+bool Form1::hasPlugin(int) const {
+    return false;
+}
 
-std::string Form1::pluginName(int) const { return text("MAINFORM_TEXT052"); }
+std::string Form1::pluginName(int) const {
+    return text("MAINFORM_TEXT052");
+}

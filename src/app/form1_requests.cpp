@@ -108,14 +108,17 @@ void Form1::runChangedFlagDialog(int code) {
         case REQUEST_RESTORE_DIVES:
             undelfForm.SetChangedFlag(&changed);
             undelfForm.Create(this);
+            undelfForm.SetChangedFlag(nullptr);
             break;
         case REQUEST_TREE_VIEW:
             tviewdForm.SetChangedFlag(&changed);
             tviewdForm.Create(this);
+            tviewdForm.SetChangedFlag(nullptr);
             break;
         default:
             filterfrmForm.SetChangedFlag(&changed);
             filterfrmForm.Create(this);
+            filterfrmForm.SetChangedFlag(nullptr);
             break;
     }
     if (changed) clearPages();

@@ -53,6 +53,7 @@ std::string_view userLocaleName() {
 void WUtils::Reset() {
     texts_ = nullptr;
     notice_ = nullptr;
+    printGrid_ = PrintGrid{};
 }
 
 std::string WUtils::GetLangText(std::string_view key) const {

@@ -1,7 +1,8 @@
 // WUtils: the program's shared helper object, reached by every window through wutils(). It holds
 // the language lookup and the text and number services built on it (code and bit-set texts, time
-// and number formatting, profile runs and warning levels). It borrows the language store from the
-// program state; it owns nothing but the notice callback.
+// and number formatting, profile runs and warning levels) and the print grid of the page being
+// printed. It borrows the language store from the program state and the canvas of a print job; it
+// owns nothing but the notice callback and the grid's figures.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/colour.h"
+#include "common/printgrid.h"
 #include "logbook/diverecord.h"
 
 namespace common {
@@ -79,6 +81,34 @@ public:
     // Levels after samples 1..n (all samples when n is outside 1..count).
     static WarningLevels GetWarningLevels(const std::vector<logbook::ProfileSample>& samples, std::int32_t n);
 
+    // The print grid (printgrid.h) of the current print job. The canvas belongs to the caller, who
+    // unbinds it (null) before destroying it.
+    void SetPrintCanvas(Canvas* canvas, const Font& printFont) { printGrid_.SetPrintCanvas(canvas, printFont); }
+    int GetCellWidth() const { return printGrid_.GetCellWidth(); }
+    int GetCellHeight() const { return printGrid_.GetCellHeight(); }
+    PrintGrid::Rect GetPrintArea() const { return printGrid_.GetPrintArea(); }
+    void SetFooterTexts(std::string left, std::string right) {
+        printGrid_.SetFooterTexts(std::move(left), std::move(right));
+    }
+    void PrintText(int column, int line, std::string_view text) { printGrid_.PrintText(column, line, text); }
+    void PrintLine(int column1, int line1, int column2, int line2) {
+        printGrid_.PrintLine(column1, line1, column2, line2);
+    }
+    void PrintTextBlock(int left, int top, int right, int bottom, std::string_view text, bool cutWords) {
+        printGrid_.PrintTextBlock(left, top, right, bottom, text, cutWords);
+    }
+    void PrintWordWrap(int left, int top, int right, int bottom, std::string_view text) {
+        printGrid_.PrintWordWrap(left, top, right, bottom, text);
+    }
+    void PrintCharWrap(int left, int top, int right, int bottom, std::string_view text) {
+        printGrid_.PrintCharWrap(left, top, right, bottom, text);
+    }
+    void PrintPageFooter() { printGrid_.PrintPageFooter(); }
+    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath) {
+        printGrid_.PrintDiveHeader(dive, logbookPath, *this);
+    }
+    PrintGrid& printGrid() { return printGrid_; }
+
     // The user's country as a telephone country code, for choosing the first language: 420 picks
     // Czech, another positive value English, -1 asks the user.
     static int GetCountryCode();
@@ -90,6 +120,7 @@ private:
 
     const LangStore* texts_ = nullptr;
     Notice notice_;
+    PrintGrid printGrid_;
 };
 
 // The single instance.

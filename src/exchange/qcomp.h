@@ -1,8 +1,49 @@
-// The question asked when dives come from another dive computer than the logbook's.
+// The question asked when dives come from another dive computer than the logbook's: the diver's
+// new computer (the logbook adopts it), a borrowed one, an old one, or do not import at all. The
+// answer, a ComputerMatch value, goes into the caller's variable.
 #pragma once
 
-class QWidget;
+#include <QDialog>
 
-class qcomp {
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class qcomp : public QDialog {
+    Q_OBJECT
 public:
+    static constexpr int helpContext = 40;
+
+    qcomp();
+
+    // The variable that receives the answer; the caller sets it to 0 before. Not owned.
+    void SetAnswer(int* answer) { answer_ = answer; }
+    // Shows the dialog modally over owner; true when it could be shown.
+    bool Create(QWidget* owner);
+
+    void OnOk();
+    void OnQuit();
+
+    QLabel* pictb_1 = nullptr;
+    QLabel* label_1 = nullptr;
+    QLabel* label_2 = nullptr;
+    QGroupBox* groupb_1 = nullptr;
+    QRadioButton* optb_1 = nullptr;
+    QRadioButton* optb_2 = nullptr;
+    QRadioButton* optb_3 = nullptr;
+    QPushButton* cb_quit = nullptr;
+    QPushButton* cb_1 = nullptr;
+
+public slots:
+    // Esc, the window's close button or the window manager: abandoning, never a silent "new computer".
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnCreate();
+
+    int* answer_ = nullptr;
 };

@@ -1,19 +1,190 @@
-// The profile-graph page: the selected dive's depth profile.
+// The profile-graph page: the selected dive's depth profile, magnified and scrolled in time and
+// depth, with a cursor on one 20-second sample, the read-out of its time, depth and note, and the
+// warning levels at the cursor. From here the user edits, in the dive itself, the cursor sample's
+// note and attachment link, the start of ascent and the dive's three graph options, and reaches the
+// display toggles, the graph colours and the printout. The page borrows the dive and its
+// deco-calculation profile; it owns its controls, its two dialogs and the picture of the graph.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
-#include "logbook/diverecord.h"
-#include "common/wutils.h"
+#include <array>
+#include <cstdint>
+#include <map>
 #include <vector>
+
+#include "common/wutils.h"
+#include "logbook/diverecord.h"
+#include "pages/logic/graphcursor.h"
+#include "pages/logic/graphpens.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class dcomment;
+class grphcolor;
+
+namespace pages {
+class GraphFrame;
+}
 
 class TabForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TabForm2(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(QStringLiteral("TabForm2")); }
+    static constexpr int helpContext = 17;         // GRAPH_HELP_CONTEXT: F1 on the page
+    static constexpr int commandHelpContext = 42;  // GRAPH_COMMAND_HELP_CONTEXT: the help command
+    static constexpr int noteLimit = 75;           // characters a user may type into a note
 
-    void SetDecoProfile(const std::vector<common::DepthSegment>*) {}
-    void ShowDive(logbook::DiveRecord*) {}
-    void UpdateLinkButtons() {}
-    void SetTexts() {}
-    void ApplyGraphColours() {}
+    explicit TabForm2(QWidget* parent = nullptr);
+    ~TabForm2() override;
+
+    // Operations of the main window.
+    void SetDecoProfile(const std::vector<common::DepthSegment>* profile) { decoProfile = profile; }
+    void ShowDive(logbook::DiveRecord* dive);
+    void UpdateLinkButtons();
+    void SetTexts();
+    void ApplyGraphColours();
+
+    // Internal operations, public for the tests that drive the page.
+    void EnableControls(bool on);
+    void SetDepthZoom(int z);
+    void SetTimeZoom(int z);
+    // With fromPoint the sample is found from the page point (x, y) and written through sample;
+    // without it *sample is the sample to show.
+    void ShowCursorInfo(int x, int y, int* sample, bool fromPoint);
+    void LinkAttachment(bool link);
+    // kind 1: the tooltip of a toolbar command; kind 2: run it.
+    QString RunGraphCommand(unsigned command, int kind);
+    void PrintGraph();
+    void DrawGraph(int timeZoomArg, int depthZoomArg, int hScrollArg, int vScrollArg);
+    void OnRedrawTimer();
+    void OnBlinkTimer();
+    void OnPopupInit();
+    void OnHelp(int context);
+
+    // Event handlers; points are in page coordinates.
+    void OnGraphClick(const QPoint& point);
+    void OnGraphDoubleClick(const QPoint& point);
+    void OnMouseMove(const QPoint& point);
+    void OnNoteChanged(const QString& text);
+    void SetStartOfAscent(bool checked);
+    void OnReverseNotes(bool checked);
+    void OnIdealRatio(bool checked);
+    void OnNotePlacement(int position);
+    void OnCursorSlider(int position);
+    void OnDepthZoomIn();
+    void OnDepthZoomOut();
+    void OnDepthZoomReset();
+    void OnTimeZoomIn();
+    void OnTimeZoomOut();
+    void OnTimeZoomReset();
+    void OnVScroll(int position);
+    void OnHScroll(int position);
+
+    QAction* popupItem(int id) const;           // 10000-10006, 10008
+    QAction* toolbarButton(int command) const;  // 100-104, 106, 107, 109
+    QColor barColour(const QProgressBar* bar) const;
+    const pages::GraphFrame* graphFrame() const { return frame_1; }
+
+    // Controls, named as in the dialog template.
+    QMenu* popup_grph = nullptr;
+    pages::GraphFrame* frame_1 = nullptr;
+    QLabel* label_vmag = nullptr;
+    QLabel* label_hmag = nullptr;
+    QLabel* label_casodzahajeni = nullptr;
+    dcomment* linkDialog = nullptr;
+    QLabel* label_hloubkatext = nullptr;
+    QLabel* label_minsec = nullptr;
+    QLabel* label_hloubka = nullptr;
+    QLabel* label_1 = nullptr;
+    QLabel* label_2 = nullptr;
+    QLabel* label_3 = nullptr;
+    QGroupBox* groupb_1 = nullptr;
+    QLabel* label_4 = nullptr;
+    QLabel* label_5 = nullptr;
+    QLabel* label_6 = nullptr;
+    grphcolor* colourDialog = nullptr;
+    QProgressBar* progb_prochlazeni = nullptr;
+    QProgressBar* progb_mikrobub = nullptr;
+    QProgressBar* progb_namaha = nullptr;
+    QScrollBar* vscroll_1 = nullptr;
+    QToolButton* pictbttn_depthminus = nullptr;
+    QToolButton* pictbttn_depthplus = nullptr;
+    QPushButton* cb_normdepth = nullptr;
+    QSlider* slider_divelength = nullptr;
+    QScrollBar* hscroll_1 = nullptr;
+    QToolButton* pictbttn_timeminus = nullptr;
+    QToolButton* pictbttn_timeplus = nullptr;
+    QPushButton* cb_normaltime = nullptr;
+    QCheckBox* checkbox_reverz = nullptr;
+    QCheckBox* checkbox_minmax = nullptr;
+    QSlider* slider_1 = nullptr;
+    QLineEdit* textb_komentar = nullptr;
+    QCheckBox* checkbox_enddive = nullptr;
+    QToolButton* pictbttn_connect = nullptr;
+    QTimer* blinkTimer = nullptr;
+    QToolButton* pictbttn_disconnect = nullptr;
+    QTimer* redrawTimer = nullptr;
+    QToolBar* toolb_graf = nullptr;
+
+    // View state.
+    logbook::DiveRecord* dive = nullptr;
+    const std::vector<common::DepthSegment>* decoProfile = nullptr;
+    bool showNotes = true;
+    bool showDecoProfile = false;
+    bool showProfile = true;
+    bool showThermoclines = true;
+    bool showLegend = true;
+    int timeZoom = 1;  // 1..10
+    int depthZoom = 1;
+    int hScroll = 0;  // pixels
+    int vScroll = 0;
+    int cursorIndex = 1;  // 1-based sample under the cursor
+    bool cursorVisible = false;
+    QPoint cursorPoint;  // where the last drawing put the cursor sample, scroll subtracted
+    pages::Blink blink;
+    bool redrawPending = false;
+    bool drawing = false;
+    bool settingNote = false;
+    common::WarningLevels warningLevels;
+    bool overGraph = false;
+    pages::GraphPenSet penSet = pages::defaultPenSet();
+
+signals:
+    // A double click on a sample linked to an attached file: the quick view shows it.
+    void quickViewRequested(const QString& path, const QPoint& clickPoint);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void createControls();
+    void createPopupAndToolbar();
+    void connectControls();
+    void InitGraph();
+    void runItem(int item);
+    void syncToolbarChecks();
+    void setBar(QProgressBar* bar, const pages::BarState& state, bool enabled);
+    logbook::ProfileSample* cursorSample() const;
+    bool hasProfile() const { return dive && !dive->samples.empty(); }
+    QRect frameRect() const;
+
+    std::map<int, QAction*> popupItems_;
+    std::map<int, QAction*> toolbarButtons_;
+    std::map<const QProgressBar*, QColor> barColours_;
 };

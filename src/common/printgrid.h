@@ -1,0 +1,143 @@
+// The print grid every printout of the program is laid out on: 80 columns by 63 lines stretched over
+// the printable area of the page, with text at a cell, rules between cells, word-wrapped blocks,
+// the page footer and the standard header of a dive page. Also the drawing surface (Canvas) that
+// the grid, the profile plots and every printout draw on: a printer or PDF page, a window's
+// picture, or a recording in tests. The grid borrows its canvas for one print job and owns nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/colour.h"
+
+namespace logbook {
+struct DiveRecord;
+}
+
+namespace common {
+
+class WUtils;
+
+// A font by its description text ("10.MS Sans Serif.CharSet=238", "SystemFixed").
+struct Font {
+    std::string description;
+    bool fixedPitch = false;  // printouts ask for fixed pitch, so the grid's columns line up
+
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+struct Pen {
+    enum Style { Solid, Dash };
+    Colour colour;
+    int width = 1;  // device pixels
+    Style style = Solid;
+
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
+struct FontMetrics {
+    int height = 0;
+    int averageCharWidth = 0;
+};
+
+enum class CanvasIcon {
+    AttachmentLink,  // an open folder with a sheet of paper: a sample linked to an attached file
+};
+
+// Coordinates are device pixels from the top-left corner of the surface. Text is placed by the
+// top-left corner of its first line, as the Windows canvas did, never by its baseline.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+
+    // The printable area (the whole surface for a picture).
+    virtual int deviceWidth() const = 0;
+    virtual int deviceHeight() const = 0;
+
+    virtual void setFont(const Font& font) = 0;
+    virtual Font font() const = 0;
+    virtual FontMetrics fontMetrics() const = 0;
+    virtual TextExtent textExtent(std::string_view text) const = 0;
+
+    virtual void setPen(const Pen& pen) = 0;
+    virtual Pen pen() const = 0;
+    virtual void setBrush(const Colour& colour) = 0;  // solid; fills drawRect
+    virtual void setTextColour(const Colour& colour) = 0;
+
+    virtual void drawText(int x, int y, std::string_view text) = 0;
+    virtual void drawLine(int x1, int y1, int x2, int y2) = 0;
+    // Filled with the brush and outlined with the pen.
+    virtual void drawRect(int x, int y, int width, int height) = 0;
+    // Outlined with the pen, never filled.
+    virtual void drawEllipse(int x, int y, int width, int height) = 0;
+    virtual void drawIcon(CanvasIcon icon, int x, int y, int width, int height) = 0;
+};
+
+// The number of characters (code points) of UTF-8 text, and its first n characters.
+std::size_t utf8Length(std::string_view text);
+std::string_view utf8Prefix(std::string_view text, std::size_t n);
+
+class PrintGrid {
+public:
+    static constexpr int columns = 80;
+    static constexpr int lines = 63;
+
+    struct Rect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    // Binds the canvas of one print job and fits the grid to its printable area and the print
+    // font, which stays selected. Null only clears the binding; the grid figures stay.
+    void SetPrintCanvas(Canvas* canvas, const Font& printFont);
+    Canvas* canvas() const { return canvas_; }
+
+    int GetCellWidth() const { return cellWidth_; }
+    int GetCellHeight() const { return cellHeight_; }
+    int pageWidth() const { return pageWidth_; }
+    // The top of the footer line: the printable height less one cell.
+    int pageHeight() const { return pageHeight_; }
+
+    // What a plot may fill: 80 cells wide, down to just above the footer; all 0 while unbound.
+    Rect GetPrintArea() const;
+
+    void SetFooterTexts(std::string left, std::string right);
+
+    // Every service below draws nothing while no canvas is bound.
+    // At most 80 - column characters, skipped when the cell's corner lies off the printable area.
+    void PrintText(int column, int line, std::string_view text);
+    // Between the centres of the cells before the two given ones.
+    void PrintLine(int column1, int line1, int column2, int line2);
+    void PrintTextBlock(int left, int top, int right, int bottom, std::string_view text, bool cutWords);
+    void PrintWordWrap(int left, int top, int right, int bottom, std::string_view text) {
+        PrintTextBlock(left, top, right, bottom, text, false);
+    }
+    void PrintCharWrap(int left, int top, int right, int bottom, std::string_view text) {
+        PrintTextBlock(left, top, right, bottom, text, true);
+    }
+    void PrintPageFooter();
+    // Lines 1 to 8 of a printed dive page; logbookPath names the open logbook.
+    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath,
+                         const WUtils& texts);
+
+private:
+    bool onPage(int x, int y) const;
+    void drawBlockLine(int column, int line, std::string_view text);
+
+    Canvas* canvas_ = nullptr;
+    int pageWidth_ = 0;
+    int pageHeight_ = 0;
+    int cellWidth_ = 0;
+    int cellHeight_ = 0;
+    std::string footerLeft_;
+    std::string footerRight_;
+};
+
+}  // namespace common

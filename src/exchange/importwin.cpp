@@ -1,0 +1,123 @@
+#include "exchange/importwin.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/wutils.h"
+#include "exchange/dialogunits.h"
+#include "platform/qt/fonts.h"
+
+namespace {
+
+QString langText(const char* key) {
+    return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment alignment) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(at);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    return l;
+}
+
+}  // namespace
+
+importwin::importwin() {
+    setObjectName(QStringLiteral("importwin"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(dialogunits::size(257, 150));
+
+    label_1 = label(this, "label_1", dialogunits::rect(7, 7, 120, 10), Qt::AlignLeft);
+    label_2 = label(this, "label_2", dialogunits::rect(7, 19, 120, 10), Qt::AlignLeft);
+    label_3 = label(this, "label_3", dialogunits::rect(7, 31, 120, 10), Qt::AlignLeft);
+    label_celkem = label(this, "label_celkem", dialogunits::rect(130, 7, 120, 10), Qt::AlignRight);
+    label_prijato = label(this, "label_prijato", dialogunits::rect(130, 19, 120, 10), Qt::AlignRight);
+    label_odmitnuto = label(this, "label_odmitnuto", dialogunits::rect(130, 31, 120, 10), Qt::AlignRight);
+
+    lv_1 = new QTreeWidget(this);
+    lv_1->setObjectName(QStringLiteral("lv_1"));
+    lv_1->setGeometry(dialogunits::rect(7, 46, 243, 76));
+    lv_1->setRootIsDecorated(false);
+    lv_1->setColumnCount(2);
+    lv_1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The reason column takes what the view has beside the date column, at least its 150 pixels.
+    lv_1->header()->setStretchLastSection(true);
+    lv_1->header()->setMinimumSectionSize(150);
+
+    cb_OK = new QPushButton(this);
+    cb_OK->setObjectName(QStringLiteral("cb_OK"));
+    cb_OK->setGeometry(dialogunits::rect(200, 129, 50, 14));
+    cb_OK->setDefault(true);
+    connect(cb_OK, &QPushButton::clicked, this, [this] { done(1); });
+}
+
+void importwin::SetImportResult(const int* read, const int* accepted, const int* rejected,
+                                const std::vector<exchange::ImportReject>* list, bool appendRows,
+                                bool hideNotNewer) {
+    read_ = read;
+    accepted_ = accepted;
+    rejected_ = rejected;
+    list_ = list;
+    appendRows_ = appendRows;
+    hideNotNewer_ = hideNotNewer;
+}
+
+void importwin::SetTexts() {
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    setWindowTitle(langText("IMPORTWIN_TEXT001"));
+    label_1->setText(langText("IMPORTWIN_TEXT002"));
+    label_2->setText(langText("IMPORTWIN_TEXT003"));
+    label_3->setText(langText("IMPORTWIN_TEXT004"));
+    cb_OK->setText(langText("CB_CLOSE"));
+    lv_1->setHeaderLabels({langText("IMPORTWIN_TEXT117"), langText("IMPORTWIN_TEXT118")});
+    lv_1->setColumnWidth(0, 200);
+    lv_1->setColumnWidth(1, 150);
+}
+
+// Everything is set again at every opening: the object is reused from report to report.
+void importwin::OnCreate() {
+    SetTexts();
+    auto count = [](const int* n) { return n ? *n : -1; };
+    const int rejected = count(rejected_);
+    label_celkem->setText(QString::fromStdString(CountText(count(read_))));
+    label_prijato->setText(QString::fromStdString(CountText(count(accepted_))));
+    label_odmitnuto->setText(QString::fromStdString(CountText(rejected)));
+    label_3->setEnabled(rejected != 0);
+    label_odmitnuto->setEnabled(rejected != 0);
+
+    lv_1->clear();
+    const bool hasList = list_ && !list_->empty();
+    lv_1->setEnabled(hasList);
+    if (!hasList) return;
+    for (const exchange::ReportRow& row : exchange::reportRows(*list_, appendRows_, hideNotNewer_)) {
+        auto* item = new QTreeWidgetItem(lv_1);
+        item->setText(0, QString::fromStdString(row.date));
+        item->setText(1, QString::fromStdString(row.reason));
+    }
+}
+
+bool importwin::Create(QWidget* owner) {
+    OnCreate();
+    setWindowModality(Qt::ApplicationModal);
+    if (owner) move(owner->geometry().center() - rect().center());
+    cb_OK->setFocus();
+    exec();
+    return true;
+}
+
+void importwin::reject() {
+    done(1);
+}
+
+void importwin::keyPressEvent(QKeyEvent* event) {
+    // Help: there is no viewer for the help file's format on this system.
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

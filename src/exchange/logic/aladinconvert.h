@@ -1,0 +1,102 @@
+// Turning an Aladin memory image into dives and merging them into a logbook's dive list: the
+// identity check against the logbook's dive computer, the device clock correction, the walks of
+// the logbook ring and the profile ring, the decoding of entries and samples, the rule that only
+// dives newer than the newest kept dive are offered, and the report of what happened. The
+// download command and the loading of a saved image both end here; the caller asks the question
+// and shows the report.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exchange/logic/aladinimage.h"
+#include "exchange/logic/importreport.h"
+#include "logbook/divelist.h"
+
+namespace exchange {
+
+// The memory image with the checksum and the time stamp behind it: the receive buffer from offset 4.
+using AladinImage = std::span<const std::uint8_t, aladin::convertedSize>;
+
+// The logbook's dive computer, as the logbook header keeps it.
+struct LogbookComputer {
+    std::int32_t serial = 0;
+    std::int32_t model = 0;
+    std::int32_t batteryLevel = 100;  // percent
+    std::int32_t deviceDiveCounter = 0;
+    bool deviceBit1 = false;
+    bool deviceBit0 = true;
+};
+
+// What every new dive takes from the logbook's presets.
+struct NewDivePresets {
+    std::int32_t suit = 0;           // suit list index + 1
+    std::int32_t tankVolume = 0;     // litres
+    std::int32_t startPressure = 0;  // bar
+    std::string buddies;
+};
+
+// Two packed decimal digits, unchecked: 0xFF gives 165.
+int BcdToInt(std::uint8_t byte);
+
+// The image's device values as the logbook adopts them (battery in percent, the dive counter
+// less the 6 dives the device counts before its first one).
+LogbookComputer deviceValues(AladinImage image);
+
+// An image whose profile end pointer lies outside the profile ring cannot be walked.
+bool imageDamaged(AladinImage image);
+
+// The bytes of one dive in the profile ring: count bytes from ring position start on, wrapping.
+struct ProfileSpan {
+    unsigned start = 0;
+    unsigned count = 0;
+};
+
+// The profile bytes of the newest `dives` dives, newest first (fewer when the ring holds fewer
+// markers). A dive's bytes run from the byte after its marker up to and including the current
+// end: the end pointer for the newest dive, the byte before the next newer dive's marker for the
+// others.
+std::vector<ProfileSpan> findProfiles(AladinImage image, int dives);
+
+// Ring entry numbers of the dives the device wrote, oldest first: the newest min(counter, 37).
+std::vector<int> writtenEntries(AladinImage image);
+
+// Largest start time (unsigned) of the dives not marked deleted; 0 when there is none.
+std::uint32_t newestKeptStart(const logbook::DiveList& dives);
+
+struct AladinImportHooks {
+    // Asked only when the image's serial differs from the logbook's; returns a ComputerMatch
+    // value. Without it the answer is 0.
+    std::function<int()> askOtherComputer;
+    // After each ring entry: the share of the entries done, 0..100.
+    std::function<void(int percent)> progress;
+};
+
+enum class AladinImportResult {
+    Converted,  // the report tells what came in
+    Abandoned,  // the question was answered 4: nothing changed
+    Damaged,    // the image cannot be walked: nothing changed
+};
+
+struct AladinImportOutcome {
+    ImportReport report;
+    int answer = 0;  // the ComputerMatch answer in force
+    // The inserted dive of the newest ring entry, owned by the list; null when it was not inserted.
+    const logbook::DiveRecord* newestInserted = nullptr;
+    bool computerAdopted = false;  // the logbook took the image's device values (answer 0)
+    bool serialChanged = false;    // ... and with them another serial number
+    bool matchesChanged = false;   // dives already in the list got another computerMatch
+};
+
+// Converts the image (source: 1 download, 2 raw-image file) and merges its dives into the list.
+// With answer 0 the logbook's computer takes the image's device values and the dives of the list
+// are marked by whether they come from it; answers 1 and 2 mark only the new dives.
+[[nodiscard]] AladinImportResult importAladinImage(AladinImage image, int source, logbook::DiveList& dives,
+                                                   LogbookComputer& computer, const NewDivePresets& presets,
+                                                   const AladinImportHooks& hooks,
+                                                   AladinImportOutcome& outcome);
+
+}  // namespace exchange

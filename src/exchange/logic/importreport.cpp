@@ -1,0 +1,60 @@
+#include "exchange/logic/importreport.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "common/checkedformat.h"
+#include "common/nametables.h"
+#include "common/wutils.h"
+#include "platform/clock.h"
+
+namespace exchange {
+
+std::string importCountText(int n) {
+    const common::WUtils& w = common::wutils();
+    std::string text = common::formatText(w.GetLangText("IMPORTWIN_STR001"), n);
+    // Compared as unsigned: a negative count takes the ending of large numbers.
+    const auto u = static_cast<unsigned>(n);
+    if (u >= 2 && u <= 4)
+        text += w.GetLangText("IMPORTWIN_STR002");
+    else if (u != 1)
+        text += w.GetLangText("IMPORTWIN_STR003");
+    return text;
+}
+
+std::string rejectReasonText(int reason) {
+    const common::WUtils& w = common::wutils();
+    switch (reason) {
+        case REJECT_OVERLAPS:
+            return w.GetLangText("IMPORTWIN_STR120");
+        case REJECT_NO_DIVE:
+            return w.GetLangText("IMPORTWIN_STR121");
+        case REJECT_NOT_NEWER:
+            return w.GetLangText("IMPORTWIN_STR122");
+        default:
+            return w.GetLangText("IMPORTWIN_STR004");
+    }
+}
+
+std::string rejectDateText(std::uint32_t startTime) {
+    std::tm t = platform::localTime(static_cast<std::time_t>(startTime));
+    common::WUtils::RoundToMinute(t);
+    const std::string& month =
+        common::MonthNames[static_cast<std::size_t>(t.tm_mon) % common::MonthNames.size()];
+    return common::formatText("%02d. %s %04d - %2d:%02d", t.tm_mday, month, t.tm_year + 1900, t.tm_hour,
+                              t.tm_min);
+}
+
+std::vector<ReportRow> reportRows(const std::vector<ImportReject>& rejects, bool appendRows,
+                                  bool hideNotNewer) {
+    std::vector<ReportRow> rows;
+    rows.reserve(rejects.size());
+    for (const ImportReject& reject : rejects) {
+        if (hideNotNewer && reject.reason == REJECT_NOT_NEWER) continue;
+        rows.push_back({rejectDateText(reject.startTime), rejectReasonText(reject.reason)});
+    }
+    if (!appendRows) std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace exchange

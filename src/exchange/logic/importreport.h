@@ -1,0 +1,50 @@
+// What a download or an import hands to the import report window: how many dives were offered,
+// taken and refused, and each refused or skipped dive with its reason; and the texts the window
+// shows for them, worked out without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace exchange {
+
+// Reasons of a refused dive: 2 and 3 are the dive list's insertion results.
+enum RejectReason : int {
+    REJECT_OVERLAPS = 2,   // overlaps a kept dive of the logbook
+    REJECT_NO_DIVE = 3,    // no dive record
+    REJECT_NOT_NEWER = 4,  // not newer than the newest kept dive; not counted as read or refused
+};
+
+struct ImportReject {
+    std::uint32_t startTime = 0;  // seconds since 1970
+    int reason = 0;
+};
+
+struct ImportReport {
+    int read = 0;                       // dives offered to the logbook
+    int accepted = 0;                   // dives inserted
+    int rejected = 0;                   // dives the insertion refused
+    std::vector<ImportReject> rejects;  // in the order they occurred
+};
+
+// "<n> dive" with the ending for one, two to four, or any other number; negative numbers take
+// the ending of large ones.
+std::string importCountText(int n);
+
+std::string rejectReasonText(int reason);
+
+// Start of the dive in local time, to the nearest minute: "05. March 2016 - 14:07".
+std::string rejectDateText(std::uint32_t startTime);
+
+struct ReportRow {
+    std::string date;
+    std::string reason;
+};
+
+// The rows of the refused-dives list in the order shown: appended, or each new one on top; rows of
+// not-newer dives left out when hideNotNewer is set.
+std::vector<ReportRow> reportRows(const std::vector<ImportReject>& rejects, bool appendRows,
+                                  bool hideNotNewer);
+
+}  // namespace exchange

@@ -1,0 +1,132 @@
+#include "pages/grphcolor.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "app/programstate.h"
+#include "common/wutils.h"
+#include "pages/graphicons.h"
+#include "platform/dialogservice.h"
+#include "platform/qt/fonts.h"
+
+namespace {
+
+// Dialog units of the 8-point template font: 6 x 13 pixels to 4 x 8 units.
+QRect du(int x, int y, int w, int h) {
+    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
+}
+
+struct ColourButton {
+    const char* name;
+    const char* textKey;
+    int slot;  // graph colour 0..13 = COLOR1..COLOR14
+};
+
+constexpr ColourButton buttonTable[14] = {
+    {"cb_background", "GRPHCOLOR_TEXT003", 0}, {"cb_axis", "GRPHCOLOR_TEXT004", 1},
+    {"cb_deko", "GRPHCOLOR_TEXT005", 2},       {"cb_profile", "GRPHCOLOR_TEXT006", 3},
+    {"cb_enddive", "GRPHCOLOR_TEXT007", 4},    {"cb_diveup", "GRPHCOLOR_TEXT008", 5},
+    {"cb_textline", "GRPHCOLOR_TEXT009", 6},   {"cb_comment", "GRPHCOLOR_TEXT010", 7},
+    {"cb_dekostop", "GRPHCOLOR_TEXT011", 8},   {"cb_dekoviolate", "GRPHCOLOR_TEXT012", 9},
+    {"cb_termklima", "GRPHCOLOR_TEXT013", 13}, {"cb_airtransmit", "GRPHCOLOR_TEXT014", 10},
+    {"cb_hardwork", "GRPHCOLOR_TEXT015", 11},  {"cb_lowreserve", "GRPHCOLOR_TEXT016", 12},
+};
+
+QString langText(const char* key) {
+    return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+}  // namespace
+
+grphcolor::grphcolor(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner) {
+    setObjectName(QStringLiteral("grphcolor"));
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    setFixedSize(310 * 6 / 4, 115 * 13 / 8);
+    setWindowTitle(QStringLiteral("Nastavení barev grafu"));
+
+    pictb_1 = new QLabel(this);
+    pictb_1->setObjectName(QStringLiteral("pictb_1"));
+    pictb_1->setGeometry(du(5, 5, 22, 20));
+    pictb_1->setPixmap(pages::paletteIcon().pixmap(32, 32));
+    label_1 = new QLabel(this);
+    label_1->setObjectName(QStringLiteral("label_1"));
+    label_1->setGeometry(du(35, 10, 165, 8));
+
+    QPushButton** members[14] = {&cb_background, &cb_axis,        &cb_deko,      &cb_profile,
+                                 &cb_enddive,    &cb_diveup,      &cb_textline,  &cb_comment,
+                                 &cb_dekostop,   &cb_dekoviolate, &cb_termklima, &cb_airtransmit,
+                                 &cb_hardwork,   &cb_lowreserve};
+    for (int i = 0; i < 14; ++i) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(buttonTable[i].name));
+        button->setGeometry(du(5 + 60 * (i % 5), 30 + 20 * (i / 5), 60, 20));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { PickColour(i); });
+        *members[i] = button;
+        buttons_[static_cast<std::size_t>(i)] = button;
+    }
+    cb_quit = new QPushButton(this);
+    cb_quit->setObjectName(QStringLiteral("cb_quit"));
+    cb_quit->setGeometry(du(5, 95, 300, 20));
+    cb_quit->setDefault(true);
+    connect(cb_quit, &QPushButton::clicked, this, [this] { done(1); });
+    SetTexts();
+}
+
+int grphcolor::colourSlotOf(int button) {
+    return button >= 0 && button < 14 ? buttonTable[button].slot : -1;
+}
+
+int grphcolor::Create(QWidget* owner) {
+    ownerPage = owner;
+    SetTexts();
+    for (int i = 0; i < 14; ++i) showSwatch(i);
+    return exec();
+}
+
+void grphcolor::SetTexts() {
+    setWindowTitle(langText("GRPHCOLOR_TEXT001"));
+    label_1->setText(langText("GRPHCOLOR_TEXT002"));
+    for (int i = 0; i < 14; ++i)
+        buttons_[static_cast<std::size_t>(i)]->setText(langText(buttonTable[i].textKey));
+    cb_quit->setText(langText("CB_SELECT001"));
+}
+
+// A small square of the button's colour beside its text, so the choice shows at once.
+void grphcolor::showSwatch(int button) {
+    const common::Colour c = ProgramState.graphColours[static_cast<std::size_t>(colourSlotOf(button))];
+    QPixmap swatch(10, 10);
+    swatch.fill(QColor(c.red, c.green, c.blue));
+    buttons_[static_cast<std::size_t>(button)]->setIcon(QIcon(swatch));
+}
+
+void grphcolor::PickColour(int button) {
+    const int slot = colourSlotOf(button);
+    if (slot < 0) return;
+    common::Colour& colour = ProgramState.graphColours[static_cast<std::size_t>(slot)];
+    const std::optional<platform::RgbColour> chosen =
+        platform::dialogs().chooseColour({colour.red, colour.green, colour.blue});
+    if (!chosen) return;
+    colour = common::Colour{static_cast<std::uint8_t>(chosen->red & 0xFF),
+                            static_cast<std::uint8_t>(chosen->green & 0xFF),
+                            static_cast<std::uint8_t>(chosen->blue & 0xFF)};
+    showSwatch(button);
+}
+
+// Esc presses the close button, as Enter does; the colours chosen so far are kept.
+void grphcolor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cb_quit->click();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        // There is no viewer for the original help format; help is offered only when its file
+        // exists, and even then nothing can show it here (context helpContext).
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

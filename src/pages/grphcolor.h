@@ -1,0 +1,58 @@
+// The graph-colour dialog: one button for each of the 14 colours of the profile graph; each opens
+// the colour chooser preset with its colour and stores a confirmed choice at once into the program
+// state's graph colours. The profile-graph page owns one and opens it modally; after it closes the
+// page rebuilds its pens, redraws and has the colours saved.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QPushButton;
+
+class grphcolor final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int helpContext = 43;
+
+    explicit grphcolor(QWidget* ownerPage = nullptr);
+
+    // Shows the dialog modally over the owner; 1 after the close button (also Enter and Esc), 0
+    // when closed otherwise. The colours confirmed meanwhile stay changed either way.
+    int Create(QWidget* owner);
+    void SetTexts();
+    // The click on colour button 0..13 (template order).
+    void PickColour(int button);
+    // The graph colour (0 = COLOR1) that a button edits: the thermocline button comes before the
+    // three buttons of COLOR11..COLOR13.
+    static int colourSlotOf(int button);
+
+    QLabel* pictb_1 = nullptr;
+    QLabel* label_1 = nullptr;
+    QPushButton* cb_background = nullptr;
+    QPushButton* cb_axis = nullptr;
+    QPushButton* cb_deko = nullptr;
+    QPushButton* cb_profile = nullptr;
+    QPushButton* cb_enddive = nullptr;
+    QPushButton* cb_diveup = nullptr;
+    QPushButton* cb_textline = nullptr;
+    QPushButton* cb_comment = nullptr;
+    QPushButton* cb_dekostop = nullptr;
+    QPushButton* cb_dekoviolate = nullptr;
+    QPushButton* cb_termklima = nullptr;
+    QPushButton* cb_airtransmit = nullptr;
+    QPushButton* cb_hardwork = nullptr;
+    QPushButton* cb_lowreserve = nullptr;
+    QPushButton* cb_quit = nullptr;
+    QWidget* ownerPage = nullptr;
+
+    const std::array<QPushButton*, 14>& colourButtons() const { return buttons_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showSwatch(int button);
+
+    std::array<QPushButton*, 14> buttons_{};
+};

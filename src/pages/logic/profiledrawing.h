@@ -1,0 +1,61 @@
+// The plotting of a dive's depth profile: time and depth grids, legend, thermoclines, the
+// deco-calculation staircase, the profile line coloured by its events, the start of ascent and the
+// notes. Two front ends share every rule: the screen graph of the profile-graph page (colours,
+// magnification, scrolling, legend, link icons) and the paper plot on the print grid (black, fixed
+// pens). Both draw on the abstract canvas and keep nothing between calls.
+#pragma once
+
+#include <vector>
+
+#include "common/printgrid.h"
+#include "common/wutils.h"
+#include "logbook/diverecord.h"
+#include "pages/logic/graphpens.h"
+
+namespace pages {
+
+// Fonts of the screen graph.
+const common::Font& graphScreenFont();     // texts of the graph
+const common::Font& graphNoProfileFont();  // the message for a dive without a profile
+
+// What the screen graph reads from its page. Nothing is owned.
+struct ScreenGraph {
+    const logbook::DiveRecord* dive = nullptr;
+    const std::vector<common::DepthSegment>* decoProfile = nullptr;
+    bool idealRatio = false;  // the page's check box, which mirrors the dive's option
+    bool showNotes = true;
+    bool showDecoProfile = false;
+    bool showProfile = true;
+    bool showThermoclines = true;
+    bool showLegend = true;
+    int cursorIndex = 1;  // 1-based sample under the cursor
+    int frameWidth = 0;   // the unmagnified window the graph is drawn in
+    int frameHeight = 0;
+    int timeZoom = 1;
+    int depthZoom = 1;
+    int hScroll = 0;  // pixels
+    int vScroll = 0;
+    const GraphPenSet* pens = nullptr;
+    GraphColours legendColours{};  // the settings' colours as they stand
+};
+
+// Where the drawing put the cursor sample, scroll already subtracted; not visible when the profile
+// line was not drawn or the cursor stands on no sample.
+struct CursorMark {
+    bool visible = false;
+    int x = 0;
+    int y = 0;
+};
+
+CursorMark drawScreenGraph(common::Canvas& canvas, const ScreenGraph& graph);
+
+// The paper plot on the canvas bound to the grid, in an area of width x height pixels whose
+// top-left corner is the cell (column, line). The caller's font (selected on entry) writes the grid
+// labels and is selected again on return; graphFont writes the notes and thermoclines. orientation
+// 1 is upright, the only one there is. Nothing is drawn while no canvas is bound or without a dive.
+void drawDiveProfile(common::PrintGrid& grid, int width, int height, int column, int line, int orientation,
+                     const logbook::DiveRecord* dive, const std::vector<common::DepthSegment>* decoProfile,
+                     bool showThermoclines, bool showDecoProfile, bool showProfile, bool showNotes,
+                     const common::Font& graphFont);
+
+}  // namespace pages

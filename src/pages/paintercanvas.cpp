@@ -1,0 +1,113 @@
+#include "pages/paintercanvas.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QString>
+
+#include "pages/graphicons.h"
+#include "platform/qt/fonts.h"
+
+namespace pages {
+
+namespace {
+
+QColor qtColour(const common::Colour& c) {
+    return QColor(c.red, c.green, c.blue);
+}
+
+QString qtText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+PainterCanvas::PainterCanvas(QPainter& painter)
+    : PainterCanvas(painter, painter.device() ? painter.device()->width() : 0,
+                    painter.device() ? painter.device()->height() : 0) {}
+
+PainterCanvas::PainterCanvas(QPainter& painter, int width, int height)
+    : painter_(painter), width_(width), height_(height) {
+    // Windows text was drawn with a transparent background; the Windows pens had round ends.
+    painter_.setBackgroundMode(Qt::TransparentMode);
+    setPen(pen_);
+}
+
+QFont PainterCanvas::qtFont(const common::Font& font) {
+    QFont f = platform::fontFromDescription(font.description);
+    if (font.fixedPitch) f.setFixedPitch(true);
+    return f;
+}
+
+void PainterCanvas::setFont(const common::Font& font) {
+    font_ = font;
+    painter_.setFont(qtFont(font));
+}
+
+common::FontMetrics PainterCanvas::fontMetrics() const {
+    const QFontMetrics m = painter_.fontMetrics();
+    return {m.height(), m.averageCharWidth()};
+}
+
+common::TextExtent PainterCanvas::textExtent(std::string_view text) const {
+    const QFontMetrics m = painter_.fontMetrics();
+    return {m.horizontalAdvance(qtText(text)), m.height()};
+}
+
+void PainterCanvas::setPen(const common::Pen& pen) {
+    pen_ = pen;
+    linePen_ =
+        QPen(qtColour(pen.colour), pen.width, pen.style == common::Pen::Dash ? Qt::DashLine : Qt::SolidLine,
+             Qt::RoundCap, Qt::RoundJoin);
+    painter_.setPen(linePen_);
+    textPenActive_ = false;
+}
+
+void PainterCanvas::useLinePen() {
+    if (!textPenActive_) return;
+    painter_.setPen(linePen_);
+    textPenActive_ = false;
+}
+
+void PainterCanvas::setBrush(const common::Colour& colour) {
+    brush_ = qtColour(colour);
+}
+
+void PainterCanvas::setTextColour(const common::Colour& colour) {
+    text_ = qtColour(colour);
+    if (textPenActive_) painter_.setPen(text_);
+}
+
+// QPainter writes text with its pen; the line pen comes back before the next shape.
+void PainterCanvas::drawText(int x, int y, std::string_view text) {
+    if (!textPenActive_) {
+        painter_.setPen(text_);
+        textPenActive_ = true;
+    }
+    painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), qtText(text));
+}
+
+void PainterCanvas::drawLine(int x1, int y1, int x2, int y2) {
+    useLinePen();
+    painter_.drawLine(x1, y1, x2, y2);
+}
+
+void PainterCanvas::drawRect(int x, int y, int width, int height) {
+    useLinePen();
+    painter_.setBrush(brush_);
+    painter_.drawRect(x, y, width - 1, height - 1);
+    painter_.setBrush(Qt::NoBrush);
+}
+
+void PainterCanvas::drawEllipse(int x, int y, int width, int height) {
+    useLinePen();
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawEllipse(x, y, width - 1, height - 1);
+}
+
+void PainterCanvas::drawIcon(common::CanvasIcon icon, int x, int y, int width, int height) {
+    if (icon == common::CanvasIcon::AttachmentLink)
+        painter_.drawImage(QRect(x, y, width, height), linkIconImage(16));
+}
+
+}  // namespace pages

@@ -1,0 +1,55 @@
+// The canvas on a QPainter: the screen graph's picture, a printer page or a PDF file. Text is
+// placed by its top-left corner as the program's layouts expect. It borrows the painter, which
+// must stay active while the canvas is used.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPen>
+
+#include "common/printgrid.h"
+
+class QPainter;
+
+namespace pages {
+
+class PainterCanvas final : public common::Canvas {
+public:
+    // width x height: the printable area (the painter's device by default).
+    explicit PainterCanvas(QPainter& painter);
+    PainterCanvas(QPainter& painter, int width, int height);
+
+    int deviceWidth() const override { return width_; }
+    int deviceHeight() const override { return height_; }
+    void setFont(const common::Font& font) override;
+    common::Font font() const override { return font_; }
+    common::FontMetrics fontMetrics() const override;
+    common::TextExtent textExtent(std::string_view text) const override;
+    void setPen(const common::Pen& pen) override;
+    common::Pen pen() const override { return pen_; }
+    void setBrush(const common::Colour& colour) override;
+    void setTextColour(const common::Colour& colour) override;
+    void drawText(int x, int y, std::string_view text) override;
+    void drawLine(int x1, int y1, int x2, int y2) override;
+    void drawRect(int x, int y, int width, int height) override;
+    void drawEllipse(int x, int y, int width, int height) override;
+    void drawIcon(common::CanvasIcon icon, int x, int y, int width, int height) override;
+
+    // The Qt font a description stands for; fixed pitch is asked for, not forced.
+    static QFont qtFont(const common::Font& font);
+
+private:
+    void useLinePen();
+
+    QPainter& painter_;
+    int width_;
+    int height_;
+    common::Font font_;
+    common::Pen pen_;
+    QPen linePen_;
+    QColor brush_;
+    QColor text_;
+    bool textPenActive_ = false;  // the painter's pen is the text colour, not the line pen
+};
+
+}  // namespace pages

@@ -1,0 +1,832 @@
+#include "pages/tabform2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QValidator>
+
+#include "app/programstate.h"
+#include "app/requestcodes.h"
+#include "pages/dcomment.h"
+#include "pages/graphframe.h"
+#include "pages/graphicons.h"
+#include "pages/grphcolor.h"
+#include "pages/logic/attachmentlinks.h"
+#include "pages/logic/profiledrawing.h"
+#include "pages/paintercanvas.h"
+#include "platform/dialogservice.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/printservice.h"
+
+namespace {
+
+// Dialog units of the page's 8-point template font: 6 x 13 pixels to 4 x 8 units.
+QRect du(int x, int y, int w, int h) {
+    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
+}
+
+QString langText(const char* key) {
+    return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+const QColor navy(0, 0, 128);
+const QColor darkRed(128, 0, 0);
+
+// Popup items and the toolbar commands that run the same actions.
+struct Command {
+    int item;
+    unsigned toolbar;
+    const char* textKey;
+};
+constexpr Command commands[] = {
+    {10000, 100, "GRAF_MENU001"}, {10001, 101, "GRAF_MENU002"}, {10002, 102, "GRAF_MENU003"},
+    {10003, 103, "GRAF_MENU004"}, {10004, 104, "GRAF_MENU005"}, {10005, 106, "GRAF_MENU006"},
+    {10006, 107, "GRAF_MENU007"}, {10008, 109, "GRAF_MENU008"},
+};
+
+int itemOfToolbarCommand(unsigned command) {
+    for (const Command& c : commands)
+        if (c.toolbar == command) return c.item;
+    return 0;
+}
+
+// Typing stops at the note limit; a longer note set by the program (or read from a logbook) is
+// shown whole and may still be shortened. The box itself already holds the typed text while it is
+// validated, so the length last accepted is kept here.
+class NoteLimit final : public QValidator {
+public:
+    NoteLimit(QLineEdit* box, int limit) : QValidator(box), limit_(limit) {
+        QObject::connect(box, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { accepted_ = text.size(); });
+    }
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ && input.size() > accepted_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+    qsizetype accepted_ = 0;
+};
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+TabForm2::TabForm2(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabForm2"));
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    resize(434 * 6 / 4, 392 * 13 / 8);
+    setMouseTracking(true);
+    createControls();
+    createPopupAndToolbar();
+    connectControls();
+    InitGraph();
+    SetTexts();
+}
+
+TabForm2::~TabForm2() {
+    blinkTimer->stop();
+    redrawTimer->stop();
+}
+
+void TabForm2::createControls() {
+    const QFont readout = platform::fontFromDescription("12.Arial.Bold");
+    auto label = [this, &readout](const char* name, const QString& text, const QRect& place, bool large) {
+        auto* l = named(new QLabel(text, this), name);
+        l->setGeometry(place);
+        if (large) l->setFont(readout);
+        return l;
+    };
+
+    frame_1 = named(new pages::GraphFrame(this), "frame_1");
+    frame_1->setGeometry(du(5, 16, 385, 289));
+    frame_1->installEventFilter(this);
+    label_vmag = label("label_vmag", QStringLiteral("10x"), du(399, 230, 34, 12), true);
+    label_vmag->setAlignment(Qt::AlignCenter);
+    label_hmag = label("label_hmag", QStringLiteral("10x"), du(26, 320, 24, 12), true);
+    label_hmag->setAlignment(Qt::AlignCenter);
+    // The group box comes before the read-out it frames, so that it lies beneath it.
+    groupb_1 = named(new QGroupBox(QStringLiteral("Informace o aktuální pozici v grafu a komentář"), this),
+                     "groupb_1");
+    groupb_1->setGeometry(du(5, 350, 425, 41));
+    label_casodzahajeni =
+        label("label_casodzahajeni", QStringLiteral("Délka ponoru:"), du(11, 360, 74, 12), true);
+    linkDialog = new dcomment(this);
+    label_hloubkatext = label("label_hloubkatext", QStringLiteral("Hloubka:"), du(142, 360, 50, 12), true);
+    label_minsec = label("label_minsec", QStringLiteral("00:00:00"), du(86, 360, 52, 12), true);
+    label_hloubka = label("label_hloubka", QStringLiteral("000.0 m"), du(193, 360, 60, 12), true);
+    label_1 = label("label_1", QStringLiteral("vlevo"), du(196, 331, 36, 8), false);
+    label_2 = label("label_2", QStringLiteral("dle umístění"), du(222, 331, 52, 8), false);
+    label_2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label_3 = label("label_3", QStringLiteral("vpravo"), du(262, 331, 36, 8), false);
+    label_3->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label_4 = label("label_4", QStringLiteral("0"), du(0, 0, 10, 8), false);
+    label_5 = label("label_5", QStringLiteral("Začátek"), du(398, 16, 36, 8), false);
+    label_5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label_6 = label("label_6", QStringLiteral("Konec"), du(398, 197, 36, 8), false);
+    label_6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    colourDialog = new grphcolor(this);
+
+    auto bar = [this](const char* name, const QString& caption, int max, int y) {
+        auto* b = named(new QProgressBar(this), name);
+        b->setGeometry(du(300, y, 130, 11));
+        b->setRange(0, max);
+        b->setValue(0);
+        b->setFormat(caption);
+        b->setTextVisible(true);
+        b->setAlignment(Qt::AlignCenter);
+        return b;
+    };
+    progb_prochlazeni = bar("progb_prochlazeni", QStringLiteral("Prochlazení"), 100, 317);
+    progb_mikrobub = bar("progb_mikrobub", QStringLiteral("Nebezpečí mikrobublin"), 7, 329);
+    progb_namaha = bar("progb_namaha", QStringLiteral("Námaha"), 7, 341);
+
+    auto pictureButton = [this](const char* name, const QIcon& icon, const QRect& place) {
+        auto* b = named(new QToolButton(this), name);
+        b->setGeometry(place);
+        b->setIcon(icon);
+        b->setIconSize(QSize(16, 16));
+        return b;
+    };
+    vscroll_1 = named(new QScrollBar(Qt::Vertical, this), "vscroll_1");
+    vscroll_1->setGeometry(du(390, 16, 7, 289));
+    pictbttn_depthminus = pictureButton("pictbttn_depthminus", pages::zoomOutIcon(), du(404, 244, 20, 15));
+    pictbttn_depthplus = pictureButton("pictbttn_depthplus", pages::zoomInIcon(), du(404, 214, 20, 15));
+    cb_normdepth = named(new QPushButton(QStringLiteral("1 : 1"), this), "cb_normdepth");
+    cb_normdepth->setGeometry(du(401, 262, 26, 14));
+    slider_divelength = named(new QSlider(Qt::Vertical, this), "slider_divelength");
+    slider_divelength->setGeometry(du(406, 25, 18, 171));
+    slider_divelength->setRange(0, 100);
+    slider_divelength->setPageStep(20);
+    slider_divelength->setTickInterval(3);
+    slider_divelength->setTickPosition(QSlider::TicksBothSides);
+    // The start of the dive at the top, as the labels beside the track say.
+    slider_divelength->setInvertedAppearance(true);
+    slider_divelength->setInvertedControls(true);
+    hscroll_1 = named(new QScrollBar(Qt::Horizontal, this), "hscroll_1");
+    hscroll_1->setGeometry(du(5, 305, 385, 7));
+    pictbttn_timeminus = pictureButton("pictbttn_timeminus", pages::zoomOutIcon(), du(5, 318, 20, 15));
+    pictbttn_timeplus = pictureButton("pictbttn_timeplus", pages::zoomInIcon(), du(51, 318, 20, 15));
+    cb_normaltime = named(new QPushButton(QStringLiteral("1 : 1"), this), "cb_normaltime");
+    cb_normaltime->setGeometry(du(74, 319, 26, 14));
+    checkbox_reverz = named(new QCheckBox(QStringLiteral("&Reverz poznámek"), this), "checkbox_reverz");
+    checkbox_reverz->setGeometry(du(106, 318, 90, 10));
+    checkbox_minmax = named(new QCheckBox(QStringLiteral("&Ideální poměr"), this), "checkbox_minmax");
+    checkbox_minmax->setGeometry(du(106, 331, 90, 10));
+    slider_1 = named(new QSlider(Qt::Horizontal, this), "slider_1");
+    slider_1->setGeometry(du(198, 316, 98, 14));
+    slider_1->setRange(0, 2);
+    slider_1->setPageStep(1);
+    slider_1->setValue(1);
+    slider_1->setTickInterval(1);
+    slider_1->setTickPosition(QSlider::TicksBelow);
+    textb_komentar = named(new QLineEdit(this), "textb_komentar");
+    textb_komentar->setGeometry(du(11, 374, 200, 13));
+    textb_komentar->setValidator(new NoteLimit(textb_komentar, noteLimit));
+    checkbox_enddive =
+        named(new QCheckBox(QStringLiteral("&Zahájení výstupu (čas bude zaokrouhlen na celé minuty)"), this),
+              "checkbox_enddive");
+    checkbox_enddive->setGeometry(du(216, 375, 212, 11));
+    pictbttn_connect = pictureButton("pictbttn_connect", pages::linkIcon(), du(256, 358, 18, 15));
+    blinkTimer = named(new QTimer(this), "blinkTimer");
+    pictbttn_disconnect = pictureButton("pictbttn_disconnect", pages::unlinkIcon(), du(276, 358, 18, 15));
+    redrawTimer = named(new QTimer(this), "redrawTimer");
+}
+
+void TabForm2::createPopupAndToolbar() {
+    popup_grph = named(new QMenu(this), "popup_grph");
+    for (const Command& c : commands) {
+        if (c.item == 10008) popup_grph->addSeparator();
+        QAction* item = popup_grph->addAction(QString());
+        item->setObjectName(QStringLiteral("item%1").arg(c.item));
+        if (c.item <= 10004) item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, id = c.item] { runItem(id); });
+        popupItems_[c.item] = item;
+    }
+    connect(popup_grph, &QMenu::aboutToShow, this, &TabForm2::OnPopupInit);
+
+    toolb_graf = named(new QToolBar(this), "toolb_graf");
+    toolb_graf->setGeometry(0, 0, width(), 15 * 13 / 8);
+    toolb_graf->setIconSize(QSize(16, 16));
+    for (const Command& c : commands) {
+        // Commands 105 and 108 are the toolbar's separators.
+        if (c.toolbar == 106 || c.toolbar == 109) toolb_graf->addSeparator();
+        QAction* button =
+            toolb_graf->addAction(pages::graphCommandIcon(static_cast<int>(c.toolbar)), QString());
+        button->setObjectName(QStringLiteral("toolb_graf_%1").arg(c.toolbar));
+        if (c.toolbar <= 104) button->setCheckable(true);
+        connect(button, &QAction::triggered, this,
+                [this, command = c.toolbar] { RunGraphCommand(command, 2); });
+        toolbarButtons_[static_cast<int>(c.toolbar)] = button;
+    }
+}
+
+void TabForm2::connectControls() {
+    connect(vscroll_1, &QScrollBar::valueChanged, this, &TabForm2::OnVScroll);
+    connect(pictbttn_depthminus, &QToolButton::clicked, this, &TabForm2::OnDepthZoomOut);
+    connect(pictbttn_depthplus, &QToolButton::clicked, this, &TabForm2::OnDepthZoomIn);
+    connect(cb_normdepth, &QPushButton::clicked, this, &TabForm2::OnDepthZoomReset);
+    connect(slider_divelength, &QSlider::valueChanged, this, &TabForm2::OnCursorSlider);
+    connect(hscroll_1, &QScrollBar::valueChanged, this, &TabForm2::OnHScroll);
+    connect(pictbttn_timeminus, &QToolButton::clicked, this, &TabForm2::OnTimeZoomOut);
+    connect(pictbttn_timeplus, &QToolButton::clicked, this, &TabForm2::OnTimeZoomIn);
+    connect(cb_normaltime, &QPushButton::clicked, this, &TabForm2::OnTimeZoomReset);
+    connect(checkbox_reverz, &QCheckBox::clicked, this, &TabForm2::OnReverseNotes);
+    connect(checkbox_minmax, &QCheckBox::clicked, this, &TabForm2::OnIdealRatio);
+    connect(slider_1, &QSlider::valueChanged, this, &TabForm2::OnNotePlacement);
+    connect(textb_komentar, &QLineEdit::textChanged, this, &TabForm2::OnNoteChanged);
+    connect(checkbox_enddive, &QCheckBox::clicked, this, &TabForm2::SetStartOfAscent);
+    connect(pictbttn_connect, &QToolButton::clicked, this, [this] { LinkAttachment(true); });
+    connect(pictbttn_disconnect, &QToolButton::clicked, this, [this] { LinkAttachment(false); });
+    connect(blinkTimer, &QTimer::timeout, this, &TabForm2::OnBlinkTimer);
+    connect(redrawTimer, &QTimer::timeout, this, &TabForm2::OnRedrawTimer);
+}
+
+void TabForm2::InitGraph() {
+    label_4->hide();
+    depthZoom = 1;
+    timeZoom = 1;
+    hScroll = 0;
+    vScroll = 0;
+    SetDepthZoom(1);
+    SetTimeZoom(1);
+    penSet = pages::defaultPenSet();
+    dive = nullptr;
+    showNotes = showProfile = showThermoclines = showLegend = true;
+    showDecoProfile = false;
+    settingNote = false;
+    label_vmag->setText(QString::fromStdString(pages::zoomText(depthZoom)));
+    label_hmag->setText(QString::fromStdString(pages::zoomText(timeZoom)));
+    syncToolbarChecks();
+    for (QProgressBar* b : {progb_prochlazeni, progb_mikrobub, progb_namaha}) setBar(b, {}, true);
+    blinkTimer->start(155);
+    redrawTimer->start(100);
+}
+
+void TabForm2::SetTexts() {
+    const std::pair<QWidget*, const char*> texts[] = {
+        {label_5, "GRAF_TEXT001"},           {label_6, "GRAF_TEXT002"},
+        {checkbox_reverz, "GRAF_TEXT006"},   {checkbox_minmax, "GRAF_TEXT007"},
+        {label_1, "GRAF_TEXT008"},           {label_2, "GRAF_TEXT009"},
+        {label_3, "GRAF_TEXT010"},           {label_casodzahajeni, "GRAF_TEXT012"},
+        {label_hloubkatext, "GRAF_TEXT013"}, {checkbox_enddive, "GRAF_TEXT014"},
+    };
+    for (const auto& [widget, key] : texts) {
+        if (auto* l = qobject_cast<QLabel*>(widget)) l->setText(langText(key));
+        if (auto* c = qobject_cast<QCheckBox*>(widget)) c->setText(langText(key));
+    }
+    progb_prochlazeni->setFormat(langText("GRAF_TEXT003"));
+    progb_mikrobub->setFormat(langText("GRAF_TEXT004"));
+    progb_namaha->setFormat(langText("GRAF_TEXT005"));
+    groupb_1->setTitle(langText("GRAF_TEXT011"));
+    for (const Command& c : commands) {
+        popupItems_[c.item]->setText(langText(c.textKey));
+        toolbarButtons_[static_cast<int>(c.toolbar)]->setToolTip(RunGraphCommand(c.toolbar, 1));
+    }
+}
+
+void TabForm2::ApplyGraphColours() {
+    penSet = pages::penSetFrom(ProgramState.graphColours);
+}
+
+void TabForm2::ShowDive(logbook::DiveRecord* shown) {
+    dive = shown;
+    cursorIndex = 1;
+    if (!hasProfile()) {
+        EnableControls(false);
+        redrawPending = true;
+        return;
+    }
+    EnableControls(true);
+    {
+        const QSignalBlocker blockSlider(slider_1);
+        checkbox_minmax->setChecked(dive->idealRatio);
+        checkbox_reverz->setChecked(dive->reverseNotes);
+        slider_1->setValue(dive->notePlacement);
+    }
+    SetDepthZoom(depthZoom);
+    SetTimeZoom(timeZoom);
+    int first = cursorIndex;
+    ShowCursorInfo(0, 0, &first, false);
+    {
+        // The thumb goes back to the first sample with the cursor.
+        const QSignalBlocker blockCursor(slider_divelength);
+        slider_divelength->setRange(0, common::WUtils::CountSamples(dive->samples) - 1);
+        slider_divelength->setValue(0);
+    }
+    redrawPending = true;
+}
+
+void TabForm2::UpdateLinkButtons() {
+    const logbook::ProfileSample* sample = cursorSample();
+    if (!sample) return;
+    pictbttn_connect->setEnabled(!dive->attachments.empty());
+    pictbttn_disconnect->setEnabled(sample->attachmentId != 0);
+}
+
+void TabForm2::EnableControls(bool on) {
+    QWidget* const controls[] = {
+        pictbttn_depthplus,
+        pictbttn_depthminus,
+        vscroll_1,
+        cb_normdepth,
+        hscroll_1,
+        pictbttn_timeminus,
+        pictbttn_timeplus,
+        label_casodzahajeni,
+        cb_normaltime,
+        label_hloubkatext,
+        label_minsec,
+        label_hloubka,
+        textb_komentar,
+        checkbox_enddive,
+        pictbttn_connect,
+        pictbttn_disconnect,
+        progb_prochlazeni,
+        progb_mikrobub,
+        progb_namaha,
+        checkbox_reverz,
+        checkbox_minmax,
+        slider_1,
+        slider_divelength,
+        label_vmag,
+        label_hmag,
+        groupb_1,
+        label_1,
+        label_2,
+        label_3,
+        label_5,
+        label_6,
+    };
+    for (QWidget* w : controls) w->setEnabled(on);
+    if (on) return;
+    cursorVisible = false;
+    for (QProgressBar* b : {progb_prochlazeni, progb_mikrobub, progb_namaha}) setBar(b, {}, false);
+}
+
+void TabForm2::setBar(QProgressBar* bar, const pages::BarState& state, bool enabled) {
+    const QColor colour = !enabled ? palette().color(QPalette::Button) : state.alarm ? darkRed : navy;
+    bar->setValue(state.position);
+    if (barColours_[bar] == colour) return;
+    barColours_[bar] = colour;
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid gray; background: white; text-align: center; }"
+                       " QProgressBar::chunk { background: %1; }")
+            .arg(colour.name()));
+}
+
+QColor TabForm2::barColour(const QProgressBar* bar) const {
+    const auto it = barColours_.find(bar);
+    return it == barColours_.end() ? QColor() : it->second;
+}
+
+void TabForm2::SetDepthZoom(int z) {
+    pictbttn_depthplus->setEnabled(z != 10);
+    pictbttn_depthminus->setEnabled(z != 1);
+    cb_normdepth->setEnabled(z != 1);
+    label_vmag->setText(QString::fromStdString(pages::zoomText(depthZoom)));
+    label_hmag->setText(QString::fromStdString(pages::zoomText(timeZoom)));
+    const pages::ScrollFit fit =
+        pages::fitScroll(z, frame_1->height(), pages::depthScrollMargin, vscroll_1->value());
+    {
+        const QSignalBlocker block(vscroll_1);
+        vscroll_1->setRange(0, fit.range);
+        vscroll_1->setPageStep(fit.pageStep);
+        vscroll_1->setSingleStep(fit.lineStep);
+        vscroll_1->setValue(fit.position);
+    }
+    vscroll_1->setEnabled(fit.enabled);
+    vScroll = vscroll_1->value();
+}
+
+void TabForm2::SetTimeZoom(int z) {
+    pictbttn_timeplus->setEnabled(z != 10);
+    pictbttn_timeminus->setEnabled(z != 1);
+    cb_normaltime->setEnabled(z != 1);
+    label_vmag->setText(QString::fromStdString(pages::zoomText(depthZoom)));
+    label_hmag->setText(QString::fromStdString(pages::zoomText(timeZoom)));
+    const pages::ScrollFit fit =
+        pages::fitScroll(z, frame_1->width(), pages::timeScrollMargin, hscroll_1->value());
+    {
+        const QSignalBlocker block(hscroll_1);
+        hscroll_1->setRange(0, fit.range);
+        hscroll_1->setPageStep(fit.pageStep);
+        hscroll_1->setSingleStep(fit.lineStep);
+        hscroll_1->setValue(fit.position);
+    }
+    hscroll_1->setEnabled(fit.enabled);
+    hScroll = hscroll_1->value();
+}
+
+QRect TabForm2::frameRect() const {
+    return frame_1->geometry();
+}
+
+logbook::ProfileSample* TabForm2::cursorSample() const {
+    if (!dive || cursorIndex < 1 || static_cast<std::size_t>(cursorIndex) > dive->samples.size())
+        return nullptr;
+    return &dive->samples[static_cast<std::size_t>(cursorIndex) - 1];
+}
+
+void TabForm2::ShowCursorInfo(int x, int y, int* sample, bool fromPoint) {
+    if (!sample) return;
+    const QRect f = frameRect();
+    if (fromPoint && !(f.x() <= x && x <= f.x() + f.width() && f.y() <= y && y <= f.y() + f.height())) return;
+    if (!hasProfile()) return;
+    const int n = common::WUtils::CountSamples(dive->samples);
+    int k = *sample;
+    if (fromPoint) {
+        const std::optional<int> found =
+            pages::sampleAtPoint(x, y, {f.x(), f.y(), f.width(), f.height()}, timeZoom, hScroll, n);
+        if (!found) return;
+        k = *found;
+    }
+    k = std::clamp(k, 0, n);
+    const logbook::ProfileSample* s = common::WUtils::GetSample(dive->samples, k);
+    if (!s) return;
+    label_hloubka->setText(QString::fromStdString(pages::cursorDepthText(s->depth)));
+    label_minsec->setText(QString::fromStdString(pages::cursorTimeText(k)));
+    settingNote = true;
+    textb_komentar->setText(QString::fromStdString(s->note));
+    settingNote = false;
+    checkbox_enddive->setChecked(static_cast<long long>(k) * logbook::DiveRecord::sampleSeconds ==
+                                 dive->bottomTime);
+    pictbttn_connect->setEnabled(!dive->attachments.empty());
+    pictbttn_disconnect->setEnabled(s->attachmentId != 0);
+    *sample = k;
+    redrawPending = true;
+}
+
+void TabForm2::OnGraphClick(const QPoint& point) {
+    ShowCursorInfo(point.x(), point.y(), &cursorIndex, true);
+    const QSignalBlocker block(slider_divelength);
+    slider_divelength->setValue(cursorIndex - 1);
+}
+
+void TabForm2::OnCursorSlider(int position) {
+    cursorIndex = position + 1;
+    ShowCursorInfo(0, 0, &cursorIndex, false);
+}
+
+void TabForm2::OnGraphDoubleClick(const QPoint& point) {
+    const QRect f = frameRect();
+    if (!(f.x() <= point.x() && point.x() <= f.x() + f.width() && f.y() <= point.y() &&
+          point.y() <= f.y() + f.height()))
+        return;
+    if (!dive || dive->attachments.empty()) return;
+    const std::optional<std::string> path = pages::linkedAttachmentPath(*dive, cursorIndex);
+    if (!path) return;
+    const QPoint frameOnScreen = frame_1->mapToGlobal(QPoint(0, 0));
+    emit quickViewRequested(QString::fromStdString(*path), frameOnScreen + point);
+}
+
+void TabForm2::OnMouseMove(const QPoint& point) {
+    const QRect f = frameRect();
+    const bool inside = f.x() < point.x() && point.x() < f.x() + f.width() && f.y() < point.y() &&
+                        point.y() < f.y() + f.height();
+    if (inside == overGraph) return;
+    overGraph = inside;
+    setCursor(inside ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void TabForm2::OnVScroll(int position) {
+    vScroll = position;
+    redrawPending = true;
+}
+
+void TabForm2::OnHScroll(int position) {
+    hScroll = position;
+    redrawPending = true;
+}
+
+void TabForm2::OnDepthZoomIn() {
+    depthZoom = std::min(depthZoom + 1, 10);
+    SetDepthZoom(depthZoom);
+    redrawPending = true;
+}
+
+void TabForm2::OnDepthZoomOut() {
+    depthZoom = std::max(depthZoom - 1, 1);
+    SetDepthZoom(depthZoom);
+    redrawPending = true;
+}
+
+void TabForm2::OnDepthZoomReset() {
+    depthZoom = 1;
+    SetDepthZoom(depthZoom);
+    redrawPending = true;
+}
+
+void TabForm2::OnTimeZoomIn() {
+    timeZoom = std::min(timeZoom + 1, 10);
+    SetTimeZoom(timeZoom);
+    redrawPending = true;
+}
+
+void TabForm2::OnTimeZoomOut() {
+    timeZoom = std::max(timeZoom - 1, 1);
+    SetTimeZoom(timeZoom);
+    redrawPending = true;
+}
+
+void TabForm2::OnTimeZoomReset() {
+    timeZoom = 1;
+    SetTimeZoom(timeZoom);
+    redrawPending = true;
+}
+
+void TabForm2::OnReverseNotes(bool checked) {
+    if (!dive) return;
+    dive->reverseNotes = checked;
+    ProgramState.logbookModified = true;
+    redrawPending = true;
+}
+
+void TabForm2::OnIdealRatio(bool checked) {
+    if (!dive) return;
+    dive->idealRatio = checked;
+    ProgramState.logbookModified = true;
+    redrawPending = true;
+}
+
+void TabForm2::OnNotePlacement(int position) {
+    if (!dive) return;
+    dive->notePlacement = position;
+    ProgramState.logbookModified = true;
+    redrawPending = true;
+}
+
+void TabForm2::OnNoteChanged(const QString& text) {
+    if (settingNote || !dive) return;
+    logbook::ProfileSample* sample = cursorSample();
+    if (!sample) return;
+    const std::string note = text.toStdString();
+    if (sample->note == note) return;
+    sample->note = note;
+    ProgramState.logbookModified = true;
+    redrawPending = true;
+}
+
+// A changed start of ascent marks the logbook modified, so that closing asks to save it.
+void TabForm2::SetStartOfAscent(bool checked) {
+    if (!dive) return;
+    const std::int32_t seconds = checked ? pages::startOfAscentSeconds(cursorIndex) : 0;
+    if (dive->bottomTime != seconds) {
+        dive->bottomTime = seconds;
+        ProgramState.logbookModified = true;
+    }
+    ProgramState.request = REQUEST_SHOW_BOTTOM_TIME;
+    redrawPending = true;
+}
+
+void TabForm2::LinkAttachment(bool link) {
+    logbook::ProfileSample* sample = cursorSample();
+    if (!sample) return;
+    if (link) {
+        linkDialog->SetDive(dive);
+        linkDialog->SetSample(sample);
+        linkDialog->Create(this);
+        if (linkDialog->result() != 0) {
+            ProgramState.logbookModified = true;
+            redrawPending = true;
+        }
+    } else if (sample->attachmentId != 0) {
+        sample->attachmentId = 0;
+        ProgramState.logbookModified = true;
+        redrawPending = true;
+    }
+    pictbttn_connect->setEnabled(!dive->attachments.empty());
+    pictbttn_disconnect->setEnabled(sample->attachmentId != 0);
+}
+
+QAction* TabForm2::popupItem(int id) const {
+    const auto it = popupItems_.find(id);
+    return it == popupItems_.end() ? nullptr : it->second;
+}
+
+QAction* TabForm2::toolbarButton(int command) const {
+    const auto it = toolbarButtons_.find(command);
+    return it == toolbarButtons_.end() ? nullptr : it->second;
+}
+
+QString TabForm2::RunGraphCommand(unsigned command, int kind) {
+    const int item = itemOfToolbarCommand(command);
+    if (kind == 1) return item ? popupItem(item)->text() : QString();
+    if (kind == 2 && item) runItem(item);
+    return {};
+}
+
+void TabForm2::runItem(int item) {
+    bool* toggles[] = {&showProfile, &showDecoProfile, &showNotes, &showThermoclines, &showLegend};
+    if (item >= 10000 && item <= 10004) {
+        bool& flag = *toggles[item - 10000];
+        flag = !flag;
+        redrawPending = true;
+        syncToolbarChecks();
+        return;
+    }
+    switch (item) {
+        case 10005:
+            // Whatever the dialog returns, the colours may have changed: rebuild, redraw, save.
+            colourDialog->Create(this);
+            ApplyGraphColours();
+            redrawPending = true;
+            ProgramState.request = REQUEST_SAVE_COLORS;
+            break;
+        case 10006:
+            PrintGraph();
+            break;
+        case 10008:
+            OnHelp(commandHelpContext);
+            break;
+        default:
+            break;
+    }
+}
+
+void TabForm2::syncToolbarChecks() {
+    const bool flags[] = {showProfile, showDecoProfile, showNotes, showThermoclines, showLegend};
+    for (int i = 0; i < 5; ++i) toolbarButtons_[100 + i]->setChecked(flags[i]);
+}
+
+void TabForm2::OnPopupInit() {
+    const bool flags[] = {showProfile, showDecoProfile, showNotes, showThermoclines, showLegend};
+    for (int i = 0; i < 5; ++i) popupItems_[10000 + i]->setChecked(flags[i]);
+    popupItems_[10006]->setEnabled(hasProfile());
+}
+
+// There is no viewer for the original help format; help is offered only when its file exists,
+// and even then nothing can show it here.
+void TabForm2::OnHelp(int) {
+    if (!ProgramState.helpAvailable) return;
+}
+
+void TabForm2::PrintGraph() {
+    if (!dive) return;
+    const common::Font textFont{ProgramState.textPrintFont, true};
+    const common::Font graphFont{ProgramState.graphPrintFont, true};
+    std::unique_ptr<QPrinter> printer =
+        platform::printService().choosePrinter(this, common::wutils().GetLangText("GRAF_STR003"));
+    if (!printer) return;
+
+    // A printer that cannot start the document, or that fails on the way, is reported as such.
+    QPainter painter;
+    bool printed = painter.begin(printer.get());
+    if (printed) {
+        pages::PainterCanvas canvas(painter);
+        common::WUtils& utils = common::wutils();
+        utils.SetPrintCanvas(&canvas, textFont);
+        const common::PrintGrid::Rect area = utils.GetPrintArea();
+        canvas.setFont(textFont);
+        utils.PrintPageFooter();
+        utils.PrintDiveHeader(dive, ProgramState.logbookPath);
+        pages::drawDiveProfile(utils.printGrid(), area.width, area.height / 2, 0, 7, 1, dive, decoProfile,
+                               showThermoclines, showDecoProfile, showProfile, showNotes, graphFont);
+        utils.SetPrintCanvas(nullptr, textFont);
+        printed = painter.end();
+    }
+    printed =
+        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+
+    platform::MessageRequest message;
+    message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
+    message.textKey = printed ? "GRAF_STR004" : "GRAF_STR005";
+    message.title = common::wutils().GetLangText(message.titleKey);
+    message.text = common::wutils().GetLangText(message.textKey);
+    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
+    platform::dialogs().message(message);
+}
+
+void TabForm2::DrawGraph(int timeZoomArg, int depthZoomArg, int hScrollArg, int vScrollArg) {
+    QImage& picture = frame_1->picture();
+    QPainter painter(&picture);
+    pages::PainterCanvas canvas(painter);
+    canvas.setFont(pages::graphScreenFont());
+    pages::ScreenGraph graph;
+    graph.dive = dive;
+    graph.decoProfile = decoProfile;
+    graph.idealRatio = checkbox_minmax->isChecked();
+    graph.showNotes = showNotes;
+    graph.showDecoProfile = showDecoProfile;
+    graph.showProfile = showProfile;
+    graph.showThermoclines = showThermoclines;
+    graph.showLegend = showLegend;
+    graph.cursorIndex = cursorIndex;
+    graph.frameWidth = picture.width();
+    graph.frameHeight = picture.height();
+    graph.timeZoom = timeZoomArg;
+    graph.depthZoom = depthZoomArg;
+    graph.hScroll = hScrollArg;
+    graph.vScroll = vScrollArg;
+    graph.pens = &penSet;
+    graph.legendColours = ProgramState.graphColours;
+    const pages::CursorMark mark = pages::drawScreenGraph(canvas, graph);
+    cursorVisible = mark.visible;
+    cursorPoint = QPoint(mark.x, mark.y);
+    frame_1->update();
+}
+
+void TabForm2::OnRedrawTimer() {
+    if (!redrawPending || drawing) return;
+    redrawPending = false;
+    drawing = true;
+    DrawGraph(timeZoom, depthZoom, hScroll, vScroll);
+    if (hasProfile()) {
+        warningLevels = common::WUtils::GetWarningLevels(dive->samples, cursorIndex);
+        setBar(progb_prochlazeni, pages::chillBar(warningLevels.chill), true);
+        setBar(progb_mikrobub, pages::microbubbleBar(warningLevels.microbubbleLevel), true);
+        setBar(progb_namaha, pages::workloadBar(warningLevels.workloadLevel), true);
+    }
+    drawing = false;
+}
+
+// The mark is drawn over the last drawing and never erased here; the next drawing replaces it.
+void TabForm2::OnBlinkTimer() {
+    if (!cursorVisible) return;
+    blink.advance();
+    QPainter painter(&frame_1->picture());
+    pages::PainterCanvas canvas(painter);
+    const auto grey = static_cast<std::uint8_t>(std::clamp(blink.level, 0, 255));
+    canvas.setPen(common::Pen{common::Colour{grey, grey, grey}, 1, common::Pen::Solid});
+    const int x = cursorPoint.x();
+    const int y = cursorPoint.y();
+    canvas.drawLine(x - 10, y - 10, x + 10, y + 10);
+    canvas.drawLine(x - 10, y + 10, x + 10, y - 10);
+    canvas.drawEllipse(x - 10, y - 10, 20, 20);
+    frame_1->update();
+}
+
+bool TabForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != frame_1) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                OnGraphClick(frame_1->mapTo(this, mouse->position().toPoint()));
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                OnGraphDoubleClick(frame_1->mapTo(this, mouse->position().toPoint()));
+            break;
+        }
+        case QEvent::MouseMove:
+            OnMouseMove(frame_1->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::Resize:
+            redrawPending = true;
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabForm2::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OnGraphClick(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void TabForm2::mouseMoveEvent(QMouseEvent* event) {
+    OnMouseMove(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void TabForm2::contextMenuEvent(QContextMenuEvent* event) {
+    popup_grph->exec(event->globalPos());
+}
+
+void TabForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        OnHelp(helpContext);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TabForm2::paintEvent(QPaintEvent* event) {
+    redrawPending = true;
+    QWidget::paintEvent(event);
+}

@@ -1,0 +1,62 @@
+// The choice of a printer for a print job: the system's print dialog (a real printer, or its "print
+// to file"), or, in tests and unattended runs, a PDF file named in advance. The program installs
+// the dialog service; tests install a scripted one. The service is not owned by its callers.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    // A printer ready for a job, or null when the user cancelled. owner: the window the dialog
+    // stands over; title: its caption.
+    virtual std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) = 0;
+};
+
+// The service in force: the print dialog until another is installed.
+PrintService& printService();
+void setPrintService(PrintService* service);
+
+// The system's print dialog, without a selection or page-range choice (every printout of the
+// program is laid out whole).
+class DialogPrintService final : public PrintService {
+public:
+    std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
+};
+
+// Answers each request from a script: a PDF file to print into, or nothing for a cancelled
+// dialog; an unexpected request counts as cancelled and is noted. Installed for its lifetime.
+class ScriptedPrintService final : public PrintService {
+public:
+    static constexpr int pdfResolution = 300;  // dots per inch, a usual office printer's
+
+    ScriptedPrintService();
+    ~ScriptedPrintService() override;
+    ScriptedPrintService(const ScriptedPrintService&) = delete;
+    ScriptedPrintService& operator=(const ScriptedPrintService&) = delete;
+
+    void answerPdf(std::string path) { answers_.emplace_back(std::move(path)); }
+    void answerCancel() { answers_.emplace_back(std::nullopt); }
+
+    // The title of every request, in order; "unexpected:" before those without an answer.
+    const std::vector<std::string>& log() const { return log_; }
+    bool done() const { return answers_.empty(); }
+
+    std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
+
+private:
+    PrintService* previous_;
+    std::deque<std::optional<std::string>> answers_;
+    std::vector<std::string> log_;
+};
+
+}  // namespace platform

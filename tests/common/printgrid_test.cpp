@@ -1,0 +1,286 @@
+#include "common/printgrid.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/wutils.h"
+#include "logbook/diverecord.h"
+
+namespace {
+
+using common::PrintGrid;
+
+// A page that logs what is drawn; every character of the font is charWidth wide.
+class PageLog final : public common::Canvas {
+public:
+    struct Item {
+        std::string what;  // the text, or "line"
+        int x1, y1, x2, y2;
+    };
+
+    PageLog(int width, int height, int fontHeight, int charWidth)
+        : width_(width), height_(height), fontHeight_(fontHeight), charWidth_(charWidth) {}
+
+    std::vector<Item> items;
+    std::vector<Item> texts() const {
+        std::vector<Item> out;
+        for (const Item& i : items)
+            if (i.what != "line") out.push_back(i);
+        return out;
+    }
+    std::vector<std::string> textStrings() const {
+        std::vector<std::string> out;
+        for (const Item& i : texts()) out.push_back(i.what);
+        return out;
+    }
+
+    int deviceWidth() const override { return width_; }
+    int deviceHeight() const override { return height_; }
+    void setFont(const common::Font& font) override { font_ = font; }
+    common::Font font() const override { return font_; }
+    common::FontMetrics fontMetrics() const override { return {fontHeight_, charWidth_}; }
+    common::TextExtent textExtent(std::string_view text) const override {
+        return {static_cast<int>(common::utf8Length(text)) * charWidth_, fontHeight_};
+    }
+    void setPen(const common::Pen&) override {}
+    common::Pen pen() const override { return {}; }
+    void setBrush(const common::Colour&) override {}
+    void setTextColour(const common::Colour&) override {}
+    void drawText(int x, int y, std::string_view text) override {
+        items.push_back({std::string(text), x, y, 0, 0});
+    }
+    void drawLine(int x1, int y1, int x2, int y2) override { items.push_back({"line", x1, y1, x2, y2}); }
+    void drawRect(int, int, int, int) override {}
+    void drawEllipse(int, int, int, int) override {}
+    void drawIcon(common::CanvasIcon, int, int, int, int) override {}
+
+    common::Font font_;
+
+private:
+    int width_, height_, fontHeight_, charWidth_;
+};
+
+const common::Font printFont{"10.Courier New", true};
+
+// The example page: 4800 x 6300 pixels with a font 60 high and 30 wide.
+class PrintGridTest : public testing::Test {
+protected:
+    void SetUp() override { grid.SetPrintCanvas(&page, printFont); }
+    PageLog page{4800, 6300, 60, 30};
+    PrintGrid grid;
+};
+
+TEST_F(PrintGridTest, CellsStretchOverThePrintableAreaAndTheFooterTakesTheLastLine) {
+    EXPECT_EQ(page.font_, printFont) << "the print font stays selected";
+    EXPECT_EQ(grid.GetCellWidth(), 60);
+    EXPECT_EQ(grid.GetCellHeight(), 100);
+    EXPECT_EQ(grid.pageHeight(), 6200);
+    const PrintGrid::Rect area = grid.GetPrintArea();
+    EXPECT_EQ(area.x, 0);
+    EXPECT_EQ(area.y, 0);
+    EXPECT_EQ(area.width, 4800);
+    EXPECT_EQ(area.height, 6198);
+
+    grid.PrintText(0, 62, "last line");
+    grid.PrintText(0, 63, "below the page");
+    ASSERT_EQ(page.textStrings(), std::vector<std::string>{"last line"});
+    EXPECT_EQ(page.items[0].y1, 6200);
+}
+
+TEST(PrintGrid, AFontLargerThanACellMakesTheCellsGrowAndFewerLinesFit) {
+    PageLog page(4800, 6300, 150, 70);
+    PrintGrid grid;
+    grid.SetPrintCanvas(&page, printFont);
+    EXPECT_EQ(grid.GetCellHeight(), 150);
+    EXPECT_EQ(grid.GetCellWidth(), 70);
+    EXPECT_EQ(grid.pageHeight(), 6150);
+    grid.PrintText(0, 41, "fits");     // top at 6150
+    grid.PrintText(0, 42, "too low");  // top at 6300
+    grid.PrintText(69, 0, "right");    // 4830 is beyond the 4800 pixels
+    EXPECT_EQ(page.textStrings(), std::vector<std::string>{"fits"});
+}
+
+TEST_F(PrintGridTest, TextIsCutAtTheEightiethColumnCountingCharacters) {
+    grid.PrintText(70, 10, "0123456789ABCDEF");
+    grid.PrintText(75, 11, "žluťoučký");  // two bytes for some of these characters
+    grid.PrintText(-1, 12, "left of the page");
+    grid.PrintText(81, 13, "beyond column 80");
+    ASSERT_EQ(page.textStrings(), (std::vector<std::string>{"0123456789", "žluťo"}));
+    EXPECT_EQ(page.items[0].x1, 4200);
+    EXPECT_EQ(page.items[0].y1, 1000);
+}
+
+TEST_F(PrintGridTest, RulesJoinTheCentresOfTheCellsBefore) {
+    grid.PrintLine(0, 3, 81, 3);
+    ASSERT_EQ(page.items.size(), 1u);
+    const PageLog::Item& rule = page.items[0];
+    EXPECT_EQ(rule.x1, -30);
+    EXPECT_EQ(rule.y1, 250);
+    EXPECT_EQ(rule.x2, 4830);
+    EXPECT_EQ(rule.y2, 250);
+}
+
+TEST_F(PrintGridTest, FooterSitsOnTheLastLineUnderARule) {
+    grid.SetFooterTexts("Pelagordin", "page 1");
+    grid.PrintPageFooter();
+    ASSERT_EQ(page.items.size(), 3u);
+    EXPECT_EQ(page.items[0].what, "Pelagordin");
+    EXPECT_EQ(page.items[0].x1, 0);
+    EXPECT_EQ(page.items[0].y1, 6200);
+    EXPECT_EQ(page.items[1].what, "page 1");
+    EXPECT_EQ(page.items[1].x1, 4800 - 6 * 30) << "right-aligned to the 80th column";
+    EXPECT_EQ(page.items[1].y1, 6200);
+    EXPECT_EQ(page.items[2].what, "line");
+    EXPECT_EQ(page.items[2].y1, 6198);
+    EXPECT_EQ(page.items[2].x2, 4800);
+}
+
+TEST(PrintGrid, NothingIsDrawnWhileNoCanvasIsBound) {
+    PrintGrid grid;
+    grid.PrintText(0, 0, "x");
+    grid.PrintLine(0, 0, 1, 1);
+    grid.PrintWordWrap(0, 0, 10, 10, "a b c");
+    grid.PrintPageFooter();
+    const PrintGrid::Rect area = grid.GetPrintArea();
+    EXPECT_EQ(area.width + area.height, 0);
+
+    PageLog page(4800, 6300, 60, 30);
+    grid.SetPrintCanvas(&page, printFont);
+    grid.SetPrintCanvas(nullptr, printFont);
+    grid.PrintText(0, 0, "unbound");
+    EXPECT_TRUE(page.items.empty());
+    EXPECT_EQ(grid.GetCellWidth(), 60) << "the figures stay until the next binding";
+}
+
+struct BlockCase {
+    const char* name;
+    int right;  // left is column 2; with cells of 60 and characters of 30, 2 characters per column
+    int bottom;
+    bool cutWords;
+    const char* text;
+    std::vector<std::string> lines;  // drawn from line 5 down
+};
+
+class TextBlock : public PrintGridTest, public testing::WithParamInterface<BlockCase> {};
+
+TEST_P(TextBlock, WrapsAsTheLineLengthAllows) {
+    const BlockCase& c = GetParam();
+    grid.PrintTextBlock(2, 5, c.right, c.bottom, c.text, c.cutWords);
+    const std::vector<PageLog::Item> drawn = page.texts();
+    ASSERT_EQ(drawn.size(), c.lines.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].what, c.lines[i]) << "line " << i;
+        EXPECT_EQ(drawn[i].x1, 120);
+        EXPECT_EQ(drawn[i].y1, (5 + static_cast<int>(i)) * 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintGrid, TextBlock,
+    testing::Values(
+        BlockCase{
+            "WordsFillALineWhileTheyFitWithABlankToSpare", 7, 20, false, "abc defgh ij", {"abc defgh", "ij"}},
+        BlockCase{"ALongFirstWordLeavesTheFirstLineEmpty",
+                  7,
+                  20,
+                  false,
+                  "abcdefghijklmno xy",
+                  {"", "abcdefghijklmno", "xy"}},
+        BlockCase{"CutWordsFillEveryLine",
+                  7,
+                  20,
+                  true,
+                  "abcdefghijklmnopqrstuvwxyz",
+                  {"abcdefghij", "klmnopqrstuvwxyz"}},
+        BlockCase{"ACutWordContinuesAfterTheBufferedWords",
+                  7,
+                  20,
+                  true,
+                  "abc defghijklmnop",
+                  {"abc defghi", "jklmnop"}},
+        BlockCase{"ALongRemainderStandsAloneAndTheNextWordStartsALine",
+                  5,
+                  20,
+                  true,
+                  "abcdefghijklmnopq rs",
+                  {"abcdef", "ghijklmnopq", "rs"}},
+        BlockCase{"PrintingStopsAfterTheBottomLine", 4, 6, false, "aa bb cc dd ee ff", {"aa", "bb"}},
+        BlockCase{"TwoBlanksKeepAnEmptyWord", 7, 20, false, "ab  cd", {"ab  cd"}},
+        BlockCase{"QuotesJoinWordsAndAreDropped", 7, 20, false, "x \"a b\" 'c\\'d'", {"x a b c'd"}},
+        BlockCase{"NoRoomAtAllPrintsEachWordOnItsOwnLine", 2, 7, false, "abc de", {"", "abc", "de"}}),
+    [](const testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
+
+TEST(PrintGrid, ABlockWithoutCharacterWidthOrWithNegativeWidthPrintsNothing) {
+    PageLog narrow(4800, 6300, 60, 0);
+    PrintGrid grid;
+    grid.SetPrintCanvas(&narrow, printFont);
+    grid.PrintWordWrap(0, 0, 10, 10, "text");
+    PageLog page(4800, 6300, 60, 30);
+    grid.SetPrintCanvas(&page, printFont);
+    grid.PrintWordWrap(10, 0, 5, 10, "text");
+    EXPECT_TRUE(narrow.items.empty());
+    EXPECT_TRUE(page.items.empty());
+}
+
+TEST_F(PrintGridTest, BlockLinesBelowThePageAreSkippedAndTheBlockGoesOn) {
+    grid.PrintWordWrap(0, 61, 2, 70, "ab cd ef");
+    EXPECT_EQ(page.textStrings(), (std::vector<std::string>{"ab", "cd"})) << "line 63 lies below the footer";
+}
+
+TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
+    common::LangStore texts;
+    texts.append("GLOBAL_PRT066", "Logbook:");
+    texts.append("GLOBAL_PRT067", "%d|%s|%d|%d|%d");
+    texts.append("GLOBAL_PRT068", "Area:");
+    texts.append("GLOBAL_PRT069", "Site:");
+    texts.append("GLOBAL_PRT070", "Altitude:");
+    texts.append("GLOBAL_PRT002", " (class)");
+    texts.append("GLOBAL_STR062", "1000-2000 m");
+    common::WUtils helper;
+    helper.Init(&texts);
+    common::resetNameTables();
+
+    std::tm local{};
+    local.tm_year = 2003 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 7;
+    local.tm_isdst = -1;
+    logbook::DiveRecord dive;
+    dive.startTime = static_cast<std::uint32_t>(std::mktime(&local));
+    dive.area = "Egypt";
+    dive.site = "Ras Mohammed";
+    dive.altitudeClass = 2;
+
+    grid.PrintDiveHeader(&dive, "/home/diver/logs/Pelagordin.LGB", helper);
+    const std::vector<PageLog::Item> drawn = page.texts();
+    ASSERT_EQ(drawn.size(), 5u);
+    const std::vector<std::string> expected = {"Logbook: Pelagordin.LGB",
+                                               "5|" + common::MonthNames[2] + "|2003|14|7", "Area: Egypt",
+                                               "Site: Ras Mohammed", "Altitude: 1000-2000 m (class)"};
+    const int lines[] = {1, 3, 4, 5, 6};
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].what, expected[i]);
+        EXPECT_EQ(drawn[i].x1, 120) << "column 2";
+        EXPECT_EQ(drawn[i].y1, lines[i] * 100);
+    }
+    int rules = 0;
+    for (const PageLog::Item& item : page.items) {
+        if (item.what != "line") continue;
+        EXPECT_TRUE(item.y1 == 250 || item.y1 == 750) << item.y1;
+        ++rules;
+    }
+    EXPECT_EQ(rules, 2);
+
+    page.items.clear();
+    grid.PrintDiveHeader(nullptr, "x.LGB", helper);
+    EXPECT_TRUE(page.items.empty());
+}
+
+}  // namespace

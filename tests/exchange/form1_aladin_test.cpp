@@ -1,0 +1,255 @@
+// Request 14 and the conversion of a memory image in the main window: the question about another
+// dive computer, the dives merged into the logbook and the import report.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "app/requestcodes.h"
+#include "common/nametables.h"
+#include "exchange/importwin.h"
+#include "exchange/logic/aladinimagebuilder.h"
+#include "exchange/qcomp.h"
+#include "modalscript.h"
+#include "platform/clock.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+const std::string realImage = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
+
+// What the import report showed.
+struct Shown {
+    std::vector<std::string> counts;
+    bool refusedEnabled = false;
+    bool listEnabled = false;
+    int rows = 0;
+};
+
+class AladinImport : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* language : {"Czech.LNG", "English.LNG"}) {
+            std::filesystem::copy_file(std::filesystem::path(PELAGORDIN_LNG_DIR) / language,
+                                       home.path() / language);
+        }
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return std::time_t{1797262032}; });
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        form->requestTimer->stop();
+        form->autosaveTimer->stop();
+        form->clockTimer->stop();
+        form->splashTimer->stop();
+        ProgramState.logbookModified = false;
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    // The next question about the dive computer is answered by clicking these buttons.
+    void answer(std::vector<const char*> buttons, const char* screenshot = nullptr) {
+        modals.expect("qcomp", [buttons, screenshot](QDialog& d) {
+            testsupport::photograph(d, screenshot);
+            for (const char* name : buttons) d.findChild<QAbstractButton*>(QLatin1String(name))->click();
+        });
+    }
+    // The next import report is read (and photographed when PELAGORDIN_SCREENSHOTS names a folder).
+    void readReport(Shown& shown, const char* screenshot = nullptr) {
+        modals.expect("importwin", [&shown, screenshot](QDialog& d) {
+            auto& w = static_cast<importwin&>(d);
+            shown.counts = {w.label_celkem->text().toStdString(), w.label_prijato->text().toStdString(),
+                            w.label_odmitnuto->text().toStdString()};
+            shown.refusedEnabled = w.label_odmitnuto->isEnabled();
+            shown.listEnabled = w.lv_1->isEnabled();
+            shown.rows = w.lv_1->topLevelItemCount();
+            testsupport::photograph(d, screenshot);
+            w.cb_OK->click();
+        });
+    }
+    std::string writeImage(testsupport::AladinImageBuilder& b, const char* name) {
+        b.seal();
+        const std::string path = home.file(name);
+        testsupport::writeFile(path, b.bytes());
+        return path;
+    }
+    // An older dive of the logbook's own computer (serial 777).
+    void addOwnDive() {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = 1000000000;
+        d->computerSerial = 777;
+        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ProgramState.diveCount = 1;
+        ProgramState.computerSerial = 777;
+    }
+    // An image of one dive from computer 123456.
+    testsupport::AladinImageBuilder otherComputer() {
+        testsupport::AladinImageBuilder b;
+        testsupport::AladinEntry e;
+        e.clock = testsupport::clockBefore(86400);
+        b.logDive(e, testsupport::profileBytes(22, {20, 40, 20}));
+        return b;
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+    testsupport::ModalScript modals;
+};
+
+TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
+    dialogs.answerFile(realImage);
+    answer({"cb_1"}, "qcomp.png");
+    Shown first;
+    readReport(first, "importwin-real-image.png");
+    ProgramState.request = REQUEST_LOAD_ARW;
+    form->DispatchRequest();
+
+    EXPECT_EQ(dialogs.log(), std::vector<std::string>{"file:Load dives from an ARW file"});
+    EXPECT_EQ(first.counts, (std::vector<std::string>{"37 dives", "37 dives", "0 dives"}));
+    EXPECT_FALSE(first.refusedEnabled);
+    EXPECT_FALSE(first.listEnabled);
+    ASSERT_EQ(ProgramState.dives.size(), 37u);
+    EXPECT_EQ(ProgramState.diveCount, 37);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(ProgramState.computerSerial, 1388683);
+    EXPECT_EQ(ProgramState.computerModel, 63);
+    EXPECT_EQ(ProgramState.batteryLevel, 61);
+    EXPECT_EQ(ProgramState.deviceDiveCounter, 200);
+    EXPECT_EQ(form->paneText(5), QStringLiteral("1388683"));
+    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36)) << "the newest ring entry's dive is selected";
+    EXPECT_EQ(form->progb_1->value(), 100);
+
+    ProgramState.logbookModified = false;
+    Shown second;
+    readReport(second, "importwin-real-image-again.png");
+    form->LoadArwFile(realImage);
+    EXPECT_EQ(modals.handled(), 3) << "no question the second time";
+    EXPECT_EQ(second.counts, (std::vector<std::string>{"0 dives", "0 dives", "0 dives"}));
+    EXPECT_FALSE(second.refusedEnabled);
+    EXPECT_TRUE(second.listEnabled) << "the not-newer dives are listed, hidden";
+    EXPECT_EQ(second.rows, 0);
+    EXPECT_EQ(ProgramState.dives.size(), 37u);
+    EXPECT_FALSE(ProgramState.logbookModified);
+}
+
+TEST_F(AladinImport, ACancelledFileDialogEndsTheRequestSilently) {
+    dialogs.answerFile(std::nullopt);
+    ProgramState.request = REQUEST_LOAD_ARW;
+    form->DispatchRequest();
+    EXPECT_EQ(dialogs.log().size(), 1u);
+    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_FALSE(ProgramState.logbookModified);
+}
+
+TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
+    addOwnDive();
+    testsupport::AladinImageBuilder pointer = otherComputer();
+    pointer.setProfileEnd(1536);
+    const std::string damagedPointer = writeImage(pointer, "pointer.ARW");
+    testsupport::AladinImageBuilder sum = otherComputer();
+    sum.seal();
+    sum.buffer[aladin::checksumOffset] ^= 1;
+    const std::string badSum = home.file("sum.ARW");
+    testsupport::writeFile(badSum, sum.bytes());
+    const std::string shortFile = home.file("short.ARW");
+    testsupport::writeFile(shortFile, testsupport::readFile(realImage).substr(0, 2050));
+    const std::string missing = home.file("missing.ARW");
+
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    for (const Case& c : {Case{missing, "MAINFORM_STR198"}, Case{shortFile, "MAINFORM_STR199"},
+                          Case{badSum, "MAINFORM_STR199"}, Case{damagedPointer, "MAINFORM_STR199"}}) {
+        dialogs.expectMessage(c.message);
+        form->LoadArwFile(c.path);
+        EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
+        EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Stop);
+        EXPECT_EQ(ProgramState.dives.size(), 1u) << c.path;
+        EXPECT_EQ(ProgramState.computerSerial, 777);
+        EXPECT_FALSE(ProgramState.logbookModified);
+    }
+    EXPECT_EQ(dialogs.messages().front().text, "The file " + missing + " cannot be opened.");
+    EXPECT_EQ(modals.handled(), 0) << "no question and no report";
+}
+
+struct AnswerCase {
+    std::vector<const char*> buttons;
+    std::int32_t serial;    // of the logbook afterwards
+    std::int32_t newMatch;  // of the new dive
+    std::int32_t ownMatch;  // of the dive of the logbook's computer until then
+};
+
+class AladinAnswer : public AladinImport, public testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AladinAnswer, DecidesTheLogbooksComputerAndTheMatches) {
+    const AnswerCase& c = GetParam();
+    addOwnDive();
+    testsupport::AladinImageBuilder b = otherComputer();
+    const std::string path = writeImage(b, "other.ARW");
+    answer(c.buttons);
+    Shown shown;
+    readReport(shown);
+    form->LoadArwFile(path);
+    ASSERT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(ProgramState.computerSerial, c.serial);
+    EXPECT_EQ(ProgramState.dives.at(1).computerMatch, c.newMatch);
+    EXPECT_EQ(ProgramState.dives.at(0).computerMatch, c.ownMatch);
+    EXPECT_EQ(ProgramState.dives.at(1).computerSerial, 123456);
+    EXPECT_EQ(ProgramState.dives.at(1).samples.size(), 3u);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(shown.counts[1], "1 dive");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachChoice, AladinAnswer,
+    testing::Values(AnswerCase{{"cb_1"}, 123456, 0, 1}, AnswerCase{{"optb_2", "cb_1"}, 777, 2, 0},
+                    AnswerCase{{"optb_3", "cb_1"}, 777, 1, 0}),
+    [](const testing::TestParamInfo<AnswerCase>& param) {
+        return std::string(param.index == 0 ? "NewComputer" : param.index == 1 ? "Borrowed" : "Old");
+    });
+
+TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
+    addOwnDive();
+    testsupport::AladinImageBuilder b = otherComputer();
+    const std::string path = writeImage(b, "other.ARW");
+    answer({"optb_1", "cb_quit"});
+    form->LoadArwFile(path);
+    modals.expect("qcomp", [](QDialog& d) { d.close(); });
+    form->LoadArwFile(path);
+    EXPECT_EQ(modals.handled(), 2) << "no report either time";
+    EXPECT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_EQ(ProgramState.dives.at(0).computerMatch, 0);
+    EXPECT_EQ(ProgramState.computerSerial, 777);
+    EXPECT_FALSE(ProgramState.logbookModified);
+}
+
+TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
+    form->ConvertAladinImage(nullptr, logbook::SourcePlugin);
+    EXPECT_EQ(modals.handled(), 0);
+
+    testsupport::AladinImageBuilder b = otherComputer();
+    b.seal();
+    ProgramState.computerSerial = 123456;
+    ProgramState.presetTank = 15;
+    Shown shown;
+    readReport(shown);
+    form->ConvertAladinImage(b.buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
+    ASSERT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_EQ(ProgramState.dives.at(0).source, logbook::SourcePlugin);
+    EXPECT_EQ(ProgramState.dives.at(0).tankVolume, 15);
+}
+
+}  // namespace

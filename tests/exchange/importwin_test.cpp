@@ -1,0 +1,135 @@
+#include "exchange/importwin.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/wutils.h"
+#include "modalscript.h"
+
+namespace {
+
+using exchange::ImportReject;
+using exchange::ImportReport;
+
+class ImportWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
+                  common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&store);
+        common::resetNameTables();  // Czech month names until a main window applies its texts
+    }
+    void TearDown() override { common::wutils().Reset(); }
+
+    // Opens the window and closes it with its button; the controls keep what they showed.
+    void show(const char* screenshot = nullptr) {
+        testsupport::ModalScript script;
+        script.expect("importwin", [screenshot](QDialog& d) {
+            testsupport::photograph(d, screenshot);
+            static_cast<importwin&>(d).cb_OK->click();
+        });
+        EXPECT_TRUE(form.Create(nullptr));
+        EXPECT_EQ(form.result(), 1);
+    }
+    std::vector<std::string> column(int c) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < form.lv_1->topLevelItemCount(); ++i)
+            out.push_back(form.lv_1->topLevelItem(i)->text(c).toStdString());
+        return out;
+    }
+
+    common::LangStore store;
+    importwin form;
+};
+
+TEST_F(ImportWindow, CountsTakeTheirEndings) {
+    const ImportReport report{1, 3, 7, {}};
+    form.SetImportResult(report, true, false);
+    show();
+    EXPECT_EQ(form.label_celkem->text(), QStringLiteral("1 dive"));
+    EXPECT_EQ(form.label_prijato->text(), QStringLiteral("3 dives"));
+    EXPECT_EQ(form.label_odmitnuto->text(), QStringLiteral("7 dives"));
+    EXPECT_TRUE(form.label_odmitnuto->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(form.label_3->isEnabled());
+    EXPECT_FALSE(form.lv_1->isEnabled()) << "no list";
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dives loaded"));
+    EXPECT_EQ(form.cb_OK->text(), QStringLiteral("Close"));
+    EXPECT_EQ(form.lv_1->headerItem()->text(0), QStringLiteral("Date and time of the dive"));
+    EXPECT_EQ(form.lv_1->columnWidth(0), 200);
+    EXPECT_GE(form.lv_1->columnWidth(1), 150);
+    EXPECT_LE(200 + form.lv_1->columnWidth(1), form.lv_1->viewport()->width()) << "both columns in view";
+}
+
+TEST_F(ImportWindow, NothingAddedDisablesTheRefusedCountAndAnEmptyList) {
+    const ImportReport nothing{};
+    form.SetImportResult(nothing, false, true);
+    show();
+    for (const QLabel* l : {form.label_celkem, form.label_prijato, form.label_odmitnuto}) {
+        EXPECT_EQ(l->text(), QStringLiteral("0 dives"));
+    }
+    EXPECT_FALSE(form.label_3->isEnabled());
+    EXPECT_FALSE(form.label_odmitnuto->isEnabled());
+    EXPECT_TRUE(form.label_1->isEnabled());
+    EXPECT_FALSE(form.lv_1->isEnabled());
+
+    // Only dives that were not newer: the list is there, with its rows hidden.
+    const ImportReport notNewer{0, 0, 0, {{1470751762, 4}, {1470751790, 4}}};
+    form.SetImportResult(notNewer, false, true);
+    show();
+    EXPECT_TRUE(form.lv_1->isEnabled());
+    EXPECT_EQ(form.lv_1->topLevelItemCount(), 0);
+    EXPECT_FALSE(form.label_3->isEnabled());
+
+    // The window is reused: a later report with refusals enables everything again.
+    const ImportReport refused{2, 1, 1, {{1470751762, 2}}};
+    form.SetImportResult(refused, false, true);
+    show();
+    EXPECT_TRUE(form.label_3->isEnabled());
+    EXPECT_TRUE(form.label_odmitnuto->isEnabled());
+    EXPECT_EQ(column(0), std::vector<std::string>{"09. Srpen 2016 - 14:09"});
+    EXPECT_EQ(column(1), std::vector<std::string>{"Overlaps a logged dive"});
+}
+
+TEST_F(ImportWindow, RowsKeepOrReverseTheOrderOfTheList) {
+    const std::vector<ImportReject> list{{1451639100, 2}, {1470751762, 1}, {1470751790, 3}, {1470000000, 4}};
+    const int read = 3;
+    form.SetImportResult(&read, &read, &read, &list, true, false);
+    show("importwin-rows.png");
+    EXPECT_EQ(column(1), (std::vector<std::string>{"Overlaps a logged dive", "Unknown reason",
+                                                   "No dive record", "Not after the latest dive"}));
+    form.SetImportResult(&read, &read, &read, &list, false, true);
+    show();
+    EXPECT_EQ(column(1),
+              (std::vector<std::string>{"No dive record", "Unknown reason", "Overlaps a logged dive"}));
+    EXPECT_EQ(column(0).back(), "01. Leden 2016 -  9:05");
+}
+
+TEST_F(ImportWindow, MissingCountsShowAsMinusOne) {
+    form.SetImportResult(nullptr, nullptr, nullptr, nullptr, true, false);
+    show();
+    EXPECT_EQ(form.label_celkem->text(), QStringLiteral("-1 dives"));
+    EXPECT_TRUE(form.label_3->isEnabled());
+    EXPECT_FALSE(form.lv_1->isEnabled());
+    EXPECT_EQ(importwin::CountText(2), "2 dives");
+    EXPECT_EQ(importwin::RejectReasonText(4), "Not after the latest dive");
+}
+
+TEST_F(ImportWindow, EscClosesLikeTheButton) {
+    const ImportReport report{};
+    form.SetImportResult(report, false, true);
+    testsupport::ModalScript script;
+    script.expect("importwin", [](QDialog& d) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&d, &esc);
+    });
+    form.Create(nullptr);
+    EXPECT_EQ(form.result(), 1);
+}
+
+}  // namespace

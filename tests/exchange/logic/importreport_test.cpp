@@ -1,0 +1,94 @@
+#include "exchange/logic/importreport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/wutils.h"
+
+namespace {
+
+using exchange::ImportReject;
+
+// Czech texts of the report, as the shipped file has them; month names as the tables start.
+class ImportReportTexts : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        common::resetNameTables();
+        store.append("IMPORTWIN_STR001", "%d ponor");
+        store.append("IMPORTWIN_STR002", "y");
+        store.append("IMPORTWIN_STR003", "ů");
+        store.append("IMPORTWIN_STR004", "jiný důvod");
+        store.append("IMPORTWIN_STR120", "překryv");
+        store.append("IMPORTWIN_STR121", "bez záznamu");
+        store.append("IMPORTWIN_STR122", "není novější");
+        common::wutils().Init(&store);
+    }
+    void TearDown() override {
+        common::wutils().Reset();
+        common::resetNameTables();
+    }
+
+    common::LangStore store;
+};
+
+TEST_F(ImportReportTexts, CountsTakeTheEndingOfTheirNumber) {
+    struct Case {
+        int n;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{1, "1 ponor"}, Case{2, "2 ponory"}, Case{3, "3 ponory"}, Case{4, "4 ponory"},
+          Case{0, "0 ponorů"}, Case{5, "5 ponorů"}, Case{7, "7 ponorů"}, Case{-1, "-1 ponorů"}}) {
+        EXPECT_EQ(exchange::importCountText(c.n), c.text) << c.n;
+    }
+}
+
+TEST_F(ImportReportTexts, ACountFormatThatDoesNotFitIsShownAsItStands) {
+    store.clear();
+    store.append("IMPORTWIN_STR001", "%s ponor");
+    store.append("IMPORTWIN_STR003", "ů");
+    EXPECT_EQ(exchange::importCountText(7), "%s ponorů");
+}
+
+TEST_F(ImportReportTexts, EachReasonHasItsText) {
+    EXPECT_EQ(exchange::rejectReasonText(2), "překryv");
+    EXPECT_EQ(exchange::rejectReasonText(3), "bez záznamu");
+    EXPECT_EQ(exchange::rejectReasonText(4), "není novější");
+    EXPECT_EQ(exchange::rejectReasonText(1), "jiný důvod");
+    EXPECT_EQ(exchange::rejectReasonText(0), "jiný důvod");
+    EXPECT_EQ(exchange::rejectReasonText(-2), "jiný důvod");
+}
+
+TEST_F(ImportReportTexts, DatesAreLocalTimeToTheNearestMinute) {
+    EXPECT_EQ(exchange::rejectDateText(1470751762), "09. Srpen 2016 - 14:09");  // 14:09:22
+    EXPECT_EQ(exchange::rejectDateText(1470751790), "09. Srpen 2016 - 14:10");  // 14:09:50
+    EXPECT_EQ(exchange::rejectDateText(1451639100), "01. Leden 2016 -  9:05");
+    EXPECT_EQ(exchange::rejectDateText(1451692785), "01. Leden 2016 - 23:59")
+        << "23:59:45 is not taken to the next day";
+    common::MonthNames[7] = "August";
+    EXPECT_EQ(exchange::rejectDateText(1470751762), "09. August 2016 - 14:09");
+}
+
+TEST_F(ImportReportTexts, RowsAreAppendedOrPutOnTopAndNotNewerOnesHidden) {
+    const std::vector<ImportReject> rejects{{1451639100, 2}, {1470751762, 4}, {1470751790, 3}};
+    auto dates = [](const std::vector<exchange::ReportRow>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows) out.push_back(r.date.substr(0, 2) + " " + r.reason);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(dates(exchange::reportRows(rejects, true, false)),
+              (V{"01 překryv", "09 není novější", "09 bez záznamu"}));
+    EXPECT_EQ(dates(exchange::reportRows(rejects, false, false)),
+              (V{"09 bez záznamu", "09 není novější", "01 překryv"}));
+    EXPECT_EQ(dates(exchange::reportRows(rejects, false, true)), (V{"09 bez záznamu", "01 překryv"}));
+    EXPECT_TRUE(exchange::reportRows({{1, 4}, {2, 4}}, false, true).empty());
+}
+
+}  // namespace

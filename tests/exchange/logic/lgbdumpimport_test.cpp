@@ -1,0 +1,144 @@
+// lgbdump --import-arw: the raw-image command's conversion from the command line, into a new
+// logbook and into the logbook it produced.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/logic/aladinimagebuilder.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+const std::string fixture = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun lgbdump(const std::string& args) {
+    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
+    ToolRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+std::string value(const std::string& dump, const std::string& name) {
+    const auto found = linesStartingWith(dump, name + "=");
+    return found.size() == 1 ? found[0].substr(name.size() + 1)
+                             : "<" + std::to_string(found.size()) + " lines>";
+}
+
+TEST(LgbdumpImportArw, TheRealImageIntoANewLogbookThenIntoTheSameAgain) {
+    testsupport::TempDir dir;
+    const std::string first = dir.file("first.LGB");
+    const ToolRun import = lgbdump("--import-arw " + fixture + " " + first);
+    ASSERT_EQ(import.status, 0) << import.out;
+    EXPECT_EQ(import.out, "result=converted\nread=37\naccepted=37\nrejected=0\n");
+
+    const ToolRun dump = lgbdump(first);
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    EXPECT_EQ(linesStartingWith(dump.out, "dive.36.sample.207.").size(), 7u)
+        << "208 samples in the newest dive";
+    EXPECT_TRUE(linesStartingWith(dump.out, "dive.37.").empty());
+    EXPECT_EQ(value(dump.out, "header.computerSerial"), "1388683");
+    EXPECT_EQ(value(dump.out, "header.computerModel"), "63");
+    EXPECT_EQ(value(dump.out, "header.diveCount"), "37");
+    EXPECT_EQ(value(dump.out, "dive.36.startTime"), "1470751762");
+    EXPECT_EQ(value(dump.out, "dive.36.source"), "2");
+    EXPECT_EQ(value(dump.out, "dive.36.maxDepth"), "47.5");
+
+    const std::string second = dir.file("second.LGB");
+    const ToolRun again = lgbdump("--import-arw " + fixture + " --into " + first + " " + second);
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(linesStartingWith(again.out, "read=").at(0), "read=0");
+    EXPECT_EQ(linesStartingWith(again.out, "accepted=").at(0), "accepted=0");
+    EXPECT_EQ(linesStartingWith(again.out, "rejected=").at(0), "rejected=0");
+    EXPECT_EQ(linesStartingWith(again.out, "reject.").size(), 37u);
+    EXPECT_EQ(value(again.out, "reject.36"), "1470751762 4");
+    EXPECT_EQ(lgbdump(second).out, dump.out) << "nothing new the second time";
+}
+
+TEST(LgbdumpImportArw, TheAnswerGoesToTheQuestionAboutAnotherComputer) {
+    testsupport::TempDir dir;
+    const std::string base = dir.file("base.LGB");
+    ASSERT_EQ(lgbdump("--import-arw " + fixture + " " + base).status, 0);
+
+    // A later dive of another computer (serial 123456).
+    testsupport::AladinImageBuilder b;
+    testsupport::AladinEntry e;
+    e.clock = testsupport::clockBefore(3600);
+    b.logDive(e, testsupport::profileBytes(22, {10, 20, 10}));
+    b.setStamp(1500000000);
+    b.seal();
+    const std::string other = dir.file("other.ARW");
+    testsupport::writeFile(other, b.bytes());
+
+    struct Case {
+        const char* answer;
+        const char* result;
+        const char* serial;
+        const char* match;  // of the new dive
+        const char* oldMatch;
+        int dives;
+    };
+    for (const Case c :
+         {Case{"0", "converted", "123456", "0", "1", 38}, Case{"1", "converted", "1388683", "1", "0", 38},
+          Case{"2", "converted", "1388683", "2", "0", 38}, Case{"4", "abandoned", "1388683", "", "0", 37}}) {
+        const std::string out = dir.file(std::string("answer") + c.answer + ".LGB");
+        const ToolRun run =
+            lgbdump("--import-arw " + other + " --into " + base + " --answer " + c.answer + " " + out);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(value(run.out, "result"), c.result);
+        const std::string dump = lgbdump(out).out;
+        EXPECT_EQ(value(dump, "header.computerSerial"), c.serial) << c.answer;
+        EXPECT_EQ(linesStartingWith(dump, "dive." + std::to_string(c.dives - 1) + ".startTime=").size(), 1u);
+        EXPECT_TRUE(linesStartingWith(dump, "dive." + std::to_string(c.dives) + ".").empty());
+        EXPECT_EQ(value(dump, "dive.0.computerMatch"), c.oldMatch) << c.answer;
+        if (c.dives == 38) {
+            EXPECT_EQ(value(dump, "dive.37.computerMatch"), c.match) << c.answer;
+        }
+    }
+}
+
+TEST(LgbdumpImportArw, ADamagedImageWritesNothing) {
+    testsupport::TempDir dir;
+    std::string bytes = testsupport::readFile(fixture);
+    const std::string shortImage = dir.file("short.ARW");
+    testsupport::writeFile(shortImage, bytes.substr(0, 2000));
+
+    testsupport::AladinImageBuilder b;
+    b.setProfileEnd(1536);
+    b.seal();
+    const std::string badPointer = dir.file("pointer.ARW");
+    testsupport::writeFile(badPointer, b.bytes());
+
+    for (const std::string& image : {shortImage, badPointer}) {
+        const std::string out = dir.file("out.LGB");
+        const ToolRun run = lgbdump("--import-arw " + image + " " + out);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "2 the image is damaged\n");
+        EXPECT_TRUE(testsupport::readFile(out).empty());
+    }
+    EXPECT_NE(lgbdump("--import-arw " + fixture + " --answer 3 " + dir.file("x.LGB")).status, 0)
+        << "no such answer";
+}
+
+}  // namespace

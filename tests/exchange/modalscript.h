@@ -1,0 +1,74 @@
+// Drives the modal dialogs a test opens: each expected dialog (by object name) gets its action,
+// which must close it. An unexpected dialog fails the test and is closed, so no test waits on a
+// window nobody answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Saves a picture of the window as name in the folder PELAGORDIN_SCREENSHOTS names, when it is set.
+inline void photograph(QWidget& window, const char* name) {
+    const char* folder = std::getenv("PELAGORDIN_SCREENSHOTS");
+    if (name && folder)
+        window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QLatin1String(name)));
+}
+
+class ModalScript {
+public:
+    using Action = std::function<void(QDialog& dialog)>;
+
+    ModalScript() {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start();
+    }
+    ~ModalScript() { EXPECT_TRUE(expected_.empty()) << expected_.size() << " expected dialogs never opened"; }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+    void expect(std::string objectName, Action action) {
+        expected_.push_back({std::move(objectName), std::move(action)});
+    }
+    int handled() const { return handled_; }
+
+private:
+    struct Expected {
+        std::string name;
+        Action action;
+    };
+
+    void tick() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        const std::string name = dialog->objectName().toStdString();
+        if (expected_.empty() || expected_.front().name != name) {
+            ADD_FAILURE() << "unexpected modal dialog " << name;
+            dialog->done(QDialog::Rejected);
+            return;
+        }
+        const Action action = std::move(expected_.front().action);
+        expected_.pop_front();
+        ++handled_;
+        action(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the action left " << name << " open";
+            dialog->done(QDialog::Rejected);
+        }
+    }
+
+    QTimer timer_;
+    std::deque<Expected> expected_;
+    int handled_ = 0;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,205 @@
+// The two dialogs of the profile-graph page, offscreen: the graph colours with a scripted colour
+// chooser and the attachment-link dialog, each driven through its modal loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "app/programstate.h"
+#include "common/langstore.h"
+#include "common/wutils.h"
+#include "pages/dcomment.h"
+#include "pages/grphcolor.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using common::Colour;
+
+// Runs action on the modal dialog once its loop is running, for as long as it lives; a dialog still
+// open after five seconds is closed and the test fails, so that no test can hang on it.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QDialog*)> action) {
+        QTimer::singleShot(0, &guard_, [action] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no modal dialog";
+                return;
+            }
+            action(dialog);
+        });
+        guard_.setSingleShot(true);
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->done(-1);
+            }
+        });
+        guard_.start(5000);
+    }
+
+private:
+    QTimer guard_;  // stopped when the driver goes, before the next dialog opens
+};
+
+void pressKey(QWidget* widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+class GraphDialogs : public testing::Test {
+protected:
+    void SetUp() override {
+        ProgramState.reset();
+        const std::string path = (std::filesystem::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
+                  common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&ProgramState.langEntries);
+        for (std::size_t i = 0; i < ProgramState.graphColours.size(); ++i)
+            ProgramState.graphColours[i] = Colour{static_cast<std::uint8_t>(i), 0, 0};
+    }
+    void TearDown() override {
+        common::wutils().Reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+};
+
+TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
+    grphcolor dialog;
+    EXPECT_EQ(dialog.cb_termklima->text(), QStringLiteral("&Thermoclines"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Graph colours"));
+    EXPECT_EQ(dialog.cb_quit->text(), QString::fromStdString(common::wutils().GetLangText("CB_SELECT001")));
+
+    // The thermocline button edits COLOR14; the three after it COLOR11 to COLOR13.
+    const int editedColour[14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 10, 11, 12};
+    for (int button = 0; button < 14; ++button) {
+        dialogs.answerColour(platform::RgbColour{200, button, 300});
+        dialog.colourButtons()[static_cast<std::size_t>(button)]->click();
+        EXPECT_EQ(ProgramState.graphColours[static_cast<std::size_t>(editedColour[button])],
+                  (Colour{200, static_cast<std::uint8_t>(button), 44}))
+            << "button " << button;
+    }
+
+    const Colour before = ProgramState.graphColours[3];
+    dialogs.answerColour(std::nullopt);
+    dialog.cb_profile->click();
+    EXPECT_EQ(ProgramState.graphColours[3], before) << "cancelling the chooser changes nothing";
+    dialogs.answerColour(platform::RgbColour{before.red, before.green, before.blue});
+    dialog.cb_profile->click();
+    EXPECT_EQ(ProgramState.graphColours[3], before) << "the preset colour confirmed is stored unchanged";
+}
+
+TEST_F(GraphDialogs, ColourDialogClosesWithOneByButtonEnterOrEscapeAndKeepsItsChoices) {
+    grphcolor dialog;
+    dialogs.answerColour(platform::RgbColour{1, 2, 3});
+    const ModalDriver drive1([](QDialog* d) {
+        static_cast<grphcolor*>(d)->cb_termklima->click();
+        pressKey(d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.Create(nullptr), 1);
+    EXPECT_EQ(ProgramState.graphColours[13], (Colour{1, 2, 3}));
+
+    const ModalDriver drive2([](QDialog* d) { static_cast<grphcolor*>(d)->cb_quit->click(); });
+    EXPECT_EQ(dialog.Create(nullptr), 1);
+    const ModalDriver drive3([](QDialog* d) { d->close(); });
+    EXPECT_EQ(dialog.Create(nullptr), 0) << "any other way out gives 0";
+}
+
+class LinkDialog : public GraphDialogs {
+protected:
+    void SetUp() override {
+        GraphDialogs::SetUp();
+        dive.attachments = {
+            {4, "C:\\Photos\\reef.jpg"}, {9, "/home/diver/wreck.png"}, {12, "/other/reef.jpg"}};
+        dive.samples.resize(3);
+        dialog.SetDive(&dive);
+        dialog.SetSample(&dive.samples[1]);
+    }
+    QStringList items() const {
+        QStringList out;
+        for (int i = 0; i < dialog.lb_filestoadd->count(); ++i) out << dialog.lb_filestoadd->item(i)->text();
+        return out;
+    }
+
+    logbook::DiveRecord dive;
+    dcomment dialog;
+};
+
+TEST_F(LinkDialog, ListsTheFilesAndPreselectsTheLinkedOne) {
+    dive.samples[1].attachmentId = 9;
+    const ModalDriver drive4([](QDialog* d) {
+        auto* link = static_cast<dcomment*>(d);
+        EXPECT_EQ(link->lb_filestoadd->currentRow(), 1);
+        link->cb_OK->click();
+    });
+    EXPECT_TRUE(dialog.Create(nullptr));
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("reef.jpg"), QStringLiteral("wreck.png"),
+                                    QStringLiteral("reef.jpg")}));
+    EXPECT_EQ(dive.samples[1].attachmentId, 9) << "OK without a change writes the same id";
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choose from attached files"));
+    EXPECT_EQ(dialog.cb_cancel->text(), QStringLiteral("&Cancel"));
+}
+
+TEST_F(LinkDialog, TheChosenItemGivesItsOwnAttachmentsId) {
+    const ModalDriver drive5([](QDialog* d) {
+        auto* link = static_cast<dcomment*>(d);
+        EXPECT_EQ(link->lb_filestoadd->currentRow(), -1) << "no link, nothing selected";
+        link->lb_filestoadd->setCurrentRow(2);  // the second reef.jpg
+        pressKey(link->lb_filestoadd, Qt::Key_Return);
+    });
+    dialog.Create(nullptr);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(dive.samples[1].attachmentId, 12);
+
+    const ModalDriver drive6([](QDialog* d) {
+        auto* list = static_cast<dcomment*>(d)->lb_filestoadd;
+        list->setCurrentRow(0);
+        emit list->itemDoubleClicked(list->item(0));
+    });
+    dialog.Create(nullptr);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(dive.samples[1].attachmentId, 4) << "a double click chooses at once";
+}
+
+TEST_F(LinkDialog, OkWithNothingSelectedOrCancelLeavesTheLink) {
+    const ModalDriver drive7([](QDialog* d) { static_cast<dcomment*>(d)->cb_OK->click(); });
+    dialog.Create(nullptr);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(dive.samples[1].attachmentId, 0);
+
+    dive.samples[1].attachmentId = 77;  // an id no attachment has
+    for (auto leave : {std::function<void(dcomment*)>([](dcomment* d) { d->cb_cancel->click(); }),
+                       std::function<void(dcomment*)>([](dcomment* d) { pressKey(d, Qt::Key_Escape); }),
+                       std::function<void(dcomment*)>([](dcomment* d) { d->close(); })}) {
+        const ModalDriver drive8([leave](QDialog* d) {
+            auto* link = static_cast<dcomment*>(d);
+            EXPECT_EQ(link->lb_filestoadd->currentRow(), -1);
+            link->lb_filestoadd->setCurrentRow(0);
+            leave(link);
+        });
+        dialog.Create(nullptr);
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_EQ(dive.samples[1].attachmentId, 77);
+    }
+
+    dive.attachments.clear();
+    const ModalDriver drive9([](QDialog* d) { static_cast<dcomment*>(d)->cb_OK->click(); });
+    dialog.Create(nullptr);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_EQ(dive.samples[1].attachmentId, 77);
+}
+
+}  // namespace

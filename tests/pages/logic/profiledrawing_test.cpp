@@ -1,0 +1,429 @@
+#include "pages/logic/profiledrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "pages/logic/graphgeometry.h"
+#include "pages/logic/recordingcanvas.h"
+
+namespace {
+
+using common::Colour;
+using pages::RecordingCanvas;
+using Op = RecordingCanvas::Op;
+
+constexpr int frameW = 577;
+constexpr int frameH = 469;
+
+// Every colour key gets its own colour, so that each op tells which tool drew it.
+pages::GraphColours distinctColours() {
+    pages::GraphColours c{};
+    for (std::size_t i = 0; i < c.size(); ++i) c[i] = Colour{static_cast<std::uint8_t>(10 * (i + 1)), 7, 7};
+    return c;
+}
+
+Colour colourOf(pages::ColourKey key) {
+    return distinctColours()[static_cast<std::size_t>(key) - 1];
+}
+
+logbook::DiveRecord makeDive(int samples, double maxDepth = 12.4) {
+    logbook::DiveRecord dive;
+    dive.maxDepth = maxDepth;
+    dive.computerModel = 100;  // four event kinds
+    for (int i = 1; i <= samples; ++i) {
+        logbook::ProfileSample s;
+        s.depth = std::min(maxDepth, 0.5 * i);
+        dive.samples.push_back(s);
+    }
+    return dive;
+}
+
+class ProfileDrawing : public testing::Test {
+protected:
+    void SetUp() override {
+        texts.append("GRAF_STR001", "T%d %.1f");
+        texts.append("GRAF_STR002", "No profile");
+        texts.append("GLOBAL_PRT001", "P%d %.1f");
+        texts.append("GLOBAL_PRT065", "Nothing recorded");
+        common::wutils().Init(&texts);
+        common::resetNameTables();
+        graph.pens = &pens;
+        graph.legendColours = distinctColours();
+        graph.frameWidth = frameW;
+        graph.frameHeight = frameH;
+        graph.showLegend = false;
+        graph.showThermoclines = false;
+        graph.showNotes = false;
+    }
+    void TearDown() override { common::wutils().Reset(); }
+
+    pages::CursorMark draw(const logbook::DiveRecord* dive) {
+        graph.dive = dive;
+        canvas.clear();
+        return pages::drawScreenGraph(canvas, graph);
+    }
+    // Where the screen graph puts sample i of this dive (unscrolled).
+    std::pair<int, int> point(const logbook::DiveRecord& dive, int i) const {
+        const pages::PlotFrame f = pages::screenFrame(frameW, frameH, graph.timeZoom, graph.depthZoom, 0, 0);
+        const pages::GraphScale s = pages::computeScale(dive.maxDepth, static_cast<int>(dive.samples.size()),
+                                                        graph.idealRatio, pages::Medium::Screen, f);
+        return {pages::truncToInt(i * s.xs + f.left),
+                pages::truncToInt(dive.samples[static_cast<std::size_t>(i) - 1].depth * s.ys + f.top)};
+    }
+    std::vector<Op> linesIn(pages::ColourKey key) const {
+        std::vector<Op> out;
+        for (const Op& op : canvas.ops(Op::Line))
+            if (op.pen.colour == colourOf(key)) out.push_back(op);
+        return out;
+    }
+    // The profile segments in drawing order, whatever their pen.
+    std::vector<Op> segments() const {
+        std::vector<Op> out;
+        for (const Op& op : canvas.ops(Op::Line))
+            if (op.pen.colour != colourOf(pages::Axis)) out.push_back(op);
+        return out;
+    }
+
+    common::LangStore texts;
+    pages::GraphPenSet pens = pages::penSetFrom(distinctColours());
+    pages::ScreenGraph graph;
+    RecordingCanvas canvas{frameW, frameH};
+};
+
+TEST_F(ProfileDrawing, WithoutAProfileTheFrameShowsOnlyItsMessage) {
+    const logbook::DiveRecord empty;
+    for (const logbook::DiveRecord* dive : {static_cast<const logbook::DiveRecord*>(nullptr), &empty}) {
+        graph.timeZoom = 2;
+        graph.hScroll = 100;
+        const pages::CursorMark mark = draw(dive);
+        EXPECT_FALSE(mark.visible);
+        ASSERT_EQ(canvas.ops().size(), 2u);
+        const Op& background = canvas.ops()[0];
+        EXPECT_EQ(background.kind, Op::Rect);
+        EXPECT_EQ(background.x2, 2 * frameW) << "the magnified size, not scrolled";
+        EXPECT_EQ(background.x1, 0);
+        EXPECT_EQ(background.brush, colourOf(pages::Background));
+        const Op& message = canvas.ops()[1];
+        EXPECT_EQ(message.text, "No profile");
+        EXPECT_EQ(message.x1, frameW / 2 - 10 * 6 / 2) << "centred in the unmagnified frame";
+        EXPECT_EQ(message.y1, frameH / 2 - 13 / 2);
+        EXPECT_EQ(message.font, pages::graphNoProfileFont());
+        EXPECT_EQ(message.textColour, colourOf(pages::Axis));
+        EXPECT_EQ(canvas.font(), pages::graphScreenFont());
+    }
+}
+
+TEST_F(ProfileDrawing, GridLinesAndLabelsForTheSampleCountAndFrame) {
+    const logbook::DiveRecord dive = makeDive(40, 12.4);  // M 15, step 2 m
+    draw(&dive);
+    const std::vector<std::string> labels = canvas.texts();
+    EXPECT_EQ(labels, (std::vector<std::string>{"0'", "5'", "10'", "13'", "0m", "2m", "4m", "6m", "8m", "10m",
+                                                "12m", "14m", "15m"}));
+    EXPECT_EQ(linesIn(pages::Axis).size(), 4u + 9u);
+    const Op* five = canvas.findText("5'");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->x1, 40 + 192 - 3);
+    EXPECT_EQ(five->y1, 10 + 439 + 5);
+    EXPECT_EQ(five->textColour, colourOf(pages::Axis));
+
+    graph.timeZoom = 2;
+    graph.hScroll = 100;
+    graph.vScroll = 30;
+    draw(&dive);
+    const Op* two = canvas.findText("2m");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->x1, 10 - 100) << "depth labels scroll with the plot";
+    const Op* ten = canvas.findText("10'");
+    ASSERT_NE(ten, nullptr);
+    EXPECT_EQ(ten->y1, 10 + 439 + 5 - 30);
+}
+
+TEST_F(ProfileDrawing, EventBitsColourTheFollowingSegment) {
+    for (bool seven : {false, true}) {
+        logbook::DiveRecord dive = makeDive(40);
+        dive.computerModel = seven ? 52 : 100;
+        dive.samples[4].eventBits = 0x01;   // sample 5: deco stop
+        dive.samples[9].eventBits = 0x05;   // sample 10: deco stop and ascent error
+        dive.samples[14].eventBits = 0x0C;  // sample 15: ascent error and broken ceiling
+        dive.samples[19].eventBits = 0x02;  // sample 20: low reserve, a seven-row event
+        draw(&dive);
+        const std::vector<Op> lines = segments();
+        ASSERT_EQ(lines.size(), 40u);
+        EXPECT_EQ(lines[0].x1, 40);
+        EXPECT_EQ(lines[0].y1, 10) << "the first segment starts at the surface";
+        for (int i = 1; i <= 40; ++i) {
+            const Op& seg = lines[static_cast<std::size_t>(i) - 1];
+            EXPECT_EQ(std::make_pair(seg.x2, seg.y2), point(dive, i));
+            pages::ColourKey expected = pages::Profile;
+            if (i == 6) expected = pages::DecoStop;
+            if (i == 11) expected = pages::AscentError;
+            if (i == 16) expected = pages::CeilingBroken;
+            if (i == 21 && seven) expected = pages::LowReserve;
+            EXPECT_EQ(seg.pen, pens.pen(expected))
+                << "segment " << i << (seven ? " seven rows" : " four rows");
+        }
+    }
+}
+
+TEST_F(ProfileDrawing, StartOfAscentIsCircledBeforeItsSegment) {
+    logbook::DiveRecord dive = makeDive(40);
+    dive.bottomTime = 600;  // sample 30
+    draw(&dive);
+    const std::vector<Op> circles = canvas.ops(Op::Ellipse);
+    ASSERT_EQ(circles.size(), 1u);
+    const auto [x, y] = point(dive, 30);
+    EXPECT_EQ(circles[0].x1, x - 6);
+    EXPECT_EQ(circles[0].y1, y - 6);
+    EXPECT_EQ(circles[0].x2, 12);
+    EXPECT_EQ(circles[0].y2, 12);
+    EXPECT_EQ(circles[0].pen, pens.pen(pages::AscentStart));
+    const auto circleAt = std::find_if(canvas.ops().begin(), canvas.ops().end(),
+                                       [](const Op& op) { return op.kind == Op::Ellipse; });
+    const auto segmentEnd = std::find_if(canvas.ops().begin(), canvas.ops().end(), [&](const Op& op) {
+        return op.kind == Op::Line && op.x2 == x && op.y2 == y;
+    });
+    EXPECT_LT(circleAt - canvas.ops().begin(), segmentEnd - canvas.ops().begin());
+    EXPECT_EQ(segmentEnd->pen, pens.pen(pages::Profile)) << "the kept pen is selected again";
+
+    dive.bottomTime = 610;
+    draw(&dive);
+    EXPECT_TRUE(canvas.ops(Op::Ellipse).empty());
+}
+
+TEST_F(ProfileDrawing, CursorMarkFollowsTheScrolledSampleAndNeedsTheProfile) {
+    const logbook::DiveRecord dive = makeDive(40);
+    graph.cursorIndex = 5;
+    graph.timeZoom = 2;
+    graph.depthZoom = 3;
+    graph.hScroll = 30;
+    graph.vScroll = 20;
+    const pages::CursorMark mark = draw(&dive);
+    const auto [x, y] = point(dive, 5);
+    EXPECT_TRUE(mark.visible);
+    EXPECT_EQ(mark.x, x - 30);
+    EXPECT_EQ(mark.y, y - 20);
+
+    graph.showProfile = false;
+    EXPECT_FALSE(draw(&dive).visible);
+    EXPECT_TRUE(segments().empty());
+    graph.showProfile = true;
+    graph.cursorIndex = 41;
+    EXPECT_FALSE(draw(&dive).visible);
+}
+
+TEST_F(ProfileDrawing, ThermoclinesAreNumberedInFieldOrder) {
+    graph.showThermoclines = true;
+    logbook::DiveRecord dive = makeDive(40);
+    dive.thermocline1 = 0.0;
+    dive.thermocline2 = -1.0;
+    dive.thermocline3 = -1.0;
+    draw(&dive);
+    EXPECT_TRUE(linesIn(pages::Thermocline).empty());
+
+    dive.thermocline1 = 4.5;
+    dive.thermocline2 = 8.0;
+    dive.thermocline3 = 12.0;
+    draw(&dive);
+    const std::vector<Op> lines = linesIn(pages::Thermocline);
+    ASSERT_EQ(lines.size(), 3u);
+    const double ys = 439.0 / 15.0;
+    EXPECT_EQ(lines[0].y1, pages::truncToInt(4.5 * ys + 10));
+    EXPECT_EQ(lines[0].x1, 40);
+    EXPECT_EQ(lines[0].x2, 40 + 527);
+    const Op* label = canvas.findText("T2 8.0");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->x1, 40);
+    EXPECT_EQ(label->y1, lines[1].y1);
+    EXPECT_EQ(label->textColour, colourOf(pages::Thermocline));
+    EXPECT_NE(canvas.findText("T3 12.0"), nullptr);
+}
+
+TEST_F(ProfileDrawing, DecoProfileIsAStaircaseOfWholeSamples) {
+    const logbook::DiveRecord dive = makeDive(40);
+    const std::vector<common::DepthSegment> deco = {{3, 30}, {5, 10}, {6, 40}};
+    graph.decoProfile = &deco;
+    draw(&dive);
+    EXPECT_TRUE(linesIn(pages::DecoProfile).empty()) << "hidden unless asked for";
+
+    graph.showDecoProfile = true;
+    draw(&dive);
+    const std::vector<Op> lines = linesIn(pages::DecoProfile);
+    ASSERT_EQ(lines.size(), 6u);
+    const double xs = 527.0 / 41;
+    const double ys = 439.0 / 15;
+    auto x = [&](int samples) { return pages::truncToInt(samples * xs + 40); };
+    auto y = [&](int metres) { return pages::truncToInt(metres * ys + 10); };
+    const int expected[6][4] = {{40, 10, 40, y(3)},       {40, y(3), x(1), y(3)},    // 30 s: one sample
+                                {x(1), y(3), x(1), y(5)}, {x(1), y(5), x(1), y(5)},  // 10 s: none
+                                {x(1), y(5), x(1), y(6)}, {x(1), y(6), x(3), y(6)}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].x1, expected[i][0]) << i;
+        EXPECT_EQ(lines[i].y1, expected[i][1]) << i;
+        EXPECT_EQ(lines[i].x2, expected[i][2]) << i;
+        EXPECT_EQ(lines[i].y2, expected[i][3]) << i;
+    }
+}
+
+TEST_F(ProfileDrawing, LegendStacksUpFromTheBottomRightOfTheVisibleFrame) {
+    graph.showLegend = true;
+    graph.timeZoom = 3;
+    graph.hScroll = 200;
+    for (int model : {100, 0}) {
+        logbook::DiveRecord dive = makeDive(40);
+        dive.computerModel = model;
+        draw(&dive);
+        const std::size_t rows = model == 0 ? 7 : 4;
+        const pages::ColourKey keys[] = {pages::AscentError, pages::DecoStop, pages::CeilingBroken,
+                                         pages::AscentStart, pages::Workload, pages::Transmission,
+                                         pages::LowReserve};
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < 7; ++i) {
+            const Op* row = canvas.findText(common::ProfileEventNames[i]);
+            if (i >= rows) {
+                EXPECT_EQ(row, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(row, nullptr) << i;
+            ++found;
+            const int width = static_cast<int>(common::utf8Length(common::ProfileEventNames[i])) * 6;
+            EXPECT_EQ(row->x1, frameW - width - 10);
+            EXPECT_EQ(row->y1, frameH - static_cast<int>(i + 1) * 13 - 33);
+            EXPECT_EQ(row->textColour, colourOf(keys[i]));
+        }
+        EXPECT_EQ(found, rows);
+    }
+}
+
+TEST_F(ProfileDrawing, NotesAndLinkIconsBesideTheirSamples) {
+    graph.showNotes = true;
+    graph.hScroll = 5;
+    graph.vScroll = 7;
+    logbook::DiveRecord dive = makeDive(40);
+    dive.samples[9].note = "reef";
+    dive.samples[11].attachmentId = 3;
+    draw(&dive);
+    const std::vector<Op> icons = canvas.ops(Op::Icon);
+    ASSERT_EQ(icons.size(), 1u);
+    const auto [ix, iy] = point(dive, 12);
+    EXPECT_EQ(icons[0].x1, ix - 8 - 5);
+    EXPECT_EQ(icons[0].y1, iy - 6 - 7);
+    EXPECT_EQ(icons[0].x2, 16);
+
+    const Op* note = canvas.findText("reef");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->textColour, colourOf(pages::NoteText));
+    const auto [x, y] = point(dive, 10);
+    // Below its sample (the first note), moved once: (x + 15, y + 2).
+    EXPECT_EQ(note->x1, x + 15 - 5);
+    EXPECT_EQ(note->y1, y + 14 - 13 + 1 - 7);
+    const std::vector<Op> leaders = linesIn(pages::NoteLeader);
+    ASSERT_EQ(leaders.size(), 2u);
+    EXPECT_EQ(leaders[0].x1, x - 5);
+    EXPECT_EQ(leaders[0].y1, y - 7);
+    EXPECT_EQ(leaders[0].x2, note->x1) << "to the bottom-left corner: the box lies right of its sample";
+    EXPECT_EQ(leaders[0].y2, note->y1 + 13);
+    EXPECT_EQ(leaders[1].x2, note->x1 + 4 * 6);
+
+    graph.showNotes = false;
+    draw(&dive);
+    EXPECT_TRUE(canvas.ops(Op::Icon).empty());
+    EXPECT_EQ(canvas.findText("reef"), nullptr);
+}
+
+// The paper plot on a 4800 x 6300 page: the text font 60 x 30, the graph font 40 x 20.
+class PaperProfile : public ProfileDrawing {
+protected:
+    void SetUp() override {
+        ProfileDrawing::SetUp();
+        page.setMetrics(graphFont.description, {20, 40});
+        grid.SetPrintCanvas(&page, textFont);
+    }
+    void print(const logbook::DiveRecord* dive, const std::vector<common::DepthSegment>* deco = nullptr) {
+        page.clear();
+        pages::drawDiveProfile(grid, 4800, 3000, 0, 7, 1, dive, deco, true, true, true, true, graphFont);
+    }
+
+    const common::Font textFont{"10.Courier New", true};
+    const common::Font graphFont{"8.Courier New", true};
+    RecordingCanvas page{4800, 6300, {30, 60}};
+    common::PrintGrid grid;
+};
+
+TEST_F(PaperProfile, BlackPensFontsAndPassesInTheirOrder) {
+    logbook::DiveRecord dive = makeDive(40);
+    dive.computerModel = 0;
+    dive.thermocline1 = 6.0;
+    dive.samples[9].note = "wreck";
+    dive.samples[9].eventBits = 0x01;  // no effect on paper
+    dive.samples[19].eventBits = 0x08;
+    dive.bottomTime = 600;
+    page.setTextColour(Colour{1, 2, 3});
+    const std::vector<common::DepthSegment> deco = {{4, 200}, {2, 600}};
+    print(&dive, &deco);
+
+    EXPECT_EQ(page.font(), textFont) << "the entry font is selected again";
+    for (const Op& op : page.ops()) EXPECT_EQ(op.textColour, Colour{}) << op.text;
+    EXPECT_EQ(page.findText("0'")->font, textFont);
+    EXPECT_EQ(page.findText("2m")->font, textFont);
+    EXPECT_EQ(page.findText("wreck")->font, graphFont);
+    EXPECT_EQ(page.findText("P1 6.0")->font, graphFont);
+    EXPECT_EQ(page.findText("0'")->y1, 700 + 100 + (3000 - 120) + 5) << "placed at line 7";
+
+    // Grid, notes, thermoclines, deco, profile.
+    auto firstIndex = [&](auto pred) {
+        const auto it = std::find_if(page.ops().begin(), page.ops().end(), pred);
+        return it - page.ops().begin();
+    };
+    const auto note = firstIndex([](const Op& op) { return op.text == "wreck"; });
+    const auto thermo = firstIndex([](const Op& op) { return op.text == "P1 6.0"; });
+    const auto dashed =
+        firstIndex([](const Op& op) { return op.kind == Op::Line && op.pen.style == common::Pen::Dash; });
+    const auto wide = firstIndex([](const Op& op) { return op.kind == Op::Line && op.pen.width >= 4; });
+    EXPECT_LT(firstIndex([](const Op& op) { return op.text == "5'"; }), note);
+    EXPECT_LT(note, thermo);
+    EXPECT_LT(thermo, dashed);
+    EXPECT_LT(dashed, wide);
+
+    std::vector<int> widths;
+    for (const Op& op : page.ops(Op::Line))
+        if (op.pen.width >= 4) widths.push_back(op.pen.width);
+    ASSERT_EQ(widths.size(), 40u);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(widths[i], i == 20 ? 10 : 4) << "segment " << i + 1;
+    const std::vector<Op> circles = page.ops(Op::Ellipse);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].pen.width, 1);
+    EXPECT_TRUE(page.ops(Op::Icon).empty()) << "no link icons on paper";
+}
+
+TEST_F(PaperProfile, ADiveWithoutSamplesPrintsACrossedBox) {
+    const logbook::DiveRecord empty;
+    print(&empty);
+    const std::vector<Op> lines = page.ops(Op::Line);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].x1, 0);
+    EXPECT_EQ(lines[0].y1, 700);
+    EXPECT_EQ(lines[0].x2, 4797);
+    EXPECT_EQ(lines[4].y2, 700 + 2997) << "a diagonal";
+    ASSERT_EQ(page.texts(), std::vector<std::string>{"Nothing recorded"});
+    const Op text = page.ops(Op::Text)[0];
+    EXPECT_EQ(text.x1, 2400 - 16 * 30 / 2);
+    EXPECT_EQ(text.y1, 700 + 1500 - 30);
+    EXPECT_EQ(text.font, textFont);
+}
+
+TEST_F(PaperProfile, NothingWithoutADiveOrABoundCanvas) {
+    print(nullptr);
+    EXPECT_TRUE(page.ops().empty());
+    const logbook::DiveRecord dive = makeDive(10);
+    grid.SetPrintCanvas(nullptr, textFont);
+    print(&dive);
+    EXPECT_TRUE(page.ops().empty());
+}
+
+}  // namespace

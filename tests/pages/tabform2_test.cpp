@@ -1,0 +1,669 @@
+// The profile-graph page, offscreen: showing and clearing a dive, the cursor from the mouse and the
+// slider, magnification and scrolling, editing notes, links and the start of ascent in the dive,
+// the warning bars, the display toggles, the colours, the quick-view request and the printout into
+// a PDF file. With PELAGORDIN_SHOTS set to a folder, the page and the printout are left there as
+// pictures to look at.
+#include "pages/tabform2.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/form1.h"
+#include "app/programstate.h"
+#include "app/requestcodes.h"
+#include "common/checkedformat.h"
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/wutils.h"
+#include "pages/dcomment.h"
+#include "pages/graphframe.h"
+#include "pages/grphcolor.h"
+#include "platform/qt/printservice.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::Colour;
+using logbook::DiveRecord;
+
+// Runs action on the modal dialog once its loop is running; the guard closes a dialog left open.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QDialog*)> action) {
+        QTimer::singleShot(0, &guard_, [action] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                action(dialog);
+            else
+                ADD_FAILURE() << "no modal dialog";
+        });
+        guard_.setSingleShot(true);
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->done(-1);
+            }
+        });
+        guard_.start(5000);
+    }
+
+private:
+    QTimer guard_;
+};
+
+// A 30-minute dive to 24 m: down in 5 minutes, a stop at 5 m, events, warnings, notes and links.
+DiveRecord sampleDive() {
+    DiveRecord d;
+    d.startTime = 1046873220;
+    d.area = "Egypt";
+    d.site = "Ras Mohammed";
+    d.altitudeClass = 1;
+    d.maxDepth = 24.3;
+    d.computerModel = 52;
+    d.thermocline1 = 8.0;
+    d.thermocline2 = 17.5;
+    d.bottomTime = 1200;
+    for (int i = 1; i <= 90; ++i) {
+        logbook::ProfileSample s;
+        if (i <= 15)
+            s.depth = 24.3 * i / 15.0;
+        else if (i <= 60)
+            s.depth = 24.3 - (i - 15) * 0.12;
+        else if (i <= 75)
+            s.depth = 18.9 - (i - 60) * 0.9;
+        else
+            s.depth = i <= 87 ? 5.0 : 5.0 - (i - 87) * 1.6;
+        d.samples.push_back(s);
+    }
+    d.samples[20].eventBits = 0x01;
+    d.samples[45].eventBits = 0x10;
+    d.samples[62].eventBits = 0x04;
+    d.samples[70].eventBits = 0x08;
+    d.samples[5].warningWord = 0x08;
+    d.samples[30].note = "Turtle";
+    d.samples[33].note = "Anthias shoal";
+    d.samples[34].note = "Camera flooded";
+    d.samples[77].note = "Safety stop";
+    d.attachments = {{1, "/photos/turtle.jpg"}, {2, "/photos/shoal.jpg"}};
+    d.lastAttachmentId = 2;
+    d.samples[30].attachmentId = 1;
+    return d;
+}
+
+class GraphPage : public testing::Test {
+protected:
+    void SetUp() override {
+        ProgramState.reset();
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
+                  common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&ProgramState.langEntries);
+        useLanguageNames();
+        const pages::GraphPenSet defaults = pages::defaultPenSet();
+        for (int key = 1; key <= 14; ++key) {
+            ProgramState.graphColours[static_cast<std::size_t>(key) - 1] =
+                key == pages::NoteText ? defaults.noteText
+                                       : defaults.pen(static_cast<pages::ColourKey>(key)).colour;
+        }
+        page = std::make_unique<TabForm2>();
+        page->blinkTimer->stop();  // the tests run the timer bodies themselves
+        page->redrawTimer->stop();
+        page->ApplyGraphColours();
+        page->SetTexts();
+    }
+    void TearDown() override {
+        page.reset();
+        common::wutils().Reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    // The event and month names of the shared tables in the loaded language, as the main window
+    // puts them in.
+    static void useLanguageNames() {
+        common::resetNameTables();
+        for (std::size_t i = 0; i < common::ProfileEventNames.size(); ++i)
+            common::ProfileEventNames[i] =
+                common::wutils().GetLangText(common::formatText("MAINFORM_TEXT%03d", 22 + i));
+        for (std::size_t i = 0; i < common::MonthNames.size(); ++i)
+            common::MonthNames[i] =
+                common::wutils().GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+    }
+
+    // The page point of sample i's column on the graph, at its vertical middle.
+    QPoint pointOfSample(int i) const {
+        const QRect f = page->frame_1->geometry();
+        const double w = f.width() * page->timeZoom - 50.0;
+        return QPoint(f.x() + static_cast<int>(i * w / (dive.samples.size() + 1)) + 40 - page->hScroll,
+                      f.y() + f.height() / 2);
+    }
+    void moveCursorTo(int sample) { page->slider_divelength->setValue(sample - 1); }
+
+    std::vector<QWidget*> listedControls() const {
+        TabForm2& p = *page;
+        return {p.pictbttn_depthplus,
+                p.pictbttn_depthminus,
+                p.vscroll_1,
+                p.cb_normdepth,
+                p.hscroll_1,
+                p.pictbttn_timeminus,
+                p.pictbttn_timeplus,
+                p.label_casodzahajeni,
+                p.cb_normaltime,
+                p.label_hloubkatext,
+                p.label_minsec,
+                p.label_hloubka,
+                p.textb_komentar,
+                p.checkbox_enddive,
+                p.pictbttn_connect,
+                p.pictbttn_disconnect,
+                p.progb_prochlazeni,
+                p.progb_mikrobub,
+                p.progb_namaha,
+                p.checkbox_reverz,
+                p.checkbox_minmax,
+                p.slider_1,
+                p.slider_divelength,
+                p.label_vmag,
+                p.label_hmag,
+                p.groupb_1,
+                p.label_1,
+                p.label_2,
+                p.label_3,
+                p.label_5,
+                p.label_6};
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<TabForm2> page;
+    DiveRecord dive = sampleDive();
+};
+
+TEST_F(GraphPage, WithoutAProfileEveryControlIsDisabledAndTheBarsLookEmpty) {
+    page->ShowDive(&dive);
+    page->OnRedrawTimer();
+    ASSERT_TRUE(page->cursorVisible);
+    const DiveRecord noSamples;
+    for (DiveRecord* shown : {static_cast<DiveRecord*>(nullptr), const_cast<DiveRecord*>(&noSamples)}) {
+        page->cursorIndex = 7;
+        page->redrawPending = false;
+        page->ShowDive(shown);
+        for (QWidget* w : listedControls()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(page->frame_1->isEnabled());
+        EXPECT_EQ(page->cursorIndex, 1);
+        EXPECT_FALSE(page->cursorVisible) << "no blinking";
+        EXPECT_TRUE(page->redrawPending);
+        for (const QProgressBar* bar : {page->progb_prochlazeni, page->progb_mikrobub, page->progb_namaha}) {
+            EXPECT_EQ(bar->value(), 0);
+            EXPECT_EQ(page->barColour(bar), page->palette().color(QPalette::Button));
+        }
+        page->OnRedrawTimer();
+        EXPECT_FALSE(page->redrawPending);
+        EXPECT_FALSE(page->cursorVisible);
+    }
+}
+
+TEST_F(GraphPage, ShowingADiveFillsTheReadOutWithoutMarkingTheLogbook) {
+    dive.idealRatio = true;
+    dive.reverseNotes = true;
+    dive.notePlacement = 2;
+    dive.samples[0].note = "Entry";
+    page->ShowDive(&dive);
+    for (QWidget* w : listedControls()) {
+        if (w == page->pictbttn_depthminus || w == page->cb_normdepth || w == page->vscroll_1 ||
+            w == page->pictbttn_timeminus || w == page->cb_normaltime || w == page->hscroll_1 ||
+            w == page->pictbttn_disconnect)
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        else
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(page->checkbox_minmax->isChecked());
+    EXPECT_TRUE(page->checkbox_reverz->isChecked());
+    EXPECT_EQ(page->slider_1->value(), 2);
+    EXPECT_EQ(page->slider_divelength->maximum(), 89);
+    EXPECT_EQ(page->label_minsec->text(), QStringLiteral("00:00:20"));
+    EXPECT_EQ(page->label_hloubka->text(), QStringLiteral("  1.62 m."));
+    EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Entry"));
+    EXPECT_EQ(page->label_vmag->text(), QStringLiteral("1x"));
+    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(dive.notePlacement, 2);
+}
+
+TEST_F(GraphPage, TheCursorFollowsClicksInsideTheGraphAndTheSlider) {
+    page->ShowDive(&dive);
+    page->OnGraphClick(pointOfSample(40));
+    EXPECT_EQ(page->cursorIndex, 40);
+    EXPECT_EQ(page->slider_divelength->value(), 39);
+    EXPECT_EQ(page->label_minsec->text(), QStringLiteral("00:13:20"));
+
+    const QRect f = page->frame_1->geometry();
+    page->OnGraphClick(QPoint(f.x() + 41, f.y() + 100));
+    EXPECT_EQ(page->cursorIndex, 40) << "nearer to the left margin than to sample 1: nothing changes";
+    page->OnGraphClick(QPoint(f.right() - 2, f.y() + 100));
+    EXPECT_EQ(page->cursorIndex, 90) << "right of the last sample";
+    page->OnGraphClick(QPoint(f.x() - 3, f.y() + 100));
+    page->OnGraphClick(QPoint(f.x() + 200, f.bottom() + 5));
+    EXPECT_EQ(page->cursorIndex, 90) << "clicks outside the frame do not move the cursor";
+
+    page->slider_divelength->setValue(30);
+    EXPECT_EQ(page->cursorIndex, 31);
+    EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Turtle"));
+    EXPECT_TRUE(page->pictbttn_disconnect->isEnabled());
+    page->redrawPending = false;
+    page->OnRedrawTimer();
+    EXPECT_FALSE(page->cursorVisible) << "drawing waits for a change";
+    page->redrawPending = true;
+    page->OnRedrawTimer();
+    EXPECT_TRUE(page->cursorVisible);
+}
+
+TEST_F(GraphPage, MagnificationLimitsAndScrollRanges) {
+    page->ShowDive(&dive);
+    EXPECT_FALSE(page->hscroll_1->isEnabled());
+    EXPECT_EQ(page->hscroll_1->maximum(), 0);
+    EXPECT_FALSE(page->pictbttn_timeminus->isEnabled());
+    EXPECT_FALSE(page->cb_normaltime->isEnabled());
+    for (int i = 0; i < 9; ++i) page->pictbttn_timeplus->click();
+    EXPECT_EQ(page->timeZoom, 10);
+    EXPECT_FALSE(page->pictbttn_timeplus->isEnabled());
+    EXPECT_EQ(page->label_hmag->text(), QStringLiteral("10x"));
+    const int width = page->frame_1->width();
+    EXPECT_EQ(page->hscroll_1->maximum(), 9 * width + 40);
+    EXPECT_EQ(page->hscroll_1->pageStep(), (9 * width + 40) / 10);
+
+    page->hscroll_1->setValue(page->hscroll_1->maximum());
+    EXPECT_EQ(page->hScroll, 9 * width + 40);
+    page->pictbttn_timeminus->click();
+    EXPECT_EQ(page->hscroll_1->maximum(), 8 * width + 40);
+    EXPECT_EQ(page->hScroll, 8 * width + 40) << "a position beyond the new range goes to its end";
+    page->cb_normaltime->click();
+    EXPECT_EQ(page->timeZoom, 1);
+    EXPECT_EQ(page->hScroll, 0);
+
+    page->pictbttn_depthplus->click();
+    page->pictbttn_depthplus->click();
+    EXPECT_EQ(page->vscroll_1->maximum(), 2 * page->frame_1->height() + 10);
+    EXPECT_TRUE(page->vscroll_1->isEnabled());
+    page->OnGraphClick(pointOfSample(50));
+    EXPECT_EQ(page->cursorIndex, 50) << "the depth scale plays no part in finding the sample";
+
+    DiveRecord other = sampleDive();
+    page->ShowDive(&other);
+    EXPECT_EQ(page->depthZoom, 3) << "magnifications stay from dive to dive";
+}
+
+TEST_F(GraphPage, StartOfAscentIsStoredInWholeMinutes) {
+    page->ShowDive(&dive);
+    struct Case {
+        int sample;
+        std::int32_t stored;
+    };
+    for (const Case& c : {Case{2, 60}, Case{90, 1800}, Case{1, 0}}) {
+        dive.bottomTime = 0;
+        moveCursorTo(c.sample);
+        ASSERT_FALSE(page->checkbox_enddive->isChecked());
+        ProgramState.request = 0;
+        page->checkbox_enddive->click();
+        EXPECT_EQ(dive.bottomTime, c.stored) << "sample " << c.sample;
+        EXPECT_EQ(ProgramState.request, REQUEST_SHOW_BOTTOM_TIME);
+    }
+    DiveRecord longer = sampleDive();
+    longer.samples.resize(100, longer.samples.back());
+    page->ShowDive(&longer);
+    moveCursorTo(92);  // 0:30:40
+    page->checkbox_enddive->click();
+    EXPECT_EQ(longer.bottomTime, 1860);
+    moveCursorTo(93);
+    EXPECT_TRUE(page->checkbox_enddive->isChecked()) << "0:31:00 is the stored time";
+    moveCursorTo(92);
+    EXPECT_FALSE(page->checkbox_enddive->isChecked());
+
+    ProgramState.logbookModified = false;
+    moveCursorTo(93);
+    page->checkbox_enddive->click();  // unchecked: no start of ascent
+    EXPECT_EQ(longer.bottomTime, 0);
+    EXPECT_TRUE(ProgramState.logbookModified) << "a changed start of ascent is saved with the logbook";
+}
+
+TEST_F(GraphPage, NotesAreEditedInTheSampleAndMarkTheLogbookOnlyOnAChange) {
+    page->ShowDive(&dive);
+    moveCursorTo(31);
+    EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Turtle"));
+    EXPECT_FALSE(ProgramState.logbookModified) << "moving the cursor is no edit";
+
+    page->textb_komentar->selectAll();
+    page->textb_komentar->insert(QStringLiteral("Turtle"));
+    EXPECT_FALSE(ProgramState.logbookModified) << "the same text as stored";
+    page->textb_komentar->insert(QStringLiteral("s"));
+    EXPECT_EQ(dive.samples[30].note, "Turtles");
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(page->redrawPending);
+
+    // Typing stops at 75 characters; a longer stored note is shown whole.
+    page->textb_komentar->selectAll();
+    page->textb_komentar->insert(QString(80, QLatin1Char('x')));
+    EXPECT_EQ(dive.samples[30].note, "Turtles") << "the typed text was refused";
+    dive.samples[2].note = std::string(90, 'y');
+    moveCursorTo(3);
+    EXPECT_EQ(page->textb_komentar->text().size(), 90);
+    page->textb_komentar->end(false);
+    page->textb_komentar->backspace();
+    EXPECT_EQ(dive.samples[2].note, std::string(89, 'y')) << "a long note can still be shortened";
+}
+
+TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {
+    page->ShowDive(&dive);
+    moveCursorTo(50);
+    EXPECT_TRUE(page->pictbttn_connect->isEnabled());
+    EXPECT_FALSE(page->pictbttn_disconnect->isEnabled());
+    {
+        const ModalDriver choose([](QDialog* d) {
+            auto* link = qobject_cast<dcomment*>(d);
+            ASSERT_NE(link, nullptr);
+            link->lb_filestoadd->setCurrentRow(1);
+            link->cb_OK->click();
+        });
+        page->pictbttn_connect->click();
+    }
+    EXPECT_EQ(dive.samples[49].attachmentId, 2);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(page->pictbttn_disconnect->isEnabled());
+
+    ProgramState.logbookModified = false;
+    {
+        const ModalDriver cancel([](QDialog* d) { qobject_cast<dcomment*>(d)->cb_cancel->click(); });
+        page->pictbttn_connect->click();
+    }
+    EXPECT_EQ(dive.samples[49].attachmentId, 2);
+    EXPECT_FALSE(ProgramState.logbookModified);
+
+    page->pictbttn_disconnect->click();
+    EXPECT_EQ(dive.samples[49].attachmentId, 0);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_FALSE(page->pictbttn_disconnect->isEnabled());
+    EXPECT_EQ(dive.attachments.size(), 2u) << "the attachment stays in the dive";
+
+    ProgramState.logbookModified = false;
+    {
+        const ModalDriver nothing([](QDialog* d) { qobject_cast<dcomment*>(d)->cb_OK->click(); });
+        page->pictbttn_connect->click();
+    }
+    EXPECT_EQ(dive.samples[49].attachmentId, 0);
+    EXPECT_TRUE(ProgramState.logbookModified) << "OK marks the logbook even with nothing chosen";
+
+    dive.attachments.clear();
+    page->UpdateLinkButtons();
+    EXPECT_FALSE(page->pictbttn_connect->isEnabled()) << "the attached-files page emptied the list";
+}
+
+TEST_F(GraphPage, ADoubleClickOnALinkedSampleAsksForTheQuickView) {
+    QStringList requested;
+    QObject::connect(page.get(), &TabForm2::quickViewRequested,
+                     [&requested](const QString& path, const QPoint&) { requested << path; });
+    page->ShowDive(&dive);
+    page->OnGraphClick(pointOfSample(31));
+    page->OnGraphDoubleClick(pointOfSample(31));
+    ASSERT_EQ(requested, QStringList{QStringLiteral("/photos/turtle.jpg")});
+
+    const QRect f = page->frame_1->geometry();
+    page->OnGraphDoubleClick(QPoint(f.x() - 1, f.y() + 10));
+    dive.samples[30].attachmentId = 5;  // no such attachment
+    page->OnGraphDoubleClick(pointOfSample(31));
+    page->OnGraphClick(pointOfSample(32));
+    page->OnGraphDoubleClick(pointOfSample(32));
+    EXPECT_EQ(requested.size(), 1);
+}
+
+TEST_F(GraphPage, WarningBarsTurnDarkRedAtTheirThresholds) {
+    for (int i = 0; i < 6; ++i) dive.samples[static_cast<std::size_t>(i)].warningWord = 0x08;  // chill +60
+    dive.samples[6].warningWord = 0x43;  // micro-bubbles 3, workload 4
+    page->ShowDive(&dive);
+    moveCursorTo(5);
+    page->OnRedrawTimer();
+    EXPECT_EQ(page->progb_prochlazeni->value(), 50);
+    EXPECT_EQ(page->barColour(page->progb_prochlazeni), QColor(0, 0, 128));
+    moveCursorTo(7);
+    page->OnRedrawTimer();
+    EXPECT_EQ(page->progb_prochlazeni->value(), 60);
+    EXPECT_EQ(page->barColour(page->progb_prochlazeni), QColor(128, 0, 0));
+    EXPECT_EQ(page->progb_mikrobub->value(), 3);
+    EXPECT_EQ(page->barColour(page->progb_mikrobub), QColor(128, 0, 0));
+    EXPECT_EQ(page->progb_namaha->value(), 4);
+    EXPECT_EQ(page->barColour(page->progb_namaha), QColor(128, 0, 0));
+}
+
+TEST_F(GraphPage, PopupAndToolbarTogglesAgree) {
+    page->ShowDive(&dive);
+    const int items[] = {10000, 10001, 10002, 10003, 10004};
+    bool* flags[] = {&page->showProfile, &page->showDecoProfile, &page->showNotes, &page->showThermoclines,
+                     &page->showLegend};
+    for (int i = 0; i < 5; ++i) {
+        const bool before = *flags[i];
+        page->popupItem(items[i])->trigger();
+        EXPECT_NE(*flags[i], before);
+        page->OnPopupInit();
+        EXPECT_EQ(page->popupItem(items[i])->isChecked(), *flags[i]);
+        EXPECT_EQ(page->toolbarButton(100 + i)->isChecked(), *flags[i]);
+        page->toolbarButton(100 + i)->trigger();
+        EXPECT_EQ(*flags[i], before);
+        page->OnPopupInit();
+        EXPECT_EQ(page->popupItem(items[i])->isChecked(), before);
+        EXPECT_EQ(page->toolbarButton(100 + i)->isChecked(), before);
+    }
+    EXPECT_EQ(page->RunGraphCommand(107, 1), QStringLiteral("Print..."));
+    EXPECT_EQ(page->toolbarButton(103)->toolTip(), QStringLiteral("Show thermoclines"));
+    EXPECT_TRUE(page->RunGraphCommand(105, 1).isEmpty());
+    EXPECT_TRUE(page->popupItem(10006)->isEnabled());
+    page->ShowDive(nullptr);
+    page->OnPopupInit();
+    EXPECT_FALSE(page->popupItem(10006)->isEnabled()) << "printing needs a profile";
+}
+
+TEST_F(GraphPage, TheColourDialogRecoloursAndAsksForTheColoursToBeSaved) {
+    page->ShowDive(&dive);
+    dialogs.answerColour(platform::RgbColour{10, 20, 30});
+    {
+        const ModalDriver pick([](QDialog* d) {
+            auto* colours = qobject_cast<grphcolor*>(d);
+            ASSERT_NE(colours, nullptr);
+            colours->cb_termklima->click();
+            colours->cb_quit->click();
+        });
+        page->popupItem(10005)->trigger();
+    }
+    EXPECT_EQ(ProgramState.graphColours[13], (Colour{10, 20, 30}));
+    EXPECT_EQ(page->penSet.pen(pages::Thermocline).colour, (Colour{10, 20, 30}));
+    EXPECT_EQ(ProgramState.request, REQUEST_SAVE_COLORS);
+    EXPECT_TRUE(page->redrawPending);
+
+    ProgramState.request = 0;
+    page->redrawPending = false;
+    {
+        const ModalDriver close([](QDialog* d) { qobject_cast<grphcolor*>(d)->cb_quit->click(); });
+        page->toolbarButton(106)->trigger();
+    }
+    EXPECT_EQ(ProgramState.request, REQUEST_SAVE_COLORS) << "even without a change";
+    EXPECT_TRUE(page->redrawPending);
+}
+
+TEST_F(GraphPage, TheCursorMarkBlinksInGreyOverTheLastDrawing) {
+    page->ShowDive(&dive);
+    page->OnBlinkTimer();
+    EXPECT_EQ(page->blink.level, 120) << "no mark before a drawing placed the cursor";
+    moveCursorTo(45);
+    page->OnRedrawTimer();
+    ASSERT_TRUE(page->cursorVisible);
+    page->OnBlinkTimer();
+    EXPECT_EQ(page->blink.level, 145);
+    const QPoint p = page->cursorPoint;
+    const QImage& picture = page->graphFrame()->lastPicture();
+    EXPECT_EQ(picture.pixelColor(p.x() + 5, p.y() + 5), QColor(145, 145, 145));
+    EXPECT_EQ(picture.pixelColor(p.x() - 5, p.y() + 5), QColor(145, 145, 145));
+}
+
+// Prints into a PDF file; with PELAGORDIN_SHOTS the file is kept there for looking at.
+std::string printTarget(const testsupport::TempDir& dir, const char* name) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    return shots ? (fs::path(shots) / name).string() : dir.file(name);
+}
+
+TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
+    page->ShowDive(&dive);
+    page->showDecoProfile = true;
+    const std::vector<common::DepthSegment> deco = common::WUtils::BuildDecoProfile(dive.samples);
+    page->SetDecoProfile(&deco);
+    ProgramState.logbookPath = "/home/diver/Pelagordin.LGB";
+    ProgramState.textPrintFont = "10.Courier New";
+    ProgramState.graphPrintFont = "8.Courier New";
+    const std::string pdf = printTarget(home, "graph-print.pdf");
+    platform::ScriptedPrintService printers;
+    printers.answerPdf(pdf);
+    dialogs.expectMessage("GRAF_STR004");
+    page->popupItem(10006)->trigger();
+    EXPECT_EQ(printers.log(), std::vector<std::string>{"Print dive graph"});
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string bytes = testsupport::readFile(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << "one page";
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD002");
+    EXPECT_EQ(common::wutils().printGrid().canvas(), nullptr) << "the canvas is unbound after the job";
+}
+
+TEST_F(GraphPage, APrinterThatCannotStartIsReportedAndACancelSaysNothing) {
+    page->ShowDive(&dive);
+    platform::ScriptedPrintService printers;
+    printers.answerCancel();
+    page->toolbarButton(107)->trigger();
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    printers.answerPdf(home.file("no such folder/graph.pdf"));
+    dialogs.expectMessage("GRAF_STR005");
+    page->toolbarButton(107)->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD001");
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Stop);
+
+    page->ShowDive(nullptr);
+    page->toolbarButton(107)->trigger();  // nothing shown: no printer is asked for
+    EXPECT_TRUE(printers.done());
+    EXPECT_EQ(printers.log().size(), 2u);
+}
+
+TEST_F(GraphPage, ADiveWithoutSamplesPrintsItsHeaderAndTheCrossedBox) {
+    DiveRecord empty = sampleDive();
+    empty.samples.clear();
+    page->ShowDive(&empty);
+    const std::string pdf = printTarget(home, "graph-print-empty.pdf");
+    platform::ScriptedPrintService printers;
+    printers.answerPdf(pdf);
+    dialogs.expectMessage("GRAF_STR004");
+    page->toolbarButton(107)->trigger();
+    EXPECT_TRUE(fs::exists(pdf));
+}
+
+// The page as the user sees it, in both languages, for looking at.
+TEST_F(GraphPage, Screenshot) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    for (const char* language : {"English", "Czech"}) {
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
+                  common::LangStore::LoadResult::Loaded);
+        useLanguageNames();
+        page->SetTexts();
+        const std::vector<common::DepthSegment> deco = common::WUtils::BuildDecoProfile(dive.samples);
+        page->SetDecoProfile(&deco);
+        page->showDecoProfile = true;
+        page->ShowDive(&dive);
+        moveCursorTo(31);
+        page->show();
+        page->OnRedrawTimer();
+        page->OnBlinkTimer();
+        page->grab().save(QString::fromStdString(
+            (fs::path(shots) / ("graph-page-" + std::string(language) + ".png")).string()));
+        page->pictbttn_timeplus->click();
+        page->pictbttn_depthplus->click();
+        page->hscroll_1->setValue(300);
+        page->redrawPending = true;
+        page->OnRedrawTimer();
+        page->grab().save(QString::fromStdString(
+            (fs::path(shots) / ("graph-zoom-" + std::string(language) + ".png")).string()));
+        page->cb_normaltime->click();
+        page->cb_normdepth->click();
+        page->ShowDive(nullptr);
+        page->OnRedrawTimer();
+        page->grab().save(QString::fromStdString(
+            (fs::path(shots) / ("graph-empty-" + std::string(language) + ".png")).string()));
+    }
+}
+
+// The page in its place in the main window, with a dive chosen in the tree: every control lies
+// within the tab page.
+TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    for (const char* language : {"Czech.LNG", "English.LNG"})
+        fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
+    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+    ProgramState.reset();
+    common::resetNameTables();
+    auto form = std::make_unique<Form1>(ProgramState);
+    ASSERT_TRUE(form->StartUp(""));
+    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
+        t->stop();
+    form->tabForm2->redrawTimer->stop();
+    form->tabForm2->blinkTimer->stop();
+
+    auto dive = std::make_unique<DiveRecord>(sampleDive());
+    DiveRecord* shown = dive.get();
+    ASSERT_EQ(ProgramState.dives.insert(dive), logbook::DiveList::Inserted);
+    form->RebuildDiveTree();
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(form->tv_1); *it; ++it)
+        if (reinterpret_cast<DiveRecord*>((*it)->data(0, Form1::diveRole).value<quintptr>()) == shown)
+            item = *it;
+    ASSERT_NE(item, nullptr);
+    form->tv_1->setCurrentItem(item);
+    item->setSelected(true);
+    form->tabctrl_1->setCurrentIndex(1);
+    form->show();
+    TabForm2* page = form->tabForm2;
+    EXPECT_EQ(page->dive, shown);
+    EXPECT_EQ(page->decoProfile, &ProgramState.decoProfile);
+    page->redrawPending = true;
+    page->OnRedrawTimer();
+    EXPECT_TRUE(page->cursorVisible);
+
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(page) || child->isWindow()) continue;
+        const QRect g = child->geometry();
+        EXPECT_TRUE(page->rect().contains(g))
+            << child->objectName().toStdString() << " lies outside the page";
+    }
+    if (const char* shots = std::getenv("PELAGORDIN_SHOTS"))
+        form->grab().save(QString::fromStdString((fs::path(shots) / "graph-mainwindow.png").string()));
+    form.reset();
+    ProgramState.reset();
+}
+
+}  // namespace
