@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/requestcodes.h"
+#include "common/requestcodes.h"
 
 struct Command {
     int menuId;

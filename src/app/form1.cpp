@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "app/commandtable.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/progres.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
@@ -246,6 +246,7 @@ void Form1::createStatusBar() {
 
 void Form1::createPages() {
     tabForm1 = new TabForm1;
+    tabForm1->SetModifiedFlag(&state_.logbookModified);
     tabForm2 = new TabForm2;
     tabForm3 = new TabForm3;
     tabForm4 = new TabForm4;

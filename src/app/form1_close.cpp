@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/divetreetext.h"
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/wutils.h"
 
 namespace {

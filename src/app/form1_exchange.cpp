@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"

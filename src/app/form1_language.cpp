@@ -10,7 +10,7 @@
 
 #include "app/commandtable.h"
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/nametables.h"
 #include "deco/tabform3.h"

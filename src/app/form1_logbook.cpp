@@ -7,7 +7,7 @@
 
 #include "app/form1.h"
 #include "app/logbookstore.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/progres.h"

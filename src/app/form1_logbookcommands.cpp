@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"

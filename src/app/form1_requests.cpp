@@ -7,7 +7,7 @@
 
 #include "app/commandtable.h"
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"

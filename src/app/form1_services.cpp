@@ -2,7 +2,7 @@
 // report. Each does nothing until its own area is built, so that every request already has its
 // place in the dispatcher.
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 
 void Form1::JoinDives() {}
 void Form1::CollectStatistics() {}

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "deco/tabform3.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/wutils.h"
 #include "platform/clock.h"

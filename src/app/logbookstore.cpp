@@ -1,6 +1,6 @@
 #include "app/logbookstore.h"
 
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "platform/logbooklock.h"
 
 namespace logbookstore {

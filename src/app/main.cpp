@@ -3,7 +3,7 @@
 #include <clocale>
 
 #include "app/form1.h"
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "platform/qt/qtdialogservice.h"
 
 int main(int argc, char* argv[]) {

@@ -1,6 +1,6 @@
 #include "app/settingsfile.h"
 
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/colour.h"
 #include "platform/cnumber.h"
 

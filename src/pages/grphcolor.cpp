@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/wutils.h"
 #include "pages/graphicons.h"
 #include "platform/dialogservice.h"

@@ -22,8 +22,8 @@
 #include <QToolButton>
 #include <QValidator>
 
-#include "app/programstate.h"
-#include "app/requestcodes.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "pages/dcomment.h"
 #include "pages/graphframe.h"
 #include "pages/graphicons.h"

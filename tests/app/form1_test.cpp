@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/programstate.h"
-#include "app/requestcodes.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "common/nametables.h"
 #include "common/progres.h"
 #include "platform/clock.h"

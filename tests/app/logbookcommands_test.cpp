@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "app/form1.h"
-#include "app/programstate.h"
-#include "app/requestcodes.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "common/nametables.h"
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"

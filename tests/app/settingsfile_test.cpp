@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "testsupport/tempdir.h"
 
 namespace {

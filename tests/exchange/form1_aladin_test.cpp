@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "app/form1.h"
-#include "app/programstate.h"
-#include "app/requestcodes.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "common/nametables.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/aladinimagebuilder.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/langstore.h"
 #include "common/wutils.h"
 #include "pages/dcomment.h"

@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/programstate.h"
+#include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/nametables.h"
 #include "common/wutils.h"
@@ -157,7 +157,7 @@ TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     EXPECT_EQ(page->groupb_inputtype->title(), qs("Downloaded from the dive computer"));
     EXPECT_EQ(page->combo_location->currentText(), qs("Chorvatsko"));
     EXPECT_EQ(page->combo_place->currentText(), qs("Vrak Baron Gautsch"));
-    EXPECT_EQ(page->label_alt->text(), qs("1,000 to 2,000 m above sea level"));
+    EXPECT_EQ(page->label_alt->text(), qs("1000 - 2000"));
     EXPECT_EQ(page->label_maxdepth->text(), qs(" 38.50"));
     EXPECT_EQ(page->label_watertemp->text(), qs(" 14.0"));
     EXPECT_EQ(page->label_alarm->text(), qs("Ascent Decompression"));

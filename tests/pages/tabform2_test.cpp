@@ -27,8 +27,8 @@
 #include <functional>
 
 #include "app/form1.h"
-#include "app/programstate.h"
-#include "app/requestcodes.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/nametables.h"

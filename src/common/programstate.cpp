@@ -1,4 +1,4 @@
-#include "app/programstate.h"
+#include "common/programstate.h"
 
 MINFO ProgramState;
 
