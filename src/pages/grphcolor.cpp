@@ -108,7 +108,7 @@ void grphcolor::PickColour(int button) {
     if (slot < 0) return;
     common::Colour& colour = ProgramState.graphColours[static_cast<std::size_t>(slot)];
     const std::optional<platform::RgbColour> chosen =
-        platform::dialogs().chooseColour({colour.red, colour.green, colour.blue});
+        platform::dialogs().chooseColour({colour.red, colour.green, colour.blue}, "Vyberte barvu...");
     if (!chosen) return;
     colour = common::Colour{static_cast<std::uint8_t>(chosen->red & 0xFF),
                             static_cast<std::uint8_t>(chosen->green & 0xFF),

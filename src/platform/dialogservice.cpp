@@ -17,7 +17,7 @@ public:
     }
     std::optional<std::string> chooseFile(const FileRequest&) override { std::abort(); }
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { std::abort(); }
-    std::optional<RgbColour> chooseColour(const RgbColour&) override { std::abort(); }
+    std::optional<RgbColour> chooseColour(const RgbColour&, const std::string&) override { std::abort(); }
     std::optional<std::string> chooseFont(const std::string&) override { std::abort(); }
 };
 

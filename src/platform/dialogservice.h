@@ -47,7 +47,7 @@ public:
     virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
     // The chosen folder, or nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) = 0;
-    virtual std::optional<RgbColour> chooseColour(const RgbColour& initial) = 0;
+    virtual std::optional<RgbColour> chooseColour(const RgbColour& initial, const std::string& title) = 0;
     // A font description text ("10.Arial.Italic"), or nothing when cancelled.
     virtual std::optional<std::string> chooseFont(const std::string& initial) = 0;
 };

@@ -95,6 +95,7 @@ TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
     dialogs.answerColour(std::nullopt);
     dialog.cb_profile->click();
     EXPECT_EQ(ProgramState.graphColours[3], before) << "cancelling the chooser changes nothing";
+    EXPECT_EQ(dialogs.log().back(), "colour:Vyberte barvu...") << "the chooser's title is the same in every language";
     dialogs.answerColour(platform::RgbColour{before.red, before.green, before.blue});
     dialog.cb_profile->click();
     EXPECT_EQ(ProgramState.graphColours[3], before) << "the preset colour confirmed is stored unchanged";

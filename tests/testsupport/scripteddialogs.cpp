@@ -57,8 +57,9 @@ std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& titl
     return takeOr(folders_, "folder dialog " + title, std::optional<std::string>{});
 }
 
-std::optional<platform::RgbColour> ScriptedDialogs::chooseColour(const platform::RgbColour&) {
-    log_.push_back("colour");
+std::optional<platform::RgbColour> ScriptedDialogs::chooseColour(const platform::RgbColour&,
+                                                                const std::string& title) {
+    log_.push_back("colour:" + title);
     return takeOr(colours_, "colour dialog", std::optional<platform::RgbColour>{});
 }
 

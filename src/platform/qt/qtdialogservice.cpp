@@ -85,8 +85,9 @@ std::optional<std::string> QtDialogService::chooseFolder(const std::string& titl
     return chosen.toStdString();
 }
 
-std::optional<RgbColour> QtDialogService::chooseColour(const RgbColour& initial) {
-    const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue), parent_);
+std::optional<RgbColour> QtDialogService::chooseColour(const RgbColour& initial, const std::string& title) {
+    const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue), parent_,
+                                                 QString::fromStdString(title));
     if (!chosen.isValid()) return std::nullopt;
     return RgbColour{chosen.red(), chosen.green(), chosen.blue()};
 }
