@@ -2,9 +2,6 @@
 // plain and packed, and the peak memory of loading it in a process of its own.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -78,17 +75,33 @@ const Files& files() {
     return f;
 }
 
-// Peak resident memory in KiB of a fresh process of this program that loads the file.
+// Peak resident memory in KiB of a fresh process of this program that loads the file. The process
+// reads its own high-water mark: the rusage of a forked child would also count the pages it shared
+// with this one.
 long peakOfLoading(const std::string& path) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/proc/self/exe", "logbook_bench", "--peak-load", path.c_str(), nullptr);
-        _exit(127);
+    // popen runs a shell, so name this program by its own path rather than /proc/self/exe.
+    std::string command = "'";
+    command += std::filesystem::read_symlink("/proc/self/exe").string();
+    command += "' --peak-load '";
+    command += path;
+    command += "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    if (!child) return -1;
+    long kib = -1;
+    if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+    return pclose(child) == 0 ? kib : -1;
+}
+
+long ownPeakKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+    std::fclose(status);
+    return kib;
 }
 
 void load(benchmark::State& state, const std::string& path) {
@@ -138,7 +151,9 @@ int main(int argc, char** argv) {
         logbook::LogbookHeader header;
         logbook::DiveList dives;
         logbook::LoadReport report;
-        return logbook::loadLogbook(argv[2], header, dives, report) == logbook::LoadOk ? 0 : 1;
+        if (logbook::loadLogbook(argv[2], header, dives, report) != logbook::LoadOk) return 1;
+        std::printf("%ld\n", ownPeakKiB());
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
