@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -85,8 +86,15 @@ TEST_F(MainWindow, CommandsPostOnlyWhenNothingIsPending) {
     dialogs.answerFile(std::nullopt);  // the open command asks for a file: cancelled
     form->DispatchRequest();
     EXPECT_EQ(ProgramState.request, 0);
-    EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
+    // The accelerator keys post their request codes the same way.
+    QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
+    ASSERT_NE(f4, nullptr);
+    EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
+    emit f4->activated();
     EXPECT_EQ(ProgramState.request, REQUEST_STATISTICS);
+    emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_PRINT))->activated();
+    EXPECT_EQ(ProgramState.request, REQUEST_STATISTICS);
+    EXPECT_EQ(form->findChildren<QShortcut*>().size(), 19);
 }
 
 TEST_F(MainWindow, TheTickRunsOneRequestAtATime) {
