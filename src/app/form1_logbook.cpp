@@ -57,6 +57,12 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     const WaitCursor cursor(!quiet);
     const std::string progressText = text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
     const logbook::DiveRecord* selected = selectedDive();
+    // Each dive remembers whether its group was open, so that loading opens it again; a dive the
+    // tree does not show keeps it closed.
+    for (const auto& dive : state_.dives) {
+        const auto* item = static_cast<const QTreeWidgetItem*>(dive->treeItem);
+        dive->groupExpanded = item && item->parent() && item->parent()->isExpanded();
+    }
     logbookstore::SaveHooks hooks;
     int shownPercent = -1;
     hooks.progress = [&](int percent) {

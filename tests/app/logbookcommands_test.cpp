@@ -282,6 +282,25 @@ TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
     EXPECT_EQ(ProgramState.diveCount, 2);
 }
 
+TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
+    const std::string path = home.file("Pelagordin.LGB");
+    writeLogbook(path, {1000000000, 1100000000, 1200000000});
+    startEnglish();
+    ASSERT_EQ(form->tv_1->topLevelItemCount(), 3);
+    form->tv_1->topLevelItem(1)->setExpanded(true);
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(2)->child(0));
+    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    form->DispatchRequest();
+    form.reset();
+
+    ProgramState.reset();
+    startEnglish();
+    EXPECT_FALSE(form->tv_1->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(form->tv_1->topLevelItem(1)->isExpanded());
+    ASSERT_NE(form->selectedDive(), nullptr);
+    EXPECT_EQ(form->selectedDive()->startTime, 1200000000u);
+}
+
 TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     startEnglish();
     add(dive(1000000000));
