@@ -53,6 +53,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     formIstatus.Show(false);
     formIstatus.SetClosable(false);
     statusPrefix_.clear();
+    formStart.Step();  // floating status window
+    formStart.Step();  // accelerators
+    formStart.Step();  // status bar
 
     // Measuring: the children's design places, the margins from the form font, the size needed.
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -74,6 +77,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     setMinimumSize(300, 300);
     setMaximumSize(layoutSize_);
     resize(layoutSize_);
+    formStart.Step();  // measuring
 
     programDir_ = platform::programDirectory();
     logFileFolder_ = programDir_;
@@ -86,6 +90,11 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     }
     autosaveCounter_ = 0;
     saveBusy_ = false;
+    formStart.Step();  // paths
+    formStart.Step();  // filter
+    formStart.Step();  // image lists
+    formStart.Step();  // defaults
+    formStart.Step();  // filter defaults
 
     state_.helpFile = programDir_;
     const platform::ProfileFile ini(settingsPath_);
@@ -96,23 +105,32 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
     }
     SwitchLanguage(false, false);
+    formStart.Step();  // language
     if (screen.width() < layoutSize_.width() || screen.height() < layoutSize_.height()) {
         showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
     }
+    formStart.Step();  // screen check
     UpdateCaption();
+    formStart.Step();  // notification area
     SetHelpFile();
+    formStart.Step();  // help
     CheckMinimumSize();
     LayoutChildren();
+    formStart.Step();  // layout
 
     state_.dispatchBusy = true;
     state_.autosaveBusy = true;
     requestTimer->start();
     autosaveTimer->start();
+    formStart.Step();  // timers
 
     settingsfile::readSettings(ini, state_, programDir_, {screen.width(), screen.height()}, commandLine);
+    formStart.Step();  // settings
+    formStart.Step();
     formIstatus.ApplyLayout();
     tabForm5->LoadFromState();
     tabForm2->ApplyGraphColours();
+    formStart.Step();  // windows from the settings
     ApplyTexts();
     // The plug-in list: read from its file, or built by looking for plug-ins beside the program
     // and written there. No plug-in can be loaded yet, so a new list is empty.
@@ -126,9 +144,15 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm2->SetDecoProfile(nullptr);
     tabForm2->ShowDive(nullptr);
     tabForm3->SetDive(nullptr);
+    formStart.Step();  // empty pages
+    formStart.Step();
+    formStart.Step();  // association (none here)
+    formStart.Step();
     SetStatusText(text("MSG_STATUS131"), false);
     LoadDecoTables(state_.decoTablePath);
+    formStart.Step();  // decompression tables
     ArchiveCopy();
+    formStart.Step();  // archive copy
 
     modifiedMark_ = state_.logbookModified;
     statusPrefix_.clear();
@@ -146,6 +170,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm6->ShowVersion();
     state_.dispatchBusy = false;
     state_.autosaveBusy = false;
+    formStart.Step();  // ready
 
     if (state_.firstStart) {
         state_.firstStart = false;

@@ -20,7 +20,9 @@ Form_start::Form_start() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
     progb_1->setRange(0, 1);
     progb_1->setValue(0);
     progb_1->setAlignment(Qt::AlignCenter);
-    progb_1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0, 128, 0); }"));
+    progb_1->setTextVisible(true);
+    progb_1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; text-align: center; }"
+                                          "QProgressBar::chunk { background: rgb(0, 128, 0); }"));
     progb_1->setFormat(progressText());
     setCursor(Qt::WaitCursor);
 }
