@@ -36,10 +36,7 @@ struct Shown {
 class AladinImport : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* language : {"Czech.LNG", "English.LNG"}) {
-            std::filesystem::copy_file(std::filesystem::path(PELAGORDIN_LNG_DIR) / language,
-                                       home.path() / language);
-        }
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
         ProgramState.reset();
         common::resetNameTables();

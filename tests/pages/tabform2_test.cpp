@@ -622,8 +622,7 @@ TEST_F(GraphPage, Screenshot) {
 TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
-    for (const char* language : {"Czech.LNG", "English.LNG"})
-        fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / language, home.path() / language);
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
     ProgramState.reset();
     common::resetNameTables();
