@@ -231,6 +231,17 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
+TEST_F(Program, AnUnreadableLogbookIsReportedAndNeverOverwritten) {
+    const std::string path = home.file("Pelagordin.LGB");
+    testsupport::writeFile(path, "these bytes are no logbook at all");
+    dialogs.expectMessage("MAINFORM_STR260");
+    startEnglish("[AUTOSAVE]\nENABLED=1\nPERIOD=0\n");
+    EXPECT_TRUE(ProgramState.logbookReadOnly);
+    ProgramState.logbookModified = true;
+    form->OnAutosaveTick();
+    EXPECT_EQ(testsupport::readFile(path), "these bytes are no logbook at all");
+}
+
 TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000}, "first-logbook");
