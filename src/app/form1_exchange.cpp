@@ -4,21 +4,12 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
-
-namespace {
-
-// The folder of a chosen file, with its trailing '/', as the next open dialog starts there.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 void Form1::ImportDataTrakLog() {}
 void Form1::ExportDataTrakLog() {}
@@ -36,7 +27,7 @@ void Form1::LoadArwFile(const std::string& givenPath) {
         const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
         if (!chosen || chosen->empty()) return;
         path = *chosen;
-        arwFileFolder_ = folderOf(path);
+        arwFileFolder_ = platform::folderOf(path);  // the next dialog starts there
     }
 
     SetStatusText(text("MSG_STATUS197"), false);

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/wutils.h"
@@ -22,10 +23,7 @@ using platform::MessageIcon;
 namespace {
 
 std::string withLogbookExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return hasExtension ? path : path + ".LGB";
+    return platform::hasExtension(path) ? path : path + ".LGB";
 }
 
 logbook::DiveRecord* diveOf(const QTreeWidgetItem* item) {

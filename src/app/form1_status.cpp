@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
+#include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/wutils.h"
@@ -12,11 +13,6 @@
 #include "platform/cnumber.h"
 
 namespace {
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -34,7 +30,7 @@ void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
 }
 
 void Form1::UpdateStatusPanes() {
-    panes_[1]->setText(QString::fromStdString(fileNameOf(state_.logbookPath)));
+    panes_[1]->setText(QString::fromStdString(platform::fileNameOf(state_.logbookPath)));
     panes_[3]->setText(QString::fromStdString(common::formatText("COM%d", state_.comPort)));
     panes_[4]->setText(QString::fromStdString(common::wutils().GetModelName(static_cast<unsigned>(state_.computerModel))));
     panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computerSerial)));

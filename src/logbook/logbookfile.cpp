@@ -14,6 +14,7 @@
 #include "logbook/compressx.h"
 #include "logbook/logbookfields.h"
 #include "platform/codepage.h"
+#include "platform/filepath.h"
 #include "platform/programdir.h"
 
 namespace logbook {
@@ -290,12 +291,7 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
     return writer.ok() && out.flush();
 }
 
-std::string backupPath(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? path.substr(0, dot) : path) + ".BAK";
-}
+std::string backupPath(const std::string& path) { return platform::withoutExtension(path) + ".BAK"; }
 
 SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives, bool packed,
                        SaveReport& report, const std::function<void(int percent)>& progress) {

@@ -8,16 +8,12 @@
 #include "common/checkedformat.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
+#include "platform/filepath.h"
 
 namespace {
 
 constexpr int du(int x) { return x * 6 / 4; }
 constexpr int dv(int y) { return y * 13 / 8; }
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -86,7 +82,7 @@ void Form_istatus::SetStatusText(const std::string& text) {
 void Form_istatus::ShowStatusValues() {
     if (!values_) return;
     const Values v = values_();
-    label_denik->setText(QString::fromStdString(fileNameOf(v.logbookPath)));
+    label_denik->setText(QString::fromStdString(platform::fileNameOf(v.logbookPath)));
     label_com->setText(QString::fromStdString(common::formatText("COM%d", v.comPort)));
     label_comptype->setText(
         QString::fromStdString(common::wutils().GetModelName(static_cast<std::uint32_t>(v.computerModel))));

@@ -1,0 +1,31 @@
+#include "platform/filepath.h"
+
+namespace platform {
+
+namespace {
+
+// Position of the extension's dot, or npos.
+std::size_t extensionDot(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::string_view::npos;
+    return dot;
+}
+
+}  // namespace
+
+std::string fileNameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string folderOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool hasExtension(std::string_view path) { return extensionDot(path) != std::string_view::npos; }
+
+std::string withoutExtension(std::string_view path) { return std::string(path.substr(0, extensionDot(path))); }
+
+}  // namespace platform
