@@ -1,0 +1,53 @@
+// lgbdump's shared pieces: the verb table each command file registers itself in, and the
+// "name=value" printer over the records' field visitors.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "logbook/diverecord.h"
+#include "logbook/logbookfile.h"
+#include "logbook/logbookheader.h"
+
+namespace lgbdump {
+
+using Args = std::vector<std::string>;
+using VerbFn = int (*)(const Args& args);
+
+// A command of its own, chosen when its flag is among the arguments. Each verb file defines one
+// static registration; usage lines are printed in registration order.
+struct VerbRegistration {
+    VerbRegistration(const char* flag, const char* usageLine, VerbFn run);
+};
+
+// Prints the usage of every verb and returns 64.
+int usage();
+
+// Backslash escapes for line breaks, tabs, backslashes and other control characters.
+std::string escaped(const std::string& text);
+
+const char* loadReason(logbook::LoadResult result);
+
+class Dumper {
+public:
+    explicit Dumper(std::string prefix) : prefix_(std::move(prefix)) {}
+
+    void i32(const char* name, const std::int32_t& v);
+    void u32(const char* name, const std::uint32_t& v);
+    void f64(const char* name, const double& v);
+    void flag(const char* name, const bool& v);
+    void character(const char* name, const char& v);
+    void text(const char* name, const std::string& v);
+    void bytes(const char* name, const std::uint8_t* data, std::size_t n);
+    void samplesFlag(const logbook::DiveRecord&) {}
+    void attachmentsFlag(const logbook::DiveRecord&) {}
+
+private:
+    void line(const char* name, const std::string& value);
+
+    std::string prefix_;
+};
+
+}  // namespace lgbdump

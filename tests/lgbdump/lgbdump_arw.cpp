@@ -1,0 +1,118 @@
+// lgbdump --import-arw IMAGE [--into LOGBOOK] [--answer N] OUT
+//
+// Converts a saved dive-computer image as the program's "load from an ARW file" command does, into
+// an empty logbook or into LOGBOOK, answering the other-dive-computer question (when it is asked)
+// with N (0 new computer, 1 old, 2 borrowed, 4 abandon; 0 by default). It prints the import report
+// and saves the resulting logbook to OUT.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exchange/logic/aladinconvert.h"
+#include "exchange/logic/arwfile.h"
+#include "lgbdump.h"
+#include "logbook/divelist.h"
+#include "platform/cnumber.h"
+
+namespace lgbdump {
+namespace {
+
+// The header keeps the logbook's dive computer; the conversion works on the same values.
+exchange::LogbookComputer computerOf(const logbook::LogbookHeader& h) {
+    return {h.computerSerial, h.computerModel, h.batteryLevel, h.deviceDiveCounter, h.deviceBit1, h.deviceBit0};
+}
+
+void setComputer(logbook::LogbookHeader& h, const exchange::LogbookComputer& c) {
+    h.computerSerial = c.serial;
+    h.computerModel = c.model;
+    h.batteryLevel = c.batteryLevel;
+    h.deviceDiveCounter = c.deviceDiveCounter;
+    h.deviceBit1 = c.deviceBit1;
+    h.deviceBit0 = c.deviceBit0;
+}
+
+int importArw(const std::vector<std::string>& args) {
+    std::string image;
+    std::string into;
+    std::string out;
+    int answer = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--import-arw" && i + 1 < args.size() && image.empty()) {
+            image = args[++i];
+        } else if (args[i] == "--into" && i + 1 < args.size() && into.empty()) {
+            into = args[++i];
+        } else if (args[i] == "--answer" && i + 1 < args.size()) {
+            const std::string& n = args[++i];
+            if (n != "0" && n != "1" && n != "2" && n != "4") return usage();
+            answer = n[0] - '0';
+        } else if (out.empty() && args[i].rfind("--", 0) != 0) {
+            out = args[i];
+        } else {
+            return usage();
+        }
+    }
+    if (image.empty() || out.empty()) return usage();
+
+    exchange::RxBuffer buffer;
+    const exchange::ArwReadResult read = exchange::readArwFile(image, buffer);
+    if (read == exchange::ARW_CANNOT_OPEN) {
+        std::fprintf(stderr, "1 the image cannot be opened\n");
+        return 1;
+    }
+    if (read == exchange::ARW_DAMAGED) {
+        std::fprintf(stderr, "2 the image is damaged\n");
+        return 1;
+    }
+
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    bool packed = false;
+    if (into.empty()) {
+        header.logbookId = logbook::makeLogbookId();
+    } else {
+        logbook::LoadReport report;
+        const logbook::LoadResult loaded = logbook::loadLogbook(into, header, dives, report);
+        if (loaded != logbook::LoadOk) {
+            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+            return 1;
+        }
+        packed = report.compressed;
+    }
+
+    exchange::LogbookComputer computer = computerOf(header);
+    exchange::NewDivePresets presets;
+    presets.suit = header.presetSuit;
+    presets.tankVolume = header.presetTank;
+    presets.startPressure = header.presetStartPressure;
+    presets.buddies = header.presetBuddies;
+    exchange::AladinImportHooks hooks;
+    hooks.askOtherComputer = [answer] { return answer; };
+    exchange::AladinImportOutcome outcome;
+    const exchange::AladinImportResult result = exchange::importAladinImage(
+        exchange::AladinImage(buffer.data() + aladin::imageOffset, aladin::convertedSize), logbook::SourceRawImage,
+        dives, computer, presets, hooks, outcome);
+    if (result == exchange::AladinImportResult::Damaged) {
+        std::fprintf(stderr, "2 the image is damaged\n");
+        return 1;
+    }
+    setComputer(header, computer);
+
+    const exchange::ImportReport& r = outcome.report;
+    std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
+                result == exchange::AladinImportResult::Abandoned ? "abandoned" : "converted", r.read, r.accepted,
+                r.rejected);
+    for (std::size_t i = 0; i < r.rejects.size(); ++i) {
+        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
+    }
+    logbook::SaveReport saveReport;
+    if (logbook::saveLogbook(out, header, dives, packed, saveReport) != logbook::SaveOk) {
+        std::fprintf(stderr, "1 the file cannot be written\n");
+        return 1;
+    }
+    return 0;
+}
+
+const VerbRegistration registration("--import-arw", "--import-arw IMAGE [--into LOGBOOK] [--answer N] OUT", importArw);
+
+}  // namespace
+}  // namespace lgbdump
