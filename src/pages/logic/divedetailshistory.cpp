@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
 
 namespace pages::details {
 
@@ -296,7 +295,7 @@ std::optional<std::size_t> HistoryList::add(std::string_view text) {
     for (; pos < items_.size() && items_[pos].key == item.key; ++pos) {
         const std::string other = foldCase(items_[pos].text);
         if (other == folded) return std::nullopt;
-        if (std::tie(folded, text) < std::tie(other, items_[pos].text)) break;
+        if (folded < other) break;
     }
     item.text = std::string(text);
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(item));
