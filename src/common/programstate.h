@@ -27,6 +27,9 @@ public:
     logbook::LogbookHeader logbookHeader(std::uint32_t selectedStart) const;
     void applyLogbookHeader(const logbook::LogbookHeader& header);
 
+    // Posts a request code for the dispatcher; pages and dialogs post through here.
+    void postRequest(std::int32_t code) { request = code; }
+
     std::int32_t request = 0;       // pending request code; 0 none
     bool dispatchBusy = false;      // a request is running; the dispatcher starts nothing
     std::int32_t computerSerial = 0;

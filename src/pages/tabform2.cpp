@@ -596,7 +596,7 @@ void TabForm2::SetStartOfAscent(bool checked) {
         dive->bottomTime = seconds;
         ProgramState.logbookModified = true;
     }
-    ProgramState.request = REQUEST_SHOW_BOTTOM_TIME;
+    ProgramState.postRequest(REQUEST_SHOW_BOTTOM_TIME);
     redrawPending = true;
 }
 
@@ -652,7 +652,7 @@ void TabForm2::runItem(int item) {
             colourDialog->Create(this);
             ApplyGraphColours();
             redrawPending = true;
-            ProgramState.request = REQUEST_SAVE_COLORS;
+            ProgramState.postRequest(REQUEST_SAVE_COLORS);
             break;
         case 10006:
             PrintGraph();
