@@ -245,6 +245,7 @@ private:
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
+    static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
     std::string text(const char* key) const;
 
     MINFO& state_;
