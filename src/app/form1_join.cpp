@@ -60,6 +60,8 @@ void Form1::JoinDives(int request) {
         if (kept) {
             tv_1->setCurrentItem(kept);
             tv_1->scrollToItem(kept);
+            // The merged dive may have gained a profile, files or alarms: its picture shows them.
+            RefreshDiveIcon();
         }
         outcome.earlier->treeItem = kept;
     }

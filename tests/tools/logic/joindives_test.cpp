@@ -361,7 +361,8 @@ TEST_F(Join, LaterAttachmentsAreRenumberedAboveTheEarlierCounter) {
     l->lastAttachmentId = 2;
     l->samples[0].attachmentId = 1;
     l->samples[7].attachmentId = 2;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    const JoinOutcome outcome = join(9);
+    ASSERT_EQ(outcome.result, JoinOutcome::Joined);
     ASSERT_EQ(e->attachments.size(), 4u);
     EXPECT_EQ(e->attachments[0].id, 1);
     EXPECT_EQ(e->attachments[1].id, 2);
@@ -373,7 +374,7 @@ TEST_F(Join, LaterAttachmentsAreRenumberedAboveTheEarlierCounter) {
     // L's samples follow 90 of E and 15 at the surface.
     EXPECT_EQ(e->samples[105].attachmentId, 4);
     EXPECT_EQ(e->samples[112].attachmentId, 5);
-    EXPECT_TRUE(l->attachments.empty());
+    EXPECT_TRUE(outcome.later->attachments.empty());
 
     // Without anything attached to the later dive the counter stays.
     dives.clear();
