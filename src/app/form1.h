@@ -143,7 +143,8 @@ public:
     void DownloadCommand();
     void RegisterPlugin();
     void SavePluginList();
-    void JoinDives();
+    // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
+    void JoinDives(int request);
     void CollectStatistics();
     void PrintLogbook();
     void ChoosePrintFont(int mode);

@@ -4,7 +4,6 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 
-void Form1::JoinDives() {}
 void Form1::CollectStatistics() {}
 void Form1::PrintLogbook() {}
 void Form1::ChoosePrintFont(int) {}
