@@ -130,11 +130,11 @@ void TabForm3::createControls() {
     slider_1->setTickPosition(QSlider::NoTicks);
     cb_tisk = named(new QPushButton(this), "cb_tisk");
     cb_tisk->hide();
-    label_1 = label("label_1", du(11, 50, 80, 10));
-    label_lendiv = label("label_lendiv", du(92, 50, 50, 10));
+    label_1 = label("label_1", du(11, 50, 95, 10));
+    label_lendiv = label("label_lendiv", du(108, 50, 45, 10));
     label_lendiv->setFont(bold);
-    label_2 = label("label_2", du(150, 50, 60, 10));
-    label_depthdiv = label("label_depthdiv", du(212, 50, 60, 10));
+    label_2 = label("label_2", du(160, 50, 90, 10));
+    label_depthdiv = label("label_depthdiv", du(252, 50, 45, 10));
     label_depthdiv->setFont(bold);
     progb_1 = bar("progb_1", 100, 30);
     progb_2 = bar("progb_2", 7, 43);
@@ -167,6 +167,7 @@ void TabForm3::createControls() {
     label_18 = label("label_18", du(252, 88, 178, 16));
     lb_1 = named(new QListWidget(this), "lb_1");
     lb_1->setGeometry(du(222, 110, 208, 130));
+    lb_1->setWordWrap(true);
 
     // After the dive.
     groupb_3 = named(new QGroupBox(this), "groupb_3");
@@ -189,14 +190,15 @@ void TabForm3::createControls() {
     label_10 = label("label_10", du(222, 256, 200, 10));
     lb_2 = named(new QListWidget(this), "lb_2");
     lb_2->setGeometry(du(222, 268, 202, 86));
+    lb_2->setWordWrap(true);
     label_11 = label("label_11", du(222, 358, 202, 28));
     label_11->setWordWrap(true);
 
     label_32 = label("label_32", du(5, 180, 425, 20));
     label_32->setAlignment(Qt::AlignCenter);
     label_32->setFont(platform::fontFromDescription("12.Arial.Bold"));
-    label_34 = label("label_34", du(11, 62, 80, 10));
-    label_33 = label("label_33", du(92, 62, 50, 10));
+    label_34 = label("label_34", du(11, 62, 95, 10));
+    label_33 = label("label_33", du(108, 62, 45, 10));
     label_33->setFont(bold);
 
     connect(slider_1, &QSlider::valueChanged, this, [this] { ShowDeco(); });
