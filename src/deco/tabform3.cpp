@@ -133,8 +133,8 @@ void TabForm3::createControls() {
     label_1 = label("label_1", du(11, 50, 95, 10));
     label_lendiv = label("label_lendiv", du(108, 50, 45, 10));
     label_lendiv->setFont(bold);
-    label_2 = label("label_2", du(160, 50, 90, 10));
-    label_depthdiv = label("label_depthdiv", du(252, 50, 45, 10));
+    label_2 = label("label_2", du(158, 50, 97, 10));
+    label_depthdiv = label("label_depthdiv", du(256, 50, 45, 10));
     label_depthdiv->setFont(bold);
     progb_1 = bar("progb_1", 100, 30);
     progb_2 = bar("progb_2", 7, 43);
