@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "exchange/qcomp.h"
@@ -151,6 +152,7 @@ public:
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
+    const deco::DecoTables& decoTables() const { return decoTables_; }
     void MailDiveReport();
     void RefreshDiveIcon();
 
@@ -248,6 +250,8 @@ private:
     void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
     static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
     std::string text(const char* key) const;
+    // Reads a table file into tables, reporting a file that is missing or cannot be read.
+    bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
     QScrollArea* scrollArea_ = nullptr;
@@ -286,4 +290,5 @@ private:
     int marginX_ = 0;
     int marginY_ = 0;
     QSize layoutSize_{990, 749};
+    deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };
