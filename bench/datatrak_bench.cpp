@@ -79,7 +79,8 @@ void BM_Import10000Dives(benchmark::State& state) {
         if (outcome.report.accepted != diveCount) state.SkipWithError("not every dive was taken");
     }
 }
-BENCHMARK(BM_Import10000Dives)->Unit(benchmark::kMillisecond);
+// Several rounds: the first one also pays for the pages the list touches for the first time.
+BENCHMARK(BM_Import10000Dives)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

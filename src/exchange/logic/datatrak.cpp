@@ -199,6 +199,7 @@ void readProfile(std::span<const std::uint8_t> bytes, logbook::DiveRecord& dive)
 
     const bool extra = dive.computerModel == 164;
     const std::size_t group = extra ? 8 : 7;
+    dive.samples.reserve(bytes.size() / group * 3 + bytes.size() % group / 2);
     while (bytes.size() >= group) {
         for (int i = 0; i < 3; ++i) dive.samples.push_back(sampleOf(bytes[2 * i], bytes[2 * i + 1]));
         logbook::ProfileSample& third = dive.samples.back();
@@ -349,6 +350,8 @@ DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file, logbook:
 
     ImportReport& report = outcome.report;
     int taken = 0;
+    // Records in time order append without a walk of the list; nothing edits a listed dive meanwhile.
+    const logbook::DiveList::BulkInsert bulk(dives);
     while (taken < count && findMarker(in)) {
         ++taken;
         auto dive = std::make_unique<logbook::DiveRecord>();
