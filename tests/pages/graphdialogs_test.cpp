@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -99,6 +100,10 @@ TEST_F(GraphDialogs, ColourButtonCaptionsAreNeverCutOff) {
             EXPECT_LE(static_cast<int>(lines.size()) * metrics.height(), contents.height()) << language;
         }
         EXPECT_TRUE(dialog.cb_airtransmit->text().contains(QLatin1Char('\n'))) << language;
+        if (const char* shots = std::getenv("PELAGORDIN_SHOTS")) {  // for looking at
+            dialog.grab().save(QString::fromStdString(
+                (std::filesystem::path(shots) / ("colour-dialog-" + std::string(language) + ".png")).string()));
+        }
     }
 }
 
