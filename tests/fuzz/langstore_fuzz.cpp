@@ -24,6 +24,11 @@ const std::string& scratchPath() {
     return path;
 }
 
+// Removes the scratch file when an input is done (libFuzzer ends without running exit handlers).
+struct ScratchCleanup {
+    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
+};
+
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -31,6 +36,7 @@ char lower(char c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ScratchCleanup cleanup;
     const std::string& path = scratchPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();

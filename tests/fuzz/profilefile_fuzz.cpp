@@ -31,6 +31,11 @@ const std::string& scratchPath() {
     return path;
 }
 
+// Removes the scratch file when an input is done (libFuzzer ends without running exit handlers).
+struct ScratchCleanup {
+    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
+};
+
 // Printable ASCII without blanks at either end: what reads back unchanged whatever the code page.
 bool plainValue(std::string_view value) {
     if (value.empty() || value.size() > platform::ProfileFile::maxValueLength) return false;
@@ -50,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view command = newline == std::string_view::npos ? std::string_view() : input.substr(0, newline);
     const std::string_view contents = newline == std::string_view::npos ? input : input.substr(newline + 1);
 
+    const ScratchCleanup cleanup;
     const std::string& path = scratchPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();
