@@ -88,6 +88,8 @@ public:
 
     // Timers, status bar and caption.
     void SetStatusText(const std::string& text, bool withProgress);
+    // The status of a program at rest: the held failure when there is one, else the ready text.
+    void ShowIdleStatus();
     void UpdateStatusPanes();
     void FatalError(unsigned number);
     void OnAutosaveTick();
@@ -125,6 +127,13 @@ public:
     void OnTrayActivated(int reason);
     void ShutDown();
     bool trayIconShown() const { return trayIcon_ != nullptr && trayIconShown_; }
+    const QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
+    QIcon trayIconImage() const;
+    // Whether the desktop has a notification area; tests stand in for one.
+    std::function<bool()> trayAvailable;
+    // Told after each step of ShutDown, by name (tests follow the order).
+    std::function<void(const char* step)> shutdownStep;
 
     // The archive copy made at start-up.
     void ArchiveCopy();
@@ -225,6 +234,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The floating status window goes and comes back with the main window.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createChildren();
@@ -271,6 +283,9 @@ private:
     bool saveBusy_ = false;
     bool modifiedMark_ = false;
     std::string statusPrefix_;
+    // A failure the user must see (a failed archive copy): the idle status shows it instead of the
+    // ready text until the user's next command.
+    std::string heldStatus_;
     std::string idleStatusText_;
     std::string modifiedText_;
     std::array<std::string, 3> groupLabelFormats_{"- (%ld)", "- (%ld)", "- (%ld)"};
