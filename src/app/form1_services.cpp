@@ -11,4 +11,3 @@ void Form1::ChoosePrintFont(int) {}
 void Form1::ChooseDecoTableFile() {}
 void Form1::LoadDecoTables(const std::string&) {}
 void Form1::FreeDecoTables() {}
-void Form1::MailDiveReport() {}
