@@ -15,10 +15,10 @@ extern char** environ;
 namespace settings {
 namespace {
 
-// NetworkManager's connection types that dial: mobile broadband, PPPoE, ADSL and Bluetooth
-// (dial-up networking).
+// NetworkManager's connection types that dial: mobile broadband, PPPoE and ADSL. Bluetooth is
+// left out: its type does not tell dial-up networking from a personal area network.
 bool isDialUpType(const std::string& type) {
-    return type == "gsm" || type == "cdma" || type == "pppoe" || type == "adsl" || type == "bluetooth";
+    return type == "gsm" || type == "cdma" || type == "pppoe" || type == "adsl";
 }
 
 // Fields of one terse line; nmcli escapes ":" and "\" in values with a backslash.

@@ -1,6 +1,6 @@
 // The hang-up of a dial-up connection after a report: the desktop's network manager is asked over
 // its command line (nmcli) for its active connections; the first dial-up one (mobile broadband,
-// PPPoE, ADSL, Bluetooth dial-up) that is activated is taken down. Without a network manager that
+// PPPoE, ADSL) that is activated is taken down. Without a network manager that
 // answers there is no dial-up connection to hang up.
 #pragma once
 
