@@ -10,6 +10,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "settings/form_sendemail.h"
 #include "settings/form_start.h"
 #include "settings/langstartselform.h"
+#include "settings/logic/dialup.h"
+#include "settings/logic/smtpclient.h"
 #include "settings/wbrowsefolder.h"
 #include "tools/filterfrm.h"
 #include "tools/joind.h"
@@ -163,6 +166,8 @@ public:
     void FreeDecoTables();
     const deco::DecoTables& decoTables() const { return decoTables_; }
     void MailDiveReport();
+    // The SMTP port: PELAGORDIN_SMTP_PORT when it names one, else 25.
+    static int smtpPort();
     void RefreshDiveIcon();
 
     // Layout.
@@ -223,6 +228,14 @@ public:
     Form_decocompdescribe formDecocompdescribe;
 
     WBrowseFolder browseFolder;
+
+    // What the e-mail report reaches outside the program; tests replace them.
+    struct MailHooks {
+        std::function<bool(const std::string& link)> openLink;  // empty: the desktop's opener
+        settings::CommandRunner runCommand;                      // empty: the real programs
+        settings::SmtpTimeouts timeouts;
+    };
+    MailHooks mailHooks;
 
     // Roles of the tree items' data: the dive of a dive item; the group text of a group item.
     static constexpr int diveRole = Qt::UserRole + 1;

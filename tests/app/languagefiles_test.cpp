@@ -63,6 +63,14 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"MAINFORM_STR172", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},
         {"MAINFORM_STR173", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},
         {"NEWDIVE_STR026", {K::Integer}},
+        {"MAINFORM_STR234", {K::String, K::String}}, {"MAINFORM_STR270", {K::String, K::String}},
+        {"MAINFORM_STR246", {K::String}}, {"MAINFORM_STR271", {K::String}}, {"MAINFORM_STR247", {K::String}},
+        {"MAINFORM_STR248", {K::String}},
+        {"MAINFORM_STR243", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer}},
+        {"MAINFORM_STR244", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer}},
+        {"MAINFORM_STR249", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
+        {"MAINFORM_STR250", {K::Double}}, {"MAINFORM_STR251", {K::Double}}, {"MAINFORM_STR252", {K::Double}},
+        {"MAINFORM_STR253", {K::Double}}, {"MAINFORM_STR254", {K::Double}},
     };
     return table;
 }

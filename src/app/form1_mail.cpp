@@ -1,0 +1,111 @@
+// The dive report by e-mail (request 31): the selected dive's report handed to the mail client as
+// a "mailto:" link, or reviewed in the composer and sent through the SMTP client's status window.
+#include <QDesktopServices>
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstdlib>
+
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "logbook/diverecord.h"
+#include "pages/tabform1.h"
+#include "platform/clock.h"
+#include "platform/cnumber.h"
+#include "settings/logic/mailreport.h"
+#include "settings/smtpmail.h"
+
+namespace {
+
+settings::ReportSettings reportSettingsOf(const MINFO& state) {
+    settings::ReportSettings s;
+    s.smtpServer = state.smtpServer;
+    s.smtpEmail = state.smtpEmail;
+    s.smtpName = state.smtpName;
+    s.targetAddress = state.targetAddress;
+    s.advText = state.advText;
+    s.advAddress = state.advAddress;
+    s.sendAdv = state.sendAdv;
+    s.sendCzEmail = state.sendCzEmail;
+    s.useMailClient = state.useMailClient;
+    return s;
+}
+
+platform::MessageIcon iconOf(settings::MessageKind kind) {
+    switch (kind) {
+        case settings::MessageKind::Error:
+            return platform::MessageIcon::Stop;
+        case settings::MessageKind::Question:
+            return platform::MessageIcon::Question;
+        case settings::MessageKind::Information:
+            break;
+    }
+    return platform::MessageIcon::Information;
+}
+
+}  // namespace
+
+int Form1::smtpPort() {
+    const char* port = std::getenv("PELAGORDIN_SMTP_PORT");
+    const int value = port ? platform::parseAtoi(port) : 0;
+    if (value > 0 && value <= 65535) return value;
+    return settings::defaultSmtpPort;
+}
+
+void Form1::MailDiveReport() {
+    SMTPMail smtp(this);
+    smtp.SetVisible(false);
+    SetStatusText(text("MSG_STATUS237"), false);
+    QTreeWidgetItem* item = tv_1->currentItem();
+    logbook::DiveRecord* dive = item ? selectedDive() : nullptr;
+    if (!dive) {
+        showMessage("MSG_HEAD001", "MAINFORM_STR232", platform::MessageIcon::Stop);
+        return;
+    }
+    // Unsaved edits of the details page, area and site among them, belong in the report.
+    tabForm1->SaveDive();
+    const std::time_t now = platform::now();
+
+    settings::MailReportServices services;
+    services.text = [](std::string_view key) { return common::wutils().GetLangText(key); };
+    services.monthNames = common::MonthNames;
+    services.message = [this](const char* titleKey, const char* textKey, settings::MessageKind kind) {
+        const auto buttons = kind == settings::MessageKind::Question ? platform::MessageButtons::YesNo
+                                                                     : platform::MessageButtons::Ok;
+        return showMessage(titleKey, textKey, iconOf(kind), buttons) == platform::MessageAnswer::Yes;
+    };
+    services.compose = [this](settings::MailDraft& draft) {
+        formSendemail.SetMessage(draft.subject, draft.body);
+        formSendemail.SetAddresses(state_.smtpEmail, draft.recipient);
+        if (formSendemail.Create(this) != 1) return false;
+        draft.subject = formSendemail.GetSubject();
+        draft.body = formSendemail.GetBody();
+        draft.recipient = formSendemail.GetRecipient();
+        draft.hangUp = formSendemail.GetHangUp();
+        return true;
+    };
+    services.openLink = mailHooks.openLink ? mailHooks.openLink : [](const std::string& link) {
+        return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(link)));
+    };
+    services.beforeSend = [&smtp] {
+        smtp.SetTexts();
+        smtp.SetVisible(true);
+    };
+    services.runCommand = mailHooks.runCommand
+                              ? mailHooks.runCommand
+                              : [](const std::vector<std::string>& args, std::string& output) {
+                                    return settings::runProgram(args, output, 10000);
+                                };
+    smtp.client().SetPort(smtpPort());
+    smtp.client().SetTimeouts(mailHooks.timeouts);
+    services.client = &smtp.client();
+
+    const settings::MailReportResult result =
+        settings::mailDiveReport(*dive, reportSettingsOf(state_), now, services);
+    if (result == settings::MailReportResult::NoAreaOrSite ||
+        result == settings::MailReportResult::Incomplete)
+        return;
+    if (result == settings::MailReportResult::Sent) state_.logbookModified = true;
+    RefreshDiveIcon();
+}

@@ -1,0 +1,216 @@
+#include "settings/form_emailset.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "platform/dialogservice.h"
+#include "platform/qt/fonts.h"
+#include "settings/logic/divereport.h"
+#include "settings/logic/mailaccount.h"
+
+namespace {
+
+constexpr int du(int x) {
+    return x * 6 / 4;
+}
+constexpr int dv(int y) {
+    return y * 13 / 8;
+}
+
+QString langText(const char* key) {
+    return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(du(x), dv(y), du(w), dv(10));
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int x, int y, int w, int limit) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(du(x), dv(y), du(w), dv(13));
+    edit->setMaxLength(limit);
+    return edit;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const char* name, int x, int y, int w) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(du(x), dv(y), du(w), dv(12));
+    return box;
+}
+
+// A typing limit that never cuts what the program puts into the box.
+void setTextWithin(QLineEdit* edit, int limit, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    edit->setMaxLength(std::max(limit, static_cast<int>(value.size())));
+    edit->setText(value);
+}
+
+std::string textOf(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+Form_emailset::Form_emailset() {
+    setObjectName(QStringLiteral("Form_emailset"));
+    setFixedSize(du(262), dv(236));
+
+    groupb_1 = new QGroupBox(this);
+    groupb_1->setObjectName(QStringLiteral("groupb_1"));
+    groupb_1->setGeometry(du(6), dv(4), du(250), dv(84));
+    label_smtpserver = makeLabel(groupb_1, "label_smtpserver", 8, 14, 70);
+    textb_smtpserver = makeEdit(groupb_1, "textb_smtpserver", 80, 12, 162, 100);
+    label_smtpemail = makeLabel(groupb_1, "label_smtpemail", 8, 30, 70);
+    textb_smtpemail = makeEdit(groupb_1, "textb_smtpemail", 80, 28, 162, 100);
+    label_smtpname = makeLabel(groupb_1, "label_smtpname", 8, 46, 70);
+    textb_smtpname = makeEdit(groupb_1, "textb_smtpname", 80, 44, 162, 100);
+    cb_msexpres = new QPushButton(groupb_1);
+    cb_msexpres->setObjectName(QStringLiteral("cb_msexpres"));
+    cb_msexpres->setGeometry(du(80), dv(62), du(162), dv(15));
+    cb_msexpres->setAutoDefault(false);
+
+    groupb_2 = new QGroupBox(this);
+    groupb_2->setObjectName(QStringLiteral("groupb_2"));
+    groupb_2->setGeometry(du(6), dv(92), du(250), dv(118));
+    label_tgtadres = makeLabel(groupb_2, "label_tgtadres", 8, 14, 70);
+    textb_tgtaddess = makeEdit(groupb_2, "textb_tgtaddess", 80, 12, 162, 100);
+    checkbox_msexpres = makeCheck(groupb_2, "checkbox_msexpres", 8, 30, 234);
+    checkbox_sendczemail = makeCheck(groupb_2, "checkbox_sendczemail", 8, 44, 234);
+    checkbox_sendadv = makeCheck(groupb_2, "checkbox_sendadv", 8, 58, 234);
+    label_advtext = makeLabel(groupb_2, "label_advtext", 8, 76, 70);
+    textb_advtext = makeEdit(groupb_2, "textb_advtext", 80, 74, 162, 120);
+    label_advadres = makeLabel(groupb_2, "label_advadres", 8, 94, 70);
+    textb_advaddess = makeEdit(groupb_2, "textb_advaddess", 80, 92, 162, 120);
+
+    cb_cancel = new QPushButton(this);
+    cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
+    cb_cancel->setGeometry(du(146), dv(216), du(52), dv(15));
+    cb_cancel->setAutoDefault(false);
+    cb_ok = new QPushButton(this);
+    cb_ok->setObjectName(QStringLiteral("cb_ok"));
+    cb_ok->setGeometry(du(204), dv(216), du(52), dv(15));
+    cb_ok->setDefault(true);
+
+    for (QLineEdit* edit :
+         {textb_smtpserver, textb_smtpemail, textb_smtpname, textb_tgtaddess, textb_advtext, textb_advaddess})
+        connect(edit, &QLineEdit::textChanged, this, &Form_emailset::CheckFields);
+    connect(checkbox_sendadv, &QCheckBox::clicked, this, &Form_emailset::OnSendAdvClicked);
+    connect(cb_msexpres, &QPushButton::clicked, this, &Form_emailset::TakeDefaultAccount);
+    connect(cb_ok, &QPushButton::clicked, this, &Form_emailset::OnOk);
+    connect(cb_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Form_emailset::OnCreate() {
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    if (state_) {
+        setTextWithin(textb_smtpserver, 100, state_->smtpServer);
+        setTextWithin(textb_smtpemail, 100, state_->smtpEmail);
+        setTextWithin(textb_smtpname, 100, state_->smtpName);
+        setTextWithin(textb_tgtaddess, 100, state_->targetAddress);
+        checkbox_msexpres->setChecked(state_->useMailClient);
+        checkbox_sendczemail->setChecked(state_->sendCzEmail);
+        checkbox_sendadv->setChecked(state_->sendAdv);
+        setTextWithin(textb_advtext, 120, state_->advText);
+        setTextWithin(textb_advaddess, 120, state_->advAddress);
+    }
+    CheckFields();
+    textb_advtext->setEnabled(checkbox_sendadv->isChecked());
+    textb_advaddess->setEnabled(checkbox_sendadv->isChecked());
+
+    setWindowTitle(langText("EMAILSET_TEXT086"));
+    groupb_1->setTitle(langText("EMAILSET_TEXT087"));
+    label_smtpserver->setText(langText("EMAILSET_TEXT088"));
+    label_smtpemail->setText(langText("EMAILSET_TEXT089"));
+    label_smtpname->setText(langText("EMAILSET_TEXT090"));
+    cb_msexpres->setText(langText("EMAILSET_TEXT091"));
+    groupb_2->setTitle(langText("EMAILSET_TEXT092"));
+    label_tgtadres->setText(langText("EMAILSET_TEXT093"));
+    checkbox_msexpres->setText(langText("EMAILSET_TEXT094"));
+    checkbox_sendczemail->setText(langText("EMAILSET_TEXT095"));
+    checkbox_sendadv->setText(langText("EMAILSET_TEXT096"));
+    label_advtext->setText(langText("EMAILSET_TEXT097"));
+    label_advadres->setText(langText("EMAILSET_TEXT098"));
+    cb_cancel->setText(langText("CB_CANCEL001"));
+    cb_ok->setText(langText("CB_SELECT001"));
+}
+
+int Form_emailset::Create(QWidget* owner) {
+    OnCreate();
+    setWindowModality(Qt::ApplicationModal);
+    if (owner) move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    return exec() == 1 ? 1 : 0;
+}
+
+void Form_emailset::CheckFields() {
+    const bool advOk = !checkbox_sendadv->isChecked() ||
+                       (!textb_advtext->text().isEmpty() && !textb_advaddess->text().isEmpty());
+    cb_ok->setEnabled(settings::IsValidServerName(textOf(textb_smtpserver)) &&
+                      settings::IsValidEmail(textOf(textb_smtpemail)) &&
+                      settings::IsValidEmail(textOf(textb_tgtaddess)) && !textb_smtpname->text().isEmpty() &&
+                      advOk);
+}
+
+void Form_emailset::OnSendAdvClicked() {
+    textb_advtext->setEnabled(checkbox_sendadv->isChecked());
+    textb_advaddess->setEnabled(checkbox_sendadv->isChecked());
+    CheckFields();
+}
+
+void Form_emailset::TakeDefaultAccount() {
+    settings::MailAccount account;
+    if (!settings::readDefaultMailAccount(environment("HOME"), environment("XDG_CONFIG_HOME"), account)) {
+        platform::MessageRequest request;
+        request.titleKey = "MSG_HEAD001";
+        request.textKey = "EMAILSET_STR269";
+        request.title = langText("MSG_HEAD001").toStdString();
+        request.text = langText("EMAILSET_STR269").toStdString();
+        request.icon = platform::MessageIcon::Stop;
+        (void)platform::dialogs().message(request);
+        return;
+    }
+    setTextWithin(textb_smtpserver, 100, account.server);
+    setTextWithin(textb_smtpemail, 100, account.address);
+    setTextWithin(textb_smtpname, 100, account.name);
+}
+
+void Form_emailset::OnOk() {
+    if (state_) {
+        state_->smtpServer = textOf(textb_smtpserver);
+        state_->smtpEmail = textOf(textb_smtpemail);
+        state_->smtpName = textOf(textb_smtpname);
+        state_->targetAddress = textOf(textb_tgtaddess);
+        state_->useMailClient = checkbox_msexpres->isChecked();
+        state_->sendCzEmail = checkbox_sendczemail->isChecked();
+        state_->sendAdv = checkbox_sendadv->isChecked();
+        state_->advText = textOf(textb_advtext);
+        state_->advAddress = textOf(textb_advaddess);
+    }
+    done(1);
+}
+
+void Form_emailset::keyPressEvent(QKeyEvent* event) {
+    // Help: there is no viewer for the help file's format on this system.
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,61 @@
+// The e-mail settings dialog: the SMTP server, the sender's address and name, the address that
+// receives the reports, SMTP or the mail client, accented letters, and the user's advertisement.
+// It can take server, address and name from the system's default mail account. It edits the
+// e-mail fields of the program state only when confirmed; saving them is the caller's request.
+#pragma once
+
+#include <QDialog>
+
+class MINFO;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Form_emailset : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int helpContext = 12;
+
+    Form_emailset();
+
+    // The state whose e-mail fields the dialog edits; not owned.
+    void SetState(MINFO* state) { state_ = state; }
+    // Shows the dialog modally: 1 when confirmed (the fields hold the dialog's values), else 0.
+    int Create(QWidget* owner);
+
+    void CheckFields();
+    void OnSendAdvClicked();
+    void TakeDefaultAccount();
+
+    QGroupBox* groupb_1 = nullptr;
+    QLabel* label_smtpserver = nullptr;
+    QLineEdit* textb_smtpserver = nullptr;
+    QLabel* label_smtpemail = nullptr;
+    QLineEdit* textb_smtpemail = nullptr;
+    QLabel* label_smtpname = nullptr;
+    QLineEdit* textb_smtpname = nullptr;
+    QPushButton* cb_msexpres = nullptr;
+    QGroupBox* groupb_2 = nullptr;
+    QLabel* label_tgtadres = nullptr;
+    QLineEdit* textb_tgtaddess = nullptr;
+    QCheckBox* checkbox_msexpres = nullptr;
+    QCheckBox* checkbox_sendczemail = nullptr;
+    QCheckBox* checkbox_sendadv = nullptr;
+    QLabel* label_advtext = nullptr;
+    QLineEdit* textb_advtext = nullptr;
+    QLabel* label_advadres = nullptr;
+    QLineEdit* textb_advaddess = nullptr;
+    QPushButton* cb_cancel = nullptr;
+    QPushButton* cb_ok = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnCreate();
+    void OnOk();
+
+    MINFO* state_ = nullptr;
+};

@@ -1,0 +1,28 @@
+// The hang-up of a dial-up connection after a report: the desktop's network manager is asked over
+// its command line (nmcli) for its active connections; the first dial-up one (mobile broadband,
+// PPPoE, ADSL) that is activated is taken down. Without a network manager that
+// answers there is no dial-up connection to hang up.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace settings {
+
+// Runs a program (no shell: the first argument is the program, looked up on the PATH) and gives
+// its standard output; the exit status, or -1 when it could not be run or did not end in time.
+using CommandRunner = std::function<int(const std::vector<std::string>& args, std::string& output)>;
+
+enum class HangUpResult { NoConnection, Refused, HungUp };
+
+// The UUIDs of the activated dial-up connections in the terse output of
+// "nmcli -t -f UUID,TYPE,STATE connection show --active", in the order listed.
+std::vector<std::string> activeDialUpConnections(const std::string& nmcliOutput);
+
+HangUpResult hangUpDialUp(const CommandRunner& run);
+
+// The runner used by the program: posix_spawnp with stdout to a pipe, killed after timeoutMs.
+int runProgram(const std::vector<std::string>& args, std::string& output, int timeoutMs);
+
+}  // namespace settings

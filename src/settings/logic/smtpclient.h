@@ -1,0 +1,84 @@
+// The SMTP client: sends one text message to one recipient over plain SMTP, step by step, and
+// reports its progress and failures through the interface its window hands down. Every wait is
+// bounded; the connection state and the HELO state are cleared together whenever it closes.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "settings/logic/smtpsocket.h"
+
+namespace settings {
+
+// What the client shows; the status window implements it.
+class SmtpClientUi {
+public:
+    virtual ~SmtpClientUi() = default;
+    // Appends the language text of key as the newest progress line.
+    virtual void progress(const char* key) = 0;
+    // A message box: error true for the error icon, else the information icon; OK button.
+    virtual void message(const char* captionKey, const char* textKey, bool error) = 0;
+    virtual void repaint() {}
+};
+
+struct SmtpTimeouts {
+    int connectMs = 30000;
+    int replyMs = 120000;
+    int sendMs = 180000;  // wait for room before each line or block
+};
+
+constexpr int defaultSmtpPort = 25;
+
+class SmtpClient {
+public:
+    enum Result {
+        Sent = 0,
+        NoOwner = -1,
+        NoConnection = -2,
+        WrongReply = -3,
+        UnsafeAddress = -4,  // refused before connecting: an address would change the commands
+    };
+
+    // ui null: the client has no window and does nothing.
+    explicit SmtpClient(SmtpClientUi* ui) : ui_(ui) {}
+
+    void SetServer(std::string server) { serverName_ = std::move(server); }
+    const std::string& server() const { return serverName_; }
+    void SetPort(int port) { port_ = port; }
+    void SetTimeouts(const SmtpTimeouts& timeouts) { timeouts_ = timeouts; }
+    // The Date header's time and the UTC offset of the local time it is written in.
+    void SetDate(std::time_t date, int utcOffsetMinutes) {
+        date_ = date;
+        utcOffsetMinutes_ = utcOffsetMinutes;
+    }
+
+    [[nodiscard]] Result Send(const std::string& recipient, const std::string& senderAddress,
+                              const std::string& senderName, const std::string& subject,
+                              const std::string& body);
+    // Sends QUIT once while connected, then closes.
+    void Quit();
+    // Reads one reply; a reply that does not match, or none in time, closes the connection.
+    bool ReadReply(std::string_view expected, std::string_view alternative);
+
+    bool connected() const { return socket_.isConnected(); }
+    bool greeted() const { return greeted_; }
+
+private:
+    bool sendLine(std::string_view text);
+    bool sendBlock(std::string_view data);
+    void closeConnection();
+
+    SmtpClientUi* ui_;
+    SmtpSocket socket_;
+    std::string serverName_ = "localhost";
+    std::string localHostName_;
+    std::string pending_;  // received bytes not yet part of a reply
+    int port_ = defaultSmtpPort;
+    SmtpTimeouts timeouts_;
+    std::time_t date_ = 0;
+    int utcOffsetMinutes_ = 0;
+    bool greeted_ = false;
+};
+
+}  // namespace settings

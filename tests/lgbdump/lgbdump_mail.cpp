@@ -1,0 +1,132 @@
+// lgbdump --mail LOGBOOK DIVE [--reply-timeout MS]
+//
+// Sends the report of dive DIVE (0-based in list order) of LOGBOOK as the program's e-mail command
+// does when the composer is sent unchanged: the e-mail settings and the language of Pelagordin.INI
+// in the program directory, the SMTP client on port 25 or PELAGORDIN_SMTP_PORT. Prints
+// status=sent|failed and message=<text key of the last message box shown> (empty when none).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/settingsfile.h"
+#include "common/checkedformat.h"
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "lgbdump.h"
+#include "logbook/divelist.h"
+#include "platform/clock.h"
+#include "platform/cnumber.h"
+#include "platform/programdir.h"
+#include "settings/logic/mailreport.h"
+
+namespace lgbdump {
+namespace {
+
+// The client's progress lines are not shown; its message boxes are recorded like the command's.
+struct ConsoleUi : settings::SmtpClientUi {
+    std::string* lastMessage = nullptr;
+    void progress(const char*) override {}
+    void message(const char*, const char* textKey, bool) override { *lastMessage = textKey; }
+};
+
+int mail(const Args& args) {
+    std::string logbookPath;
+    long diveIndex = -1;
+    int replyTimeoutMs = settings::SmtpTimeouts{}.replyMs;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--mail" && i + 2 < args.size() && logbookPath.empty()) {
+            logbookPath = args[++i];
+            diveIndex = platform::parseAtoi(args[++i]);
+            if (args[i].empty() || args[i].find_first_not_of("0123456789") != std::string::npos)
+                return usage();
+        } else if (args[i] == "--reply-timeout" && i + 1 < args.size()) {
+            replyTimeoutMs = platform::parseAtoi(args[++i]);
+            if (replyTimeoutMs <= 0) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (logbookPath.empty()) return usage();
+
+    MINFO& state = ProgramState;
+    const std::string programDir = platform::programDirectory();
+    const platform::ProfileFile ini = settingsfile::open(programDir);
+    settingsfile::readLanguage(ini, state);
+    settingsfile::readSettings(ini, state, programDir, {}, std::nullopt);
+    common::LangStore texts;
+    (void)common::LangStore::load(
+        common::languageFilePath(programDir, state.language < 0 ? 0 : state.language), texts);
+    common::WUtils lookup;
+    lookup.Init(&texts);
+
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    logbook::LoadReport report;
+    const logbook::LoadResult loaded = logbook::loadLogbook(logbookPath, header, dives, report);
+    if (loaded != logbook::LoadOk) {
+        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+        return 1;
+    }
+    logbook::DiveRecord* dive = nullptr;
+    long n = 0;
+    for (const auto& d : dives) {
+        if (n++ == diveIndex) dive = d.get();
+    }
+    if (!dive) {
+        std::fprintf(stderr, "1 there is no dive %ld\n", diveIndex);
+        return 1;
+    }
+
+    std::string lastMessage;
+    ConsoleUi ui;
+    ui.lastMessage = &lastMessage;
+    settings::SmtpClient client(&ui);
+    const char* port = std::getenv("PELAGORDIN_SMTP_PORT");
+    const int portNumber = port ? platform::parseAtoi(port) : 0;
+    client.SetPort(portNumber > 0 && portNumber <= 65535 ? portNumber : settings::defaultSmtpPort);
+    settings::SmtpTimeouts timeouts;
+    timeouts.replyMs = replyTimeoutMs;
+    client.SetTimeouts(timeouts);
+
+    settings::MailReportServices services;
+    services.text = [&lookup](std::string_view key) { return lookup.GetLangText(key); };
+    for (int i = 0; i < 12; ++i)
+        services.monthNames[static_cast<std::size_t>(i)] =
+            lookup.GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+    services.message = [&](const char*, const char* textKey, settings::MessageKind) {
+        lastMessage = textKey;
+        return false;
+    };
+    services.compose = [](settings::MailDraft&) { return true; };
+    services.openLink = [](const std::string& link) {
+        std::printf("link=%s\n", link.c_str());
+        return true;
+    };
+    services.client = &client;
+    services.runCommand = [](const std::vector<std::string>& a, std::string& out) {
+        return settings::runProgram(a, out, 10000);
+    };
+
+    settings::ReportSettings mailSettings;
+    mailSettings.smtpServer = state.smtpServer;
+    mailSettings.smtpEmail = state.smtpEmail;
+    mailSettings.smtpName = state.smtpName;
+    mailSettings.targetAddress = state.targetAddress;
+    mailSettings.advText = state.advText;
+    mailSettings.advAddress = state.advAddress;
+    mailSettings.sendAdv = state.sendAdv;
+    mailSettings.sendCzEmail = state.sendCzEmail;
+    mailSettings.useMailClient = state.useMailClient;
+    const settings::MailReportResult result =
+        settings::mailDiveReport(*dive, mailSettings, platform::now(), services);
+    std::printf("status=%s\nmessage=%s\n", result == settings::MailReportResult::Sent ? "sent" : "failed",
+                lastMessage.c_str());
+    return 0;
+}
+
+const VerbRegistration registration("--mail", "--mail LOGBOOK DIVE [--reply-timeout MS]", mail);
+
+}  // namespace
+}  // namespace lgbdump

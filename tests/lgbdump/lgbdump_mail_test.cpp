@@ -1,0 +1,94 @@
+// lgbdump --mail: a dive's report sent to the real aiosmtpd server with the settings of the program
+// directory; a refused address and a silent server end as the command's messages say.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "../settings/logic/smtptestsupport.h"
+#include "logbook/divelist.h"
+#include "logbook/logbookfile.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+std::string run(const std::string& args, int port) {
+    const std::string command = "PELAGORDIN_SMTP_PORT=" + std::to_string(port) + " " +
+                                std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// A program directory with the e-mail settings and a logbook of two dives.
+struct MailHome {
+    testsupport::ProgramHome home;
+    std::string logbook = home.file("Ponory.LGB");
+
+    explicit MailHome(const std::string& target) {
+        std::ofstream(home.file("Pelagordin.INI"))
+            << "[MISC]\nLANGUAGE=1\n[EMAIL]\nSMTPSERVER=127.0.0.1\nSMTPEMAIL=diver@example.org\nSMTPNAME="
+               "Jan\n"
+            << "TGTADDRESS=" << target << "\nSENDADV=0\nSENDCZEMAIL=0\nMSOEXPRESS=0\n";
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        logbook::DiveList dives;
+        for (int i = 0; i < 2; ++i) {
+            auto dive = std::make_unique<logbook::DiveRecord>();
+            dive->startTime = 1'700'000'000u + static_cast<std::uint32_t>(i) * 86400u;
+            dive->area = "Lom Čeřínek";
+            dive->site = i == 0 ? "Šachta" : "";
+            dive->maxDepth = 12.5;
+            dive->comment = ".\nKonec.";
+            EXPECT_EQ(dives.insert(dive), logbook::DiveList::Inserted);
+        }
+        logbook::LogbookHeader header;
+        header.logbookId = logbook::makeLogbookId();
+        logbook::SaveReport report;
+        EXPECT_EQ(logbook::saveLogbook(logbook, header, dives, false, report), logbook::SaveOk);
+    }
+};
+
+TEST(LgbdumpMail, SendsTheReportOfTheChosenDive) {
+    MailHome home("buddy@example.org");
+    const std::string received = home.home.file("received");
+    smtptest::AiosmtpdServer server(SMTPSINK_DIR, received);
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(run("--mail " + home.logbook + " 1", server.port()), "status=sent\nmessage=\n");
+    std::ifstream in(received, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got.rfind("MAIL FROM:diver@example.org\nRCPT TO:buddy@example.org\nTo: buddy@example.org\r\n"
+                        "From: \"Jan\" <diver@example.org>\r\nSubject: Dive: Lom Cerinek\r\nDate: ",
+                        0),
+              0u)
+        << got;
+    // Accents reduced, the comment's lone dot arrived as a dot; the degree sign is not a Czech
+    // letter, so it stays and the message declares UTF-8.
+    EXPECT_NE(got.find("Area: Lom Cerinek\r\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("\r\n.\r\nKonec."), std::string::npos);
+    EXPECT_NE(got.find("Water temperature: 0.0 °C\r\n"), std::string::npos);
+    EXPECT_NE(got.find("\r\nContent-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
+}
+
+TEST(LgbdumpMail, ARefusedAddressAndASilentServerFail) {
+    {
+        MailHome home("bad address@example.org");
+        EXPECT_EQ(run("--mail " + home.logbook + " 0", smtptest::freePort()),
+                  "status=failed\nmessage=MAINFORM_STR275\n");
+    }
+    {
+        MailHome home("buddy@example.org");
+        smtptest::ScriptedServer silent({});
+        EXPECT_EQ(run("--mail " + home.logbook + " 0 --reply-timeout 300", silent.port()),
+                  "status=failed\nmessage=MAINFORM_STR275\n");
+        EXPECT_EQ(silent.received(), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The mail composer, the e-mail settings dialog and the main window's e-mail command (request 31)
+// and the saving of the e-mail settings (request 37), offscreen with scripted answers.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/form1.h"
+#include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "common/wutils.h"
+#include "exchange/modalscript.h"
+#include "logic/smtptestsupport.h"
+#include "platform/clock.h"
+#include "platform/profilefile.h"
+#include "settings/form_emailset.h"
+#include "settings/form_sendemail.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+class MailDialogs : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
+                  common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&store);
+    }
+    void TearDown() override {
+        common::wutils().Reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    common::LangStore store;
+    testsupport::ScriptedDialogs dialogs;
+};
+
+TEST_F(MailDialogs, TheComposerShowsTheReportAndSendsOnlyACompleteMessage) {
+    Form_sendemail composer;
+    composer.SetAddresses("diver@example.org", "buddy@example.org");
+    composer.SetMessage(std::string(150, 's'), "Area: Lom\r\nSite: Šachta\r\n");
+    testsupport::ModalScript script;
+    script.expect("Form_sendemail", [](QDialog& d) {
+        auto& c = static_cast<Form_sendemail&>(d);
+        testsupport::photograph(d, "composer.png");
+        EXPECT_TRUE(c.textb_od->isReadOnly());
+        EXPECT_EQ(c.textb_od->text(), QStringLiteral("diver@example.org"));
+        // A subject longer than the typing limit is shown whole.
+        EXPECT_EQ(c.textb_predmet->text().size(), 150);
+        EXPECT_EQ(c.rtb_body->toPlainText(), QStringLiteral("Area: Lom\nSite: Šachta\n"));
+        EXPECT_FALSE(c.checkbox_hangup->isChecked());
+        EXPECT_TRUE(c.cb_odeslat->isEnabled());
+        struct Change {
+            QLineEdit* edit;
+            const char* text;
+            bool enabled;
+        };
+        for (const Change& change :
+             {Change{c.textb_komu, "buddy.example.org", false}, Change{c.textb_komu, "b@exampleorg", false},
+              Change{c.textb_komu, "friend@example.org", true}, Change{c.textb_predmet, "", false},
+              Change{c.textb_predmet, "Dive", true}}) {
+            change.edit->setText(QLatin1String(change.text));
+            EXPECT_EQ(c.cb_odeslat->isEnabled(), change.enabled) << change.text;
+        }
+        c.rtb_body->setPlainText(QString());
+        EXPECT_FALSE(c.cb_odeslat->isEnabled());
+        c.rtb_body->setPlainText(QStringLiteral("Edited"));
+        c.checkbox_hangup->click();
+        c.cb_odeslat->click();
+    });
+    ASSERT_EQ(composer.Create(nullptr), 1);
+    EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
+    EXPECT_EQ(composer.GetSubject(), "Dive");
+    EXPECT_EQ(composer.GetBody(), "Edited");
+    EXPECT_TRUE(composer.GetHangUp());
+
+    // The next opening starts unticked with the configured recipient; cancelling keeps the values.
+    script.expect("Form_sendemail", [](QDialog& d) {
+        auto& c = static_cast<Form_sendemail&>(d);
+        EXPECT_FALSE(c.checkbox_hangup->isChecked());
+        EXPECT_EQ(c.textb_komu->text(), QStringLiteral("buddy@example.org"));
+        c.cb_zrusit->click();
+    });
+    EXPECT_EQ(composer.Create(nullptr), 0);
+    EXPECT_FALSE(composer.GetHangUp());
+    EXPECT_EQ(composer.GetBody(), "Edited");
+}
+
+class EmailSettingsDialog : public MailDialogs {
+protected:
+    void SetUp() override {
+        MailDialogs::SetUp();
+        state.smtpServer = "smtp.example.org";
+        state.smtpEmail = "diver@example.org";
+        state.smtpName = "Jan Potápěč";
+        state.targetAddress = "buddy@example.org";
+        state.sendAdv = false;
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", homeDir.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (homeDir.path() / ".config").c_str(), 1);
+        form.SetState(&state);
+    }
+    void TearDown() override {
+        setenv("HOME", savedHome.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        MailDialogs::TearDown();
+    }
+    int run(std::function<void(Form_emailset&)> action) {
+        testsupport::ModalScript script;
+        script.expect("Form_emailset", [&action](QDialog& d) { action(static_cast<Form_emailset&>(d)); });
+        return form.Create(nullptr);
+    }
+
+    MINFO state;
+    Form_emailset form;
+    testsupport::TempDir homeDir;
+    std::string savedHome;
+};
+
+TEST_F(EmailSettingsDialog, ChecksTheFieldsAndStoresThemOnlyWhenConfirmed) {
+    EXPECT_EQ(run([](Form_emailset& d) {
+                  testsupport::photograph(d, "emailset.png");
+                  EXPECT_EQ(d.textb_smtpname->text(), QStringLiteral("Jan Potápěč"));
+                  EXPECT_TRUE(d.cb_ok->isEnabled());
+                  EXPECT_FALSE(d.textb_advtext->isEnabled());
+                  d.textb_smtpserver->setText(QStringLiteral("example.org"));  // one dot only
+                  EXPECT_FALSE(d.cb_ok->isEnabled());
+                  d.textb_smtpserver->setText(QStringLiteral("mail.example.org"));
+                  EXPECT_TRUE(d.cb_ok->isEnabled());
+                  d.checkbox_sendadv->click();
+                  EXPECT_TRUE(d.textb_advtext->isEnabled());
+                  EXPECT_FALSE(d.cb_ok->isEnabled());
+                  d.textb_advtext->setText(QStringLiteral("My pages"));
+                  d.textb_advaddess->setText(QStringLiteral("https://example.org/"));
+                  EXPECT_TRUE(d.cb_ok->isEnabled());
+                  d.checkbox_sendczemail->click();
+                  d.cb_cancel->click();
+              }),
+              0);
+    EXPECT_EQ(state.smtpServer, "smtp.example.org");
+    EXPECT_FALSE(state.sendAdv);
+
+    EXPECT_EQ(run([](Form_emailset& d) {
+                  d.checkbox_sendadv->click();
+                  d.textb_advtext->setText(QStringLiteral("My pages"));
+                  d.textb_advaddess->setText(QStringLiteral("https://example.org/"));
+                  d.checkbox_sendadv->click();  // off again: the texts are kept all the same
+                  d.checkbox_msexpres->click();
+                  d.cb_ok->click();
+              }),
+              1);
+    EXPECT_FALSE(state.sendAdv);
+    EXPECT_TRUE(state.useMailClient);
+    EXPECT_EQ(state.advText, "My pages");
+    EXPECT_EQ(state.advAddress, "https://example.org/");
+}
+
+TEST_F(EmailSettingsDialog, TakesTheDefaultAccountOrSaysThereIsNone) {
+    dialogs.expectMessage("EMAILSET_STR269");
+    EXPECT_EQ(run([](Form_emailset& d) {
+                  d.cb_msexpres->click();
+                  EXPECT_EQ(d.textb_smtpserver->text(), QStringLiteral("smtp.example.org"));
+                  d.cb_cancel->click();
+              }),
+              0);
+
+    std::ofstream(homeDir.file(".msmtprc"))
+        << "account home\nfrom eva@novak.cz\nfrom_full_name Eva\npassword x\n";
+    EXPECT_EQ(run([](Form_emailset& d) {
+                  d.cb_msexpres->click();
+                  // No host: the server edit empties and the dialog cannot be confirmed.
+                  EXPECT_EQ(d.textb_smtpserver->text(), QString());
+                  EXPECT_EQ(d.textb_smtpemail->text(), QStringLiteral("eva@novak.cz"));
+                  EXPECT_EQ(d.textb_smtpname->text(), QStringLiteral("Eva"));
+                  EXPECT_FALSE(d.cb_ok->isEnabled());
+                  d.cb_cancel->click();
+              }),
+              0);
+    EXPECT_EQ(state.smtpEmail, "diver@example.org");
+}
+
+// The main window's command, with a dive selected in the tree.
+class MailCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return std::time_t{1797262032}; });
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        form->requestTimer->stop();
+        form->autosaveTimer->stop();
+        form->clockTimer->stop();
+        form->splashTimer->stop();
+        ProgramState.logbookModified = false;
+        ProgramState.smtpServer = "127.0.0.1";
+        ProgramState.smtpEmail = "diver@example.org";
+        ProgramState.smtpName = "Jan";
+        ProgramState.targetAddress = "buddy@example.org";
+        ProgramState.sendAdv = false;
+        form->mailHooks.timeouts = {2000, 2000, 2000};
+        form->mailHooks.runCommand = [this](const std::vector<std::string>& args, std::string& out) {
+            commands.push_back(args);
+            out.clear();
+            return 0;
+        };
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        unsetenv("PELAGORDIN_SMTP_PORT");
+        EXPECT_TRUE(dialogs.done());
+    }
+    logbook::DiveRecord* addDive(const std::string& area, const std::string& site,
+                                 std::uint32_t start = 1797000000) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = start;
+        d->area = area;
+        d->site = site;
+        logbook::DiveRecord* dive = d.get();
+        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ++ProgramState.diveCount;
+        form->AddDiveToTree(dive, true, true);
+        form->OnTreeSelect();
+        return dive;
+    }
+    void run() {
+        ProgramState.postRequest(REQUEST_MAIL_REPORT);
+        form->DispatchRequest();
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+    testsupport::ModalScript modals;
+    std::vector<std::vector<std::string>> commands;
+};
+
+TEST_F(MailCommand, ASentReportMarksTheDiveAndItsImage) {
+    using Step = smtptest::ScriptedServer::Step;
+    smtptest::ScriptedServer server({{Step::Nothing, {"220 hi\r\n"}},
+                                     {Step::Line, {"250 hi\r\n"}},
+                                     {Step::Line, {"250 ok\r\n"}},
+                                     {Step::Line, {"250 ok\r\n"}},
+                                     {Step::Line, {"354 go\r\n"}},
+                                     {Step::Data, {"250 queued\r\n"}},
+                                     {Step::Line, {"221 bye\r\n"}}});
+    setenv("PELAGORDIN_SMTP_PORT", std::to_string(server.port()).c_str(), 1);
+    logbook::DiveRecord* dive = addDive("Lom", "Šachta");
+    modals.expect("Form_sendemail", [](QDialog& d) {
+        auto& c = static_cast<Form_sendemail&>(d);
+        EXPECT_EQ(c.textb_predmet->text(), QStringLiteral("Dive: Lom - Sachta"));
+        EXPECT_TRUE(c.rtb_body->toPlainText().contains(QStringLiteral("Site: Sachta")));
+        c.checkbox_hangup->click();
+        c.cb_odeslat->click();
+    });
+    dialogs.expectMessage("MAINFORM_STR272");  // no dial-up connection listed
+    run();
+    EXPECT_EQ(dive->mailedTime, 1797262032u);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(form->tv_1->currentItem()->data(0, Form1::imageRole).toInt(), 5);
+    EXPECT_EQ(commands.size(), 1u);
+    const std::string got = server.received();
+    EXPECT_NE(got.find("Subject: Dive: Lom - Sachta\r\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("QUIT\r\n"), std::string::npos);
+}
+
+TEST_F(MailCommand, RefusalsAndTheMailClientRoad) {
+    dialogs.expectMessage("MAINFORM_STR232");
+    run();
+    logbook::DiveRecord* dive = addDive("", "");
+    dialogs.expectMessage("MAINFORM_STR245");
+    run();
+
+    dive = addDive("", "Šachta & spol?", 1797100000);
+    ProgramState.useMailClient = true;
+    std::vector<std::string> links;
+    form->mailHooks.openLink = [&links](const std::string& link) {
+        links.push_back(link);
+        return true;
+    };
+    run();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(
+        links[0].rfind("mailto:buddy@example.org?subject=Dive%3A%20%C5%A0achta%20%26%20spol%3F&body=", 0),
+        0u);
+    EXPECT_EQ(dive->mailedTime, 1797262032u);
+
+    form->mailHooks.openLink = [](const std::string&) { return false; };
+    dive->mailedTime = 0;
+    dialogs.expectMessage("MAINFORM_STR238");
+    run();
+    EXPECT_EQ(dive->mailedTime, 0u);
+}
+
+TEST_F(MailCommand, SavingTheEmailSettingsWritesTheirSection) {
+    ProgramState.advText = "My pages";
+    ProgramState.postRequest(REQUEST_SAVE_EMAIL_SETTINGS);
+    form->DispatchRequest();
+    const platform::ProfileFile ini(home.file("Pelagordin.INI"));
+    EXPECT_EQ(ini.readString("EMAIL", "SMTPSERVER", ""), "127.0.0.1");
+    EXPECT_EQ(ini.readString("EMAIL", "ADVTEXT", ""), "My pages");
+    EXPECT_EQ(ini.readString("EMAIL", "MSOEXPRESS", ""), "0");
+}
+
+}  // namespace
