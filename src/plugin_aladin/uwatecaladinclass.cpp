@@ -164,6 +164,10 @@ AladinWindow::AladinWindow(const UwatecAladinClass& module, QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setFixedSize(du(0, 0, 291, 203).size());
+    // The template's 8-point font: 11 pixels at 96 dots an inch.
+    QFont body = font();
+    body.setPixelSize(11);
+    setFont(body);
 
     auto label = [this](const char* name, QRect where) {
         auto* l = new QLabel(this);
@@ -185,11 +189,11 @@ AladinWindow::AladinWindow(const UwatecAladinClass& module, QWidget* owner)
     // label_8 is the fifth step on screen, between label_5 and label_6.
     static constexpr int stepRows[7] = {0, 1, 2, 3, 5, 6, 4};
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        steps[i] = label(stepNames[i], du(35, 26 + 14 * stepRows[i], 212, 13));
+        steps[i] = label(stepNames[i], du(35, 25 + 14 * stepRows[i], 224, 14));
     }
-    pictb_2 = label("pictb_2", du(255, 26, 21, 20));
+    pictb_2 = label("pictb_2", du(263, 26, 21, 20));
     pictb_2->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
-    pictb_comok = label("pictb_comok", du(255, 52, 21, 20));
+    pictb_comok = label("pictb_comok", du(263, 52, 21, 20));
     label_9 = label("label_9", du(35, 126, 160, 12));
     QFont clockFont = font();
     clockFont.setPixelSize(18);
