@@ -10,6 +10,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,6 +144,7 @@ public:
     void DownloadCommand();
     void RegisterPlugin();
     void SavePluginList();
+    void LoadPluginList();
     void JoinDives();
     void CollectStatistics();
     void PrintLogbook();
@@ -241,6 +243,7 @@ private:
                                         const std::string& formattedText = {});
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
+    std::function<std::string(int downloadId)> pluginNamer() const;
     void refreshToolTips();
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;

@@ -95,6 +95,7 @@ void Form1::ShutDown() {
     if (trayIcon_ && trayIconShown_) trayIcon_->hide();
     trayIconShown_ = false;
     FreeDecoTables();
+    state_.plugins.Clear();
     state_.langEntries.clear();
     // The pages let go of the dives before the dives go.
     showNoDive();

@@ -57,6 +57,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"GLOBAL_PRT067", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
         {"DIVE_STR001", {K::Integer, K::String, K::Integer, K::Integer, K::Integer, K::String}},
         {"DIVE_TEXT031", {K::Double}}, {"DIVE_TEXT057", {K::Double}},
+        {"ALADINRX_STR001", {K::Integer}}, {"ALADINRX_STR003", {K::Integer}}, {"MAINFORM_TEXT051", {K::Integer}},
+        {"MAINFORM_TEXT057", {K::String}}, {"KOMXDESC004", {K::String}},
     };
     return table;
 }
