@@ -57,6 +57,15 @@ public:
         }
         return true;
     }
+    // Writes what the line takes now without waiting (before the device is opened, the
+    // pseudo-terminal holds only a few kilobytes); the bytes written.
+    std::size_t Offer(const std::vector<std::uint8_t>& bytes) const {
+        const int flags = ::fcntl(master_, F_GETFL);
+        ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        ::fcntl(master_, F_SETFL, flags);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
     // Sends the first 2050 bytes of an image buffer (an .ARW file's content) as the Aladin does.
     bool SendImage(const std::string& buffer) const { return Send(wire(buffer)); }
     // Pulls the adapter out: the device's reads fail from now on.
