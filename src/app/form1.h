@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "exchange/qcomp.h"
@@ -145,13 +146,15 @@ public:
     void RegisterPlugin();
     void SavePluginList();
     void LoadPluginList();
-    void JoinDives();
+    // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
+    void JoinDives(int request);
     void CollectStatistics();
     void PrintLogbook();
     void ChoosePrintFont(int mode);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
+    const deco::DecoTables& decoTables() const { return decoTables_; }
     void MailDiveReport();
     void RefreshDiveIcon();
 
@@ -248,7 +251,10 @@ private:
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
+    static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
     std::string text(const char* key) const;
+    // Reads a table file into tables, reporting a file that is missing or cannot be read.
+    bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
     QScrollArea* scrollArea_ = nullptr;
@@ -287,4 +293,5 @@ private:
     int marginX_ = 0;
     int marginY_ = 0;
     QSize layoutSize_{990, 749};
+    deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };

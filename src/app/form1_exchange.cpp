@@ -16,9 +16,6 @@
 #include "exchange/logic/pluginmodule.h"
 #include "settings/tabform5.h"
 
-void Form1::ImportDataTrakLog() {}
-void Form1::ExportDataTrakLog() {}
-
 // Request 14: a saved raw image, chosen in the open dialog unless a path is given.
 void Form1::LoadArwFile(const std::string& givenPath) {
     std::string path = givenPath;
