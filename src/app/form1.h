@@ -156,6 +156,7 @@ public:
     void DownloadCommand();
     void RegisterPlugin();
     void SavePluginList();
+    void LoadPluginList();
     // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
     void JoinDives(int request);
     void CollectStatistics();
@@ -269,6 +270,7 @@ private:
                                         const std::string& formattedText = {});
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
+    std::function<std::string(int downloadId)> pluginNamer() const;
     void refreshToolTips();
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;

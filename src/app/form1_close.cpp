@@ -116,6 +116,8 @@ void Form1::ShutDown() {
     done("decompression tables");
     state_.langEntries.clear();
     done("language texts");
+    state_.plugins.Clear();
+    done("plug-in list");
     // The pages let go of the dives before the dives go.
     showNoDive();
     done("pages");

@@ -1,5 +1,6 @@
 // The main window's side of bringing dives in and out: downloads, raw images, DataTrak files and
 // the plug-in list.
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTreeWidget>
 
@@ -10,6 +11,10 @@
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
+#include "exchange/logic/pluginhost.h"
+#include "exchange/logic/pluginlistfile.h"
+#include "exchange/logic/pluginmodule.h"
+#include "settings/tabform5.h"
 
 // Request 14: a saved raw image, chosen in the open dialog unless a path is given.
 void Form1::LoadArwFile(const std::string& givenPath) {
@@ -103,15 +108,112 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     importwinForm.Create(this);
 }
 
-void Form1::DownloadCommand() {}
-void Form1::RegisterPlugin() {}
-void Form1::SavePluginList() {}
+// Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
+// dives. The download does not save the logbook.
+void Form1::DownloadCommand() {
+    exchange::DownloadRequest request;
+    request.selectedId = state_.selectedPluginId;
+    request.helpAvailable = state_.helpAvailable;
+    request.helpFile = state_.helpFile;
+    request.texts = exchange::downloadTexts([this](const char* key) { return text(key); }, state_.comPort,
+                                            state_.logbookPath);
+    request.comPort = state_.comPort;
+    request.ownerForm = static_cast<QWidget*>(this);
+    request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(winId()));
+    request.loadingText = text("MSG_STATUS267");
+    request.handingText = text("MSG_STATUS201");
+    request.status = [this](const std::string& status) { SetStatusText(status, false); };
 
-// The plug-in list is empty until plug-ins can be found and registered.
-bool Form1::hasPlugin(int) const {
-    return false;
+    exchange::RxBuffer buffer;
+    std::string modulePath;
+    switch (exchange::runPluginDownload(state_.plugins, request, buffer, modulePath)) {
+        case exchange::DownloadOutcome::NoPlugin:
+            showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
+            return;
+        case exchange::DownloadOutcome::Failed:
+            showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_TEXT057"), modulePath));
+            return;
+        case exchange::DownloadOutcome::ChecksumFailed:
+            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            return;
+        case exchange::DownloadOutcome::NotDriven:
+        case exchange::DownloadOutcome::NoImage: return;
+        case exchange::DownloadOutcome::Received: break;
+    }
+    ConvertAladinImage(buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
 }
 
-std::string Form1::pluginName(int) const {
-    return text("MAINFORM_TEXT052");
+// Request 39: a module of the user's choice joins the plug-in list under a name the user gives it.
+void Form1::RegisterPlugin() {
+    SetStatusText(text("MSG_STATUS002"), false);
+    platform::FileRequest request;
+    request.mode = platform::FileRequest::Open;
+    request.title = text("MAINFORM_STR004");
+    request.folder = programDir_;
+    request.filter = text("MAINFORM_TEXT053") + " (*.dll *.DLL);;" + text("MAINFORM_TEXT007") + " (*)";
+    const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
+    if (!chosen || chosen->empty()) return;
+
+    std::optional<common::PluginEntry> entry =
+        exchange::makePluginEntry(*chosen, pluginNamer(), exchange::readDownloadId);
+    if (!entry) {
+        showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
+        return;
+    }
+    formDecocompdescribe.SetEntry(&*entry);
+    const int described = formDecocompdescribe.Create(this);
+    formDecocompdescribe.SetEntry(nullptr);
+    if (described != 1) return;
+
+    const std::int32_t id = entry->downloadId;
+    if (!state_.plugins.Add(std::move(*entry))) {
+        showMessage("MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop);
+        return;
+    }
+    tabForm5->FillPluginList();
+    SetStatusText(text("MSG_STATUS003"), false);
+    SavePluginList();
+    if (state_.plugins.size() == 1) {
+        state_.selectedPluginId = id;
+        state_.logbookModified = true;  // the choice lives in the logbook header
+        tabForm5->ShowSelectedComputer();
+    }
+}
+
+// Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
+void Form1::SavePluginList() {
+    if (!exchange::savePluginList(pluginListPath_, state_.plugins)) {
+        showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                    common::formatText(text("KOMXDESC004"), pluginListPath_));
+    }
+}
+
+// The plug-in list of the program folder: read from DECOCMP.INI, or, when that file does not
+// exist, built from the numbered plug-in files beside the program and written there; a new list
+// chooses its first plug-in.
+void Form1::LoadPluginList() {
+    state_.plugins.Clear();
+    if (QFileInfo::exists(QString::fromStdString(pluginListPath_))) {
+        exchange::loadPluginList(pluginListPath_, state_.plugins, exchange::readDownloadId);
+        return;
+    }
+    exchange::scanPlugins(programDir_, state_.plugins, pluginNamer(), exchange::readDownloadId);
+    SavePluginList();
+    if (!state_.plugins.empty()) {
+        state_.selectedPluginId = state_.plugins.entries().front().downloadId;
+        state_.logbookModified = true;
+    }
+}
+
+exchange::PluginNamer Form1::pluginNamer() const {
+    return [this](int id) { return exchange::pluginEntryName([this](const char* key) { return text(key); }, id); };
+}
+
+bool Form1::hasPlugin(int downloadId) const {
+    return state_.plugins.Has(downloadId);
+}
+
+std::string Form1::pluginName(int downloadId) const {
+    return state_.plugins.Name(downloadId, text("MAINFORM_TEXT052"));
 }

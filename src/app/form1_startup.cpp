@@ -141,11 +141,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm2->ApplyGraphColours();
     formStart.Step();  // windows from the settings
     ApplyTexts();
-    // The plug-in list: read from its file, or built by looking for plug-ins beside the program
-    // and written there. No plug-in can be loaded yet, so a new list is empty.
-    if (!QFileInfo::exists(QString::fromStdString(pluginListPath_))) {
-        (void)platform::ProfileFile(pluginListPath_).writeString("DECOCOMPUTERCOUNT", "COUNT", "0");
-    }
+    LoadPluginList();
     tabForm5->FillPluginList();
 
     tabForm1->ShowDive(nullptr);
@@ -173,6 +169,13 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         }
     }
 
+    // A logbook without a dive computer while plug-ins exist gets the first one.
+    if (state_.selectedPluginId < 0 && !state_.plugins.empty()) {
+        state_.selectedPluginId = state_.plugins.entries().front().downloadId;
+        state_.logbookModified = true;
+        showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Stop);
+        tabctrl_1->setCurrentIndex(settingsPage);
+    }
     tabForm5->ShowSelectedComputer();
     ShowIdleStatus();
     UpdateStatusPanes();

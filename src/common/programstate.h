@@ -11,6 +11,7 @@
 
 #include "common/colour.h"
 #include "common/langstore.h"
+#include "common/pluginlist.h"
 #include "common/wutils.h"
 #include "logbook/divefilter.h"
 #include "logbook/divelist.h"
@@ -90,6 +91,7 @@ public:
     std::int32_t language = -1;  // 0 Czech, 1 English, 2 German, 3 French, 4 Spanish, 5 Italiano; < 0 not chosen
     common::LangStore langEntries;  // the language texts; empty until a file was loaded
     std::int32_t selectedPluginId = -1;
+    common::PluginList plugins;  // the download plug-ins, in DECOCMP.INI order
     std::string textPrintFont = "SystemFixed";
     std::string graphPrintFont = "SystemFixed";
     std::string logbookId;

@@ -71,6 +71,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"MAINFORM_STR249", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
         {"MAINFORM_STR250", {K::Double}}, {"MAINFORM_STR251", {K::Double}}, {"MAINFORM_STR252", {K::Double}},
         {"MAINFORM_STR253", {K::Double}}, {"MAINFORM_STR254", {K::Double}},
+        {"ALADINRX_STR001", {K::Integer}}, {"ALADINRX_STR003", {K::Integer}}, {"MAINFORM_TEXT051", {K::Integer}},
+        {"MAINFORM_TEXT057", {K::String}}, {"KOMXDESC004", {K::String}},
     };
     return table;
 }

@@ -508,6 +508,7 @@ TEST_F(Program, ClosingShutsDownInOrder) {
                          "icon texts page deco dives timers",
                          "decompression tables texts page deco dives timers",
                          "language texts page deco dives timers",
+                         "plug-in list page deco dives timers",
                          "pages deco dives timers",
                          "decompression profile dives timers",
                          "dives timers",

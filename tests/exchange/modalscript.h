@@ -9,10 +9,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -40,6 +42,9 @@ public:
         expected_.push_back({std::move(objectName), std::move(action)});
     }
     int handled() const { return handled_; }
+    // A dialog of this name stays open while the test drives it otherwise (the plug-in's
+    // download dialog); the script answers only the boxes it opens.
+    void tolerate(std::string objectName) { tolerated_.push_back(std::move(objectName)); }
 
 private:
     struct Expected {
@@ -51,6 +56,7 @@ private:
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
         const std::string name = dialog->objectName().toStdString();
+        if (std::find(tolerated_.begin(), tolerated_.end(), name) != tolerated_.end()) return;
         if (expected_.empty() || expected_.front().name != name) {
             ADD_FAILURE() << "unexpected modal dialog " << name;
             dialog->done(QDialog::Rejected);
@@ -68,6 +74,7 @@ private:
 
     QTimer timer_;
     std::deque<Expected> expected_;
+    std::vector<std::string> tolerated_;
     int handled_ = 0;
 };
 

@@ -30,6 +30,11 @@ std::string escaped(const std::string& text);
 
 const char* loadReason(logbook::LoadResult result);
 
+// Converts the image of a 2054-byte receive buffer into a new logbook or the one at into,
+// answering the other-dive-computer question with answer, prints the import report and saves
+// the logbook to out (lgbdump_arw.cpp); the exit status.
+int importImage(const std::uint8_t* buffer, int source, const std::string& into, int answer, const std::string& out);
+
 class Dumper {
 public:
     explicit Dumper(std::string prefix) : prefix_(std::move(prefix)) {}

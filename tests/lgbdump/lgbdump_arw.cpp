@@ -31,6 +31,61 @@ void setComputer(logbook::LogbookHeader& h, const exchange::LogbookComputer& c) 
     h.deviceBit0 = c.deviceBit0;
 }
 
+}  // namespace
+
+// Converts the image of a receive buffer into the logbook (a new one, or the one at into), prints
+// the import report and saves the result to out; the exit status.
+int importImage(const std::uint8_t* buffer, int source, const std::string& into, int answer, const std::string& out) {
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    bool packed = false;
+    if (into.empty()) {
+        header.logbookId = logbook::makeLogbookId();
+    } else {
+        logbook::LoadReport report;
+        const logbook::LoadResult loaded = logbook::loadLogbook(into, header, dives, report);
+        if (loaded != logbook::LoadOk) {
+            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+            return 1;
+        }
+        packed = report.compressed;
+    }
+
+    exchange::LogbookComputer computer = computerOf(header);
+    exchange::NewDivePresets presets;
+    presets.suit = header.presetSuit;
+    presets.tankVolume = header.presetTank;
+    presets.startPressure = header.presetStartPressure;
+    presets.buddies = header.presetBuddies;
+    exchange::AladinImportHooks hooks;
+    hooks.askOtherComputer = [answer] { return answer; };
+    exchange::AladinImportOutcome outcome;
+    const exchange::AladinImportResult result = exchange::importAladinImage(
+        exchange::AladinImage(buffer + aladin::imageOffset, aladin::convertedSize), source,
+        dives, computer, presets, hooks, outcome);
+    if (result == exchange::AladinImportResult::Damaged) {
+        std::fprintf(stderr, "2 the image is damaged\n");
+        return 1;
+    }
+    setComputer(header, computer);
+
+    const exchange::ImportReport& r = outcome.report;
+    std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
+                result == exchange::AladinImportResult::Abandoned ? "abandoned" : "converted", r.read, r.accepted,
+                r.rejected);
+    for (std::size_t i = 0; i < r.rejects.size(); ++i) {
+        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
+    }
+    logbook::SaveReport saveReport;
+    if (logbook::saveLogbook(out, header, dives, packed, saveReport) != logbook::SaveOk) {
+        std::fprintf(stderr, "1 the file cannot be written\n");
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
 int importArw(const std::vector<std::string>& args) {
     std::string image;
     std::string into;
@@ -64,52 +119,7 @@ int importArw(const std::vector<std::string>& args) {
         return 1;
     }
 
-    logbook::LogbookHeader header;
-    logbook::DiveList dives;
-    bool packed = false;
-    if (into.empty()) {
-        header.logbookId = logbook::makeLogbookId();
-    } else {
-        logbook::LoadReport report;
-        const logbook::LoadResult loaded = logbook::loadLogbook(into, header, dives, report);
-        if (loaded != logbook::LoadOk) {
-            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-            return 1;
-        }
-        packed = report.compressed;
-    }
-
-    exchange::LogbookComputer computer = computerOf(header);
-    exchange::NewDivePresets presets;
-    presets.suit = header.presetSuit;
-    presets.tankVolume = header.presetTank;
-    presets.startPressure = header.presetStartPressure;
-    presets.buddies = header.presetBuddies;
-    exchange::AladinImportHooks hooks;
-    hooks.askOtherComputer = [answer] { return answer; };
-    exchange::AladinImportOutcome outcome;
-    const exchange::AladinImportResult result = exchange::importAladinImage(
-        exchange::AladinImage(buffer.data() + aladin::imageOffset, aladin::convertedSize), logbook::SourceRawImage,
-        dives, computer, presets, hooks, outcome);
-    if (result == exchange::AladinImportResult::Damaged) {
-        std::fprintf(stderr, "2 the image is damaged\n");
-        return 1;
-    }
-    setComputer(header, computer);
-
-    const exchange::ImportReport& r = outcome.report;
-    std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
-                result == exchange::AladinImportResult::Abandoned ? "abandoned" : "converted", r.read, r.accepted,
-                r.rejected);
-    for (std::size_t i = 0; i < r.rejects.size(); ++i) {
-        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
-    }
-    logbook::SaveReport saveReport;
-    if (logbook::saveLogbook(out, header, dives, packed, saveReport) != logbook::SaveOk) {
-        std::fprintf(stderr, "1 the file cannot be written\n");
-        return 1;
-    }
-    return 0;
+    return importImage(buffer.data(), logbook::SourceRawImage, into, answer, out);
 }
 
 const VerbRegistration registration("--import-arw", "--import-arw IMAGE [--into LOGBOOK] [--answer N] OUT", importArw);

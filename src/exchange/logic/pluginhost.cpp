@@ -1,0 +1,123 @@
+#include "exchange/logic/pluginhost.h"
+
+#include <memory>
+
+#include "common/checkedformat.h"
+#include "exchange/logic/aladinimage.h"
+#include "exchange/logic/pluginmodule.h"
+#include "plugin_interface/komxplugin.h"
+
+namespace exchange {
+
+static_assert(komx::rxBufferReserve == aladin::bufferReserve && komx::rxBufferUsed == aladin::bufferSize &&
+                  komx::rxChecksumOffset == aladin::checksumOffset && komx::rxStampOffset == aladin::stampOffset,
+              "the plug-in interface and the image layout describe one buffer");
+
+DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
+                            const std::string& logbookPath) {
+    return {
+        text("ALADINRX_TEXT001"),
+        text("ALADINRX_TEXT002"),
+        text("ALADINRX_TEXT003"),
+        common::formatText(text("ALADINRX_STR003"), comPort),
+        text("ALADINRX_TEXT004"),
+        text("ALADINRX_TEXT005"),
+        text("ALADINRX_TEXT006"),
+        text("ALADINRX_TEXT007"),
+        text("ALADINRX_TEXT008"),
+        text("ALADINRX_STR011"),
+        text("ALADINRX_STR012"),
+        text("ALADINRX_TEXT009"),
+        text("ALADINRX_TEXT010"),
+        text("CB_CANCEL001"),
+        text("ALADINRX_STR009"),
+        text("ALADINRX_STR010"),
+        text("ALADINRX_STR005"),
+        text("ALADINRX_STR008"),
+        text("ALADINRX_STR007"),
+        text("ALADINRX_TEXT012"),
+        text("ALADINRX_TEXT013"),
+        text("ALADINRX_STR002"),
+        common::formatText(text("ALADINRX_STR001"), comPort),
+        text("ALADINRX_STR005"),
+        text("MSG_HEAD001"),
+        text("ALADINRX_TEXT014"),
+        text("ALADINRX_TEXT015"),
+        logbookPath,
+    };
+}
+
+namespace {
+
+struct Exports {
+    GoFormFn goForm = nullptr;
+    SetRxBufferFn setRxBuffer = nullptr;
+    SetRxComFn setRxCom = nullptr;
+    SetSuccessFn setSuccess = nullptr;
+    SetDllTextFn setDllText = nullptr;
+    SetDllHelpFileFn setDllHelpFile = nullptr;
+
+    bool complete() const {
+        return goForm && setRxBuffer && setRxCom && setSuccess && setDllText && setDllHelpFile;
+    }
+};
+
+// Hands everything over and runs the dialog; true when the plug-in set the success flag.
+bool drive(const Exports& x, GetDllTypeFn getType, const DownloadRequest& request, RxBuffer& buffer) {
+    // The plug-in writes only what came in: nothing of an earlier download may pass for it.
+    buffer.fill(0);
+    std::int32_t success = 0;
+    x.setDllHelpFile(request.helpAvailable ? 1 : 0, request.helpFile.c_str());
+    for (unsigned slot = 1; slot <= request.texts.size(); ++slot) {
+        (void)x.setDllText(slot, request.texts[slot - 1].c_str());
+    }
+    (void)x.setRxCom(request.comPort);
+    (void)x.setRxBuffer(buffer.data());
+    (void)x.setSuccess(reinterpret_cast<char*>(&success));
+    if ((getType() & 0xFFFF) == komx::dllTypeNative) {
+        (void)x.goForm(request.ownerForm, nullptr);
+    } else {
+        (void)x.goForm(nullptr, request.ownerWindow);
+    }
+    return success != 0;
+}
+
+}  // namespace
+
+DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request, RxBuffer& buffer,
+                                  std::string& modulePath) {
+    const common::PluginEntry* entry = plugins.Find(request.selectedId);
+    if (!entry) return DownloadOutcome::NoPlugin;
+    if (!drivenByHost(request.selectedId)) return DownloadOutcome::NotDriven;
+    modulePath = entry->modulePath;
+    const auto status = [&request](const std::string& text) {
+        if (request.status) request.status(text);
+    };
+    status(request.loadingText + " " + entry->displayName);
+
+    bool received = false;
+    {
+        const std::unique_ptr<PluginModule> module = PluginModule::Load(entry->modulePath);
+        if (!module) return DownloadOutcome::Failed;
+        const auto getType = module->Function<GetDllTypeFn>(komx::exportGetDllType);
+        const auto getId = module->Function<GetDownloadIdFn>(komx::exportGetDownloadId);
+        if (!getType || !getId) return DownloadOutcome::Failed;
+        if ((getId() & 0xFFFF) != entry->downloadId) return DownloadOutcome::Failed;
+
+        Exports x;
+        x.goForm = module->Function<GoFormFn>(komx::exportGoForm);
+        x.setRxBuffer = module->Function<SetRxBufferFn>(komx::exportSetRxBuffer);
+        x.setRxCom = module->Function<SetRxComFn>(komx::exportSetRxCom);
+        x.setSuccess = module->Function<SetSuccessFn>(komx::exportSetSuccess);
+        x.setDllText = module->Function<SetDllTextFn>(komx::exportSetDllText);
+        x.setDllHelpFile = module->Function<SetDllHelpFileFn>(komx::exportSetDllHelpFile);
+        status(request.handingText);
+        if (!x.complete()) return DownloadOutcome::Failed;
+        received = drive(x, getType, request, buffer);
+    }  // the module is unloaded here, before its image is looked at
+    if (!received) return DownloadOutcome::NoImage;
+    if (!aladin::checksumMatches(buffer.data())) return DownloadOutcome::ChecksumFailed;
+    return DownloadOutcome::Received;
+}
+
+}  // namespace exchange

@@ -1,0 +1,58 @@
+// The host side of one download through a plug-in: the chosen entry found in the plug-in list,
+// its module loaded by absolute path, the eight exports bound by name and the id checked, the
+// help file, the 28 dialog texts, the port, a cleared receive buffer and a success flag handed
+// over, the plug-in's dialog run, the module unloaded, and the image's sum tested again. What the
+// user sees of a failure is the caller's choice of message.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/pluginlist.h"
+#include "exchange/logic/arwfile.h"
+
+namespace exchange {
+
+enum class DownloadOutcome {
+    NoPlugin,        // no entry has the selected id
+    NotDriven,       // the id lacks some bit of 0x7D0: this host drives no such plug-in
+    Failed,          // the module did not load, lacks an export or has another id
+    NoImage,         // the dialog closed without a good transfer
+    ChecksumFailed,  // the plug-in reported success, but the image's sum does not match
+    Received,        // the buffer holds an image whose sum matches
+};
+
+using DownloadTexts = std::array<std::string, 28>;  // slot n at index n - 1
+
+struct DownloadRequest {
+    std::int32_t selectedId = -1;
+    bool helpAvailable = false;
+    std::string helpFile;
+    DownloadTexts texts;
+    std::int32_t comPort = 1;
+    void* ownerForm = nullptr;    // handed to a plug-in of type 0xABC: the main window
+    void* ownerWindow = nullptr;  // handed to any other plug-in
+    // Status line: loadingText + " " + the entry's name while loading, handingText while the
+    // exports are bound.
+    std::string loadingText;
+    std::string handingText;
+    std::function<void(const std::string& text)> status;
+};
+
+// The download id gate: only ids holding every bit of 0x7D0 are driven here.
+constexpr bool drivenByHost(std::int32_t id) {
+    return (id & 0x7D0) == 0x7D0;
+}
+
+// The 28 texts: the language text of each slot's key (slots 4 and 23 formatted with the port),
+// slot 28 the logbook's path.
+DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
+                            const std::string& logbookPath);
+
+// Runs the download. modulePath gets the entry's module path (for the failure message).
+DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request, RxBuffer& buffer,
+                                  std::string& modulePath);
+
+}  // namespace exchange

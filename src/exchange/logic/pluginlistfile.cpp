@@ -1,0 +1,139 @@
+#include "exchange/logic/pluginlistfile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/checkedformat.h"
+#include "platform/cnumber.h"
+#include "plugin_interface/komxplugin.h"
+#include "platform/profilefile.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr const char* listSection = "DECOCOMPUTER";
+constexpr const char* countSection = "DECOCOMPUTERCOUNT";
+constexpr const char* countKey = "COUNT";
+// Ids are 16-bit: a longer list cannot be read back without duplicates, and a damaged COUNT must
+// not make the reader look for millions of keys.
+constexpr int maxEntries = 65536;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool needsQuotes(std::string_view field) {
+    if (field.empty()) return false;
+    if (isBlank(field.front()) || isBlank(field.back())) return true;
+    return field.find_first_of(";\"'\\") != std::string_view::npos;
+}
+
+std::string quoted(std::string_view field) {
+    if (!needsQuotes(field)) return std::string(field);
+    std::string out = "\"";
+    for (const char c : field) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> splitPluginValue(std::string_view value) {
+    std::vector<std::string> parts;
+    std::string current;
+    char quote = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            } else if (c == '\\' && i + 1 < value.size()) {
+                current += value[++i];
+            } else {
+                current += c;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            if (!current.empty()) parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+std::string pluginValue(const common::PluginEntry& entry) {
+    return platform::formatInt(entry.downloadId) + ";" + quoted(entry.displayName) + ";" + quoted(entry.modulePath);
+}
+
+int parsePluginId(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (isBlank(text[i]) || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' ||
+                               text[i] == '\f')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0xFFFF) return -1;  // no module's id can match it
+    }
+    return negative && value != 0 ? -1 : static_cast<int>(value);
+}
+
+std::string pluginEntryName(const std::function<std::string(const char* key)>& text, int downloadId) {
+    if (downloadId == komx::downloadIdAladin) return text("ALADINRX_TEXT001");
+    return common::formatText(text("MAINFORM_TEXT051"), downloadId);
+}
+
+void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
+                 const PluginIdReader& readId) {
+    for (int n = 1; n <= pluginScanLast; ++n) {
+        char file[32];
+        std::snprintf(file, sizeof file, "KOMX%d.DLL", n);
+        const std::string path = folder + file;
+        const std::optional<int> id = readId(path);
+        if (!id) continue;
+        (void)list.Add({name(*id), *id, path});
+    }
+}
+
+void loadPluginList(const std::string& path, common::PluginList& list, const PluginIdReader& readId) {
+    const platform::ProfileFile file(path);
+    const int count = std::min(file.readInt(countSection, countKey, 0), maxEntries);
+    for (int i = 1; i <= count; ++i) {
+        const std::vector<std::string> parts = splitPluginValue(file.readString(listSection, platform::formatInt(i), ""));
+        if (parts.size() != 3) continue;
+        const int id = parsePluginId(parts[0]);
+        if (id < 0 || list.Has(id)) continue;
+        const std::optional<int> moduleId = readId(parts[2]);
+        if (!moduleId || *moduleId != id) continue;
+        (void)list.Add({parts[1], id, parts[2]});
+    }
+}
+
+bool savePluginList(const std::string& path, const common::PluginList& list) {
+    const platform::ProfileFile file(path);
+    int position = 0;
+    for (const common::PluginEntry& entry : list.entries()) {
+        if (!file.writeString(listSection, platform::formatInt(++position), pluginValue(entry))) return false;
+    }
+    return file.writeString(countSection, countKey, platform::formatInt(position));
+}
+
+std::optional<common::PluginEntry> makePluginEntry(const std::string& path, const PluginNamer& name,
+                                                   const PluginIdReader& readId) {
+    const std::optional<int> id = readId(path);
+    if (!id) return std::nullopt;
+    return common::PluginEntry{name(*id), *id, path};
+}
+
+}  // namespace exchange

@@ -1,0 +1,58 @@
+// The plug-in list on disk and on the disk of the program folder: the file DECOCMP.INI, the scan
+// of numbered module files "KOMX%d.DLL" that builds a list when that file is missing, and the
+// entries made for a module the user registers.
+//
+// DECOCMP.INI: section DECOCOMPUTER, keys "1", "2", ... in list order, each "id;name;path";
+// section DECOCOMPUTERCOUNT, key COUNT, the number of entries. A value splits at ';' outside
+// quotes; '"' and '\'' quote up to the next quote of their kind, inside which a backslash escapes
+// the next character; empty parts are dropped. A name or path that holds ';', a quote, a
+// backslash or blanks at its ends is written quoted, so it reads back the same.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/pluginlist.h"
+
+namespace exchange {
+
+// The name a new entry gets from its download id (the caller's language texts).
+using PluginNamer = std::function<std::string(int downloadId)>;
+// The download id of the module at a path, or nothing when it does not load or has none.
+using PluginIdReader = std::function<std::optional<int>(const std::string& path)>;
+
+inline constexpr int pluginScanLast = 999;
+
+// The name of a new entry: the text of ALADINRX_TEXT001 for the Aladin's id 2000, otherwise the
+// text of MAINFORM_TEXT051 formatted with the id.
+std::string pluginEntryName(const std::function<std::string(const char* key)>& text, int downloadId);  // KOMX1.DLL .. KOMX999.DLL
+
+// Appends an entry for every module folder + "KOMX<n>.DLL" (n = 1..999) that loads and has a
+// download id; the lowest number wins for each id.
+void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
+                 const PluginIdReader& readId);
+
+// Appends the entries of the file whose modules still load with the stored id; the rest are
+// left out silently (the file is not rewritten).
+void loadPluginList(const std::string& path, common::PluginList& list, const PluginIdReader& readId);
+
+// Writes every entry and the count. False when the file could not be written; then the file on
+// disk keeps its last complete state.
+[[nodiscard]] bool savePluginList(const std::string& path, const common::PluginList& list);
+
+// The entry for a module the user chose: its id, the namer's name and the path as chosen.
+std::optional<common::PluginEntry> makePluginEntry(const std::string& path, const PluginNamer& name,
+                                                   const PluginIdReader& readId);
+
+// One value of DECOCOMPUTER split into its parts, and the value written for an entry.
+std::vector<std::string> splitPluginValue(std::string_view value);
+std::string pluginValue(const common::PluginEntry& entry);
+
+// The download id of a part as the C run-time's atoi() reads it; -1 when it lies outside 0..65535,
+// where no module's id (an unsigned 16-bit value) can match it.
+int parsePluginId(std::string_view text);
+
+}  // namespace exchange

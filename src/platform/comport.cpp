@@ -1,0 +1,32 @@
+#include "platform/comport.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::string comDevicePath(int n) {
+    if (n < 1) return {};
+    const std::string number = std::to_string(n);
+    if (const char* mapped = std::getenv(("PELAGORDIN_COM" + number).c_str()); mapped && *mapped) return mapped;
+    const std::string index = std::to_string(n - 1);
+    const std::string usb = "/dev/ttyUSB" + index;
+    struct stat info {};
+    if (::stat(usb.c_str(), &info) == 0) return usb;
+    return "/dev/ttyS" + index;
+}
+
+bool probeComPort(int n) {
+    const std::string path = comDevicePath(n);
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace platform

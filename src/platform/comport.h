@@ -1,0 +1,19 @@
+// Serial port numbers as the program and the download plug-in name them (COM1, COM2, ...) mapped
+// onto Linux devices. COM n is the device the environment variable PELAGORDIN_COM<n> names when it
+// is set and not empty, else /dev/ttyUSB<n-1> when that exists (the USB adapters an Aladin
+// interface is used through), else /dev/ttyS<n-1>. The download plug-in includes this header too,
+// so it includes nothing else of ours.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The device path of COM n; empty for n below 1.
+std::string comDevicePath(int n);
+
+// Whether COM n opens now (for reading, without waiting for the carrier, not held exclusively by
+// another program); it is closed again at once.
+bool probeComPort(int n);
+
+}  // namespace platform

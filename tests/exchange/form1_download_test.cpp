@@ -1,0 +1,441 @@
+// The download command end to end: the plug-in list built at start-up, KOMX1.DLL loaded from the
+// program directory, its dialog reading a pseudo-terminal that plays the Aladin, the image
+// converted into dives; and the registration of further plug-ins.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "exchange/form_decocompdescribe.h"
+#include "exchange/importwin.h"
+#include "modalscript.h"
+#include "platform/clock.h"
+#include "testsupport/aladinplayer.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string realImage = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
+const std::string fakes = FAKE_PLUGIN_DIR;
+
+// Calls the action on every tick while the plug-in's dialog is on screen, until the action says
+// it is done. A dialog still open after the time limit fails the test and is cancelled, so no
+// test waits for ever.
+class PluginDialogDriver {
+public:
+    using Action = std::function<bool(QDialog& dialog)>;
+
+    explicit PluginDialogDriver(Action action, int limitMs = 20000) : action_(std::move(action)), limitMs_(limitMs) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start();
+    }
+    bool seen() const { return seen_; }
+
+private:
+    void tick() {
+        QDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("UwatecAladinClass") && w->isVisible()) {
+                dialog = qobject_cast<QDialog*>(w);
+            }
+        }
+        if (!dialog) return;
+        if (!seen_) clock_.start();
+        seen_ = true;
+        if (clock_.elapsed() > limitMs_) {
+            ADD_FAILURE() << "the download dialog stayed open";
+            clock_.restart();
+            dialog->findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click();
+            return;
+        }
+        if (!done_ && QApplication::activeModalWidget() == dialog) done_ = action_(*dialog);
+    }
+
+    Action action_;
+    int limitMs_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    bool seen_ = false;
+    bool done_ = false;
+};
+
+QProgressBar* progress(QDialog& d) {
+    return d.findChild<QProgressBar*>(QStringLiteral("progb_1"));
+}
+
+bool waiting(QDialog& d) {
+    return progress(d)->format() == QStringLiteral("Waiting for data...");
+}
+
+class Download : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(player.device().empty());
+        player.mapCom(1);
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
+        image = testsupport::readFile(realImage);
+        ASSERT_EQ(image.size(), 2054u);
+        modals.tolerate("UwatecAladinClass");
+        start();
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        ::unsetenv("PELAGORDIN_COM1");
+        EXPECT_TRUE(dialogs.done());
+    }
+    void start() {
+        form.reset();
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return std::time_t{1797262032}; });
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        form->requestTimer->stop();
+        form->autosaveTimer->stop();
+        form->clockTimer->stop();
+        form->splashTimer->stop();
+    }
+    void download() {
+        ProgramState.request = REQUEST_DOWNLOAD;
+        form->DispatchRequest();
+    }
+    void expectBox(const char* name) {
+        modals.expect(name, [](QDialog& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click(); });
+    }
+    // The question about the new dive computer (answered "new computer") and the report.
+    void expectImport(int* accepted) {
+        modals.expect("qcomp", [](QDialog& d) { d.findChild<QAbstractButton*>(QStringLiteral("cb_1"))->click(); });
+        modals.expect("importwin", [accepted](QDialog& d) {
+            *accepted = static_cast<importwin&>(d).label_prijato->text().split(QLatin1Char(' ')).front().toInt();
+            static_cast<importwin&>(d).cb_OK->click();
+        });
+    }
+
+    testsupport::AladinPlayer player;
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+    testsupport::ModalScript modals;
+    std::string image;
+};
+
+TEST_F(Download, StartUpListsThePlugInBesideTheProgramAndChoosesIt) {
+    ASSERT_EQ(ProgramState.plugins.size(), 1u);
+    const common::PluginEntry& e = ProgramState.plugins.entries().front();
+    EXPECT_EQ(e.displayName, "Uwatec Aladin");
+    EXPECT_EQ(e.downloadId, 2000);
+    EXPECT_EQ(e.modulePath, home.file("KOMX1.DLL"));
+    EXPECT_EQ(ProgramState.selectedPluginId, 2000);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")),
+              "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;" + home.file("KOMX1.DLL") + "\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
+    EXPECT_TRUE(form->menuItem(10007)->isEnabled());
+    EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("Uwatec Aladin"));
+}
+
+TEST_F(Download, TheRealImageBecomesDivesAndTheDialogClosesByItself) {
+    int accepted = -1;
+    int shots = 0;
+    PluginDialogDriver driver([&](QDialog& d) {
+        if (!waiting(d)) return false;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Uwatec Aladin"));
+        EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("checkbox_arwfile"))->isChecked());
+        EXPECT_TRUE(player.Send(testsupport::AladinPlayer::wire(image, 0, 1200)));
+        QElapsedTimer t;
+        t.start();
+        while (progress(d)->value() < 1200 && t.elapsed() < 5000) QApplication::processEvents();
+        EXPECT_EQ(progress(d)->format(), QStringLiteral("Receiving data..."));
+        testsupport::photograph(d, "download-dialog-transfer.png");
+        ++shots;
+        EXPECT_TRUE(player.Send(testsupport::AladinPlayer::wire(image, 1200, 2050)));
+        return true;
+    });
+    expectBox("closingReminder");
+    expectImport(&accepted);
+    download();
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(accepted, 37);
+    EXPECT_EQ(ProgramState.dives.size(), 37u);
+    EXPECT_EQ(ProgramState.computerSerial, 1388683);
+    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36));
+    EXPECT_EQ(ProgramState.dives.at(0).source, logbook::SourcePlugin);
+}
+
+TEST_F(Download, TheImageIsAlsoSavedAsAnArwFile) {
+    const std::string arw = home.file("kept.ARW");
+    testsupport::writeFile(arw, "an earlier file");
+    int accepted = -1;
+    PluginDialogDriver driver([&](QDialog& d) {
+        if (!waiting(d)) return false;
+        d.findChild<QCheckBox*>(QStringLiteral("checkbox_arwfile"))->setChecked(true);
+        EXPECT_TRUE(player.SendImage(image));
+        return true;
+    });
+    modals.expect("arwSaveDialog", [&](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Save the Aladin data"));
+        f.setOption(QFileDialog::DontConfirmOverwrite);
+        f.selectFile(QString::fromStdString(home.file("kept")));
+        static_cast<QDialog&>(f).accept();
+    });
+    expectBox("closingReminder");
+    expectImport(&accepted);
+    download();
+    EXPECT_EQ(accepted, 37);
+    const std::string saved = testsupport::readFile(arw);
+    EXPECT_EQ(testsupport::readFile(home.file("kept")), "") << "\".ARW\" is added to a bare name";
+    ASSERT_EQ(saved.size(), 2054u);
+    EXPECT_EQ(saved.substr(0, 2050), image.substr(0, 2050));
+    for (const auto& f : fs::directory_iterator(home.path())) {
+        EXPECT_EQ(f.path().filename().string().find(".komx1-"), std::string::npos) << "no temporary file is left";
+    }
+}
+
+TEST_F(Download, AWrongSumIsReportedAndTheNextTransferIsTaken) {
+    std::string bad = image;
+    bad[700] = static_cast<char>(bad[700] ^ 0x10);
+    int accepted = -1;
+    int step = 0;
+    PluginDialogDriver driver([&](QDialog& d) {
+        if (step == 0 && waiting(d)) {
+            // Noise on the line before the preamble, then a damaged image.
+            EXPECT_TRUE(player.Send({0x00, 0xFF, 0x13, 0x55, 0x42}));
+            EXPECT_TRUE(player.SendImage(bad));
+            step = 1;
+        } else if (step == 2 && waiting(d)) {
+            EXPECT_TRUE(player.Send({0x55, 0x55, 0x55, 0x55}));  // a fourth AA restarts the preamble
+            EXPECT_TRUE(player.SendImage(image));
+            return true;
+        }
+        return false;
+    });
+    modals.expect("checksumError", [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Transfer error"));
+        static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
+        step = 2;
+    });
+    expectBox("closingReminder");
+    expectImport(&accepted);
+    download();
+    EXPECT_EQ(accepted, 37);
+}
+
+TEST_F(Download, CancelBeforeOrDuringTheTransferAddsNothing) {
+    for (const int before : {0, 1000}) {
+        bool sent = false;
+        PluginDialogDriver driver([&](QDialog& d) {
+            if (before > 0) {
+                if (!sent) {
+                    if (waiting(d)) {
+                        EXPECT_TRUE(player.Send(testsupport::AladinPlayer::wire(image, 0, before)));
+                        sent = true;
+                    }
+                    return false;
+                }
+                if (progress(d)->value() < before) return false;
+            }
+            d.findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click();
+            return true;
+        });
+        expectBox("closingReminder");
+        download();
+        EXPECT_TRUE(driver.seen());
+        EXPECT_TRUE(ProgramState.dives.empty()) << before;
+        EXPECT_EQ(modals.handled(), before == 0 ? 1 : 2);
+    }
+}
+
+TEST_F(Download, EscapeCancelsAtOnceEvenBeforeThePortIsRead) {
+    PluginDialogDriver driver([&](QDialog& d) {
+        d.reject();
+        return true;
+    });
+    expectBox("closingReminder");
+    download();
+    EXPECT_TRUE(ProgramState.dives.empty());
+}
+
+TEST_F(Download, AnUnpluggedAdapterIsAPortFailureAndCancelCloses) {
+    int step = 0;
+    PluginDialogDriver driver([&](QDialog& d) {
+        if (step == 0 && waiting(d)) {
+            EXPECT_TRUE(player.Send(testsupport::AladinPlayer::wire(image, 0, 500)));
+            step = 1;
+        } else if (step == 1 && progress(d)->value() >= 500) {
+            player.Unplug();
+            step = 2;
+        } else if (step == 3) {
+            EXPECT_EQ(progress(d)->format(), QStringLiteral("Serial port error"));
+            d.findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click();
+            return true;
+        }
+        return false;
+    });
+    modals.expect("portFailure", [&](QDialog& d) {
+        EXPECT_EQ(static_cast<QMessageBox&>(d).text(), QStringLiteral("Port COM1 cannot be opened or set up."));
+        static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
+        step = 3;
+    });
+    expectBox("closingReminder");
+    download();
+    EXPECT_TRUE(ProgramState.dives.empty());
+}
+
+TEST_F(Download, APortThatDoesNotOpenIsReportedAndCancelCloses) {
+    ::setenv("PELAGORDIN_COM1", home.file("no-such-device").c_str(), 1);
+    bool failed = false;
+    PluginDialogDriver driver([&](QDialog& d) {
+        if (!failed) return false;
+        EXPECT_EQ(progress(d)->format(), QStringLiteral("Serial port error"));
+        d.findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click();
+        return true;
+    });
+    modals.expect("portFailure", [&](QDialog& d) {
+        static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
+        failed = true;
+    });
+    expectBox("closingReminder");
+    download();
+    EXPECT_TRUE(ProgramState.dives.empty());
+}
+
+TEST_F(Download, WithoutAChosenPlugInTheCommandSaysSo) {
+    ProgramState.selectedPluginId = -1;
+    dialogs.expectMessage("MAINFORM_TEXT056");
+    download();
+    ProgramState.selectedPluginId = 1000;  // not listed
+    dialogs.expectMessage("MAINFORM_TEXT056");
+    download();
+}
+
+TEST_F(Download, AModuleThatWillNotLoadIsNamed) {
+    fs::remove(home.file("KOMX1.DLL"));
+    dialogs.expectMessage("MAINFORM_TEXT057");
+    download();
+    EXPECT_EQ(dialogs.messages().back().text, "The plug-in " + home.file("KOMX1.DLL") + " cannot be used.");
+}
+
+TEST_F(Download, ALogbookWithoutAPlugInGetsTheFirstAtStartUp) {
+    // The list file exists now, so the next start reads it and chooses nothing by itself.
+    dialogs.expectMessage("MAINFORM_STR006");
+    start();
+    EXPECT_EQ(ProgramState.selectedPluginId, 2000);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD005");
+    EXPECT_EQ(form->tabctrl_1->currentIndex(), 6);
+}
+
+class Registration : public Download {
+protected:
+    std::string fake(const char* name) {
+        const std::string path = home.file(std::string(name) + ".DLL");
+        if (!fs::exists(path)) fs::copy_file(fakes + "/" + name + ".DLL", path);
+        return path;
+    }
+    void describe(const QString& name, bool confirm = true) {
+        modals.expect("Form_decocompdescribe", [name, confirm](QDialog& d) {
+            auto& f = static_cast<Form_decocompdescribe&>(d);
+            f.textb_nazev->setText(name);
+            if (confirm) {
+                f.cb_ok->click();
+            } else {
+                f.cb_cancel->click();
+            }
+        });
+    }
+    void registerPlugin() {
+        ProgramState.request = REQUEST_ADD_PLUGIN;
+        form->DispatchRequest();
+    }
+};
+
+TEST_F(Registration, ANamedPlugInJoinsTheListAndSurvivesARestart) {
+    const QString name = QStringLiteral("My \"best\"; 'computer'");
+    dialogs.answerFile(fake("fake_3000"));
+    modals.expect("Form_decocompdescribe", [name](QDialog& d) {
+        auto& f = static_cast<Form_decocompdescribe&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Download plug-in description"));
+        EXPECT_EQ(f.textb_nazev->text(), QStringLiteral("Dive computer 3000"));
+        EXPECT_TRUE(f.textb_cesta->isReadOnly());
+        f.textb_nazev->clear();
+        EXPECT_FALSE(f.cb_ok->isEnabled()) << "an empty name is refused";
+        f.textb_nazev->setText(QString(130, QLatin1Char('x')));
+        EXPECT_EQ(f.textb_nazev->text().size(), 120);
+        f.textb_nazev->setText(name);
+        f.cb_ok->click();
+    });
+    registerPlugin();
+    ASSERT_EQ(ProgramState.plugins.size(), 2u);
+    EXPECT_EQ(ProgramState.selectedPluginId, 2000) << "a second plug-in changes no choice";
+
+    dialogs.expectMessage("MAINFORM_STR006");  // no logbook was saved with the choice
+    start();
+    ASSERT_EQ(ProgramState.plugins.size(), 2u);
+    EXPECT_EQ(ProgramState.plugins.entries()[1].displayName, name.toStdString());
+    EXPECT_EQ(ProgramState.plugins.entries()[1].modulePath, home.file("fake_3000.DLL"));
+}
+
+TEST_F(Registration, RefusalsAddNothing) {
+    testsupport::writeFile(home.file("notes.dll"), "not a module");
+    dialogs.answerFile(home.file("notes.dll"));
+    dialogs.expectMessage("MAINFORM_TEXT054");
+    registerPlugin();
+
+    dialogs.answerFile(fake("fake_3000"));
+    describe(QStringLiteral("Three thousand"));
+    registerPlugin();
+    dialogs.answerFile(fake("fake_3000"));
+    describe(QStringLiteral("Again"));
+    dialogs.expectMessage("MAINFORM_TEXT055");
+    registerPlugin();
+
+    dialogs.answerFile(fake("fake_dull"));
+    describe(QStringLiteral("Dull"), false);
+    registerPlugin();
+
+    dialogs.answerFile(std::nullopt);
+    registerPlugin();
+    EXPECT_EQ(ProgramState.plugins.size(), 2u);
+    EXPECT_EQ(ProgramState.plugins.entries()[1].displayName, "Three thousand");
+}
+
+TEST_F(Registration, TheFirstPlugInOfAnEmptyListIsChosen) {
+    fs::remove(home.file("KOMX1.DLL"));
+    fs::remove(home.file("DECOCMP.INI"));
+    start();
+    ASSERT_TRUE(ProgramState.plugins.empty());
+    EXPECT_EQ(ProgramState.selectedPluginId, -1);
+    EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")), "[DECOCOMPUTERCOUNT]\nCOUNT=0\n");
+    ProgramState.logbookModified = false;
+    dialogs.answerFile(fake("fake_dull"));
+    describe(QStringLiteral("Dull"));
+    registerPlugin();
+    EXPECT_EQ(ProgramState.selectedPluginId, 2001);
+    EXPECT_TRUE(ProgramState.logbookModified);
+}
+
+}  // namespace

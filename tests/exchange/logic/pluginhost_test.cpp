@@ -1,0 +1,197 @@
+// The host's side of a download, driven against fake plug-ins: the calls in their order, the id
+// gate, the id check, missing exports, the owner handed to each type of plug-in, and the image's
+// sum tested again after the plug-in reported success.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+
+#include "exchange/logic/pluginhost.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string fakes = FAKE_PLUGIN_DIR;
+const std::string realImage = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
+
+// Whether the module at path is still mapped (asking does not load it).
+bool stillLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+class PluginHost : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("FAKE_PLUGIN_LOG", log.c_str(), 1);
+        ::setenv("FAKE_PLUGIN_IMAGE", realImage.c_str(), 1);
+        request.selectedId = 2001;
+        request.helpAvailable = true;
+        request.helpFile = "/help/Pelagordin.HLP";
+        for (std::size_t i = 0; i < request.texts.size(); ++i) request.texts[i] = "t" + std::to_string(i + 1);
+        request.comPort = 3;
+        request.ownerForm = &ownerForm;
+        request.ownerWindow = &ownerWindow;
+        request.loadingText = "Downloading:";
+        request.handingText = "Handing over";
+        request.status = [this](const std::string& s) { statuses.push_back(s); };
+        buffer.fill(0x5A);  // what an earlier download left
+    }
+    void TearDown() override {
+        ::unsetenv("FAKE_PLUGIN_LOG");
+        ::unsetenv("FAKE_PLUGIN_IMAGE");
+    }
+    // A list holding one entry for the fake plug-in, copied into the temporary folder.
+    void choose(const std::string& fake, int id, const std::string& as = "") {
+        const std::string path = dir.file(as.empty() ? fake + ".DLL" : as);
+        if (!fs::exists(path)) fs::copy_file(fakes + "/" + fake + ".DLL", path);
+        plugins = {};
+        ASSERT_TRUE(plugins.Add({"Fake " + fake, id, path}));
+        request.selectedId = id;
+    }
+    exchange::DownloadOutcome run() {
+        modulePath.clear();
+        return exchange::runPluginDownload(plugins, request, buffer, modulePath);
+    }
+    std::vector<std::string> calls() const { return lines(testsupport::readFile(log)); }
+
+    testsupport::TempDir dir;
+    std::string log = dir.file("calls.log");
+    int ownerForm = 0;
+    int ownerWindow = 0;
+    common::PluginList plugins;
+    exchange::DownloadRequest request;
+    exchange::RxBuffer buffer{};
+    std::string modulePath;
+    std::vector<std::string> statuses;
+};
+
+TEST_F(PluginHost, CallsThePlugInInItsOrderAndTakesTheCheckedImage) {
+    choose("fake_ok", 2001);
+    EXPECT_EQ(run(), exchange::DownloadOutcome::Received);
+    std::vector<std::string> expected = {"GetDownloadId_", "SetDllHelpFile_ 1 /help/Pelagordin.HLP"};
+    for (int slot = 1; slot <= 28; ++slot) {
+        expected.push_back("SetDllText_ " + std::to_string(slot) + " t" + std::to_string(slot));
+    }
+    expected.insert(expected.end(), {"SetRxCom_ 3", "SetRxBuffer_ cleared", "SetSuccess_ 0", "GetDllType_",
+                                     "GoForm_ form null"});
+    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Downloading: Fake fake_ok", "Handing over"}));
+    const std::string image = testsupport::readFile(realImage);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin(),
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    EXPECT_FALSE(stillLoaded(dir.file("fake_ok.DLL"))) << "unloaded";
+}
+
+TEST_F(PluginHost, DrivesOnlyIdsHoldingEveryBitOf0x7D0) {
+    struct Case {
+        std::int32_t selected;
+        exchange::DownloadOutcome outcome;
+    };
+    choose("fake_dull", 2001);
+    for (const Case& c : {Case{2001, exchange::DownloadOutcome::NoImage}, Case{-1, exchange::DownloadOutcome::NoPlugin},
+                          Case{1000, exchange::DownloadOutcome::NoPlugin}}) {
+        request.selectedId = c.selected;
+        EXPECT_EQ(run(), c.outcome) << c.selected;
+    }
+    for (const int id : {1000, 1, 999}) {
+        ASSERT_TRUE(plugins.Add({"Other", id, dir.file("fake_dull.DLL")}));
+        request.selectedId = id;
+        fs::remove(log);
+        EXPECT_EQ(run(), exchange::DownloadOutcome::NotDriven) << id;
+        EXPECT_TRUE(calls().empty()) << "nothing is loaded for " << id;
+        EXPECT_TRUE(statuses.size() == 2u) << "no status for " << id;
+    }
+}
+
+TEST_F(PluginHost, AcceptsAnIdWhoseLowSixteenBitsMatch) {
+    choose("fake_highid", 2000);
+    EXPECT_EQ(run(), exchange::DownloadOutcome::Received);
+    EXPECT_EQ(calls().back(), "GoForm_ form null") << "type 0x5550ABC counts as 0xABC";
+}
+
+TEST_F(PluginHost, APlugInOfAnotherTypeGetsTheWindowInsteadOfTheForm) {
+    choose("fake_other_type", 2001);
+    EXPECT_EQ(run(), exchange::DownloadOutcome::NoImage);
+    EXPECT_EQ(calls().back(), "GoForm_ null window");
+}
+
+TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
+    struct Case {
+        const char* fake;
+        int entryId;
+        std::vector<std::string> calls;
+        std::vector<std::string> statuses;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"fake_no_id", 2001, {}, {"Downloading: Fake fake_no_id"}},
+             {"fake_3000", 2001 | 0x800, {"GetDownloadId_"}, {"Downloading: Fake fake_3000"}},
+             {"fake_no_goform", 2001, {"GetDownloadId_"}, {"Downloading: Fake fake_no_goform", "Handing over"}},
+         }) {
+        fs::remove(log);
+        statuses.clear();
+        choose(c.fake, c.entryId);
+        EXPECT_EQ(run(), exchange::DownloadOutcome::Failed) << c.fake;
+        EXPECT_EQ(modulePath, dir.file(std::string(c.fake) + ".DLL"));
+        EXPECT_EQ(calls(), c.calls) << c.fake;
+        EXPECT_EQ(statuses, c.statuses) << c.fake;
+        EXPECT_FALSE(stillLoaded(modulePath)) << c.fake << " unloaded";
+    }
+    plugins = {};
+    ASSERT_TRUE(plugins.Add({"Gone", 2001, dir.file("missing.DLL")}));
+    request.selectedId = 2001;
+    EXPECT_EQ(run(), exchange::DownloadOutcome::Failed);
+    EXPECT_EQ(modulePath, dir.file("missing.DLL"));
+}
+
+TEST_F(PluginHost, AModulePathWithoutExtensionIsTriedWithDll) {
+    choose("fake_ok", 2001, "BARE.DLL");
+    plugins = {};
+    ASSERT_TRUE(plugins.Add({"Bare", 2001, dir.file("BARE")}));
+    EXPECT_EQ(run(), exchange::DownloadOutcome::Received);
+}
+
+TEST_F(PluginHost, AnImageWithAWrongSumIsRefusedAfterTheFlag) {
+    std::string image = testsupport::readFile(realImage);
+    image[100] = static_cast<char>(image[100] ^ 0x40);
+    testsupport::writeFile(dir.file("bad.ARW"), image);
+    ::setenv("FAKE_PLUGIN_IMAGE", dir.file("bad.ARW").c_str(), 1);
+    choose("fake_ok", 2001);
+    EXPECT_EQ(run(), exchange::DownloadOutcome::ChecksumFailed);
+}
+
+TEST(DownloadTexts, TakesEachSlotsKeyWithThePortInTwo) {
+    const auto text = [](const char* key) {
+        const std::string k = key;
+        return k == "ALADINRX_STR003" || k == "ALADINRX_STR001" ? k + " COM%d" : k;
+    };
+    const exchange::DownloadTexts t = exchange::downloadTexts(text, 4, "/logs/my.LGB");
+    EXPECT_EQ(t[0], "ALADINRX_TEXT001");
+    EXPECT_EQ(t[3], "ALADINRX_STR003 COM4");
+    EXPECT_EQ(t[13], "CB_CANCEL001");
+    EXPECT_EQ(t[16], "ALADINRX_STR005");
+    EXPECT_EQ(t[22], "ALADINRX_STR001 COM4");
+    EXPECT_EQ(t[23], "ALADINRX_STR005");
+    EXPECT_EQ(t[24], "MSG_HEAD001");
+    EXPECT_EQ(t[27], "/logs/my.LGB");
+    // A text whose conversions do not fit is handed over as it stands, never to printf.
+    const exchange::DownloadTexts bad =
+        exchange::downloadTexts([](const char*) { return std::string("COM%s%n"); }, 4, "");
+    EXPECT_EQ(bad[3], "COM%s%n");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The plug-in list: DECOCMP.INI read and written, values split and quoted, the scan of numbered
+// module files, and the list's own rules (one entry per id).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exchange/logic/pluginlistfile.h"
+#include "exchange/logic/pluginmodule.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string fakes = FAKE_PLUGIN_DIR;
+
+std::string nameOf(int id) {
+    return "computer " + std::to_string(id);
+}
+
+// Module ids by path, standing in for loading the modules.
+struct Modules {
+    std::map<std::string, int> ids;
+    exchange::PluginIdReader reader() const {
+        return [this](const std::string& path) -> std::optional<int> {
+            const auto it = ids.find(path);
+            if (it == ids.end()) return std::nullopt;
+            return it->second;
+        };
+    }
+};
+
+std::vector<std::string> names(const common::PluginList& list) {
+    std::vector<std::string> out;
+    for (const auto& e : list.entries()) out.push_back(e.displayName + "|" + std::to_string(e.downloadId) + "|" + e.modulePath);
+    return out;
+}
+
+TEST(PluginValue, SplitsAtSemicolonsOutsideQuotes) {
+    struct Case {
+        std::string value;
+        std::vector<std::string> parts;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2000;Uwatec Aladin;/opt/p/KOMX1.DLL", {"2000", "Uwatec Aladin", "/opt/p/KOMX1.DLL"}},
+             {"2000;;/x", {"2000", "/x"}},
+             {"2000;a;b;c", {"2000", "a", "b", "c"}},
+             {"1;\"a;b\";'c\\'d'", {"1", "a;b", "c'd"}},
+             {"1;\"it's\";'say \"hi\"'", {"1", "it's", "say \"hi\""}},
+             {"1;\"back\\\\slash\";x\\y", {"1", "back\\slash", "x\\y"}},
+             {"1;\"unterminated;x", {"1", "unterminated;x"}},
+             {"", {}},
+             {";;;", {}},
+         }) {
+        EXPECT_EQ(exchange::splitPluginValue(c.value), c.parts) << c.value;
+    }
+}
+
+TEST(PluginValue, NamesAndPathsReadBackAsWritten) {
+    for (const std::string& name : {std::string("Uwatec Aladin"), std::string("A;B"), std::string("Joe's \"best\""),
+                                    std::string(" padded "), std::string("back\\slash;"), std::string("'"),
+                                    std::string("\"")}) {
+        const common::PluginEntry e{name, 2000, "/opt/my;plug'ins/KOMX1.DLL"};
+        const std::vector<std::string> parts = exchange::splitPluginValue(exchange::pluginValue(e));
+        ASSERT_EQ(parts.size(), 3u) << exchange::pluginValue(e);
+        EXPECT_EQ(parts[1], name);
+        EXPECT_EQ(parts[2], e.modulePath);
+    }
+    EXPECT_EQ(exchange::pluginValue({"Uwatec Aladin", 2000, "/p/KOMX1.DLL"}), "2000;Uwatec Aladin;/p/KOMX1.DLL")
+        << "plain names stay unquoted, as older lists have them";
+}
+
+TEST(PluginValue, IdsReadLikeAtoiAndOnlySixteenBits) {
+    EXPECT_EQ(exchange::parsePluginId("2000"), 2000);
+    EXPECT_EQ(exchange::parsePluginId("  2000abc"), 2000);
+    EXPECT_EQ(exchange::parsePluginId("abc"), 0);
+    EXPECT_EQ(exchange::parsePluginId("65535"), 65535);
+    EXPECT_EQ(exchange::parsePluginId("65536"), -1);
+    EXPECT_EQ(exchange::parsePluginId("-5"), -1);
+    EXPECT_EQ(exchange::parsePluginId("99999999999999999999"), -1);
+}
+
+class PluginListFile : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::string ini = dir.file("DECOCMP.INI");
+    Modules modules;
+};
+
+TEST_F(PluginListFile, WrittenAndReadBack) {
+    common::PluginList list;
+    ASSERT_TRUE(list.Add({"Uwatec Aladin", 2000, "/p/KOMX1.DLL"}));
+    ASSERT_TRUE(list.Add({"Semi;colon \"quoted\"", 3000, "/p/other'one.DLL"}));
+    ASSERT_TRUE(exchange::savePluginList(ini, list));
+    EXPECT_EQ(testsupport::readFile(ini),
+              "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;/p/KOMX1.DLL\n2=3000;\"Semi;colon \\\"quoted\\\"\";\"/p/other'one.DLL\"\n"
+              "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+
+    modules.ids = {{"/p/KOMX1.DLL", 2000}, {"/p/other'one.DLL", 3000}};
+    common::PluginList read;
+    exchange::loadPluginList(ini, read, modules.reader());
+    EXPECT_EQ(names(read), names(list));
+}
+
+TEST_F(PluginListFile, LinesThatCannotBeUsedAreLeftOutSilently) {
+    testsupport::writeFile(ini,
+                           "[DECOCOMPUTER]\n"
+                           "1=2000;Aladin;/p/a.DLL\n"
+                           "2=2000;Duplicate;/p/b.DLL\n"       // id already listed
+                           "3=3000;Moved;/p/gone.DLL\n"        // module missing
+                           "4=4000;Changed;/p/c.DLL\n"         // module answers another id
+                           "5=5000;Four;parts;/p/d.DLL\n"      // four parts
+                           "6=6000;;/p/e.DLL\n"                // empty name: two parts
+                           "8=8000;Beyond count;/p/f.DLL\n"
+                           "[DECOCOMPUTERCOUNT]\nCOUNT=7\n");  // key 7 is missing
+    modules.ids = {{"/p/a.DLL", 2000}, {"/p/b.DLL", 2000}, {"/p/c.DLL", 4001},
+                   {"/p/d.DLL", 5000}, {"/p/e.DLL", 6000}, {"/p/f.DLL", 8000}};
+    const std::string before = testsupport::readFile(ini);
+    common::PluginList list;
+    exchange::loadPluginList(ini, list, modules.reader());
+    EXPECT_EQ(names(list), std::vector<std::string>{"Aladin|2000|/p/a.DLL"});
+    EXPECT_EQ(testsupport::readFile(ini), before) << "reading never rewrites the file";
+}
+
+TEST_F(PluginListFile, MissingFileOrCountGivesAnEmptyList) {
+    common::PluginList list;
+    exchange::loadPluginList(dir.file("none.INI"), list, modules.reader());
+    EXPECT_TRUE(list.empty());
+    testsupport::writeFile(ini, "[DECOCOMPUTER]\n1=2000;Aladin;/p/a.DLL\n");
+    modules.ids = {{"/p/a.DLL", 2000}};
+    exchange::loadPluginList(ini, list, modules.reader());
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(PluginListFile, ARemovalRewritesTheKeysInOrderAndLeavesTheOldTail) {
+    common::PluginList list;
+    ASSERT_TRUE(list.Add({"One", 2000, "/p/1.DLL"}));
+    ASSERT_TRUE(list.Add({"Two", 3000, "/p/2.DLL"}));
+    ASSERT_TRUE(list.Add({"Three", 4000, "/p/3.DLL"}));
+    ASSERT_TRUE(exchange::savePluginList(ini, list));
+    ASSERT_TRUE(list.Remove(2000));
+    EXPECT_FALSE(list.Remove(2000));
+    ASSERT_TRUE(exchange::savePluginList(ini, list));
+    EXPECT_EQ(testsupport::readFile(ini),
+              "[DECOCOMPUTER]\n1=3000;Two;/p/2.DLL\n2=4000;Three;/p/3.DLL\n3=4000;Three;/p/3.DLL\n"
+              "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+}
+
+TEST(PluginListRules, OneEntryPerIdAndNamesForIds) {
+    common::PluginList list;
+    ASSERT_TRUE(list.Add({"A", 2000, "/a"}));
+    ASSERT_TRUE(list.Add({"B", 3000, "/b"}));
+    EXPECT_FALSE(list.Add({"C", 3000, "/c"}));
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.Name(3000, "none"), "B");
+    EXPECT_EQ(list.Name(-1, "none"), "none");
+    EXPECT_TRUE(list.Has(2000));
+    EXPECT_FALSE(list.Has(-1));
+
+    const auto text = [](const char* key) { return std::string(key) + "=%d!"; };
+    EXPECT_EQ(exchange::pluginEntryName(text, 2000), "ALADINRX_TEXT001=%d!");
+    EXPECT_EQ(exchange::pluginEntryName(text, 2001), "MAINFORM_TEXT051=2001!");
+}
+
+// Real modules: the fake plug-ins built beside this test.
+class PluginScan : public testing::Test {
+protected:
+    void put(const std::string& fake, const std::string& as) {
+        fs::copy_file(fakes + "/" + fake + ".DLL", dir.path() / as);
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(PluginScan, FindsNumberedModulesAndTheLowestNumberWinsForAnId) {
+    put("fake_3000", "KOMX7.DLL");
+    put("fake_dull", "KOMX2.DLL");
+    put("fake_ok", "KOMX12.DLL");     // the same id as KOMX2
+    put("fake_no_id", "KOMX1.DLL");   // no GetDownloadId_
+    put("fake_ok", "KOMX0.DLL");      // numbers start at 1
+    put("fake_ok", "komx3.dll");      // the name as the scan spells it
+    testsupport::writeFile(dir.file("KOMX4.DLL"), "not a module");
+    common::PluginList list;
+    const std::string folder = dir.path().string() + "/";
+    exchange::scanPlugins(folder, list, nameOf, exchange::readDownloadId);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"computer 2001|2001|" + folder + "KOMX2.DLL",
+                                                     "computer 3000|3000|" + folder + "KOMX7.DLL"}));
+}
+
+TEST_F(PluginScan, AnEmptyFolderGivesAnEmptyList) {
+    common::PluginList list;
+    exchange::scanPlugins(dir.path().string() + "/", list, nameOf, exchange::readDownloadId);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(PluginScan, ModulesLoadByAbsolutePathWithDllAddedToABareName) {
+    put("fake_3000", "PLUG.DLL");
+    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG")), 3000) << "\".DLL\" is tried for a bare name";
+    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG.DLL")), 3000);
+    EXPECT_FALSE(exchange::readDownloadId(dir.file("NONE.DLL")));
+    EXPECT_FALSE(exchange::readDownloadId("libc.so.6")) << "never searched for on the library path";
+
+    const auto entry = exchange::makePluginEntry(dir.file("PLUG"), nameOf, exchange::readDownloadId);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->modulePath, dir.file("PLUG")) << "the path as chosen, without the added extension";
+    EXPECT_EQ(entry->downloadId, 3000);
+    EXPECT_FALSE(exchange::makePluginEntry(dir.file("NONE"), nameOf, exchange::readDownloadId));
+}
+
+}  // namespace
