@@ -4,16 +4,40 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace common {
+
+// Leaves new bytes uninitialised: a decoder writes every byte of a picture's rows anyway, and
+// zeroing 36 MB of a 12-megapixel picture first costs more than a tenth of its decode.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 struct Bitmap {
     int width = 0;         // pixels
     int height = 0;        // pixels
     int bitsPerPixel = 0;  // 8 (palette indexes) or 24 (blue, green, red)
     int rowBytes = 0;      // bytes per row: width x bytes per pixel rounded up to a multiple of 4
-    std::vector<std::uint8_t> pixels;    // rowBytes x height, the top row first, pad bytes zero
+    PixelBytes pixels;                   // rowBytes x height, the top row first, pad bytes zero
     std::vector<std::uint32_t> palette;  // 8-bit only: 256 entries 0x00RRGGBB
     int xPixelsPerMetre = 0;             // 0: not known
     int yPixelsPerMetre = 0;

@@ -1,6 +1,9 @@
 #include "common/bitmapimage.h"
 
+#include <QFile>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "common/filekinds.h"
 #include "common/wjpeg.h"
@@ -24,13 +27,42 @@ QImage toQImage(Bitmap&& bitmap) {
     return image;
 }
 
-QImage loadPicture(const QString& path, int kind) {
-    if (kind == FileKindBitmap) return QImage(path, "BMP");
-    if (kind != FileKindJpeg) return {};
-    WJpeg loader;
-    Bitmap bitmap;
-    if (!loader.DecodeFile(path.toStdString(), bitmap)) return {};
-    return toQImage(std::move(bitmap));
+QImage loadPicture(const QString& path, int kind, QSize fitInto) {
+    QImage picture;
+    if (kind == FileKindBitmap) {
+        picture = QImage(path, "BMP");
+    } else if (kind == FileKindJpeg) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QByteArray bytes = file.readAll();
+        const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                 static_cast<std::size_t>(bytes.size()));
+        WJpeg loader;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        if (fitInto.isValid() && WJpeg::ReadSize(data, width, height)) {
+            const PictureSize fitted = FitPicture({width, height}, {fitInto.width(), fitInto.height()});
+            for (const int denominator : {8, 4, 2}) {
+                // libjpeg rounds a scaled side up.
+                if ((width + denominator - 1) / denominator >= fitted.width &&
+                    (height + denominator - 1) / denominator >= fitted.height) {
+                    loader.scaleDenominator = denominator;
+                    break;
+                }
+            }
+        }
+        Bitmap bitmap;
+        if (!loader.DecodeBuffer(data, bitmap)) return {};
+        picture = toQImage(std::move(bitmap));
+        if (loader.scaleDenominator != 1) {
+            const PictureSize fitted = FitPicture({width, height}, {fitInto.width(), fitInto.height()});
+            return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    if (picture.isNull() || !fitInto.isValid()) return picture;
+    const PictureSize fitted = FitPicture({picture.width(), picture.height()}, {fitInto.width(), fitInto.height()});
+    if (fitted.width == picture.width() && fitted.height == picture.height()) return picture;
+    return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace common

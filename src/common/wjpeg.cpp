@@ -1,5 +1,6 @@
 #include "common/wjpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -95,7 +96,8 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     picture.height = static_cast<int>(info.output_height);
     picture.bitsPerPixel = bits;
     picture.rowBytes = bmpRowBytes(picture.width, bits);
-    picture.pixels.assign(static_cast<std::size_t>(picture.rowBytes) * static_cast<std::size_t>(picture.height), 0);
+    picture.pixels.resize(static_cast<std::size_t>(picture.rowBytes) * static_cast<std::size_t>(picture.height));
+    const std::size_t dataBytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(bits / 8);
     if (info.density_unit == 2) {  // dots per centimetre
         picture.xPixelsPerMetre = info.X_density * 100;
         picture.yPixelsPerMetre = info.Y_density * 100;
@@ -103,6 +105,7 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     state.rows.resize(static_cast<std::size_t>(picture.height));
     for (std::size_t r = 0; r < state.rows.size(); ++r) {
         state.rows[r] = picture.pixels.data() + r * static_cast<std::size_t>(picture.rowBytes);
+        std::fill(state.rows[r] + dataBytes, state.rows[r] + picture.rowBytes, std::uint8_t{0});  // pad bytes
     }
 
     (void)jpeg_start_decompress(&info);
@@ -135,6 +138,26 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     outputHeight = picture.height;
     jpeg_destroy_decompress(&info);
     bitmap = std::move(picture);
+    return true;
+}
+
+bool WJpeg::ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width, std::int32_t& height) {
+    if (buffer.empty()) return false;
+    DecodeState state;
+    jpeg_decompress_struct& info = state.info;
+    info.err = jpeg_std_error(&state.errors.standard);
+    state.errors.standard.error_exit = errorExit;
+    state.errors.standard.output_message = silentMessage;
+    if (setjmp(state.errors.jumpBack) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, buffer.data(), static_cast<unsigned long>(buffer.size()));
+    (void)jpeg_read_header(&info, TRUE);
+    width = static_cast<std::int32_t>(info.image_width);
+    height = static_cast<std::int32_t>(info.image_height);
+    jpeg_destroy_decompress(&info);
     return true;
 }
 

@@ -27,6 +27,10 @@ public:
     [[nodiscard]] bool DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap, std::int32_t offset = 0,
                                     std::int32_t length = 0);
 
+    // The picture's size from its header alone; false when the data has no JPEG header.
+    [[nodiscard]] static bool ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width,
+                                       std::int32_t& height);
+
     // Options; every caller in the program keeps the defaults.
     bool grayscale = false;        // decode to grey levels
     std::int32_t scaleDenominator = 1;  // 2, 4, 8: 1/2, 1/4, 1/8 size; anything else full size

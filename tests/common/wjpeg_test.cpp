@@ -143,7 +143,7 @@ TEST(JpegLoader, CmykTextAndBrokenDataFailWithoutTouchingTheBitmap) {
     WJpeg loader;
     Bitmap bitmap;
     ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 5, .height = 5}), bitmap));
-    const std::vector<std::uint8_t> before = bitmap.pixels;
+    const common::PixelBytes before = bitmap.pixels;
 
     EXPECT_FALSE(loader.DecodeBuffer(makeJpeg({.colours = Colours::Cmyk}), bitmap));
     const std::string text = "This is a text file whose name ends in .jpg";
