@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,66 @@ constexpr std::pair<const char*, const char*> fileFilters[] = {
 };
 
 constexpr int attachmentIdRole = Qt::UserRole;
+
+// The icon of a file class (document, picture, program, other file), drawn at the size asked for.
+QPixmap drawFileClassIcon(int fileClass, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    const QPen outline(QColor(60, 60, 60), 1.2);
+    auto page = [&p, &outline] {
+        QPolygonF sheet;
+        sheet << QPointF(6, 2) << QPointF(20, 2) << QPointF(26, 8) << QPointF(26, 30) << QPointF(6, 30);
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        p.drawPolygon(sheet);
+        p.drawPolyline(QPolygonF() << QPointF(20, 2) << QPointF(20, 8) << QPointF(26, 8));
+    };
+    switch (fileClass) {
+        case pages::FileClassDocument:
+            page();
+            p.setPen(QPen(QColor(70, 110, 170), 1.6));
+            for (int y = 12; y <= 26; y += 4) p.drawLine(QPointF(9, y), QPointF(y == 26 ? 17 : 23, y));
+            break;
+        case pages::FileClassPicture: {
+            p.setPen(outline);
+            p.setBrush(QColor(70, 150, 210));
+            p.drawRect(QRectF(2, 5, 28, 22));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(250, 220, 90));
+            p.drawEllipse(QPointF(9, 11), 3, 3);
+            p.setBrush(QColor(60, 140, 70));
+            p.drawPolygon(QPolygonF() << QPointF(3, 26) << QPointF(13, 14) << QPointF(20, 21) << QPointF(24, 17)
+                                      << QPointF(29, 26));
+            break;
+        }
+        case pages::FileClassProgram:
+            p.setPen(outline);
+            p.setBrush(QColor(235, 235, 235));
+            p.drawRect(QRectF(2, 5, 28, 22));
+            p.setBrush(QColor(40, 80, 160));
+            p.drawRect(QRectF(2, 5, 28, 6));
+            p.setPen(QPen(QColor(40, 40, 40), 1.6));
+            p.drawPolyline(QPolygonF() << QPointF(7, 15) << QPointF(11, 19) << QPointF(7, 23));
+            p.drawLine(QPointF(13, 23), QPointF(20, 23));
+            break;
+        default:
+            page();
+            p.setPen(QPen(QColor(150, 150, 150), 1.6));
+            p.drawEllipse(QPointF(16, 19), 4, 4);
+            break;
+    }
+    return pixmap;
+}
+
+QIcon fileClassIcon(int fileClass) {
+    QIcon icon;
+    icon.addPixmap(drawFileClassIcon(fileClass, 16));
+    icon.addPixmap(drawFileClassIcon(fileClass, 32));
+    return icon;
+}
 
 }  // namespace
 
@@ -258,10 +319,9 @@ void TabForm4::ShowDive(logbook::DiveRecord* shown) {
 }
 
 void TabForm4::AddFileItem(const logbook::Attachment& attachment) {
-    static const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogContentsView, QStyle::SP_DesktopIcon,
-                                                   QStyle::SP_ComputerIcon, QStyle::SP_FileIcon};
+    static const QIcon icons[] = {fileClassIcon(0), fileClassIcon(1), fileClassIcon(2), fileClassIcon(3)};
     const int fileClass = pages::FileClassOf(attachment.path);
-    auto* item = new QListWidgetItem(style()->standardIcon(icons[fileClass]),
+    auto* item = new QListWidgetItem(icons[fileClass],
                                      QString::fromStdString(platform::fileNameOf(attachment.path)));
     item->setData(attachmentIdRole, attachment.id);
     item->setData(Qt::UserRole + 1, fileClass);
