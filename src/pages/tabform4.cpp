@@ -359,8 +359,9 @@ void TabForm4::AddFiles() {
 int TabForm4::RemoveAttachmentAt(int position) {
     if (position < 0) return -1;
     QListWidgetItem* item = itemAt(position);
-    if (!item) return 1;
-    if (dive) (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
+    // An item whose attachment is gone changes nothing, and so ends the caller's loop.
+    if (!item || !attachmentOf(item)) return 1;
+    (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
     delete item;
     return 0;
 }

@@ -45,7 +45,8 @@ public:
     // Operations inside the page, public for the tests that drive it.
     void AttachFile(const std::string& path);
     void AddFileItem(const logbook::Attachment& attachment);
-    // -1 for a negative position, 1 when the list has no item there, 0 after the removal.
+    // -1 for a negative position, 1 when the list has no item there or the item's attachment is
+    // gone from the dive, 0 after the removal.
     int RemoveAttachmentAt(int position);
     void AddFiles();
     void RemoveSelected();

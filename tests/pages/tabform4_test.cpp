@@ -209,6 +209,12 @@ TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelec
     EXPECT_EQ(page->RemoveAttachmentAt(-1), -1);
     EXPECT_EQ(page->RemoveAttachmentAt(5), 1);
     EXPECT_EQ(dive.attachments.size(), 1u);
+
+    // An item whose attachment has gone from the dive ends the removal instead of looping on it.
+    dive.attachments.clear();
+    page->lv_1->item(0)->setSelected(true);
+    page->RemoveSelected();
+    EXPECT_EQ(page->lv_1->count(), 1);
 }
 
 TEST_F(FilesPage, IconSizeTogglesBackAndPostsTheSettingsSave) {
