@@ -1,7 +1,7 @@
 // Decoding a 12-megapixel photograph (4000 x 3000) for the file preview, at full size and at 1/8,
 // through the program's picture loader and straight through libjpeg in the same run (targets:
 // under 150 ms and under 30 ms). The photograph is made in memory: smooth gradients with
-// fine texture, compressed at quality 90 like a camera's picture.
+// sensor-like noise, compressed at quality 90 like a camera's picture (about 4 MB).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ const std::vector<std::uint8_t>& photograph() {
             const int y = static_cast<int>(info.next_scanline);
             for (int x = 0; x < w; ++x) {
                 noise = noise * 1103515245u + 12345u;
-                const int grain = static_cast<int>((noise >> 16) & 15) - 8;
+                const int grain = static_cast<int>((noise >> 16) & 7) - 4;  // sensor noise, +-4
                 const double wave = 40 * std::sin(x / 90.0) * std::cos(y / 70.0);
                 row[x * 3] = static_cast<JSAMPLE>(std::clamp(30 + y / 40 + grain + static_cast<int>(wave), 0, 255));
                 row[x * 3 + 1] = static_cast<JSAMPLE>(std::clamp(90 + x / 50 + grain, 0, 255));
@@ -69,6 +69,7 @@ void BM_WJpeg(benchmark::State& state) {
         benchmark::DoNotOptimize(bitmap.pixels.data());
     }
     state.counters["width"] = loader.outputWidth;
+    state.counters["jpeg_MB"] = static_cast<double>(jpeg.size()) / 1e6;
 }
 
 // The same decode with libjpeg alone: RGB rows into one buffer, nothing else.
