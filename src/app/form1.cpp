@@ -26,6 +26,7 @@
 #include "common/progres.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
+#include "pages/paintercanvas.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -249,6 +250,8 @@ void Form1::createPages() {
     tabForm1->SetModifiedFlag(&state_.logbookModified);
     tabForm2 = new TabForm2;
     tabForm3 = new TabForm3;
+    tabForm3->SetTables(&decoTables_);
+    tabForm3->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm4 = new TabForm4;
     tabForm7 = new TabForm7;
     tabForm8 = new TabForm8;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "exchange/qcomp.h"
@@ -143,13 +144,15 @@ public:
     void DownloadCommand();
     void RegisterPlugin();
     void SavePluginList();
-    void JoinDives();
+    // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
+    void JoinDives(int request);
     void CollectStatistics();
     void PrintLogbook();
     void ChoosePrintFont(int mode);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
+    const deco::DecoTables& decoTables() const { return decoTables_; }
     void MailDiveReport();
     void RefreshDiveIcon();
 
@@ -246,7 +249,10 @@ private:
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
+    static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
     std::string text(const char* key) const;
+    // Reads a table file into tables, reporting a file that is missing or cannot be read.
+    bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
     QScrollArea* scrollArea_ = nullptr;
@@ -285,4 +291,5 @@ private:
     int marginX_ = 0;
     int marginY_ = 0;
     QSize layoutSize_{990, 749};
+    deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };

@@ -56,7 +56,7 @@ void Form1::runRequest(int code) {
             break;
         case REQUEST_PURGE_DELETED: PurgeDeletedDives(false); break;
         case REQUEST_JOIN_PREVIOUS:
-        case REQUEST_JOIN_NEXT: JoinDives(); break;
+        case REQUEST_JOIN_NEXT: JoinDives(code); break;
         case REQUEST_FILTER:
             SetStatusText(text("MSG_STATUS221"), false);
             runChangedFlagDialog(code);

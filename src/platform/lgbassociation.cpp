@@ -1,8 +1,5 @@
 #include "platform/lgbassociation.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/replacefile.h"
 #include "platform/runtool.h"
 
 namespace platform {
@@ -33,23 +31,11 @@ bool readWhole(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-// Writes beside the target and renames over it, so a failed write leaves the old file whole.
+// The folder first: a user's XDG folders need not exist yet.
 bool writeReplacing(const std::string& path, const std::string& text) {
     std::error_code error;
-    const std::filesystem::path target(path);
-    std::filesystem::create_directories(target.parent_path(), error);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    struct stat info {};
-    if (ok && ::stat(path.c_str(), &info) == 0) (void)::fchmod(fd, info.st_mode & 07777);
-    else if (ok) (void)::fchmod(fd, 0644);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return replaceFile(path, text);
 }
 
 std::string xmlEscaped(const std::string& text) {

@@ -57,6 +57,11 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"GLOBAL_PRT067", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
         {"DIVE_STR001", {K::Integer, K::String, K::Integer, K::Integer, K::Integer, K::String}},
         {"DIVE_TEXT031", {K::Double}}, {"DIVE_TEXT057", {K::Double}},
+        {"MAINFORM_STR001", {K::Integer}}, {"MAINFORM_STR153", {K::String}}, {"MAINFORM_STR154", {K::String}},
+        {"MAINFORM_STR156", {K::Integer}}, {"MAINFORM_STR206", {K::String}}, {"MAINFORM_STR207", {K::Integer}},
+        {"MAINFORM_STR172", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},
+        {"MAINFORM_STR173", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},
+        {"NEWDIVE_STR026", {K::Integer}},
     };
     return table;
 }
