@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::uint8_t options = data[0];
     const std::span<const std::uint8_t> picture(data + 1, size - 1);
+    // A few hundred bytes can claim a picture of 100 megapixels, which the loader does decode (a
+    // camera's picture is that large): too slow for a fuzzing run, so such headers are skipped.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (common::WJpeg::ReadSize(picture, width, height) && std::int64_t{width} * height > 4'000'000) return 0;
     common::WJpeg loader;
     loader.grayscale = options & 1;
     loader.scaleDenominator = 1 << ((options >> 1) & 3);
@@ -26,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)common::EncodeBmp(bitmap);
     }
     const std::int32_t offset = static_cast<std::int32_t>(data[1] % 8);
+    if (static_cast<std::size_t>(offset) < picture.size() &&
+        common::WJpeg::ReadSize(picture.subspan(static_cast<std::size_t>(offset)), width, height) &&
+        std::int64_t{width} * height > 4'000'000) {
+        return 0;
+    }
     (void)loader.DecodeBuffer(picture, bitmap, offset, 0);
 
     // Once in a while through a file, as the previews read them.
