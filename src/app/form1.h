@@ -265,6 +265,7 @@ private:
     void showNoDive();
     void runChangedFlagDialog(int code);
     void showHelp(int context);
+    void OfferLgbAssociation();
     platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
                                         platform::MessageButtons buttons = platform::MessageButtons::Ok,
                                         const std::string& formattedText = {});

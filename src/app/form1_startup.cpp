@@ -19,6 +19,7 @@
 #include "common/progres.h"
 #include "logbook/archivecopy.h"
 #include "platform/clock.h"
+#include "platform/lgbassociation.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -151,7 +152,8 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm3->SetDive(nullptr);
     formStart.Step();  // empty pages
     formStart.Step();
-    formStart.Step();  // association (none here)
+    OfferLgbAssociation();
+    formStart.Step();  // association
     formStart.Step();
     SetStatusText(text("MSG_STATUS131"), false);
     LoadDecoTables(state_.decoTablePath);
@@ -203,6 +205,23 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
 // Once per archive period the logbook file, as it was last saved, is copied into the archive folder
 // under its date and time. Only a copy that succeeded moves the time of the last copy on; a failed
 // one is reported and tried again at the next start.
+// Logbook files open with this program when the user's folders say so; the check only reads them.
+// A registration that could not be written is said at once; the offer comes again at the next
+// start while checkAssociation is set.
+void Form1::OfferLgbAssociation() {
+    if (!state_.checkAssociation) return;
+    const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
+                                               QCoreApplication::applicationFilePath().toStdString());
+    if (association.IsLgbAssociated()) return;
+    if (showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
+                    platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+        return;
+    }
+    if (association.RegisterLgbAssociation() != 0) {
+        showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
+    }
+}
+
 void Form1::ArchiveCopy() {
     if (!state_.archiveEnabled) return;
     const platform::ProfileFile ini(settingsPath_);

@@ -25,6 +25,7 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "pages/dcomment.h"
+#include "pages/formfastview.h"
 #include "pages/graphframe.h"
 #include "pages/graphicons.h"
 #include "pages/grphcolor.h"
@@ -103,11 +104,20 @@ TabForm2::TabForm2(QWidget* parent) : QWidget(parent) {
     connectControls();
     InitGraph();
     SetTexts();
+    fastView = new FormFastView;
+    connect(this, &TabForm2::quickViewRequested, this, &TabForm2::ShowQuickView);
 }
 
 TabForm2::~TabForm2() {
     blinkTimer->stop();
     redrawTimer->stop();
+    delete fastView;
+}
+
+void TabForm2::ShowQuickView(const QString& path, const QPoint& clickPoint) {
+    fastView->SetAttachment(path);
+    fastView->SetClickPoint(clickPoint.x(), clickPoint.y());
+    (void)fastView->Create(this);
 }
 
 void TabForm2::createControls() {

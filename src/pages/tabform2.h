@@ -32,6 +32,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class dcomment;
+class FormFastView;
 class grphcolor;
 
 namespace pages {
@@ -71,6 +72,7 @@ public:
     void OnBlinkTimer();
     void OnPopupInit();
     void OnHelp(int context);
+    void ShowQuickView(const QString& path, const QPoint& clickPoint);
 
     // Event handlers; points are in page coordinates.
     void OnGraphClick(const QPoint& point);
@@ -114,6 +116,7 @@ public:
     QLabel* label_5 = nullptr;
     QLabel* label_6 = nullptr;
     grphcolor* colourDialog = nullptr;
+    FormFastView* fastView = nullptr;  // the quick view of a linked attachment, reused
     QProgressBar* progb_prochlazeni = nullptr;
     QProgressBar* progb_mikrobub = nullptr;
     QProgressBar* progb_namaha = nullptr;

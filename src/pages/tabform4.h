@@ -1,15 +1,123 @@
-// The attached-files page: the files attached to the selected dive.
+// The attached-files page: the files attached to the selected dive, listed with an icon per file
+// class and previewed (a picture scaled into the preview area, a text in a read-only box). From
+// here the user attaches and removes files (by reference: a file is never copied or changed),
+// opens one with the desktop's program for it, prints the list, makes a picture the desktop
+// wallpaper and runs the full-screen and the small slideshow. The page edits the shown dive in
+// place; it owns its controls, timers and the slideshow window.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <map>
+#include <string>
+
 #include "logbook/diverecord.h"
+#include "platform/runtool.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class Form_slideshow;
 
 class TabForm4 : public QWidget {
     Q_OBJECT
 public:
-    explicit TabForm4(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(QStringLiteral("TabForm4")); }
+    static constexpr int helpContext = 21;         // F1 on the page and the toolbar's help button
+    static constexpr int menuHelpContext = 45;     // the help item of the context menu
+    static constexpr int previewPeriodMs = 333;
+    static constexpr int slideshowWatchPeriodMs = 333;
 
-    void ShowDive(logbook::DiveRecord*) {}
-    void SetTexts() {}
-    void StopSmallSlideshow(bool) {}
+    explicit TabForm4(QWidget* parent = nullptr);
+    ~TabForm4() override;
+
+    // Operations of the main window.
+    void ShowDive(logbook::DiveRecord* dive);
+    void SetTexts();
+    void StopSmallSlideshow(bool refreshToolbar);
+
+    // Operations inside the page, public for the tests that drive it.
+    void AttachFile(const std::string& path);
+    void AddFileItem(const logbook::Attachment& attachment);
+    // -1 for a negative position, 1 when the list has no item there or the item's attachment is
+    // gone from the dive, 0 after the removal.
+    int RemoveAttachmentAt(int position);
+    void AddFiles();
+    void RemoveSelected();
+    void ToggleIconSize();
+    void UpdateToolbar();
+    void PreviewItem(int position);
+    void OpenSelectedFile();
+    void PrintFileList();
+    bool SetAsWallpaper(const std::string& path);
+    void SetSelectedAsWallpaper();
+    void StartSlideshow();
+    void ToggleSmallSlideshow();
+    // kind 1: the tool tip of toolbar button id; kind 2: run command id.
+    QString RunFileCommand(int id, int kind);
+    void OnListChange();
+    void OnPreviewTimer();
+    void OnSlideshowTimer();
+    void OnSlideshowWatchTimer();
+    void OnSmallSlideshowTimer();
+    void OnInitPopupMenu();
+    void OnHelp(int context);
+
+    int firstSelected() const;  // the lowest selected list position, -1 with none
+    bool selectionShowable() const;
+    QAction* popupItem(int id) const;     // 10000-10003, 10005-10007, 10009
+    QAction* toolbarButton(int id) const;  // 100-103, 105-107, 109
+
+    // Controls, named as in the dialog template.
+    QMenu* popupMenu = nullptr;
+    QListWidget* lv_1 = nullptr;
+    QLabel* label_1 = nullptr;
+    QFrame* frame_1 = nullptr;
+    QLabel* pictb_1 = nullptr;
+    QTextEdit* rtb_1 = nullptr;
+    QLabel* label_fastview = nullptr;
+    QLineEdit* textb_filelocation = nullptr;
+    Form_slideshow* slideshowWindow = nullptr;
+    QTimer* slideshowTimer = nullptr;
+    QTimer* slideshowWatchTimer = nullptr;
+    QTimer* previewTimer = nullptr;
+    QToolBar* toolb_files = nullptr;
+    QTimer* smallSlideshowTimer = nullptr;
+
+    logbook::DiveRecord* dive = nullptr;
+    std::string lastFolder;
+    int slideshowCount = 0;
+    int slideshowIndex = 0;
+    int smallSlideshowItem = -1;
+    bool slideshowBusy = false;
+    bool previewPending = false;
+    bool previewBusy = false;
+    bool smallSlideshowBusy = false;
+    bool smallSlideshowRunning = false;
+
+    // How the wallpaper tools run; tests put a recorder here.
+    platform::ToolRunner wallpaperTools = [](const std::vector<std::string>& a, std::string* o) {
+        return platform::runTool(a, o);
+    };
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void createControls();
+    void createCommands();
+    void runCommand(int id, bool fromMenu);
+    QListWidgetItem* itemAt(int position) const;
+    const logbook::Attachment* attachmentOf(const QListWidgetItem* item) const;
+    void applyIconSize();
+
+    std::map<int, QAction*> popupItems_;
+    std::map<int, QAction*> toolbarButtons_;
 };

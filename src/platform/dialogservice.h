@@ -45,6 +45,13 @@ public:
     virtual MessageAnswer message(const MessageRequest& request) = 0;
     // The chosen file's path, or nothing when cancelled.
     virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
+    // Several existing files to open, in the dialog's order, or nothing when cancelled. A service
+    // that offers one file at a time answers through chooseFile.
+    virtual std::optional<std::vector<std::string>> chooseFiles(const FileRequest& request) {
+        std::optional<std::string> one = chooseFile(request);
+        if (!one) return std::nullopt;
+        return std::vector<std::string>{std::move(*one)};
+    }
     // The chosen folder, or nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) = 0;
     virtual std::optional<RgbColour> chooseColour(const RgbColour& initial, const std::string& title) = 0;

@@ -1,11 +1,19 @@
 #include "settings/form_start.h"
 
+#include <cstdint>
+#include <span>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 
+#include "common/bitmapimage.h"
 #include "common/checkedformat.h"
+#include "common/wjpeg.h"
 
 Form_start::Form_start() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Form_start"));
@@ -25,6 +33,7 @@ Form_start::Form_start() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
                                           "QProgressBar::chunk { background: rgb(0, 128, 0); }"));
     progb_1->setFormat(progressText());
     setCursor(Qt::WaitCursor);
+    picturePath = QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(pictureName);
 }
 
 bool Form_start::Create(QWidget*) {
@@ -51,9 +60,24 @@ QString Form_start::progressText() const {
     return QString::fromStdString(common::formatText("%3d%%", percent));
 }
 
-// No splash picture ships with the program, so the window shows the bar alone at its template
-// size, centred on the screen.
+// The splash picture ships beside the executable; without it the window shows the bar alone at
+// its template size.
 void Form_start::LoadPicture() {
+    QFile file(picturePath);
+    common::Bitmap bitmap;
+    common::WJpeg loader;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        const auto* jpeg = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        if (loader.DecodeBuffer(std::span(jpeg, static_cast<std::size_t>(bytes.size())), bitmap)) {
+            const QImage picture = common::toQImage(std::move(bitmap));
+            pictb_1->setPixmap(QPixmap::fromImage(picture));
+            pictb_1->setGeometry(0, 0, picture.width(), picture.height());
+            pictb_1->show();
+            progb_1->setGeometry(0, picture.height(), picture.width(), progb_1->height());
+            resize(picture.width(), picture.height() + progb_1->height());
+        }
+    }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     show();

@@ -21,6 +21,10 @@ public:
 
     QString progressText() const;
 
+    // The splash picture, a JPEG file beside the executable.
+    static constexpr const char* pictureName = "splash.jpg";
+    QString picturePath;
+
     QProgressBar* progb_1 = nullptr;
     QLabel* pictb_1 = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "common/wutils.h"
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
+#include "platform/lgbassociation.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 
@@ -42,6 +43,7 @@ protected:
         ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });  // 14 Dec 2026 15:27:12 UTC
+        dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);  // the logbook association
         form = std::make_unique<Form1>(ProgramState);
         ASSERT_TRUE(form->StartUp(""));
         // Tests run the timer bodies themselves.
@@ -434,6 +436,7 @@ TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     home.installLanguageFiles(PELAGORDIN_LNG_DIR);
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=0\n");
     ProgramState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     dialogs.expectMessage("MAINFORM_STR220");
     QElapsedTimer timer;
     timer.start();
@@ -445,6 +448,44 @@ TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     EXPECT_EQ(form.tabctrl_1->currentIndex(), 6);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("FIRSTTIME=0"), std::string::npos);
     EXPECT_FALSE(ProgramState.firstStart);
+}
+
+// Step 26: the association is offered while it is missing, written on Yes, and then not offered
+// again; a write that fails is said at once.
+TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    const std::string settings = "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=0\n";
+    testsupport::writeFile(home.file("Pelagordin.INI"), settings);
+    auto start = [] {
+        ProgramState.reset();
+        Form1 form(ProgramState);
+        ASSERT_TRUE(form.StartUp(""));
+        form.splashTimer->stop();
+    };
+
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::Yes);
+    start();
+    EXPECT_EQ(dialogs.messages().back().titleKey, "MAINFORM_STR129");
+    const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
+                                               QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_TRUE(association.IsLgbAssociated());
+    EXPECT_EQ(association.desktopPath(), home.file("xdg-data/applications/pelagordin-logbook.desktop"));
+    start();  // nothing asked: the script holds no answer
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+
+    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
+    std::filesystem::remove_all(home.file("xdg-config"));
+    start();  // the user said not to check
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+
+    testsupport::writeFile(home.file("Pelagordin.INI"), settings);
+    testsupport::writeFile(home.file("xdg-config"), "a file where the folder should be");
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::Yes);
+    dialogs.expectMessage("ASSOC_TEXT001");
+    start();
+    EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
 }
 
 }  // namespace

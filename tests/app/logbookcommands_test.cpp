@@ -90,6 +90,8 @@ protected:
         ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });
+        // Every test starts the program once; start-up offers the logbook association first.
+        dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     }
     void TearDown() override {
         form.reset();
@@ -238,6 +240,7 @@ TEST_F(Program, OpensTheCommandLineLogbookAndIgnoresAMissingOne) {
     form.reset();
 
     ProgramState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     startEnglish("", home.file("missing.LGB"));
     EXPECT_EQ(ProgramState.logbookPath, home.file("Pelagordin.LGB"));
     EXPECT_TRUE(ProgramState.isDefaultLogbook);
@@ -335,6 +338,7 @@ TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
     form.reset();
 
     ProgramState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     startEnglish();
     EXPECT_FALSE(form->tv_1->topLevelItem(0)->isExpanded());
     EXPECT_TRUE(form->tv_1->topLevelItem(1)->isExpanded());

@@ -36,7 +36,8 @@ class DataTrakCommands : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        // LOGLINK=0: the start-up's association question is not what these tests are about.
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
         ProgramState.reset();
         common::resetNameTables();
         form = std::make_unique<Form1>(ProgramState);

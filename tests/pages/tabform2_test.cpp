@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "common/nametables.h"
 #include "common/wutils.h"
 #include "pages/dcomment.h"
+#include "pages/formfastview.h"
 #include "pages/graphframe.h"
 #include "pages/grphcolor.h"
 #include "platform/qt/printservice.h"
@@ -421,7 +423,18 @@ TEST_F(GraphPage, ADoubleClickOnALinkedSampleAsksForTheQuickView) {
                      [&requested](const QString& path, const QPoint&) { requested << path; });
     page->ShowDive(&dive);
     page->OnGraphClick(pointOfSample(31));
-    page->OnGraphDoubleClick(pointOfSample(31));
+    {
+        // The page opens its quick view on the request; a click closes it.
+        const ModalDriver close([](QDialog* d) {
+            auto* view = qobject_cast<FormFastView*>(d);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->path, QStringLiteral("/photos/turtle.jpg"));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::MiddleButton,
+                              Qt::MiddleButton, Qt::NoModifier);
+            QApplication::sendEvent(view->label_fastview, &press);
+        });
+        page->OnGraphDoubleClick(pointOfSample(31));
+    }
     ASSERT_EQ(requested, QStringList{QStringLiteral("/photos/turtle.jpg")});
 
     const QRect f = page->frame_1->geometry();
@@ -654,6 +667,7 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
     ProgramState.reset();
     common::resetNameTables();
+    dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);
     auto form = std::make_unique<Form1>(ProgramState);
     ASSERT_TRUE(form->StartUp(""));
     for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})

@@ -34,6 +34,32 @@ TEST(SplashWindow, ShowsTheShareOfStepsDoneAndStaysInItsRange) {
     splash.Close();
 }
 
+// The picture ships beside the executable (the tests' too): the window takes its size and the
+// bar goes below it; without the picture the bar stands alone.
+TEST(SplashWindow, ThePictureSizesTheWindowAndTheBarGoesBelowIt) {
+    Form_start splash;
+    ASSERT_TRUE(splash.Create(nullptr));
+    const int barHeight = splash.progb_1->height();
+    const int templateWidth = splash.width();
+    splash.LoadPicture();
+    ASSERT_TRUE(splash.pictb_1->isVisible()) << splash.picturePath.toStdString();
+    const QSize picture = splash.pictb_1->size();
+    EXPECT_EQ(picture, QSize(372, 210));
+    EXPECT_EQ(splash.size(), QSize(picture.width(), picture.height() + barHeight));
+    EXPECT_EQ(splash.progb_1->geometry(), QRect(0, picture.height(), picture.width(), barHeight));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(splash.pos(), QPoint((screen.width() - splash.width()) / 2, (screen.height() - splash.height()) / 2));
+    splash.Close();
+
+    Form_start bare;
+    ASSERT_TRUE(bare.Create(nullptr));
+    bare.picturePath = QStringLiteral("/nonexistent/splash.jpg");
+    bare.LoadPicture();
+    EXPECT_FALSE(bare.pictb_1->isVisible());
+    EXPECT_EQ(bare.width(), templateWidth);
+    bare.Close();
+}
+
 TEST(FloatingStatusWindow, MirrorsTheStatusAndKeepsItsPlace) {
     bool small = false;
     int x = 40;

@@ -30,9 +30,19 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-ProgramHome::ProgramHome() { setenv("PELAGORDIN_HOME", path().c_str(), 1); }
+// The user's XDG folders move into the test's folder too, so that nothing a test does (the
+// logbook association) reaches the real ones.
+ProgramHome::ProgramHome() {
+    setenv("PELAGORDIN_HOME", path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (path() / "xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (path() / "xdg-config").c_str(), 1);
+}
 
-ProgramHome::~ProgramHome() { unsetenv("PELAGORDIN_HOME"); }
+ProgramHome::~ProgramHome() {
+    unsetenv("PELAGORDIN_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+}
 
 void ProgramHome::installLanguageFiles(const std::string& folder) const {
     for (const char* language : {"Czech.LNG", "English.LNG"}) {

@@ -35,8 +35,9 @@ protected:
         ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });
+        // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
+                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
         form = std::make_unique<Form1>(ProgramState);
         ASSERT_TRUE(form->StartUp(""));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();

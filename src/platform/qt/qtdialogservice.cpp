@@ -78,6 +78,16 @@ std::optional<std::string> QtDialogService::chooseFile(const FileRequest& reques
     return chosen.toStdString();
 }
 
+std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileRequest& request) {
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent_, QString::fromStdString(request.title),
+                                                             QString::fromStdString(request.folder),
+                                                             QString::fromStdString(request.filter));
+    if (chosen.isEmpty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& path : chosen) paths.push_back(path.toStdString());
+    return paths;
+}
+
 std::optional<std::string> QtDialogService::chooseFolder(const std::string& title, const std::string& startFolder) {
     const QString chosen = QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
                                                              QString::fromStdString(startFolder));

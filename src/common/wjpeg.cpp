@@ -1,0 +1,189 @@
+#include "common/wjpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+namespace common {
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back into
+// decode(), which destroys the decompressor and answers false.
+struct ErrorManager {
+    jpeg_error_mgr standard;
+    std::jmp_buf jumpBack;
+};
+
+[[noreturn]] void errorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jumpBack, 1);
+}
+
+// Warnings (corrupt data libjpeg gets past) do not stop the decode and are not printed.
+void silentMessage(j_common_ptr) {}
+
+J_DCT_METHOD dctMethodOf(std::int32_t method) {
+    if (method == 2) return JDCT_IFAST;
+    if (method == 3) return JDCT_FLOAT;
+    return JDCT_ISLOW;
+}
+
+// The parts of a decode that live outside the jump: set up before setjmp so that a jump back
+// never skips a destructor.
+struct DecodeState {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    Bitmap picture;
+    std::vector<JSAMPROW> rows;
+};
+
+}  // namespace
+
+bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
+    if (size == 0) return false;
+    DecodeState state;
+    jpeg_decompress_struct& info = state.info;
+    info.err = jpeg_std_error(&state.errors.standard);
+    state.errors.standard.error_exit = errorExit;
+    state.errors.standard.output_message = silentMessage;
+    if (setjmp(state.errors.jumpBack) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    (void)jpeg_read_header(&info, TRUE);
+
+    info.dither_mode = dither ? JDITHER_FS : JDITHER_NONE;
+    info.dct_method = dctMethodOf(dctMethod);
+    info.scale_num = 1;
+    info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8)
+                           ? static_cast<unsigned>(scaleDenominator)
+                           : 1;
+    if (grayscale) info.out_color_space = JCS_GRAYSCALE;
+    if (quantize) {
+        info.quantize_colors = TRUE;
+        info.desired_number_of_colors = 256;
+        info.two_pass_quantize = onePassQuantize ? FALSE : TRUE;
+    } else if (info.out_color_space == JCS_RGB) {
+        // libjpeg-turbo writes the blue-green-red order of the bitmap rows itself.
+        info.out_color_space = JCS_EXT_BGR;
+    }
+    jpeg_calc_output_dimensions(&info);
+
+    int bits = 0;
+    if (info.out_color_space == JCS_GRAYSCALE || info.quantize_colors) {
+        bits = 8;
+    } else if (info.out_color_space == JCS_EXT_BGR) {
+        bits = 24;
+    } else {
+        jpeg_destroy_decompress(&info);  // four-colour output of a CMYK picture and the like
+        return false;
+    }
+    const std::int64_t pixels = static_cast<std::int64_t>(info.output_width) * info.output_height;
+    if (pixels <= 0 || pixels > maxOutputPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+
+    Bitmap& picture = state.picture;
+    picture.width = static_cast<int>(info.output_width);
+    picture.height = static_cast<int>(info.output_height);
+    picture.bitsPerPixel = bits;
+    picture.rowBytes = bmpRowBytes(picture.width, bits);
+    picture.pixels.resize(static_cast<std::size_t>(picture.rowBytes) * static_cast<std::size_t>(picture.height));
+    const std::size_t dataBytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(bits / 8);
+    if (info.density_unit == 2) {  // dots per centimetre
+        picture.xPixelsPerMetre = info.X_density * 100;
+        picture.yPixelsPerMetre = info.Y_density * 100;
+    }
+    state.rows.resize(static_cast<std::size_t>(picture.height));
+    for (std::size_t r = 0; r < state.rows.size(); ++r) {
+        state.rows[r] = picture.pixels.data() + r * static_cast<std::size_t>(picture.rowBytes);
+        std::fill(state.rows[r] + dataBytes, state.rows[r] + picture.rowBytes, std::uint8_t{0});  // pad bytes
+    }
+
+    (void)jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION before = info.output_scanline;
+        (void)jpeg_read_scanlines(&info, state.rows.data() + before, info.output_height - before);
+        if (info.output_scanline == before) break;  // the memory source never suspends; guard anyway
+    }
+
+    if (bits == 8) {
+        picture.palette.assign(256, 0);
+        if (!info.quantize_colors) {
+            for (std::uint32_t i = 0; i < 256; ++i) picture.palette[i] = i << 16 | i << 8 | i;
+        } else if (info.actual_number_of_colors > 256) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        } else {
+            for (int i = 0; i < info.actual_number_of_colors; ++i) {
+                const auto at = [&](int component) -> std::uint32_t { return info.colormap[component][i]; };
+                const std::size_t entry = static_cast<std::size_t>(i);
+                picture.palette[entry] = info.out_color_components == 3 ? (at(0) << 16 | at(1) << 8 | at(2))
+                                                                        : (at(0) << 16 | at(0) << 8 | at(0));
+            }
+        }
+    }
+    (void)jpeg_finish_decompress(&info);
+    imageWidth = static_cast<std::int32_t>(info.image_width);
+    imageHeight = static_cast<std::int32_t>(info.image_height);
+    outputWidth = picture.width;
+    outputHeight = picture.height;
+    jpeg_destroy_decompress(&info);
+    bitmap = std::move(picture);
+    return true;
+}
+
+bool WJpeg::ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width, std::int32_t& height) {
+    if (buffer.empty()) return false;
+    DecodeState state;
+    jpeg_decompress_struct& info = state.info;
+    info.err = jpeg_std_error(&state.errors.standard);
+    state.errors.standard.error_exit = errorExit;
+    state.errors.standard.output_message = silentMessage;
+    if (setjmp(state.errors.jumpBack) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, buffer.data(), static_cast<unsigned long>(buffer.size()));
+    (void)jpeg_read_header(&info, TRUE);
+    width = static_cast<std::int32_t>(info.image_width);
+    height = static_cast<std::int32_t>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool WJpeg::DecodeFile(const std::string& path, Bitmap& bitmap, std::int32_t offset, std::int32_t length) {
+    if (offset < 0 || length < 0) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || offset > size) return false;
+    std::streamoff count = size - offset;
+    if (length > 0 && length < count) count = length;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    in.seekg(offset);
+    in.read(reinterpret_cast<char*>(bytes.data()), count);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return decode(bytes.data(), bytes.size(), bitmap);
+}
+
+bool WJpeg::DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap, std::int32_t offset,
+                         std::int32_t length) {
+    if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > buffer.size()) return false;
+    const std::size_t rest = buffer.size() - static_cast<std::size_t>(offset);
+    if (static_cast<std::size_t>(length) > rest) return false;
+    const std::size_t count = length == 0 ? rest : static_cast<std::size_t>(length);
+    return decode(buffer.data() + offset, count, bitmap);
+}
+
+}  // namespace common

@@ -1,0 +1,52 @@
+// WJpeg: turns a JPEG picture from a file, a byte range of a file or a memory buffer into a Bitmap
+// through libjpeg. Everything is decoded in memory: no temporary file is written, so decodes in
+// several copies of the program never meet. An object holds its options and the figures of the
+// last picture, nothing else between calls.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/bitmap.h"
+
+namespace common {
+
+class WJpeg {
+public:
+    // Pictures beyond this many output pixels are refused rather than allocated (a damaged header
+    // can claim 65535 x 65535).
+    static constexpr std::int64_t maxOutputPixels = 100'000'000;
+
+    // offset and length both 0: the whole file; otherwise `length` bytes from `offset` on, or up to
+    // the end of the file when length is 0. False when the file cannot be read or the data is no
+    // picture libjpeg can decode; the bitmap is then left as it was.
+    [[nodiscard]] bool DecodeFile(const std::string& path, Bitmap& bitmap, std::int32_t offset = 0,
+                                  std::int32_t length = 0);
+    // length 0: up to the end of the buffer. A range outside the buffer gives false.
+    [[nodiscard]] bool DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap, std::int32_t offset = 0,
+                                    std::int32_t length = 0);
+
+    // The picture's size from its header alone; false when the data has no JPEG header.
+    [[nodiscard]] static bool ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width,
+                                       std::int32_t& height);
+
+    // Options; every caller in the program keeps the defaults.
+    bool grayscale = false;        // decode to grey levels
+    std::int32_t scaleDenominator = 1;  // 2, 4, 8: 1/2, 1/4, 1/8 size; anything else full size
+    bool quantize = false;         // reduce colour output to a 256-colour palette
+    bool onePassQuantize = false;  // with quantize: one pass instead of two
+    bool dither = true;            // with quantize: Floyd-Steinberg, else none
+    std::int32_t dctMethod = 1;    // 2 fast integer, 3 floating point, anything else accurate integer
+
+    // The last picture decoded successfully: header size and output size, pixels.
+    std::int32_t imageWidth = 0;
+    std::int32_t imageHeight = 0;
+    std::int32_t outputWidth = 0;
+    std::int32_t outputHeight = 0;
+
+private:
+    bool decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap);
+};
+
+}  // namespace common

@@ -1,0 +1,103 @@
+#include "pages/formfastview.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
+
+#include "common/wutils.h"
+#include "pages/filepreview.h"
+#include "pages/logic/attachments.h"
+#include "platform/qt/fonts.h"
+
+namespace {
+
+// 136 x 72 dialog units of the 8-point form font.
+constexpr int templateWidth = 136 * 6 / 4;
+constexpr int templateHeight = 72 * 13 / 8;
+
+QRect dialogUnits(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
+
+}  // namespace
+
+FormFastView::FormFastView() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("FormFastView"));
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0, 0, 128));
+    colours.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    setPalette(colours);
+
+    frame_fastview = new QFrame(this);
+    frame_fastview->setObjectName(QStringLiteral("frame_fastview"));
+    frame_fastview->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame_fastview->hide();
+    pictb_fastview = new QLabel(this);
+    pictb_fastview->setObjectName(QStringLiteral("pictb_fastview"));
+    rtb_fastview = new QTextEdit(this);
+    rtb_fastview->setObjectName(QStringLiteral("rtb_fastview"));
+    rtb_fastview->setReadOnly(true);
+    rtb_fastview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    label_fastview = new QLabel(this);
+    label_fastview->setObjectName(QStringLiteral("label_fastview"));
+    label_fastview->setAlignment(Qt::AlignCenter);
+    label_fastview->setFont(platform::fontFromDescription("14.Arial.Bold"));
+    for (QWidget* w : std::initializer_list<QWidget*>{pictb_fastview, rtb_fastview, rtb_fastview->viewport(), label_fastview})
+        w->installEventFilter(this);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    screenRect = QRect(QPoint(0, 0), screen ? screen->geometry().size() : QSize(1024, 768));
+    resetTemplate();
+}
+
+void FormFastView::resetTemplate() {
+    resize(templateWidth, templateHeight);
+    frame_fastview->setGeometry(dialogUnits(0, 0, 130, 70));
+    pictb_fastview->setGeometry(dialogUnits(10, 10, 21, 20));
+    pictb_fastview->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32));
+    pictb_fastview->hide();
+    rtb_fastview->setGeometry(dialogUnits(45, 10, 48, 20));
+    rtb_fastview->clear();
+    rtb_fastview->hide();
+    label_fastview->setGeometry(dialogUnits(0, 30, 135, 14));
+    // The template's own text, shown when the file is gone.
+    label_fastview->setText(QStringLiteral("Nelze zobrazit"));
+    label_fastview->show();
+}
+
+void FormFastView::Layout(QWidget* ownerWidget) {
+    owner = ownerWidget;
+    resetTemplate();
+    // Centred over the owner until the file's size places it.
+    const QRect over = ownerWidget ? QRect(ownerWidget->mapToGlobal(QPoint(0, 0)), ownerWidget->size()) : screenRect;
+    move(over.x() + (over.width() - width()) / 2, over.y() + (over.height() - height()) / 2);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+
+    label_fastview->setText(QString::fromStdString(common::wutils().GetLangText("FASTVIEW_TEXT106")));
+    frame_fastview->setGeometry(0, 0, width(), height());
+    rtb_fastview->setGeometry(0, 0, width(), height());
+    const QSize shown = pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true);
+    const pages::Point at = pages::QuickViewPlace({clickPoint.x(), clickPoint.y()}, {shown.width(), shown.height()},
+                                                  {screenRect.width(), screenRect.height()});
+    setGeometry(at.x, at.y, shown.width(), shown.height());
+}
+
+bool FormFastView::Create(QWidget* ownerWidget) {
+    Layout(ownerWidget);
+    exec();
+    return true;
+}
+
+bool FormFastView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        done(1);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormFastView::mousePressEvent(QMouseEvent*) { done(1); }

@@ -1,0 +1,160 @@
+#include "pages/logic/attachments.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/checkedformat.h"
+#include "common/printgrid.h"
+#include "platform/filepath.h"
+
+namespace pages {
+
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string extensionOf(std::string_view path) {
+    const std::string name = platform::fileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+constexpr int firstListLine = 9;
+constexpr int lastListLine = 59;
+constexpr int pathColumn = 8;
+
+}  // namespace
+
+int FileClassOf(std::string_view path) {
+    const std::string ext = lower(extensionOf(path));
+    if (ext.empty()) return FileClassOther;
+    struct Pattern {
+        std::string_view text;
+        int fileClass;
+    };
+    constexpr Pattern patterns[] = {
+        {"*.exe;*.com;*.bat;*.pif;*.inf", FileClassProgram},
+        {"*.jpg;*.jpeg;*.jpe;*.jif;*.gif;*.bmp;*.pcx;*.tga;*.tiff;*.tif;*.wmf", FileClassPicture},
+        {"*.doc;*.txt;*.rtf;*.wri", FileClassDocument},
+    };
+    for (const Pattern& p : patterns) {
+        if (p.text.find(ext) != std::string_view::npos) return p.fileClass;
+    }
+    return FileClassOther;
+}
+
+bool IsAttached(const logbook::DiveRecord& dive, std::string_view path) {
+    const std::string wanted = lower(path);
+    return std::any_of(dive.attachments.begin(), dive.attachments.end(),
+                       [&](const logbook::Attachment& a) { return lower(a.path) == wanted; });
+}
+
+std::int32_t AttachFile(logbook::DiveRecord& dive, std::string path) {
+    const std::int32_t id = ++dive.lastAttachmentId;
+    dive.attachments.push_back({id, std::move(path)});
+    return id;
+}
+
+bool RemoveAttachment(logbook::DiveRecord& dive, std::int32_t id) {
+    const auto it = std::find_if(dive.attachments.begin(), dive.attachments.end(),
+                                 [id](const logbook::Attachment& a) { return a.id == id; });
+    if (it == dive.attachments.end()) return false;
+    for (logbook::ProfileSample& s : dive.samples) {
+        if (s.attachmentId == id) s.attachmentId = 0;
+    }
+    dive.attachments.erase(it);
+    return true;
+}
+
+int NextSmallSlideshowItem(int current, int count) {
+    if (count <= 0) return -1;
+    const int next = current + 1;
+    return next >= count ? -1 : std::max(next, 0);
+}
+
+int SlideshowTick(int& index, int count, const std::function<bool(int position)>& show) {
+    for (int tries = 0; tries < count; ++tries) {
+        if (index < 0 || index >= count) index = 0;
+        const int position = index;
+        const bool shown = show(position);
+        index = index + 1 >= count ? 0 : index + 1;
+        if (shown) return position;
+    }
+    return -1;
+}
+
+common::PictureSize FitWallpaper(common::PictureSize picture, common::PictureSize screen) {
+    if (picture.width <= 0 || picture.height <= 0) return picture;
+    if (picture.width <= screen.width && picture.height <= screen.height) return picture;
+    const double f = picture.width > picture.height ? static_cast<double>(screen.width) / picture.width
+                                                    : static_cast<double>(screen.height) / picture.height;
+    return {static_cast<int>(picture.width * f), static_cast<int>(picture.height * f)};
+}
+
+Point CentreIn(common::PictureSize size, int areaX, int areaY, common::PictureSize area) {
+    return {areaX + area.width / 2 - size.width / 2, areaY + area.height / 2 - size.height / 2};
+}
+
+Point QuickViewPlace(Point click, common::PictureSize shown, common::PictureSize screen) {
+    Point p{click.x - shown.width / 2, click.y - shown.height / 2};
+    p.x = std::max(p.x, 0);
+    p.y = std::max(p.y, 0);
+    if (p.x + shown.width > screen.width) p.x = screen.width - shown.width;
+    if (p.y + shown.height > screen.height) p.y = screen.height - shown.height;
+    return p;
+}
+
+std::string WallpaperBaseName(std::string_view text) {
+    std::string plain;
+    // Whatever stands after the last folder separator of either kind.
+    const std::size_t cut = text.find_last_of("/\\");
+    for (const char c : text.substr(cut == std::string_view::npos ? 0 : cut + 1)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+            continue;
+        plain += c;
+    }
+    const std::size_t start = plain.find_first_not_of(". ");
+    plain = start == std::string::npos ? std::string() : plain.substr(start);
+    return plain.empty() ? std::string("Wallpaper") : plain;
+}
+
+std::string WallpaperTarget(const std::string& folder, const std::string& base,
+                            const std::function<bool(const std::string&)>& exists) {
+    std::string target = folder + base + ".BMP";
+    for (long i = 1; exists(target) && i <= 100000; ++i) {
+        target = folder + base + common::formatText("[%ld]", i) + ".BMP";
+    }
+    return target;
+}
+
+int PrintAttachmentList(common::PrintGrid& grid, const common::WUtils& texts, const logbook::DiveRecord& dive,
+                        const std::string& logbookPath, std::string_view heading,
+                        const std::function<void()>& startPage) {
+    int pages = 0;
+    int line = 0;
+    bool pageOpen = false;
+    for (const logbook::Attachment& a : dive.attachments) {
+        if (!pageOpen) {
+            if (pages > 0) startPage();
+            ++pages;
+            pageOpen = true;
+            grid.PrintPageFooter();
+            grid.PrintDiveHeader(&dive, logbookPath, texts);
+            grid.PrintText(6, 8, heading);
+            grid.PrintLine(6, 8, 6, 61);
+            grid.PrintLine(80, 8, 80, 61);
+            grid.PrintLine(6, 61, 80, 61);
+            line = firstListLine;
+        }
+        grid.PrintText(pathColumn, line, a.path);
+        if (++line > lastListLine) pageOpen = false;
+    }
+    return pages;
+}
+
+}  // namespace pages

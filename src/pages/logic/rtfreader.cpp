@@ -1,0 +1,228 @@
+#include "pages/logic/rtfreader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace pages {
+
+namespace {
+
+// Nesting beyond this is flattened; a document needs a few levels, a hostile one millions.
+constexpr std::size_t maxDepth = 256;
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Code page 1252 bytes 0x80-0x9F where they differ from Latin-1.
+constexpr std::array<std::uint16_t, 32> cp1252High{
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+void appendAnsiByte(std::string& out, unsigned char byte, int codePage) {
+    if (byte < 0x80) {
+        appendUtf8(out, byte);
+    } else if (codePage == 1250) {
+        out += platform::cp1250ToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    } else if (byte < 0xA0) {
+        appendUtf8(out, cp1252High[byte - 0x80]);
+    } else {
+        appendUtf8(out, byte);
+    }
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Destinations whose text is not body text.
+bool isSkippedDestination(std::string_view word) {
+    constexpr std::string_view skipped[] = {
+        "fonttbl", "colortbl", "stylesheet", "info",    "pict",     "header",     "footer",
+        "headerl", "headerr",  "headerf",    "footerl", "footerr",  "footerf",    "object",
+        "themedata", "colorschememapping",   "datastore", "latentstyles", "listtable",
+        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "fldinst", "bkmkstart", "bkmkend",
+        "filetbl", "revtbl", "pgdsctbl", "footnote"};
+    for (std::string_view s : skipped) {
+        if (word == s) return true;
+    }
+    return false;
+}
+
+struct Group {
+    bool skip = false;
+    int unicodeSkip = 1;  // \ucN: characters that follow a \uN as its fallback
+};
+
+}  // namespace
+
+RtfText ReadRtf(std::string_view data) {
+    RtfText result;
+    if (data.substr(0, 5) != "{\\rtf") return result;
+    result.isRtf = true;
+    std::string& out = result.text;
+    int codePage = 1252;
+    std::vector<Group> groups{Group{}};
+    std::size_t flattened = 0;  // opening braces beyond maxDepth, closed without popping
+    int pendingFallback = 0;    // fallback characters of the last \uN still to drop
+    bool groupStart = false;    // the last token opened a group (a destination word may follow)
+
+    std::size_t i = 0;
+    while (i < data.size()) {
+        const char c = data[i];
+        Group& group = groups.back();
+        if (c == '{') {
+            if (groups.size() < maxDepth) {
+                groups.push_back(group);
+            } else {
+                ++flattened;
+            }
+            groupStart = true;
+            pendingFallback = 0;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (flattened > 0) {
+                --flattened;
+            } else if (groups.size() > 1) {
+                groups.pop_back();
+            }
+            groupStart = false;
+            pendingFallback = 0;
+            ++i;
+            continue;
+        }
+        const bool atGroupStart = groupStart;
+        groupStart = false;
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            if (pendingFallback > 0) {
+                --pendingFallback;
+            } else if (!group.skip) {
+                appendAnsiByte(out, static_cast<unsigned char>(c), codePage);
+            }
+            ++i;
+            continue;
+        }
+        // A control symbol or a control word.
+        ++i;
+        if (i >= data.size()) break;
+        const char s = data[i];
+        if (!isLetter(s)) {
+            ++i;
+            if (s == '\'') {
+                const int hi = i < data.size() ? hexValue(data[i]) : -1;
+                const int lo = i + 1 < data.size() ? hexValue(data[i + 1]) : -1;
+                if (hi < 0) continue;
+                if (lo < 0) {
+                    ++i;  // a broken escape is dropped
+                    continue;
+                }
+                i += 2;
+                if (pendingFallback > 0) {
+                    --pendingFallback;
+                } else if (!group.skip) {
+                    appendAnsiByte(out, static_cast<unsigned char>(hi * 16 + lo), codePage);
+                }
+            } else if (s == '*') {
+                if (atGroupStart) group.skip = true;
+            } else if (group.skip) {
+            } else if (s == '\\' || s == '{' || s == '}') {
+                out += s;
+            } else if (s == '~') {
+                appendUtf8(out, 0xA0);
+            } else if (s == '_') {
+                appendUtf8(out, 0x2011);
+            } else if (s == '\r' || s == '\n') {
+                out += '\n';
+            }
+            continue;
+        }
+        const std::size_t wordStart = i;
+        while (i < data.size() && isLetter(data[i])) ++i;
+        const std::string_view word = data.substr(wordStart, std::min<std::size_t>(i - wordStart, 32));
+        bool hasParam = false;
+        bool negative = false;
+        long long param = 0;
+        if (i < data.size() && data[i] == '-') {
+            negative = true;
+            ++i;
+        }
+        while (i < data.size() && data[i] >= '0' && data[i] <= '9') {
+            if (param < 1'000'000'000) param = param * 10 + (data[i] - '0');
+            hasParam = true;
+            ++i;
+        }
+        if (negative) param = -param;
+        if (i < data.size() && data[i] == ' ') ++i;  // the delimiter belongs to the word
+
+        if (atGroupStart && isSkippedDestination(word)) {
+            group.skip = true;
+            continue;
+        }
+        if (word == "ansicpg" && hasParam) {
+            codePage = static_cast<int>(param);
+        } else if (word == "uc" && hasParam) {
+            group.unicodeSkip = static_cast<int>(std::clamp<long long>(param, 0, 16));
+        } else if (word == "u" && hasParam) {
+            if (!group.skip) appendUtf8(out, static_cast<std::uint32_t>(param < 0 ? param + 65536 : param));
+            pendingFallback = group.unicodeSkip;
+            continue;
+        } else if (group.skip) {
+        } else if (word == "par" || word == "line" || word == "sect" || word == "row") {
+            out += '\n';
+        } else if (word == "tab" || word == "cell") {
+            out += '\t';
+        } else if (word == "emdash") {
+            appendUtf8(out, 0x2014);
+        } else if (word == "endash") {
+            appendUtf8(out, 0x2013);
+        } else if (word == "bullet") {
+            appendUtf8(out, 0x2022);
+        } else if (word == "lquote") {
+            appendUtf8(out, 0x2018);
+        } else if (word == "rquote") {
+            appendUtf8(out, 0x2019);
+        } else if (word == "ldblquote") {
+            appendUtf8(out, 0x201C);
+        } else if (word == "rdblquote") {
+            appendUtf8(out, 0x201D);
+        } else if (word == "bin" && hasParam && param > 0) {
+            // Binary data: skip its bytes.
+            i += std::min<std::size_t>(static_cast<std::size_t>(param), data.size() - i);
+        }
+        pendingFallback = 0;
+    }
+    return result;
+}
+
+}  // namespace pages

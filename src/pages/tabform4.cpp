@@ -1,0 +1,619 @@
+#include "pages/tabform4.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "common/bitmapimage.h"
+#include "common/filekinds.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "common/wutils.h"
+#include "pages/filepreview.h"
+#include "pages/form_slideshow.h"
+#include "pages/logic/attachments.h"
+#include "pages/paintercanvas.h"
+#include "platform/dialogservice.h"
+#include "platform/filepath.h"
+#include "platform/programdir.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/printservice.h"
+#include "platform/wallpaper.h"
+
+namespace {
+
+// Dialog units of the page's 8-point template font: 6 x 13 pixels to 4 x 8 units.
+QRect dialogUnits(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
+
+// The commands: toolbar button id, the language key of its menu item (10000 + id - 100).
+struct Command {
+    int id;
+    const char* key;
+    QStyle::StandardPixmap icon;
+};
+constexpr Command commands[] = {
+    {100, "FILES_MENU001", QStyle::SP_FileDialogNewFolder},  {101, "FILES_MENU002", QStyle::SP_TrashIcon},
+    {102, "FILES_MENU003", QStyle::SP_FileDialogListView},   {103, "FILES_MENU004", QStyle::SP_DialogSaveButton},
+    {105, "FILES_MENU005", QStyle::SP_DesktopIcon},          {106, "FILES_MENU006", QStyle::SP_MediaPlay},
+    {107, "FILES_MENU008", QStyle::SP_MediaSeekForward},     {109, "FILES_MENU007", QStyle::SP_DialogHelpButton},
+};
+
+// The filter of the add-files dialog: name keys and patterns.
+constexpr std::pair<const char*, const char*> fileFilters[] = {
+    {"FILES_TEXT003",
+     "*.doc *.txt *.rtf *.wri *.jpg *.jpeg *.jpe *.jif *.gif *.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
+    {"FILES_TEXT004", "*.doc *.txt *.rtf *.wri"},
+    {"FILES_TEXT005", "*.jpg *.jpeg *.jpe *.jif *.gif *.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
+    {"FILES_TEXT006", "*"},
+};
+
+constexpr int attachmentIdRole = Qt::UserRole;
+
+// The icon of a file class (document, picture, program, other file), drawn at the size asked for.
+QPixmap drawFileClassIcon(int fileClass, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    const QPen outline(QColor(60, 60, 60), 1.2);
+    auto page = [&p, &outline] {
+        QPolygonF sheet;
+        sheet << QPointF(6, 2) << QPointF(20, 2) << QPointF(26, 8) << QPointF(26, 30) << QPointF(6, 30);
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        p.drawPolygon(sheet);
+        p.drawPolyline(QPolygonF() << QPointF(20, 2) << QPointF(20, 8) << QPointF(26, 8));
+    };
+    switch (fileClass) {
+        case pages::FileClassDocument:
+            page();
+            p.setPen(QPen(QColor(70, 110, 170), 1.6));
+            for (int y = 12; y <= 26; y += 4) p.drawLine(QPointF(9, y), QPointF(y == 26 ? 17 : 23, y));
+            break;
+        case pages::FileClassPicture: {
+            p.setPen(outline);
+            p.setBrush(QColor(70, 150, 210));
+            p.drawRect(QRectF(2, 5, 28, 22));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(250, 220, 90));
+            p.drawEllipse(QPointF(9, 11), 3, 3);
+            p.setBrush(QColor(60, 140, 70));
+            p.drawPolygon(QPolygonF() << QPointF(3, 26) << QPointF(13, 14) << QPointF(20, 21) << QPointF(24, 17)
+                                      << QPointF(29, 26));
+            break;
+        }
+        case pages::FileClassProgram:
+            p.setPen(outline);
+            p.setBrush(QColor(235, 235, 235));
+            p.drawRect(QRectF(2, 5, 28, 22));
+            p.setBrush(QColor(40, 80, 160));
+            p.drawRect(QRectF(2, 5, 28, 6));
+            p.setPen(QPen(QColor(40, 40, 40), 1.6));
+            p.drawPolyline(QPolygonF() << QPointF(7, 15) << QPointF(11, 19) << QPointF(7, 23));
+            p.drawLine(QPointF(13, 23), QPointF(20, 23));
+            break;
+        default:
+            page();
+            p.setPen(QPen(QColor(150, 150, 150), 1.6));
+            p.drawEllipse(QPointF(16, 19), 4, 4);
+            break;
+    }
+    return pixmap;
+}
+
+QIcon fileClassIcon(int fileClass) {
+    QIcon icon;
+    icon.addPixmap(drawFileClassIcon(fileClass, 16));
+    icon.addPixmap(drawFileClassIcon(fileClass, 32));
+    return icon;
+}
+
+}  // namespace
+
+TabForm4::TabForm4(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabForm4"));
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    resize(434 * 6 / 4, 392 * 13 / 8);
+    lastFolder = platform::programDirectory();
+    createControls();
+    createCommands();
+    SetTexts();
+    previewTimer->start();
+}
+
+TabForm4::~TabForm4() {
+    previewTimer->stop();
+    slideshowTimer->stop();
+    slideshowWatchTimer->stop();
+    smallSlideshowTimer->stop();
+    delete slideshowWindow;
+}
+
+void TabForm4::createControls() {
+    const QFont large = platform::fontFromDescription("14.Arial.Italic.CharSet=238");
+    lv_1 = named(new QListWidget(this), "lv_1");
+    lv_1->setGeometry(dialogUnits(5, 20, 426, 130));
+    lv_1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lv_1->setSortingEnabled(true);
+    lv_1->setResizeMode(QListView::Adjust);
+    lv_1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    lv_1->setContextMenuPolicy(Qt::CustomContextMenu);
+    label_1 = named(new QLabel(QStringLiteral("Žádný seznam souborů není k dispozici."), this), "label_1");
+    label_1->setGeometry(dialogUnits(5, 85, 426, 14));
+    label_1->setAlignment(Qt::AlignCenter);
+    label_1->setFont(large);
+    frame_1 = named(new QFrame(this), "frame_1");
+    frame_1->setGeometry(dialogUnits(5, 165, 426, 220));
+    frame_1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame_1->hide();  // only its rectangle counts: the preview area
+    pictb_1 = named(new QLabel(this), "pictb_1");
+    pictb_1->setGeometry(dialogUnits(90, 199, 25, 23));
+    pictb_1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pictb_1->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32));
+    pictb_1->hide();
+    rtb_1 = named(new QTextEdit(this), "rtb_1");
+    rtb_1->setGeometry(frame_1->geometry());
+    rtb_1->setReadOnly(true);
+    rtb_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rtb_1->hide();
+    label_fastview = named(new QLabel(QStringLiteral("Náhled souboru není k dispozici."), this), "label_fastview");
+    label_fastview->setGeometry(dialogUnits(5, 270, 425, 14));
+    label_fastview->setAlignment(Qt::AlignCenter);
+    label_fastview->setFont(large);
+    textb_filelocation = named(new QLineEdit(this), "textb_filelocation");
+    textb_filelocation->setGeometry(dialogUnits(5, 150, 426, 12));
+    textb_filelocation->setReadOnly(true);
+
+    slideshowWindow = new Form_slideshow(this);
+    slideshowTimer = named(new QTimer(this), "slideshowTimer");
+    slideshowWatchTimer = named(new QTimer(this), "slideshowWatchTimer");
+    previewTimer = named(new QTimer(this), "previewTimer");
+    smallSlideshowTimer = named(new QTimer(this), "smallSlideshowTimer");
+    previewTimer->setInterval(previewPeriodMs);
+    slideshowWatchTimer->setInterval(slideshowWatchPeriodMs);
+    connect(previewTimer, &QTimer::timeout, this, &TabForm4::OnPreviewTimer);
+    connect(slideshowTimer, &QTimer::timeout, this, &TabForm4::OnSlideshowTimer);
+    connect(slideshowWatchTimer, &QTimer::timeout, this, &TabForm4::OnSlideshowWatchTimer);
+    connect(smallSlideshowTimer, &QTimer::timeout, this, &TabForm4::OnSmallSlideshowTimer);
+
+    connect(lv_1, &QListWidget::itemSelectionChanged, this, &TabForm4::OnListChange);
+    connect(lv_1, &QListWidget::itemDoubleClicked, this, [this] { OpenSelectedFile(); });
+    connect(lv_1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popupMenu->exec(lv_1->viewport()->mapToGlobal(at)); });
+    applyIconSize();
+}
+
+void TabForm4::createCommands() {
+    popupMenu = named(new QMenu(this), "popupMenu");
+    toolb_files = named(new QToolBar(this), "toolb_files");
+    toolb_files->setGeometry(0, 0, width(), 28);
+    toolb_files->setIconSize(QSize(16, 16));
+    for (const Command& c : commands) {
+        if (c.id == 105 || c.id == 109) {
+            toolb_files->addSeparator();  // positions 4 and 8
+            popupMenu->addSeparator();
+        }
+        QAction* button = toolb_files->addAction(style()->standardIcon(c.icon), QString());
+        button->setObjectName(QStringLiteral("button_%1").arg(c.id));
+        QAction* item = popupMenu->addAction(QString());
+        item->setObjectName(QStringLiteral("item_%1").arg(10000 + c.id - 100));
+        if (c.id == 102 || c.id == 107) {
+            button->setCheckable(true);
+            item->setCheckable(true);
+        }
+        toolbarButtons_[c.id] = button;
+        popupItems_[10000 + c.id - 100] = item;
+        connect(button, &QAction::triggered, this, [this, id = c.id] { runCommand(id, false); });
+        connect(item, &QAction::triggered, this, [this, id = c.id] { runCommand(id, true); });
+    }
+    connect(popupMenu, &QMenu::aboutToShow, this, &TabForm4::OnInitPopupMenu);
+}
+
+QAction* TabForm4::popupItem(int id) const {
+    const auto it = popupItems_.find(id);
+    return it == popupItems_.end() ? nullptr : it->second;
+}
+
+QAction* TabForm4::toolbarButton(int id) const {
+    const auto it = toolbarButtons_.find(id);
+    return it == toolbarButtons_.end() ? nullptr : it->second;
+}
+
+void TabForm4::SetTexts() {
+    label_1->setText(langText("FILES_TEXT001"));
+    label_fastview->setText(langText("FILES_TEXT002"));
+    for (const Command& c : commands) {
+        popupItem(10000 + c.id - 100)->setText(langText(c.key));
+        toolbarButton(c.id)->setToolTip(RunFileCommand(c.id, 1));
+    }
+}
+
+void TabForm4::applyIconSize() {
+    const bool large = ProgramState.largeFileIcons;
+    lv_1->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+    lv_1->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    lv_1->setGridSize(large ? QSize(96, 64) : QSize());
+    lv_1->setWordWrap(large);
+}
+
+QListWidgetItem* TabForm4::itemAt(int position) const {
+    return position >= 0 && position < lv_1->count() ? lv_1->item(position) : nullptr;
+}
+
+const logbook::Attachment* TabForm4::attachmentOf(const QListWidgetItem* item) const {
+    if (!item || !dive) return nullptr;
+    const int id = item->data(attachmentIdRole).toInt();
+    for (const logbook::Attachment& a : dive->attachments) {
+        if (a.id == id) return &a;
+    }
+    return nullptr;
+}
+
+int TabForm4::firstSelected() const {
+    for (int i = 0; i < lv_1->count(); ++i) {
+        if (lv_1->item(i)->isSelected()) return i;
+    }
+    return -1;
+}
+
+bool TabForm4::selectionShowable() const {
+    const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
+    if (!a || !QFileInfo::exists(QString::fromStdString(a->path))) return false;
+    const int kind = common::GetFileKind(a->path);
+    return kind == common::FileKindBitmap || kind == common::FileKindJpeg;
+}
+
+void TabForm4::ShowDive(logbook::DiveRecord* shown) {
+    smallSlideshowTimer->stop();
+    smallSlideshowRunning = false;
+    dive = shown;
+    pages::ShowPreviewControls(pictb_1, rtb_1, label_fastview, false, false);
+    previewPending = false;
+    smallSlideshowItem = -1;
+    {
+        const QSignalBlocker quiet(lv_1);
+        lv_1->clear();
+    }
+    if (dive) {
+        lv_1->show();
+        label_1->hide();
+        for (const logbook::Attachment& a : dive->attachments) AddFileItem(a);
+        if (lv_1->count() > 0) lv_1->item(0)->setSelected(true);
+    } else {
+        lv_1->hide();
+        label_1->show();
+    }
+    textb_filelocation->setVisible(lv_1->isVisibleTo(this));
+    textb_filelocation->clear();
+    UpdateToolbar();
+}
+
+void TabForm4::AddFileItem(const logbook::Attachment& attachment) {
+    static const QIcon icons[] = {fileClassIcon(0), fileClassIcon(1), fileClassIcon(2), fileClassIcon(3)};
+    const int fileClass = pages::FileClassOf(attachment.path);
+    auto* item = new QListWidgetItem(icons[fileClass],
+                                     QString::fromStdString(platform::fileNameOf(attachment.path)));
+    item->setData(attachmentIdRole, attachment.id);
+    item->setData(Qt::UserRole + 1, fileClass);
+    item->setToolTip(QString::fromStdString(attachment.path));
+    lv_1->addItem(item);
+}
+
+void TabForm4::AttachFile(const std::string& path) {
+    if (!dive) return;
+    (void)pages::AttachFile(*dive, path);
+    AddFileItem(dive->attachments.back());
+    ProgramState.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    ProgramState.logbookModified = true;
+}
+
+void TabForm4::AddFiles() {
+    platform::FileRequest request;
+    request.mode = platform::FileRequest::Open;
+    request.title = common::wutils().GetLangText("FILES_TEXT007");
+    request.folder = lastFolder;
+    for (const auto& [key, patterns] : fileFilters) {
+        if (!request.filter.empty()) request.filter += ";;";
+        request.filter += common::wutils().GetLangText(key) + " (" + patterns + ")";
+    }
+    const std::optional<std::vector<std::string>> chosen = platform::dialogs().chooseFiles(request);
+    if (chosen) {
+        for (const std::string& path : *chosen) {
+            lastFolder = platform::folderOf(path);
+            if (dive && !pages::IsAttached(*dive, path)) AttachFile(path);
+        }
+    }
+    UpdateToolbar();
+}
+
+int TabForm4::RemoveAttachmentAt(int position) {
+    if (position < 0) return -1;
+    QListWidgetItem* item = itemAt(position);
+    // An item whose attachment is gone changes nothing, and so ends the caller's loop.
+    if (!item || !attachmentOf(item)) return 1;
+    (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
+    delete item;
+    return 0;
+}
+
+void TabForm4::RemoveSelected() {
+    if (!dive || firstSelected() < 0) return;
+    // Every pass removes the first selected item; a position without an item ends the loop.
+    for (int position = firstSelected(); position >= 0; position = firstSelected()) {
+        if (RemoveAttachmentAt(position) != 0) break;
+    }
+    ProgramState.logbookModified = true;
+    ProgramState.postRequest(REQUEST_REFRESH_DIVE_ICON);
+}
+
+void TabForm4::ToggleIconSize() {
+    ProgramState.largeFileIcons = !ProgramState.largeFileIcons;
+    applyIconSize();
+    ProgramState.postRequest(REQUEST_SAVE_SETTINGS);
+}
+
+void TabForm4::UpdateToolbar() {
+    if (!dive) return;
+    const bool showable = selectionShowable();
+    toolbarButton(101)->setEnabled(firstSelected() >= 0);
+    toolbarButton(102)->setChecked(ProgramState.largeFileIcons);
+    toolbarButton(103)->setEnabled(!dive->attachments.empty());
+    for (int id : {105, 106, 107}) toolbarButton(id)->setEnabled(showable);
+    toolbarButton(107)->setChecked(smallSlideshowRunning);
+}
+
+void TabForm4::OnInitPopupMenu() {
+    if (!dive) {
+        for (int id : {10000, 10001, 10002, 10003, 10005, 10006, 10007}) popupItem(id)->setEnabled(false);
+        return;
+    }
+    const bool showable = selectionShowable();
+    popupItem(10000)->setEnabled(true);
+    popupItem(10001)->setEnabled(firstSelected() >= 0);
+    popupItem(10002)->setEnabled(true);
+    popupItem(10002)->setChecked(ProgramState.largeFileIcons);
+    popupItem(10003)->setEnabled(!dive->attachments.empty());
+    for (int id : {10005, 10006, 10007}) popupItem(id)->setEnabled(showable);
+    popupItem(10007)->setChecked(smallSlideshowRunning);
+}
+
+QString TabForm4::RunFileCommand(int id, int kind) {
+    if (kind == 1) {
+        const QAction* item = popupItem(10000 + id - 100);
+        return item ? item->text() : QString();
+    }
+    if (kind == 2) runCommand(id, false);
+    return {};
+}
+
+void TabForm4::runCommand(int id, bool fromMenu) {
+    switch (id) {
+        case 100: AddFiles(); break;
+        case 101: RemoveSelected(); break;
+        case 102: ToggleIconSize(); break;
+        case 103: PrintFileList(); break;
+        case 105: SetSelectedAsWallpaper(); break;
+        case 106: StartSlideshow(); break;
+        case 107: ToggleSmallSlideshow(); break;
+        case 109: OnHelp(fromMenu ? menuHelpContext : helpContext); break;
+        default: break;
+    }
+    UpdateToolbar();
+}
+
+void TabForm4::OnListChange() {
+    smallSlideshowTimer->stop();
+    smallSlideshowRunning = false;
+    UpdateToolbar();
+    previewPending = true;
+}
+
+void TabForm4::OnPreviewTimer() {
+    if (!previewPending || previewBusy) return;
+    previewBusy = true;
+    previewPending = false;
+    UpdateToolbar();
+    textb_filelocation->clear();
+    const int position = firstSelected();
+    if (position >= 0) PreviewItem(position);
+    previewBusy = false;
+}
+
+void TabForm4::PreviewItem(int position) {
+    const logbook::Attachment* a = attachmentOf(itemAt(position));
+    if (!a) return;
+    const QString path = QString::fromStdString(a->path);
+    if (!QFileInfo::exists(path)) return;
+    textb_filelocation->setText(path);
+    (void)pages::ShowFilePreview(path, frame_1, pictb_1, rtb_1, label_fastview, false);
+}
+
+// Opening a file is the user's wish: the desktop's opener for its type runs it; what it does is
+// not checked.
+void TabForm4::OpenSelectedFile() {
+    const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
+    if (!a) return;
+    (void)QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(a->path)));
+}
+
+void TabForm4::PrintFileList() {
+    if (!dive) return;
+    const common::Font textFont{ProgramState.textPrintFont, true};
+    std::unique_ptr<QPrinter> printer =
+        platform::printService().choosePrinter(this, common::wutils().GetLangText("FILES_TEXT008"));
+    if (!printer) return;
+
+    // A printer that cannot start the document, or that fails on the way, is reported as such.
+    QPainter painter;
+    bool printed = painter.begin(printer.get());
+    if (printed) {
+        pages::PainterCanvas canvas(painter);
+        common::WUtils& utils = common::wutils();
+        utils.SetPrintCanvas(&canvas, textFont);
+        canvas.setFont(textFont);
+        (void)pages::PrintAttachmentList(utils.printGrid(), utils, *dive, ProgramState.logbookPath,
+                                         utils.GetLangText("FILES_PRT001"), [&] {
+                                             printed = printer->newPage() && printed;
+                                             canvas.setFont(textFont);
+                                         });
+        utils.SetPrintCanvas(nullptr, textFont);
+        printed = painter.end() && printed;
+    }
+    printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+
+    platform::MessageRequest message;
+    message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
+    message.textKey = printed ? "FILES_TEXT010" : "FILES_TEXT013";
+    message.title = common::wutils().GetLangText(message.titleKey);
+    message.text = common::wutils().GetLangText(message.textKey);
+    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
+    platform::dialogs().message(message);
+}
+
+void TabForm4::SetSelectedAsWallpaper() {
+    const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
+    if (!a || !selectionShowable()) return;
+    if (SetAsWallpaper(a->path)) return;
+    platform::MessageRequest message;
+    message.titleKey = "MSG_HEAD001";
+    message.textKey = "FILES_TEXT011";
+    message.title = common::wutils().GetLangText(message.titleKey);
+    message.text = common::wutils().GetLangText(message.textKey);
+    message.icon = platform::MessageIcon::Stop;
+    platform::dialogs().message(message);
+}
+
+// The wallpaper picture goes into the program's folder under a name from the language file,
+// reduced to a plain file name; an existing file is never replaced.
+bool TabForm4::SetAsWallpaper(const std::string& path) {
+    const std::string base = pages::WallpaperBaseName(common::wutils().GetLangText("FILES_TEXT012"));
+    const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
+        return QFileInfo::exists(QString::fromStdString(p));
+    });
+    const QImage picture = common::loadPicture(QString::fromStdString(path), common::GetFileKind(path));
+    if (picture.isNull()) return false;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
+    const common::PictureSize size =
+        pages::FitWallpaper({picture.width(), picture.height()}, {screenSize.width(), screenSize.height()});
+    const QImage fitted = size.width == picture.width() && size.height == picture.height()
+                              ? picture
+                              : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation);
+    QSaveFile file(QString::fromStdString(target));
+    if (!file.open(QIODevice::WriteOnly) || !fitted.save(&file, "BMP") || !file.commit()) return false;
+    return platform::setDesktopWallpaper(target, platform::currentDesktop(), wallpaperTools);
+}
+
+void TabForm4::StartSlideshow() {
+    slideshowIndex = firstSelected();
+    if (slideshowIndex < 0) return;
+    slideshowCount = lv_1->count();
+    if (slideshowCount == 0) return;
+    smallSlideshowTimer->stop();
+    smallSlideshowRunning = false;
+    UpdateToolbar();
+    slideshowWindow->Create(this);
+    slideshowBusy = false;
+    slideshowTimer->start(std::max(ProgramState.slideDelayMs, 0));
+    slideshowWatchTimer->start();
+    OnSlideshowTimer();
+}
+
+void TabForm4::OnSlideshowTimer() {
+    if (slideshowBusy) return;
+    slideshowBusy = true;
+    (void)pages::SlideshowTick(slideshowIndex, slideshowCount, [this](int position) {
+        const logbook::Attachment* a = attachmentOf(itemAt(position));
+        if (!a) return false;
+        // Loaded already fitted to the screen: the window then shows it at its size.
+        const QImage picture = common::loadPicture(QString::fromStdString(a->path), common::GetFileKind(a->path),
+                                                   slideshowWindow->screenRect.size());
+        if (picture.isNull()) return false;
+        slideshowWindow->ShowPicture(picture);
+        return true;
+    });
+    slideshowBusy = false;
+}
+
+void TabForm4::OnSlideshowWatchTimer() {
+    if (slideshowBusy || !slideshowWindow->IsStopRequested()) return;
+    slideshowWindow->RequestClose();
+    slideshowTimer->stop();
+    slideshowWatchTimer->stop();
+}
+
+void TabForm4::ToggleSmallSlideshow() {
+    if (!dive) return;
+    const int selected = firstSelected();
+    if (smallSlideshowRunning || selected < 0) {
+        smallSlideshowTimer->stop();
+        smallSlideshowRunning = false;
+        return;
+    }
+    smallSlideshowItem = selected;
+    smallSlideshowTimer->start(std::max(ProgramState.slideDelayMs, 0));
+    smallSlideshowRunning = true;
+}
+
+void TabForm4::StopSmallSlideshow(bool refreshToolbar) {
+    smallSlideshowTimer->stop();
+    smallSlideshowRunning = false;
+    if (refreshToolbar) UpdateToolbar();
+}
+
+void TabForm4::OnSmallSlideshowTimer() {
+    if (smallSlideshowBusy) return;
+    smallSlideshowBusy = true;
+    smallSlideshowItem = pages::NextSmallSlideshowItem(smallSlideshowItem, lv_1->count());
+    if (smallSlideshowItem != -1) PreviewItem(smallSlideshowItem);
+    smallSlideshowBusy = false;
+}
+
+// There is no viewer for the original help format; help is offered only when its file exists,
+// and even then nothing can show it here.
+void TabForm4::OnHelp(int) {
+    if (!ProgramState.helpAvailable) return;
+}
+
+void TabForm4::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu->exec(event->globalPos());
+}
+
+void TabForm4::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        OnHelp(helpContext);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,54 @@
+#include "common/filekinds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::FitPicture;
+using common::PictureSize;
+
+TEST(FileKinds, ByExtensionIgnoringCase) {
+    const std::pair<const char*, int> cases[] = {
+        {"/d/a.txt", 1},   {"/d/A.TXT", 1},    {"/d/a.rtf", 2},      {"/d/a.Bmp", 3},   {"/d/a.jpg", 4},
+        {"/d/a.JPEG", 4},  {"/d/a.jpe", 4},    {"/d/a.jif", 4},      {"/d/a.jpgx", -1}, {"/d/noext", -1},
+        {"/d.jpg/x", -1},  {"/d/a.doc", -1},   {"/d/archive.tar.txt", 1},
+    };
+    for (const auto& [path, kind] : cases) EXPECT_EQ(common::GetFileKind(path), kind) << path;
+}
+
+TEST(FileKinds, PicturesFitTheAreaWithoutBeingEnlarged) {
+    struct Case {
+        PictureSize picture, area, shown;
+    };
+    const Case cases[] = {
+        {{1600, 1200}, {400, 400}, {400, 300}},  // landscape: f = 0.25
+        {{300, 800}, {400, 400}, {150, 400}},    // portrait: f = 0.5
+        {{200, 100}, {400, 400}, {200, 100}},    // fits: kept
+        {{400, 400}, {400, 300}, {300, 300}},    // square, then the height
+        {{1000, 300}, {400, 100}, {333, 100}},   // fitted by width, then by height, truncated
+        {{3, 3}, {1, 1}, {1, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitPicture(c.picture, c.area), c.shown) << c.picture.width;
+    // 2 / 98 x 98 and x 49 come out a hair below 2 and 1 in floating point: truncated, not rounded.
+    EXPECT_EQ(FitPicture({98, 49}, {2, 100}), (PictureSize{1, 0}));
+}
+
+TEST(AddressChecks, EmailNeedsAnAtSignADotAfterItAndFiveCharacters) {
+    EXPECT_TRUE(common::IsValidEmail("a@b.c"));
+    EXPECT_FALSE(common::IsValidEmail("a@b."));
+    EXPECT_TRUE(common::IsValidEmail("a@b.."));
+    EXPECT_FALSE(common::IsValidEmail("@ab.c"));
+    EXPECT_FALSE(common::IsValidEmail("a.b@cd"));
+    EXPECT_FALSE(common::IsValidEmail("abc.de"));
+    EXPECT_FALSE(common::IsValidEmail(""));
+}
+
+TEST(AddressChecks, ServerNameNeedsTwoDotsNotFirstAndFiveCharacters) {
+    EXPECT_FALSE(common::IsValidServerName("mail.example"));
+    EXPECT_TRUE(common::IsValidServerName("a.b.c"));
+    EXPECT_FALSE(common::IsValidServerName(".a.bc"));
+    EXPECT_FALSE(common::IsValidServerName("a.b."));
+    EXPECT_TRUE(common::IsValidServerName("smtp.example.com"));
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Small JPEG pictures made in memory for the tests of the picture loader: any size, grey, colour
+// or CMYK, with a chosen density.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testjpeg {
+
+enum class Colours { Grey, Colour, Cmyk };
+
+struct Options {
+    int width = 8;
+    int height = 8;
+    Colours colours = Colours::Colour;
+    int densityUnit = 0;  // 0 none, 1 dots per inch, 2 dots per centimetre
+    int xDensity = 1;
+    int yDensity = 1;
+    int quality = 90;
+    bool progressive = false;
+};
+
+// A picture with a diagonal pattern so that the decoder has real work to do.
+std::vector<std::uint8_t> makeJpeg(const Options& options);
+
+}  // namespace testjpeg

@@ -1,0 +1,204 @@
+#include "common/wjpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "common/bitmap.h"
+#include "jpegmaker.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using common::Bitmap;
+using common::WJpeg;
+using testjpeg::Colours;
+using testjpeg::makeJpeg;
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(JpegLoader, OneColourPixelMakesA58ByteBmp) {
+    const auto jpeg = makeJpeg({.width = 1, .height = 1});
+    WJpeg loader;
+    Bitmap bitmap;
+    ASSERT_TRUE(loader.DecodeBuffer(jpeg, bitmap));
+    EXPECT_EQ(bitmap.bitsPerPixel, 24);
+    EXPECT_EQ(bitmap.rowBytes, 4);
+    const auto bmp = common::EncodeBmp(bitmap);
+    ASSERT_EQ(bmp.size(), 58u);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(le32(bmp, 2), 58u);
+    EXPECT_EQ(le32(bmp, 10), 54u);
+    EXPECT_EQ(le32(bmp, 14), 40u);
+    EXPECT_EQ(le32(bmp, 46), 0u) << "no palette for 24-bit output";
+    EXPECT_EQ(bmp[57], 0) << "the pad byte";
+}
+
+// Row widths and palettes by picture kind and width.
+TEST(JpegLoader, RowsArePaddedToFourBytesAndGreyPicturesGetAGreyPalette) {
+    struct Case {
+        int width;
+        Colours colours;
+        bool grayscale;
+        int bits;
+        int rowBytes;
+    };
+    const Case cases[] = {
+        {3, Colours::Grey, true, 8, 4},       // 3 + 1 pad
+        {3, Colours::Grey, false, 8, 4},      // grey pictures stay grey with the defaults
+        {10, Colours::Colour, false, 24, 32},  // 30 + 2 pad
+        {10, Colours::Colour, true, 8, 12},    // colour decoded to grey levels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        WJpeg loader;
+        loader.grayscale = c.grayscale;
+        Bitmap bitmap;
+        ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = c.width, .height = 2, .colours = c.colours}), bitmap));
+        EXPECT_EQ(bitmap.bitsPerPixel, c.bits);
+        EXPECT_EQ(bitmap.rowBytes, c.rowBytes);
+        const auto bmp = common::EncodeBmp(bitmap);
+        if (c.bits == 8) {
+            EXPECT_EQ(le32(bmp, 10), 1078u) << "pixel rows after the 256-entry palette";
+            EXPECT_EQ(le32(bmp, 46), 256u);
+            EXPECT_EQ(bmp[54 + 4 * 200], 200);
+            EXPECT_EQ(bmp[54 + 4 * 200 + 1], 200);
+            EXPECT_EQ(bmp[54 + 4 * 200 + 2], 200);
+            EXPECT_EQ(bmp[54 + 4 * 200 + 3], 0);
+        }
+        EXPECT_EQ(bmp.size(), le32(bmp, 10) + static_cast<std::size_t>(c.rowBytes) * 2);
+    }
+}
+
+TEST(JpegLoader, BmpRowsRunBottomUpInBlueGreenRedOrder) {
+    // 16 x 16 of one colour: red 200, green 40, blue 10 (JPEG keeps flat colours within a step or two).
+    std::vector<std::uint8_t> jpeg = makeJpeg({.width = 16, .height = 16});
+    WJpeg loader;
+    Bitmap bitmap;
+    ASSERT_TRUE(loader.DecodeBuffer(jpeg, bitmap));
+    const auto bmp = common::EncodeBmp(bitmap);
+    // The BMP's first stored row is the picture's last one.
+    EXPECT_EQ(0, std::memcmp(bmp.data() + 54, bitmap.pixels.data() + 15 * bitmap.rowBytes, 48));
+    // The maker writes (x*7 + y*3 + c*80) for R, G, B: blue comes first in the bitmap.
+    const int blue = bitmap.pixels[0];
+    const int red = bitmap.pixels[2];
+    EXPECT_NEAR(red, 0, 12);
+    EXPECT_NEAR(blue, 160, 12);
+}
+
+TEST(JpegLoader, ScalingShrinksTheOutputButNotTheImageSize) {
+    WJpeg loader;
+    loader.scaleDenominator = 8;
+    Bitmap bitmap;
+    ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 640, .height = 480}), bitmap));
+    EXPECT_EQ(loader.imageWidth, 640);
+    EXPECT_EQ(loader.imageHeight, 480);
+    EXPECT_EQ(loader.outputWidth, 80);
+    EXPECT_EQ(loader.outputHeight, 60);
+    EXPECT_EQ(bitmap.width, 80);
+    EXPECT_EQ(bitmap.height, 60);
+    loader.scaleDenominator = 3;  // not a scale libjpeg is asked for: full size
+    ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 64, .height = 48}), bitmap));
+    EXPECT_EQ(bitmap.width, 64);
+}
+
+TEST(JpegLoader, DensityInDotsPerCentimetreBecomesPixelsPerMetre) {
+    WJpeg loader;
+    Bitmap bitmap;
+    ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.densityUnit = 2, .xDensity = 72, .yDensity = 72}), bitmap));
+    auto bmp = common::EncodeBmp(bitmap);
+    EXPECT_EQ(le32(bmp, 38), 7200u);
+    EXPECT_EQ(le32(bmp, 42), 7200u);
+    ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.densityUnit = 1, .xDensity = 300, .yDensity = 300}), bitmap));
+    bmp = common::EncodeBmp(bitmap);
+    EXPECT_EQ(le32(bmp, 38), 0u);
+    EXPECT_EQ(le32(bmp, 42), 0u);
+}
+
+TEST(JpegLoader, QuantisedColourGivesAPalettePicture) {
+    WJpeg loader;
+    loader.quantize = true;
+    for (const bool onePass : {false, true}) {
+        loader.onePassQuantize = onePass;
+        Bitmap bitmap;
+        ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 32, .height = 32}), bitmap));
+        EXPECT_EQ(bitmap.bitsPerPixel, 8);
+        EXPECT_EQ(bitmap.palette.size(), 256u);
+    }
+    loader.quantize = false;
+    for (const int method : {1, 2, 3}) {
+        loader.dctMethod = method;
+        Bitmap bitmap;
+        EXPECT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 32, .height = 32}), bitmap));
+    }
+}
+
+TEST(JpegLoader, CmykTextAndBrokenDataFailWithoutTouchingTheBitmap) {
+    WJpeg loader;
+    Bitmap bitmap;
+    ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 5, .height = 5}), bitmap));
+    const common::PixelBytes before = bitmap.pixels;
+
+    EXPECT_FALSE(loader.DecodeBuffer(makeJpeg({.colours = Colours::Cmyk}), bitmap));
+    const std::string text = "This is a text file whose name ends in .jpg";
+    EXPECT_FALSE(loader.DecodeBuffer(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), bitmap));
+    EXPECT_FALSE(loader.DecodeBuffer({}, bitmap));
+    auto broken = makeJpeg({.width = 64, .height = 64});
+    broken.resize(30);  // the header cut short
+    EXPECT_FALSE(loader.DecodeBuffer(broken, bitmap));
+    EXPECT_EQ(bitmap.pixels, before);
+    EXPECT_EQ(bitmap.width, 5);
+}
+
+TEST(JpegLoader, ATruncatedPictureStillDecodesWhatIsThere) {
+    auto jpeg = makeJpeg({.width = 64, .height = 64});
+    jpeg.resize(jpeg.size() * 2 / 3);
+    WJpeg loader;
+    Bitmap bitmap;
+    EXPECT_TRUE(loader.DecodeBuffer(jpeg, bitmap)) << "libjpeg warns about the missing data and goes on";
+    EXPECT_EQ(bitmap.width, 64);
+}
+
+TEST(JpegLoader, FilesAndPartsOfFilesLeaveNoTemporaryFileBehind) {
+    testsupport::TempDir dir;
+    const auto jpeg = makeJpeg({.width = 20, .height = 10});
+    testsupport::writeFile(dir.file("whole.jpg"), asText(jpeg));
+    // The picture in the middle of a bigger file, as in a resource bundle.
+    const std::string head(100, 'x');
+    testsupport::writeFile(dir.file("bundle.bin"), head + asText(jpeg) + std::string(50, 'y'));
+    testsupport::writeFile(dir.file("text.jpg"), "hello, not a picture");
+
+    WJpeg loader;
+    Bitmap bitmap;
+    EXPECT_TRUE(loader.DecodeFile(dir.file("whole.jpg"), bitmap));
+    EXPECT_EQ(bitmap.width, 20);
+    const auto offset = static_cast<std::int32_t>(head.size());
+    EXPECT_TRUE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, offset, static_cast<std::int32_t>(jpeg.size())));
+    EXPECT_TRUE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, offset, 0)) << "length 0: up to the end";
+    EXPECT_FALSE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, 0, 0)) << "the whole file is no JPEG";
+    EXPECT_FALSE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, 1 << 20, 0)) << "offset past the end";
+    EXPECT_FALSE(loader.DecodeFile(dir.file("text.jpg"), bitmap));
+    EXPECT_FALSE(loader.DecodeFile(dir.file("missing.jpg"), bitmap));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+TEST(JpegLoader, BufferRangesOutsideTheBufferAreRefused) {
+    const auto jpeg = makeJpeg({.width = 4, .height = 4});
+    std::vector<std::uint8_t> framed(7, 0);
+    framed.insert(framed.end(), jpeg.begin(), jpeg.end());
+    WJpeg loader;
+    Bitmap bitmap;
+    EXPECT_TRUE(loader.DecodeBuffer(framed, bitmap, 7, static_cast<std::int32_t>(jpeg.size())));
+    EXPECT_TRUE(loader.DecodeBuffer(framed, bitmap, 7, 0));
+    EXPECT_FALSE(loader.DecodeBuffer(framed, bitmap, 7, static_cast<std::int32_t>(jpeg.size()) + 1));
+    EXPECT_FALSE(loader.DecodeBuffer(framed, bitmap, static_cast<std::int32_t>(framed.size()) + 1, 0));
+    EXPECT_FALSE(loader.DecodeBuffer(framed, bitmap, -1, 0));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "pages/logic/attachments.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/wutils.h"
+#include "pages/logic/recordingcanvas.h"
+
+namespace {
+
+using common::PictureSize;
+using logbook::DiveRecord;
+using pages::Point;
+
+TEST(AttachedFiles, FileClassesFollowTheSearchInThePatternLists) {
+    const std::pair<const char*, int> cases[] = {
+        {"/x/readme", pages::FileClassOther},    {"/x/NOTES.TXT", pages::FileClassDocument},
+        {"/x/run.bat", pages::FileClassProgram}, {"/x/a.jpeg", pages::FileClassPicture},
+        {"/x/a.jp", pages::FileClassPicture},    {"/x/a.wr", pages::FileClassDocument},
+        {"/x/a.zip", pages::FileClassOther},     {"/x/a.Tiff", pages::FileClassPicture},
+        {"/x.bat/file", pages::FileClassOther},  {"/x/a.t", pages::FileClassPicture},  // ".t" is in "*.tga"
+    };
+    for (const auto& [path, fileClass] : cases) EXPECT_EQ(pages::FileClassOf(path), fileClass) << path;
+}
+
+TEST(AttachedFiles, IdsComeFromTheDivesCounterAndAreNeverGivenTwice) {
+    DiveRecord dive;
+    EXPECT_EQ(pages::AttachFile(dive, "/a"), 1);
+    EXPECT_EQ(pages::AttachFile(dive, "/b"), 2);
+    EXPECT_TRUE(pages::RemoveAttachment(dive, 2));
+    EXPECT_EQ(pages::AttachFile(dive, "/c"), 3);
+    EXPECT_EQ(dive.lastAttachmentId, 3);
+    ASSERT_EQ(dive.attachments.size(), 2u);
+    EXPECT_EQ(dive.attachments[1].path, "/c") << "appended at the tail";
+    EXPECT_FALSE(pages::RemoveAttachment(dive, 2)) << "gone already";
+}
+
+TEST(AttachedFiles, RemovingClearsOnlyTheLinksToThatAttachment) {
+    DiveRecord dive;
+    (void)pages::AttachFile(dive, "/a");
+    (void)pages::AttachFile(dive, "/b");
+    dive.samples.resize(4);
+    dive.samples[0].attachmentId = 1;
+    dive.samples[1].attachmentId = 2;
+    dive.samples[3].attachmentId = 1;
+    ASSERT_TRUE(pages::RemoveAttachment(dive, 1));
+    EXPECT_EQ(dive.samples[0].attachmentId, 0);
+    EXPECT_EQ(dive.samples[1].attachmentId, 2);
+    EXPECT_EQ(dive.samples[3].attachmentId, 0);
+}
+
+TEST(AttachedFiles, APathAttachedAlreadyIsFoundIgnoringCase) {
+    DiveRecord dive;
+    (void)pages::AttachFile(dive, "/data/a.jpg");
+    EXPECT_TRUE(pages::IsAttached(dive, "/DATA/A.JPG"));
+    EXPECT_FALSE(pages::IsAttached(dive, "/data/b.jpg"));
+}
+
+TEST(Slideshows, TheSmallSlideshowRunsToTheEndShowsNothingOnceAndStartsAgain) {
+    int item = -1;
+    std::vector<int> seen;
+    for (int tick = 0; tick < 8; ++tick) seen.push_back(item = pages::NextSmallSlideshowItem(item, 3));
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, -1, 0, 1, 2, -1}));
+    EXPECT_EQ(pages::NextSmallSlideshowItem(1, 0), -1);
+}
+
+TEST(Slideshows, ATickTriesEachItemOnceAndWrapsFromTheLast) {
+    // Pictures at positions 1 and 3 of five; the show starts on the last picture.
+    const std::set<int> pictures{1, 3};
+    int index = 3;
+    std::vector<int> tried;
+    auto show = [&](int position) {
+        tried.push_back(position);
+        return pictures.count(position) > 0;
+    };
+    EXPECT_EQ(pages::SlideshowTick(index, 5, show), 3);
+    EXPECT_EQ(pages::SlideshowTick(index, 5, show), 1) << "past the end, round to the first picture";
+    EXPECT_EQ(tried, (std::vector<int>{3, 4, 0, 1}));
+    EXPECT_EQ(index, 2);
+
+    // One picture among texts: shown again at every tick.
+    index = 0;
+    for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(pages::SlideshowTick(index, 4, [](int p) { return p == 2; }), 2);
+
+    // Nothing loads: one pass over the list, no more.
+    tried.clear();
+    index = 2;
+    EXPECT_EQ(pages::SlideshowTick(index, 4, [&](int p) { tried.push_back(p); return false; }), -1);
+    EXPECT_EQ(tried, (std::vector<int>{2, 3, 0, 1}));
+}
+
+TEST(Slideshows, PicturesAreFittedAndCentredOnTheScreen) {
+    struct Case {
+        PictureSize screen, picture, shown;
+        Point at;
+    };
+    const Case cases[] = {
+        {{1024, 768}, {2048, 1024}, {1024, 512}, {0, 128}},
+        {{1024, 768}, {512, 1536}, {256, 768}, {384, 0}},
+        {{1024, 256}, {2048, 1024}, {512, 256}, {256, 0}},
+        {{1024, 768}, {640, 480}, {640, 480}, {192, 144}},
+    };
+    for (const Case& c : cases) {
+        const PictureSize shown = common::FitPicture(c.picture, c.screen);
+        EXPECT_EQ(shown, c.shown) << c.picture.width << " x " << c.picture.height;
+        EXPECT_EQ(pages::CentreIn(shown, 0, 0, c.screen), c.at);
+    }
+    // The preview area's centre: a 1600 x 1200 picture in a 400 x 400 area at (10, 20).
+    EXPECT_EQ(pages::CentreIn({400, 300}, 10, 20, {400, 400}), (Point{10, 20 + 200 - 150}));
+}
+
+TEST(Wallpaper, OnlyTheLongerSideIsFittedToTheScreen) {
+    const std::pair<PictureSize, PictureSize> cases[] = {
+        {{2048, 1024}, {1024, 512}}, {{1024, 2048}, {384, 768}},  {{800, 600}, {800, 600}},
+        {{4096, 1024}, {1024, 256}}, {{2048, 1792}, {1024, 896}},
+    };
+    for (const auto& [picture, fitted] : cases) EXPECT_EQ(pages::FitWallpaper(picture, {1024, 768}), fitted);
+}
+
+TEST(Wallpaper, TheFileNameIsAPlainNameAndNeverReplacesAFile) {
+    EXPECT_EQ(pages::WallpaperBaseName("Pelagordin tapeta"), "Pelagordin tapeta");
+    EXPECT_EQ(pages::WallpaperBaseName("../../etc/passwd"), "passwd");
+    EXPECT_EQ(pages::WallpaperBaseName("C:\\WINDOWS\\evil"), "evil");
+    EXPECT_EQ(pages::WallpaperBaseName(".."), "Wallpaper");
+    EXPECT_EQ(pages::WallpaperBaseName(".hidden"), "hidden");
+    EXPECT_EQ(pages::WallpaperBaseName("a\nb*?"), "ab");
+    EXPECT_EQ(pages::WallpaperBaseName(""), "Wallpaper");
+
+    std::set<std::string> existing;
+    auto exists = [&](const std::string& p) { return existing.count(p) > 0; };
+    EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", exists), "/prog/W.BMP");
+    existing.insert("/prog/W.BMP");
+    EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", exists), "/prog/W[1].BMP");
+    existing.insert("/prog/W[1].BMP");
+    EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", exists), "/prog/W[2].BMP");
+    EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", [](const std::string&) { return true; }), "/prog/W[100000].BMP");
+}
+
+TEST(QuickView, TheWindowIsCentredOnTheClickAndKeptOnTheScreen) {
+    const PictureSize screen{1024, 768};
+    EXPECT_EQ(pages::QuickViewPlace({10, 5}, {200, 100}, screen), (Point{0, 0}));
+    EXPECT_EQ(pages::QuickViewPlace({1020, 760}, {200, 100}, screen), (Point{824, 668}));
+    EXPECT_EQ(pages::QuickViewPlace({500, 400}, {201, 101}, screen), (Point{400, 350}));
+}
+
+TEST(AttachmentListPrintout, FiftyOnePathsAPageOnLinesNineToFiftyNine) {
+    DiveRecord dive;
+    for (int i = 0; i < 120; ++i) (void)pages::AttachFile(dive, "/photos/dive-" + std::to_string(i) + ".jpg");
+    pages::RecordingCanvas page{8000, 6300, {100, 100}};
+    common::PrintGrid grid;
+    grid.SetPrintCanvas(&page, common::Font{"10.Courier New", true});
+    common::WUtils texts;
+    std::vector<std::size_t> pathsPerPage;
+    std::size_t before = 0;
+    auto countPaths = [&] {
+        std::size_t n = 0;
+        for (const std::string& t : page.texts()) n += t.rfind("/photos/", 0) == 0;
+        pathsPerPage.push_back(n - before);
+        before = n;
+    };
+    const int pages = pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", countPaths);
+    countPaths();
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(pathsPerPage, (std::vector<std::size_t>{51, 51, 18}));
+
+    const int cellW = grid.GetCellWidth();
+    const int cellH = grid.GetCellHeight();
+    const auto* first = page.findText("/photos/dive-0.jpg");
+    const auto* last = page.findText("/photos/dive-50.jpg");
+    const auto* next = page.findText("/photos/dive-51.jpg");
+    ASSERT_TRUE(first && last && next);
+    EXPECT_EQ(first->x1, 8 * cellW) << "column 8";
+    EXPECT_EQ(first->y1, 9 * cellH) << "line 9";
+    EXPECT_EQ(last->y1, 59 * cellH) << "line 59";
+    EXPECT_EQ(next->y1, 9 * cellH) << "a new page starts at line 9 again";
+    EXPECT_NE(page.findText("Attached files"), nullptr);
+
+    DiveRecord empty;
+    page.clear();
+    EXPECT_EQ(pages::PrintAttachmentList(grid, texts, empty, "", "Attached files", [] {}), 0);
+    EXPECT_TRUE(page.ops().empty());
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// The attached-files page, the slideshow window and the quick view, offscreen.
+#include "pages/tabform4.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "common/langstore.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "common/wutils.h"
+#include "pages/form_slideshow.h"
+#include "pages/formfastview.h"
+#include "platform/qt/printservice.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using logbook::DiveRecord;
+using platform::MessageAnswer;
+
+// A picture with something to see: a blue gradient, a sandy band and a bright disc.
+void writePicture(const std::string& path, int w, int h, const char* format) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    QPainter p(&picture);
+    QLinearGradient water(0, 0, 0, h);
+    water.setColorAt(0, QColor(40, 150, 200));
+    water.setColorAt(1, QColor(5, 30, 70));
+    p.fillRect(picture.rect(), water);
+    p.fillRect(QRect(0, h * 4 / 5, w, h / 5), QColor(160, 140, 90));
+    p.setBrush(QColor(250, 230, 120));
+    p.drawEllipse(QPoint(w / 3, h / 3), w / 8, w / 8);
+    p.end();
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), format));
+}
+
+int countPages(const std::string& pdf) {
+    const std::string bytes = testsupport::readFile(pdf);
+    int pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1)) {
+        if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    }
+    return pages;
+}
+
+class FilesPage : public testing::Test {
+protected:
+    void SetUp() override {
+        ProgramState.reset();
+        const std::string lng = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
+        ASSERT_EQ(common::LangStore::load(lng, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&ProgramState.langEntries);
+        writePicture(home.file("reef.jpg"), 1600, 1200, "JPG");
+        writePicture(home.file("turtle.bmp"), 300, 800, "BMP");
+        testsupport::writeFile(home.file("notes.txt"), "Visibility 20 m.\nCurrent from the north.\n");
+        testsupport::writeFile(home.file("log.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
+        testsupport::writeFile(home.file("setup.bat"), "echo\n");
+        page = std::make_unique<TabForm4>();
+        page->previewTimer->stop();  // the tests run the timer bodies themselves
+        page->resize(651, 637);
+    }
+    void TearDown() override {
+        page.reset();
+        common::wutils().Reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+    DiveRecord diveWith(const std::vector<std::string>& names) {
+        DiveRecord d;
+        for (const std::string& n : names) d.attachments.push_back({++d.lastAttachmentId, home.file(n)});
+        return d;
+    }
+    QStringList labels() const {
+        QStringList out;
+        for (int i = 0; i < page->lv_1->count(); ++i) out << page->lv_1->item(i)->text();
+        return out;
+    }
+    void select(int position) {
+        page->lv_1->clearSelection();
+        page->lv_1->item(position)->setSelected(true);
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<TabForm4> page;
+};
+
+TEST_F(FilesPage, WithoutADiveOnlyTheTwoNoticesShowAndTheToolbarKeepsItsStates) {
+    page->show();
+    page->toolbarButton(101)->setEnabled(true);
+    page->ShowDive(nullptr);
+    EXPECT_FALSE(page->lv_1->isVisible());
+    EXPECT_FALSE(page->textb_filelocation->isVisible());
+    EXPECT_TRUE(page->label_1->isVisible());
+    EXPECT_TRUE(page->label_fastview->isVisible());
+    EXPECT_EQ(page->label_1->text(), QStringLiteral("No list of files is available."));
+    EXPECT_TRUE(page->toolbarButton(101)->isEnabled()) << "left as it was";
+    page->OnInitPopupMenu();
+    for (int id : {10000, 10001, 10002, 10003, 10005, 10006, 10007}) EXPECT_FALSE(page->popupItem(id)->isEnabled());
+}
+
+TEST_F(FilesPage, ADiveWithoutFilesShowsAnEmptyListAndDisablesItsCommands) {
+    DiveRecord dive;
+    page->show();
+    page->ShowDive(&dive);
+    EXPECT_TRUE(page->lv_1->isVisible());
+    EXPECT_EQ(page->lv_1->count(), 0);
+    EXPECT_EQ(page->firstSelected(), -1);
+    for (int id : {101, 103, 105, 106, 107}) EXPECT_FALSE(page->toolbarButton(id)->isEnabled()) << id;
+    EXPECT_TRUE(page->toolbarButton(100)->isEnabled());
+}
+
+TEST_F(FilesPage, TheFirstFileByNameIsSelectedAndPreviewedFittedAndCentred) {
+    DiveRecord dive = diveWith({"turtle.bmp", "reef.jpg", "notes.txt", "setup.bat", "gone.jpg"});
+    page->show();
+    page->ShowDive(&dive);
+    EXPECT_EQ(labels(), (QStringList{"gone.jpg", "notes.txt", "reef.jpg", "setup.bat", "turtle.bmp"}));
+    EXPECT_EQ(page->lv_1->item(3)->data(Qt::UserRole + 1).toInt(), 2) << "the program icon";
+    EXPECT_EQ(page->firstSelected(), 0);
+    EXPECT_TRUE(page->previewPending);
+    page->OnPreviewTimer();
+    EXPECT_TRUE(page->textb_filelocation->text().isEmpty()) << "a missing file is not previewed";
+    EXPECT_FALSE(page->toolbarButton(105)->isEnabled());
+
+    select(2);
+    page->OnPreviewTimer();
+    EXPECT_EQ(page->textb_filelocation->text(), QString::fromStdString(home.file("reef.jpg")));
+    const QRect area = page->frame_1->geometry();
+    ASSERT_TRUE(page->pictb_1->isVisible());
+    EXPECT_FALSE(page->rtb_1->isVisible());
+    EXPECT_FALSE(page->label_fastview->isVisible());
+    const QSize shown = page->pictb_1->size();
+    EXPECT_TRUE(shown.width() == area.width() || shown.height() == area.height());
+    EXPECT_EQ(shown.width() * 3 / 4, shown.height() * 1);  // 4:3 kept (within a pixel)
+    EXPECT_EQ(page->pictb_1->x(), area.x() + area.width() / 2 - shown.width() / 2);
+    EXPECT_EQ(page->pictb_1->y(), area.y() + area.height() / 2 - shown.height() / 2);
+    for (int id : {105, 106, 107}) EXPECT_TRUE(page->toolbarButton(id)->isEnabled()) << id;
+
+    select(1);
+    page->OnPreviewTimer();
+    EXPECT_TRUE(page->rtb_1->isVisible());
+    EXPECT_EQ(page->rtb_1->toPlainText(), QStringLiteral("Visibility 20 m.\nCurrent from the north.\n"));
+    EXPECT_EQ(page->rtb_1->geometry(), area);
+
+    select(3);
+    page->OnPreviewTimer();
+    EXPECT_TRUE(page->label_fastview->isVisible()) << "a program cannot be shown";
+}
+
+TEST_F(FilesPage, AttachingCountsIdsSkipsKnownPathsAndAsksForTheTreeIcon) {
+    DiveRecord dive;
+    page->ShowDive(&dive);
+    dialogs.answerFile(home.file("reef.jpg"));
+    page->RunFileCommand(100, 2);
+    dialogs.answerFile(home.file("notes.txt"));
+    page->toolbarButton(100)->trigger();
+    EXPECT_EQ(dive.attachments.size(), 2u);
+    EXPECT_EQ(dive.attachments[1].id, 2);
+    EXPECT_EQ(ProgramState.request, REQUEST_REFRESH_DIVE_ICON);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(page->lastFolder, home.path().string() + "/");
+
+    dialogs.answerFile(home.file("REEF.JPG"));
+    page->AddFiles();
+    dialogs.answerFile(std::nullopt);
+    page->AddFiles();
+    EXPECT_EQ(dive.attachments.size(), 2u) << "the same path in capitals is attached already";
+    EXPECT_EQ(page->lv_1->count(), 2);
+
+    select(1);  // reef.jpg sorts after notes.txt
+    page->RunFileCommand(101, 2);
+    dialogs.answerFile(home.file("log.rtf"));
+    page->AddFiles();
+    EXPECT_EQ(dive.attachments.back().id, 3) << "an id is never given twice";
+}
+
+TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelection) {
+    DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
+    dive.samples.resize(3);
+    dive.samples[0].attachmentId = 1;
+    dive.samples[1].attachmentId = 2;
+    dive.samples[2].attachmentId = 3;
+    page->ShowDive(&dive);
+    page->lv_1->item(0)->setSelected(true);  // notes.txt
+    page->lv_1->item(2)->setSelected(true);  // turtle.bmp
+    ProgramState.request = 0;
+    page->popupItem(10001)->trigger();
+    EXPECT_EQ(labels(), QStringList{"reef.jpg"});
+    ASSERT_EQ(dive.attachments.size(), 1u);
+    EXPECT_EQ(dive.samples[0].attachmentId, 1);
+    EXPECT_EQ(dive.samples[1].attachmentId, 0);
+    EXPECT_EQ(dive.samples[2].attachmentId, 0);
+    EXPECT_EQ(ProgramState.request, REQUEST_REFRESH_DIVE_ICON);
+    EXPECT_EQ(page->RemoveAttachmentAt(-1), -1);
+    EXPECT_EQ(page->RemoveAttachmentAt(5), 1);
+    EXPECT_EQ(dive.attachments.size(), 1u);
+
+    // An item whose attachment has gone from the dive ends the removal instead of looping on it.
+    dive.attachments.clear();
+    page->lv_1->item(0)->setSelected(true);
+    page->RemoveSelected();
+    EXPECT_EQ(page->lv_1->count(), 1);
+}
+
+TEST_F(FilesPage, IconSizeTogglesBackAndPostsTheSettingsSave) {
+    DiveRecord dive = diveWith({"reef.jpg"});
+    page->ShowDive(&dive);
+    const QListView::ViewMode start = page->lv_1->viewMode();
+    for (int i = 0; i < 2; ++i) {
+        ProgramState.request = 0;
+        page->RunFileCommand(102, 2);
+        EXPECT_EQ(ProgramState.request, REQUEST_SAVE_SETTINGS);
+        EXPECT_EQ(page->toolbarButton(102)->isChecked(), ProgramState.largeFileIcons);
+    }
+    EXPECT_EQ(page->lv_1->viewMode(), start);
+}
+
+TEST_F(FilesPage, MenuTextsCrossOverAndToolTipsFollowThem) {
+    EXPECT_EQ(page->popupItem(10007)->text(), QStringLiteral("Small slideshow"));
+    EXPECT_EQ(page->popupItem(10009)->text(), QStringLiteral("Help"));
+    EXPECT_EQ(page->RunFileCommand(107, 1), QStringLiteral("Small slideshow"));
+    EXPECT_EQ(page->toolbarButton(105)->toolTip(), page->popupItem(10005)->text());
+}
+
+TEST_F(FilesPage, TheSmallSlideshowPagesThroughEveryFileAndStopsOnANewSelection) {
+    DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
+    ProgramState.slideDelayMs = 0;
+    page->show();
+    page->ShowDive(&dive);
+    select(1);  // reef.jpg
+    page->OnPreviewTimer();
+    page->RunFileCommand(107, 2);
+    ASSERT_TRUE(page->smallSlideshowRunning);
+    EXPECT_TRUE(page->toolbarButton(107)->isChecked());
+    page->smallSlideshowTimer->stop();
+    std::vector<QString> shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        page->OnSmallSlideshowTimer();
+        shown.push_back(page->smallSlideshowItem < 0 ? QString() : page->textb_filelocation->text());
+    }
+    EXPECT_EQ(shown[0], QString::fromStdString(home.file("turtle.bmp")));
+    EXPECT_EQ(shown[1], QString()) << "after the last item one tick shows nothing";
+    EXPECT_EQ(shown[2], QString::fromStdString(home.file("notes.txt")));
+    EXPECT_EQ(page->firstSelected(), 1) << "the selection does not move";
+
+    page->smallSlideshowRunning = true;
+    select(0);
+    EXPECT_FALSE(page->smallSlideshowRunning);
+    EXPECT_FALSE(page->toolbarButton(107)->isChecked());
+    page->lv_1->clearSelection();
+    page->ToggleSmallSlideshow();
+    EXPECT_FALSE(page->smallSlideshowRunning) << "nothing selected: stays stopped";
+}
+
+TEST_F(FilesPage, TheListPrintsToPdfAndAFailedJobIsReportedAsAFailure) {
+    DiveRecord dive;
+    dive.startTime = 1046873220;
+    dive.area = "Egypt";
+    dive.site = "Thistlegorm";
+    for (int i = 0; i < 120; ++i) dive.attachments.push_back({++dive.lastAttachmentId, "/photos/wreck-" + std::to_string(i) + ".jpg"});
+    page->ShowDive(&dive);
+    platform::ScriptedPrintService printer;
+    const std::string pdf = home.file("list.pdf");
+    printer.answerPdf(pdf);
+    dialogs.expectMessage("FILES_TEXT010");
+    page->RunFileCommand(103, 2);
+    EXPECT_EQ(countPages(pdf), 3) << "51, 51 and 18 paths";
+    if (const char* keep = std::getenv("PELAGORDIN_SHOTS")) fs::copy_file(pdf, fs::path(keep) / "attached-list.pdf", fs::copy_options::overwrite_existing);
+
+    printer.answerPdf(home.file("no-such-folder/list.pdf"));
+    dialogs.expectMessage("FILES_TEXT013");
+    page->PrintFileList();
+    EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
+
+    printer.answerCancel();
+    page->PrintFileList();  // nothing printed, nothing said
+    EXPECT_TRUE(printer.done());
+}
+
+TEST_F(FilesPage, TheWallpaperGoesToANewFileInTheProgramFolderEachTime) {
+    DiveRecord dive = diveWith({"reef.jpg"});
+    std::vector<std::vector<std::string>> calls;
+    page->wallpaperTools = [&calls](const std::vector<std::string>& a, std::string*) {
+        calls.push_back(a);
+        return true;
+    };
+    page->ShowDive(&dive);
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    page->RunFileCommand(105, 2);
+    page->RunFileCommand(105, 2);
+    const std::string first = home.file("Pelagordin wallpaper.BMP");
+    const std::string second = home.file("Pelagordin wallpaper[1].BMP");
+    ASSERT_TRUE(fs::exists(first));
+    ASSERT_TRUE(fs::exists(second));
+    const QImage saved(QString::fromStdString(first));
+    EXPECT_EQ(saved.width(), 1280) << "the 1600-wide picture fitted to the 1280 x 1024 screen";
+    EXPECT_EQ(saved.height(), 960);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].back().find("Pelagordin%20wallpaper%5B1%5D.BMP") != std::string::npos, true);
+
+    setenv("XDG_CURRENT_DESKTOP", "SomethingElse", 1);
+    dialogs.expectMessage("FILES_TEXT011");
+    page->RunFileCommand(105, 2);
+    unsetenv("XDG_CURRENT_DESKTOP");
+}
+
+TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsIt) {
+    DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
+    ProgramState.slideDelayMs = 60000;
+    page->ShowDive(&dive);
+    select(2);  // turtle.bmp, the last picture
+    page->RunFileCommand(106, 2);
+    Form_slideshow* show = page->slideshowWindow;
+    ASSERT_TRUE(show->isVisible());
+    EXPECT_EQ(show->screenRect, QRect(0, 0, 1280, 1024));
+    EXPECT_EQ(show->pictb_1->size(), QSize(300, 800)) << "fits the screen: shown at its size";
+    EXPECT_EQ(show->pictb_1->pos(), QPoint(490, 112));
+    page->OnSlideshowTimer();
+    EXPECT_EQ(show->pictb_1->size(), QSize(1280, 960)) << "wrapped round to reef.jpg, fitted";
+    EXPECT_EQ(show->pictb_1->pos(), QPoint(0, 32));
+
+    QMouseEvent middle(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton, Qt::MiddleButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(show, &middle);
+    page->OnSlideshowWatchTimer();
+    EXPECT_TRUE(show->isVisible()) << "the middle button does not stop it";
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(show, &alt);
+    page->slideshowBusy = true;
+    page->OnSlideshowWatchTimer();
+    EXPECT_TRUE(show->isVisible()) << "not while a picture loads";
+    page->slideshowBusy = false;
+    page->OnSlideshowWatchTimer();
+    EXPECT_FALSE(show->isVisible());
+    EXPECT_FALSE(page->slideshowTimer->isActive());
+    EXPECT_FALSE(page->slideshowWatchTimer->isActive());
+
+    page->RunFileCommand(106, 2);
+    EXPECT_FALSE(show->IsStopRequested()) << "cleared for every show";
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(show->pictb_1, &right);
+    EXPECT_TRUE(show->IsStopRequested());
+    page->OnSlideshowWatchTimer();
+}
+
+class QuickView : public FilesPage {
+protected:
+    FormFastView view;
+};
+
+TEST_F(QuickView, APictureSizesTheWindowAroundTheClickInsideTheScreen) {
+    writePicture(home.file("small.jpg"), 120, 80, "JPG");
+    view.SetAttachment(QString::fromStdString(home.file("small.jpg")));
+    view.SetClickPoint(600, 500);
+    view.Layout(nullptr);
+    EXPECT_EQ(view.geometry(), QRect(540, 460, 120, 80)) << "smaller than the template: the window shrinks to it";
+    EXPECT_FALSE(view.pictb_fastview->isHidden());
+    EXPECT_EQ(view.pictb_fastview->pos(), QPoint(0, 0));
+
+    view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
+    view.SetClickPoint(3, 2);
+    view.Layout(nullptr);
+    EXPECT_EQ(view.pos(), QPoint(0, 0)) << "near the top-left corner";
+    EXPECT_EQ(view.size(), QSize(156, 117)) << "fitted into the 204 x 117 template";
+    view.SetClickPoint(1279, 1023);
+    view.Layout(nullptr);
+    EXPECT_EQ(view.geometry().bottomRight(), QPoint(1279, 1023)) << "pushed inside the screen";
+}
+
+TEST_F(QuickView, TextsKeepTheTemplateSizeAndMissingFilesSayTheyCannotBeShown) {
+    view.SetAttachment(QString::fromStdString(home.file("log.rtf")));
+    view.SetClickPoint(600, 500);
+    view.Layout(nullptr);
+    EXPECT_EQ(view.size(), QSize(204, 117));
+    EXPECT_EQ(view.rtb_fastview->toPlainText(), QStringLiteral("Wreck\t24 m\n"));
+
+    view.SetAttachment(QString::fromStdString(home.file("setup.bat")));
+    view.Layout(nullptr);
+    EXPECT_FALSE(view.label_fastview->isHidden());
+    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Cannot be shown"));
+
+    view.SetAttachment(QString::fromStdString(home.file("gone.jpg")));
+    view.Layout(nullptr);
+    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Nelze zobrazit")) << "the template's own text";
+    EXPECT_EQ(view.size(), QSize(204, 117));
+}
+
+TEST_F(QuickView, AnyMouseButtonEndsIt) {
+    writePicture(home.file("small.jpg"), 120, 80, "JPG");
+    view.SetAttachment(QString::fromStdString(home.file("small.jpg")));
+    QTimer::singleShot(0, &view, [this] {
+        QMouseEvent middle(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
+                           Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(view.pictb_fastview, &middle);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &view, [this] {
+        ADD_FAILURE() << "left open";
+        view.done(-1);
+    });
+    guard.start(5000);
+    EXPECT_TRUE(view.Create(nullptr));
+    EXPECT_EQ(view.result(), 1);
+}
+
+// Screenshots for a person to look at, when PELAGORDIN_SHOTS names a folder.
+TEST_F(FilesPage, Screenshots) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp", "log.rtf", "setup.bat"});
+    page->show();
+    page->ShowDive(&dive);
+    select(2);
+    page->OnPreviewTimer();
+    page->grab().save(QString::fromStdString((fs::path(shots) / "files-page-picture.png").string()));
+    select(1);
+    page->OnPreviewTimer();
+    page->grab().save(QString::fromStdString((fs::path(shots) / "files-page-text.png").string()));
+    select(2);
+    page->StartSlideshow();
+    page->slideshowWindow->grab().save(QString::fromStdString((fs::path(shots) / "slideshow.png").string()));
+    page->slideshowWindow->RequestClose();
+    page->slideshowTimer->stop();
+    page->slideshowWatchTimer->stop();
+    FormFastView view;
+    writePicture(home.file("small.jpg"), 180, 110, "JPG");
+    view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
+    view.SetClickPoint(400, 300);
+    view.Layout(nullptr);
+    view.show();
+    view.grab().save(QString::fromStdString((fs::path(shots) / "quickview-picture.png").string()));
+    view.SetAttachment(QString::fromStdString(home.file("notes.txt")));
+    view.Layout(nullptr);
+    view.grab().save(QString::fromStdString((fs::path(shots) / "quickview-text.png").string()));
+    view.hide();
+}
+
+}  // namespace
