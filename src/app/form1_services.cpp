@@ -4,9 +4,6 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 
-void Form1::CollectStatistics() {}
-void Form1::PrintLogbook() {}
-void Form1::ChoosePrintFont(int) {}
 void Form1::ChooseDecoTableFile() {}
 void Form1::LoadDecoTables(const std::string&) {}
 void Form1::FreeDecoTables() {}

@@ -3,6 +3,10 @@
 // starts the document, just before the first page, so a job that asks for no page writes nothing.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace tools {
 
 class PageSink {
@@ -25,5 +29,25 @@ inline PrintOutcome combine(PrintOutcome sofar, PrintOutcome next) {
     if (sofar == PrintOutcome::Printed || next == PrintOutcome::Printed) return PrintOutcome::Printed;
     return PrintOutcome::NothingPrinted;
 }
+
+}  // namespace tools
+
+namespace common {
+class PrintGrid;
+struct Font;
+}
+
+namespace tools {
+
+// What a print command draws once the printer is chosen: its pages on the sink, laid out on the
+// grid the job has bound.
+using PrintBody = std::function<PrintOutcome(PageSink& sink, common::PrintGrid& grid)>;
+
+// Runs one print job for a window: asks for a printer under the title, binds the grid with the
+// text font at the first page and ends the document after the body. Nothing when the user
+// cancelled. Handed to the dialogs by the main window, which knows the printer.
+using PrintRunner =
+    std::function<std::optional<PrintOutcome>(const std::string& title, const common::Font& textFont,
+                                              const PrintBody& body)>;
 
 }  // namespace tools
