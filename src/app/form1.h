@@ -21,6 +21,7 @@
 #include "exchange/qcomp.h"
 #include "platform/dialogservice.h"
 #include "platform/logbooklock.h"
+#include "platform/qt/printservice.h"
 #include "settings/form_istatus.h"
 #include "settings/form_sendemail.h"
 #include "settings/form_start.h"
@@ -277,6 +278,11 @@ private:
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
     static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
+    // The dives the tree shows, in its order, under the current view and filter.
+    std::vector<const logbook::DiveRecord*> shownDives() const;
+    // Print jobs of the dialogs on the printer the user chooses.
+    tools::PrintRunner printRunner();
+    platform::PrintRange printRange_;  // the last range of the logbook print dialog
     std::string text(const char* key) const;
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);

@@ -1,8 +1,79 @@
-// The statistics window.
+// The statistics window: shows a borrowed DiveStatistics record as counts with percentages and
+// prints the same figures on one page through the print runner the main window hands in. It puts
+// the language texts into the shared name tables of dive types, activities and alarms each time
+// it opens. It never frees the record.
 #pragma once
 
-class QWidget;
+#include <QDialog>
+#include <array>
 
-class statwin {
+#include "tools/logic/printjob.h"
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+namespace tools {
+struct DiveStatistics;
+}
+
+class statwin : public QDialog {
+    Q_OBJECT
 public:
+    static constexpr int helpContext = 33;
+
+    statwin();
+
+    // The record to show at the next opening; not owned.
+    void SetStatistics(const tools::DiveStatistics* stats) { stats_ = stats; }
+    // How the window prints; without one the print button does nothing.
+    void SetPrintRunner(tools::PrintRunner runner) { runner_ = std::move(runner); }
+    // Shows the window modally over parent; returns when it has closed.
+    bool Create(QWidget* parent);
+
+    void ShowCounts();
+    void SetTexts();
+    void PrintStatistics();
+    void OnHelp();
+    void OnOk();
+
+    QPushButton* cb_OK = nullptr;
+    QPushButton* cb_tisk = nullptr;
+    QLabel* pictb_1 = nullptr;
+    QLabel* label_1 = nullptr;
+    QLabel* label_logbookname = nullptr;
+    QLabel* label_3 = nullptr;
+    QLabel* label_divecnt = nullptr;
+    QLabel* label_2 = nullptr;
+    QLabel* label_4 = nullptr;
+    QLabel* label_5 = nullptr;
+    QLabel* label_6 = nullptr;
+    QFrame* frame_1 = nullptr;
+    QLabel* label_7 = nullptr;
+    QLabel* label_8 = nullptr;
+    QLabel* label_9 = nullptr;
+    QLabel* label_10 = nullptr;
+    QLabel* label_divecount = nullptr;
+    QLabel* label_repecount = nullptr;
+    QLabel* label_totaltime = nullptr;
+    QLabel* label_avgtime = nullptr;
+    QLabel* label_11 = nullptr;  // depth heading
+    std::array<QLabel*, 6> depthCaptions{};  // label_12 .. label_17
+    std::array<QLabel*, 6> depthValues{};    // label_up10 .. label_over50
+    QLabel* label_18 = nullptr;              // dive type heading
+    std::array<QLabel*, 8> typeCaptions{};   // label_19 .. label_26
+    std::array<QLabel*, 8> typeValues{};     // label_divetype2 .. label_divetype9
+    QLabel* label_27 = nullptr;              // activity heading
+    std::array<QLabel*, 13> activityCaptions{};  // label_28 .. label_40
+    std::array<QLabel*, 13> activityValues{};    // label_diveaction0 .. label_diveaction12
+    QLabel* label_41 = nullptr;                  // alarm heading
+    std::array<QLabel*, 4> alarmCaptions{};      // label_42 .. label_45
+    std::array<QLabel*, 4> alarmValues{};        // label_alarm0, 3, 4, 5
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    const tools::DiveStatistics* stats_ = nullptr;
+    tools::PrintRunner runner_;
 };

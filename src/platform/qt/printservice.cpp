@@ -1,5 +1,6 @@
 #include "platform/qt/printservice.h"
 
+#include <algorithm>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -38,6 +39,40 @@ std::unique_ptr<QPrinter> DialogPrintService::choosePrinter(QWidget* owner, cons
     return printer;
 }
 
+std::unique_ptr<QPrinter> PrintService::choosePrinterWithRange(QWidget* owner, const std::string& title, int,
+                                                               PrintRange& range) {
+    range.choice = PrintRange::All;
+    return choosePrinter(owner, title);
+}
+
+std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* owner, const std::string& title,
+                                                                     int maxPage, PrintRange& range) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), owner);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Page numbers are 16-bit in the dialog; the last range is pulled into the bounds.
+    const int last = std::clamp(maxPage, 1, 65535);
+    dialog.setMinMax(1, last);
+    const int from = std::clamp(range.from, 1, last);
+    printer->setFromTo(from, std::clamp(range.to, from, last));
+    dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    switch (dialog.printRange()) {
+        case QAbstractPrintDialog::Selection: range.choice = PrintRange::Selection; break;
+        case QAbstractPrintDialog::PageRange:
+            range.choice = PrintRange::Range;
+            range.from = printer->fromPage();
+            range.to = printer->toPage();
+            break;
+        default: range.choice = PrintRange::All; break;
+    }
+    return printer;
+}
+
 ScriptedPrintService::ScriptedPrintService() : previous_(current) {
     setPrintService(this);
 }
@@ -61,6 +96,18 @@ std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinter(QWidget*, const st
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setOutputFileName(QString::fromStdString(*answer));
+    return printer;
+}
+
+std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinterWithRange(QWidget* owner, const std::string& title,
+                                                                       int, PrintRange& range) {
+    std::unique_ptr<QPrinter> printer = choosePrinter(owner, title);
+    if (!ranges_.empty()) {
+        range = ranges_.front();
+        ranges_.pop_front();
+    } else {
+        range.choice = PrintRange::All;
+    }
     return printer;
 }
 

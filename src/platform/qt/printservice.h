@@ -14,12 +14,26 @@ class QWidget;
 
 namespace platform {
 
+// Which part of a document the user asked for, where the dialog offers a selection and a range
+// of page numbers.
+struct PrintRange {
+    enum Choice { Selection, All, Range };
+    Choice choice = Selection;
+    int from = 1;
+    int to = 1;
+};
+
 class PrintService {
 public:
     virtual ~PrintService() = default;
     // A printer ready for a job, or null when the user cancelled. owner: the window the dialog
     // stands over; title: its caption.
     virtual std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) = 0;
+    // The same with the choice of the selection (preselected), everything, or pages from..to
+    // within 1..maxPage; range brings the last range in and takes the answer out. A service
+    // without that choice prints everything.
+    virtual std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title, int maxPage,
+                                                             PrintRange& range);
 };
 
 // The service in force: the print dialog until another is installed.
@@ -31,6 +45,8 @@ void setPrintService(PrintService* service);
 class DialogPrintService final : public PrintService {
 public:
     std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
+    std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title, int maxPage,
+                                                     PrintRange& range) override;
 };
 
 // Answers each request from a script: a PDF file to print into, or nothing for a cancelled
@@ -46,14 +62,19 @@ public:
 
     void answerPdf(std::string path) { answers_.emplace_back(std::move(path)); }
     void answerCancel() { answers_.emplace_back(std::nullopt); }
+    // The range the next request with a range choice answers; everything when none is queued.
+    void answerRange(PrintRange range) { ranges_.push_back(range); }
 
     // The title of every request, in order; "unexpected:" before those without an answer.
     const std::vector<std::string>& log() const { return log_; }
     bool done() const { return answers_.empty(); }
 
     std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
+    std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title, int maxPage,
+                                                     PrintRange& range) override;
 
 private:
+    std::deque<PrintRange> ranges_;
     PrintService* previous_;
     std::deque<std::optional<std::string>> answers_;
     std::vector<std::string> log_;

@@ -1,0 +1,192 @@
+// The statistics command, the printed logbook and the print fonts: the main window collects the
+// dives its tree shows, runs the dialogs and hands the layouts of the logbook tools a print job on
+// the chosen printer, with the profile drawing of the graph page for the dive pages.
+#include <QApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QTreeWidget>
+#include <memory>
+
+#include "app/divetreetext.h"
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "pages/logic/profiledrawing.h"
+#include "pages/paintercanvas.h"
+#include "platform/dialogservice.h"
+#include "platform/qt/printservice.h"
+#include "tools/logic/divestatistics.h"
+#include "tools/logic/logbookprint.h"
+
+namespace {
+
+// The pages of one job on a printer: the painter begins the document with the first page and
+// the grid of the shared helper is bound to it until the job ends.
+class PrinterPages final : public tools::PageSink {
+public:
+    PrinterPages(QPrinter& printer, common::Font textFont) : printer_(printer), textFont_(std::move(textFont)) {}
+    ~PrinterPages() override { finish(); }
+
+    bool beginPage() override {
+        if (failed_) return false;
+        if (!canvas_) {
+            if (!painter_.begin(&printer_)) return fail();
+            canvas_ = std::make_unique<pages::PainterCanvas>(painter_);
+            common::wutils().SetPrintCanvas(canvas_.get(), textFont_);
+            return true;
+        }
+        return printer_.newPage() || fail();
+    }
+
+    // Ends the document; false when any part of it failed.
+    bool finish() {
+        if (canvas_) {
+            common::wutils().SetPrintCanvas(nullptr, textFont_);
+            canvas_.reset();
+            if (!painter_.end()) failed_ = true;
+        }
+        if (printer_.printerState() == QPrinter::Error || printer_.printerState() == QPrinter::Aborted) failed_ = true;
+        return !failed_;
+    }
+
+private:
+    bool fail() {
+        failed_ = true;
+        return false;
+    }
+
+    QPrinter& printer_;
+    common::Font textFont_;
+    QPainter painter_;
+    std::unique_ptr<pages::PainterCanvas> canvas_;
+    bool failed_ = false;
+};
+
+tools::PrintOutcome runOnPrinter(QPrinter& printer, const common::Font& textFont, const tools::PrintBody& body) {
+    common::wutils().SetFooterTexts(common::wutils().GetLangText("MAINFORM_PRT041"),
+                                    tools::fileNameOf(ProgramState.logbookPath));
+    PrinterPages pages(printer, textFont);
+    tools::PrintOutcome outcome = body(pages, common::wutils().printGrid());
+    if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;
+    return outcome;
+}
+
+void drawProfileForPrint(common::PrintGrid& grid, const logbook::DiveRecord& dive,
+                         const std::vector<common::DepthSegment>& segments, const tools::ProfilePrint& where,
+                         const common::Font& graphFont) {
+    pages::drawDiveProfile(grid, where.width, where.height, where.column, where.line, 1, &dive, &segments,
+                           where.thermoclines, where.decoCurve, where.diveGraph, where.comments, graphFont);
+}
+
+}  // namespace
+
+std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
+    return divetree::treeOrder(state_.dives, state_.treeViewType, [this](const logbook::DiveRecord& dive) {
+        return !state_.filterActive || DiveMatchesFilter(&dive);
+    });
+}
+
+tools::PrintRunner Form1::printRunner() {
+    return [this](const std::string& title, const common::Font& textFont,
+                  const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
+        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
+        if (!printer) return std::nullopt;
+        return runOnPrinter(*printer, textFont, body);
+    };
+}
+
+void Form1::CollectStatistics() {
+    SetStatusText(text("MSG_STATUS174"), false);
+    const tools::DiveStatistics stats = tools::countDives(shownDives());
+    SetStatusText(text("MSG_STATUS288"), false);
+    statwinForm.SetStatistics(&stats);
+    statwinForm.SetPrintRunner(printRunner());
+    statwinForm.Create(this);
+    statwinForm.SetStatistics(nullptr);
+}
+
+void Form1::PrintLogbook() {
+    if (state_.dives.size() == 0) return;
+    const common::Font textFont{state_.textPrintFont, true};
+    SetStatusText(text("MSG_STATUS208"), false);
+    std::unique_ptr<QPrinter> printer =
+        platform::printService().choosePrinterWithRange(this, text("MAINFORM_STR209"), state_.shownCount, printRange_);
+    if (!printer) return;
+
+    // The dives under the caret: the dive itself, or every dive of a group in tree order.
+    std::vector<const logbook::DiveRecord*> selected;
+    const QTreeWidgetItem* caret = tv_1->currentItem();
+    if (printRange_.choice == platform::PrintRange::Selection) {
+        if (!caret) {
+            platform::MessageRequest message;
+            message.titleKey = "MSG_HEAD004";
+            message.textKey = "MAINFORM_STR210";
+            message.title = text("MSG_HEAD004");
+            message.text = text("MAINFORM_STR210");
+            message.icon = platform::MessageIcon::Exclamation;
+            platform::dialogs().message(message);
+            return;
+        }
+        if (const logbook::DiveRecord* dive = diveOfItem(caret)) {
+            selected.push_back(dive);
+        } else {
+            for (int i = 0; i < caret->childCount(); ++i) {
+                if (const logbook::DiveRecord* child = diveOfItem(caret->child(i))) selected.push_back(child);
+            }
+        }
+    }
+
+    tools::PrintOptions options = tools::PRINT_PRESET;
+    SetStatusText(text("MSG_STATUS211"), false);
+    winprtdialogForm.SetOptions(&options);
+    winprtdialogForm.Create(this);
+    winprtdialogForm.SetOptions(nullptr);
+    if (options == tools::PRINT_CANCELLED) return;
+
+    SetStatusText(text("MSG_STATUS212"), false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const tools::PrintChoice choice = printRange_.choice == platform::PrintRange::Selection ? tools::PrintChoice::Selection
+                                      : printRange_.choice == platform::PrintRange::Range  ? tools::PrintChoice::Range
+                                                                                           : tools::PrintChoice::All;
+    const std::vector<const logbook::DiveRecord*> dives =
+        tools::divesToPrint(choice, options, shownDives(), selected, printRange_.from, printRange_.to);
+    tools::LogbookPrint job;
+    job.texts = &common::wutils();
+    job.logbookPath = state_.logbookPath;
+    job.diveCount = state_.diveCount;
+    job.textFont = textFont;
+    job.graphFont = {state_.graphPrintFont, true};
+    job.monthNames = &common::MonthNames;
+    job.weekdayNames = &common::WeekdayNames;
+    job.drawProfile = drawProfileForPrint;
+    const tools::PrintOutcome outcome =
+        runOnPrinter(*printer, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
+            return tools::printLogbook(sink, grid, dives, options, job);
+        });
+    QApplication::restoreOverrideCursor();
+
+    const bool failed = outcome == tools::PrintOutcome::Failed;
+    platform::MessageRequest message;
+    message.titleKey = failed ? "MSG_HEAD001" : "MSG_HEAD002";
+    message.textKey = failed ? "MAINFORM_STR214" : "MAINFORM_STR213";
+    message.title = text(message.titleKey.c_str());
+    message.text = text(message.textKey.c_str());
+    message.icon = failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
+    platform::dialogs().message(message);
+}
+
+void Form1::ChoosePrintFont(int mode) {
+    if (mode < 1 || mode > 4) return;
+    std::string& font = (mode == 1 || mode == 3) ? state_.textPrintFont : state_.graphPrintFont;
+    const std::string status = mode == 1 ? text("MSG_STATUS258") : mode == 2 ? text("MSG_STATUS259") : std::string();
+    SetStatusText(status, false);
+    if (mode <= 2) {
+        const std::optional<std::string> chosen = platform::dialogs().chooseFont(font);
+        if (!chosen) return;
+        font = *chosen;
+    } else {
+        font = "SystemFixed";
+    }
+    SaveSettings();
+}

@@ -1,0 +1,169 @@
+#include "tools/logic/divestatistics.h"
+
+#include <cmath>
+
+#include "common/checkedformat.h"
+#include "common/wutils.h"
+
+namespace tools {
+
+namespace {
+
+// The six depth bands, metres; a depth that is not a number fails every comparison and lands in
+// the first band.
+std::int32_t* depthBand(DiveStatistics& stats, double depth) {
+    if (depth >= 50.0) return &stats.depthFrom50;
+    if (depth >= 40.0) return &stats.depth40To50;
+    if (depth >= 30.0) return &stats.depth30To40;
+    if (depth >= 20.0) return &stats.depth20To30;
+    if (depth >= 10.0) return &stats.depth10To20;
+    return &stats.depthBelow10;
+}
+
+template <std::size_t N>
+void countBits(std::array<std::int32_t, N>& counts, std::uint32_t bits) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (bits & (1u << i)) ++counts[i];
+    }
+}
+
+}  // namespace
+
+DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown) {
+    DiveStatistics stats;
+    for (const logbook::DiveRecord* dive : shown) {
+        if (!dive || dive->isNew) continue;
+        ++stats.countedDives;
+        // A 32-bit sum that wraps as the window reads it (unsigned), never an overflow trap.
+        stats.totalDiveTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.totalDiveTime) +
+                                                        static_cast<std::uint32_t>(dive->diveLength));
+        if (dive->surfaceInterval > 0) ++stats.repetitiveDives;
+        ++*depthBand(stats, dive->maxDepth);
+        countBits(stats.typeCounts, dive->diveType);
+        countBits(stats.activityCounts, dive->activities);
+        countBits(stats.alarmCounts, dive->alarms);
+    }
+    return stats;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> statisticsFields(const DiveStatistics& s) {
+    std::vector<std::pair<std::string, std::int32_t>> fields = {
+        {"countedDives", s.countedDives}, {"repetitiveDives", s.repetitiveDives},
+        {"totalDiveTime", s.totalDiveTime}, {"depthBelow10", s.depthBelow10},
+        {"depth10To20", s.depth10To20},   {"depth20To30", s.depth20To30},
+        {"depth30To40", s.depth30To40},   {"depth40To50", s.depth40To50},
+        {"depthFrom50", s.depthFrom50},
+    };
+    auto add = [&fields](const char* name, const auto& counts) {
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            fields.emplace_back(std::string(name) + "." + std::to_string(i), counts[i]);
+        }
+    };
+    add("typeCounts", s.typeCounts);
+    add("activityCounts", s.activityCounts);
+    add("alarmCounts", s.alarmCounts);
+    return fields;
+}
+
+std::uint32_t percentOf(std::int32_t x, std::int32_t countedDives) {
+    if (countedDives == 0) return 0;
+    return static_cast<std::uint32_t>(x) * 100u / static_cast<std::uint32_t>(countedDives);
+}
+
+std::string counterText(std::int32_t x, std::int32_t countedDives) {
+    return common::formatText("%#6ld  (%#3ld%%)", static_cast<long>(x), static_cast<long>(percentOf(x, countedDives)));
+}
+
+std::string timeText(std::uint32_t seconds) {
+    return common::formatText("%#3ld:%#02ld", static_cast<long>(seconds / 3600), static_cast<long>(seconds % 3600 / 60));
+}
+
+std::uint32_t averageDiveTime(const DiveStatistics& stats) {
+    if (stats.countedDives == 0) return 0;
+    return static_cast<std::uint32_t>(stats.totalDiveTime) / static_cast<std::uint32_t>(stats.countedDives);
+}
+
+namespace {
+
+// "STATWIN_STR045" ... "STATWIN_STR069": activities 0..12, dive types 2..9, alarms 0, 3, 4, 5.
+constexpr const char* activityKeys[13] = {
+    "STATWIN_STR045", "STATWIN_STR046", "STATWIN_STR047", "STATWIN_STR048", "STATWIN_STR049",
+    "STATWIN_STR050", "STATWIN_STR051", "STATWIN_STR052", "STATWIN_STR053", "STATWIN_STR054",
+    "STATWIN_STR055", "STATWIN_STR056", "STATWIN_STR057"};
+constexpr const char* diveTypeKeys[8] = {"STATWIN_STR058", "STATWIN_STR059", "STATWIN_STR060", "STATWIN_STR061",
+                                         "STATWIN_STR062", "STATWIN_STR063", "STATWIN_STR064", "STATWIN_STR065"};
+constexpr const char* depthBandKeys[6] = {"STATWIN_STR039", "STATWIN_STR040", "STATWIN_STR041",
+                                          "STATWIN_STR042", "STATWIN_STR043", "STATWIN_STR044"};
+
+}  // namespace
+
+void applyStatisticsNames(const common::WUtils& texts, std::array<std::string, 10>& diveTypes,
+                          std::array<std::string, 13>& activities, std::array<std::string, 6>& alarms) {
+    for (std::size_t i = 0; i < 13; ++i) activities[i] = texts.GetLangText(activityKeys[i]);
+    for (std::size_t i = 0; i < 8; ++i) diveTypes[i + 2] = texts.GetLangText(diveTypeKeys[i]);
+    alarms[0] = texts.GetLangText("STATWIN_STR066");
+    alarms[3] = texts.GetLangText("STATWIN_STR067");
+    alarms[4] = texts.GetLangText("STATWIN_STR068");
+    alarms[5] = texts.GetLangText("STATWIN_STR069");
+}
+
+PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const StatisticsPage& page,
+                                 const common::WUtils& texts) {
+    if (!page.stats) return PrintOutcome::NothingPrinted;
+    if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
+    const DiveStatistics& s = *page.stats;
+    const std::int32_t n = s.countedDives;
+    grid.canvas()->setFont(page.textFont);
+    grid.PrintPageFooter();
+
+    grid.PrintLine(3, 3, 79, 3);
+    grid.PrintLine(3, 30, 79, 30);
+    grid.PrintLine(3, 3, 3, 30);
+    grid.PrintLine(79, 3, 79, 30);
+    grid.PrintLine(3, 6, 79, 6);
+    grid.PrintLine(3, 9, 79, 9);
+    grid.PrintLine(43, 9, 43, 30);
+    grid.PrintLine(43, 24, 79, 24);
+    grid.PrintLine(3, 18, 43, 18);
+
+    const std::string yesNo = texts.GetLangText(page.filterActive ? "STATWIN_STR031" : "STATWIN_STR032");
+    grid.PrintText(3, 3, texts.GetLangText("STATWIN_TEXT002") + " " + page.logbookPath);
+    grid.PrintText(3, 4, common::formatText(texts.GetLangText("STATWIN_STR035"), static_cast<long>(page.diveCount),
+                                            yesNo, static_cast<long>(n)));
+    grid.PrintText(3, 6, common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
+                                            timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
+    grid.PrintText(3, 7, common::formatText(texts.GetLangText("STATWIN_STR037"), counterText(s.repetitiveDives, n),
+                                            timeText(averageDiveTime(s))));
+
+    grid.PrintText(3, 9, texts.GetLangText("STATWIN_TEXT008"));
+    const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
+                                   s.depth30To40,  s.depth40To50, s.depthFrom50};
+    for (int i = 0; i < 6; ++i) {
+        grid.PrintText(3, 10 + i, common::formatText(texts.GetLangText(depthBandKeys[i]), counterText(bands[i], n)));
+    }
+
+    static const std::array<std::string, 13> noActivities{};
+    static const std::array<std::string, 10> noTypes{};
+    static const std::array<std::string, 6> noAlarms{};
+    const auto& activities = page.names.activities ? *page.names.activities : noActivities;
+    const auto& types = page.names.diveTypes ? *page.names.diveTypes : noTypes;
+    const auto& alarms = page.names.alarms ? *page.names.alarms : noAlarms;
+
+    grid.PrintText(43, 9, texts.GetLangText("STATWIN_TEXT026"));
+    for (int i = 0; i < 13; ++i) {
+        grid.PrintText(43, 10 + i, common::formatText("%s %s", activities[i], counterText(s.activityCounts[i], n)));
+    }
+    grid.PrintText(3, 20, texts.GetLangText("STATWIN_TEXT015"));
+    for (int i = 2; i < 10; ++i) {
+        grid.PrintText(3, 19 + i, common::formatText("%s %s", types[i], counterText(s.typeCounts[i], n)));
+    }
+    grid.PrintText(43, 24, texts.GetLangText("STATWIN_TEXT041"));
+    const int alarmBits[4] = {0, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        const int bit = alarmBits[i];
+        grid.PrintText(43, 25 + i, common::formatText("%s %s", alarms[bit], counterText(s.alarmCounts[bit], n)));
+    }
+    return PrintOutcome::Printed;
+}
+
+}  // namespace tools

@@ -1,0 +1,304 @@
+#include "tools/logic/logbookprint.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "common/checkedformat.h"
+
+namespace tools {
+
+namespace {
+
+constexpr int multiplicationSign = 215;  // U+00D7, the mark of a new dive or an old computer
+constexpr int listFirstRow = 5;
+constexpr int listLastRow = 59;  // 55 rows a page
+
+bool localStart(const logbook::DiveRecord& dive, std::tm& out) {
+    const std::time_t start = static_cast<std::time_t>(dive.startTime);
+    return localtime_r(&start, &out) != nullptr;
+}
+
+std::string hoursMinutes(const common::WUtils& texts, std::string_view key, std::uint32_t seconds) {
+    return common::formatText(texts.GetLangText(key), static_cast<long>(common::WUtils::GetHours(seconds)),
+                              static_cast<long>(common::WUtils::GetMinutes(seconds)));
+}
+
+void beginListPage(common::PrintGrid& grid, const LogbookPrint& job) {
+    const common::WUtils& texts = *job.texts;
+    grid.canvas()->setFont(job.textFont);
+    grid.PrintPageFooter();
+    grid.PrintText(6, 1, logbookTitle(texts, job.diveCount, job.logbookPath));
+    grid.PrintLine(6, 3, 80, 3);
+    grid.PrintLine(6, 5, 80, 5);
+    grid.PrintLine(6, 61, 80, 61);
+    grid.PrintLine(6, 3, 6, 61);
+    grid.PrintLine(80, 3, 80, 61);
+    const std::pair<int, const char*> heads[] = {{6, "MAINFORM_PRT005"},  {14, "MAINFORM_PRT006"},
+                                                 {24, "MAINFORM_PRT007"}, {29, "MAINFORM_PRT008"},
+                                                 {36, "MAINFORM_PRT009"}, {42, "MAINFORM_PRT010"},
+                                                 {61, "MAINFORM_PRT011"}};
+    for (const auto& [column, key] : heads) grid.PrintText(column, 3, texts.GetLangText(key));
+}
+
+void closeListPage(common::PrintGrid& grid) {
+    for (int column : {12, 23, 29, 36, 42, 61}) grid.PrintLine(column, 3, column, 61);
+}
+
+std::string dateLine(const LogbookPrint& job, const std::tm& local) {
+    const std::string weekday =
+        job.weekdayNames ? (*job.weekdayNames)[static_cast<std::size_t>(std::clamp(local.tm_wday, 0, 6))] : "";
+    const std::string month =
+        job.monthNames ? (*job.monthNames)[static_cast<std::size_t>(std::clamp(local.tm_mon, 0, 11))] : "";
+    return common::formatText(job.texts->GetLangText("MAINFORM_PRT012"), weekday, local.tm_mday, month,
+                              local.tm_year + 1900, local.tm_hour, local.tm_min);
+}
+
+std::string withValue(const common::WUtils& texts, std::string_view key, const std::string& value) {
+    return texts.GetLangText(key) + " " + value;
+}
+
+std::string altitudeLine(const common::WUtils& texts, const logbook::DiveRecord& dive, bool knownForm) {
+    const std::string classText = texts.GetAltitudeClassText(static_cast<std::uint32_t>(dive.altitudeClass));
+    if (knownForm && dive.altitude >= 0) {
+        return common::formatText(texts.GetLangText("MAINFORM_PRT015"), classText, static_cast<long>(dive.altitude));
+    }
+    return withValue(texts, "MAINFORM_PRT016", classText) + texts.GetLangText("MAINFORM_PRT017");
+}
+
+std::string activityText(const common::WUtils& texts, const logbook::DiveRecord& dive) {
+    std::string text = texts.GetActivityText(dive.activities);
+    if (dive.activities & (1u << 12)) text += ", " + dive.otherActivity;
+    return text;
+}
+
+std::string attachmentNames(const logbook::DiveRecord& dive) {
+    std::string names;
+    for (const logbook::Attachment& attachment : dive.attachments) {
+        if (!names.empty()) names += ", ";
+        names += fileNameOf(attachment.path);
+    }
+    return names;
+}
+
+// Lines and columns shared by both layouts: date, area, site, weather, suit, depth, water
+// temperature, air temperature, tank, surface interval and the times.
+void printCommonBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const std::tm& local,
+                      const LogbookPrint& job) {
+    const common::WUtils& t = *job.texts;
+    grid.PrintText(6, 3, dateLine(job, local));
+    grid.PrintText(6, 4, withValue(t, "MAINFORM_PRT013", dive.area));
+    grid.PrintText(6, 5, withValue(t, "MAINFORM_PRT014", dive.site));
+    grid.PrintText(6, 8, withValue(t, "MAINFORM_PRT018", t.GetWeatherText(static_cast<std::uint32_t>(dive.weather - 1))));
+    grid.PrintText(6, 9, withValue(t, "MAINFORM_PRT019", t.GetSuitText(static_cast<std::uint32_t>(dive.suit - 1))));
+    grid.PrintText(6, 11, common::formatText(t.GetLangText("MAINFORM_PRT022"), dive.maxDepth));
+    grid.PrintText(6, 12, common::formatText(t.GetLangText("MAINFORM_PRT023"), dive.waterTemperature));
+    if (dive.surfaceInterval > 0) {
+        grid.PrintText(41, 7, hoursMinutes(t, "MAINFORM_PRT027", static_cast<std::uint32_t>(dive.surfaceInterval)));
+    }
+    grid.PrintText(41, 8, common::formatText(t.GetLangText("MAINFORM_PRT028"), dive.airTemperature));
+    grid.PrintText(41, 9, common::formatText(t.GetLangText("MAINFORM_PRT029"), static_cast<long>(dive.tankVolume)));
+    const auto length = static_cast<std::uint32_t>(dive.diveLength);
+    const auto profile = static_cast<std::uint32_t>(dive.profileLength);
+    grid.PrintText(41, 11,
+                   common::formatText(t.GetLangText("MAINFORM_PRT030"), static_cast<long>(common::WUtils::GetHours(length)),
+                                      static_cast<long>(common::WUtils::GetMinutes(length)),
+                                      static_cast<long>(common::WUtils::GetHours(profile)),
+                                      static_cast<long>(common::WUtils::GetMinutes(profile))));
+}
+
+void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const LogbookPrint& job) {
+    const common::WUtils& t = *job.texts;
+    grid.PrintLine(6, 3, 80, 3);
+    grid.PrintLine(6, 37, 80, 37);
+    grid.PrintLine(6, 3, 6, 37);
+    grid.PrintLine(80, 3, 80, 37);
+    for (int line : {7, 16, 22, 34}) grid.PrintLine(6, line, 80, line);
+    grid.PrintText(10, 2, " " + t.GetSourceText(static_cast<std::uint32_t>(dive.source)) + " ");
+
+    grid.PrintText(6, 7, altitudeLine(t, dive, true));
+    if (dive.source != 5) {
+        const int mark = dive.computerMatch == 1 ? multiplicationSign : dive.computerMatch == 2 ? '?' : ' ';
+        grid.PrintText(6, 10, common::formatText(t.GetLangText("MAINFORM_PRT020"), mark) + " " +
+                                  t.GetModelName(static_cast<std::uint32_t>(dive.computerModel)));
+        grid.PrintText(41, 10, common::formatText(t.GetLangText("MAINFORM_PRT021"), static_cast<long>(dive.computerSerial)));
+    }
+    grid.PrintText(6, 13, common::formatText(t.GetLangText("MAINFORM_PRT024"), static_cast<long>(dive.startPressure),
+                                             static_cast<long>(dive.endPressure)));
+    std::string thermoclines;
+    for (double depth : {dive.thermocline1, dive.thermocline2, dive.thermocline3}) {
+        if (depth > 0) thermoclines += common::formatText("%#4.1f ", depth);
+    }
+    if (!thermoclines.empty()) {
+        grid.PrintText(6, 14, t.GetLangText("MAINFORM_PRT025") + " " + thermoclines + t.GetLangText("MAINFORM_PRT026"));
+    }
+    if (dive.bottomTime != 0) {
+        grid.PrintText(41, 12, hoursMinutes(t, "MAINFORM_PRT031", static_cast<std::uint32_t>(dive.bottomTime)));
+    }
+    if (dive.pressureUsed > 0) {
+        grid.PrintText(41, 13, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
+    }
+    if (dive.consumption > 0) {
+        grid.PrintText(41, 14, common::formatText(t.GetLangText("MAINFORM_PRT033"), dive.consumption));
+    }
+    grid.PrintText(6, 16, t.GetLangText("MAINFORM_PRT034"));
+    grid.PrintText(18, 16, t.GetDiveTypeText(dive.diveType));
+    grid.PrintText(6, 17, t.GetLangText("MAINFORM_PRT035"));
+    grid.PrintWordWrap(18, 17, 79, 18, activityText(t, dive));
+    grid.PrintText(6, 19, t.GetLangText("MAINFORM_PRT036"));
+    grid.PrintText(18, 19, t.GetAlarmText(dive.alarms));
+    grid.PrintText(6, 20, t.GetLangText("MAINFORM_PRT037"));
+    grid.PrintText(18, 20, dive.buddies);
+    grid.PrintText(6, 22, t.GetLangText("MAINFORM_PRT038"));
+    grid.PrintWordWrap(16, 22, 79, 32, dive.comment);
+    grid.PrintText(6, 34, t.GetLangText("MAINFORM_PRT039"));
+    grid.PrintWordWrap(15, 34, 79, 36, attachmentNames(dive));
+
+    grid.PrintText(6, 60, t.GetLangText("MAINFORM_PRT040"));
+    grid.PrintLine(6, 60, 80, 60);
+    grid.PrintLine(6, 62, 80, 62);
+    grid.PrintLine(6, 60, 6, 62);
+    grid.PrintLine(80, 60, 80, 62);
+}
+
+void printDataTrakBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const LogbookPrint& job) {
+    const common::WUtils& t = *job.texts;
+    grid.PrintText(6, 7, altitudeLine(t, dive, false));
+    grid.PrintText(41, 12, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
+    grid.PrintText(6, 14, withValue(t, "MAINFORM_PRT034", t.GetDiveTypeText(dive.diveType)));
+    grid.PrintText(6, 15, withValue(t, "MAINFORM_PRT035", activityText(t, dive)));
+    grid.PrintText(6, 16, withValue(t, "MAINFORM_PRT036", t.GetAlarmText(dive.alarms)));
+    grid.PrintText(6, 17, withValue(t, "MAINFORM_PRT037", dive.buddies));
+    grid.PrintText(6, 19, t.GetLangText("MAINFORM_PRT038"));
+    grid.PrintWordWrap(16, 19, 79, 25, dive.comment);
+    grid.PrintText(6, 27, t.GetLangText("MAINFORM_PRT040"));
+
+    grid.PrintLine(6, 3, 80, 3);
+    grid.PrintLine(6, 31, 80, 31);
+    grid.PrintLine(6, 3, 6, 31);
+    grid.PrintLine(80, 3, 80, 31);
+    for (int line : {7, 11, 14, 19, 27}) grid.PrintLine(6, line, 80, line);
+}
+
+}  // namespace
+
+std::vector<const logbook::DiveRecord*> divesToPrint(PrintChoice choice, PrintOptions options,
+                                                     const std::vector<const logbook::DiveRecord*>& shown,
+                                                     const std::vector<const logbook::DiveRecord*>& selected,
+                                                     int from, int to) {
+    if (options & PRINT_LAYOUT_LIST) return shown;
+    switch (choice) {
+        case PrintChoice::Selection: return selected;
+        case PrintChoice::All: return shown;
+        case PrintChoice::Range: break;
+    }
+    std::vector<const logbook::DiveRecord*> range;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto number = static_cast<long long>(i) + 1;
+        if (number >= from && number <= to) range.push_back(shown[i]);
+    }
+    return range;
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string logbookTitle(const common::WUtils& texts, std::int32_t diveCount, const std::string& logbookPath) {
+    const char* plural = diveCount == 1                     ? "MAINFORM_PRT002"
+                         : diveCount >= 2 && diveCount <= 4 ? "MAINFORM_PRT003"
+                                                            : "MAINFORM_PRT004";
+    return common::formatText(texts.GetLangText("MAINFORM_PRT001"), static_cast<long>(diveCount)) +
+           texts.GetLangText(plural) + " " + fileNameOf(logbookPath);
+}
+
+PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid, const std::vector<const logbook::DiveRecord*>& dives,
+                           const LogbookPrint& job) {
+    if (!job.texts) return PrintOutcome::NothingPrinted;
+    PrintOutcome outcome = PrintOutcome::NothingPrinted;
+    bool pageOpen = false;
+    int row = listFirstRow;
+    long number = 0;
+    for (const logbook::DiveRecord* dive : dives) {
+        if (!dive) continue;
+        ++number;
+        if (!pageOpen) {
+            if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
+            beginListPage(grid, job);
+            pageOpen = true;
+            outcome = PrintOutcome::Printed;
+            row = listFirstRow;
+        }
+        std::tm local{};
+        const bool timed = localStart(*dive, local);
+        grid.PrintText(6, row, common::formatText("%#4ld%c", number, dive->isNew ? multiplicationSign : ' '));
+        if (timed) {
+            grid.PrintText(12, row, common::formatText("%#02d/%#02d/%#04d", local.tm_mday, local.tm_mon + 1,
+                                                       local.tm_year + 1900));
+            grid.PrintText(23, row, common::formatText("%#02d:%#02d", local.tm_hour, local.tm_min));
+        }
+        grid.PrintText(29, row, common::formatText("%#6.2f", dive->maxDepth));
+        const auto length = static_cast<std::uint32_t>(dive->diveLength);
+        grid.PrintText(36, row, common::formatText("%#2d:%#02d", static_cast<int>(common::WUtils::GetHours(length)),
+                                                   static_cast<int>(common::WUtils::GetMinutes(length))));
+        grid.PrintCharWrap(42, row, 60, row, dive->area);
+        grid.PrintCharWrap(61, row, 79, row, dive->site);
+        if (++row > listLastRow) {
+            closeListPage(grid);
+            pageOpen = false;
+        }
+    }
+    if (pageOpen) closeListPage(grid);
+    return outcome;
+}
+
+PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logbook::DiveRecord& dive,
+                           PrintOptions options, const LogbookPrint& job) {
+    if (!job.texts) return PrintOutcome::NothingPrinted;
+    std::tm local{};
+    if (!localStart(dive, local)) return PrintOutcome::NothingPrinted;
+    const bool full = (options & PRINT_LAYOUT_FULL) != 0;
+    if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
+    // The print area is taken once the page is bound, in device units.
+    const common::PrintGrid::Rect area = grid.GetPrintArea();
+    grid.canvas()->setFont(job.textFont);
+    grid.PrintPageFooter();
+    grid.PrintText(6, 1, logbookTitle(*job.texts, job.diveCount, job.logbookPath));
+    grid.PrintLine(6, 3, 80, 3);
+    printCommonBlock(grid, dive, local, job);
+    if (full) {
+        printFullBlock(grid, dive, job);
+    } else {
+        printDataTrakBlock(grid, dive, job);
+    }
+
+    if (job.drawProfile) {
+        const std::vector<common::DepthSegment> segments = common::WUtils::BuildDecoProfile(dive.samples);
+        ProfilePrint where;
+        where.width = area.width - 6 * grid.GetCellWidth();
+        where.height = area.height / 2 - (full ? 10 : 3) * grid.GetCellHeight();
+        where.column = 6;
+        where.line = full ? 37 : 32;
+        where.thermoclines = (options & PRINT_THERMOCLINES) != 0;
+        where.decoCurve = (options & PRINT_DECO_CURVE) != 0;
+        where.diveGraph = (options & PRINT_DIVE_GRAPH) != 0;
+        where.comments = (options & PRINT_COMMENT) != 0;
+        job.drawProfile(grid, dive, segments, where, job.graphFont);
+        grid.canvas()->setFont(job.textFont);
+    }
+    return PrintOutcome::Printed;
+}
+
+PrintOutcome printLogbook(PageSink& sink, common::PrintGrid& grid, const std::vector<const logbook::DiveRecord*>& dives,
+                          PrintOptions options, const LogbookPrint& job) {
+    if (options & PRINT_LAYOUT_LIST) return printDiveList(sink, grid, dives, job);
+    PrintOutcome outcome = PrintOutcome::NothingPrinted;
+    for (const logbook::DiveRecord* dive : dives) {
+        if (!dive) continue;
+        outcome = combine(outcome, printDivePage(sink, grid, *dive, options, job));
+        if (outcome == PrintOutcome::Failed) break;
+    }
+    return outcome;
+}
+
+}  // namespace tools

@@ -1,0 +1,159 @@
+#include "tools/winprtdialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "platform/qt/fonts.h"
+
+namespace {
+
+// Dialog units of the template: 8-point MS Sans Serif has base units of 6 x 13 pixels.
+QRect du(int left, int top, int width, int height) {
+    return QRect(left * 6 / 4, top * 13 / 8, width * 6 / 4, height * 13 / 8);
+}
+
+QString qText(const char* key) {
+    return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+template <typename T>
+T* control(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* c = new T(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(geometry);
+    return c;
+}
+
+}  // namespace
+
+winprtdialog::winprtdialog() {
+    setObjectName(QStringLiteral("winprtdialog"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(du(0, 0, 127, 187).size());
+
+    groupb_1 = control<QGroupBox>(this, "groupb_1", du(7, 70, 113, 72));
+    groupb_2 = control<QGroupBox>(this, "groupb_2", du(7, 5, 113, 60));
+    // The buttons are children of the dialog, not of the frames, as in the template; the frames
+    // only draw around them.
+    optb_pelagord = control<QRadioButton>(this, "optb_pelagord", du(14, 18, 100, 10));
+    optb_divelist = control<QRadioButton>(this, "optb_divelist", du(14, 32, 100, 10));
+    optb_datatrak = control<QRadioButton>(this, "optb_datatrak", du(14, 46, 100, 10));
+    checkbox_klima = control<QCheckBox>(this, "checkbox_klima", du(14, 83, 100, 10));
+    checkbox_deko = control<QCheckBox>(this, "checkbox_deko", du(14, 97, 100, 10));
+    checkbox_dive = control<QCheckBox>(this, "checkbox_dive", du(14, 111, 100, 10));
+    checkbox_comment = control<QCheckBox>(this, "checkbox_comment", du(14, 125, 100, 10));
+    cb_1 = control<QPushButton>(this, "cb_1", du(7, 150, 113, 14));
+    cb_1->setDefault(true);
+    cb_2 = control<QPushButton>(this, "cb_2", du(7, 167, 113, 14));
+
+    QWidget* order[] = {optb_pelagord, optb_divelist, optb_datatrak, checkbox_klima, checkbox_deko,
+                        checkbox_dive, checkbox_comment, cb_1, cb_2};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(optb_pelagord, &QRadioButton::clicked, this, &winprtdialog::OnFullLayoutClick);
+    connect(optb_divelist, &QRadioButton::clicked, this, &winprtdialog::OnListLayoutClick);
+    connect(optb_datatrak, &QRadioButton::clicked, this, &winprtdialog::OnDataTrakLayoutClick);
+    connect(cb_1, &QPushButton::clicked, this, &winprtdialog::StoreOptions);
+    connect(cb_2, &QPushButton::clicked, this, &winprtdialog::CancelPrint);
+}
+
+int winprtdialog::Create(QWidget* parent) {
+    LoadOptions();
+    setWindowModality(Qt::ApplicationModal);
+    if (parent) move(parent->geometry().center() - rect().center());
+    return exec();
+}
+
+void winprtdialog::LoadOptions() {
+    SetTexts();
+    if (!options_) return;
+    const tools::PrintOptions word = *options_;
+    checkbox_klima->setChecked(word & tools::PRINT_THERMOCLINES);
+    checkbox_deko->setChecked(word & tools::PRINT_DECO_CURVE);
+    checkbox_dive->setChecked(word & tools::PRINT_DIVE_GRAPH);
+    checkbox_comment->setChecked(word & tools::PRINT_COMMENT);
+    (word & tools::PRINT_LAYOUT_FULL ? optb_pelagord : optb_datatrak)->setChecked(true);
+    if (word & tools::PRINT_LAYOUT_LIST) optb_divelist->setChecked(true);
+    EnableGraphOptions(true);
+}
+
+void winprtdialog::SetTexts() {
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    setWindowTitle(qText("WINPRTD_TEXT001"));
+    groupb_1->setTitle(qText("WINPRTD_TEXT006"));
+    groupb_2->setTitle(qText("WINPRTD_TEXT002"));
+    optb_pelagord->setText(qText("WINPRTD_TEXT003"));
+    optb_divelist->setText(qText("WINPRTD_TEXT004"));
+    optb_datatrak->setText(qText("WINPRTD_TEXT005"));
+    checkbox_klima->setText(qText("WINPRTD_TEXT007"));
+    checkbox_deko->setText(qText("WINPRTD_TEXT008"));
+    checkbox_dive->setText(qText("WINPRTD_TEXT009"));
+    checkbox_comment->setText(qText("WINPRTD_TEXT010"));
+    cb_1->setText(qText("CB_SELECT001"));
+    cb_2->setText(qText("CB_CANCEL001"));
+}
+
+void winprtdialog::EnableGraphOptions(bool enable) {
+    groupb_1->setEnabled(enable);
+    checkbox_deko->setEnabled(enable);
+    checkbox_dive->setEnabled(enable);
+    checkbox_klima->setEnabled(enable);
+    checkbox_comment->setEnabled(enable);
+}
+
+void winprtdialog::OnFullLayoutClick() {
+    EnableGraphOptions(true);
+}
+
+void winprtdialog::OnListLayoutClick() {
+    EnableGraphOptions(false);
+}
+
+void winprtdialog::OnDataTrakLayoutClick() {
+    EnableGraphOptions(true);
+}
+
+// The boxes are read also while disabled: a list word may carry graph bits, which the list ignores.
+void winprtdialog::StoreOptions() {
+    if (options_) {
+        tools::PrintOptions word = 0;
+        if (checkbox_klima->isChecked()) word |= tools::PRINT_THERMOCLINES;
+        if (checkbox_deko->isChecked()) word |= tools::PRINT_DECO_CURVE;
+        if (checkbox_dive->isChecked()) word |= tools::PRINT_DIVE_GRAPH;
+        if (checkbox_comment->isChecked()) word |= tools::PRINT_COMMENT;
+        if (optb_pelagord->isChecked()) word |= tools::PRINT_LAYOUT_FULL;
+        if (optb_divelist->isChecked()) word |= tools::PRINT_LAYOUT_LIST;
+        *options_ = word;
+    }
+    done(1);
+}
+
+void winprtdialog::CancelPrint() {
+    if (options_) *options_ = tools::PRINT_CANCELLED;
+    done(0);
+}
+
+// There is no viewer for the help file's format on this system.
+void winprtdialog::OnHelp() {
+    if (!ProgramState.helpAvailable) return;
+}
+
+void winprtdialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        OnHelp();
+        event->accept();
+        return;
+    }
+    // Esc is the cancel button; the close box (reject) leaves the word as it is.
+    if (event->key() == Qt::Key_Escape) {
+        CancelPrint();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

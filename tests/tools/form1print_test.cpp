@@ -1,0 +1,244 @@
+// The statistics, print options, logbook printing and print font commands in a started main
+// window: offscreen, scripted dialogs, PDF output through the scripted print service.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "exchange/modalscript.h"
+#include "platform/clock.h"
+#include "platform/qt/printservice.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+#include "tools/statwin.h"
+#include "tools/winprtdialog.h"
+
+namespace {
+
+constexpr std::time_t fixedNow = 1797262032;       // 14 Dec 2026 15:27:12 UTC
+constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
+
+int pdfPages(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.readAll();
+    return static_cast<int>(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+}
+
+class PrintProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return fixedNow; });
+        testsupport::writeFile(home.file("Pelagordin.INI"),
+                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    logbook::DiveRecord* add(std::uint32_t start, double depth, bool isNew = false) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = start;
+        d->diveLength = 1800;
+        d->profileLength = 1800;
+        d->samples.resize(90);
+        for (std::size_t i = 0; i < d->samples.size(); ++i) d->samples[i].depth = depth * (i < 45 ? i / 45.0 : (90 - i) / 45.0);
+        d->maxDepth = depth;
+        d->source = logbook::SourcePlugin;
+        d->area = "Krk";
+        d->site = "Glavotok";
+        d->isNew = isNew;
+        d->comment = "A calm dive along the wall, octopus at 12 m.";
+        logbook::DiveRecord* placed = d.get();
+        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ProgramState.diveCount = ProgramState.dives.liveCount();
+        form->AddDiveToTree(placed, false, false);
+        return placed;
+    }
+    void run(int code) {
+        ProgramState.postRequest(code);
+        form->DispatchRequest();
+    }
+    // Runs request 17 with the options dialog answered by the action.
+    void printLogbook(const std::function<void(winprtdialog&)>& action) {
+        testsupport::ModalScript script;
+        script.expect("winprtdialog", [&](QDialog& d) { action(static_cast<winprtdialog&>(d)); });
+        run(REQUEST_PRINT);
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    platform::ScriptedPrintService printer;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
+    add(march5th2001, 9.0);
+    add(march5th2001 + 86400, 10.0);
+    add(march5th2001 + 2 * 86400, 50.0, true);
+    const std::string pdf = home.file("stats.pdf");
+    printer.answerPdf(pdf);
+    dialogs.expectMessage("STATWIN_TEXT047");
+    {
+        testsupport::ModalScript script;
+        script.expect("statwin", [](QDialog& d) {
+            auto& w = static_cast<statwin&>(d);
+            EXPECT_EQ(w.label_6->text().toStdString(), "2");
+            EXPECT_EQ(w.label_divecnt->text().toStdString(), "3");
+            EXPECT_EQ(w.label_divecount->text().toStdString(), "     2  (100%)");
+            EXPECT_EQ(w.label_totaltime->text().toStdString(), "  1:00");
+            EXPECT_EQ(w.label_avgtime->text().toStdString(), "  0:30");
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_up10"))->text().toStdString(), "     1  ( 50%)");
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_over50"))->text().toStdString(), "     0  (  0%)");
+            EXPECT_EQ(w.label_4->text().toStdString(), "no");
+            w.cb_tisk->click();
+            w.cb_OK->click();
+        });
+        run(REQUEST_STATISTICS);
+    }
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(common::ActivityNames[0], "  Photography");  // the tables keep the language texts
+}
+
+TEST_F(PrintProgram, PrintOptionsWord) {
+    winprtdialog dialog;
+    struct Case {
+        const char* name;
+        std::function<void(winprtdialog&)> action;
+        tools::PrintOptions expected;
+    } cases[] = {
+        {"preset confirmed", [](winprtdialog& d) { d.cb_1->click(); }, 29},
+        {"list with preset boxes",
+         [](winprtdialog& d) {
+             d.optb_divelist->click();
+             EXPECT_FALSE(d.checkbox_dive->isEnabled());
+             EXPECT_FALSE(d.groupb_1->isEnabled());
+             d.cb_1->click();
+         },
+         0x2D},
+        {"DataTrak, boxes clear",
+         [](winprtdialog& d) {
+             d.optb_divelist->click();
+             d.optb_datatrak->click();
+             EXPECT_TRUE(d.checkbox_dive->isEnabled());
+             for (QCheckBox* b : {d.checkbox_klima, d.checkbox_deko, d.checkbox_dive, d.checkbox_comment})
+                 b->setChecked(false);
+             d.cb_1->click();
+         },
+         0},
+        {"cancel", [](winprtdialog& d) { d.optb_divelist->click(); d.cb_2->click(); }, -1},
+        {"close box", [](winprtdialog& d) { d.optb_divelist->click(); d.reject(); }, 29},
+    };
+    for (const Case& c : cases) {
+        tools::PrintOptions word = tools::PRINT_PRESET;
+        dialog.SetOptions(&word);
+        testsupport::ModalScript script;
+        script.expect("winprtdialog", [&](QDialog& d) {
+            auto& w = static_cast<winprtdialog&>(d);
+            EXPECT_TRUE(w.optb_pelagord->isChecked());
+            EXPECT_TRUE(w.checkbox_klima->isChecked() && w.checkbox_dive->isChecked() && w.checkbox_comment->isChecked());
+            EXPECT_FALSE(w.checkbox_deko->isChecked());
+            c.action(w);
+        });
+        dialog.Create(nullptr);
+        EXPECT_EQ(word, c.expected) << c.name;
+    }
+}
+
+TEST_F(PrintProgram, LogbookPrintsListAllRangeAndSelection) {
+    std::vector<logbook::DiveRecord*> dives;
+    for (std::uint32_t i = 0; i < 6; ++i) dives.push_back(add(march5th2001 + i * 86400, 10.0 + i));
+
+    // The list, whatever the dialog chose: one page.
+    const std::string list = home.file("list.pdf");
+    printer.answerPdf(list);
+    printer.answerRange({platform::PrintRange::Selection, 1, 1});
+    form->tv_1->setCurrentItem(form->FindDiveTreeItem(dives[0]));
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) {
+        d.optb_divelist->click();
+        d.cb_1->click();
+    });
+    EXPECT_EQ(pdfPages(list), 1);
+
+    // A range of 3 to 5 in full pages.
+    const std::string range = home.file("range.pdf");
+    printer.answerPdf(range);
+    printer.answerRange({platform::PrintRange::Range, 3, 5});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    EXPECT_EQ(pdfPages(range), 3);
+
+    // The selected dive alone, DataTrak page.
+    const std::string one = home.file("one.pdf");
+    printer.answerPdf(one);
+    printer.answerRange({platform::PrintRange::Selection, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) {
+        d.optb_datatrak->click();
+        d.cb_1->click();
+    });
+    EXPECT_EQ(pdfPages(one), 1);
+
+    // Cancelled options: nothing printed, no message.
+    const std::string none = home.file("none.pdf");
+    printer.answerPdf(none);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    printLogbook([](winprtdialog& d) { d.cb_2->click(); });
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(none)));
+
+    // A range beyond the dives: no document, still the notice.
+    const std::string empty = home.file("empty.pdf");
+    printer.answerPdf(empty);
+    printer.answerRange({platform::PrintRange::Range, 8, 9});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(empty)));
+}
+
+TEST_F(PrintProgram, SelectionWithoutCaretWarnsAndAFailedJobIsReported) {
+    add(march5th2001, 10.0);
+    form->tv_1->setCurrentItem(nullptr);
+    printer.answerPdf(home.file("x.pdf"));
+    printer.answerRange({platform::PrintRange::Selection, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR210");
+    run(REQUEST_PRINT);
+
+    // A file that cannot be written: the printer cannot start the document.
+    printer.answerPdf(home.file("no/such/folder/x.pdf"));
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR214");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+}
+
+TEST_F(PrintProgram, PrintFontsAreChosenOrReset) {
+    dialogs.answerFont(std::string("10.Courier New"));
+    run(REQUEST_TEXT_PRINT_FONT);
+    EXPECT_EQ(ProgramState.textPrintFont, "10.Courier New");
+    dialogs.answerFont(std::nullopt);
+    run(REQUEST_GRAPH_PRINT_FONT);
+    EXPECT_EQ(ProgramState.graphPrintFont, "SystemFixed");
+    run(REQUEST_DEFAULT_TEXT_FONT);
+    EXPECT_EQ(ProgramState.textPrintFont, "SystemFixed");
+}
+
+}  // namespace

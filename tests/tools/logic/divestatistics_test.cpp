@@ -1,0 +1,162 @@
+#include "tools/logic/divestatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "printtestsupport.h"
+
+namespace {
+
+using logbook::DiveRecord;
+
+DiveRecord diveWith(double depth, std::int32_t length = 0, std::int32_t interval = 0) {
+    DiveRecord d;
+    d.maxDepth = depth;
+    d.diveLength = length;
+    d.surfaceInterval = interval;
+    return d;
+}
+
+std::vector<const DiveRecord*> pointers(const std::vector<DiveRecord>& dives) {
+    std::vector<const DiveRecord*> out;
+    for (const DiveRecord& d : dives) out.push_back(&d);
+    return out;
+}
+
+TEST(DiveStatistics, DepthBandsTakeTheirLowerBoundaryAndOddDepthsGoToTheFirst) {
+    const struct {
+        double depth;
+        int band;  // 0 below 10 ... 5 from 50
+    } cases[] = {{0.0, 0},  {9.99, 0},  {10.0, 1}, {19.99, 1}, {20.0, 2}, {30.0, 3}, {39.9, 3},
+                 {40.0, 4}, {49.99, 4}, {50.0, 5}, {120.0, 5}, {-3.0, 0}, {std::nan(""), 0}};
+    for (const auto& c : cases) {
+        const std::vector<DiveRecord> dives{diveWith(c.depth)};
+        const tools::DiveStatistics s = tools::countDives(pointers(dives));
+        const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
+                                       s.depth30To40,  s.depth40To50, s.depthFrom50};
+        for (int b = 0; b < 6; ++b) EXPECT_EQ(bands[b], b == c.band ? 1 : 0) << c.depth << " band " << b;
+    }
+}
+
+TEST(DiveStatistics, CountsShownDivesSkippingNewOnesAndEmptyItems) {
+    std::vector<DiveRecord> dives{diveWith(12, 3000, 600), diveWith(25, 1800, 0), diveWith(5, 600, -5),
+                                  diveWith(60, 999)};
+    dives[0].diveType = (1u << 2) | (1u << 7);
+    dives[1].diveType = 0;
+    dives[2].diveType = (1u << 0) | (1u << 9);
+    dives[0].activities = 1u << 12;
+    dives[2].activities = 1u << 0 | 1u << 12;
+    dives[1].alarms = 1u << 5 | 1u << 1;
+    dives[3].isNew = true;  // stands in its own group, never counted
+    std::vector<const DiveRecord*> shown = pointers(dives);
+    shown.insert(shown.begin() + 1, nullptr);
+
+    const tools::DiveStatistics s = tools::countDives(shown);
+    EXPECT_EQ(s.countedDives, 3);
+    EXPECT_EQ(s.repetitiveDives, 1);  // 0 and below are not repetitive
+    EXPECT_EQ(s.totalDiveTime, 5400);
+    EXPECT_EQ(s.depthBelow10 + s.depth10To20 + s.depth20To30, 3);
+    EXPECT_EQ(s.depthFrom50, 0);
+    EXPECT_EQ(s.typeCounts[0], 1);  // bits not shown are counted too
+    EXPECT_EQ(s.typeCounts[2], 1);
+    EXPECT_EQ(s.typeCounts[7], 1);
+    EXPECT_EQ(s.typeCounts[9], 1);
+    EXPECT_EQ(s.activityCounts[12], 2);
+    EXPECT_EQ(s.activityCounts[0], 1);
+    EXPECT_EQ(s.alarmCounts[1], 1);
+    EXPECT_EQ(s.alarmCounts[5], 1);
+}
+
+TEST(DiveStatistics, EmptyTreeGivesZerosAndThirtyEightFields) {
+    const tools::DiveStatistics s = tools::countDives({});
+    const auto fields = tools::statisticsFields(s);
+    ASSERT_EQ(fields.size(), 38u);
+    for (const auto& [name, value] : fields) EXPECT_EQ(value, 0) << name;
+    EXPECT_EQ(fields[0].first, "countedDives");
+    EXPECT_EQ(fields[9].first, "typeCounts.0");
+    EXPECT_EQ(fields[31].first, "activityCounts.12");
+    EXPECT_EQ(fields[37].first, "alarmCounts.5");
+}
+
+TEST(DiveStatistics, TotalTimeWrapsAsAnUnsignedSum) {
+    std::vector<DiveRecord> dives{diveWith(1, std::numeric_limits<std::int32_t>::max()), diveWith(1, 10)};
+    const tools::DiveStatistics s = tools::countDives(pointers(dives));
+    EXPECT_EQ(static_cast<std::uint32_t>(s.totalDiveTime), 2147483657u);
+}
+
+TEST(DiveStatistics, PercentagesAndTimes) {
+    EXPECT_EQ(tools::counterText(1, 3), "     1  ( 33%)");
+    EXPECT_EQ(tools::counterText(3, 3), "     3  (100%)");
+    EXPECT_EQ(tools::counterText(0, 0), "     0  (  0%)");
+    EXPECT_EQ(tools::timeText(3599), "  0:59");
+    EXPECT_EQ(tools::timeText(360000), "100:00");
+    tools::DiveStatistics s;
+    s.countedDives = 3;
+    s.totalDiveTime = 100;
+    EXPECT_EQ(tools::timeText(tools::averageDiveTime(s)), "  0:00");
+    EXPECT_EQ(tools::averageDiveTime(tools::DiveStatistics{}), 0u);
+}
+
+TEST(StatisticsPage, PrintsFramesFiguresAndNames) {
+    toolstest::Texts texts({{"STATWIN_TEXT002", "File:"},
+                            {"STATWIN_STR031", "yes"},
+                            {"STATWIN_STR035", "Dives %ld, filter %s, counted %ld"},
+                            {"STATWIN_STR036", "Dives %s time %s"},
+                            {"STATWIN_STR037", "Repetitive %s average %s"},
+                            {"STATWIN_STR039", "below 10 m %s"},
+                            {"STATWIN_STR058", "nodeco"}});
+    std::array<std::string, 10> types{};
+    std::array<std::string, 13> activities{};
+    std::array<std::string, 6> alarms{};
+    tools::applyStatisticsNames(texts.utils, types, activities, alarms);
+    EXPECT_EQ(types[2], "nodeco");
+    EXPECT_EQ(alarms[5], "?STATWIN_STR069");
+    EXPECT_EQ(types[0], "");
+
+    std::vector<DiveRecord> dives{diveWith(5, 3600, 100), diveWith(5, 1800), diveWith(15, 0)};
+    dives[0].diveType = 1u << 2;
+    const tools::DiveStatistics s = tools::countDives(pointers(dives));
+    tools::StatisticsPage page;
+    page.stats = &s;
+    page.logbookPath = "/home/d/Log.LGB";
+    page.diveCount = 7;
+    page.filterActive = true;
+    page.names = {&types, &activities, &alarms};
+    page.textFont = {"SystemFixed", true};
+
+    common::PrintGrid grid;
+    toolstest::RecordCanvas canvas;
+    toolstest::RecordSink sink(canvas, grid, page.textFont);
+    ASSERT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), tools::PrintOutcome::Printed);
+    EXPECT_EQ(canvas.page, 1);
+    EXPECT_EQ(canvas.textAt(3, 3), "File: /home/d/Log.LGB");
+    EXPECT_EQ(canvas.textAt(3, 4), "Dives 7, filter yes, counted 3");
+    EXPECT_EQ(canvas.textAt(3, 6), "Dives      3  (100%) time   1:30");
+    EXPECT_EQ(canvas.textAt(3, 7), "Repetitive      1  ( 33%) average   0:30");
+    EXPECT_EQ(canvas.textAt(3, 10), "below 10 m      2  ( 66%)");
+    EXPECT_EQ(canvas.textAt(3, 21), "nodeco      1  ( 33%)");
+    EXPECT_EQ(canvas.textAt(43, 28), "?STATWIN_STR069      0  (  0%)");
+    for (const auto& l : {std::array{3, 3, 79, 3}, {3, 30, 79, 30}, {3, 3, 3, 30}, {79, 3, 79, 30}, {3, 6, 79, 6},
+                          {3, 9, 79, 9}, {43, 9, 43, 30}, {43, 24, 79, 24}, {3, 18, 43, 18}}) {
+        EXPECT_TRUE(canvas.hasLine(l[0], l[1], l[2], l[3])) << l[0] << "," << l[1] << "-" << l[2] << "," << l[3];
+    }
+}
+
+TEST(StatisticsPage, APageThatCannotBeginIsAFailure) {
+    toolstest::Texts texts({});
+    const tools::DiveStatistics s;
+    tools::StatisticsPage page;
+    page.stats = &s;
+    common::PrintGrid grid;
+    toolstest::RecordCanvas canvas;
+    toolstest::RecordSink sink(canvas, grid, {});
+    sink.refuseFrom = 1;
+    EXPECT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), tools::PrintOutcome::Failed);
+    EXPECT_TRUE(canvas.ops.empty());
+    page.stats = nullptr;
+    EXPECT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), tools::PrintOutcome::NothingPrinted);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "tools/logic/logbookprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "printtestsupport.h"
+
+namespace {
+
+using logbook::DiveRecord;
+using toolstest::RecordCanvas;
+using toolstest::RecordSink;
+
+constexpr std::uint32_t march5th2001 = 983783220;  // Monday 2001-03-05 09:07:00 UTC
+
+class LogbookPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        job.texts = &texts.utils;
+        job.logbookPath = "C:\\Dives\\Mine.LGB";
+        job.diveCount = 5;
+        job.textFont = {"SystemFixed", true};
+        job.graphFont = {"8.Courier", true};
+        job.monthNames = &months;
+        job.weekdayNames = &weekdays;
+    }
+
+    static DiveRecord dive(std::uint32_t day) {
+        DiveRecord d;
+        d.startTime = march5th2001 + day * 86400u;
+        d.maxDepth = 18.25;
+        d.diveLength = 3723;
+        d.area = "Red Sea";
+        d.site = "Elphinstone";
+        d.source = 1;
+        return d;
+    }
+
+    toolstest::Texts texts{{{"MAINFORM_PRT001", "Logbook: %ld"},
+                            {"MAINFORM_PRT002", " dive"},
+                            {"MAINFORM_PRT003", " dives(2-4)"},
+                            {"MAINFORM_PRT004", " dives"},
+                            {"MAINFORM_PRT012", "%s %d. %s %d %02d:%02d"},
+                            {"MAINFORM_PRT013", "Area:"},
+                            {"MAINFORM_PRT015", "Altitude %s, %ld m"},
+                            {"MAINFORM_PRT016", "Altitude"},
+                            {"MAINFORM_PRT017", " (not given)"},
+                            {"MAINFORM_PRT020", "Computer%c"},
+                            {"MAINFORM_PRT021", "Serial %ld"},
+                            {"MAINFORM_PRT022", "Depth %.1f m"},
+                            {"MAINFORM_PRT025", "Thermoclines:"},
+                            {"MAINFORM_PRT026", "m"},
+                            {"MAINFORM_PRT027", "Interval %ld:%02ld"},
+                            {"MAINFORM_PRT032", "Used %ld bar"},
+                            {"MAINFORM_PRT035", "Activity:"},
+                            {"MAINFORM_PRT039", "Files:"},
+                            {"GLOBAL_STR092", "photo"},
+                            {"GLOBAL_STR108", "Plug-in"}}};
+    std::array<std::string, 12> months{"January", "February", "March"};
+    std::array<std::string, 7> weekdays{"Sunday", "Monday"};
+    tools::LogbookPrint job;
+    common::PrintGrid grid;
+    RecordCanvas canvas;
+    RecordSink sink{canvas, grid, job.textFont};
+};
+
+TEST_F(LogbookPrint, TitlePluralFollowsTheDiveCount) {
+    const struct {
+        int count;
+        const char* title;
+    } cases[] = {{0, "Logbook: 0 dives Mine.LGB"},
+                 {1, "Logbook: 1 dive Mine.LGB"},
+                 {4, "Logbook: 4 dives(2-4) Mine.LGB"},
+                 {5, "Logbook: 5 dives Mine.LGB"}};
+    for (const auto& c : cases) EXPECT_EQ(tools::logbookTitle(texts.utils, c.count, job.logbookPath), c.title);
+}
+
+TEST_F(LogbookPrint, ListRowsAndHeads) {
+    std::vector<DiveRecord> dives{dive(0), dive(1)};
+    dives[1].isNew = true;
+    dives[1].area = "An area much longer than nineteen characters";
+    const std::vector<const DiveRecord*> list{&dives[0], &dives[1]};
+    ASSERT_EQ(tools::printDiveList(sink, grid, list, job), tools::PrintOutcome::Printed);
+    EXPECT_EQ(canvas.page, 1);
+    EXPECT_EQ(canvas.textAt(6, 1), "Logbook: 5 dives Mine.LGB");
+    EXPECT_EQ(canvas.textAt(14, 3), "?MAINFORM_PRT006");
+    EXPECT_EQ(canvas.textAt(61, 3), "?MAINFORM_PRT011");
+    EXPECT_EQ(canvas.textAt(6, 5), "   1 ");
+    EXPECT_EQ(canvas.textAt(12, 5), "05/03/2001");
+    EXPECT_EQ(canvas.textAt(23, 5), "09:07");
+    EXPECT_EQ(canvas.textAt(29, 5), " 18.25");
+    EXPECT_EQ(canvas.textAt(36, 5), " 1:02");
+    EXPECT_EQ(canvas.textAt(42, 5), "Red Sea");
+    EXPECT_EQ(canvas.textAt(61, 5), "Elphinstone");
+    EXPECT_EQ(canvas.textAt(6, 6), "   2\u00d7");
+    EXPECT_EQ(canvas.textAt(42, 6), "An area much longe");  // cut to the 18 cells from 42 to 60
+    for (int column : {12, 23, 29, 36, 42, 61}) EXPECT_TRUE(canvas.hasLine(column, 3, column, 61)) << column;
+    EXPECT_TRUE(canvas.hasLine(6, 5, 80, 5));
+    EXPECT_TRUE(canvas.hasLine(6, 61, 80, 61));
+}
+
+TEST_F(LogbookPrint, FiftyFiveRowsFillAPageAndTheNextDiveOpensAnother) {
+    std::vector<DiveRecord> dives;
+    for (std::uint32_t i = 0; i < 56; ++i) dives.push_back(dive(i));
+    std::vector<const DiveRecord*> list;
+    for (const DiveRecord& d : dives) list.push_back(&d);
+
+    list.pop_back();
+    ASSERT_EQ(tools::printDiveList(sink, grid, list, job), tools::PrintOutcome::Printed);
+    EXPECT_EQ(canvas.page, 1);
+    EXPECT_EQ(canvas.textAt(6, 59), "  55 ");
+
+    RecordCanvas second;
+    RecordSink secondSink(second, grid, job.textFont);
+    list.push_back(&dives.back());
+    ASSERT_EQ(tools::printDiveList(secondSink, grid, list, job), tools::PrintOutcome::Printed);
+    EXPECT_EQ(second.page, 2);
+    EXPECT_EQ(second.textAt(6, 1, 2), "Logbook: 5 dives Mine.LGB");
+    EXPECT_EQ(second.textAt(6, 5, 2), "  56 ");
+    EXPECT_TRUE(second.hasLine(12, 3, 12, 61, 2));
+}
+
+TEST_F(LogbookPrint, NoDiveNoPageAndARefusedPageIsAFailure) {
+    EXPECT_EQ(tools::printDiveList(sink, grid, {}, job), tools::PrintOutcome::NothingPrinted);
+    EXPECT_EQ(tools::printLogbook(sink, grid, {}, tools::PRINT_PRESET, job), tools::PrintOutcome::NothingPrinted);
+    EXPECT_EQ(canvas.page, 0);
+
+    std::vector<DiveRecord> dives{dive(0), dive(1), dive(2)};
+    const std::vector<const DiveRecord*> list{&dives[0], &dives[1], &dives[2]};
+    sink.refuseFrom = 2;
+    EXPECT_EQ(tools::printLogbook(sink, grid, list, tools::PRINT_PRESET, job), tools::PrintOutcome::Failed);
+    EXPECT_EQ(canvas.page, 1);
+}
+
+TEST_F(LogbookPrint, FullPageConditionalLines) {
+    struct Case {
+        int source;
+        int match;
+        const char* computerLine;  // "" for none
+    } cases[] = {{1, 0, "Computer  ?GLOBAL_STR060"}, {1, 1, "Computer\u00d7 ?GLOBAL_STR060"},
+                 {3, 2, "Computer? ?GLOBAL_STR060"}, {5, 0, ""}};
+    for (const Case& c : cases) {
+        RecordCanvas page;
+        RecordSink pageSink(page, grid, job.textFont);
+        DiveRecord d = dive(0);
+        d.source = c.source;
+        d.computerMatch = c.match;
+        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+        EXPECT_EQ(page.textAt(6, 10), c.computerLine) << c.source << "/" << c.match;
+        EXPECT_EQ(page.textAt(41, 10).empty(), c.source == 5);
+    }
+
+    DiveRecord d = dive(0);
+    d.altitude = 0;
+    d.altitudeClass = 1;
+    d.thermocline1 = 0;
+    d.thermocline2 = 12.5;
+    d.thermocline3 = 0;
+    d.activities = 1u | 1u << 12;
+    d.otherActivity = "cave";
+    d.attachments = {{1, "C:\\Photos\\a.jpg"}, {2, "/home/d/b.png"}};
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+    EXPECT_EQ(canvas.textAt(10, 2), " Plug-in ");
+    EXPECT_EQ(canvas.textAt(6, 3), "Monday 5. March 2001 09:07");
+    EXPECT_EQ(canvas.textAt(6, 4), "Area: Red Sea");
+    EXPECT_EQ(canvas.textAt(6, 7), "Altitude ?GLOBAL_STR061, 0 m");
+    EXPECT_EQ(canvas.textAt(6, 11), "Depth 18.2 m");
+    EXPECT_EQ(canvas.textAt(6, 14), "Thermoclines: 12.5 m");
+    EXPECT_EQ(canvas.textAt(18, 17), "photo, cave");
+    EXPECT_EQ(canvas.textAt(15, 34), "a.jpg, b.png");
+    EXPECT_EQ(canvas.textAt(41, 7), "");   // no surface interval
+    EXPECT_EQ(canvas.textAt(41, 12), "");  // no bottom time
+    EXPECT_EQ(canvas.textAt(41, 13), "");  // no used pressure
+    EXPECT_EQ(canvas.textAt(6, 60), "?MAINFORM_PRT040");
+    for (int line : {3, 7, 16, 22, 34, 37, 60, 62}) EXPECT_TRUE(canvas.hasLine(6, line, 80, line)) << line;
+
+    RecordCanvas other;
+    RecordSink otherSink(other, grid, job.textFont);
+    d.altitude = -1;
+    d.thermocline2 = 0;
+    d.activities = 1u;
+    d.surfaceInterval = 5400;
+    ASSERT_EQ(tools::printDivePage(otherSink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+    EXPECT_EQ(other.textAt(6, 7), "Altitude ?GLOBAL_STR061 (not given)");
+    EXPECT_EQ(other.textAt(6, 14), "");
+    EXPECT_EQ(other.textAt(18, 17), "photo");
+    EXPECT_EQ(other.textAt(41, 7), "Interval 1:30");
+}
+
+TEST_F(LogbookPrint, DataTrakPageLeavesOutTheFullPagesLines) {
+    DiveRecord d = dive(0);
+    d.altitude = 300;
+    d.altitudeClass = 2;
+    d.thermocline1 = 8;
+    d.attachments = {{1, "a.jpg"}};
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_THERMOCLINES, job), tools::PrintOutcome::Printed);
+    EXPECT_EQ(canvas.textAt(6, 7), "Altitude ?GLOBAL_STR062 (not given)");
+    EXPECT_EQ(canvas.textAt(41, 12), "Used 0 bar");  // also when 0
+    EXPECT_EQ(canvas.textAt(6, 15), "Activity: ");
+    EXPECT_EQ(canvas.textAt(6, 27), "?MAINFORM_PRT040");
+    EXPECT_EQ(canvas.textAt(10, 2), "");
+    EXPECT_EQ(canvas.textAt(6, 10), "");
+    EXPECT_EQ(canvas.textAt(6, 14), "?MAINFORM_PRT034 ");
+    for (int line : {3, 7, 11, 14, 19, 27, 31}) EXPECT_TRUE(canvas.hasLine(6, line, 80, line)) << line;
+    EXPECT_FALSE(canvas.hasLine(6, 37, 80, 37));
+}
+
+TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
+    std::vector<tools::ProfilePrint> drawn;
+    std::vector<std::string> fonts;
+    job.drawProfile = [&](common::PrintGrid&, const DiveRecord&, const std::vector<common::DepthSegment>&,
+                          const tools::ProfilePrint& where, const common::Font& font) {
+        drawn.push_back(where);
+        fonts.push_back(font.description);
+    };
+    DiveRecord d = dive(0);
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_DECO_CURVE, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(drawn.size(), 2u);
+    // Cells of 10 x 20 on 800 x 1280: the print area is 800 wide and 1280 - 20 - 2 high.
+    EXPECT_EQ(drawn[0].width, 800 - 60);
+    EXPECT_EQ(drawn[0].height, 1258 / 2 - 200);
+    EXPECT_EQ(drawn[0].column, 6);
+    EXPECT_EQ(drawn[0].line, 37);
+    EXPECT_TRUE(drawn[0].thermoclines && drawn[0].diveGraph && drawn[0].comments);
+    EXPECT_FALSE(drawn[0].decoCurve);
+    EXPECT_EQ(drawn[1].height, 1258 / 2 - 60);
+    EXPECT_EQ(drawn[1].line, 32);
+    EXPECT_TRUE(drawn[1].decoCurve);
+    EXPECT_FALSE(drawn[1].diveGraph);
+    EXPECT_EQ(fonts[0], "8.Courier");
+}
+
+TEST_F(LogbookPrint, SelectionAllAndRange) {
+    std::vector<DiveRecord> dives;
+    for (std::uint32_t i = 0; i < 6; ++i) dives.push_back(dive(i));
+    std::vector<const DiveRecord*> shown;
+    for (const DiveRecord& d : dives) shown.push_back(&d);
+    const std::vector<const DiveRecord*> group{&dives[1], &dives[2]};
+    using tools::PrintChoice;
+    EXPECT_EQ(tools::divesToPrint(PrintChoice::Selection, tools::PRINT_PRESET, shown, group, 1, 1), group);
+    EXPECT_EQ(tools::divesToPrint(PrintChoice::All, 0, shown, group, 1, 1), shown);
+    EXPECT_EQ(tools::divesToPrint(PrintChoice::Range, 0, shown, group, 3, 5),
+              (std::vector<const DiveRecord*>{&dives[2], &dives[3], &dives[4]}));
+    EXPECT_TRUE(tools::divesToPrint(PrintChoice::Range, 0, shown, group, 7, 9).empty());
+    // The list takes every shown dive, whatever was chosen.
+    EXPECT_EQ(tools::divesToPrint(PrintChoice::Selection, tools::PRINT_LAYOUT_LIST, shown, group, 1, 1), shown);
+    EXPECT_EQ(tools::divesToPrint(PrintChoice::Range, 0x2D, shown, group, 2, 2), shown);
+}
+
+}  // namespace
