@@ -558,6 +558,8 @@ void filterfrm::StoreFilter() {
         failure.box->setFocus();
         return;
     }
+    // A filter without a criterion shows every dive: it is not left reading "on".
+    if (!tools::anyCriterion(state_.filter)) state_.filterActive = false;
     if (changed_ && tools::filterChangeReported(activeAtLoad_, state_.filterActive, filterAtLoad_, state_.filter)) {
         *changed_ = true;
         state_.logbookModified = true;

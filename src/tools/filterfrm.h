@@ -2,7 +2,8 @@
 // master switch and the criterion switches take effect in the record as they are clicked; every
 // other value is read, checked and stored by the close button, which also reports whether the
 // tree must be rebuilt. Closing any other way (Esc, the window manager) puts the filter and its
-// master switch back as they were when the dialog opened, so that the tree always matches them.
+// master switch back as they were when the dialog opened, so that the tree always matches them;
+// a filter closed without any criterion switch on is switched off.
 #pragma once
 
 #include <QDialog>

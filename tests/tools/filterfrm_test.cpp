@@ -230,6 +230,7 @@ TEST_F(FilterDialog, TheCloseButtonReportsAChangeOnlyWithTheFilterAndACriterionO
         bool criterionAtLoad;
         std::function<void(filterfrm&)> edit;
         bool changed;
+        bool activeAfter;
     };
     const Case cases[] = {
         {"off at load and at close, criteria changed", false, false,
@@ -238,19 +239,23 @@ TEST_F(FilterDialog, TheCloseButtonReportsAChangeOnlyWithTheFilterAndACriterionO
              d.checkbox_setyear->click();
              d.checkbox_viewfilter->click();
          },
-         false},
-        {"on with a criterion, nothing changed", true, true, nullptr, true},
+         false, false},
+        {"on with a criterion, nothing changed", true, true, nullptr, true, true},
         {"on at load, switched off, no criterion", true, false, [](filterfrm& d) { d.checkbox_viewfilter->click(); },
-         false},
+         false, false},
         {"on at load with a criterion, switched off", true, true, [](filterfrm& d) { d.checkbox_viewfilter->click(); },
-         true},
+         true, false},
         {"switched on with a criterion", false, false,
          [](filterfrm& d) {
              d.checkbox_viewfilter->click();
              d.checkbox_setsurf->click();
          },
-         true},
-        {"switched on, no criterion", false, false, [](filterfrm& d) { d.checkbox_viewfilter->click(); }, false},
+         true, true},
+        // Without a criterion the filter would read "on" while every dive is shown.
+        {"switched on, no criterion", false, false, [](filterfrm& d) { d.checkbox_viewfilter->click(); }, false, false},
+        {"on at load, no criterion", true, false, nullptr, false, false},
+        {"on at load, its only criterion switched off", true, true, [](filterfrm& d) { d.checkbox_setcomment->click(); },
+         true, false},
     };
     for (const Case& c : cases) {
         state.filter = logbook::DiveFilter{};
@@ -263,6 +268,7 @@ TEST_F(FilterDialog, TheCloseButtonReportsAChangeOnlyWithTheFilterAndACriterionO
         });
         EXPECT_EQ(changed, c.changed) << c.name;
         EXPECT_EQ(state.logbookModified, c.changed) << c.name;
+        EXPECT_EQ(state.filterActive, c.activeAfter) << c.name;
         EXPECT_EQ(form.result(), 1) << c.name;
     }
 }
