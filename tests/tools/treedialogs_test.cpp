@@ -14,6 +14,7 @@
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "exchange/modalscript.h"
+#include "tools/filterfrm.h"
 #include "tools/newlogb.h"
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
@@ -275,6 +276,59 @@ TEST_F(TreeDialogs, NewLogbookShowsThePresetAndWritesOneWord) {
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open logbook"));
     EXPECT_TRUE(dialog.cb_1->isDefault());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the four dialogs in both languages, into the folder PELAGORDIN_SHOTS names.
+TEST(TreeDialogPictures, Screenshot) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    MINFO state;
+    state.filterActive = true;
+    state.filter.byYear = true;
+    state.filter.yearEq = true;
+    state.filter.year = 2012;
+    state.filter.bySite = true;
+    state.filter.siteText = "reef";
+    state.filter.byActivity = true;
+    state.filter.activityMask = (1u << 8) | (1u << 12);
+    state.filter.otherActivityText = "survey";
+    auto deleted = std::make_unique<logbook::DiveRecord>();
+    deleted->startTime = 1053180300;
+    deleted->area = "Istrie";
+    deleted->site = "Coral reef";
+    deleted->deleted = true;
+    ASSERT_EQ(state.dives.insert(deleted), logbook::DiveList::Inserted);
+    for (const char* language : {"English", "Czech"}) {
+        common::LangStore store;
+        ASSERT_EQ(common::LangStore::load(std::string(PELAGORDIN_LNG_DIR "/") + language + ".LNG", store),
+                  common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&store);
+        const auto save = [&](QDialog& d, const char* name) {
+            d.show();
+            d.grab().save(QString::fromLocal8Bit(shots) + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('-') +
+                          QLatin1String(language) + QStringLiteral(".png"));
+            d.hide();
+        };
+        filterfrm filter(state);
+        filter.LoadControls();
+        save(filter, "filterfrm");
+        undelf restore(state);
+        restore.FillList();
+        save(restore, "undelf");
+        tviewd view(state);
+        view.SelectCurrentMode();
+        save(view, "tviewd");
+        newlogb open(state);
+        int word = 6;
+        open.SetOptions(&word);
+        open.LoadOptions();
+        save(open, "newlogb");
+        common::wutils().Reset();
+    }
 }
 
 }  // namespace
