@@ -52,7 +52,7 @@ filterfrm::filterfrm(MINFO& state) : state_(state) {
 
 // Created in the order of the template's control numbers, which is also the tab order.
 void filterfrm::createControls() {
-    auto named = [this](auto* widget, const char* name) {
+    auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
     };

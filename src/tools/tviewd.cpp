@@ -20,7 +20,7 @@ tviewd::tviewd(MINFO& state) : state_(state) {
     setObjectName(QStringLiteral("tviewd"));
     treedialogs::prepareDialog(*this);
 
-    auto radio = [this](const char* name, QWidget* parent) {
+    auto radio = [](const char* name, QWidget* parent) {
         auto* r = new QRadioButton(parent);
         r->setObjectName(QLatin1String(name));
         return r;
