@@ -32,10 +32,10 @@ void Form1::DispatchRequest() {
     if (modifiedMark_ != state_.logbookModified) {
         modifiedMark_ = state_.logbookModified;
         statusPrefix_ = modifiedText_;
-        SetStatusText(statusPrefix_ + idleStatusText_, false);
+        ShowIdleStatus();
     }
     if (state_.request != 0) {
-        SetStatusText(statusPrefix_ + idleStatusText_, false);
+        ShowIdleStatus();
         UpdateCommandStates();
     }
     state_.request = 0;
@@ -43,6 +43,7 @@ void Form1::DispatchRequest() {
 }
 
 void Form1::runRequest(int code) {
+    heldStatus_.clear();  // the user has moved on: a held failure has been seen
     switch (code) {
         case REQUEST_SAVE_SETTINGS: SaveSettings(); break;
         case REQUEST_ADD_DIVE: AddDiveCommand(); break;
@@ -56,7 +57,7 @@ void Form1::runRequest(int code) {
             break;
         case REQUEST_PURGE_DELETED: PurgeDeletedDives(false); break;
         case REQUEST_JOIN_PREVIOUS:
-        case REQUEST_JOIN_NEXT: JoinDives(); break;
+        case REQUEST_JOIN_NEXT: JoinDives(code); break;
         case REQUEST_FILTER:
             SetStatusText(text("MSG_STATUS221"), false);
             runChangedFlagDialog(code);
@@ -175,6 +176,7 @@ void Form1::UpdateCommandStates() {
     enable(10014, 113, anyDeleted);
 
     menuItem(10007)->setText(QString::fromStdString(pluginName(state_.selectedPluginId)));
+    toolbarButton(106)->setToolTip(OnToolTipText(106));
     enable(10007, 106, hasPlugin(state_.selectedPluginId));
 
     enable(10016, 115, hasPrevious);
