@@ -81,7 +81,13 @@ QIcon toolbarIcon(const QStyle* style, int id) {
 }  // namespace
 
 Form1::Form1(MINFO& state, QWidget* parent)
-    : QMainWindow(parent), trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable), state_(state) {
+    : QMainWindow(parent),
+      trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
+      undelfForm(state),
+      tviewdForm(state),
+      filterfrmForm(state),
+      newlogbForm(state),
+      state_(state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));

@@ -9,6 +9,7 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "tools/logic/divefiltertest.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ void Form1::insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool so
 }
 
 bool Form1::DiveMatchesFilter(const logbook::DiveRecord* dive) const {
-    // The filter test belongs to the logbook tools; until they are built every dive passes.
-    return dive != nullptr;
+    return tools::DiveMatchesFilter(dive, &state_.filter);
 }
 
 int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup) {

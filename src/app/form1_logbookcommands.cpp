@@ -81,7 +81,7 @@ void Form1::OpenLogbookCommand() {
         return;
     }
     const std::string path = withLogbookExtension(*chosen);
-    int options = (state_.isDefaultLogbook ? NEWLOGB_MAKE_DEFAULT : NEWLOGB_OPEN_ONLY) | NEWLOGB_CLEAR_LIST;
+    int options = (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST;
     newlogbForm.SetOptions(&options);
     newlogbForm.Create(this);
 
@@ -99,7 +99,7 @@ void Form1::OpenLogbookCommand() {
         autosaveCounter_ = 0;
     }
     state_.logbookPath = path;
-    if (options & NEWLOGB_MAKE_DEFAULT) {
+    if (options & tools::NEWLOGB_MAKE_DEFAULT) {
         state_.isDefaultLogbook = true;
         SaveSettings();
     } else {
@@ -107,7 +107,7 @@ void Form1::OpenLogbookCommand() {
     }
     tabForm5->ShowDataFile();
     UpdateStatusPanes();
-    if (options & NEWLOGB_CLEAR_LIST) {
+    if (options & tools::NEWLOGB_CLEAR_LIST) {
         const QSignalBlocker quiet(tv_1);
         tv_1->clear();
         state_.shownCount = 0;

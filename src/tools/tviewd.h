@@ -1,14 +1,58 @@
-// The dive-tree grouping dialog.
+// The tree view dialog: the user picks how the dive tree groups and orders the dives. A click on a
+// view stores it in the program state at once; confirming reports whether the view differs from
+// the one at opening, and only then is the logbook marked modified.
 #pragma once
 
-class QWidget;
+#include <QDialog>
+#include <array>
+#include <cstdint>
 
-class tviewd {
+class MINFO;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class tviewd : public QDialog {
+    Q_OBJECT
 public:
-    // The dialog sets the flag when it changed the logbook or its view.
+    static constexpr int helpContext = 31;
+
+    explicit tviewd(MINFO& state);
+
+    // Where the dialog reports a change; call before Create. Not owned.
     void SetChangedFlag(bool* changed) { changed_ = changed; }
-    void Create(QWidget*) {}
+    // Shows the dialog modally over owner; true when it could be shown.
+    bool Create(QWidget* owner);
+
+    void SelectCurrentMode();
+    void SelectMode(QRadioButton* clicked);
+    void OnOk();
+    void OnHelp();
+
+    QLabel* pictb_1 = nullptr;
+    QLabel* label_1 = nullptr;
+    QRadioButton* optb_0 = nullptr;
+    QRadioButton* optb_4 = nullptr;
+    QRadioButton* optb_1 = nullptr;
+    QRadioButton* optb_2 = nullptr;
+    QRadioButton* optb_3 = nullptr;
+    QPushButton* cb_ok = nullptr;
+    QGroupBox* groupb_1 = nullptr;
+
+public slots:
+    // Esc and the window manager confirm, as the dialog's one button does.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void SetTexts();
+
+    MINFO& state_;
+    QButtonGroup* views_ = nullptr;
+    std::int32_t modeAtOpen_ = 0;
     bool* changed_ = nullptr;
 };

@@ -1,14 +1,51 @@
-// The dialog that restores deleted dives.
+// The restore dialog: lists the dives marked deleted and takes the mark off the ones the user
+// picks (a double click restores one line, the restore button every selected line). The tree is
+// brought up to date by the caller when the dialog reports a restoration.
 #pragma once
 
-class QWidget;
+#include <QDialog>
 
-class undelf {
+class MINFO;
+class QListWidget;
+class QPushButton;
+
+class undelf : public QDialog {
+    Q_OBJECT
 public:
-    // The dialog sets the flag when it changed the logbook or its view.
+    static constexpr int helpContext = 30;
+    // The item data role that carries a line's dive.
+    static constexpr int diveRole = Qt::UserRole + 1;
+
+    explicit undelf(MINFO& state);
+
+    // Where the dialog reports a restoration; call before Create. Not owned.
     void SetChangedFlag(bool* changed) { changed_ = changed; }
-    void Create(QWidget*) {}
+    // Shows the dialog modally over owner; true when it could be shown.
+    bool Create(QWidget* owner);
+
+    void FillList();
+    void OnSelect();
+    void RestoreItem();
+    void RestoreSelected();
+    void OnClose();
+    void OnHelp();
+
+    QListWidget* lb_1 = nullptr;
+    QPushButton* cb_obnovit = nullptr;
+    QPushButton* cb_zavrit = nullptr;
+
+public slots:
+    // Esc and the window manager close as the close button does.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void SetTexts();
+    bool anySelected() const;
+    void restoreLine(int row);
+
+    MINFO& state_;
     bool* changed_ = nullptr;
 };

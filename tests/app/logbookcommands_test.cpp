@@ -21,6 +21,7 @@
 #include "common/nametables.h"
 #include "common/wutils.h"
 #include "pages/tabform1.h"
+#include "exchange/modalscript.h"
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
@@ -281,6 +282,8 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     startEnglish();
     const std::string newPath = home.file("Fresh");
     dialogs.answerFile(newPath);
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
     form->OpenLogbookCommand();
     EXPECT_EQ(ProgramState.logbookPath, newPath + ".LGB");
     EXPECT_TRUE(ProgramState.dives.empty());
@@ -308,6 +311,8 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     ProgramState.logbookModified = true;
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::No);
     dialogs.answerFile(second);
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
     form->OpenLogbookCommand();
     EXPECT_EQ(ProgramState.logbookPath, second);
     EXPECT_EQ(ProgramState.dives.size(), 2u);

@@ -1,0 +1,126 @@
+#include "tools/tviewd.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "common/programstate.h"
+#include "tools/logic/treeviewtypes.h"
+#include "tools/treedialogs.h"
+
+using treedialogs::langText;
+
+tviewd::tviewd(MINFO& state) : state_(state) {
+    setObjectName(QStringLiteral("tviewd"));
+    treedialogs::prepareDialog(*this);
+
+    auto radio = [](const char* name, QWidget* parent) {
+        auto* r = new QRadioButton(parent);
+        r->setObjectName(QLatin1String(name));
+        return r;
+    };
+    pictb_1 = new QLabel(this);
+    pictb_1->setObjectName(QStringLiteral("pictb_1"));
+    pictb_1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(32, 32));
+    pictb_1->setAlignment(Qt::AlignTop);
+    label_1 = new QLabel(this);
+    label_1->setObjectName(QStringLiteral("label_1"));
+    label_1->setWordWrap(true);
+    groupb_1 = new QGroupBox(this);
+    groupb_1->setObjectName(QStringLiteral("groupb_1"));
+    // Tab order follows creation: the group's radios first, as in the template.
+    optb_0 = radio("optb_0", groupb_1);
+    optb_4 = radio("optb_4", groupb_1);
+    optb_1 = radio("optb_1", this);
+    optb_2 = radio("optb_2", this);
+    optb_3 = radio("optb_3", this);
+    cb_ok = new QPushButton(this);
+    cb_ok->setObjectName(QStringLiteral("cb_ok"));
+    cb_ok->setDefault(true);
+
+    auto* groupLayout = new QVBoxLayout(groupb_1);
+    groupLayout->addWidget(optb_0);
+    groupLayout->addWidget(optb_4);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(pictb_1, 0, 0, 6, 1);
+    layout->addWidget(label_1, 0, 1);
+    layout->addWidget(groupb_1, 1, 1);
+    layout->addWidget(optb_1, 2, 1);
+    layout->addWidget(optb_2, 3, 1);
+    layout->addWidget(optb_3, 4, 1);
+    layout->addWidget(cb_ok, 5, 1, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The radios sit in two parents but form one group.
+    views_ = new QButtonGroup(this);
+    for (QRadioButton* r : {optb_0, optb_4, optb_1, optb_2, optb_3}) {
+        views_->addButton(r);
+        connect(r, &QRadioButton::clicked, this, [this, r] { SelectMode(r); });
+    }
+    connect(cb_ok, &QPushButton::clicked, this, &tviewd::OnOk);
+}
+
+bool tviewd::Create(QWidget* owner) {
+    SelectCurrentMode();
+    setWindowModality(Qt::ApplicationModal);
+    if (owner) move(owner->geometry().center() - rect().center());
+    exec();
+    return true;
+}
+
+void tviewd::SelectCurrentMode() {
+    modeAtOpen_ = state_.treeViewType;
+    const QString name = QString::fromStdString(tools::radioOfViewType(state_.treeViewType));
+    if (auto* current = findChild<QRadioButton*>(name)) current->setChecked(true);
+    SetTexts();
+    if (changed_) *changed_ = false;
+    cb_ok->setFocus();
+}
+
+void tviewd::SetTexts() {
+    setWindowTitle(langText("TVIEWD_TEXT001"));
+    label_1->setText(langText("TVIEWD_TEXT002"));
+    groupb_1->setTitle(langText("TVIEWD_TEXT003"));
+    optb_0->setText(langText("TVIEWD_TEXT004"));
+    optb_4->setText(langText("TVIEWD_TEXT005"));
+    optb_1->setText(langText("TVIEWD_TEXT006"));
+    optb_2->setText(langText("TVIEWD_TEXT007"));
+    optb_3->setText(langText("TVIEWD_TEXT008"));
+    cb_ok->setText(langText("CB_SELECT001"));
+}
+
+void tviewd::SelectMode(QRadioButton* clicked) {
+    state_.treeViewType = tools::viewTypeOfRadio(clicked->objectName().toStdString());
+}
+
+void tviewd::OnOk() {
+    if (changed_) {
+        *changed_ = state_.treeViewType != modeAtOpen_;
+        if (*changed_) state_.logbookModified = true;
+    }
+    done(1);
+}
+
+void tviewd::reject() {
+    OnOk();
+}
+
+// There is no viewer for the help file's format on this system.
+void tviewd::OnHelp() {
+    if (!state_.helpAvailable) return;
+}
+
+void tviewd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        OnHelp();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

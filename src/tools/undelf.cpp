@@ -1,0 +1,137 @@
+#include "tools/undelf.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "common/programstate.h"
+#include "tools/logic/deleteddives.h"
+#include "tools/treedialogs.h"
+
+using treedialogs::langText;
+
+namespace {
+
+logbook::DiveRecord* diveOf(const QListWidgetItem* item) {
+    return item ? reinterpret_cast<logbook::DiveRecord*>(item->data(undelf::diveRole).value<quintptr>()) : nullptr;
+}
+
+}  // namespace
+
+undelf::undelf(MINFO& state) : state_(state) {
+    setObjectName(QStringLiteral("undelf"));
+    treedialogs::prepareDialog(*this);
+
+    lb_1 = new QListWidget(this);
+    lb_1->setObjectName(QStringLiteral("lb_1"));
+    lb_1->setSelectionMode(QAbstractItemView::MultiSelection);
+    lb_1->setSortingEnabled(false);
+    lb_1->setMinimumSize(420, 200);
+    cb_obnovit = new QPushButton(this);
+    cb_obnovit->setObjectName(QStringLiteral("cb_obnovit"));
+    cb_obnovit->setAutoDefault(false);
+    cb_obnovit->setEnabled(false);
+    cb_zavrit = new QPushButton(this);
+    cb_zavrit->setObjectName(QStringLiteral("cb_zavrit"));
+    cb_zavrit->setDefault(true);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(lb_1, 0, 0, 1, 3);
+    layout->setColumnStretch(0, 1);
+    layout->addWidget(cb_obnovit, 1, 1);
+    layout->addWidget(cb_zavrit, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(lb_1, &QListWidget::itemDoubleClicked, this, &undelf::RestoreItem);
+    connect(lb_1, &QListWidget::itemSelectionChanged, this, &undelf::OnSelect);
+    connect(cb_obnovit, &QPushButton::clicked, this, &undelf::RestoreSelected);
+    connect(cb_zavrit, &QPushButton::clicked, this, &undelf::OnClose);
+}
+
+bool undelf::Create(QWidget* owner) {
+    FillList();
+    setWindowModality(Qt::ApplicationModal);
+    if (owner) move(owner->geometry().center() - rect().center());
+    exec();
+    return true;
+}
+
+void undelf::FillList() {
+    SetTexts();
+    lb_1->clear();
+    for (const auto& dive : state_.dives) {
+        if (!dive->deleted) continue;
+        auto* line = new QListWidgetItem(QString::fromStdString(tools::deletedDiveLine(*dive)), lb_1);
+        line->setData(diveRole, QVariant::fromValue(reinterpret_cast<quintptr>(dive.get())));
+    }
+    lb_1->clearSelection();
+    cb_obnovit->setEnabled(anySelected());
+    if (changed_) *changed_ = false;
+    cb_zavrit->setFocus();
+}
+
+void undelf::SetTexts() {
+    setWindowTitle(langText("UNDELF_TEXT001"));
+    cb_obnovit->setText(langText("UNDELF_TEXT002"));
+    cb_zavrit->setText(langText("CB_CLOSE"));
+}
+
+bool undelf::anySelected() const {
+    return !lb_1->selectedItems().isEmpty();
+}
+
+void undelf::OnSelect() {
+    cb_obnovit->setEnabled(anySelected());
+}
+
+// The line goes without a selection event: the restore button keeps its state until the user
+// selects again or clicks it.
+void undelf::restoreLine(int row) {
+    const QSignalBlocker quiet(lb_1);
+    if (logbook::DiveRecord* dive = diveOf(lb_1->item(row))) {
+        tools::restoreDive(*dive, {state_.diveCount, state_.logbookModified});
+    }
+    delete lb_1->takeItem(row);
+    *changed_ = true;
+}
+
+void undelf::RestoreItem() {
+    if (!changed_) return;
+    QListWidgetItem* line = lb_1->currentItem();
+    if (!line || !diveOf(line)) return;
+    restoreLine(lb_1->row(line));
+}
+
+void undelf::RestoreSelected() {
+    cb_obnovit->setEnabled(anySelected());
+    if (anySelected() && changed_) {
+        for (int row = lb_1->count() - 1; row >= 0; --row) {
+            if (lb_1->item(row)->isSelected() && diveOf(lb_1->item(row))) restoreLine(row);
+        }
+    }
+    cb_obnovit->setEnabled(anySelected());
+}
+
+void undelf::OnClose() {
+    done(1);
+}
+
+void undelf::reject() {
+    OnClose();
+}
+
+// There is no viewer for the help file's format on this system.
+void undelf::OnHelp() {
+    if (!state_.helpAvailable) return;
+}
+
+void undelf::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        OnHelp();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

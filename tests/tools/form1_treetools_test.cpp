@@ -1,0 +1,268 @@
+// The tree tools in a started main window: the tree built through the filter test, rebuilt
+// exactly when the restore, tree view and filter dialogs report a change, and the new-logbook
+// options asked by the open command. Offscreen, a fresh program directory, scripted answers.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "exchange/modalscript.h"
+#include "logbook/logbookfile.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+constexpr std::uint32_t year2001 = 1000000000;  // 9 September 2001 01:46:40 UTC
+constexpr std::uint32_t year2004 = 1100000000;  // 9 November 2004
+
+std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* site = "Reef") {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    d->diveLength = 1800;
+    d->area = "Istrie";
+    d->site = site;
+    return d;
+}
+
+void writeLogbook(const std::string& path, const std::vector<std::uint32_t>& starts, const char* id) {
+    logbook::LogbookHeader header;
+    header.logbookId = id;
+    logbook::DiveList dives;
+    for (std::uint32_t s : starts) {
+        auto d = dive(s);
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+}
+
+class TreeTools : public testing::Test {
+protected:
+    void SetUp() override {
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        ProgramState.reset();
+        common::resetNameTables();
+        testsupport::writeFile(home.file("Pelagordin.INI"),
+                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    logbook::DiveRecord* add(std::unique_ptr<logbook::DiveRecord> d) {
+        logbook::DiveRecord* placed = d.get();
+        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ProgramState.diveCount = ProgramState.dives.liveCount();
+        return placed;
+    }
+    std::vector<std::string> shownSites() const {
+        std::vector<std::string> sites;
+        for (const auto& d : ProgramState.dives) {
+            if (form->FindDiveTreeItem(d.get())) sites.push_back(d->site);
+        }
+        return sites;
+    }
+    // Posts a request whose dialog gets action; true when the tree was built anew meanwhile (its
+    // items lost the mark put on them before).
+    bool request(int code, const char* dialogName, const std::function<void(QDialog&)>& action) {
+        constexpr int markRole = Qt::UserRole + 77;
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) form->tv_1->topLevelItem(i)->setData(0, markRole, true);
+        testsupport::ModalScript script;
+        if (dialogName) script.expect(dialogName, action);
+        ProgramState.request = code;
+        form->DispatchRequest();
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
+            if (form->tv_1->topLevelItem(i)->data(0, markRole).toBool()) return false;
+        }
+        return true;
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(TreeTools, TheTreeShowsOnlyDivesThatPassAnActiveFilterAndNewDivesAlways) {
+    add(dive(year2001, "Coral reef"));
+    add(dive(year2001 + 86400, "Wreck"));
+    auto fresh = dive(year2004, "Wreck too");
+    fresh->isNew = true;
+    add(std::move(fresh));
+    auto gone = dive(year2004 + 86400, "Reef deleted");
+    gone->deleted = true;
+    add(std::move(gone));
+    ProgramState.filter.bySite = true;
+    ProgramState.filter.siteText = "REEF";
+    form->RebuildDiveTree();
+    EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck", "Wreck too"})) << "filter off";
+
+    ProgramState.filterActive = true;
+    form->RebuildDiveTree();
+    EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck too"}));
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_EQ(form->AddDiveToTree(&ProgramState.dives.at(1), false, false), 2) << "filtered out";
+    EXPECT_TRUE(form->DiveMatchesFilter(&ProgramState.dives.at(0)));
+    EXPECT_FALSE(form->DiveMatchesFilter(nullptr));
+}
+
+TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
+    add(dive(year2001, "Coral reef"));
+    add(dive(year2001 + 86400, "Wreck"));
+    form->RebuildDiveTree();
+
+    // Off at opening and at closing: no report, the tree stays as it is.
+    bool rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
+        auto& f = static_cast<filterfrm&>(d);
+        f.checkbox_viewfilter->click();
+        f.checkbox_setplace->click();
+        f.checkbox_viewfilter->click();
+        f.cb_OK->click();
+    });
+    EXPECT_FALSE(rebuilt);
+    EXPECT_FALSE(ProgramState.logbookModified);
+
+    // Switched on with a site: the tree shows the reef only, and the menu and button show "on".
+    rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
+        auto& f = static_cast<filterfrm&>(d);
+        f.checkbox_viewfilter->click();
+        f.textb_placeacq->setText(QStringLiteral("reef"));
+        f.cb_OK->click();
+    });
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(shownSites(), std::vector<std::string>{"Coral reef"});
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(form->menuItem(10021)->isChecked());
+    EXPECT_TRUE(form->toolbarButton(120)->isChecked());
+
+    // Switched off again but left with Esc: everything as before, still filtered and still "on".
+    rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
+        auto& f = static_cast<filterfrm&>(d);
+        f.checkbox_viewfilter->click();
+        f.reject();
+    });
+    EXPECT_FALSE(rebuilt);
+    EXPECT_TRUE(ProgramState.filterActive);
+    EXPECT_EQ(shownSites(), std::vector<std::string>{"Coral reef"});
+    EXPECT_TRUE(form->menuItem(10021)->isChecked());
+
+    // Switched off and closed: every dive again.
+    EXPECT_TRUE(request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
+        auto& f = static_cast<filterfrm&>(d);
+        f.checkbox_viewfilter->click();
+        f.cb_OK->click();
+    }));
+    EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck"}));
+    EXPECT_FALSE(form->menuItem(10021)->isChecked());
+}
+
+TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestoration) {
+    add(dive(year2001, "One"));
+    form->RebuildDiveTree();
+    request(REQUEST_RESTORE_DIVES, nullptr, nullptr);  // any dialog would fail the test
+
+    auto gone = dive(year2001 + 86400, "Two");
+    gone->deleted = true;
+    add(std::move(gone));
+    EXPECT_FALSE(request(REQUEST_RESTORE_DIVES, "undelf",
+                         [](QDialog& d) { static_cast<undelf&>(d).cb_zavrit->click(); }))
+        << "nothing restored, nothing rebuilt";
+
+    EXPECT_TRUE(request(REQUEST_RESTORE_DIVES, "undelf", [](QDialog& d) {
+        auto& u = static_cast<undelf&>(d);
+        u.lb_1->item(0)->setSelected(true);
+        u.cb_obnovit->click();
+        u.cb_zavrit->click();
+    }));
+    EXPECT_EQ(shownSites(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(ProgramState.diveCount, 2);
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_FALSE(form->menuItem(10013)->isEnabled()) << "no deleted dive left to restore";
+}
+
+TEST_F(TreeTools, TheTreeViewDialogRegroupsTheTreeWhenTheViewChanged) {
+    add(dive(year2001, "One"));
+    add(dive(year2004, "Two"));
+    form->RebuildDiveTree();
+    ASSERT_EQ(form->tv_1->topLevelItemCount(), 2) << "two years";
+    EXPECT_FALSE(request(REQUEST_TREE_VIEW, "tviewd", [](QDialog& d) {
+        auto& t = static_cast<tviewd&>(d);
+        t.optb_2->click();
+        t.optb_0->click();
+        t.cb_ok->click();
+    }));
+    EXPECT_FALSE(ProgramState.logbookModified);
+
+    EXPECT_TRUE(request(REQUEST_TREE_VIEW, "tviewd", [](QDialog& d) {
+        static_cast<tviewd&>(d).optb_2->click();
+        d.reject();  // Esc confirms as well
+    }));
+    EXPECT_EQ(ProgramState.treeViewType, 2);
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 1) << "one area";
+    EXPECT_TRUE(ProgramState.logbookModified);
+}
+
+TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
+    const std::string first = home.file("First.LGB");
+    writeLogbook(first, {year2001}, "first");
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {year2004}, "second");
+    const std::string third = home.file("Third.LGB");
+    writeLogbook(third, {year2004 + 86400}, "third");
+    ASSERT_TRUE(ProgramState.isDefaultLogbook);
+
+    // This time only, keeping the dives in memory.
+    dialogs.answerFile(first);
+    testsupport::ModalScript script;
+    int preset = 0;
+    script.expect("newlogb", [&](QDialog& d) {
+        auto& n = static_cast<newlogb&>(d);
+        preset = (n.optb_2->isChecked() ? 2 : 0) | (n.checkbox_1->isChecked() ? 4 : 0);
+        n.optb_1->click();
+        n.cb_1->click();
+    });
+    form->OpenLogbookCommand();
+    EXPECT_EQ(preset, 6);
+    EXPECT_FALSE(ProgramState.isDefaultLogbook);
+    EXPECT_EQ(ProgramState.dives.size(), 1u);
+
+    dialogs.answerFile(second);
+    script.expect("newlogb", [&](QDialog& d) {
+        auto& n = static_cast<newlogb&>(d);
+        preset = (n.optb_1->isChecked() ? 1 : 0) | (n.checkbox_1->isChecked() ? 4 : 0);
+        n.checkbox_1->click();
+        n.cb_1->click();
+    });
+    form->OpenLogbookCommand();
+    EXPECT_EQ(preset, 5) << "not the configured logbook: this time only is preset";
+    EXPECT_EQ(ProgramState.dives.size(), 2u) << "merged into the dives in memory";
+    EXPECT_FALSE(ProgramState.isDefaultLogbook);
+
+    dialogs.answerFile(third);
+    script.expect("newlogb", [](QDialog& d) {
+        auto& n = static_cast<newlogb&>(d);
+        n.optb_2->click();
+        n.cb_1->click();
+    });
+    form->OpenLogbookCommand();
+    EXPECT_EQ(ProgramState.dives.size(), 1u) << "the list emptied first";
+    EXPECT_TRUE(ProgramState.isDefaultLogbook);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + third), std::string::npos);
+}
+
+}  // namespace
