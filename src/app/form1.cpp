@@ -248,6 +248,7 @@ void Form1::createPages() {
     tabForm1 = new TabForm1;
     tabForm1->SetModifiedFlag(&state_.logbookModified);
     tabForm2 = new TabForm2;
+    connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
     tabForm3 = new TabForm3;
     tabForm4 = new TabForm4;
     tabForm7 = new TabForm7;
