@@ -57,6 +57,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"GLOBAL_PRT067", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
         {"DIVE_STR001", {K::Integer, K::String, K::Integer, K::Integer, K::Integer, K::String}},
         {"DIVE_TEXT031", {K::Double}}, {"DIVE_TEXT057", {K::Double}},
+        {"SOUND_STR001", {K::String, K::Integer}}, {"SOUND_STR002", {K::String, K::String}},
+        {"SOUND_STR006", {K::String}},
     };
     return table;
 }

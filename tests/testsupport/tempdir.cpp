@@ -30,9 +30,20 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-ProgramHome::ProgramHome() { setenv("PELAGORDIN_HOME", path().c_str(), 1); }
+ProgramHome::ProgramHome() {
+    setenv("PELAGORDIN_HOME", path().c_str(), 1);
+    if (const char* previous = std::getenv("XDG_RUNTIME_DIR")) {
+        hadRuntime_ = true;
+        previousRuntime_ = previous;
+    }
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+}
 
-ProgramHome::~ProgramHome() { unsetenv("PELAGORDIN_HOME"); }
+ProgramHome::~ProgramHome() {
+    unsetenv("PELAGORDIN_HOME");
+    if (hadRuntime_) setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+}
 
 void ProgramHome::installLanguageFiles(const std::string& folder) const {
     for (const char* language : {"Czech.LNG", "English.LNG"}) {
