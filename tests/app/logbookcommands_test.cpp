@@ -381,7 +381,10 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (attempts++ == 0) {
                 dialog->selectFile(QString::fromStdString(fresh));
-                static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept(), which checks the name
+                // Queued: a refusal opens a box in a nested loop, and this timer must be free to
+                // close it. QFileDialog::accept() is the one that checks the name.
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
             } else {
                 refused = true;
                 dialog->reject();
