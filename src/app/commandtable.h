@@ -57,7 +57,7 @@ inline constexpr std::array<MenuEntry, 40> popupMenuEntries{{
     {1, -1, 10001, "MAINFORM_MENU028", "Uložit deník"},
     {2, -1, 10002, "MAINFORM_MENU029", "Uložit deník jako..."},
     {3, -1, 0, nullptr, ""},
-    {4, -1, 10004, nullptr, "Migrace deníku..."},
+    {4, -1, 10004, "MAINFORM_MENU034", "Migrace deníku..."},
     {5, -1, 0, nullptr, ""},
     {6, -1, -1, "MAINFORM_MENU001", "Nahrát"},
     {0, 6, 10007, "MAINFORM_MENU002", "Z potápěčského počítače"},

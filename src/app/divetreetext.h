@@ -4,10 +4,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace logbook {
 struct DiveRecord;
+class DiveList;
 }
 
 namespace divetree {
@@ -34,5 +37,11 @@ struct DiveImages {
     int state = 0;  // 1 plain; +1 files attached; +2 alarm; +2 more for SOS
 };
 DiveImages diveImages(const logbook::DiveRecord& dive);
+
+// The dives the tree shows, in the order it shows them: groups and items placed as the tree places
+// them (sorted ones without regard to case), dives marked deleted left out, and new dives shown
+// whether or not they pass.
+std::vector<const logbook::DiveRecord*> treeOrder(const logbook::DiveList& dives, int viewType,
+                                                  const std::function<bool(const logbook::DiveRecord&)>& passes);
 
 }  // namespace divetree

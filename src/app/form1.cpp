@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include "common/progres.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
+#include "pages/paintercanvas.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -59,6 +61,7 @@ QIcon toolbarIcon(const QStyle* style, int id) {
         case 113: return style->standardIcon(QStyle::SP_DialogDiscardButton);
         case 115: return style->standardIcon(QStyle::SP_ArrowUp);
         case 116: return style->standardIcon(QStyle::SP_ArrowDown);
+        case 117: return style->standardIcon(QStyle::SP_DesktopIcon);
         case 118: return style->standardIcon(QStyle::SP_BrowserReload);
         case 119: return style->standardIcon(QStyle::SP_FileDialogListView);
         case 120: return style->standardIcon(QStyle::SP_FileDialogContentsView);
@@ -77,7 +80,8 @@ QIcon toolbarIcon(const QStyle* style, int id) {
 
 }  // namespace
 
-Form1::Form1(MINFO& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+Form1::Form1(MINFO& state, QWidget* parent)
+    : QMainWindow(parent), trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable), state_(state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
@@ -91,6 +95,14 @@ Form1::Form1(MINFO& state, QWidget* parent) : QMainWindow(parent), state_(state)
 }
 
 Form1::~Form1() { state_.dives.setOfferObserver(nullptr); }
+
+QIcon Form1::trayIconImage() const {
+    // smallIcons: the icon resources behind indexes 0..9 of MISC SYSTICON.
+    static constexpr std::array<int, 10> smallIcons{100, 101, 102, 107, 112, 115, 116, 117, 118, 119};
+    const bool known = state_.trayIcon >= 0 && state_.trayIcon < static_cast<int>(smallIcons.size());
+    const QIcon icon = toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(state_.trayIcon) : 0]);
+    return icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon;
+}
 
 void Form1::createChildren() {
     scrollArea_ = new QScrollArea(this);
@@ -250,6 +262,8 @@ void Form1::createPages() {
     tabForm2 = new TabForm2;
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
     tabForm3 = new TabForm3;
+    tabForm3->SetTables(&decoTables_);
+    tabForm3->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm4 = new TabForm4;
     tabForm7 = new TabForm7;
     tabForm8 = new TabForm8;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "exchange/qcomp.h"
@@ -90,6 +91,8 @@ public:
 
     // Timers, status bar and caption.
     void SetStatusText(const std::string& text, bool withProgress);
+    // The status of a program at rest: the held failure when there is one, else the ready text.
+    void ShowIdleStatus();
     void UpdateStatusPanes();
     void FatalError(unsigned number);
     void OnAutosaveTick();
@@ -127,6 +130,13 @@ public:
     void OnTrayActivated(int reason);
     void ShutDown();
     bool trayIconShown() const { return trayIcon_ != nullptr && trayIconShown_; }
+    const QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
+    QIcon trayIconImage() const;
+    // Whether the desktop has a notification area; tests stand in for one.
+    std::function<bool()> trayAvailable;
+    // Told after each step of ShutDown, by name (tests follow the order).
+    std::function<void(const char* step)> shutdownStep;
 
     // The archive copy made at start-up.
     void ArchiveCopy();
@@ -146,13 +156,15 @@ public:
     void DownloadCommand();
     void RegisterPlugin();
     void SavePluginList();
-    void JoinDives();
+    // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
+    void JoinDives(int request);
     void CollectStatistics();
     void PrintLogbook();
     void ChoosePrintFont(int mode);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
+    const deco::DecoTables& decoTables() const { return decoTables_; }
     void MailDiveReport();
     void RefreshDiveIcon();
 
@@ -225,6 +237,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The floating status window goes and comes back with the main window.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createChildren();
@@ -248,7 +263,10 @@ private:
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
+    static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
     std::string text(const char* key) const;
+    // Reads a table file into tables, reporting a file that is missing or cannot be read.
+    bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
     QScrollArea* scrollArea_ = nullptr;
@@ -270,6 +288,9 @@ private:
     bool saveBusy_ = false;
     bool modifiedMark_ = false;
     std::string statusPrefix_;
+    // A failure the user must see (a failed archive copy): the idle status shows it instead of the
+    // ready text until the user's next command.
+    std::string heldStatus_;
     std::string idleStatusText_;
     std::string modifiedText_;
     std::array<std::string, 3> groupLabelFormats_{"- (%ld)", "- (%ld)", "- (%ld)"};
@@ -289,4 +310,5 @@ private:
     int marginX_ = 0;
     int marginY_ = 0;
     QSize layoutSize_{990, 749};
+    deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };

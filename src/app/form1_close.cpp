@@ -1,6 +1,8 @@
 // Ending the program: the close query, the notification-area icon and the shutdown.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
@@ -63,25 +65,37 @@ void Form1::closeEvent(QCloseEvent* event) {
 // Minimised with the option on, the window hides behind an icon in the notification area. Where
 // the desktop has none, it stays an ordinary minimised window, so it can never be lost.
 void Form1::OnMinimize() {
-    if (!state_.minimizeToTray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!state_.minimizeToTray || !trayAvailable || !trayAvailable()) return;
     if (!trayIcon_) {
         trayIcon_ = new QSystemTrayIcon(this);
         connect(trayIcon_, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(static_cast<int>(reason)); });
     }
-    trayIcon_->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon());
+    trayIcon_->setIcon(trayIconImage());
     trayIcon_->setToolTip(windowTitle().left(63));
     trayIcon_->show();
     trayIconShown_ = true;
     QTimer::singleShot(0, this, &QWidget::hide);
 }
 
+// Qt reports a right click as one Context activation, with no press and release apart: it restores the
+// window like any other click.
 void Form1::OnTrayActivated(int reason) {
-    if (reason == QSystemTrayIcon::Context) return;  // the right button's press
+    if (reason == QSystemTrayIcon::Unknown) return;
     if (trayIcon_) trayIcon_->hide();
     trayIconShown_ = false;
     showNormal();
     activateWindow();
+}
+
+void Form1::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) formIstatus.Show(false);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) formIstatus.Show(scrollBarsShown_);
 }
 
 void Form1::changeEvent(QEvent* event) {
@@ -92,19 +106,32 @@ void Form1::changeEvent(QEvent* event) {
 void Form1::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
+    auto done = [this](const char* step) {
+        if (shutdownStep) shutdownStep(step);
+    };
     if (trayIcon_ && trayIconShown_) trayIcon_->hide();
     trayIconShown_ = false;
+    done("icon");
     FreeDecoTables();
+    done("decompression tables");
     state_.langEntries.clear();
+    done("language texts");
     // The pages let go of the dives before the dives go.
     showNoDive();
+    done("pages");
     state_.decoProfile.clear();
-    const QSignalBlocker quiet(tv_1);
-    tv_1->clear();
-    state_.dives.clear();
+    done("decompression profile");
+    {
+        const QSignalBlocker quiet(tv_1);
+        tv_1->clear();
+        state_.dives.clear();
+    }
+    done("dives");
     state_.filter = logbook::DiveFilter{};
+    done("filter");
     requestTimer->stop();
     autosaveTimer->stop();
     clockTimer->stop();
+    done("timers");
     logbookMutex_.release();
 }

@@ -18,6 +18,10 @@ logbook::DiveRecord* diveOf(const QTreeWidgetItem* item, int role) {
 
 }  // namespace
 
+logbook::DiveRecord* Form1::diveOfItem(const QTreeWidgetItem* item) {
+    return diveOf(item, diveRole);
+}
+
 int Form1::GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const {
     if (!dive) return 0;
     const divetree::DiveImages images = divetree::diveImages(*dive);
@@ -64,7 +68,9 @@ void Form1::insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool so
         while (low < high) {
             const int mid = (low + high) / 2;
             const QTreeWidgetItem* sibling = parent ? parent->child(mid) : tv_1->topLevelItem(mid);
-            if (QString::compare(sibling->text(0), text, Qt::CaseInsensitive) <= 0) low = mid + 1;
+            // Groups sort by what they group, not by their labels, whose counts change.
+            const QString siblingText = parent ? sibling->text(0) : sibling->data(0, groupTextRole).toString();
+            if (QString::compare(siblingText, text, Qt::CaseInsensitive) <= 0) low = mid + 1;
             else high = mid;
         }
         at = low;

@@ -11,9 +11,6 @@
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
 
-void Form1::ImportDataTrakLog() {}
-void Form1::ExportDataTrakLog() {}
-
 // Request 14: a saved raw image, chosen in the open dialog unless a path is given.
 void Form1::LoadArwFile(const std::string& givenPath) {
     std::string path = givenPath;

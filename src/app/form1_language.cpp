@@ -10,6 +10,7 @@
 
 #include "app/commandtable.h"
 #include "app/form1.h"
+#include "app/qttranslations.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/nametables.h"
@@ -67,6 +68,7 @@ void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
         }
         return;
     }
+    app::installQtTranslations(state_.language);
     formIstatus.SetTexts();
     if (applyTexts) ApplyTexts();
     if (fromSettings) SaveSettings();
@@ -116,9 +118,12 @@ void Form1::refreshToolTips() {
 }
 
 // The help file is named by the language: the program directory, MAINFORM_TEXT003 and ".HLP".
+// Such a file is a Windows help file, and this system has no viewer for it: the help controls
+// stay disabled even where the file exists, rather than offer a command that does nothing.
 void Form1::SetHelpFile() {
     state_.helpFile = programDir_ + text("MAINFORM_TEXT003") + ".HLP";
-    state_.helpAvailable = QFileInfo::exists(QString::fromStdString(state_.helpFile));
+    constexpr bool helpViewerAvailable = false;
+    state_.helpAvailable = helpViewerAvailable && QFileInfo::exists(QString::fromStdString(state_.helpFile));
     cb_helpindex->setEnabled(state_.helpAvailable);
 }
 

@@ -34,10 +34,10 @@ void Form1::DispatchRequest() {
     if (modifiedMark_ != state_.logbookModified) {
         modifiedMark_ = state_.logbookModified;
         statusPrefix_ = modifiedText_;
-        SetStatusText(statusPrefix_ + idleStatusText_, false);
+        ShowIdleStatus();
     }
     if (runningRequest_ != 0) {
-        SetStatusText(statusPrefix_ + idleStatusText_, false);
+        ShowIdleStatus();
         UpdateCommandStates();
     }
     runningRequest_ = 0;
@@ -45,6 +45,7 @@ void Form1::DispatchRequest() {
 }
 
 void Form1::runRequest(int code) {
+    heldStatus_.clear();  // the user has moved on: a held failure has been seen
     switch (code) {
         case REQUEST_SAVE_SETTINGS: SaveSettings(); break;
         case REQUEST_ADD_DIVE: AddDiveCommand(); break;
@@ -58,7 +59,7 @@ void Form1::runRequest(int code) {
             break;
         case REQUEST_PURGE_DELETED: PurgeDeletedDives(false); break;
         case REQUEST_JOIN_PREVIOUS:
-        case REQUEST_JOIN_NEXT: JoinDives(); break;
+        case REQUEST_JOIN_NEXT: JoinDives(code); break;
         case REQUEST_FILTER:
             SetStatusText(text("MSG_STATUS221"), false);
             runChangedFlagDialog(code);
@@ -178,6 +179,7 @@ void Form1::UpdateCommandStates() {
     enable(10014, 113, anyDeleted);
 
     menuItem(10007)->setText(QString::fromStdString(pluginName(state_.selectedPluginId)));
+    toolbarButton(106)->setToolTip(OnToolTipText(106));
     enable(10007, 106, hasPlugin(state_.selectedPluginId));
 
     enable(10016, 115, hasPrevious);

@@ -100,6 +100,15 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     state_.helpFile = programDir_;
     const platform::ProfileFile ini(settingsPath_);
     common::wutils().Init(&state_.langEntries);
+    // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
+    common::wutils().SetNotice([](const std::string& caption, const std::string& noticeText) {
+        platform::MessageRequest request;
+        request.textKey = caption;
+        request.title = caption;
+        request.text = noticeText;
+        request.icon = platform::MessageIcon::Information;
+        platform::dialogs().message(request);
+    });
     settingsfile::readLanguage(ini, state_);
     if (state_.language < 0) {
         const int country = common::WUtils::GetCountryCode();
@@ -170,7 +179,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     }
 
     tabForm5->ShowSelectedComputer();
-    SetStatusText(statusPrefix_ + idleStatusText_, false);
+    ShowIdleStatus();
     UpdateStatusPanes();
     tabForm6->ShowVersion();
     state_.dispatchBusy = false;
@@ -209,7 +218,8 @@ void Form1::ArchiveCopy() {
         const auto copied = logbook::copyToArchive(state_.logbookPath, target);
         progressWindow->Close();
         if (copied != logbook::CopyDone) {
-            SetStatusText(common::formatText(text("MSG_STATUS300"), target), false);
+            heldStatus_ = common::formatText(text("MSG_STATUS300"), target);
+            SetStatusText(heldStatus_, false);
             return;
         }
     }

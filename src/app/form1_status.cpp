@@ -20,13 +20,20 @@ void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
     panes_[2]->setText(QString::fromStdString(common::formatText("%ld/%ld", static_cast<long>(state_.shownCount),
                                                              static_cast<long>(state_.diveCount))));
     if (withProgress) {
-        progb_1->setFormat(QString::fromStdString(statusText).replace(QLatin1Char('%'), QStringLiteral("%%")));
+        // The bar's format only replaces %p, %v and %m; any other '%' shows as it stands.
+        progb_1->setFormat(QString::fromStdString(statusText));
         progb_1->show();
+        // Loads and saves run without returning to the event loop: paint now, or nothing shows.
+        progb_1->repaint();
     } else {
         progb_1->hide();
         panes_[0]->setText(QString::fromStdString(statusText));
     }
     formIstatus.SetStatusText(statusText);
+}
+
+void Form1::ShowIdleStatus() {
+    SetStatusText(heldStatus_.empty() ? statusPrefix_ + idleStatusText_ : heldStatus_, false);
 }
 
 void Form1::UpdateStatusPanes() {
@@ -69,7 +76,7 @@ void Form1::OnAutosaveTick() {
                 showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop);
             }
             autosaveCounter_ = 0;
-            SetStatusText(statusPrefix_ + idleStatusText_, false);
+            ShowIdleStatus();
         }
     } else {
         autosaveCounter_ = 0;

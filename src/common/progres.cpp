@@ -49,6 +49,12 @@ bool progres::Create(QWidget* owner) {
     label_1->setText(langText("PROGRES_STR027"));
     if (owner) move(centredOver(owner->frameGeometry(), size()));
     show();
+    // The work that follows never returns to the event loop, so the window is let onto the screen
+    // here (its expose event; no timer, input or socket event runs meanwhile, so no request or
+    // autosave can start inside a load or save) and every change is painted at once.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+    repaint();
     return isVisible();
 }
 
@@ -59,6 +65,7 @@ void progres::SetText(const QString& text) { setWindowTitle(text); }
 void progres::Step() {
     if (iconIndex_ >= restingIcon) return;
     ++stepCount_;
+    const int shownIcon = iconIndex_;
     if (stepCount_ % stepsPerIcon == 0) {
         iconIndex_ = iconIndex_ + 1 > 3 ? 0 : iconIndex_ + 1;
         showIcon(iconIndex_);
@@ -69,6 +76,7 @@ void progres::Step() {
         showIcon(restingIcon);
         label_1->setText(langText("PROGRES_STR030"));
     }
+    if (iconIndex_ != shownIcon) repaint();
 }
 
 void progres::Close() { hide(); }

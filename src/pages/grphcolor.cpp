@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 
 #include "common/programstate.h"
 #include "common/wutils.h"
@@ -36,6 +39,47 @@ constexpr ColourButton buttonTable[14] = {
 
 QString langText(const char* key) {
     return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+// What a caption shows: "&x" marks the mnemonic, "&&" is one '&'.
+QString shownCaption(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return caption;
+}
+
+// The narrowest a caption can be set: on one line, or on two broken at one blank.
+int narrowestWidth(const QFontMetrics& metrics, const QString& caption) {
+    int best = metrics.horizontalAdvance(shownCaption(caption));
+    for (int i = caption.indexOf(QLatin1Char(' ')); i >= 0; i = caption.indexOf(QLatin1Char(' '), i + 1)) {
+        best = std::min(best, std::max(metrics.horizontalAdvance(shownCaption(caption.left(i))),
+                                       metrics.horizontalAdvance(shownCaption(caption.mid(i + 1)))));
+    }
+    return best;
+}
+
+// The button's caption, broken into two lines at the blank that balances them best when one line
+// is wider than the button's room beside its colour swatch (the buttons keep the template's size,
+// so a longer translation would otherwise be cut at both ends).
+QString fittedCaption(const QPushButton& button, const QString& caption) {
+    const QFontMetrics metrics(button.font());
+    const int room = grphcolor::captionRoom(button);
+    if (metrics.horizontalAdvance(shownCaption(caption)) <= room) return caption;
+    int best = -1;
+    int bestWidth = 0;
+    for (int i = caption.indexOf(QLatin1Char(' ')); i >= 0; i = caption.indexOf(QLatin1Char(' '), i + 1)) {
+        const int width = std::max(metrics.horizontalAdvance(shownCaption(caption.left(i))),
+                                   metrics.horizontalAdvance(shownCaption(caption.mid(i + 1))));
+        if (best < 0 || width < bestWidth) {
+            best = i;
+            bestWidth = width;
+        }
+    }
+    if (best < 0) return caption;
+    QString broken = caption;
+    broken[best] = QLatin1Char('\n');
+    return broken;
 }
 
 }  // namespace
@@ -76,6 +120,26 @@ grphcolor::grphcolor(QWidget* owner)
     SetTexts();
 }
 
+void grphcolor::layoutButtons(int buttonWidth) {
+    const QRect margin = du(5, 0, 5, 0);
+    for (int i = 0; i < 14; ++i) {
+        const QRect cell = du(0, 30 + 20 * (i / 5), 0, 20);
+        buttons_[static_cast<std::size_t>(i)]->setGeometry(margin.x() + buttonWidth * (i % 5), cell.y(), buttonWidth,
+                                                           cell.height());
+    }
+    const QRect quit = du(5, 95, 0, 20);
+    cb_quit->setGeometry(quit.x(), quit.y(), 5 * buttonWidth, quit.height());
+    setFixedSize(std::max(310 * 6 / 4, 2 * margin.width() + 5 * buttonWidth), height());
+}
+
+int grphcolor::captionRoom(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+    // The swatch (showSwatch) and the gap Qt leaves between an icon and the text.
+    return contents.width() - button.iconSize().width() - 4;
+}
+
 int grphcolor::colourSlotOf(int button) {
     return button >= 0 && button < 14 ? buttonTable[button].slot : -1;
 }
@@ -90,8 +154,19 @@ int grphcolor::Create(QWidget* owner) {
 void grphcolor::SetTexts() {
     setWindowTitle(langText("GRPHCOLOR_TEXT001"));
     label_1->setText(langText("GRPHCOLOR_TEXT002"));
-    for (int i = 0; i < 14; ++i)
-        buttons_[static_cast<std::size_t>(i)]->setText(langText(buttonTable[i].textKey));
+    // The buttons keep the template's width unless a caption needs more even on two lines; then
+    // every column grows alike and the dialog with them.
+    std::array<QString, 14> captions;
+    int needed = 0;
+    const QFontMetrics metrics(buttons_[0]->font());
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        captions[i] = langText(buttonTable[i].textKey);
+        needed = std::max(needed, narrowestWidth(metrics, captions[i]));
+    }
+    layoutButtons(du(0, 0, 60, 0).width());
+    const int room = captionRoom(*buttons_[0]);
+    if (needed > room) layoutButtons(du(0, 0, 60, 0).width() + needed - room);
+    for (std::size_t i = 0; i < captions.size(); ++i) buttons_[i]->setText(fittedCaption(*buttons_[i], captions[i]));
     cb_quit->setText(langText("CB_SELECT001"));
 }
 

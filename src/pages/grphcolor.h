@@ -26,6 +26,8 @@ public:
     // The graph colour (0 = COLOR1) that a button edits: the thermocline button comes before the
     // three buttons of COLOR11..COLOR13.
     static int colourSlotOf(int button);
+    // Pixels a colour button's caption line may take beside its swatch.
+    static int captionRoom(const QPushButton& button);
 
     QLabel* pictb_1 = nullptr;
     QLabel* label_1 = nullptr;
@@ -53,6 +55,9 @@ protected:
 
 private:
     void showSwatch(int button);
+    // Lays the 14 colour buttons out in five columns of this width, and the close button and the
+    // dialog to match.
+    void layoutButtons(int buttonWidth);
 
     std::array<QPushButton*, 14> buttons_{};
 };

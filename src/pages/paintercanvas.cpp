@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 
 #include "pages/graphicons.h"
 #include "platform/qt/fonts.h"
@@ -28,6 +29,9 @@ PainterCanvas::PainterCanvas(QPainter& painter)
 
 PainterCanvas::PainterCanvas(QPainter& painter, int width, int height)
     : painter_(painter), width_(width), height_(height) {
+    // Pen widths are screen pixels (96 dpi); a printer's finer dots get as many more of them, so a
+    // printout looks the same at any resolution.
+    if (const QPaintDevice* device = painter.device()) penScale_ = std::max(1.0, device->logicalDpiX() / screenDpi);
     // Windows text was drawn with a transparent background; the Windows pens had round ends.
     painter_.setBackgroundMode(Qt::TransparentMode);
     setPen(pen_);
@@ -56,8 +60,10 @@ common::TextExtent PainterCanvas::textExtent(std::string_view text) const {
 
 void PainterCanvas::setPen(const common::Pen& pen) {
     pen_ = pen;
+    // Width 0 is the thinnest line the device draws: one screen pixel, scaled like the rest.
+    const double width = penScale_ > 1.0 ? std::max(1, pen.width) * penScale_ : pen.width;
     linePen_ =
-        QPen(qtColour(pen.colour), pen.width, pen.style == common::Pen::Dash ? Qt::DashLine : Qt::SolidLine,
+        QPen(qtColour(pen.colour), width, pen.style == common::Pen::Dash ? Qt::DashLine : Qt::SolidLine,
              Qt::RoundCap, Qt::RoundJoin);
     painter_.setPen(linePen_);
     textPenActive_ = false;

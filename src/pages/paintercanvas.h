@@ -41,7 +41,10 @@ public:
 private:
     void useLinePen();
 
+    static constexpr double screenDpi = 96.0;
+
     QPainter& painter_;
+    double penScale_ = 1.0;  // device pixels per screen pixel, at least 1
     int width_;
     int height_;
     common::Font font_;

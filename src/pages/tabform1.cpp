@@ -385,6 +385,8 @@ void TabForm1::connectControls() {
 
 void TabForm1::SetTexts() {
     refillingLists_ = true;
+    // Until a dive is shown the group's title is its own caption; a dive puts its source there.
+    if (!dive_) groupb_inputtype->setTitle(qs(text("DIVE_TEXT071")));
     for (const auto& [widget, key] : captionKeys_) {
         const QString caption = qs(text(key));
         if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -315,6 +315,11 @@ void TabForm2::ShowDive(logbook::DiveRecord* shown) {
     cursorIndex = 1;
     if (!hasProfile()) {
         EnableControls(false);
+        // Nothing of the dive shown before may stand beside this one's no-profile text.
+        label_minsec->clear();
+        label_hloubka->clear();
+        const QSignalBlocker quiet(textb_komentar);  // no sample takes this as its note
+        textb_komentar->clear();
         redrawPending = true;
         return;
     }

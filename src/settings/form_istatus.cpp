@@ -45,7 +45,9 @@ Form_istatus::Form_istatus() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHi
     }
 }
 
-bool Form_istatus::Create(QWidget*, Place place, std::function<Values()> values) {
+bool Form_istatus::Create(QWidget* owner, Place place, std::function<Values()> values) {
+    // Owned by the main window: it stays above it, and the window manager never shows it alone.
+    if (owner) setParent(owner, windowFlags());
     place_ = place;
     values_ = std::move(values);
     hide();

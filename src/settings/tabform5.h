@@ -16,6 +16,7 @@ public:
     void ShowNewDiveDefaults() {}
     void ShowArchivePath() {}
     void ShowPlanPath() {}
+    void ShowTableFile() {}
     // Puts the language chosen before back; 0 when none was recorded.
     int RevertLanguage() { return 0; }
     void SetTexts() {}

@@ -1,24 +1,98 @@
-// The dialog for entering a dive by hand.
+// The dialog for entering a dive by hand: start date and time, altitude class, maximum depth,
+// lowest water temperature, dive time, surface interval and alarms. It fills the record the caller
+// allocated and says whether the record was completed; the rest of the dive is entered on the
+// dive-details page afterwards. It borrows the record and never frees it.
 #pragma once
 
-class QWidget;
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 namespace logbook {
 struct DiveRecord;
 }
 
-class newdive {
+class newdive : public QDialog {
+    Q_OBJECT
 public:
-    // The record the dialog fills; clears the inserted flag.
+    static constexpr int helpContext = 29;
+
+    newdive();
+
+    // The record the dialog fills; clears the inserted flag. Not owned.
     void SetDive(logbook::DiveRecord* dive) {
         dive_ = dive;
         inserted_ = false;
     }
-    bool Create(QWidget*) { return true; }
+    // Shows the dialog modally over parent; true when it could be shown.
+    bool Create(QWidget* parent);
     // True when the dialog was closed through its insert button with valid values.
     bool WasInserted() const { return inserted_; }
 
+    void PresetDateTime();
+    void SetTexts();
+    void OnHelp();
+    void OnNoErrorsClick();
+    void OnAlarmClick();
+    void InsertDive();
+    void OnCancel();
+    // The error box of a failed check (codes 1..9).
+    void ShowError(int code);
+
+    // Controls under their design names.
+    QGroupBox* groupb_2 = nullptr;
+    QLabel* label_2 = nullptr;
+    QLabel* label_4 = nullptr;
+    QLabel* label_8 = nullptr;
+    QLabel* label_9 = nullptr;
+    QLabel* label_10 = nullptr;
+    QLabel* label_5 = nullptr;
+    QLineEdit* textb_day = nullptr;
+    QLineEdit* textb_month = nullptr;
+    QLineEdit* textb_year = nullptr;
+    QLineEdit* textb_hourin = nullptr;
+    QLineEdit* textb_minin = nullptr;
+    QGroupBox* groupb_1 = nullptr;
+    QRadioButton* optb_nm1 = nullptr;
+    QRadioButton* optb_nm2 = nullptr;
+    QRadioButton* optb_nm3 = nullptr;
+    QRadioButton* optb_nm4 = nullptr;
+    QLabel* label_1 = nullptr;
+    QLineEdit* textb_depth = nullptr;
+    QLabel* label_3 = nullptr;
+    QLineEdit* textb_watertemp = nullptr;
+    QLabel* label_6 = nullptr;
+    QLineEdit* textb_lenhour = nullptr;
+    QLineEdit* textb_lenmin = nullptr;
+    QLabel* label_7 = nullptr;
+    QLineEdit* textb_breakhour = nullptr;
+    QLineEdit* textb_breakmin = nullptr;
+    QCheckBox* checkbox_1 = nullptr;
+    QCheckBox* checkbox_alarm2 = nullptr;
+    QCheckBox* checkbox_alarm3 = nullptr;
+    QCheckBox* checkbox_alarm4 = nullptr;
+    QCheckBox* checkbox_alarm5 = nullptr;
+    QPushButton* cb_1 = nullptr;
+    QPushButton* cb_2 = nullptr;
+    QLabel* label_11xc = nullptr;
+    QLabel* label_11xd = nullptr;
+
+public slots:
+    // Esc and the window's close box cancel like cb_2.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void resetControls();
+    QLineEdit* boxOf(int code) const;
+
     logbook::DiveRecord* dive_ = nullptr;
     bool inserted_ = false;
 };

@@ -9,16 +9,23 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/nametables.h"
 #include "common/progres.h"
+#include "common/langstore.h"
+#include "common/wutils.h"
+#include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
@@ -225,7 +232,7 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
     }
     EXPECT_EQ(form->paneText(1), QStringLiteral("Moje ponory.LGB"));
     EXPECT_EQ(form->paneText(3), QStringLiteral("COM3"));
-    EXPECT_EQ(form->paneText(4), QStringLiteral("Aladin Air Z Nitrox"));
+    EXPECT_EQ(form->paneText(4), QStringLiteral("Aladin Air Z O2"));
     EXPECT_EQ(form->paneText(5), QStringLiteral("4711"));
     EXPECT_EQ(form->paneText(7), QStringLiteral("321"));
 }
@@ -349,6 +356,93 @@ TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
     ProgramState.logbookReadOnly = true;
     form->UpdateCaption();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read only]"));
+}
+
+// A load runs without returning to the event loop: the progress window and the status bar's bar
+// are painted while it runs, and the bar reads what the language text says ("... 100 %").
+TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
+    logbook::LogbookHeader header;
+    header.logbookId = "progress";
+    logbook::DiveList dives;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = 1000000000 + i * 86400;
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    const std::string path = home.file("Progress.LGB");
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        std::vector<QString> barTexts;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                ++paints[watched];
+                if (auto* bar = qobject_cast<QProgressBar*>(watched)) barTexts.push_back(bar->text());
+            }
+            return false;
+        }
+    } counter;
+    form->show();
+    QApplication::processEvents();
+    form->progressWindow->installEventFilter(&counter);
+    form->progb_1->installEventFilter(&counter);
+    ASSERT_EQ(form->LoadLogbook(path, 0), 0);
+    EXPECT_GE(counter.paints[form->progressWindow.get()], 2) << "shown, and again as its icon turns";
+    EXPECT_GE(counter.paints[form->progb_1], 2);
+    ASSERT_FALSE(counter.barTexts.empty());
+    EXPECT_EQ(counter.barTexts.back(), QStringLiteral("Loading the logbook... 100 %"));
+}
+
+// A lookup that gives up after its step limit tells the user, with the program's built-in notice.
+TEST_F(MainWindow, ATextNotFoundWithinTheLookupLimitIsReported) {
+    for (std::size_t i = 0; i <= common::LangStore::maxLookupSteps; ++i)
+        ProgramState.langEntries.append("FILLER_STR" + std::to_string(i), "x");
+    dialogs.expectMessage("IDLANGTEXT NOT FOUND");
+    EXPECT_EQ(common::wutils().GetLangText("NOWHERE_STR001"), "?NOWHERE_STR001");
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "ID: NOWHERE_STR001 not found\nContact your dealer.");
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Information);
+}
+
+// The texts that used to stay Czech or stale: the migration item and its tooltip, the download
+// button's tooltip after the item takes the plug-in's name, and Qt's own buttons.
+TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
+    EXPECT_EQ(form->menuItem(10004)->text(), QStringLiteral("Migrate logbook..."));
+    EXPECT_EQ(form->toolbarButton(104)->toolTip(), QStringLiteral("Migrate logbook..."));
+    EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("(no dive computer)"));
+    EXPECT_EQ(form->toolbarButton(106)->toolTip(), form->menuItem(10007)->text());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+
+    ProgramState.language = 0;
+    form->SwitchLanguage(false, true);
+    EXPECT_EQ(form->menuItem(10004)->text(), QStringLiteral("Migrace deníku..."));
+    EXPECT_EQ(form->toolbarButton(106)->toolTip(), form->menuItem(10007)->text());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ano"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Zrušit"));
+    {
+        // A real message box, as the dialog service builds it, has the buttons in Czech.
+        QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ano"));
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
+    }
+
+    ProgramState.language = 1;
+    form->SwitchLanguage(false, true);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+}
+
+// There is no viewer for the Windows help file: its controls stay off even where the file is.
+TEST_F(MainWindow, HelpStaysDisabledWithoutAHelpViewer) {
+    testsupport::writeFile(home.file("Pelagordin.HLP"), "a Windows help file");
+    form->SetHelpFile();
+    form->UpdateCommandStates();
+    EXPECT_FALSE(ProgramState.helpAvailable);
+    EXPECT_FALSE(form->cb_helpindex->isEnabled());
+    EXPECT_FALSE(form->menuItem(10037)->isEnabled());
+    EXPECT_FALSE(form->toolbarButton(132)->isEnabled());
 }
 
 TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {

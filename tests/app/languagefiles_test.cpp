@@ -13,6 +13,7 @@
 
 #include "common/checkedformat.h"
 #include "common/langstore.h"
+#include "common/wutils.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"DIVE_TEXT031", {K::Double}}, {"DIVE_TEXT057", {K::Double}},
         {"SOUND_STR001", {K::String, K::Integer}}, {"SOUND_STR002", {K::String, K::String}},
         {"SOUND_STR006", {K::String}},
+        {"MAINFORM_STR001", {K::Integer}}, {"MAINFORM_STR153", {K::String}}, {"MAINFORM_STR154", {K::String}},
+        {"MAINFORM_STR156", {K::Integer}}, {"MAINFORM_STR206", {K::String}}, {"MAINFORM_STR207", {K::Integer}},
+        {"MAINFORM_STR172", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},
+        {"MAINFORM_STR173", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},
+        {"NEWDIVE_STR026", {K::Integer}},
     };
     return table;
 }
@@ -95,6 +101,25 @@ TEST_P(LanguageFile, FormatsTakeWhatTheCodePasses) {
     for (const char* key : {"MAINFORM_TEXT011", "MAINFORM_TEXT012", "MAINFORM_TEXT013"}) {
         EXPECT_EQ(store.lookup(key).find("- (%ld"), 0u) << key;
     }
+}
+
+// The names the Aladin protocol documents for its model codes; a text two codes share takes the
+// documented one's name, and a text only undocumented codes use names no model.
+TEST_P(LanguageFile, DiveComputerNamesFollowTheDocumentedModelCodes) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    common::wutils().Init(&store);
+    const std::vector<std::pair<std::uint32_t, const char*>> names = {
+        {28, "Aladin Air Twin"},  {62, "Aladin Sport Plus"},   {30, "Aladin Sport Plus"},
+        {63, "Aladin Pro"},       {31, "Aladin Pro"},          {68, "Aladin Air Z"},
+        {52, "Aladin Air Z"},     {164, "Aladin Air Z O2"},    {244, "Aladin Air Z Nitrox"},
+        {255, "Aladin Pro Ultra"}, {29, "Aladin"},             {61, "Aladin"},
+        {64, "Aladin"},           {72, "Aladin"},
+    };
+    for (const auto& [code, name] : names) EXPECT_EQ(common::wutils().GetModelName(code), name) << code;
+    EXPECT_EQ(common::wutils().GetModelName(100), store.lookup("GLOBAL_STR060"));
+    common::wutils().Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::Values("Czech.LNG", "English.LNG"));

@@ -3,22 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QElapsedTimer>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStyle>
+#include <QSystemTrayIcon>
 #include <QPushButton>
 #include <QSlider>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/nametables.h"
+#include "common/wutils.h"
+#include "pages/tabform1.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform2.h"
 #include "platform/clock.h"
@@ -58,6 +64,30 @@ std::string writeLogbook(const std::string& path, const std::vector<std::uint32_
     EXPECT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
     return id;
 }
+
+// Sets an environment variable (nullptr: removes it) for its lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 class Program : public testing::Test {
 protected:
@@ -487,11 +517,41 @@ TEST_F(Program, ArchiveCopyIsNamedByTheClockAndNeverOverwrites) {
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"), std::string::npos);
 }
 
+// The failure stays in the status bar and the floating status window through the program's own
+// status changes (the end of the start, the autosave tick, an idle dispatcher tick) until the
+// user's next command; the next start makes the copy.
 TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
-    writeLogbook(home.file("Pelagordin.LGB"), {1000000000});
-    testsupport::writeFile(home.file("blocker"), "a file where the archive folder should be");
-    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=1\nARCHIVPATH=" + home.file("blocker") + "/\n");
+    const std::string logbookPath = home.file("Pelagordin.LGB");
+    writeLogbook(logbookPath, {1000000000});
+    const std::string archive = home.file("archive");
+    testsupport::writeFile(archive, "a file where the archive folder should be");
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[AUTOSAVE]\nENABLED=1\nPERIOD=0\n[FILES]\nDOARCHIVE=1\n"
+          "ARCHIVPATH=" + archive + "/\n");
     EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE"), std::string::npos);
+    const QString failure = QStringLiteral("The archive copy of the logbook could not be made");
+    auto showsFailure = [&] {
+        return form->paneText(0).startsWith(failure) && form->formIstatus.label_status->text().startsWith(failure);
+    };
+    EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
+    EXPECT_TRUE(form->paneText(0).contains(QString::fromStdString(archive + "/"))) << "the report names the target";
+    form->OnAutosaveTick();
+    form->DispatchRequest();
+    EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
+    ProgramState.postRequest(REQUEST_REFRESH);
+    form->DispatchRequest();
+    EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("Ready"));
+    form.reset();
+
+    // The next start, with the folder in place, makes the copy and stores its time.
+    fs::remove(archive);
+    fs::create_directories(archive);
+    ProgramState.reset();
+    form = std::make_unique<Form1>(ProgramState);
+    ASSERT_TRUE(form->StartUp(""));
+    EXPECT_EQ(testsupport::readFile(archive + "/20261214152712.LGB"), testsupport::readFile(logbookPath));
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"), std::string::npos);
+    EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
 }
 
 struct CloseCase {
@@ -552,29 +612,89 @@ TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
     EXPECT_EQ(dialogs.messages().back().text, "The dive computer's battery is below 30 %. Please replace it.");
 }
 
+// Each step of the shutdown, with what has gone by then: the icon first, the language texts while
+// the dives are still there, the pages empty before the dives go, the timers last.
 TEST_F(Program, ClosingShutsDownInOrder) {
-    startEnglish();
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nSYSTRAY=1\n[FILES]\nDOARCHIVE=0\n");
+    form->trayAvailable = [] { return true; };
     add(dive(1000000000));
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
+    ProgramState.decoProfile = common::WUtils::BuildDecoProfile(ProgramState.dives.at(0).samples);
+    ProgramState.decoProfile.push_back({10, 60});
+    form->show();
+    form->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->trayIconShown()) << "closed while minimised into the notification area";
     form->requestTimer->start();
+    form->autosaveTimer->start();
+    form->clockTimer->start();
+
+    std::vector<std::string> steps;
+    form->shutdownStep = [&](const char* step) {
+        const bool dives = !ProgramState.dives.empty();
+        const bool texts = !ProgramState.langEntries.empty();
+        const bool timers = form->requestTimer->isActive() || form->autosaveTimer->isActive() ||
+                            form->clockTimer->isActive();
+        steps.push_back(std::string(step) + (form->trayIconShown() ? " icon" : "") + (texts ? " texts" : "") +
+                        (form->tabForm1->shownDive() ? " page" : "") + (!ProgramState.decoProfile.empty() ? " deco" : "") +
+                        (dives ? " dives" : "") + (timers ? " timers" : ""));
+    };
     EXPECT_TRUE(form->close());
-    EXPECT_TRUE(ProgramState.dives.empty());
-    EXPECT_TRUE(ProgramState.langEntries.empty());
-    EXPECT_FALSE(form->requestTimer->isActive());
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "icon texts page deco dives timers",
+                         "decompression tables texts page deco dives timers",
+                         "language texts page deco dives timers",
+                         "pages deco dives timers",
+                         "decompression profile dives timers",
+                         "dives timers",
+                         "filter timers",
+                         "timers",
+                     }));
     EXPECT_FALSE(form->trayIconShown());
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 0);
 }
 
 TEST_F(Program, MinimisingWithoutTheTrayOptionIsAnOrdinaryMinimise) {
-    startEnglish();
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nSYSTRAY=0\n[FILES]\nDOARCHIVE=0\n");
+    form->trayAvailable = [] { return true; };
     form->show();
-    form->OnMinimize();
+    form->showMinimized();
     QApplication::processEvents();
     EXPECT_FALSE(form->trayIconShown());
+    EXPECT_TRUE(form->isMinimized());
     EXPECT_TRUE(form->isVisible()) << "the window is never hidden without an icon to bring it back";
 }
 
+// With the option on, the window hides behind the icon SYSTICON chose, the floating status window
+// (owned by the main window) goes with it, and a click of either button brings both back.
+TEST_F(Program, MinimisingWithTheTrayOptionHidesBehindTheChosenIcon) {
+    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nSYSTRAY=1\nSYSTICON=3\n[FILES]\nDOARCHIVE=0\n");
+    form->trayAvailable = [] { return true; };
+    EXPECT_EQ(form->formIstatus.parentWidget(), form.get());
+    auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage chosen = image(form->style()->standardIcon(QStyle::SP_FileIcon));  // icon 107, index 3
+    for (const int reason : {int(QSystemTrayIcon::Trigger), int(QSystemTrayIcon::Context)}) {
+        form->show();
+        form->formIstatus.Show(true);
+        form->showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->trayIconShown());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->formIstatus.isVisible()) << "no status window without its main window";
+        EXPECT_EQ(image(form->trayIcon()->icon()), chosen);
+
+        form->OnTrayActivated(reason);
+        EXPECT_FALSE(form->trayIconShown()) << reason;
+        EXPECT_TRUE(form->isVisible()) << reason;
+        EXPECT_FALSE(form->isMinimized()) << reason;
+    }
+}
+
 TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
-    // The tests run in the C locale, which names no country: the language is asked.
+    // In the C locale, which names no country, the language is asked.
+    const ScopedEnv all("LC_ALL", "C");
+    const ScopedEnv messages("LC_MESSAGES", nullptr);
+    const ScopedEnv lang("LANG", "C");
     // Answer the dialog as soon as it is up; give up after a few seconds rather than hang.
     auto* answer = new QTimer(qApp);
     int tries = 0;
@@ -601,7 +721,8 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos) << "no logbook yet: no copy, time stored";
 }
 
-TEST_F(Program, ALargeLogbookShowsQuickly) {
+// How long it takes is measured in bench/startup_bench.cpp.
+TEST_F(Program, ALargeLogbookShowsEveryDive) {
     logbook::LogbookHeader header;
     header.logbookId = "large";
     logbook::DiveList dives;
@@ -612,13 +733,30 @@ TEST_F(Program, ALargeLogbookShowsQuickly) {
     }
     logbook::SaveReport report;
     ASSERT_EQ(logbook::saveLogbook(home.file("Pelagordin.LGB"), header, dives, true, report), logbook::SaveOk);
-    QElapsedTimer timer;
-    timer.start();
     startEnglish("[FILES]\nPACKDATAFILE=1\n");
-    const auto elapsed = timer.elapsed();
-    RecordProperty("startup_with_10000_dives_ms", static_cast<int>(elapsed));
-    std::printf("start-up with 10,000 dives shown: %lld ms\n", static_cast<long long>(elapsed));
     EXPECT_EQ(ProgramState.shownCount, 10000);
+    EXPECT_EQ(form->paneText(2), QStringLiteral("10000/10000"));
+    // Every dive has its item in its year's group, in the order of the list, and each group's
+    // label counts its children.
+    int items = 0;
+    std::uint32_t previous = 0;
+    for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
+        const int count = group->childCount();
+        EXPECT_TRUE(group->text(0).endsWith(QStringLiteral("- (%1 dives)").arg(count))) << group->text(0).toStdString();
+        for (int j = 0; j < count; ++j) {
+            const QTreeWidgetItem* item = group->child(j);
+            const auto* d = reinterpret_cast<const logbook::DiveRecord*>(item->data(0, Form1::diveRole).value<quintptr>());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d, &ProgramState.dives.at(static_cast<std::size_t>(items)));
+            EXPECT_EQ(d->treeItem, item);
+            EXPECT_GT(d->startTime, previous);
+            previous = d->startTime;
+            ++items;
+        }
+    }
+    EXPECT_EQ(items, 10000);
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 10) << "the years 2000 to 2009";
 }
 
 }  // namespace

@@ -130,7 +130,9 @@ TEST(CheckedFormatTest, NumbersIgnoreACommaLocale) {
             break;
         }
     }
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    // scripts/deps.sh generates cs_CZ.UTF-8, so this test always runs.
+    ASSERT_TRUE(switched) << "no locale with a decimal comma is installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(formatText("%.1f|%f|%e|%g", 2.25, 0.5, 1500.0, 0.125), "2.2|0.500000|1.500000e+03|0.125");
     EXPECT_EQ(formatText("%d", 1234567), "1234567");
     std::setlocale(LC_NUMERIC, previous.c_str());

@@ -6,8 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -74,6 +78,34 @@ protected:
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
 };
+
+// Every caption fits its button beside the colour swatch, in both languages: a long one is set on
+// two lines instead of being cut at both ends ("ure transmission e").
+TEST_F(GraphDialogs, ColourButtonCaptionsAreNeverCutOff) {
+    for (const char* language : {"English.LNG", "Czech.LNG"}) {
+        const std::string path = (std::filesystem::path(PELAGORDIN_LNG_DIR) / language).string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
+        grphcolor dialog;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button == dialog.cb_quit) continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QFontMetrics metrics(button->font());
+            const QStringList lines = button->text().remove(QLatin1Char('&')).split(QLatin1Char('\n'));
+            for (const QString& line : lines) {
+                EXPECT_LE(metrics.horizontalAdvance(line), contents.width() - button->iconSize().width() - 4)
+                    << language << ": " << line.toStdString();
+            }
+            EXPECT_LE(static_cast<int>(lines.size()) * metrics.height(), contents.height()) << language;
+        }
+        EXPECT_TRUE(dialog.cb_airtransmit->text().contains(QLatin1Char('\n'))) << language;
+        if (const char* shots = std::getenv("PELAGORDIN_SHOTS")) {  // for looking at
+            dialog.grab().save(QString::fromStdString(
+                (std::filesystem::path(shots) / ("colour-dialog-" + std::string(language) + ".png")).string()));
+        }
+    }
+}
 
 TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
     grphcolor dialog;

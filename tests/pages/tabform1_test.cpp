@@ -147,6 +147,15 @@ protected:
     std::unique_ptr<TabForm1> page;
 };
 
+// Before any dive is shown the source group carries its caption in the program's language, not
+// the template's Czech one; a dive then puts its source there.
+TEST_F(DetailsPage, TheSourceGroupIsTitledInTheLanguageBeforeADiveIsShown) {
+    EXPECT_EQ(page->groupb_inputtype->title(), qs("Dive computer information"));
+    useLanguage("Czech.LNG");
+    page->SetTexts();
+    EXPECT_EQ(page->groupb_inputtype->title(), qs("Informace z počítače"));
+}
+
 TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     DiveRecord d = fullDive();
     page->ShowDive(&d);
@@ -164,7 +173,7 @@ TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     EXPECT_EQ(page->label_divelen->text(), qs("  45/  46"));
     EXPECT_EQ(page->label_surflen->text(), qs("03:25"));
     EXPECT_TRUE(page->label_surflen->isVisibleTo(page.get()));
-    EXPECT_EQ(page->label_comptype->text(), qs("Aladin Air Z"));
+    EXPECT_EQ(page->label_comptype->text(), qs("Aladin Pro")) << "model 63";
     EXPECT_EQ(page->label_compserno->text(), qs("1234567"));
     EXPECT_EQ(page->label_comptype->palette().color(QPalette::WindowText), QColor(128, 0, 128));
     EXPECT_EQ(page->textb_altprec->text(), qs("120"));

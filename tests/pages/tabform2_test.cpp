@@ -581,10 +581,32 @@ TEST_F(GraphPage, ADiveWithoutSamplesPrintsItsHeaderAndTheCrossedBox) {
     EXPECT_TRUE(fs::exists(pdf));
 }
 
-// The page as the user sees it, in both languages, for looking at.
-TEST_F(GraphPage, Screenshot) {
+// The page as the user sees it, in both languages: the pictures go to PELAGORDIN_SHOTS for looking
+// at (to the test's own folder without it), and each is checked for what it should show: the
+// profile, the zoomed profile, and an empty page for a dive without a profile that keeps nothing
+// of the dive before.
+TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
+    testsupport::TempDir own;
     const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    if (!shots) shots = own.path().c_str();
+    const QRgb profile = QColor(ProgramState.graphColours[pages::Profile - 1].red,
+                                ProgramState.graphColours[pages::Profile - 1].green,
+                                ProgramState.graphColours[pages::Profile - 1].blue).rgb();
+    auto profilePixels = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (profile & 0xFFFFFF);
+        return n;
+    };
+    auto saved = [&](const std::string& name) {
+        const QString file = QString::fromStdString((fs::path(shots) / name).string());
+        EXPECT_TRUE(page->grab().save(file)) << name;
+        const QImage image(file);
+        EXPECT_EQ(image.size(), page->size()) << name;
+        return image;
+    };
+    DiveRecord noProfile = sampleDive();
+    noProfile.samples.clear();
     for (const char* language : {"English", "Czech"}) {
         const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
         ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
@@ -599,21 +621,27 @@ TEST_F(GraphPage, Screenshot) {
         page->show();
         page->OnRedrawTimer();
         page->OnBlinkTimer();
-        page->grab().save(QString::fromStdString(
-            (fs::path(shots) / ("graph-page-" + std::string(language) + ".png")).string()));
+        const QImage whole = saved("graph-page-" + std::string(language) + ".png");
+        EXPECT_GT(profilePixels(whole), 200) << language;
+        EXPECT_FALSE(page->label_minsec->text().isEmpty());
+        EXPECT_FALSE(page->label_hloubka->text().isEmpty());
         page->pictbttn_timeplus->click();
         page->pictbttn_depthplus->click();
         page->hscroll_1->setValue(300);
         page->redrawPending = true;
         page->OnRedrawTimer();
-        page->grab().save(QString::fromStdString(
-            (fs::path(shots) / ("graph-zoom-" + std::string(language) + ".png")).string()));
+        const QImage zoomed = saved("graph-zoom-" + std::string(language) + ".png");
+        EXPECT_GT(profilePixels(zoomed), 200) << language;
+        EXPECT_NE(zoomed, whole) << "the zoom shows another part of the graph";
         page->cb_normaltime->click();
         page->cb_normdepth->click();
-        page->ShowDive(nullptr);
+        page->ShowDive(&noProfile);
         page->OnRedrawTimer();
-        page->grab().save(QString::fromStdString(
-            (fs::path(shots) / ("graph-empty-" + std::string(language) + ".png")).string()));
+        const QImage empty = saved("graph-empty-" + std::string(language) + ".png");
+        EXPECT_EQ(profilePixels(empty), 0) << language;
+        EXPECT_TRUE(page->label_minsec->text().isEmpty()) << "no length of the dive shown before";
+        EXPECT_TRUE(page->label_hloubka->text().isEmpty()) << "no depth of the dive shown before";
+        EXPECT_TRUE(page->textb_komentar->text().isEmpty());
     }
 }
 

@@ -75,7 +75,9 @@ TEST(CnumberTest, FormatDoubleShortestIgnoresACommaLocale) {
             break;
         }
     }
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    // scripts/deps.sh generates cs_CZ.UTF-8, so this test always runs.
+    ASSERT_TRUE(switched) << "no locale with a decimal comma is installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     expectShortestForms();
     std::setlocale(LC_NUMERIC, previous.c_str());
 }

@@ -49,6 +49,9 @@ void ProgramHome::installLanguageFiles(const std::string& folder) const {
     for (const char* language : {"Czech.LNG", "English.LNG"}) {
         std::filesystem::copy_file(std::filesystem::path(folder) / language, path() / language);
     }
+    // The decompression table file ships beside the language files; start-up reads it.
+    const std::filesystem::path tables = std::filesystem::path(folder) / "Buehlmann.DCT";
+    if (std::filesystem::exists(tables)) std::filesystem::copy_file(tables, path() / "Buehlmann.DCT");
 }
 
 }  // namespace testsupport

@@ -31,7 +31,8 @@ public:
     ProgramHome();
     ~ProgramHome();
 
-    // Puts the shipped language files (built into folder) into the program directory.
+    // Puts the shipped language files and the decompression table file (built into folder) into the
+    // program directory.
     void installLanguageFiles(const std::string& folder) const;
 
 private:

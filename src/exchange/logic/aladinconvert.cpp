@@ -161,24 +161,6 @@ std::unique_ptr<logbook::DiveRecord> convertEntry(AladinImage image, const LogEn
     return dive;
 }
 
-// Answer 0: the list's dives are the logbook computer's exactly when they carry its serial; a dive
-// of another computer that was the logbook's own until now becomes an old computer's dive.
-bool markDivesByComputer(logbook::DiveList& dives, std::int32_t serial) {
-    bool changed = false;
-    for (const auto& dive : dives) {
-        std::int32_t match = dive->computerMatch;
-        if (dive->computerSerial == serial)
-            match = MATCH_NEW_COMPUTER;
-        else if (match == MATCH_NEW_COMPUTER)
-            match = MATCH_OLD_COMPUTER;
-        if (match != dive->computerMatch) {
-            dive->computerMatch = match;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 }  // namespace
 
 int BcdToInt(std::uint8_t byte) {

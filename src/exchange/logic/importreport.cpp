@@ -31,6 +31,8 @@ std::string rejectReasonText(int reason) {
             return w.GetLangText("IMPORTWIN_STR121");
         case REJECT_NOT_NEWER:
             return w.GetLangText("IMPORTWIN_STR122");
+        case REJECT_OUT_OF_RANGE:
+            return w.GetLangText("IMPORTWIN_STR123");
         default:
             return w.GetLangText("IMPORTWIN_STR004");
     }

@@ -14,6 +14,7 @@ enum RejectReason : int {
     REJECT_OVERLAPS = 2,   // overlaps a kept dive of the logbook
     REJECT_NO_DIVE = 3,    // no dive record
     REJECT_NOT_NEWER = 4,  // not newer than the newest kept dive; not counted as read or refused
+    REJECT_OUT_OF_RANGE = 5,  // dated where no start time can be (before 1970 or after 2106)
 };
 
 struct ImportReject {

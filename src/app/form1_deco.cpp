@@ -1,0 +1,52 @@
+// The decompression tables of the main window: read at start-up, replaced on request 12, freed at
+// shutdown. The window owns the tables; the decompression page borrows them.
+#include <QFileInfo>
+
+#include "app/form1.h"
+#include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "deco/tabform3.h"
+#include "settings/tabform5.h"
+
+bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
+    const deco::TableLoadResult result = deco::loadDecoTables(path, into);
+    if (result == deco::TableLoadResult::Loaded) return true;
+    const char* key = result == deco::TableLoadResult::Missing ? "MAINFORM_STR176" : "MAINFORM_STR177";
+    showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                common::formatText(text(key), path));
+    return false;
+}
+
+void Form1::LoadDecoTables(const std::string& path) {
+    deco::DecoTables loaded;
+    if (readDecoTables(path, loaded)) decoTables_ = std::move(loaded);
+}
+
+void Form1::FreeDecoTables() { decoTables_.clear(); }
+
+// The new file is read into tables of its own first: only a file that was read replaces the
+// tables in use and becomes the configured one.
+void Form1::ChooseDecoTableFile() {
+    SetStatusText(text("MSG_STATUS179"), false);
+    platform::FileRequest request;
+    request.mode = platform::FileRequest::Open;
+    request.title = text("MAINFORM_STR180");
+    const QFileInfo current(QString::fromStdString(state_.decoTablePath));
+    request.folder = current.absolutePath().toStdString() + "/";
+    request.fileName = current.fileName().toStdString();
+    request.filter = text("MAINFORM_TEXT008") + " (*.dct *.DCT);;" + text("MAINFORM_TEXT007") + " (*)";
+    const auto chosen = platform::dialogs().chooseFile(request);
+    if (!chosen) return;
+    if (QString::fromStdString(*chosen).compare(QString::fromStdString(state_.decoTablePath), Qt::CaseInsensitive) ==
+        0)
+        return;
+
+    deco::DecoTables loaded;
+    if (!readDecoTables(*chosen, loaded)) return;
+    SetStatusText(text("MSG_STATUS181"), false);
+    decoTables_ = std::move(loaded);
+    state_.decoTablePath = *chosen;
+    SaveSettings();
+    tabForm5->ShowTableFile();
+    tabForm3->ShowDeco();
+}

@@ -1,0 +1,71 @@
+// Joining the selected dive with its previous or next dive (requests 8 and 9): the checks, the
+// question, the options dialog and the merge run in the logbook tools; here the pages commit
+// before and show the merged dive after, and the tree loses the later dive's item.
+#include <QTreeWidget>
+
+#include "app/form1.h"
+#include "common/programstate.h"
+#include "pages/tabform1.h"
+#include "tools/logic/joindives.h"
+
+void Form1::JoinDives(int request) {
+    // Edits on the pages belong to the dives they show before anything is compared or merged.
+    tabForm1->SaveDive();
+
+    const QTreeWidgetItem* current = tv_1->currentItem();
+    tools::JoinView view;
+    view.itemSelected = current && current->isSelected();
+    view.selectedDive = selectedDive();
+    view.filterActive = state_.filterActive;
+    view.treeViewType = state_.treeViewType;
+    view.request = request;
+
+    tools::JoinHooks hooks;
+    hooks.confirm = [this](const std::string& question) {
+        return showMessage("MSG_HEAD003", "MAINFORM_STR172", platform::MessageIcon::Question,
+                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+    };
+    hooks.chooseOptions = [this](tools::JoinOptions& options) {
+        joindForm.SetOptions(&options);
+        joindForm.Create(this);
+        joindForm.SetOptions(nullptr);
+    };
+    // No page may keep showing the later dive, nor write values from before the merge afterwards.
+    hooks.beforeMerge = [this] { showNoDive(); };
+
+    tools::JoinOutcome outcome =
+        tools::joinDives(state_.dives, view, text("MAINFORM_STR172"), text("MAINFORM_STR173"), hooks);
+    if (outcome.result == tools::JoinOutcome::Refused) {
+        if (const char* key = tools::joinRefusalKey(outcome.refusal)) {
+            showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop);
+        }
+        return;
+    }
+    if (outcome.result != tools::JoinOutcome::Joined) return;
+
+    state_.logbookModified = true;
+    {
+        // The selection moves to the merged dive once, below, with the pages following it.
+        const QSignalBlocker quiet(tv_1);
+        if (QTreeWidgetItem* gone = FindDiveTreeItem(outcome.later.get())) {
+            QTreeWidgetItem* group = gone->parent();
+            delete gone;
+            --state_.shownCount;
+            // The label carries the count the tree finds its group by when the next dive is added.
+            if (group) {
+                SetGroupNodeLabel(group, group->data(0, groupTextRole).toString().toStdString(), group->childCount());
+            }
+        }
+        QTreeWidgetItem* kept = FindDiveTreeItem(outcome.earlier);
+        if (kept) {
+            tv_1->setCurrentItem(kept);
+            tv_1->scrollToItem(kept);
+            // The merged dive may have gained a profile, files or alarms: its picture shows them.
+            RefreshDiveIcon();
+        }
+        outcome.earlier->treeItem = kept;
+    }
+    outcome.later.reset();
+    state_.diveCount = state_.dives.liveCount();
+    OnTreeSelect();
+}

@@ -1,0 +1,301 @@
+#include "deco/logic/decompression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace deco {
+namespace {
+
+constexpr std::int64_t sampleSeconds = logbook::DiveRecord::sampleSeconds;
+// A sloping plan leg is summed in 20 steps, which in double arithmetic gives 20 or 21 terms; the
+// cap only guards against depths that are not finite.
+constexpr int maxSlopeTerms = 21;
+
+std::int32_t clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Double to whole number without undefined behaviour: NaN gives 0, far values saturate.
+std::int64_t wholeOf(double x) {
+    if (std::isnan(x)) return 0;
+    return static_cast<std::int64_t>(std::clamp(x, -9.0e15, 9.0e15));
+}
+
+std::int64_t truncated(double x) { return wholeOf(std::trunc(x)); }
+
+// Half up: floor, plus one when the fraction is 0.5 or more.
+std::int64_t roundHalfUp(double x) {
+    const double f = std::floor(x);
+    return wholeOf(f) + (x - f >= 0.5 ? 1 : 0);
+}
+
+struct Integrated {
+    double sum = 0.0;         // metre-seconds
+    std::int64_t elapsed = 0;  // s
+    double endDepth = 0.0;     // m
+};
+
+Integrated integrateSamples(const logbook::DiveRecord& dive, std::int64_t limit) {
+    Integrated r;
+    if (dive.samples.empty()) {
+        r.sum = static_cast<double>(limit) * dive.maxDepth;
+        r.endDepth = dive.maxDepth;
+        r.elapsed = limit;
+        return r;
+    }
+    for (std::size_t i = 0; i < dive.samples.size() && r.elapsed < limit; ++i) {
+        r.sum += dive.samples[i].depth * 20.0;
+        r.endDepth = dive.samples[i].depth;
+        r.elapsed += sampleSeconds;
+    }
+    return r;
+}
+
+Integrated integrateSegments(std::span<const common::DepthSegment> segments, const logbook::DiveRecord& dive,
+                             std::int64_t limit) {
+    Integrated r;
+    if (segments.empty()) {  // as for a dive without samples
+        r.sum = static_cast<double>(limit) * dive.maxDepth;
+        r.endDepth = dive.maxDepth;
+        r.elapsed = limit;
+        return r;
+    }
+    for (std::size_t i = 0; i < segments.size() && r.elapsed < limit; ++i) {
+        std::int64_t n = segments[i].duration;
+        if (r.elapsed + n > limit) n = limit - r.elapsed;
+        r.sum += static_cast<double>(n) * segments[i].depth;
+        r.endDepth = segments[i].depth;
+        r.elapsed += n;
+    }
+    return r;
+}
+
+Integrated integrateWaypoints(std::span<const PlanPoint> points) {
+    Integrated r;
+    std::int64_t previousTime = points.front().time;
+    double previousDepth = points.front().depth;
+    for (const PlanPoint& p : points) {
+        const std::int64_t dt = static_cast<std::int64_t>(p.time) - previousTime;
+        const double dd = p.depth - previousDepth;
+        r.elapsed += dt;
+        if (dt <= 20 || (dd >= -0.3 && dd <= 0.3)) {
+            r.sum += static_cast<double>(dt) * p.depth;
+        } else {
+            const double step = dd / 20.0;
+            const double weight = static_cast<double>(dt) / 20.0;
+            double x = previousDepth;
+            for (int terms = 0; terms < maxSlopeTerms && (dd < 0 ? x >= p.depth : x <= p.depth); ++terms) {
+                r.sum += weight * x;
+                x += step;
+            }
+        }
+        r.endDepth = p.depth;
+        previousTime = p.time;
+        previousDepth = p.depth;
+    }
+    return r;
+}
+
+bool given(std::int32_t v) { return v != notGiven; }
+
+}  // namespace
+
+std::int32_t altitudeOfClass(std::int32_t altitudeClass) {
+    switch (altitudeClass) {
+        case 2: return 900;
+        case 3: return 1750;
+        case 4: return 2700;
+        default: return 0;
+    }
+}
+
+DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_t altitude,
+                                           std::int32_t altitudeClass, char /*startGroup*/,
+                                           std::int32_t /*pauseTime*/, const DecoProfile& profile,
+                                           std::int32_t cursorIndex, const logbook::DiveRecord* dive,
+                                           DecoEvaluation& out) const {
+    // Every call starts from nothing, so a failure never leaves an earlier dive's figures behind.
+    out = DecoEvaluation{};
+    DecoResult& res = out.result;
+    if (tables.sets.empty()) return out.status;
+    const bool recorded = profile.kind == PROFILE_SEGMENTS || profile.kind == PROFILE_SAMPLES;
+    if (recorded && !dive) return out.status;
+    if (!recorded && (profile.kind != PROFILE_WAYPOINTS || profile.waypoints.empty())) return out.status;
+
+    // The profile: depth-time sum, elapsed time and end depth.
+    const std::int64_t limit = sampleSeconds * cursorIndex;
+    Integrated in;
+    if (profile.kind == PROFILE_SAMPLES)
+        in = integrateSamples(*dive, limit);
+    else if (profile.kind == PROFILE_SEGMENTS)
+        in = integrateSegments(profile.segments, *dive, limit);
+    else
+        in = integrateWaypoints(profile.waypoints);
+    const double J = in.endDepth;
+    res.averageDepth = in.elapsed != 0 ? in.sum / static_cast<double>(in.elapsed) : 0.0;
+    res.elapsedTime = clamp32(in.elapsed);
+    res.endDepth = J;
+
+    // The set of the altitude range.
+    const std::int32_t height = altitude < 0 ? altitudeOfClass(altitudeClass) : altitude;
+    const auto setIt = std::find_if(tables.sets.begin(), tables.sets.end(), [height](const DecoSet& s) {
+        return s.altitudeFrom <= height && height <= s.altitudeTo;
+    });
+    if (setIt == tables.sets.end()) return out.status;
+    const DecoSet& set = *setIt;
+    const RgTable* rg = set.rgTable >= 0 && set.rgTable < static_cast<int>(tables.rgTables.size())
+                            ? &tables.rgTables[static_cast<std::size_t>(set.rgTable)]
+                            : nullptr;
+    const GndTable* gnd = set.gndTable >= 0 && set.gndTable < static_cast<int>(tables.gndTables.size())
+                              ? &tables.gndTables[static_cast<std::size_t>(set.gndTable)]
+                              : nullptr;
+    const FlyTable* fly = set.flyTable >= 0 && set.flyTable < static_cast<int>(tables.flyTables.size())
+                              ? &tables.flyTables[static_cast<std::size_t>(set.flyTable)]
+                              : nullptr;
+    res.altitudeFrom = set.altitudeFrom;
+    res.altitudeTo = set.altitudeTo;
+
+    // Repetitive-group penalty: a dive that ends deeper than its average.
+    std::int64_t penalty = 0;
+    if (rg && std::ceil(res.averageDepth) < std::floor(J)) {
+        const auto row = std::find_if(rg->rows.begin(), rg->rows.end(),
+                                      [&set](const RgTableRow& r) { return r.group == set.group; });
+        if (row != rg->rows.end()) {
+            for (std::size_t c = 0; c < rg->columnDepths.size() && c < row->times.size(); ++c) {
+                if (given(rg->columnDepths[c]) && given(row->times[c]) &&
+                    static_cast<double>(rg->columnDepths[c]) < J)
+                    penalty = row->times[c];
+            }
+        }
+    }
+    res.penaltyTime = clamp32(penalty);
+
+    // Ascent legs, band by band in file order.
+    const std::int64_t R = truncated(J);
+    std::int64_t ascent = 0;
+    for (const AscentBand& band : set.ascentBands) {
+        if (!(band.ascentSpeed > 0.0)) continue;
+        AscentLeg leg;
+        std::int64_t metres;
+        if (R > band.deepDepth) {
+            leg.fromDepth = band.deepDepth;
+            metres = static_cast<std::int64_t>(band.deepDepth) - band.shallowDepth;
+        } else {
+            leg.fromDepth = J;
+            metres = R - band.shallowDepth;
+        }
+        metres = std::max<std::int64_t>(metres, 0);
+        leg.toDepth = band.shallowDepth;
+        leg.ascentSpeed = band.ascentSpeed;
+        leg.legTime = clamp32(wholeOf(std::ceil(static_cast<double>(metres) / band.ascentSpeed)));
+        ascent += leg.legTime;
+        if (leg.legTime > 0) out.ascentLegs.push_back(leg);
+    }
+    res.ascentTime = clamp32(ascent);
+
+    // The table row: by the rounded average depth and the elapsed time with the penalty.
+    const std::int64_t P = roundHalfUp(res.averageDepth);
+    const std::int64_t E = in.elapsed + penalty;
+    const std::vector<DecoTableRow>& rows = set.rows;
+    const auto first = std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
+    const DecoTableRow* chosen = nullptr;
+    bool beyond = false;
+    bool noDeco = true;
+    if (first == rows.end()) {
+        beyond = true;  // deeper than every row
+    } else {
+        auto last = rows.end();  // U
+        for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
+            if (r->bottomTime < E) last = r;
+        }
+        if (last == rows.end()) {
+            chosen = &*first;
+        } else {
+            noDeco = false;
+            const auto next = last + 1;
+            if (next != rows.end() && next->depth == last->depth) {
+                chosen = &*next;
+            } else {
+                chosen = &*last;
+                beyond = true;  // longer than the last row of its depth
+            }
+        }
+    }
+    res.safetyStopDepth = set.safetyStopDepth;
+    res.safetyStopTime = set.safetyStopTime;
+    res.noDeco = noDeco;
+
+    // Group and stop time.
+    std::int64_t stopTime = 0;
+    if (!noDeco) {
+        res.group = chosen->group;
+    } else {
+        stopTime = set.safetyStopTime;
+        if (rg) {
+            const auto& depths = rg->columnDepths;
+            const auto column = std::find_if(depths.begin(), depths.end(),
+                                             [P](std::int32_t d) { return given(d) && d > P; });
+            if (column != depths.end()) {
+                const auto c = static_cast<std::size_t>(column - depths.begin());
+                res.group = '\0';
+                for (const RgTableRow& r : rg->rows) {
+                    if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) {
+                        res.group = r.group;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // Surface interval.
+    if (gnd && !gnd->rows.empty()) {
+        const GndTableRow* row = nullptr;
+        if (!chosen) {
+            row = &gnd->rows.front();
+        } else {
+            for (const GndTableRow& r : gnd->rows) {
+                if (r.group != '\0' && r.group == res.group) {
+                    row = &r;
+                    break;
+                }
+            }
+        }
+        if (row) {
+            res.zeroGroupTime = row->zeroGroupTime;
+            res.cabinFlightWait = row->cabinFlightWait;
+        }
+    }
+
+    // Stops of the chosen row; a no-decompression row's are listed without counting.
+    if (chosen) {
+        for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
+                                j < chosen->stopTimes.size() && j < set.stopDepths.size();
+             ++j) {
+            const std::int32_t t = chosen->stopTimes[j];
+            if (t <= 0) continue;
+            const std::int32_t depth = set.stopDepths[j];
+            out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, t});
+            if (!noDeco) stopTime += t;
+        }
+    }
+    res.stopTime = clamp32(stopTime);
+
+    // Waits before flying, by the group's column.
+    if (chosen && fly && res.group != '\0') {
+        const auto column = fly->columnGroups.find(res.group);
+        if (column != std::string::npos) {
+            for (const FlyTableRow& r : fly->rows) {
+                if (column < r.times.size() && given(r.times[column])) out.flyWaits.push_back({r.value, r.times[column]});
+            }
+        }
+    }
+
+    if (beyond) res.noDeco = false;
+    out.status = beyond ? DecoStatus::Beyond : DecoStatus::Ok;
+    return out.status;
+}
+
+}  // namespace deco

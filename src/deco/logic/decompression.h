@@ -1,0 +1,100 @@
+// The table engine: evaluates a dive profile against the loaded decompression tables. There is no
+// tissue model here; every figure is a lookup in the tables. The decompression page evaluates a
+// recorded dive up to a cursor (PROFILE_SAMPLES), the planner a planned profile (PROFILE_WAYPOINTS).
+// The engine keeps no state; the caller owns the evaluation it fills.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/wutils.h"
+#include "deco/logic/decotables.h"
+#include "logbook/diverecord.h"
+
+namespace deco {
+
+enum DecoProfileKind : std::int32_t {
+    PROFILE_SEGMENTS = 1,   // runs of equal whole-metre depth
+    PROFILE_SAMPLES = 2,    // the dive's 20-second samples
+    PROFILE_WAYPOINTS = 3,  // a plan: points in time and depth
+};
+
+// One point of a planned profile.
+struct PlanPoint {
+    std::int32_t time = 0;  // s from the start of the plan
+    double depth = 0.0;     // m
+};
+
+struct DecoResult {
+    std::int32_t altitudeFrom = 0;  // m, of the set used
+    std::int32_t altitudeTo = 0;
+    double endDepth = 0.0;          // m, at the end of the evaluated profile
+    double averageDepth = 0.0;      // m, time-weighted
+    std::int32_t elapsedTime = 0;   // s
+    std::int32_t penaltyTime = 0;   // s, repetitive-group penalty
+    double safetyStopDepth = 0.0;   // m
+    std::int32_t safetyStopTime = 0;  // s
+    bool noDeco = false;
+    std::int32_t ascentTime = 0;    // s, sum of the legs
+    std::int32_t stopTime = 0;      // s, the stops, or the safety stop of a no-decompression dive
+    char group = ' ';               // repetitive group at the end of the dive; '\0' none found
+    std::int32_t zeroGroupTime = 0;    // s
+    std::int32_t cabinFlightWait = 0;  // s
+};
+
+struct AscentLeg {
+    double fromDepth = 0.0;  // m
+    double toDepth = 0.0;    // m
+    double ascentSpeed = 0.0;  // m/s
+    std::int32_t legTime = 0;  // s
+};
+
+struct DecoStop {
+    double depth = 0.0;        // m
+    std::int32_t duration = 0;  // s
+};
+
+struct FlyWait {
+    std::int32_t value = 0;     // the flying-table row's number
+    std::int32_t waitTime = 0;  // s
+};
+
+enum class DecoStatus {
+    None,    // no evaluation: no tables, no dive, no profile or no set for the altitude
+    Ok,      // within the tables
+    Beyond,  // deeper than every row, or longer than the last row of its depth: never a no-decompression dive
+};
+
+// What one evaluation gives. Every call replaces all of it; with status None only the profile
+// figures (average and end depth, elapsed time) may be set and nothing else is to be shown.
+struct DecoEvaluation {
+    DecoStatus status = DecoStatus::None;
+    DecoResult result;
+    std::vector<AscentLeg> ascentLegs;
+    std::vector<DecoStop> stops;
+    std::vector<FlyWait> flyWaits;
+};
+
+// The profile handed to the engine: one of the three kinds.
+struct DecoProfile {
+    DecoProfileKind kind = PROFILE_SAMPLES;
+    std::span<const common::DepthSegment> segments;  // PROFILE_SEGMENTS
+    std::span<const PlanPoint> waypoints;            // PROFILE_WAYPOINTS
+};
+
+// Altitude used for a dive without one (metres, by altitude class 2, 3, 4; 0 otherwise).
+std::int32_t altitudeOfClass(std::int32_t altitudeClass);
+
+class Decompression {
+public:
+    // sets: the loaded tables; altitude in m (negative: take altitudeClass); startGroup and
+    // pauseTime are accepted for the planner and not used; cursorIndex: samples or segments are
+    // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan).
+    DecoStatus ComputeTableDeco(const DecoTables& sets, std::int32_t altitude, std::int32_t altitudeClass,
+                                char startGroup, std::int32_t pauseTime, const DecoProfile& profile,
+                                std::int32_t cursorIndex, const logbook::DiveRecord* dive,
+                                DecoEvaluation& out) const;
+};
+
+}  // namespace deco

@@ -1,0 +1,125 @@
+#include "deco/logic/decoprint.h"
+
+#include <algorithm>
+
+namespace deco {
+namespace {
+
+// Grid places of the form: captions at columns 6, 8 or 12, values at 65, units at 74.
+constexpr int captionColumn = 6;
+constexpr int itemColumn = 8;
+constexpr int listColumn = 12;
+constexpr int valueColumn = 65;
+constexpr int unitColumn = 74;
+constexpr int iconSide = 96;  // device units
+
+std::string trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(' ');
+    return std::string(s.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::string wordOf(std::string_view text, int k) {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i >= text.size()) break;
+        std::string word;
+        if (text[i] == '"' || text[i] == '\'') {
+            const char quote = text[i++];
+            const std::size_t end = text.find(quote, i);
+            word = std::string(text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+            i = end == std::string_view::npos ? text.size() : end + 1;
+        } else {
+            const std::size_t end = std::min(text.find(' ', i), text.size());
+            word = std::string(text.substr(i, end - i));
+            i = end;
+        }
+        if (++n == k) return word;
+    }
+    return {};
+}
+
+void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco) {
+    const common::Colour white{255, 255, 255};
+    const common::Colour fill = noDeco ? common::Colour{0, 128, 0} : common::Colour{192, 0, 0};
+    canvas.setPen(common::Pen{common::Colour{0, 0, 0}, 1, common::Pen::Solid});
+    canvas.setBrush(fill);
+    canvas.drawRect(x, y, size, size);
+    const int stroke = std::max(1, size / 10);
+    if (noDeco) {
+        // A check mark.
+        canvas.setPen(common::Pen{white, stroke, common::Pen::Solid});
+        canvas.drawLine(x + size / 5, y + size / 2, x + size * 2 / 5, y + size * 3 / 4);
+        canvas.drawLine(x + size * 2 / 5, y + size * 3 / 4, x + size * 4 / 5, y + size / 4);
+    } else {
+        // A bar across: stop.
+        canvas.setPen(common::Pen{white, 1, common::Pen::Solid});
+        canvas.setBrush(white);
+        canvas.drawRect(x + size / 5, y + size * 2 / 5, size * 3 / 5, size / 5);
+    }
+}
+
+void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const std::string& logbookPath,
+                   const DecoPageTexts& page, const std::function<std::string(std::string_view)>& text) {
+    const std::string u1 = text("DECO_PRT002");  // after times
+    const std::string u2 = text("DECO_PRT003");  // after depths
+    const std::string u3 = text("DECO_PRT004");  // after minutes
+
+    utils.PrintPageFooter();
+    utils.PrintDiveHeader(&dive, logbookPath);
+    utils.PrintLine(6, 8, 6, 61);
+    utils.PrintLine(80, 8, 80, 61);
+    utils.PrintLine(6, 61, 80, 61);
+    utils.PrintLine(6, 11, 80, 11);
+    if (common::Canvas* canvas = utils.printGrid().canvas())
+        drawDecoIcon(*canvas, 7 * utils.GetCellWidth(), 8 * utils.GetCellHeight(), iconSide, page.noDecoIcon);
+
+    const auto row = [&utils](int line, int column, const std::string& caption, const std::string& value,
+                              const std::string& unit) {
+        utils.PrintText(column, line, caption);
+        if (!value.empty()) utils.PrintText(valueColumn, line, value);
+        if (!unit.empty()) utils.PrintText(unitColumn, line, unit);
+    };
+
+    utils.PrintText(listColumn, 9, page.label_18 + "  " + text("DECO_PRT001") + " " + page.label_21);
+    row(11, captionColumn, text("DECO_PRT005"), page.label_lendiv, u1);
+    row(12, captionColumn, text("DECO_PRT006"), page.label_33, u1);
+    row(13, captionColumn, text("DECO_PRT007"), trimmed(page.label_depthdiv), u2);
+    row(14, captionColumn, page.groupb_2, {}, {});
+    row(15, captionColumn, page.label_3 + " " + page.label_4, {}, {});
+    row(17, captionColumn, text("DECO_PRT008"), {}, {});
+    row(18, itemColumn, page.label_6 + " " + page.label_5, wordOf(page.label_7, 1), u2);
+    row(19, itemColumn, page.label_8, page.label_9, u1);
+    if (page.label_14Visible) {
+        row(20, itemColumn, page.label_14, wordOf(page.label_15, 1), u2);
+        row(21, itemColumn, page.label_12, wordOf(page.label_13, 1), u3);
+    }
+    if (page.label_16Visible)
+        row(22, itemColumn, page.label_16 + " " + wordOf(page.label_17, 1) + " " + u2, wordOf(page.label_17, 4), u3);
+    row(23, itemColumn, page.label_18, {}, {});
+
+    const int n = page.lb_1Visible ? static_cast<int>(page.lb_1.size()) : 0;
+    for (int i = 0; i < n; ++i) utils.PrintText(listColumn, 24 + i, page.lb_1[static_cast<std::size_t>(i)]);
+    row(25 + n, itemColumn, text("DECO_PRT009"), page.label_21, {});
+    row(27 + n, captionColumn, text("DECO_PRT010"), {}, {});
+    row(28 + n, itemColumn, page.label_22, wordOf(page.label_23, 1), u3);
+    row(29 + n, itemColumn,
+        std::string(common::utf8Prefix(page.label_24, 25)) + text("DECO_PRT011") + " " + wordOf(page.label_25, 1) +
+            " " + u2,
+        wordOf(page.label_25, 4), u3);
+    row(30 + n, itemColumn, page.label_26, wordOf(page.label_27, 1), u3);
+    row(31 + n, itemColumn, page.label_28, wordOf(page.label_29, 1), u1);
+    row(32 + n, itemColumn, page.label_30, wordOf(page.label_31, 1), u1);
+    row(34 + n, captionColumn, text("DECO_PRT012"), {}, {});
+    for (std::size_t i = 0; i < page.lb_2.size(); ++i)
+        utils.PrintText(itemColumn, 35 + n + static_cast<int>(i), page.lb_2[i]);
+
+    utils.PrintWordWrap(6, 58, 79, 59, text("DECO_PRT013"));
+}
+
+}  // namespace deco

@@ -1,0 +1,120 @@
+// The decompression tables read from a table file (".dct"): table sets per altitude range with
+// their ascent speeds, stop depths and rows, and the repetitive-group, surface-interval and flying
+// tables a set is linked to. DecoTables owns every record by value; links between sets and the
+// other tables are indices into its vectors. Times are whole seconds (the file gives minutes),
+// depths and altitudes whole metres, ascent speeds metres per second (the file gives m/min).
+//
+// The file comes from outside and is read without trust: a count outside 0..127 drops its whole
+// section, an ascent band without a positive speed is dropped, and a list entry a line did not
+// supply is marked notGiven (numbers) or '\0' (letters), which never matches anything.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace deco {
+
+// A list entry the line did not supply.
+inline constexpr std::int32_t notGiven = std::numeric_limits<std::int32_t>::min();
+// Largest count a section may declare; more makes it malformed.
+inline constexpr std::int32_t maxTableCount = 127;
+
+struct AscentBand {
+    std::int32_t shallowDepth = 0;  // m
+    std::int32_t deepDepth = 0;     // m
+    double ascentSpeed = 0.0;       // m/s, always above 0
+};
+
+struct DecoTableRow {
+    std::int32_t depth = 0;       // m
+    std::int32_t bottomTime = 0;  // s
+    std::vector<std::int32_t> stopTimes;  // s, one per stop depth of the set (notGiven when missing)
+    char group = '\0';
+};
+
+struct DecoSet {
+    std::int32_t stopCount = 0;
+    std::int32_t altitudeFrom = 0;  // m
+    std::int32_t altitudeTo = 0;    // m
+    std::int32_t safetyStopDepth = 0;  // m
+    std::int32_t safetyStopTime = 0;   // s
+    char group = ' ';
+    std::vector<AscentBand> ascentBands;
+    std::vector<std::int32_t> stopDepths;  // m, stopCount entries (notGiven until a *STOP line gives them)
+    std::vector<DecoTableRow> rows;
+    int rgTable = -1;   // index into DecoTables::rgTables; -1 none covers the set
+    int gndTable = -1;
+    int flyTable = -1;
+};
+
+struct RgTableRow {
+    char group = ' ';
+    std::vector<std::int32_t> times;  // s, one per column
+};
+
+struct RgTable {
+    std::int32_t columnCount = 0;
+    std::int32_t altitudeFrom = 0;
+    std::int32_t altitudeTo = 0;
+    std::vector<std::int32_t> columnDepths;  // m
+    std::vector<RgTableRow> rows;
+};
+
+struct GndTableRow {
+    char group = ' ';
+    std::int32_t cabinFlightWait = 0;  // s
+    std::int32_t zeroGroupTime = 0;    // s
+    std::vector<std::int32_t> times;   // s, kept only
+};
+
+struct GndTable {
+    std::int32_t columnCount = 0;
+    std::int32_t altitudeFrom = 0;
+    std::int32_t altitudeTo = 0;
+    std::string columnGroups;  // one letter per column, '\0' where the line gave none
+    std::vector<GndTableRow> rows;
+};
+
+struct FlyTableRow {
+    std::int32_t value = 0;  // shown before the waiting time
+    std::vector<std::int32_t> times;  // s
+};
+
+struct FlyTable {
+    std::int32_t columnCount = 0;
+    std::int32_t altitudeFrom = 0;
+    std::int32_t altitudeTo = 0;
+    std::string columnGroups;
+    std::vector<FlyTableRow> rows;
+};
+
+struct DecoTables {
+    std::vector<DecoSet> sets;
+    std::vector<RgTable> rgTables;
+    std::vector<GndTable> gndTables;
+    std::vector<FlyTable> flyTables;
+
+    bool empty() const { return sets.empty() && rgTables.empty() && gndTables.empty() && flyTables.empty(); }
+    void clear() { *this = DecoTables{}; }
+};
+
+enum class TableLoadResult {
+    Loaded,
+    Missing,     // the file does not exist
+    CannotOpen,  // it exists but cannot be read
+};
+
+// Reads the text of a table file, appending to tables, then links the sets. Never fails: what
+// cannot be understood is skipped.
+void readDecoTables(std::string_view text, DecoTables& tables);
+
+// Reads the file at path (bytes as they are; the keywords and numbers are ASCII).
+[[nodiscard]] TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables);
+
+// Links every set to the first table of each kind whose altitude range contains the set's range.
+void linkDecoSets(DecoTables& tables);
+
+}  // namespace deco

@@ -1,0 +1,77 @@
+// DataTrak logbook files (.LOG): a 12-byte header, then one record per dive with its data, texts in
+// DOS code page 852 and the raw Aladin profile bytes. Import merges the records into a dive list
+// with the same identity question and report as a download; export writes dives without profiles.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/logic/importreport.h"
+#include "logbook/divelist.h"
+
+namespace exchange {
+
+namespace datatrak {
+constexpr std::uint16_t fileKind = 0xA1;
+constexpr std::uint16_t oldFileKind = 0;  // accepted after asking
+constexpr std::uint16_t recordMarker = 0xA0;
+constexpr std::uint32_t headerTail = 0x64001400;  // not interpreted; written as the program always did
+constexpr std::uint16_t notRecorded = 0x7FFF;     // a depth or time the device did not record
+constexpr std::size_t headerSize = 12;
+constexpr std::size_t maxTextLength = 255;
+}  // namespace datatrak
+
+// DOS code page 852 text of the file to UTF-8, and back (cut to 255 characters).
+std::string dataTrakTextToUtf8(std::string_view dos);
+std::string utf8ToDataTrakText(std::string_view text);
+
+// Days since 1 January 1600 and minutes of the day, both local wall-clock values, to a start time
+// and back. False when the date lies outside what a start time holds (1970 to 2106) or has no
+// local time.
+[[nodiscard]] bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::uint32_t& startTime);
+[[nodiscard]] bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber,
+                                        std::uint32_t& minuteOfDay);
+
+enum class DataTrakImportResult {
+    Imported,   // the report tells what came in
+    WrongKind,  // not a DataTrak logbook: nothing changed
+    Declined,   // an old-kind file the user chose not to read: nothing changed
+    Abandoned,  // the other-computer question was answered 4: nothing changed
+};
+
+struct DataTrakImportHooks {
+    // Kind 0 files are read only when this answers true.
+    std::function<bool()> acceptOldKind;
+    // Asked when the file's serial differs from the logbook's; a ComputerMatch value.
+    std::function<int()> askOtherComputer;
+    // Each inserted dive, owned by the list; last is true for the record that reached the header's count.
+    std::function<void(logbook::DiveRecord& dive, bool last)> inserted;
+    std::function<void(int percent)> progress;
+};
+
+struct DataTrakImportOutcome {
+    ImportReport report;
+    int answer = 0;                // the ComputerMatch answer in force
+    int correctedPressures = 0;    // start pressures raised so that the end pressure is not negative
+    bool serialChanged = false;    // the logbook took the file's serial (answer 0)
+    bool matchesChanged = false;   // dives already in the list got another computerMatch
+    int outOfRange = 0;            // records whose date no start time can hold, skipped
+};
+
+// Reads a whole .LOG file's bytes into dives. computerSerial is the logbook's serial (taken over on
+// answer 0); presetStartPressure fills the start pressure of dives that record only what was used.
+[[nodiscard]] DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file, logbook::DiveList& dives,
+                                                  std::int32_t& computerSerial, std::int32_t presetStartPressure,
+                                                  const DataTrakImportHooks& hooks, DataTrakImportOutcome& outcome);
+
+// The .LOG file of the dives given, in that order: header with the serial and the count, one record
+// each without a profile. progress gets the share of records written.
+std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
+                                         std::int32_t computerSerial,
+                                         const std::function<void(int percent)>& progress = {});
+
+}  // namespace exchange

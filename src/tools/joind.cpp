@@ -1,0 +1,139 @@
+#include "tools/joind.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <iterator>
+
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "platform/qt/fonts.h"
+#include "tools/logic/joindives.h"
+
+namespace {
+
+// Dialog units of the template: 8-point MS Sans Serif has base units of 6 x 13 pixels.
+QRect du(int left, int top, int width, int height) {
+    return QRect(left * 6 / 4, top * 13 / 8, width * 6 / 4, height * 13 / 8);
+}
+
+QString qText(const char* key) {
+    return QString::fromStdString(common::wutils().GetLangText(key));
+}
+
+template <typename T>
+T* control(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* c = new T(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(geometry);
+    return c;
+}
+
+}  // namespace
+
+joind::joind() {
+    setObjectName(QStringLiteral("joind"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(du(0, 0, 232, 126).size());
+
+    cb_OK = control<QPushButton>(this, "cb_OK", du(175, 105, 50, 14));
+    cb_OK->setDefault(true);
+    pictb_1 = control<QLabel>(this, "pictb_1", du(7, 7, 21, 20));
+    pictb_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    label_1 = control<QLabel>(this, "label_1", du(35, 9, 190, 10));
+    checkbox_maxdepth = control<QCheckBox>(this, "checkbox_maxdepth", du(35, 25, 190, 10));
+    checkbox_watertemp = control<QCheckBox>(this, "checkbox_watertemp", du(35, 37, 190, 10));
+    checkbox_altitude = control<QCheckBox>(this, "checkbox_altitude", du(35, 49, 190, 10));
+    checkbox_alltime = control<QCheckBox>(this, "checkbox_alltime", du(35, 61, 190, 10));
+    checkbox_bottomtime = control<QCheckBox>(this, "checkbox_bottomtime", du(35, 73, 190, 10));
+    checkbox_termclima = control<QCheckBox>(this, "checkbox_termclima", du(35, 85, 190, 10));
+
+    QWidget* order[] = {cb_OK, checkbox_maxdepth, checkbox_watertemp, checkbox_altitude,
+                        checkbox_alltime, checkbox_bottomtime, checkbox_termclima};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    for (QCheckBox* box : {checkbox_maxdepth, checkbox_watertemp, checkbox_altitude, checkbox_alltime,
+                           checkbox_bottomtime, checkbox_termclima}) {
+        connect(box, &QCheckBox::clicked, this, &joind::ToggleOption);
+    }
+    connect(cb_OK, &QPushButton::clicked, this, &joind::OnCloseClick);
+}
+
+bool joind::Create(QWidget* parent) {
+    LoadOptions();
+    setWindowModality(Qt::ApplicationModal);
+    if (parent) move(parent->geometry().center() - rect().center());
+    exec();
+    return true;
+}
+
+void joind::LoadOptions() {
+    // A fresh window starts with every box clear; only a given record fills them and the texts.
+    const bool values[] = {options_ && options_->maxDepth,  options_ && options_->waterTemp,
+                           options_ && options_->altitude,  options_ && options_->allTime,
+                           options_ && options_->bottomTime, options_ && options_->termClima};
+    QCheckBox* boxes[] = {checkbox_maxdepth, checkbox_watertemp, checkbox_altitude,
+                          checkbox_alltime,  checkbox_bottomtime, checkbox_termclima};
+    for (std::size_t i = 0; i < std::size(boxes); ++i) boxes[i]->setChecked(values[i]);
+    cb_OK->setFocus();
+    if (!options_) {
+        // Without options nothing comes from the language file: the controls stay as created.
+        setWindowTitle({});
+        for (QAbstractButton* c : std::initializer_list<QAbstractButton*>{cb_OK, checkbox_maxdepth, checkbox_watertemp,
+                                  checkbox_altitude, checkbox_alltime, checkbox_bottomtime, checkbox_termclima}) {
+            c->setText({});
+        }
+        label_1->clear();
+        return;
+    }
+    SetTexts();
+}
+
+void joind::SetTexts() {
+    setFont(platform::fontFromDescription("8.MS Sans Serif"));
+    label_1->setFont(platform::fontFromDescription("9.MS Sans Serif.Bold.CharSet=238"));
+    setWindowTitle(qText("JOIND_TEXT001"));
+    cb_OK->setText(qText("CB_SELECT001"));
+    label_1->setText(qText("JOIND_TEXT002"));
+    checkbox_maxdepth->setText(qText("JOIND_TEXT003"));
+    checkbox_watertemp->setText(qText("JOIND_TEXT004"));
+    checkbox_altitude->setText(qText("JOIND_TEXT005"));
+    checkbox_alltime->setText(qText("JOIND_TEXT006"));
+    checkbox_bottomtime->setText(qText("JOIND_TEXT007"));
+    checkbox_termclima->setText(qText("JOIND_TEXT008"));
+}
+
+// Every box mirrors its field, so writing all six stores the one just clicked.
+void joind::ToggleOption() {
+    if (!options_) return;
+    options_->maxDepth = checkbox_maxdepth->isChecked();
+    options_->waterTemp = checkbox_watertemp->isChecked();
+    options_->altitude = checkbox_altitude->isChecked();
+    options_->allTime = checkbox_alltime->isChecked();
+    options_->bottomTime = checkbox_bottomtime->isChecked();
+    options_->termClima = checkbox_termclima->isChecked();
+}
+
+void joind::OnCloseClick() {
+    done(1);
+}
+
+void joind::reject() {
+    OnCloseClick();
+}
+
+// There is no viewer for the help file's format on this system.
+void joind::OnHelp() {
+    if (!ProgramState.helpAvailable) return;
+}
+
+void joind::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        OnHelp();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,271 @@
+// The table engine on a small hand-made table: each case's expected figures are worked out by
+// hand from the table below (times in the file are minutes, in the results seconds).
+#include "deco/logic/decompression.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using deco::DecoEvaluation;
+using deco::DecoStatus;
+using logbook::DiveRecord;
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n"
+    "*SAFETY 5 3\n"
+    "*DIVEUPVEL 9 99 10\n"
+    "*DIVEUPVEL 0 9 10\n"
+    "*STOP 6 3\n"
+    "*LINE 18  50 D 0 0\n"
+    "*LINE 18  60 E 0 4\n"
+    "*LINE 18  70 F 2 8\n"
+    "*LINE 24  30 E 0 0\n"
+    "*LINE 24  40 F 3 9\n"
+    "*ENDSET\n"
+    "*SETFOR 701 2000 0 A\n"
+    "*LINE 30  10 C\n"
+    "*ENDSET\n"
+    "*RGTABLE 0 700 5\n"
+    "*RGDEPTHS 12 15 18 21 24\n"
+    "*RGLINE A 20 15 10 8 5\n"
+    "*RGLINE B 40 30 20 15 10\n"
+    "*RGLINE D 100 80 60 45 30\n"
+    "*ENDRGTABLE\n"
+    "*GNDTABLE 0 700 5\n"
+    "*GNDTRNSF A B D E F\n"
+    "*GNDLINE A    0   60\n"
+    "*GNDLINE B   10  120\n"
+    "*GNDLINE D   30  180\n"
+    "*GNDLINE E   60  240\n"
+    "*GNDLINE F  120  300\n"
+    "*ENDGNDTABLE\n"
+    "*FLYTABLE 0 700 5\n"
+    "*FLYGROUP A B D E F\n"
+    "*FLYLINE 1000 0 10 30 60 120\n"
+    "*FLYLINE 3000 60 120 240 480 600\n"
+    "*ENDFLYTABLE\n";
+
+deco::DecoTables tables() {
+    deco::DecoTables t;
+    deco::readDecoTables(table, t);
+    return t;
+}
+
+// depth for count samples, after the samples already in the dive.
+DiveRecord& addSamples(DiveRecord& d, double depth, int count) {
+    logbook::ProfileSample s;
+    s.depth = depth;
+    d.samples.insert(d.samples.end(), static_cast<std::size_t>(count), s);
+    return d;
+}
+
+DiveRecord square(double depth, int samples) {
+    DiveRecord d;
+    d.maxDepth = depth;
+    return addSamples(d, depth, samples);
+}
+
+struct Expected {
+    DecoStatus status;
+    bool noDeco;
+    double averageDepth;
+    std::int32_t elapsed;
+    std::int32_t penalty;
+    std::int32_t stopTime;
+    char group;
+    std::int32_t zeroGroup;
+    std::int32_t cabin;
+    std::vector<std::pair<double, std::int32_t>> stops;
+    std::vector<std::pair<std::int32_t, std::int32_t>> flyWaits;
+};
+
+struct Case {
+    const char* name;
+    DiveRecord dive;
+    std::int32_t cursor;
+    Expected e;
+};
+
+DecoEvaluation evaluate(const DiveRecord& dive, std::int32_t cursor, std::int32_t altitude = 300,
+                        std::int32_t altitudeClass = 1) {
+    DecoEvaluation out;
+    deco::Decompression().ComputeTableDeco(tables(), altitude, altitudeClass, ' ', 0,
+                                           {deco::PROFILE_SAMPLES, {}, {}}, cursor, &dive, out);
+    return out;
+}
+
+DiveRecord penaltyDive() {
+    DiveRecord d = square(6.0, 60);
+    return addSamples(d, 18.0, 30);
+}
+
+TEST(DecoEngine, ClassifiesRecordedDivesAgainstTheTable) {
+    const Case cases[] = {
+        {"40 min at 18 m: within the first row", square(18.0, 120), 120,
+         {DecoStatus::Ok, true, 18.0, 2400, 0, 180, 'D', 10800, 1800, {}, {{1000, 1800}, {3000, 14400}}}},
+        {"exactly the row's 50 min is not beyond it", square(18.0, 150), 150,
+         {DecoStatus::Ok, true, 18.0, 3000, 0, 180, '\0', 0, 0, {}, {}}},
+        {"20 s past it: the next row's stops", square(18.0, 151), 151,
+         {DecoStatus::Ok, false, 18.0, 3020, 0, 240, 'E', 14400, 3600, {{3.0, 240}}, {{1000, 3600}, {3000, 28800}}}},
+        {"past the last row of its depth: beyond, with that row's figures", square(18.0, 225), 225,
+         {DecoStatus::Beyond, false, 18.0, 4500, 0, 600, 'F', 18000, 7200, {{6.0, 120}, {3.0, 480}},
+          {{1000, 7200}, {3000, 36000}}}},
+        {"deeper than every row: beyond, never a no-decompression dive", square(30.0, 30), 30,
+         {DecoStatus::Beyond, false, 30.0, 600, 0, 180, ' ', 3600, 0, {}, {}}},
+        {"ending deeper than the average adds the penalty", penaltyDive(), 90,
+         {DecoStatus::Ok, true, 10.0, 1800, 900, 180, 'D', 10800, 1800, {}, {{1000, 1800}, {3000, 14400}}}},
+        {"the cursor at 0 evaluates nothing", square(18.0, 120), 0,
+         {DecoStatus::Ok, true, 0.0, 0, 0, 180, 'A', 3600, 0, {}, {{1000, 0}, {3000, 3600}}}},
+        {"a cursor past the end takes every sample", square(18.0, 120), 500,
+         {DecoStatus::Ok, true, 18.0, 2400, 0, 180, 'D', 10800, 1800, {}, {{1000, 1800}, {3000, 14400}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecoEvaluation out = evaluate(c.dive, c.cursor);
+        const deco::DecoResult& r = out.result;
+        EXPECT_EQ(out.status, c.e.status);
+        EXPECT_EQ(r.noDeco, c.e.noDeco);
+        EXPECT_EQ(r.altitudeFrom, 0);
+        EXPECT_EQ(r.altitudeTo, 700);
+        EXPECT_DOUBLE_EQ(r.averageDepth, c.e.averageDepth);
+        EXPECT_EQ(r.elapsedTime, c.e.elapsed);
+        EXPECT_EQ(r.penaltyTime, c.e.penalty);
+        EXPECT_EQ(r.stopTime, c.e.stopTime);
+        EXPECT_EQ(r.group, c.e.group);
+        EXPECT_EQ(r.zeroGroupTime, c.e.zeroGroup);
+        EXPECT_EQ(r.cabinFlightWait, c.e.cabin);
+        EXPECT_DOUBLE_EQ(r.safetyStopDepth, 5.0);
+        EXPECT_EQ(r.safetyStopTime, 180);
+        std::vector<std::pair<double, std::int32_t>> stops;
+        for (const deco::DecoStop& s : out.stops) stops.emplace_back(s.depth, s.duration);
+        EXPECT_EQ(stops, c.e.stops);
+        std::vector<std::pair<std::int32_t, std::int32_t>> fly;
+        for (const deco::FlyWait& f : out.flyWaits) fly.emplace_back(f.value, f.waitTime);
+        EXPECT_EQ(fly, c.e.flyWaits);
+    }
+}
+
+TEST(DecoEngine, AscentLegsFollowTheBandsInFileOrder) {
+    const DecoEvaluation out = evaluate(square(25.3, 3), 3);
+    ASSERT_EQ(out.ascentLegs.size(), 2u);
+    EXPECT_DOUBLE_EQ(out.ascentLegs[0].fromDepth, 25.3);
+    EXPECT_DOUBLE_EQ(out.ascentLegs[0].toDepth, 9.0);
+    EXPECT_EQ(out.ascentLegs[0].legTime, 96);  // 16 m at 10 m/min
+    EXPECT_DOUBLE_EQ(out.ascentLegs[1].fromDepth, 9.0);
+    EXPECT_DOUBLE_EQ(out.ascentLegs[1].toDepth, 0.0);
+    EXPECT_EQ(out.ascentLegs[1].legTime, 54);
+    EXPECT_EQ(out.result.ascentTime, 150);
+    EXPECT_DOUBLE_EQ(out.result.endDepth, 25.3);
+
+    EXPECT_TRUE(evaluate(square(18.0, 3), 0).ascentLegs.empty()) << "at the surface there is nothing to ascend";
+}
+
+TEST(DecoEngine, TheAverageDepthRoundsHalfUp) {
+    DiveRecord half = square(24.0, 1);
+    addSamples(half, 25.0, 1);  // 24.5: looked up as 25 m, deeper than every row
+    EXPECT_EQ(evaluate(half, 2).status, DecoStatus::Beyond);
+    DiveRecord below = square(24.0, 1);
+    addSamples(below, 24.98, 1);  // 24.49: looked up as 24 m
+    EXPECT_EQ(evaluate(below, 2).status, DecoStatus::Ok);
+}
+
+TEST(DecoEngine, ADiveWithoutSamplesCountsAtItsMaximumDepth) {
+    DiveRecord d;
+    d.maxDepth = 24.0;
+    const DecoEvaluation out = evaluate(d, 90);
+    EXPECT_EQ(out.status, DecoStatus::Ok);
+    EXPECT_DOUBLE_EQ(out.result.averageDepth, 24.0);
+    EXPECT_EQ(out.result.elapsedTime, 1800);
+    EXPECT_TRUE(out.result.noDeco) << "30 min at 24 m is the row's limit";
+    EXPECT_DOUBLE_EQ(evaluate(d, 0).result.endDepth, 24.0);
+    EXPECT_EQ(evaluate(d, 0).result.elapsedTime, 0);
+}
+
+TEST(DecoEngine, TheAltitudeOrItsClassChoosesTheSet) {
+    const DiveRecord d = square(30.0, 3);
+    struct AltitudeCase {
+        std::int32_t altitude;
+        std::int32_t altitudeClass;
+        std::int32_t expectedTo;  // upper bound of the set used; 0 none
+    };
+    const AltitudeCase cases[] = {{-1, 3, 2000}, {1750, 1, 2000}, {-1, 1, 700}, {-1, 0, 700},
+                          {700, 4, 700},  {701, 1, 2000}, {-1, 2, 2000}, {5000, 1, 0}};
+    for (const AltitudeCase& c : cases) {
+        const DecoEvaluation out = evaluate(d, 3, c.altitude, c.altitudeClass);
+        EXPECT_EQ(out.status == DecoStatus::None ? 0 : out.result.altitudeTo, c.expectedTo)
+            << c.altitude << " class " << c.altitudeClass;
+    }
+    EXPECT_EQ(deco::altitudeOfClass(4), 2700);
+}
+
+TEST(DecoEngine, FailuresGiveNoResultAndClearAnEarlierOne) {
+    const deco::Decompression engine;
+    const DiveRecord d = square(18.0, 151);
+    DecoEvaluation out;
+    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
+              DecoStatus::Ok);
+    ASSERT_FALSE(out.stops.empty());
+
+    EXPECT_EQ(engine.ComputeTableDeco({}, 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
+              DecoStatus::None);
+    EXPECT_TRUE(out.stops.empty());
+    EXPECT_TRUE(out.flyWaits.empty());
+    EXPECT_EQ(out.result.stopTime, 0);
+    EXPECT_EQ(out.result.group, ' ');
+
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, nullptr, out),
+              DecoStatus::None);
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, {}}, 0, nullptr, out),
+              DecoStatus::None);
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {static_cast<deco::DecoProfileKind>(7), {}, {}}, 151,
+                                      &d, out),
+              DecoStatus::None);
+
+    // No set for the altitude: only the profile's own figures.
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), 9000, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
+              DecoStatus::None);
+    EXPECT_EQ(out.result.elapsedTime, 3020);
+    EXPECT_EQ(out.result.altitudeTo, 0);
+    EXPECT_TRUE(out.stops.empty());
+}
+
+TEST(DecoEngine, APlanIsIntegratedLegByLeg) {
+    const deco::Decompression engine;
+    DecoEvaluation out;
+    // 0 to 30 m in 120 s: 21 terms 0, 1.5, ..., 30 m of weight 6 add 1890 metre-seconds.
+    const std::vector<deco::PlanPoint> descent{{0, 0.0}, {120, 30.0}};
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), -1, -1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, descent}, 0, nullptr,
+                                      out),
+              DecoStatus::Ok);
+    EXPECT_EQ(out.result.elapsedTime, 120);
+    EXPECT_DOUBLE_EQ(out.result.averageDepth, 1890.0 / 120.0);
+    EXPECT_DOUBLE_EQ(out.result.endDepth, 30.0);
+
+    // A leg of 20 s or less, or of 0.3 m or less (here 0.2 m), counts at its end depth for its whole time.
+    const std::vector<deco::PlanPoint> shortLegs{{0, 0.0}, {20, 10.0}, {620, 10.2}};
+    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, shortLegs}, 0, nullptr,
+                                      out),
+              DecoStatus::Ok);
+    EXPECT_DOUBLE_EQ(out.result.averageDepth, (20 * 10.0 + 600 * 10.2) / 620.0);
+
+    // Depths that are not finite end the slope's sum instead of looping.
+    const std::vector<deco::PlanPoint> wild{{0, 0.0}, {600, std::numeric_limits<double>::infinity()}};
+    (void)engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, wild}, 0, nullptr, out);
+}
+
+TEST(DecoEngine, DepthSegmentsAreCutAtTheCursor) {
+    const deco::Decompression engine;
+    DecoEvaluation out;
+    DiveRecord d;
+    d.maxDepth = 18.0;
+    const std::vector<common::DepthSegment> runs{{12, 600}, {18, 1200}};
+    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SEGMENTS, runs, {}}, 60, &d, out),
+              DecoStatus::Ok);
+    EXPECT_EQ(out.result.elapsedTime, 1200);
+    EXPECT_DOUBLE_EQ(out.result.averageDepth, (600 * 12.0 + 600 * 18.0) / 1200.0);
+}
+
+}  // namespace

@@ -1,0 +1,464 @@
+// The decompression page, offscreen: its texts and states at cursors (locked and free cursor,
+// violations, the beyond-table and no-result cases), the printout on the recording canvas and into
+// a PDF file, and the main window's part: the tables read at start-up and replaced on request 12.
+// With PELAGORDIN_SHOTS set to a folder, the page and the printout are left there to look at.
+#include "deco/tabform3.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/form1.h"
+#include "common/langstore.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "common/wutils.h"
+#include "pages/logic/recordingcanvas.h"
+#include "pages/paintercanvas.h"
+#include "platform/clock.h"
+#include "platform/qt/printservice.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using logbook::DiveRecord;
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n"
+    "*SAFETY 5 3\n"
+    "*DIVEUPVEL 9 99 10\n"
+    "*DIVEUPVEL 0 9 10\n"
+    "*STOP 6 3\n"
+    "*LINE 18  50 D 0 0\n"
+    "*LINE 18  60 E 0 4\n"
+    "*LINE 18  70 F 2 8\n"
+    "*LINE 24  30 E 0 0\n"
+    "*LINE 24  40 F 3 9\n"
+    "*ENDSET\n"
+    "*RGTABLE 0 700 3\n"
+    "*RGDEPTHS 12 21 24\n"
+    "*RGLINE A 20 8 5\n"
+    "*RGLINE D 100 45 30\n"
+    "*ENDRGTABLE\n"
+    "*GNDTABLE 0 700 2\n"
+    "*GNDTRNSF A D\n"
+    "*GNDLINE A    0   60\n"
+    "*GNDLINE D   30  180\n"
+    "*GNDLINE E   60  240\n"
+    "*GNDLINE F  120  300\n"
+    "*ENDGNDTABLE\n"
+    "*FLYTABLE 0 700 4\n"
+    "*FLYGROUP A D E F\n"
+    "*FLYLINE 1000 0 30 60 120\n"
+    "*FLYLINE 3000 60 240 480 600\n"
+    "*ENDFLYTABLE\n";
+
+DiveRecord square(double depth, int samples) {
+    DiveRecord d;
+    d.startTime = 1046873220;
+    d.area = "Egypt";
+    d.site = "Ras Mohammed";
+    d.altitudeClass = 1;
+    d.maxDepth = depth;
+    logbook::ProfileSample s;
+    s.depth = depth;
+    d.samples.assign(static_cast<std::size_t>(samples), s);
+    d.profileLength = samples * 20;
+    d.diveLength = samples * 20;
+    return d;
+}
+
+std::string text(const QLabel* l) { return l->text().toStdString(); }
+std::string lang(const char* key) { return common::wutils().GetLangText(key); }
+
+class DecoPage : public testing::Test {
+protected:
+    void SetUp() override {
+        ProgramState.reset();
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&ProgramState.langEntries);
+        deco::readDecoTables(table, tables);
+        page = std::make_unique<TabForm3>();
+        page->resize(660, 650);
+        page->SetTables(&tables);
+        page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
+        page->ApplyTexts();
+    }
+    void TearDown() override {
+        page.reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    void moveTo(int position) { page->slider_1->setValue(position); }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    deco::DecoTables tables;
+    std::unique_ptr<TabForm3> page;
+};
+
+TEST_F(DecoPage, WithoutADiveOnlyTheNoDiveTextShows) {
+    page->SetDive(nullptr);
+    EXPECT_FALSE(page->label_32->isHidden());
+    for (QWidget* w : std::initializer_list<QWidget*>{page->slider_1, page->label_18, page->lb_1, page->lb_2,
+                                                      page->groupb_2, page->label_13, page->progb_1})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(page->label_35->isHidden());
+}
+
+TEST_F(DecoPage, ABottomTimeLocksTheCursorAtItsEnd) {
+    DiveRecord d = square(18.0, 90);
+    d.bottomTime = 1500;
+    page->SetDive(&d);
+    EXPECT_EQ(page->slider_1->minimum(), 1);
+    EXPECT_EQ(page->slider_1->maximum(), 90);
+    EXPECT_EQ(page->slider_1->value(), 75);
+    EXPECT_FALSE(page->slider_1->isEnabled());
+    EXPECT_FALSE(page->toolbarButton(100)->isEnabled());
+    EXPECT_EQ(page->evaluation().result.elapsedTime, 1500) << "the first 75 samples";
+    EXPECT_EQ(text(page->label_lendiv), "00:25:00");
+    EXPECT_EQ(text(page->label_33), "00:05:00");
+    EXPECT_EQ(text(page->label_9), "00:25:00");
+    EXPECT_EQ(text(page->label_depthdiv), " 18.00");
+    EXPECT_EQ(text(page->label_4), lang("DECO_STR002"));
+    EXPECT_FALSE(page->label_15->isHidden());
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
+    EXPECT_TRUE(page->lb_1->isHidden());
+    EXPECT_FALSE(page->label_17->isHidden());
+    EXPECT_EQ(text(page->label_17), "5 m - 3 min");
+    EXPECT_EQ(text(page->label_21), "D");
+    EXPECT_EQ(text(page->label_29), "3:00 h");
+    EXPECT_EQ(text(page->label_31), "0:30 h");
+    EXPECT_EQ(text(page->label_25), "18 m - 1 min");  // 54 + 54 s
+    EXPECT_EQ(text(page->label_27), "4 min");
+    ASSERT_EQ(page->lb_2->count(), 2);
+    EXPECT_EQ(page->lb_2->item(1)->text().toStdString(), "To 3000 m above sea level: 4:00 h");
+    EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 700 m");
+}
+
+TEST_F(DecoPage, ADiveWithoutSamplesGetsAFreeCursorOverItsLength) {
+    DiveRecord d;
+    d.maxDepth = 18.0;
+    d.diveLength = 2400;
+    page->SetDive(&d);
+    EXPECT_EQ(page->slider_1->maximum(), 120);
+    EXPECT_EQ(page->slider_1->value(), 1);
+    EXPECT_TRUE(page->slider_1->isEnabled());
+    EXPECT_TRUE(page->toolbarButton(100)->isEnabled());
+    EXPECT_EQ(text(page->label_4), lang("DECO_STR001"));
+    EXPECT_EQ(text(page->label_6), lang("DECO_STR003"));
+    for (QLabel* l : {page->label_12, page->label_13, page->label_14, page->label_15}) EXPECT_TRUE(l->isHidden());
+    EXPECT_EQ(text(page->label_depthdiv), "?") << "no sample at the cursor";
+    moveTo(60);
+    EXPECT_EQ(text(page->label_lendiv), "00:20:00");
+    EXPECT_EQ(text(page->label_33), "00:20:00");
+}
+
+TEST_F(DecoPage, TheChillBarTurnsRedAboveFifty) {
+    DiveRecord d = square(18.0, 10);
+    for (int i = 0; i < 6; ++i) d.samples[static_cast<std::size_t>(i)].warningWord = 0x08;  // +10 each
+    page->SetDive(&d);
+    moveTo(5);
+    EXPECT_EQ(page->progb_1->value(), 50);
+    EXPECT_EQ(page->barColour(page->progb_1), QColor(0, 0, 128));
+    moveTo(6);
+    EXPECT_EQ(page->barColour(page->progb_1), QColor(128, 0, 0));
+}
+
+TEST_F(DecoPage, ADiveShorterThanItsWayUpViolatesTheTables) {
+    // 151 samples at 18 m: 1 stop of 4 min, ascent 108 s: the surface is due at 3020 + 108 + 240 s.
+    DiveRecord d = square(18.0, 200);
+    d.profileLength = 3020 + 108 + 240;
+    page->SetDive(&d);
+    moveTo(151);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR009"));
+    EXPECT_FALSE(page->lb_1->isHidden());
+    EXPECT_TRUE(page->label_17->isHidden());
+    EXPECT_FALSE(page->violationShown());
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), "Stop at 3 m: 4 min");
+    EXPECT_EQ(page->labelColour(page->label_33), page->palette().color(QPalette::WindowText));
+
+    d.profileLength -= 1;
+    page->ShowDeco();
+    EXPECT_TRUE(page->violationShown());
+    ASSERT_EQ(page->lb_1->count(), 4);
+    EXPECT_EQ(page->lb_1->item(2)->text().toStdString(), lang("DECO_STR014"));
+    EXPECT_EQ(page->labelColour(page->label_33), QColor(255, 0, 0));
+    EXPECT_EQ(page->labelColour(page->label_34), QColor(255, 0, 0));
+}
+
+TEST_F(DecoPage, ADiveBeyondTheTablesIsNeverShownAsNoDecompression) {
+    DiveRecord d = square(30.0, 30);
+    page->SetDive(&d);
+    moveTo(30);
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Beyond);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR009"));
+    EXPECT_TRUE(page->violationShown());
+    EXPECT_FALSE(page->lb_1->isHidden());
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(), lang("DECO_STR015"));
+}
+
+TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
+    DiveRecord d = square(18.0, 151);
+    page->SetDive(&d);
+    moveTo(151);
+    ASSERT_GT(page->lb_2->count(), 0);
+    page->SetTables(nullptr);
+    page->ShowDeco();
+    EXPECT_EQ(text(page->label_18), lang("DECO_TEXT034"));
+    EXPECT_EQ(page->lb_1->count(), 0);
+    EXPECT_EQ(page->lb_2->count(), 0);
+    EXPECT_EQ(text(page->label_21), "-");
+    EXPECT_EQ(text(page->label_23), "-");
+    EXPECT_FALSE(page->violationShown());
+
+    DiveRecord high = square(18.0, 40);
+    high.altitude = 5000;  // no set for it
+    page->SetTables(&tables);
+    page->SetDive(&high);
+    EXPECT_EQ(text(page->label_18), lang("DECO_TEXT034"));
+}
+
+TEST_F(DecoPage, TheEndTimeCommandPutsAFreeCursorBack) {
+    DiveRecord d = square(18.0, 60);
+    page->SetDive(&d);
+    moveTo(40);
+    page->toolbarButton(100)->trigger();
+    EXPECT_EQ(page->slider_1->value(), 40) << "no bottom time: the cursor stays";
+    d.bottomTime = 600;
+    page->popupItem(10000)->trigger();
+    EXPECT_EQ(page->slider_1->value(), 30);
+    EXPECT_FALSE(page->slider_1->isEnabled());
+    EXPECT_EQ(page->toolbarButton(102)->toolTip().toStdString(), lang("DECO_TEXT013"));
+}
+
+// Lines of the print grid at which each text was printed, on the recording canvas.
+class PrintedPage {
+public:
+    explicit PrintedPage(const deco::DecoPageTexts& texts, const DiveRecord& dive) : canvas_(800, 1260) {
+        common::WUtils& utils = common::wutils();
+        utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
+        deco::printDecoPage(utils, dive, "/home/diver/Pelagordin.LGB", texts,
+                            [](std::string_view key) { return common::wutils().GetLangText(key); });
+        cellHeight_ = utils.GetCellHeight();
+        cellWidth_ = utils.GetCellWidth();
+        utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    }
+    // Line of the first text that begins with start; -1 when there is none.
+    int lineOf(const std::string& start) const {
+        for (const auto& op : canvas_.ops(pages::RecordingCanvas::Op::Text))
+            if (op.text.rfind(start, 0) == 0) return op.y1 / cellHeight_;
+        return -1;
+    }
+    int columnOf(const std::string& start) const {
+        for (const auto& op : canvas_.ops(pages::RecordingCanvas::Op::Text))
+            if (op.text.rfind(start, 0) == 0) return op.x1 / cellWidth_;
+        return -1;
+    }
+    const pages::RecordingCanvas& canvas() const { return canvas_; }
+    int cellHeight() const { return cellHeight_; }
+    int cellWidth() const { return cellWidth_; }
+
+private:
+    pages::RecordingCanvas canvas_;
+    int cellHeight_ = 1;
+    int cellWidth_ = 1;
+};
+
+TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) {
+    DiveRecord d = square(18.0, 120);
+    d.bottomTime = 2400;
+    page->SetDive(&d);
+    const PrintedPage printed(page->pageTexts(), d);
+    EXPECT_EQ(printed.lineOf(lang("DECO_TEXT018")), 22);
+    EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 25);
+    EXPECT_EQ(printed.lineOf(lang("DECO_PRT005")), 11);
+    EXPECT_EQ(printed.lineOf(lang("DECO_STR010") + "  " + lang("DECO_PRT001") + " D"), 9);
+    EXPECT_EQ(printed.columnOf(lang("DECO_STR010") + "  "), 12);
+    const auto* depth = printed.canvas().findText("18.00");
+    ASSERT_NE(depth, nullptr) << "the depth at the cursor, trimmed";
+    EXPECT_EQ(depth->y1, 13 * printed.cellHeight());
+    EXPECT_EQ(depth->x1, 65 * printed.cellWidth());
+    EXPECT_EQ(printed.lineOf("To 1000 m"), 35);
+    EXPECT_GE(printed.canvas().ops(pages::RecordingCanvas::Op::Rect).size(), 1u) << "the icon";
+}
+
+TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
+    DiveRecord d = square(18.0, 225);  // 75 min: beyond the last row, two stops
+    d.profileLength = 225 * 20;
+    page->SetDive(&d);
+    moveTo(225);
+    ASSERT_EQ(page->lb_1->count(), 5);
+    deco::DecoPageTexts texts = page->pageTexts();
+    texts.lb_1.insert(texts.lb_1.begin(), "Stop at 9 m: 1 min");  // three stops and the violation
+    const PrintedPage printed(texts, d);
+    EXPECT_EQ(printed.lineOf("Stop at 9 m"), 24);
+    EXPECT_EQ(printed.lineOf(lang("DECO_STR015")), 29);
+    EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 31);
+    EXPECT_EQ(printed.lineOf(lang("DECO_TEXT018")), -1) << "no safety-stop row";
+
+    DiveRecord none;
+    none.diveLength = 1200;
+    none.maxDepth = 12;
+    page->SetDive(&none);
+    const PrintedPage withoutSamples(page->pageTexts(), none);
+    EXPECT_EQ(withoutSamples.lineOf(lang("DECO_TEXT016")), -1);
+    EXPECT_EQ(withoutSamples.lineOf(lang("DECO_TEXT017")), -1);
+}
+
+TEST(DecoPrintout, WordsSplitAtBlanksWithQuotesKeptTogether) {
+    EXPECT_EQ(deco::wordOf("5 m - 3 min", 1), "5");
+    EXPECT_EQ(deco::wordOf("5 m - 3 min", 4), "3");
+    EXPECT_EQ(deco::wordOf("  a  'b c' \"d", 2), "b c");
+    EXPECT_EQ(deco::wordOf("  a  'b c' \"d", 3), "d");
+    EXPECT_EQ(deco::wordOf("a", 2), "");
+}
+
+// Prints into a PDF file; with PELAGORDIN_SHOTS the file is kept there for looking at.
+std::string printTarget(const testsupport::TempDir& dir, const char* name) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    return shots ? (fs::path(shots) / name).string() : dir.file(name);
+}
+
+TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
+    DiveRecord d = square(18.0, 200);
+    d.profileLength = 3300;
+    page->SetDive(&d);
+    moveTo(151);
+    ProgramState.textPrintFont = "10.Courier New";
+    const std::string pdf = printTarget(home, "deco-print.pdf");
+    platform::ScriptedPrintService printers;
+    printers.answerPdf(pdf);
+    dialogs.expectMessage("DECO_TEXT031");
+    page->toolbarButton(102)->trigger();
+    EXPECT_EQ(printers.log(), std::vector<std::string>{lang("DECO_TEXT029")});
+    const std::string bytes = testsupport::readFile(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << "one page";
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD002");
+
+    printers.answerCancel();
+    page->OnToolbarCommand(102, 2);
+    EXPECT_EQ(dialogs.messages().size(), 1u) << "a cancel says nothing";
+
+    printers.answerPdf(home.file("no such folder/deco.pdf"));
+    dialogs.expectMessage("DECO_TEXT033");
+    page->OnToolbarCommand(102, 2);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[1].titleKey, "MSG_HEAD001");
+    EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
+    EXPECT_EQ(common::wutils().printGrid().canvas(), nullptr);
+}
+
+TEST_F(DecoPage, Screenshot) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    for (const char* language : {"English", "Czech"}) {
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
+        page->ApplyTexts();
+        DiveRecord d = square(18.0, 200);
+        d.profileLength = 3300;
+        page->SetDive(&d);
+        moveTo(151);
+        page->show();
+        page->grab().save(QString::fromStdString((fs::path(shots) / (std::string("deco-") + language + ".png")).string()));
+        DiveRecord noDeco = square(18.0, 120);
+        page->SetDive(&noDeco);
+        page->grab().save(
+            QString::fromStdString((fs::path(shots) / (std::string("deco-nodeco-") + language + ".png")).string()));
+    }
+}
+
+// The main window reads the shipped tables at start-up and replaces them on request 12 only with a
+// file that could be read.
+class DecoTablesOfTheMainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        ProgramState.reset();
+        platform::setClock([] { return std::time_t{1797262032}; });
+    }
+    void start() {
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        form->requestTimer->stop();
+        form->autosaveTimer->stop();
+        form->clockTimer->stop();
+        form->splashTimer->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(DecoTablesOfTheMainWindow, StartUpReadsTheShippedFile) {
+    start();
+    EXPECT_EQ(form->decoTables().sets.size(), 4u);
+}
+
+TEST_F(DecoTablesOfTheMainWindow, AMissingFileAtStartUpIsReportedAndLeavesNoTables) {
+    fs::remove(home.file("Buehlmann.DCT"));
+    dialogs.expectMessage("MAINFORM_STR176");
+    start();
+    EXPECT_TRUE(form->decoTables().empty());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find("Buehlmann.DCT"), std::string::npos) << "the message names the file";
+}
+
+TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWasRead) {
+    start();
+    const std::string shipped = ProgramState.decoTablePath;
+    testsupport::writeFile(home.file("small.dct"), table);
+
+    // A file that does not exist: reported, the tables and the path stay.
+    dialogs.answerFile(home.file("none.dct"));
+    dialogs.expectMessage("MAINFORM_STR176");
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+    EXPECT_EQ(form->decoTables().sets.size(), 4u);
+    EXPECT_EQ(ProgramState.decoTablePath, shipped);
+
+    // The same file in other letters: nothing happens.
+    std::string upper = shipped;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    dialogs.answerFile(upper);
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.decoTablePath, shipped);
+
+    // Cancelled: nothing.
+    dialogs.answerFile(std::nullopt);
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+
+    dialogs.answerFile(home.file("small.dct"));
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+    EXPECT_EQ(form->decoTables().sets.size(), 1u);
+    EXPECT_EQ(ProgramState.decoTablePath, home.file("small.dct"));
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("small.dct"), std::string::npos)
+        << "the new path is saved";
+}
+
+}  // namespace

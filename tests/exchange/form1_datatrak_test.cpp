@@ -1,0 +1,163 @@
+// Requests 4 and 16 in the main window: a DataTrak file imported with its questions and report, and
+// the dives of the tree exported in the tree's order.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/divetreetext.h"
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "exchange/importwin.h"
+#include "exchange/logic/datatrak.h"
+#include "modalscript.h"
+#include "platform/clock.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start, const char* area, const char* site) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    d->diveLength = 1800;
+    d->area = area;
+    d->site = site;
+    d->computerSerial = 4711;
+    return d;
+}
+
+std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+class DataTrakCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        ProgramState.reset();
+        common::resetNameTables();
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        form->requestTimer->stop();
+        form->autosaveTimer->stop();
+        form->clockTimer->stop();
+        form->splashTimer->stop();
+        ProgramState.computerSerial = 4711;
+        ProgramState.logbookModified = false;
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    void addDive(std::unique_ptr<logbook::DiveRecord> d) {
+        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ProgramState.diveCount = ProgramState.dives.liveCount();
+    }
+    void run(int request) {
+        ProgramState.postRequest(request);
+        form->DispatchRequest();
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+    testsupport::ModalScript modals;
+};
+
+TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
+    const auto one = diveAt(1457170200, "Egypt", "Ras Mohammed");
+    const auto two = diveAt(1457256600, "Egypt", "Jackson Reef");
+    const std::string file = home.file("dives.LOG");
+    testsupport::writeFile(file, bytesOf(exchange::exportDataTrak({one.get(), two.get()}, 4711)));
+
+    auto deleted = diveAt(1000000000, "Old", "Old");
+    deleted->deleted = true;
+    addDive(std::move(deleted));
+
+    dialogs.expectMessage("MAINFORM_STR149", platform::MessageAnswer::Yes);
+    dialogs.expectMessage("MAINFORM_STR161");  // how many were purged
+    dialogs.answerFile(file);
+    std::string counts;
+    modals.expect("importwin", [&counts](QDialog& d) {
+        auto& w = static_cast<importwin&>(d);
+        counts = w.label_celkem->text().toStdString() + "/" + w.label_prijato->text().toStdString();
+        w.cb_OK->click();
+    });
+    run(REQUEST_IMPORT_LOG);
+
+    EXPECT_EQ(counts, "2 dives/2 dives");
+    ASSERT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(ProgramState.dives.at(1).site, "Jackson Reef");
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(1)) << "the last record's dive is selected";
+}
+
+TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
+    const std::string notLog = home.file("notes.LOG");
+    testsupport::writeFile(notLog, "plain text, not a logbook");
+    dialogs.answerFile(notLog);
+    dialogs.expectMessage("MAINFORM_STR154");
+    run(REQUEST_IMPORT_LOG);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find(notLog), std::string::npos);
+
+    dialogs.answerFile(home.file("missing.LOG"));
+    dialogs.expectMessage("MAINFORM_STR153");
+    run(REQUEST_IMPORT_LOG);
+    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_FALSE(ProgramState.logbookModified);
+
+    // Keeping the deleted dives ends the import before any dialog.
+    auto deleted = diveAt(1000000000, "Old", "Old");
+    deleted->deleted = true;
+    addDive(std::move(deleted));
+    dialogs.expectMessage("MAINFORM_STR149", platform::MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR150");
+    run(REQUEST_IMPORT_LOG);
+    EXPECT_EQ(ProgramState.dives.size(), 1u);
+}
+
+TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
+    addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
+    addDive(diveAt(1457256600, "chorvatsko", "Baron Gautsch"));
+    addDive(diveAt(1486000000, "Česko", "Lom Borek"));
+    addDive(diveAt(1486100000, "Egypt", "Abu Nuhas"));
+    addDive(diveAt(1489000000, "Chorvatsko", "Žlutá skála"));
+    for (int viewType = 0; viewType <= 4; ++viewType) {
+        SCOPED_TRACE(viewType);
+        ProgramState.treeViewType = viewType;
+        form->RebuildDiveTree();
+        const std::string out = home.file("export" + std::to_string(viewType));
+        dialogs.expectMessage("MAINFORM_STR203");
+        dialogs.answerFile(out);
+        run(REQUEST_EXPORT_LOG);
+
+        const auto order = divetree::treeOrder(ProgramState.dives, viewType, nullptr);
+        ASSERT_EQ(order.size(), 5u);
+        EXPECT_EQ(testsupport::readFile(out + ".LOG"), bytesOf(exchange::exportDataTrak(order, 4711)));
+    }
+    EXPECT_FALSE(ProgramState.logbookModified);
+}
+
+TEST_F(DataTrakCommands, ExportRefusesAReadOnlyOrEmptyTreeAndReportsAFailedWrite) {
+    ProgramState.logbookReadOnly = true;
+    dialogs.expectMessage("MAINFORM_STR228");
+    run(REQUEST_EXPORT_LOG);
+    ProgramState.logbookReadOnly = false;
+    dialogs.expectMessage("MAINFORM_STR202");
+    run(REQUEST_EXPORT_LOG);
+
+    addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
+    form->RebuildDiveTree();
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(home.file("no-such-folder/out.LOG"));
+    dialogs.expectMessage("MAINFORM_STR206");
+    run(REQUEST_EXPORT_LOG);
+}
+
+}  // namespace

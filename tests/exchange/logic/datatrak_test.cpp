@@ -1,0 +1,502 @@
+#include "exchange/logic/datatrak.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "exchange/logic/computermatch.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Sets the time zone for as long as it lives.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (old_.empty()) unsetenv("TZ");
+        else setenv("TZ", old_.c_str(), 1);
+        tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::string old_;
+};
+
+// Builds .LOG files field by field, as the format lays them out.
+struct LogBuilder {
+    Bytes bytes;
+
+    void u8(std::uint32_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+    void u16(std::uint32_t v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u24(std::uint32_t v) {
+        u16(v);
+        u8(v >> 16);
+    }
+    void u32(std::uint32_t v) {
+        u16(v);
+        u16(v >> 16);
+    }
+    void text(const std::string& dos) {
+        u8(static_cast<std::uint32_t>(dos.size()));
+        bytes.insert(bytes.end(), dos.begin(), dos.end());
+    }
+    void header(std::uint32_t kind, std::uint32_t serial, std::uint32_t count) {
+        u16(kind);
+        u32(serial);
+        u16(count);
+        u32(0x64001400);
+    }
+};
+
+// One record's fields, raw as the file holds them.
+struct RawRecord {
+    std::uint32_t day = 152005;  // 5 March 2016
+    std::uint32_t minute = 10 * 60 + 30;
+    std::uint32_t logByte1 = 7;
+    std::string area = "Egypt";
+    std::string site = "Ras Mohammed";
+    std::uint32_t altitudeClass = 1;
+    std::uint32_t interval = 90;  // 1 h 30 min
+    std::uint32_t weather = 2;
+    std::uint32_t air = 2450;
+    std::uint32_t suit = 3;
+    std::uint32_t tank = 1200;
+    std::uint32_t depth = 2345;
+    std::uint32_t length = 47;
+    std::uint32_t water = 1850;
+    std::uint32_t used = 15000;
+    std::uint32_t diveType = 0x84;
+    std::uint32_t activities = 0x3;
+    std::string other;
+    std::string buddies = "Jana";
+    std::string comment = "Reef";
+    std::uint32_t alarms = 1;
+    std::uint32_t deviceClock = 123456;
+    std::uint32_t model = 63;
+    std::uint32_t logByte2 = 9;
+    Bytes logBytes = {1, 2, 3, 4, 5, 6};
+    Bytes profile;
+};
+
+void addRecord(LogBuilder& b, const RawRecord& r) {
+    b.u16(0xA0);
+    b.u24(r.day);
+    b.u8(r.logByte1);
+    b.u16(r.minute);
+    b.text(r.area);
+    b.text(r.site);
+    b.u8(r.altitudeClass);
+    b.u16(r.interval);
+    b.u8(r.weather);
+    b.u16(r.air);
+    b.u8(r.suit);
+    b.u16(r.tank);
+    b.u16(r.depth);
+    b.u16(r.length);
+    b.u16(r.water);
+    b.u16(r.used);
+    b.u16(r.diveType);
+    b.u16(r.activities);
+    b.text(r.other);
+    b.text(r.buddies);
+    b.text(r.comment);
+    b.u16(r.alarms);
+    b.u16(1);
+    b.u32(r.deviceClock);
+    b.u8(r.model);
+    b.u8(r.logByte2);
+    b.bytes.insert(b.bytes.end(), r.logBytes.begin(), r.logBytes.end());
+    b.u16(static_cast<std::uint32_t>(r.profile.size()));
+    b.bytes.insert(b.bytes.end(), r.profile.begin(), r.profile.end());
+}
+
+Bytes logFile(const std::vector<RawRecord>& records, std::uint32_t serial = 4711, int count = -1) {
+    LogBuilder b;
+    b.header(0xA1, serial, count < 0 ? static_cast<std::uint32_t>(records.size()) : static_cast<std::uint32_t>(count));
+    for (const RawRecord& r : records) addRecord(b, r);
+    return b.bytes;
+}
+
+RawRecord recordOnDay(std::uint32_t day) {
+    RawRecord r;
+    r.day = day;
+    return r;
+}
+
+struct Imported {
+    exchange::DataTrakImportResult result;
+    exchange::DataTrakImportOutcome outcome;
+    logbook::DiveList dives;
+    std::int32_t serial = 4711;
+};
+
+void import(const Bytes& file, Imported& out, int answer = 0, bool acceptOld = true, std::int32_t preset = 200) {
+    exchange::DataTrakImportHooks hooks;
+    hooks.acceptOldKind = [acceptOld] { return acceptOld; };
+    hooks.askOtherComputer = [answer] { return answer; };
+    out.result = exchange::importDataTrak(file, out.dives, out.serial, preset, hooks, out.outcome);
+}
+
+// The Part's arithmetic for a machine on Central European time.
+std::uint32_t centralEuropeanStart(std::uint32_t day, std::uint32_t minute, bool summer) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(day) * 86400 - 11676099600LL + minute * 60 -
+                                      (summer ? 3600 : 0));
+}
+
+TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
+    const TimeZone zone("Europe/Prague");
+    RawRecord r;
+    r.area = "\x8A\x9F";  // DOS 852: the letters map through the table
+    Imported in;
+    import(logFile({r}), in);
+    ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
+    ASSERT_EQ(in.dives.size(), 1u);
+    const logbook::DiveRecord& d = in.dives.at(0);
+    EXPECT_EQ(d.source, logbook::SourceDataTrak);
+    EXPECT_EQ(d.startTime, centralEuropeanStart(r.day, r.minute, false));
+    EXPECT_EQ(d.logByte1, 7);
+    EXPECT_EQ(d.area, "Öč");
+    EXPECT_EQ(d.site, "Ras Mohammed");
+    EXPECT_EQ(d.altitudeClass, 1);
+    EXPECT_EQ(d.surfaceInterval, 5400);
+    EXPECT_EQ(d.weather, 2);
+    EXPECT_DOUBLE_EQ(d.airTemperature, 24.5);
+    EXPECT_EQ(d.suit, 3);
+    EXPECT_EQ(d.tankVolume, 12);
+    EXPECT_DOUBLE_EQ(d.maxDepth, 23.45);
+    EXPECT_EQ(d.diveLength, 47 * 60);
+    EXPECT_DOUBLE_EQ(d.waterTemperature, 18.5);
+    EXPECT_EQ(d.pressureUsed, 150);
+    EXPECT_EQ(d.startPressure, 200);
+    EXPECT_EQ(d.endPressure, 50);
+    EXPECT_EQ(d.diveType, 0x84u);
+    EXPECT_EQ(d.activities, 0x3u);
+    EXPECT_EQ(d.buddies, "Jana");
+    EXPECT_EQ(d.comment, "Reef");
+    EXPECT_EQ(d.alarms, 1u);
+    EXPECT_EQ(d.deviceClock, 123456);
+    EXPECT_EQ(d.computerModel, 63);
+    EXPECT_EQ(d.logByte2, 9);
+    EXPECT_EQ(d.logBytes, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(d.computerSerial, 4711);
+    EXPECT_EQ(d.computerMatch, 0);
+    EXPECT_TRUE(d.samples.empty());
+    EXPECT_EQ(in.outcome.report.read, 1);
+    EXPECT_EQ(in.outcome.report.accepted, 1);
+}
+
+TEST(DataTrakImport, LimitsAndNotRecordedValues) {
+    struct Case {
+        const char* name;
+        void (*change)(RawRecord&);
+        void (*check)(const logbook::DiveRecord&);
+    };
+    const Case cases[] = {
+        {"interval of a day", [](RawRecord& r) { r.interval = 1440; },
+         [](const logbook::DiveRecord& d) { EXPECT_EQ(d.surfaceInterval, 0); }},
+        {"interval just under a day", [](RawRecord& r) { r.interval = 1439; },
+         [](const logbook::DiveRecord& d) { EXPECT_EQ(d.surfaceInterval, 23 * 3600 + 59 * 60); }},
+        {"air 81 degrees", [](RawRecord& r) { r.air = 8100; },
+         [](const logbook::DiveRecord& d) { EXPECT_DOUBLE_EQ(d.airTemperature, 0.0); }},
+        {"air 80 degrees", [](RawRecord& r) { r.air = 8000; },
+         [](const logbook::DiveRecord& d) { EXPECT_DOUBLE_EQ(d.airTemperature, 80.0); }},
+        {"air below zero as written", [](RawRecord& r) { r.air = static_cast<std::uint16_t>(-250); },
+         [](const logbook::DiveRecord& d) { EXPECT_DOUBLE_EQ(d.airTemperature, 0.0); }},
+        {"tank 121 l", [](RawRecord& r) { r.tank = 12100; },
+         [](const logbook::DiveRecord& d) { EXPECT_EQ(d.tankVolume, 0); }},
+        {"pressure 301 bar", [](RawRecord& r) { r.used = 30100; },
+         [](const logbook::DiveRecord& d) {
+             EXPECT_EQ(d.pressureUsed, 0);
+             EXPECT_EQ(d.startPressure, 0);
+         }},
+        {"depth not recorded", [](RawRecord& r) { r.depth = 0x7FFF; },
+         [](const logbook::DiveRecord& d) { EXPECT_DOUBLE_EQ(d.maxDepth, 0.0); }},
+        {"dive time not recorded", [](RawRecord& r) { r.length = 0x7FFF; },
+         [](const logbook::DiveRecord& d) { EXPECT_EQ(d.diveLength, 0); }},
+        {"other activity sets its bit", [](RawRecord& r) { r.other = "Photo"; },
+         [](const logbook::DiveRecord& d) {
+             EXPECT_EQ(d.otherActivity, "Photo");
+             EXPECT_EQ(d.activities, 0x3u | 1u << 12);
+         }},
+        {"text ends at its first zero byte", [](RawRecord& r) { r.comment = std::string("ab\0cd", 5); },
+         [](const logbook::DiveRecord& d) { EXPECT_EQ(d.comment, "ab"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawRecord r;
+        c.change(r);
+        Imported in;
+        import(logFile({r}), in);
+        ASSERT_EQ(in.dives.size(), 1u);
+        c.check(in.dives.at(0));
+    }
+}
+
+TEST(DataTrakImport, AnEndPressureBelowZeroIsCorrectedAndCounted) {
+    RawRecord r;
+    r.used = 25000;
+    Imported in;
+    import(logFile({r}), in, 0, true, 200);
+    ASSERT_EQ(in.dives.size(), 1u);
+    EXPECT_EQ(in.dives.at(0).startPressure, 300);
+    EXPECT_EQ(in.dives.at(0).endPressure, 50);
+    EXPECT_EQ(in.outcome.correctedPressures, 1);
+}
+
+TEST(DataTrakImport, HeaderKinds) {
+    Bytes old = logFile({RawRecord{}});
+    old[0] = 0;
+    Bytes wrong = logFile({RawRecord{}});
+    wrong[0] = 0xA2;
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool acceptOld;
+        exchange::DataTrakImportResult result;
+        std::size_t dives;
+    };
+    const Case cases[] = {
+        {"current kind", logFile({RawRecord{}}), false, exchange::DataTrakImportResult::Imported, 1},
+        {"old kind accepted", old, true, exchange::DataTrakImportResult::Imported, 1},
+        {"old kind declined", old, false, exchange::DataTrakImportResult::Declined, 0},
+        {"another kind", wrong, true, exchange::DataTrakImportResult::WrongKind, 0},
+        {"a cut header", Bytes(old.begin(), old.begin() + 7), true, exchange::DataTrakImportResult::WrongKind, 0},
+        {"empty", {}, true, exchange::DataTrakImportResult::WrongKind, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported in;
+        import(c.file, in, 0, c.acceptOld);
+        EXPECT_EQ(in.result, c.result);
+        EXPECT_EQ(in.dives.size(), c.dives);
+    }
+}
+
+TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
+    // Three records, the header counting two: the third is skipped.
+    Imported two;
+    import(logFile({recordOnDay(152005), recordOnDay(152006), recordOnDay(152007)}, 4711, 2), two);
+    EXPECT_EQ(two.dives.size(), 2u);
+    EXPECT_EQ(two.outcome.report.read, 2);
+
+    // Garbage of odd length before and between records: the markers are found byte by byte.
+    LogBuilder b;
+    b.header(0xA1, 4711, 2);
+    b.u8(0x55);
+    addRecord(b, recordOnDay(152005));
+    for (std::uint8_t g : {0x01, 0xA0, 0x33}) b.u8(g);
+    addRecord(b, recordOnDay(152012));
+    Imported garbage;
+    import(b.bytes, garbage);
+    EXPECT_EQ(garbage.dives.size(), 2u);
+
+    // A record cut inside its fields is not a dive; the ones before it stay.
+    Bytes cut = logFile({recordOnDay(152005), recordOnDay(152006)});
+    cut.resize(cut.size() - 30);
+    Imported partial;
+    import(cut, partial);
+    EXPECT_EQ(partial.dives.size(), 1u);
+    EXPECT_EQ(partial.outcome.report.read, 1);
+}
+
+TEST(DataTrakImport, ADateNoStartTimeHoldsIsRejected) {
+    const TimeZone zone("UTC");
+    // 1 January 1960 and 1 January 2200 lie outside 1970..2106; 1 January 2000 does not.
+    Imported in;
+    import(logFile({recordOnDay(131487), recordOnDay(219146), recordOnDay(146097)}), in);
+    ASSERT_EQ(in.dives.size(), 1u);
+    EXPECT_EQ(in.dives.at(0).startTime, 946722600u);  // 2000-01-01 10:30 UTC
+    EXPECT_EQ(in.outcome.report.read, 3);
+    EXPECT_EQ(in.outcome.report.rejected, 2);
+    EXPECT_EQ(in.outcome.outOfRange, 2);
+    ASSERT_EQ(in.outcome.report.rejects.size(), 2u);
+    EXPECT_EQ(in.outcome.report.rejects[0].reason, exchange::REJECT_OUT_OF_RANGE);
+}
+
+TEST(DataTrakImport, Profiles) {
+    // Model 164: a 25-byte head, whole groups of 8 bytes, then pairs of what is left.
+    RawRecord r;
+    r.model = 164;
+    for (int i = 0; i < 25; ++i) r.profile.push_back(static_cast<std::uint8_t>(i));
+    const Bytes group = {0x10, 0x41, 0x20, 0x02, 0x30, 0x83, 0xAA, 0xBB};
+    r.profile.insert(r.profile.end(), group.begin(), group.end());
+    const Bytes rest = {0x04, 0x00, 0x08, 0x00, 0x0C, 0x00, 0x99};
+    r.profile.insert(r.profile.end(), rest.begin(), rest.end());
+    Imported in;
+    import(logFile({r}), in);
+    ASSERT_EQ(in.dives.size(), 1u);
+    const logbook::DiveRecord& d = in.dives.at(0);
+    ASSERT_EQ(d.samples.size(), 6u);
+    EXPECT_EQ(d.profileLength, 120);
+    EXPECT_EQ(d.profileHead[24], 24);
+    EXPECT_DOUBLE_EQ(d.samples[0].depth, (0x10 << 2 | 1) * 0.15625);
+    EXPECT_EQ(d.samples[0].eventBits, 1u);
+    EXPECT_EQ(d.samples[2].warningWord, 0xAAu);
+    EXPECT_EQ(d.samples[2].extraByte, 0xBBu);
+    EXPECT_DOUBLE_EQ(d.samples[5].depth, (0x0C << 2) * 0.15625);
+    EXPECT_EQ(d.samples[5].warningWord, 0u);
+
+    // A profile shorter than its model's head takes only its own bytes: the next record survives.
+    RawRecord shortHead;
+    shortHead.profile = {1, 2, 3, 4, 5};
+    Imported two;
+    import(logFile({shortHead, recordOnDay(152080)}), two);
+    ASSERT_EQ(two.dives.size(), 2u);
+    EXPECT_TRUE(two.dives.at(0).samples.empty());
+    EXPECT_EQ(two.dives.at(0).profileHead[4], 5);
+}
+
+TEST(DataTrakImport, TheOtherComputerQuestion) {
+    logbook::DiveList none;
+    struct Case {
+        int answer;
+        exchange::DataTrakImportResult result;
+        std::int32_t logbookSerial;
+        std::int32_t diveSerial;
+        std::int32_t match;
+    };
+    const Case cases[] = {
+        {exchange::MATCH_NEW_COMPUTER, exchange::DataTrakImportResult::Imported, 999, 999, 0},
+        {exchange::MATCH_OLD_COMPUTER, exchange::DataTrakImportResult::Imported, 4711, 999, 1},
+        {exchange::MATCH_BORROWED, exchange::DataTrakImportResult::Imported, 4711, 999, 2},
+        {exchange::MATCH_ABANDON, exchange::DataTrakImportResult::Abandoned, 4711, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Imported in;
+        import(logFile({RawRecord{}}, 999), in, c.answer);
+        EXPECT_EQ(in.result, c.result);
+        EXPECT_EQ(in.serial, c.logbookSerial);
+        if (c.result != exchange::DataTrakImportResult::Imported) {
+            EXPECT_TRUE(in.dives.empty());
+            continue;
+        }
+        ASSERT_EQ(in.dives.size(), 1u);
+        EXPECT_EQ(in.dives.at(0).computerSerial, c.diveSerial);
+        EXPECT_EQ(in.dives.at(0).computerMatch, c.match);
+    }
+}
+
+TEST(DataTrakTime, LocalWallClockSurvivesEveryTimeZone) {
+    // 5 March 2016 (winter) and 5 July 2016 (summer), 00:30 and 10:30.
+    for (const char* zone : {"Europe/Prague", "America/New_York", "Asia/Tokyo", "UTC"}) {
+        const TimeZone tz(zone);
+        for (std::uint32_t day : {152005u, 152127u}) {
+            for (std::uint32_t minute : {30u, 630u}) {
+                SCOPED_TRACE(std::string(zone) + " " + std::to_string(day) + " " + std::to_string(minute));
+                std::uint32_t start = 0;
+                ASSERT_TRUE(exchange::dataTrakStartTime(day, minute, start));
+                const std::time_t t = start;
+                std::tm local{};
+                localtime_r(&t, &local);
+                EXPECT_EQ(local.tm_hour * 60 + local.tm_min, static_cast<int>(minute));
+                std::uint32_t backDay = 0;
+                std::uint32_t backMinute = 0;
+                ASSERT_TRUE(exchange::dataTrakDayAndMinute(start, backDay, backMinute));
+                EXPECT_EQ(backDay, day);
+                EXPECT_EQ(backMinute, minute);
+            }
+        }
+    }
+    const TimeZone prague("Europe/Prague");
+    std::uint32_t start = 0;
+    ASSERT_TRUE(exchange::dataTrakStartTime(152127, 30, start));
+    EXPECT_EQ(start, centralEuropeanStart(152127, 30, true));
+}
+
+TEST(DataTrakText, LettersThroughTheTable) {
+    EXPECT_EQ(exchange::dataTrakTextToUtf8("\x94\x8B\x81\xFB"), "ööüü");
+    // Letters with an exact counterpart are written as it.
+    EXPECT_EQ(exchange::utf8ToDataTrakText("öÖüÜ"), "\x94\x99\x81\x9A");
+    EXPECT_EQ(exchange::utf8ToDataTrakText("Žluťoučký kůň"), "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5");
+    EXPECT_EQ(exchange::utf8ToDataTrakText(std::string(300, 'a')).size(), 255u);
+}
+
+TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
+    const TimeZone zone("Europe/Prague");
+    logbook::DiveRecord d;
+    std::uint32_t start = 0;
+    ASSERT_TRUE(exchange::dataTrakStartTime(152127, 30, start));
+    d.startTime = start;
+    d.logByte1 = 7;
+    d.area = "Chorvatsko";
+    d.site = "Žlutá skála";
+    d.altitudeClass = 2;
+    d.surfaceInterval = 5400;
+    d.weather = 3;
+    d.airTemperature = 8.2;
+    d.suit = 4;
+    d.tankVolume = 15;
+    d.maxDepth = 8.2;
+    d.diveLength = 2820;
+    d.waterTemperature = 14.3;
+    d.pressureUsed = 120;
+    d.diveType = 0x44;
+    d.activities = 0x1005;
+    d.otherActivity = "Foto";
+    d.buddies = "Petr, Jana";
+    d.comment = std::string(300, 'x');
+    d.alarms = 0x21;
+    d.deviceClock = 654321;
+    d.computerModel = 255;
+    d.logByte2 = 5;
+    d.logBytes = {9, 8, 7, 6, 5, 4};
+    d.samples.resize(3);  // profiles are not exported
+
+    const Bytes file = exchange::exportDataTrak({&d}, 4711);
+    // Header, then 8.2 written as 820 (air at offset 12+2+3+1+2+11+12+1+2+1, depth 5 further on).
+    ASSERT_GE(file.size(), 60u);
+    EXPECT_EQ(file[0], 0xA1);
+    EXPECT_EQ(file[6], 1);
+    const std::size_t air = 12 + 2 + 3 + 1 + 2 + (1 + 10) + (1 + 11) + 1 + 2 + 1;
+    EXPECT_EQ(file[air] | file[air + 1] << 8, 820);
+    EXPECT_EQ(file[air + 5] | file[air + 6] << 8, 820);
+    EXPECT_EQ(file[file.size() - 2] | file[file.size() - 1] << 8, 0);
+
+    Imported in;
+    import(file, in, 0, true, 200);
+    ASSERT_EQ(in.dives.size(), 1u);
+    const logbook::DiveRecord& back = in.dives.at(0);
+    EXPECT_EQ(back.startTime, d.startTime);
+    EXPECT_EQ(back.site, d.site);
+    EXPECT_EQ(back.surfaceInterval, d.surfaceInterval);
+    EXPECT_DOUBLE_EQ(back.airTemperature, 8.2);
+    EXPECT_DOUBLE_EQ(back.maxDepth, 8.2);
+    EXPECT_DOUBLE_EQ(back.waterTemperature, 14.3);
+    EXPECT_EQ(back.tankVolume, 15);
+    EXPECT_EQ(back.diveLength, 2820);
+    EXPECT_EQ(back.pressureUsed, 120);
+    EXPECT_EQ(back.activities, 0x1005u);
+    EXPECT_EQ(back.otherActivity, "Foto");
+    EXPECT_EQ(back.buddies, d.buddies);
+    EXPECT_EQ(back.comment, std::string(255, 'x'));
+    EXPECT_EQ(back.alarms, 0x21u);
+    EXPECT_EQ(back.deviceClock, 654321);
+    EXPECT_EQ(back.computerModel, 255);
+    EXPECT_EQ(back.logByte1, 7);
+    EXPECT_EQ(back.logByte2, 5);
+    EXPECT_EQ(back.logBytes, d.logBytes);
+    EXPECT_TRUE(back.samples.empty());
+
+    // The same file into the same logbook again adds nothing.
+    import(file, in, 0, true, 200);
+    EXPECT_EQ(in.dives.size(), 1u);
+    EXPECT_EQ(in.outcome.report.rejected, 1);
+    EXPECT_EQ(in.outcome.report.accepted, 0);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Loading a saved raw image (".ARW") from arbitrary file contents: the reader only takes a path, so
+// the bytes go through a temporary file. A buffer the reader accepts is converted as the Load
+// command converts it.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "exchange/logic/aladinconvert.h"
+#include "exchange/logic/arwfile.h"
+#include "logbook/divelist.h"
+
+namespace {
+
+const std::string& scratchPath() {
+    static const std::string path = [] {
+        char name[] = "/dev/shm/arw_fuzz_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+// Removes the scratch file when an input is done (libFuzzer ends without running exit handlers).
+struct ScratchCleanup {
+    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ScratchCleanup cleanup;
+    const std::string& path = scratchPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+
+    exchange::RxBuffer buffer;
+    if (exchange::readArwFile(path, buffer) != exchange::ARW_OK) return 0;
+    const exchange::AladinImage image(buffer.data() + aladin::imageOffset, aladin::convertedSize);
+    logbook::DiveList dives;
+    exchange::LogbookComputer computer;
+    exchange::AladinImportOutcome outcome;
+    (void)exchange::importAladinImage(image, 2, dives, computer, {}, {}, outcome);
+    return 0;
+}

@@ -1,0 +1,61 @@
+// The language-file reader on arbitrary file contents. The reader only takes a path, so the bytes
+// go through a temporary file; every key read is then looked up again and must be found.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/langstore.h"
+
+namespace {
+
+const std::string& scratchPath() {
+    static const std::string path = [] {
+        char name[] = "/dev/shm/langstore_fuzz_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+// Removes the scratch file when an input is done (libFuzzer ends without running exit handlers).
+struct ScratchCleanup {
+    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
+};
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ScratchCleanup cleanup;
+    const std::string& path = scratchPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+
+    common::LangStore store;
+    if (common::LangStore::load(path, store) != common::LangStore::LoadResult::Loaded) std::abort();
+    (void)store.lookup("MAINFORM_STR001");
+    // A store this small is walked whole, so every key it holds finds the text of the first entry
+    // with that key (compared without regard to ASCII case).
+    if (store.size() > common::LangStore::maxLookupSteps) return 0;
+    const auto& entries = store.entries();
+    for (const common::LangStore::Entry& entry : entries) {
+        const auto first = std::find_if(entries.begin(), entries.end(), [&](const common::LangStore::Entry& e) {
+            return std::equal(e.key.begin(), e.key.end(), entry.key.begin(), entry.key.end(),
+                              [](char a, char b) { return lower(a) == lower(b); });
+        });
+        if (store.lookup(entry.key) != first->text) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,130 @@
+// lgbdump --deco TABLEFILE LOGBOOK [--dive I] [--cursor K]
+//
+// Evaluates dive I of the logbook (0-based in list order; every dive when absent) against the
+// table file at sample cursor K (when absent, the end of the dive: the decompression page's
+// slider maximum) as the decompression page does, and prints dive.<I>.status=ok|none|beyond, then
+// (unless none) the result's fields dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>,
+// dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as
+// itself, NUL as nothing.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "deco/logic/decompression.h"
+#include "deco/logic/decotables.h"
+#include "lgbdump.h"
+#include "logbook/divelist.h"
+#include "platform/cnumber.h"
+
+namespace lgbdump {
+namespace {
+
+void put(const std::string& name, const std::string& value) { std::printf("%s=%s\n", name.c_str(), value.c_str()); }
+void putInt(const std::string& name, std::int64_t v) { put(name, platform::formatInt(v)); }
+void putDouble(const std::string& name, double v) { put(name, platform::formatDoubleShortest(v)); }
+
+std::optional<int> parseIndex(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+// The slider's maximum: the sample count, or the recorded length in 20-second steps.
+std::int32_t lastCursor(const logbook::DiveRecord& d) {
+    if (!d.samples.empty()) return static_cast<std::int32_t>(d.samples.size());
+    return (d.profileLength != 0 ? d.profileLength : d.diveLength) / logbook::DiveRecord::sampleSeconds;
+}
+
+void dumpDive(const deco::DecoTables& tables, const logbook::DiveRecord& dive, std::size_t index,
+              std::optional<int> cursor) {
+    deco::DecoEvaluation out;
+    const deco::DecoStatus status = deco::Decompression().ComputeTableDeco(
+        tables, dive.altitude, dive.altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
+        cursor ? *cursor : lastCursor(dive), &dive, out);
+    const std::string p = "dive." + std::to_string(index) + ".";
+    put(p + "status", status == deco::DecoStatus::Ok ? "ok" : status == deco::DecoStatus::Beyond ? "beyond" : "none");
+    if (status == deco::DecoStatus::None) return;
+    const deco::DecoResult& r = out.result;
+    putInt(p + "altitudeFrom", r.altitudeFrom);
+    putInt(p + "altitudeTo", r.altitudeTo);
+    putDouble(p + "endDepth", r.endDepth);
+    putDouble(p + "averageDepth", r.averageDepth);
+    putInt(p + "elapsedTime", r.elapsedTime);
+    putInt(p + "penaltyTime", r.penaltyTime);
+    putDouble(p + "safetyStopDepth", r.safetyStopDepth);
+    putInt(p + "safetyStopTime", r.safetyStopTime);
+    putInt(p + "noDeco", r.noDeco ? 1 : 0);
+    putInt(p + "ascentTime", r.ascentTime);
+    putInt(p + "stopTime", r.stopTime);
+    put(p + "group", r.group == '\0' ? std::string() : std::string(1, r.group));
+    putInt(p + "zeroGroupTime", r.zeroGroupTime);
+    putInt(p + "cabinFlightWait", r.cabinFlightWait);
+    for (std::size_t j = 0; j < out.ascentLegs.size(); ++j) {
+        const std::string l = p + "leg." + std::to_string(j) + ".";
+        putDouble(l + "fromDepth", out.ascentLegs[j].fromDepth);
+        putDouble(l + "toDepth", out.ascentLegs[j].toDepth);
+        putDouble(l + "ascentSpeed", out.ascentLegs[j].ascentSpeed);
+        putInt(l + "legTime", out.ascentLegs[j].legTime);
+    }
+    for (std::size_t j = 0; j < out.stops.size(); ++j) {
+        const std::string s = p + "stop." + std::to_string(j) + ".";
+        putDouble(s + "depth", out.stops[j].depth);
+        putInt(s + "duration", out.stops[j].duration);
+    }
+    for (std::size_t j = 0; j < out.flyWaits.size(); ++j) {
+        const std::string f = p + "fly." + std::to_string(j) + ".";
+        putInt(f + "value", out.flyWaits[j].value);
+        putInt(f + "waitTime", out.flyWaits[j].waitTime);
+    }
+}
+
+int dumpDeco(const Args& args) {
+    std::string tableFile;
+    std::string logbookFile;
+    std::optional<int> dive;
+    std::optional<int> cursor;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--deco" && i + 2 < args.size() && tableFile.empty()) {
+            tableFile = args[++i];
+            logbookFile = args[++i];
+        } else if (args[i] == "--dive" && i + 1 < args.size() && !dive) {
+            dive = parseIndex(args[++i]);
+            if (!dive) return usage();
+        } else if (args[i] == "--cursor" && i + 1 < args.size() && !cursor) {
+            cursor = parseIndex(args[++i]);
+            if (!cursor) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (tableFile.empty()) return usage();
+
+    deco::DecoTables tables;
+    if (deco::loadDecoTables(tableFile, tables) != deco::TableLoadResult::Loaded) {
+        std::fprintf(stderr, "1 the table file cannot be read\n");
+        return 1;
+    }
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    logbook::LoadReport report;
+    const logbook::LoadResult loaded = logbook::loadLogbook(logbookFile, header, dives, report);
+    if (loaded != logbook::LoadOk) {
+        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+        return 1;
+    }
+    if (dive) {
+        if (static_cast<std::size_t>(*dive) >= dives.size()) {
+            std::fprintf(stderr, "3 no such dive\n");
+            return 1;
+        }
+        dumpDive(tables, dives.at(static_cast<std::size_t>(*dive)), static_cast<std::size_t>(*dive), cursor);
+        return 0;
+    }
+    for (std::size_t i = 0; i < dives.size(); ++i) dumpDive(tables, dives.at(i), i, cursor);
+    return 0;
+}
+
+const VerbRegistration registration("--deco", "--deco TABLEFILE LOGBOOK [--dive I] [--cursor K]", dumpDeco);
+
+}  // namespace
+}  // namespace lgbdump

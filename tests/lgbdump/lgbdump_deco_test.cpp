@@ -1,0 +1,127 @@
+// lgbdump's decompression verbs: --tables prints what the reader loaded, --deco what the engine
+// makes of a logbook's dives, on a small table file and a logbook written by the program's writer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "logbook/divelist.h"
+#include "logbook/logbookfile.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun lgbdump(const std::string& args) {
+    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
+    ToolRun run{-1, {}};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n"
+    "*SAFETY 5 3\n"
+    "*DIVEUPVEL 0 9 10\n"
+    "*STOP 6\n"
+    "*LINE 18  50 D 0 0\n"
+    "*LINE 18  60 E 1 4\n"
+    "*ENDSET\n"
+    "*RGTABLE 0 1000 2\n"
+    "*RGDEPTHS 12 21\n"
+    "*RGLINE A 20 10\n"
+    "*RGLINE D 100 60\n"
+    "*ENDRGTABLE\n"
+    "*GNDTABLE 0 1000 2\n"
+    "*GNDTRNSF A\n"
+    "*GNDLINE D   30  180 9 8\n"
+    "*ENDGNDTABLE\n"
+    "*FLYTABLE 0 1000 2\n"
+    "*FLYGROUP D E\n"
+    "*FLYLINE 2000 60 120\n"
+    "*ENDFLYTABLE\n";
+
+std::unique_ptr<logbook::DiveRecord> squareDive(std::uint32_t start, double depth, int samples, int altitude) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    d->maxDepth = depth;
+    d->altitude = altitude;
+    d->altitudeClass = 1;
+    d->profileLength = samples * 20;
+    d->diveLength = samples * 20;
+    logbook::ProfileSample s;
+    s.depth = depth;
+    d->samples.assign(static_cast<std::size_t>(samples), s);
+    return d;
+}
+
+class LgbdumpDeco : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::writeFile(dir.file("t.dct"), table);
+        logbook::LogbookHeader header;
+        header.logbookId = logbook::makeLogbookId();
+        logbook::DiveList dives;
+        auto a = squareDive(1000000000, 18.0, 120, 0);
+        auto b = squareDive(1000100000, 18.0, 151, 0);
+        auto c = squareDive(1000200000, 18.0, 30, 5000);
+        ASSERT_EQ(dives.insert(a), logbook::DiveList::Inserted);
+        ASSERT_EQ(dives.insert(b), logbook::DiveList::Inserted);
+        ASSERT_EQ(dives.insert(c), logbook::DiveList::Inserted);
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::saveLogbook(dir.file("d.lgb"), header, dives, false, report), logbook::SaveOk);
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(LgbdumpDeco, TablesPrintsWhatTheReaderLoaded) {
+    const ToolRun run = lgbdump("--tables " + dir.file("t.dct"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"set.0.stopCount=2", "set.0.safetyStopTime=180", "set.0.group=A",
+                             "set.0.band.0.shallowDepth=0", "set.0.band.0.ascentSpeed=0.16666666666666666",
+                             "set.0.stop.0=6", "set.0.stop.1=", "set.0.row.1.bottomTime=3600", "set.0.row.1.group=E",
+                             "set.0.row.1.stop.0=60", "set.0.row.1.stop.1=240", "set.0.link.rg=0",
+                             "set.0.link.gnd=0", "set.0.link.fly=0", "rg.0.columnDepths.1=21",
+                             "rg.0.row.1.times.0=6000", "gnd.0.columnGroups.0=A", "gnd.0.columnGroups.1=",
+                             "gnd.0.row.0.cabinFlightWait=1800", "gnd.0.row.0.zeroGroupTime=10800",
+                             "gnd.0.row.0.times.1=480", "fly.0.row.0.value=2000", "fly.0.row.0.times.1=7200"}) {
+        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+    }
+    EXPECT_NE(lgbdump("--tables " + dir.file("none.dct")).status, 0);
+}
+
+TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
+    ToolRun run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"dive.0.status=ok", "dive.0.noDeco=1", "dive.0.elapsedTime=2400", "dive.0.group=D",
+                             "dive.0.zeroGroupTime=10800", "dive.0.fly.0.value=2000", "dive.0.fly.0.waitTime=3600",
+                             "dive.0.leg.0.fromDepth=9", "dive.0.leg.0.legTime=54", "dive.1.status=ok",
+                             "dive.1.noDeco=0", "dive.1.stop.0.depth=6", "dive.1.stop.0.duration=60",
+                             "dive.1.stop.1.depth=0", "dive.1.stopTime=300", "dive.2.status=none"}) {
+        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("dive.2.elapsedTime"), std::string::npos) << "none prints nothing more";
+
+    run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --dive 1 --cursor 0");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "dive.1.elapsedTime=0")) << run.out;
+    EXPECT_EQ(run.out.find("dive.0."), std::string::npos);
+
+    EXPECT_NE(lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --dive 9").status, 0);
+    EXPECT_NE(lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --cursor x").status, 0);
+}
+
+}  // namespace

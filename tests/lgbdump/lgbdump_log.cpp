@@ -1,0 +1,128 @@
+// lgbdump --import-log FILE [--into LOGBOOK] [--answer N] OUT
+// lgbdump --export-log LOGBOOK OUT
+//
+// --import-log reads a DataTrak logbook file as the program's import command does, into an empty
+// logbook or into LOGBOOK: dives marked deleted are purged and an old-kind file is read (the
+// questions answered Yes), the other-dive-computer question is answered N (0 by default). It
+// prints the import report and saves the result to OUT. --export-log writes the dives the dive
+// tree of LOGBOOK shows, in the tree's order, as a DataTrak file OUT. A refused file prints
+// refused=<message key> and exits 3.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/divetreetext.h"
+#include "exchange/logic/datatrak.h"
+#include "lgbdump.h"
+#include "logbook/divelist.h"
+#include "platform/cnumber.h"
+#include "platform/replacefile.h"
+
+namespace lgbdump {
+namespace {
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool loadInto(const std::string& path, logbook::LogbookHeader& header, logbook::DiveList& dives, bool& packed) {
+    logbook::LoadReport report;
+    const logbook::LoadResult loaded = logbook::loadLogbook(path, header, dives, report);
+    if (loaded != logbook::LoadOk) {
+        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+        return false;
+    }
+    packed = report.compressed;
+    return true;
+}
+
+int refused(const char* key) {
+    std::printf("refused=%s\n", key);
+    return 3;
+}
+
+int importLog(const Args& args) {
+    std::string file;
+    std::string into;
+    std::string out;
+    int answer = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--import-log" && i + 1 < args.size() && file.empty()) {
+            file = args[++i];
+        } else if (args[i] == "--into" && i + 1 < args.size() && into.empty()) {
+            into = args[++i];
+        } else if (args[i] == "--answer" && i + 1 < args.size()) {
+            const std::string& n = args[++i];
+            if (n != "0" && n != "1" && n != "2" && n != "4") return usage();
+            answer = n[0] - '0';
+        } else if (out.empty() && args[i].rfind("--", 0) != 0) {
+            out = args[i];
+        } else {
+            return usage();
+        }
+    }
+    if (file.empty() || out.empty()) return usage();
+
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    bool packed = false;
+    if (into.empty()) {
+        header.logbookId = logbook::makeLogbookId();
+    } else if (!loadInto(into, header, dives, packed)) {
+        return 1;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(file, bytes)) return refused("MAINFORM_STR153");
+    dives.purgeDeleted();
+
+    exchange::DataTrakImportHooks hooks;
+    hooks.acceptOldKind = [] { return true; };
+    hooks.askOtherComputer = [answer] { return answer; };
+    exchange::DataTrakImportOutcome outcome;
+    const exchange::DataTrakImportResult result =
+        exchange::importDataTrak(bytes, dives, header.computerSerial, header.presetStartPressure, hooks, outcome);
+    if (result == exchange::DataTrakImportResult::WrongKind) return refused("MAINFORM_STR154");
+
+    const exchange::ImportReport& r = outcome.report;
+    std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\ncorrected=%d\n",
+                result == exchange::DataTrakImportResult::Abandoned ? "abandoned" : "converted", r.read, r.accepted,
+                r.rejected, outcome.correctedPressures);
+    for (std::size_t i = 0; i < r.rejects.size(); ++i) {
+        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
+    }
+    logbook::SaveReport saveReport;
+    if (logbook::saveLogbook(out, header, dives, packed, saveReport) != logbook::SaveOk) {
+        std::fprintf(stderr, "1 the file cannot be written\n");
+        return 1;
+    }
+    return 0;
+}
+
+int exportLog(const Args& args) {
+    if (args.size() != 3 || args[0] != "--export-log") return usage();
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    bool packed = false;
+    if (!loadInto(args[1], header, dives, packed)) return 1;
+
+    const auto passes = [](const logbook::DiveRecord&) { return true; };
+    const std::vector<const logbook::DiveRecord*> shown = divetree::treeOrder(dives, header.treeViewType, passes);
+    const std::vector<std::uint8_t> bytes = exchange::exportDataTrak(shown, header.computerSerial);
+    if (!platform::replaceFile(args[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        return refused("MAINFORM_STR206");
+    }
+    std::printf("exported=%zu\n", shown.size());
+    return 0;
+}
+
+const VerbRegistration importRegistration("--import-log", "--import-log FILE [--into LOGBOOK] [--answer N] OUT",
+                                          importLog);
+const VerbRegistration exportRegistration("--export-log", "--export-log LOGBOOK OUT", exportLog);
+
+}  // namespace
+}  // namespace lgbdump

@@ -1,0 +1,275 @@
+// The add-dive and join commands in a started main window: offscreen, a fresh program directory,
+// a fixed clock, scripted answers and dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/form1.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "exchange/modalscript.h"
+#include "pages/tabform1.h"
+#include "platform/clock.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+#include "tools/joind.h"
+#include "tools/newdive.h"
+
+namespace {
+
+using platform::MessageAnswer;
+
+constexpr std::time_t fixedNow = 1797262032;       // 14 Dec 2026 15:27:12 UTC
+constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        ProgramState.reset();
+        common::resetNameTables();
+        platform::setClock([] { return fixedNow; });
+        testsupport::writeFile(home.file("Pelagordin.INI"),
+                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
+        form = std::make_unique<Form1>(ProgramState);
+        ASSERT_TRUE(form->StartUp(""));
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    // A downloaded dive of 30 minutes with a profile of 90 samples at 10 m.
+    logbook::DiveRecord* add(std::uint32_t start, std::int32_t interval = 0) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = start;
+        d->diveLength = 1800;
+        d->profileLength = 1800;
+        d->samples.resize(90);
+        for (auto& s : d->samples) s.depth = 10.0;
+        d->source = logbook::SourcePlugin;
+        d->surfaceInterval = interval;
+        d->area = "Krk";
+        logbook::DiveRecord* placed = d.get();
+        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ProgramState.diveCount = ProgramState.dives.liveCount();
+        form->AddDiveToTree(placed, false, false);
+        return placed;
+    }
+    void select(const logbook::DiveRecord* dive) { form->tv_1->setCurrentItem(form->FindDiveTreeItem(dive)); }
+    void run(int code) {
+        ProgramState.postRequest(code);
+        form->DispatchRequest();
+    }
+    std::vector<std::string> treeTexts() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
+            out.push_back(group->text(0).toStdString());
+            for (int j = 0; j < group->childCount(); ++j) out.push_back("  " + group->child(j)->text(0).toStdString());
+        }
+        return out;
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
+    {
+        testsupport::ModalScript script;
+        script.expect("newdive", [](QDialog& d) {
+            auto& n = static_cast<newdive&>(d);
+            n.textb_day->setText(QStringLiteral("05"));
+            n.textb_month->setText(QStringLiteral("03"));
+            n.textb_year->setText(QStringLiteral("2001"));
+            n.textb_hourin->setText(QStringLiteral("09"));
+            n.textb_minin->setText(QStringLiteral("07"));
+            n.textb_depth->setText(QStringLiteral("21.5"));
+            n.textb_lenmin->setText(QStringLiteral("40"));
+            n.cb_1->click();
+        });
+        run(REQUEST_ADD_DIVE);
+    }
+    ASSERT_EQ(ProgramState.dives.size(), 1u);
+    const logbook::DiveRecord& added = ProgramState.dives.at(0);
+    EXPECT_EQ(added.startTime, march5th2001);
+    EXPECT_TRUE(added.isNew);
+    EXPECT_EQ(added.source, logbook::SourceUser);
+    EXPECT_EQ(ProgramState.diveCount, 1);
+    EXPECT_EQ(ProgramState.shownCount, 1);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(form->selectedDive(), &added);
+    EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2001 05. March 09:07"}));
+    EXPECT_EQ(form->tabForm1->shownDive(), &added);
+
+    // Cancelled: nothing more.
+    {
+        testsupport::ModalScript script;
+        script.expect("newdive", [](QDialog& d) { static_cast<newdive&>(d).cb_2->click(); });
+        run(REQUEST_ADD_DIVE);
+    }
+    EXPECT_EQ(ProgramState.dives.size(), 1u);
+
+    // A dive over the first one is refused and not kept.
+    dialogs.expectMessage("MAINFORM_STR145");
+    {
+        testsupport::ModalScript script;
+        script.expect("newdive", [](QDialog& d) {
+            auto& n = static_cast<newdive&>(d);
+            n.textb_day->setText(QStringLiteral("05"));
+            n.textb_month->setText(QStringLiteral("03"));
+            n.textb_year->setText(QStringLiteral("2001"));
+            n.textb_hourin->setText(QStringLiteral("09"));
+            n.textb_minin->setText(QStringLiteral("20"));
+            n.textb_depth->setText(QStringLiteral("10"));
+            n.textb_lenmin->setText(QStringLiteral("30"));
+            n.cb_1->click();
+        });
+        run(REQUEST_ADD_DIVE);
+    }
+    EXPECT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_EQ(ProgramState.shownCount, 1);
+}
+
+TEST_F(Program, JoinWithThePreviousDiveMergesAndShowsTheMergedDive) {
+    logbook::DiveRecord* e = add(march5th2001);
+    logbook::DiveRecord* l = add(march5th2001 + 1800 + 300, 300);
+    add(march5th2001 + 86400);
+    e->comment = "first";
+    l->comment = "second";
+    l->endPressure = 30;
+    select(l);
+    // An edit on the details page not committed yet: it must reach the later dive before the merge.
+    form->tabForm1->textb_airtemp->setText(QStringLiteral("21"));
+    dialogs.expectMessage("MAINFORM_STR172", MessageAnswer::Yes);
+    {
+        testsupport::ModalScript script;
+        script.expect("joind", [](QDialog& d) {
+            const auto& j = static_cast<joind&>(d);
+            EXPECT_TRUE(j.checkbox_alltime->isChecked());
+            j.cb_OK->click();
+        });
+        run(REQUEST_JOIN_PREVIOUS);
+    }
+    ASSERT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(&ProgramState.dives.at(0), e);
+    EXPECT_EQ(e->diveLength, 3900);
+    EXPECT_EQ(e->samples.size(), 90u + 15u + 90u);
+    EXPECT_EQ(e->comment, "first second");
+    EXPECT_DOUBLE_EQ(e->airTemperature, 21.0);
+    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(ProgramState.diveCount, 2);
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_EQ(form->selectedDive(), e);
+    EXPECT_EQ(e->treeItem, form->FindDiveTreeItem(e));
+    EXPECT_EQ(form->tabForm1->shownDive(), e);
+    EXPECT_EQ(treeTexts(), (std::vector<std::string>{"2001 - (2 dives)", "  05. March 09:07 - Krk",
+                                                     "  06. March 09:07 - Krk"}));
+    const auto& question = dialogs.messages()[0];
+    EXPECT_EQ(question.titleKey, "MSG_HEAD003");
+    EXPECT_EQ(question.buttons, platform::MessageButtons::YesNo);
+    EXPECT_NE(question.text.find("05.03.2001 09:07"), std::string::npos) << question.text;
+    EXPECT_NE(question.text.find("05.03.2001 09:42"), std::string::npos) << question.text;
+
+    // A later commit of the pages writes the merged values, not those from before the join.
+    form->OnTabSelect();
+    EXPECT_EQ(e->comment, "first second");
+    EXPECT_EQ(e->endPressure, 30);
+
+    // The next dive of that year joins the group that is there.
+    add(march5th2001 + 2 * 86400);
+    EXPECT_EQ(form->tv_1->topLevelItemCount(), 1);
+    EXPECT_EQ(treeTexts()[0], "2001 - (3 dives)");
+}
+
+TEST_F(Program, JoinWithTheNextDiveNeverLetsThePagesWriteOldValues) {
+    logbook::DiveRecord* e = add(march5th2001);
+    logbook::DiveRecord* l = add(march5th2001 + 1800 + 300, 300);
+    l->comment = "later";
+    l->endPressure = 40;
+    select(e);
+    form->tabForm1->textb_airtemp->setText(QStringLiteral("19"));
+    dialogs.expectMessage("MAINFORM_STR172", MessageAnswer::Yes);
+    {
+        testsupport::ModalScript script;
+        script.expect("joind", [](QDialog& d) { static_cast<joind&>(d).cb_OK->click(); });
+        run(REQUEST_JOIN_NEXT);
+    }
+    ASSERT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_EQ(e->comment, " later");
+    EXPECT_DOUBLE_EQ(e->airTemperature, 19.0);
+    EXPECT_EQ(form->tabForm1->shownDive(), e);
+    form->OnTabSelect();
+    EXPECT_EQ(e->comment, " later");
+    EXPECT_EQ(e->endPressure, 40);
+    EXPECT_EQ(treeTexts(), (std::vector<std::string>{"2001 - (1 dive)", "  05. March 09:07 - Krk"}));
+}
+
+TEST_F(Program, JoinRefusalsAndNoChangeTheLogbook) {
+    logbook::DiveRecord* e = add(march5th2001);
+    logbook::DiveRecord* l = add(march5th2001 + 1800 + 300, 300);
+
+    form->tv_1->setCurrentItem(nullptr);
+    dialogs.expectMessage("MAINFORM_STR162");
+    run(REQUEST_JOIN_NEXT);
+
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0));
+    dialogs.expectMessage("MAINFORM_STR163");
+    run(REQUEST_JOIN_NEXT);
+
+    select(e);
+    ProgramState.filterActive = true;
+    dialogs.expectMessage("MAINFORM_STR164");
+    run(REQUEST_JOIN_NEXT);
+    ProgramState.filterActive = false;
+
+    ProgramState.treeViewType = 2;
+    dialogs.expectMessage("MAINFORM_STR165");
+    run(REQUEST_JOIN_NEXT);
+    ProgramState.treeViewType = 0;
+
+    dialogs.expectMessage("MAINFORM_STR166");
+    run(REQUEST_JOIN_PREVIOUS);
+
+    l->source = logbook::SourceUser;
+    dialogs.expectMessage("MAINFORM_STR170");
+    run(REQUEST_JOIN_NEXT);
+    l->source = logbook::SourcePlugin;
+
+    dialogs.expectMessage("MAINFORM_STR172", MessageAnswer::No);
+    run(REQUEST_JOIN_NEXT);
+
+    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(e->samples.size(), 90u);
+    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(ProgramState.shownCount, 2);
+}
+
+TEST_F(Program, AJoinTooLongIsRefusedAfterTheOptions) {
+    logbook::DiveRecord* e = add(march5th2001);
+    add(march5th2001 + 1800 + 300, 300);
+    e->diveLength = std::numeric_limits<std::int32_t>::max() - 100;
+    select(e);
+    dialogs.expectMessage("MAINFORM_STR172", MessageAnswer::Yes);
+    dialogs.expectMessage("MAINFORM_STR169");
+    {
+        testsupport::ModalScript script;
+        script.expect("joind", [](QDialog& d) { static_cast<joind&>(d).cb_OK->click(); });
+        run(REQUEST_JOIN_NEXT);
+    }
+    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(form->tabForm1->shownDive(), e);
+}
+
+}  // namespace
