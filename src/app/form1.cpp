@@ -266,6 +266,7 @@ void Form1::createPages() {
     tabForm1 = new TabForm1;
     tabForm1->SetModifiedFlag(&state_.logbookModified);
     tabForm2 = new TabForm2;
+    connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
     tabForm3 = new TabForm3;
     tabForm3->SetTables(&decoTables_);
     tabForm3->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });

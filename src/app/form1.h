@@ -84,7 +84,10 @@ public:
     // Requests.
     void OnMenuCommand(int code);
     bool OnCommand(int commandId);
+    // Runs the oldest waiting request, if any.
     void DispatchRequest();
+    // The code of the request being run (the join reads which way to join); 0 between requests.
+    int runningRequest() const { return runningRequest_; }
     void UpdateCommandStates();
     void OnTreeSelect();
     void OnTabSelect();
@@ -302,6 +305,8 @@ private:
     std::string arwFileFolder_;
     platform::LogbookLock logbookMutex_;
     int autosaveCounter_ = 0;
+    int runningRequest_ = 0;
+    int loadedLanguage_ = -1;  // the language whose texts are in the store
     bool saveBusy_ = false;
     bool modifiedMark_ = false;
     std::string statusPrefix_;

@@ -41,10 +41,13 @@ platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* tex
 int Form1::LoadLanguageFile(int language) {
     const std::string path = common::languageFilePath(programDir_, language);
     const auto result = common::LangStore::load(path, state_.langEntries);
-    return result == common::LangStore::LoadResult::Loaded ? 0 : static_cast<int>(result);
+    if (result != common::LangStore::LoadResult::Loaded) return static_cast<int>(result);
+    loadedLanguage_ = language;
+    return 0;
 }
 
 void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
+    const int failed = state_.language;
     if (LoadLanguageFile(state_.language) != 0) {
         if (fromSettings) tabForm5->RevertLanguage();
         if (state_.langEntries.empty()) {
@@ -56,7 +59,12 @@ void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
             request.icon = platform::MessageIcon::Stop;
             platform::dialogs().message(request);
         } else {
-            showMessage("MSG_HEAD001", "MAINFORM_STR268", platform::MessageIcon::Stop);
+            // The texts in force stay, and so does their language: a language whose file did not
+            // load must not be saved as the choice, or every later start would come up without texts.
+            state_.language = loadedLanguage_;
+            const std::string path = common::languageFilePath(programDir_, failed);
+            showMessage("MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                        common::formatText(text("SOUND_STR006"), path));
         }
         return;
     }

@@ -111,9 +111,15 @@ int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
     };
     hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
     tv_1->setUpdatesEnabled(false);
-    const int result = logbookstore::load(state_, logbookMutex_, path, hooks);
+    logbook::LoadReport report;
+    const int result = logbookstore::load(state_, logbookMutex_, path, hooks, &report);
     tv_1->setUpdatesEnabled(true);
     progressWindow->Close();
+    if (result == logbook::LoadOk && !report.complete) {
+        // The store opened it read-only; the user learns why and how much is missing.
+        showMessage("MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                    common::formatText(text("SOUND_STR001"), path, static_cast<long>(report.loaded)));
+    }
     if (result != 1) {
         tabForm5->ShowNewDiveDefaults();
         UpdateStatusPanes();

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "app/logbookstore.h"
 #include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
@@ -75,12 +76,27 @@ void Form1::OpenLogbookCommand() {
         answer = showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel) return;
     }
-    const auto chosen = platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190"));
+    // A name that no file has yet starts a new logbook.
+    platform::FileRequest request = logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
+    request.mustExist = false;
+    const auto chosen = platform::dialogs().chooseFile(request);
     if (!chosen) return;
     if (QString::fromStdString(*chosen).compare(QString::fromStdString(state_.logbookPath), Qt::CaseInsensitive) == 0) {
         return;
     }
     const std::string path = withLogbookExtension(*chosen);
+    // A file that would be refused is refused now, while the open logbook is still whole and open.
+    if (QFileInfo::exists(QString::fromStdString(path))) {
+        const logbook::LoadResult check = logbook::checkLogbook(path);
+        if (check != logbook::LoadOk) {
+            const char* reason = check == logbook::LoadCannotOpen    ? "SOUND_STR003"
+                                 : check == logbook::LoadNewerFormat ? "SOUND_STR005"
+                                                                     : "SOUND_STR004";
+            showMessage("MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop, MessageButtons::Ok,
+                        common::formatText(text("SOUND_STR002"), path, text(reason)));
+            return;
+        }
+    }
     int options = (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST;
     newlogbForm.SetOptions(&options);
     newlogbForm.Create(this);
@@ -125,8 +141,7 @@ void Form1::OpenLogbookCommand() {
     } else {
         // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
         // writable, whatever the previous one was.
-        state_.logbookId = logbook::makeLogbookId();
-        state_.logbookReadOnly = !logbookMutex_.acquire(state_.logbookId);
+        logbookstore::startNew(state_, logbookMutex_);
         UpdateCaption();
         RebuildDiveTree();
     }

@@ -1,4 +1,5 @@
-// The request dispatcher: commands post a code, the 200 ms tick runs it, one at a time.
+// The request dispatcher: menus, toolbar, accelerators, pages and dialogs post a code into the
+// program state's queue; each 200 ms tick runs the oldest waiting one.
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
@@ -14,31 +15,32 @@
 #include "pages/tabform4.h"
 
 void Form1::OnMenuCommand(int code) {
-    if (state_.request == 0) state_.request = code;
+    state_.postRequest(code);
 }
 
 bool Form1::OnCommand(int commandId) {
-    if (state_.request != 0) return false;
-    state_.request = commandId;
+    state_.postRequest(commandId);
     return true;
 }
 
 void Form1::DispatchRequest() {
     if (state_.dispatchBusy) return;
     state_.dispatchBusy = true;
-    // The code stays posted while its action runs: the join reads it, and menus post nothing.
-    if (state_.request != 0) runRequest(state_.request);
+    // The running code is kept here, not in the queue: the join reads which way to join from it,
+    // and codes posted meanwhile wait their turn.
+    runningRequest_ = state_.takeRequest();
+    if (runningRequest_ != 0) runRequest(runningRequest_);
 
     if (modifiedMark_ != state_.logbookModified) {
         modifiedMark_ = state_.logbookModified;
         statusPrefix_ = modifiedText_;
         ShowIdleStatus();
     }
-    if (state_.request != 0) {
+    if (runningRequest_ != 0) {
         ShowIdleStatus();
         UpdateCommandStates();
     }
-    state_.request = 0;
+    runningRequest_ = 0;
     state_.dispatchBusy = false;
 }
 
@@ -84,6 +86,7 @@ void Form1::runRequest(int code) {
         case REQUEST_SAVE_LOGBOOK_AS: SaveLogbookAsCommand(); break;
         case REQUEST_REFRESH_DIVE_ICON: RefreshDiveIcon(); break;
         case REQUEST_CHOOSE_ARCHIVE_DIR: ChooseDirectoryCommand(1); break;
+        case REQUEST_CHOOSE_PLAN_DIR: ChooseDirectoryCommand(2); break;
         case REQUEST_MAIL_REPORT: MailDiveReport(); break;
         case REQUEST_TEXT_PRINT_FONT: ChoosePrintFont(1); break;
         case REQUEST_GRAPH_PRINT_FONT: ChoosePrintFont(2); break;

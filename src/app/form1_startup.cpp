@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/form1.h"
+#include "app/logbookstore.h"
 #include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
@@ -169,6 +170,10 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
             state_.logbookReadOnly = true;
             UpdateCaption();
         }
+    } else {
+        // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
+        logbookstore::startNew(state_, logbookMutex_);
+        UpdateCaption();
     }
 
     // A logbook without a dive computer while plug-ins exist gets the first one.

@@ -5,9 +5,11 @@
 
 namespace logbookstore {
 
-int load(MINFO& state, platform::LogbookLock& lock, const std::string& path, const LoadHooks& hooks) {
+int load(MINFO& state, platform::LogbookLock& lock, const std::string& path, const LoadHooks& hooks,
+         logbook::LoadReport* reportOut) {
     logbook::LogbookHeader header = state.logbookHeader(0);
-    logbook::LoadReport report;
+    logbook::LoadReport local;
+    logbook::LoadReport& report = reportOut ? *reportOut : local;
     const logbook::LoadResult result =
         logbook::loadLogbook(path, header, state.dives, report, {hooks.diveAdded, hooks.progress});
     if (result == logbook::LoadCannotOpen) {
@@ -24,7 +26,14 @@ int load(MINFO& state, platform::LogbookLock& lock, const std::string& path, con
     state.diveCount = state.dives.liveCount();
     lock.release();
     state.logbookReadOnly = !lock.acquire(state.logbookId);
+    if (result == logbook::LoadOk && !report.complete) state.logbookReadOnly = true;
     return result;
+}
+
+void startNew(MINFO& state, platform::LogbookLock& lock) {
+    state.logbookId = logbook::makeLogbookId();
+    lock.release();
+    state.logbookReadOnly = !lock.acquire(state.logbookId);
 }
 
 SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedStart, const SaveHooks& hooks) {

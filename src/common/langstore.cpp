@@ -119,7 +119,10 @@ LangStore::LoadResult LangStore::load(const std::string& path, LangStore& out) {
     if (!exists) return LoadResult::Missing;
     std::string bytes;
     if (!readWholeFile(path, bytes)) return LoadResult::Unreadable;
-    out = parseLanguageFile(bytes);
+    // A file without a single text would leave every caption and message "?KEY".
+    LangStore parsed = parseLanguageFile(bytes);
+    if (parsed.empty()) return LoadResult::Empty;
+    out = std::move(parsed);
     return LoadResult::Loaded;
 }
 

@@ -24,9 +24,10 @@ public:
     };
 
     enum class LoadResult {
-        Loaded = 0,      // the store was replaced (possibly by an empty one)
+        Loaded = 0,      // the store was replaced
         Unreadable = 1,  // the file exists but could not be read; the store is unchanged
         Missing = 2,     // no such file; the store is unchanged
+        Empty = 3,       // the file holds no text at all; the store is unchanged
     };
 
     // A lookup gives up after this many comparisons, so a huge store cannot stall the window.

@@ -1,11 +1,12 @@
-// The program's one record of global state (class MINFO, instance ProgramState): the pending
-// request, the open logbook's counters, identity and presets, every value of the settings file,
+// The program's one record of global state (class MINFO, instance ProgramState): the waiting
+// requests, the open logbook's counters, identity and presets, every value of the settings file,
 // the dive list and the filter, and the graph colours. Member initialisers are the values start-up
 // gives before the settings file is read.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,14 @@ public:
     logbook::LogbookHeader logbookHeader(std::uint32_t selectedStart) const;
     void applyLogbookHeader(const logbook::LogbookHeader& header);
 
-    // Posts a request code for the dispatcher; pages and dialogs post through here.
-    void postRequest(std::int32_t code) { request = code; }
+    // Posts a request code for the dispatcher; menus, pages and dialogs post through here. Codes
+    // wait first in first out; a code already waiting is not queued twice, and 0 is no request.
+    void postRequest(std::int32_t code);
+    // The oldest waiting code, taken off the queue; 0 when none waits.
+    std::int32_t takeRequest();
+    bool isRequestWaiting(std::int32_t code) const;
+    const std::deque<std::int32_t>& waitingRequests() const { return requests_; }
 
-    std::int32_t request = 0;       // pending request code; 0 none
     bool dispatchBusy = false;      // a request is running; the dispatcher starts nothing
     std::int32_t computerSerial = 0;
     std::int32_t diveCount = 0;     // dives in the list not marked deleted
@@ -100,6 +105,9 @@ public:
     std::array<common::Colour, graphColourCount> graphColours{};
     logbook::DiveFilter filter;
     std::vector<common::DepthSegment> decoProfile;  // the selected dive's profile in runs of equal depth
+
+private:
+    std::deque<std::int32_t> requests_;
 };
 
 extern MINFO ProgramState;

@@ -8,7 +8,11 @@
 #include <ctime>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
@@ -218,12 +222,14 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
     }
 
     const long total = header.diveCount;
+    long liveRead = 0;
     DiveList::BulkInsert bulk(dives);
     while (!in.atEnd() && !cx->HasError()) {
         auto dive = std::make_unique<DiveRecord>();
         const DiveRead got = readDive(reader, report.format, *dive);
         if (got == DiveRead::Damaged) ++report.damaged;
         if (got != DiveRead::Ok) continue;
+        if (!dive->deleted) ++liveRead;
 
         const bool selected = header.selectedStart != 0 && dive->startTime == header.selectedStart;
         DiveRecord* placed = dive.get();
@@ -235,8 +241,38 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
         if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
         if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
     }
+    // The header counts the live dives that were saved: fewer of them, a damaged record or a
+    // broken block with bytes after it mean the file was cut short or damaged. (Looking for one
+    // more block at the very end sets the block error too; that is the normal end.)
+    report.complete = report.damaged == 0 && !(cx->HasError() && !in.atEnd()) && liveRead >= total;
     header.diveCount = dives.liveCount();
     return LoadOk;
+}
+
+LoadResult checkLogbook(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return LoadCannotOpen;
+    LoadResult result = LoadOk;
+    {
+        ByteReader in(file);
+        char signature[24];
+        std::uint32_t version = 0;
+        if (in.read(signature, sizeof signature) != sizeof signature ||
+            std::string_view(signature, sizeof signature) != logbookSignature ||
+            in.read(&version, sizeof version) != sizeof version) {
+            result = LoadNotALogbook;
+        } else if (static_cast<int>(version & 0xFFFF) > logbookFormat) {
+            result = LoadNewerFormat;
+        } else {
+            auto cx = std::make_unique<Compressx>();
+            cx->ResetReader();
+            FieldReader reader(*cx, in, (version & logbookCompressedBit) != 0);
+            LogbookHeader header;
+            if (!readHeader(reader, static_cast<int>(version & 0xFFFF), header)) result = LoadNotALogbook;
+        }
+    }
+    std::fclose(file);
+    return result;
 }
 
 LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList& dives, LoadReport& report,
@@ -293,20 +329,68 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
 
 std::string backupPath(const std::string& path) { return platform::withoutExtension(path) + ".BAK"; }
 
+namespace {
+
+// A symlinked logbook is saved where it points, so the link survives the rename.
+std::string saveTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// A fresh file beside target. Mode 0666 lets the umask decide, as for any new file.
+int createBeside(const std::string& target, const char* kind, std::string& created) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = target + kind + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// A second name for target beside it, for the backup.
+bool linkBeside(const std::string& target, std::string& linked) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        linked = target + ".bak" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        if (::link(target.c_str(), linked.c_str()) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Makes a rename in folder durable.
+void syncFolder(const std::string& path) {
+    std::string folder = platform::folderOf(path);
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives, bool packed,
                        SaveReport& report, const std::function<void(int percent)>& progress) {
     report = {};
+    const std::string target = saveTarget(path);
+    struct stat old {};
+    const bool hadFile = ::stat(target.c_str(), &old) == 0;
+
     // Write beside the logbook so that the final rename stays on one file system.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temp;
+    const int fd = createBeside(target, ".new", temp);
     if (fd < 0) return SaveFailed;
-    std::FILE* file = fdopen(fd, "wb");
+    // The saved logbook keeps the previous file's mode, and its group where the owner may set it.
+    bool written = !hadFile || (fchmod(fd, old.st_mode & 07777) == 0);
+    if (written && hadFile) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    std::FILE* file = written ? fdopen(fd, "wb") : nullptr;
     if (!file) {
-        close(fd);
-        std::remove(temp.c_str());
+        ::close(fd);
+        ::unlink(temp.c_str());
         return SaveFailed;
     }
-    bool written;
     {
         ByteWriter out(file);
         written = writeLogbook(out, header, dives, packed, progress);
@@ -314,25 +398,25 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
     written = written && fsync(fileno(file)) == 0;
     written = (std::fclose(file) == 0) && written;
     if (!written) {
-        std::remove(temp.c_str());
+        ::unlink(temp.c_str());
         return SaveFailed;
     }
 
-    // rename() replaces its target in one step: the old backup goes only when the old file takes
-    // its place, and the old file only when the new one takes its place.
-    const std::string backup = backupPath(path);
-    const bool hadFile = access(path.c_str(), F_OK) == 0;
-    bool backedUp = false;
-    if (hadFile) {
-        backedUp = std::rename(path.c_str(), backup.c_str()) == 0;
-        report.backupFailed = !backedUp;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        if (backedUp) std::rename(backup.c_str(), path.c_str());
-        std::remove(temp.c_str());
-        report.backupFailed = false;
+    // The previous file gets a second name first, so the logbook's path never disappears: the new
+    // file replaces it in one rename, and only then does the second name replace the old backup.
+    // Up to that rename a failure leaves the file and its backup as they were.
+    std::string linked;
+    const bool haveLink = hadFile && linkBeside(target, linked);
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        if (haveLink) ::unlink(linked.c_str());
         return SaveFailed;
     }
+    if (hadFile) {
+        report.backupFailed = !haveLink || std::rename(linked.c_str(), backupPath(target).c_str()) != 0;
+        if (haveLink && report.backupFailed) ::unlink(linked.c_str());
+    }
+    syncFolder(target);
     return SaveOk;
 }
 

@@ -1,8 +1,9 @@
 // The logbook file (.LGB): a 24-byte signature, a version word (format in bits 0-15, bit 17 set
 // when the rest goes through compressed blocks), the header and then every dive of the list,
 // deleted ones included. Reading trusts nothing in the file: a damaged record is dropped and the
-// reader looks for the next one 4 bytes further on; what is sound is kept. Saving writes a new
-// file beside the old one and only then turns the old one into the ".BAK" backup.
+// reader looks for the next one 4 bytes further on; what is sound is kept, and the report says
+// whether the file was read whole. Saving writes a new file beside the old one and only then
+// turns the old one into the ".BAK" backup.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct LoadReport {
     int loaded = 0;                // dives that went into the list
     int refused = 0;               // sound records the list refused (overlap)
     int damaged = 0;               // records dropped as damaged or cut off
+    bool complete = false;         // every dive the header counts was read, nothing was damaged
 };
 
 struct LoadCallbacks {
@@ -56,6 +58,10 @@ struct LoadCallbacks {
 [[nodiscard]] LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList& dives,
                                      LoadReport& report, const LoadCallbacks& callbacks = {});
 
+// Whether the file at path opens as a logbook (its signature, format and header), without reading
+// a dive: LoadOk, or the reason loadLogbook() would refuse it.
+[[nodiscard]] LoadResult checkLogbook(const std::string& path);
+
 // The same from bytes in memory.
 [[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, LoadReport& report,
                                      const LoadCallbacks& callbacks = {});
@@ -63,6 +69,11 @@ struct LoadCallbacks {
 struct SaveReport {
     bool backupFailed = false;  // the new file is in place but the old one could not become ".BAK"
 };
+
+// Saving writes a temporary file beside the logbook with the previous file's mode (a new logbook
+// gets 0666 less the umask), gives the previous file a second name by a hard link, renames the new
+// file over the path and then the second name over the ".BAK"; the folder is synced last. The
+// path always names a whole logbook; a failure before the rename changes nothing on disk.
 
 // Writes header and dives to path; the header's dive count is taken from the list.
 [[nodiscard]] SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,

@@ -606,11 +606,13 @@ void TabForm2::OnNoteChanged(const QString& text) {
 // A changed start of ascent marks the logbook modified, so that closing asks to save it.
 void TabForm2::SetStartOfAscent(bool checked) {
     if (!dive) return;
-    const std::int32_t seconds = checked ? pages::startOfAscentSeconds(cursorIndex) : 0;
+    const std::int32_t limit = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
+    const std::int32_t seconds = checked ? pages::startOfAscentSeconds(cursorIndex, limit) : 0;
     if (dive->bottomTime != seconds) {
         dive->bottomTime = seconds;
         ProgramState.logbookModified = true;
     }
+    emit startOfAscentChanged();
     ProgramState.postRequest(REQUEST_SHOW_BOTTOM_TIME);
     redrawPending = true;
 }

@@ -166,6 +166,9 @@ public:
 signals:
     // A double click on a sample linked to an attached file: the quick view shows it.
     void quickViewRequested(const QString& path, const QPoint& clickPoint);
+    // The start of ascent of the dive shown changed. The dive-details page's time boxes must
+    // follow at once: a commit before the next dispatcher tick would write their old time back.
+    void startOfAscentChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,45 +1,45 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+// The code points of bytes 0x80..0xFF. The code page is fixed, so the table is ours rather than
+// the C library's (whose iconv may lack CP1250). The five bytes the code page leaves undefined
+// (0x81, 0x83, 0x88, 0x90, 0x98) map to the C1 controls of the same value, as Windows maps them,
+// so they survive a round trip instead of being replaced.
+constexpr std::array<char16_t, 128> highHalf = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 0x98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // 0xA0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // 0xA8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // 0xB8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // 0xC0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // 0xC8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // 0xD0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // 0xD8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // 0xE0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // 0xE8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // 0xF0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 0xF8
+};
 
-// Conversion tables, built once from the C library's own CP1250 definition. Every character of the
-// code page lies in the Basic Multilingual Plane, so each byte's UTF-8 form has at most 3 bytes and
-// the reverse map can be a flat array indexed by code point.
+// Every character of the code page lies in the Basic Multilingual Plane, so each byte's UTF-8 form
+// has at most 3 bytes and the reverse map can be a flat array indexed by code point.
 struct Tables {
-    std::array<char32_t, 256> codePoint{};
     std::array<std::array<char, 3>, 256> utf8{};
     std::array<unsigned char, 256> utf8Length{};
     // Code point -> byte of the code page; 0 means "not in the code page" (U+0000 is ASCII and
     // never looked up here).
-    std::vector<unsigned char> byteOf;
+    std::array<unsigned char, 0x10000> byteOf{};
 };
-
-char32_t decodeWithIconv(iconv_t cd, unsigned char byte) {
-    if (cd == reinterpret_cast<iconv_t>(-1)) return replacementCharacter;
-    char in = static_cast<char>(byte);
-    std::array<unsigned char, 4> out{};
-    char* inPtr = &in;
-    char* outPtr = reinterpret_cast<char*>(out.data());
-    std::size_t inLeft = 1;
-    std::size_t outLeft = out.size();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || outLeft != 0) {
-        return replacementCharacter;
-    }
-    // UTF-32LE, so no byte order mark and a fixed byte order.
-    return char32_t{out[0]} | (char32_t{out[1]} << 8) | (char32_t{out[2]} << 16) | (char32_t{out[3]} << 24);
-}
 
 void storeUtf8(Tables& tables, unsigned char byte, char32_t cp) {
     auto& bytes = tables.utf8[byte];
@@ -60,22 +60,10 @@ void storeUtf8(Tables& tables, unsigned char byte, char32_t cp) {
 
 Tables buildTables() {
     Tables tables;
-    iconv_t cd = iconv_open("UTF-32LE", "CP1250");
-    char32_t highest = 0x7F;
     for (unsigned byte = 0; byte < 256; ++byte) {
-        char32_t cp = byte < 0x80 ? byte : decodeWithIconv(cd, static_cast<unsigned char>(byte));
-        if (cp > 0xFFFF) cp = replacementCharacter;
-        tables.codePoint[byte] = cp;
+        const char32_t cp = byte < 0x80 ? byte : highHalf[byte - 0x80];
         storeUtf8(tables, static_cast<unsigned char>(byte), cp);
-        if (cp != replacementCharacter && cp > highest) highest = cp;
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-
-    tables.byteOf.assign(highest + 1, 0);
-    for (unsigned byte = 0x80; byte < 256; ++byte) {
-        const char32_t cp = tables.codePoint[byte];
-        if (cp != replacementCharacter && tables.byteOf[cp] == 0)
-            tables.byteOf[cp] = static_cast<unsigned char>(byte);
+        if (byte >= 0x80) tables.byteOf[cp] = static_cast<unsigned char>(byte);
     }
     return tables;
 }
@@ -140,6 +128,21 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
 }
 
 }  // namespace
+
+bool isValidUtf8(std::string_view text) {
+    if (isAscii(text)) return true;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t length = decodeUtf8(text, i, cp);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
 
 std::string cp1250ToUtf8(std::string_view bytes) {
     if (isAscii(bytes)) return std::string(bytes);

@@ -7,11 +7,15 @@
 
 namespace platform {
 
-// Code page 1250 bytes to UTF-8. Bytes the code page leaves undefined become U+FFFD.
+// Code page 1250 bytes to UTF-8. The five bytes the code page leaves undefined become the C1
+// controls of the same value (as on Windows), so every byte survives a round trip.
 std::string cp1250ToUtf8(std::string_view bytes);
 
 // UTF-8 to code page 1250. A character the code page cannot hold, and every byte of malformed
 // UTF-8, is written as '?'.
 std::string utf8ToCp1250(std::string_view text);
+
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view text);
 
 }  // namespace platform

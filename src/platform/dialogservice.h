@@ -30,6 +30,7 @@ struct FileRequest {
     std::string folder;  // start folder
     std::string fileName;
     std::string filter;  // Qt-style "Logbooks (*.LGB);;All files (*)"
+    bool mustExist = true;  // an Open dialog accepts only a file that exists
 };
 
 struct RgbColour {

@@ -19,8 +19,15 @@ namespace platform {
 
 namespace {
 
-// All matching below works on the code page 1250 bytes of the file: the caller's section and key
-// are converted once, and only a found value is converted back to UTF-8.
+// All matching below works on the UTF-8 text of the file. A file that is not valid UTF-8 was
+// written in code page 1250 (as every file was before profiles became UTF-8) and is converted as a
+// whole when read, so it reads as before and its next write turns it into UTF-8.
+
+// A value holding a line break is written escaped behind this marker: "\\" for a backslash, "\n"
+// for LF, "\r" for CR. '*' cannot begin a file name on Windows, so no stored path starts like
+// this; a value the user typed with the marker at its start is escaped as well, so it reads back
+// as typed.
+constexpr std::string_view escapeMarker = "\\*";
 
 std::string_view trimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -117,6 +124,55 @@ std::string_view lineEnding(std::string_view bytes) {
 
 bool holdsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The value as it is stored on its line.
+std::string storedForm(std::string_view value) {
+    if (!holdsLineBreak(value) && value.substr(0, escapeMarker.size()) != escapeMarker) return std::string(value);
+    std::string out(escapeMarker);
+    out.reserve(escapeMarker.size() + value.size() + 8);
+    for (const char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+// The value a stored line holds (the inverse of storedForm).
+std::string valueForm(std::string_view stored) {
+    if (stored.substr(0, escapeMarker.size()) != escapeMarker) return std::string(stored);
+    stored.remove_prefix(escapeMarker.size());
+    std::string out;
+    out.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c != '\\' || i + 1 == stored.size()) {
+            out += c;
+            continue;
+        }
+        const char next = stored[++i];
+        if (next == 'n') out += '\n';
+        else if (next == 'r') out += '\r';
+        else out += next;
+    }
+    return out;
+}
+
+// The first maxCharacters characters of well-formed UTF-8 text.
+std::string_view firstCharacters(std::string_view text, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == maxCharacters) return text.substr(0, i);
+    }
+    return text;
+}
+
+// The file's text as UTF-8 (see above).
+std::string asUtf8(std::string bytes) {
+    return isValidUtf8(bytes) ? std::move(bytes) : cp1250ToUtf8(bytes);
 }
 
 // The file with section/key set to value.
@@ -243,11 +299,10 @@ int createTemporary(const std::string& target, std::string& tempPath) {
 std::optional<std::string> valueOf(const std::string& path, std::string_view section, std::string_view key) {
     Contents contents;
     if (!readAll(path, contents) || !contents.exists) return std::nullopt;
-    const Lookup found =
-        find(contents.bytes, utf8ToCp1250(trimBlanks(section)), utf8ToCp1250(trimBlanks(key)));
+    const std::string text = asUtf8(std::move(contents.bytes));
+    const Lookup found = find(text, trimBlanks(section), trimBlanks(key));
     if (!found.keyFound) return std::nullopt;
-    // One byte is one character in code page 1250, so the cut never splits a character.
-    return cp1250ToUtf8(found.value.substr(0, ProfileFile::maxValueLength));
+    return std::string(firstCharacters(valueForm(found.value), ProfileFile::maxValueLength));
 }
 
 }  // namespace
@@ -264,18 +319,18 @@ int ProfileFile::readInt(std::string_view section, std::string_view key, int def
 }
 
 bool ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
-    // A line break would split the entry and plant stray lines in the file; '=' in a key could not
-    // be read back.
+    // A line break in a section or key would split the entry and plant stray lines in the file;
+    // '=' in a key could not be read back. A value's line breaks are escaped instead.
     section = trimBlanks(section);
     key = trimBlanks(key);
-    if (key.empty() || holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) return false;
+    if (key.empty() || holdsLineBreak(section) || holdsLineBreak(key)) return false;
     if (key.find('=') != std::string_view::npos) return false;
+    if (!isValidUtf8(section) || !isValidUtf8(key) || !isValidUtf8(value)) return false;
 
     const std::string target = writeTarget(path_);
     Contents old;
     if (!readAll(target, old)) return false;
-    const std::string bytes =
-        withEntry(old.bytes, utf8ToCp1250(section), utf8ToCp1250(key), utf8ToCp1250(value));
+    const std::string bytes = withEntry(asUtf8(old.bytes), section, key, storedForm(value));
     if (old.exists && bytes == old.bytes) return true;
     return replaceFile(target, bytes, old);
 }

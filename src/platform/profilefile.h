@@ -2,8 +2,10 @@
 // sections and keys are found without regard to case, the first match wins, a value is the rest
 // of its line after '=' (a ';' or ',' inside it belongs to it), writing a key replaces its line in
 // place or appends it to its section, and a missing section is appended at the end of the file.
-// Texts are UTF-8 here and code page 1250 on disk. Every write rewrites the file at once through a
-// temporary file, so a failed write leaves the previous file as it was.
+// Texts are UTF-8 here and on disk; a file that is not valid UTF-8 is an older one in code page
+// 1250 and reads as such. A value holding line breaks is stored escaped on its one line and reads
+// back whole. Every write rewrites the file at once through a temporary file, so a failed write
+// leaves the previous file as it was.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +29,9 @@ public:
     // digits; anything else ends the number, and no digits give 0.
     int readInt(std::string_view section, std::string_view key, int defaultValue) const;
 
-    // Writes section/key=value. Returns false when the file could not be written; the file on
-    // disk is then unchanged.
+    // Writes section/key=value. Returns false when the file could not be written, or when the
+    // section or key holds a line break or '=' in the key, or a text is not UTF-8; the file on disk
+    // is then unchanged.
     [[nodiscard]] bool writeString(std::string_view section, std::string_view key, std::string_view value) const;
 
     static constexpr std::size_t maxValueLength = 8191;

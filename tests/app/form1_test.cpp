@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -85,48 +86,71 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
     }
 }
 
-TEST_F(MainWindow, CommandsPostOnlyWhenNothingIsPending) {
+TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
+    using Codes = std::deque<std::int32_t>;
     form->menuItem(10000)->trigger();
-    EXPECT_EQ(ProgramState.request, REQUEST_OPEN_LOGBOOK);
     form->toolbarButton(101)->trigger();
-    EXPECT_FALSE(form->OnCommand(REQUEST_STATISTICS));
-    EXPECT_EQ(ProgramState.request, REQUEST_OPEN_LOGBOOK) << "later clicks within the tick are dropped";
+    EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
+    form->menuItem(10000)->trigger();
+    EXPECT_EQ(ProgramState.waitingRequests(), (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
+        << "a code already waiting is not queued twice";
 
     dialogs.answerFile(std::nullopt);  // the open command asks for a file: cancelled
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.request, 0);
-    // The accelerator keys post their request codes the same way.
+    EXPECT_EQ(ProgramState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}));
+    EXPECT_EQ(form->runningRequest(), 0);
+    // The accelerator keys post their request codes into the same queue.
     QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
     ASSERT_NE(f4, nullptr);
     EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     emit f4->activated();
-    EXPECT_EQ(ProgramState.request, REQUEST_STATISTICS);
-    emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_PRINT))->activated();
-    EXPECT_EQ(ProgramState.request, REQUEST_STATISTICS);
+    emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_REFRESH))->activated();
+    EXPECT_EQ(ProgramState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS, REQUEST_REFRESH}));
     EXPECT_EQ(form->findChildren<QShortcut*>().size(), 19);
 }
 
 TEST_F(MainWindow, TheTickRunsOneRequestAtATime) {
-    ProgramState.request = REQUEST_REFRESH;
+    ProgramState.postRequest(REQUEST_REFRESH);
     ProgramState.dispatchBusy = true;
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.request, REQUEST_REFRESH) << "a running request keeps the next one waiting";
+    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_REFRESH)) << "a running request keeps the next one waiting";
     ProgramState.dispatchBusy = false;
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.request, 0);
+    EXPECT_TRUE(ProgramState.waitingRequests().empty());
     EXPECT_FALSE(ProgramState.dispatchBusy);
 }
 
-TEST_F(MainWindow, ACodeWrittenWhileARequestRunsIsLost) {
+TEST_F(MainWindow, ACodePostedWhileARequestRunsWaitsForTheNextTick) {
     auto d = std::make_unique<logbook::DiveRecord>();
     d->deleted = true;
     ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-    ProgramState.request = REQUEST_PURGE_DELETED;
+    ProgramState.postRequest(REQUEST_PURGE_DELETED);
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
-    dialogs.duringNextMessage([] { ProgramState.request = REQUEST_SAVE_COLORS; });
+    int runningDuringTheQuestion = 0;
+    dialogs.duringNextMessage([&] {
+        runningDuringTheQuestion = form->runningRequest();
+        ProgramState.postRequest(REQUEST_REFRESH);
+        ProgramState.postRequest(REQUEST_PURGE_DELETED);
+    });
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.request, 0);
+    EXPECT_EQ(runningDuringTheQuestion, REQUEST_PURGE_DELETED);
     EXPECT_EQ(ProgramState.dives.size(), 1u) << "answered No, nothing is purged";
+    EXPECT_EQ(ProgramState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_REFRESH, REQUEST_PURGE_DELETED}));
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_PURGE_DELETED}));
+    dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
+    form->DispatchRequest();
+    EXPECT_TRUE(ProgramState.waitingRequests().empty());
+}
+
+TEST_F(MainWindow, ChoosingThePlannerFolderIsDispatched) {
+    const std::string folder = home.file("plans");
+    std::filesystem::create_directories(folder);
+    dialogs.answerFolder(folder);
+    ProgramState.postRequest(REQUEST_CHOOSE_PLAN_DIR);
+    form->DispatchRequest();
+    EXPECT_EQ(ProgramState.planDir, folder + "/");
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("plans/"), std::string::npos);
 }
 
 TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
@@ -265,7 +289,7 @@ TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
 TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     ProgramState.logbookModified = true;
     form->DispatchRequest();
-    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_TRUE(std::filesystem::exists(ProgramState.logbookPath));
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
@@ -273,7 +297,7 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
 
     ProgramState.logbookReadOnly = true;
     dialogs.expectMessage("MAINFORM_STR228");
-    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_EQ(form->SaveLogbook(ProgramState.logbookPath, false, true), 0) << "the autosave is refused silently";
 }
@@ -293,11 +317,23 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     EXPECT_EQ(common::WeekdayNames[0], "Sunday");
     EXPECT_EQ(common::ProfileEventNames[6], "Low reserve");
 
-    // A language whose file is missing keeps the texts in force.
-    ProgramState.language = 3;
-    dialogs.expectMessage("MAINFORM_STR268");
-    form->SwitchLanguage(true, true);
-    EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
+}
+
+TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
+    // Missing, and present without a single text: both keep the language and texts in force, and
+    // the settings file goes on naming the language that loads.
+    for (const bool present : {false, true}) {
+        if (present) testsupport::writeFile(home.file("French.LNG"), "\n");
+        ProgramState.language = 3;
+        dialogs.expectMessage("SOUND_STR006");
+        form->SwitchLanguage(true, true);
+        EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
+        EXPECT_EQ(ProgramState.language, 1);
+        EXPECT_EQ(ProgramState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
+        form->SaveSettings();
+        EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LANGUAGE=1"), std::string::npos);
+    }
+    EXPECT_NE(dialogs.messages().back().text.find("French.LNG"), std::string::npos) << "the message names the file";
 }
 
 TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {

@@ -58,6 +58,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"GLOBAL_PRT067", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
         {"DIVE_STR001", {K::Integer, K::String, K::Integer, K::Integer, K::Integer, K::String}},
         {"DIVE_TEXT031", {K::Double}}, {"DIVE_TEXT057", {K::Double}},
+        {"SOUND_STR001", {K::String, K::Integer}}, {"SOUND_STR002", {K::String, K::String}},
+        {"SOUND_STR006", {K::String}},
         {"MAINFORM_STR001", {K::Integer}}, {"MAINFORM_STR153", {K::String}}, {"MAINFORM_STR154", {K::String}},
         {"MAINFORM_STR156", {K::Integer}}, {"MAINFORM_STR206", {K::String}}, {"MAINFORM_STR207", {K::Integer}},
         {"MAINFORM_STR172", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::String, K::String}},

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QPushButton>
+#include <QSlider>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,8 +27,10 @@
 #include "pages/tabform1.h"
 #include "exchange/modalscript.h"
 #include "logbook/logbookfile.h"
+#include "pages/tabform2.h"
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
+#include "platform/qt/qtdialogservice.h"
 #include "settings/langstartselform.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
@@ -259,7 +265,7 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos) << form->windowTitle().toStdString();
     ProgramState.logbookModified = true;
     dialogs.expectMessage("MAINFORM_STR228");
-    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_EQ(form->SaveLogbook(path, false, true), 0);
     EXPECT_EQ(testsupport::readFile(path), before);
@@ -276,6 +282,96 @@ TEST_F(Program, AnUnreadableLogbookIsReportedAndNeverOverwritten) {
     EXPECT_EQ(testsupport::readFile(path), "these bytes are no logbook at all");
 }
 
+TEST_F(Program, ALogbookCutShortIsReportedAndOpenedReadOnly) {
+    const std::string path = home.file("Pelagordin.LGB");
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t i = 0; i < 37; ++i) starts.push_back(1000000000 + i * 100000);
+    writeLogbook(path, starts);
+    const std::string whole = testsupport::readFile(path);
+    const std::string cut = whole.substr(0, whole.size() * 9 / 10);
+    testsupport::writeFile(path, cut);
+
+    dialogs.expectMessage("SOUND_STR001");
+    startEnglish("[AUTOSAVE]\nENABLED=1\nPERIOD=0\n");
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string& message = dialogs.messages().back().text;
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(ProgramState.dives.size())), std::string::npos) << message;
+    EXPECT_LT(ProgramState.dives.size(), 37u);
+    EXPECT_TRUE(ProgramState.logbookReadOnly);
+    ProgramState.logbookModified = true;
+    form->OnAutosaveTick();
+    EXPECT_EQ(testsupport::readFile(path), cut) << "no save makes the loss permanent";
+}
+
+TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
+    const std::string path = home.file("Pelagordin.LGB");
+    writeLogbook(path, {1000000000, 1000100000}, "first");
+    startEnglish();
+    ProgramState.logbookModified = true;
+
+    const std::string foreign = home.file("Notes.LGB");
+    testsupport::writeFile(foreign, "these bytes are no logbook at all");
+    dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
+    dialogs.answerFile(foreign);
+    dialogs.expectMessage("SOUND_STR002");
+    form->OpenLogbookCommand();
+    const std::string& message = dialogs.messages().back().text;
+    EXPECT_NE(message.find(foreign), std::string::npos) << message;
+    EXPECT_NE(message.find("it is not a logbook"), std::string::npos) << message;
+    EXPECT_EQ(ProgramState.logbookPath, path);
+    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_EQ(ProgramState.logbookId, "first");
+    EXPECT_FALSE(ProgramState.logbookReadOnly);
+    EXPECT_TRUE(ProgramState.logbookModified) << "the changes still wait to be saved";
+}
+
+TEST_F(Program, ALogbookMissingAtStartUpGetsItsOwnIdentityAndLock) {
+    startEnglish();
+    ASSERT_FALSE(fs::exists(ProgramState.logbookPath));
+    EXPECT_FALSE(ProgramState.logbookId.empty());
+    EXPECT_FALSE(ProgramState.logbookReadOnly);
+    platform::LogbookLock secondProgram;
+    EXPECT_FALSE(secondProgram.acquire(ProgramState.logbookId)) << "the running program holds the lock";
+}
+
+// The graph page sets the start of ascent in the dive; a commit of the details page (a tab change
+// here) that comes before the next dispatcher tick must not write the boxes' old time back, and
+// a time on the last samples must not be dropped as lying past the profile.
+TEST_F(Program, AStartOfAscentSetOnTheGraphSurvivesTheNextCommit) {
+    startEnglish();
+    auto d = dive(1000000000);
+    d->samples.resize(92);
+    for (auto& sample : d->samples) sample.depth = 12.0;
+    d->profileLength = 92 * 20;
+    d->diveLength = 92 * 20;
+    d->bottomTime = 10 * 60;
+    logbook::DiveRecord* shown = d.get();
+    add(std::move(d));
+    QTreeWidgetItem* item = form->FindDiveTreeItem(shown);
+    ASSERT_NE(item, nullptr);
+    form->tv_1->setCurrentItem(item);
+    item->setSelected(true);
+    ASSERT_EQ(form->tabForm2->dive, shown);
+
+    struct Case {
+        int sample;
+        std::int32_t stored;
+    };
+    for (const Case& c : {Case{60, 1200}, Case{92, 1800}, Case{45, 900}}) {
+        form->tabForm2->slider_divelength->setValue(c.sample - 1);
+        if (form->tabForm2->checkbox_enddive->isChecked()) form->tabForm2->checkbox_enddive->click();
+        form->tabForm2->checkbox_enddive->click();
+        ASSERT_TRUE(form->tabForm2->checkbox_enddive->isChecked());
+        form->OnTabSelect();  // commits the details page before any tick
+        EXPECT_EQ(shown->bottomTime, c.stored) << "sample " << c.sample;
+        form->DispatchRequest();
+        form->OnTabSelect();
+        EXPECT_EQ(shown->bottomTime, c.stored) << "sample " << c.sample << " after the tick";
+    }
+}
+
 TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000}, "first-logbook");
@@ -290,7 +386,7 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     EXPECT_NE(ProgramState.logbookId, "first-logbook");
     EXPECT_FALSE(ProgramState.logbookReadOnly);
 
-    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(newPath + ".LGB"));
 
@@ -300,6 +396,46 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
     form->OpenLogbookCommand();
     EXPECT_TRUE(ProgramState.logbookModified);
+}
+
+// Through Qt's real file dialog, not a scripted answer: the dialog itself must take a new name.
+TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
+    startEnglish();
+    platform::QtDialogService real;
+    real.setParent(form.get());
+    platform::setDialogService(&real);
+    const std::string fresh = home.file("Brand new.LGB");
+    int attempts = 0;
+    bool refused = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {  // "file not found"
+            refused = true;
+            box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (attempts++ == 0) {
+                dialog->selectFile(QString::fromStdString(fresh));
+                // Queued: a refusal opens a box in a nested loop, and this timer must be free to
+                // close it. QFileDialog::accept() is the one that checks the name.
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
+            } else {
+                refused = true;
+                dialog->reject();
+            }
+        }
+    });
+    driver.start();
+    form->OpenLogbookCommand();
+    driver.stop();
+    platform::setDialogService(&dialogs);
+
+    EXPECT_FALSE(refused) << "the dialog refused a new name";
+    EXPECT_EQ(ProgramState.logbookPath, fresh);
+    EXPECT_FALSE(ProgramState.logbookReadOnly);
+    EXPECT_TRUE(ProgramState.dives.empty());
 }
 
 TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
@@ -338,7 +474,7 @@ TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
     ASSERT_EQ(form->tv_1->topLevelItemCount(), 3);
     form->tv_1->topLevelItem(1)->setExpanded(true);
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(2)->child(0));
-    ProgramState.request = REQUEST_SAVE_LOGBOOK;
+    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     form.reset();
 
@@ -357,7 +493,7 @@ TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     ProgramState.logbookModified = true;
     const std::string copy = home.file("copy");
     dialogs.answerFile(copy);
-    ProgramState.request = REQUEST_SAVE_LOGBOOK_AS;
+    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(copy + ".LGB"));
     EXPECT_EQ(ProgramState.logbookPath, home.file("Pelagordin.LGB"));
@@ -410,7 +546,7 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     form->OnAutosaveTick();
     form->DispatchRequest();
     EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
-    ProgramState.request = REQUEST_REFRESH;
+    ProgramState.postRequest(REQUEST_REFRESH);
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
     EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("Ready"));

@@ -136,4 +136,23 @@ TEST(SettingsFile, EmailSettingsKeepTheirTextsAsTheyStand) {
     EXPECT_TRUE(again.sendAdv);
 }
 
+// Paths and texts with letters outside code page 1250 come back as they were saved, so the next
+// start opens the same logbook; a text of several lines comes back whole.
+TEST(SettingsFile, EveryCharacterAndLineOfAValueComesBack) {
+    Fixture f;
+    f.read();
+    f.state.logbookPath = "/home/ivan/Документы/Ponory.LGB";
+    f.state.archiveDir = "/home/ivan/Архив/";
+    f.state.planDir = "/home/ivan/計画/";
+    f.state.advText = "Pozdrav z potápění.\nВторая строка\n\nKonec";
+    ASSERT_TRUE(settingsfile::saveSettings(f.ini, f.state));
+    ASSERT_TRUE(settingsfile::saveEmailSettings(f.ini, f.state));
+    MINFO again;
+    settingsfile::readSettings(f.ini, again, f.programDir, screen1024, std::nullopt);
+    EXPECT_EQ(again.logbookPath, f.state.logbookPath);
+    EXPECT_EQ(again.archiveDir, f.state.archiveDir);
+    EXPECT_EQ(again.planDir, f.state.planDir);
+    EXPECT_EQ(again.advText, f.state.advText);
+}
+
 }  // namespace

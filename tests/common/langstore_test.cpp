@@ -25,7 +25,9 @@ LangStore loadBytes(const std::string& bytes) {
     const std::string path = dir.file("Test.LNG");
     testsupport::writeFile(path, bytes);
     LangStore store;
-    EXPECT_EQ(LangStore::load(path, store), LangStore::LoadResult::Loaded);
+    const LangStore::LoadResult result = LangStore::load(path, store);
+    // A file without a single text leaves the (fresh, empty) store alone.
+    EXPECT_EQ(result, store.empty() ? LangStore::LoadResult::Empty : LangStore::LoadResult::Loaded);
     return store;
 }
 
@@ -165,7 +167,7 @@ TEST(LangStoreTest, LookupStopsAfter50000Steps) {
     EXPECT_FALSE(walkedLimit);
 }
 
-TEST(LangStoreTest, LoadKeepsTheStoreWhenTheFileIsMissingOrUnreadable) {
+TEST(LangStoreTest, LoadKeepsTheStoreWhenTheFileIsMissingUnreadableOrEmpty) {
     testsupport::TempDir dir;
     LangStore store;
     store.append("OLD_STR001", "old");
@@ -178,10 +180,12 @@ TEST(LangStoreTest, LoadKeepsTheStoreWhenTheFileIsMissingOrUnreadable) {
     EXPECT_EQ(LangStore::load(dir.file("Czech.LNG"), store), LangStore::LoadResult::Unreadable);
     EXPECT_EQ(store.lookup("OLD_STR001"), "old");
 
-    testsupport::writeFile(dir.file("Empty.LNG"), "");
-    EXPECT_EQ(LangStore::load(dir.file("Empty.LNG"), store), LangStore::LoadResult::Loaded);
-    EXPECT_TRUE(store.empty());
-    EXPECT_EQ(store.lookup("OLD_STR001"), "NoLangSet");
+    // A file that loads without a single text must not replace every text in force.
+    for (const char* bytes : {"", "\n\n", "no equals sign\n"}) {
+        testsupport::writeFile(dir.file("Empty.LNG"), bytes);
+        EXPECT_EQ(LangStore::load(dir.file("Empty.LNG"), store), LangStore::LoadResult::Empty);
+        EXPECT_EQ(store.lookup("OLD_STR001"), "old");
+    }
 }
 
 TEST(LangStoreTest, LanguageFilePath) {

@@ -435,7 +435,7 @@ TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWas
     // A file that does not exist: reported, the tables and the path stay.
     dialogs.answerFile(home.file("none.dct"));
     dialogs.expectMessage("MAINFORM_STR176");
-    ProgramState.request = REQUEST_CHOOSE_DECO_TABLE;
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
     EXPECT_EQ(ProgramState.decoTablePath, shipped);
@@ -444,17 +444,17 @@ TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWas
     std::string upper = shipped;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     dialogs.answerFile(upper);
-    ProgramState.request = REQUEST_CHOOSE_DECO_TABLE;
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(ProgramState.decoTablePath, shipped);
 
     // Cancelled: nothing.
     dialogs.answerFile(std::nullopt);
-    ProgramState.request = REQUEST_CHOOSE_DECO_TABLE;
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
 
     dialogs.answerFile(home.file("small.dct"));
-    ProgramState.request = REQUEST_CHOOSE_DECO_TABLE;
+    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 1u);
     EXPECT_EQ(ProgramState.decoTablePath, home.file("small.dct"));

@@ -111,7 +111,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     answer({"cb_1"}, "qcomp.png");
     Shown first;
     readReport(first, "importwin-real-image.png");
-    ProgramState.request = REQUEST_LOAD_ARW;
+    ProgramState.postRequest(REQUEST_LOAD_ARW);
     form->DispatchRequest();
 
     EXPECT_EQ(dialogs.log(), std::vector<std::string>{"file:Load dives from an ARW file"});
@@ -144,7 +144,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
 
 TEST_F(AladinImport, ACancelledFileDialogEndsTheRequestSilently) {
     dialogs.answerFile(std::nullopt);
-    ProgramState.request = REQUEST_LOAD_ARW;
+    ProgramState.postRequest(REQUEST_LOAD_ARW);
     form->DispatchRequest();
     EXPECT_EQ(dialogs.log().size(), 1u);
     EXPECT_TRUE(ProgramState.dives.empty());

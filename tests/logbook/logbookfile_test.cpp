@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <span>
 
@@ -112,6 +116,30 @@ TEST(LogbookFile, RefusesNewerFormatsAndForeignOrCutHeaders) {
     }
 }
 
+TEST(LogbookFile, ACheckTellsWhyAFileWouldBeRefused) {
+    testsupport::TempDir dir;
+    std::string foreign = twoDiveFile(6, false);
+    foreign[0] = 'p';
+    const struct {
+        const char* name;
+        std::string bytes;
+        LoadResult expected;
+    } cases[] = {
+        {"plain.LGB", twoDiveFile(6, false), logbook::LoadOk},
+        {"packed.LGB", twoDiveFile(6, true), logbook::LoadOk},
+        {"old.LGB", twoDiveFile(3, true), logbook::LoadOk},
+        {"newer.LGB", twoDiveFile(7, false), logbook::LoadNewerFormat},
+        {"foreign.LGB", foreign, logbook::LoadNotALogbook},
+        {"cut.LGB", twoDiveFile(6, false).substr(0, 40), logbook::LoadNotALogbook},
+        {"empty.LGB", "", logbook::LoadNotALogbook},
+    };
+    for (const auto& c : cases) {
+        testsupport::writeFile(dir.file(c.name), c.bytes);
+        EXPECT_EQ(logbook::checkLogbook(dir.file(c.name)), c.expected) << c.name;
+    }
+    EXPECT_EQ(logbook::checkLogbook(dir.file("missing.LGB")), logbook::LoadCannotOpen);
+}
+
 TEST(LogbookFile, SkipsStrayBytesAndDamagedRecords) {
     lgbtest::Builder b;
     lgbtest::header(b, 6, 3, 0);
@@ -133,17 +161,21 @@ TEST(LogbookFile, SkipsStrayBytesAndDamagedRecords) {
         EXPECT_EQ(l.dives.at(1).startTime, 1000010000u);
         EXPECT_EQ(l.dives.at(2).startTime, 1000030000u);
         EXPECT_EQ(l.report.damaged, 1);
+        EXPECT_FALSE(l.report.complete) << "a damaged record means the file was not read whole";
     }
 }
 
 TEST(LogbookFile, EveryCutOfAFileLoadsWhatIsWhole) {
     for (const bool compressed : {false, true}) {
         const std::string whole = twoDiveFile(6, compressed);
+        const Loaded all = loadBytes(whole);
+        EXPECT_TRUE(all.report.complete) << "compressed " << compressed;
         for (std::size_t cut = 0; cut < whole.size(); ++cut) {
             Loaded l = loadBytes(whole.substr(0, cut));
             if (l.result != logbook::LoadOk) continue;
             EXPECT_LE(l.dives.size(), 2u);
             for (const auto& d : l.dives) EXPECT_EQ(d->site, "Bled");
+            EXPECT_FALSE(l.report.complete) << "cut at " << cut << " compressed " << compressed;
         }
     }
 }
@@ -214,6 +246,60 @@ TEST(LogbookFile, SavingKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "previous");
     EXPECT_EQ(testsupport::readFile(path).substr(0, 23), "Pelagordin logbook file");
     EXPECT_EQ(logbook::backupPath("/a.b/logbook"), "/a.b/logbook.BAK");
+}
+
+// The logbook's own name must never be moved away or deleted during a save (another program, a
+// crash or a full disk would find no logbook), and the saved file keeps the previous one's mode.
+TEST(LogbookFile, SavingKeepsTheModeAndNeverTakesThePathAway) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    testsupport::writeFile(path, "previous");
+    testsupport::writeFile(dir.file("Dives.BAK"), "older backup");
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+    LogbookHeader header;
+    DiveList dives;
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+
+    alignas(inotify_event) char events[8192];
+    const ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        EXPECT_STRNE(event->name, "Dives.LGB") << "the logbook's path disappeared during the save";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "previous");
+    struct stat backup {};
+    ASSERT_EQ(stat(dir.file("Dives.BAK").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_ino, before.st_ino) << "the previous file itself became the backup";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
+}
+
+TEST(LogbookFile, ANewLogbookGetsTheUsualModeLessTheUmask) {
+    testsupport::TempDir dir;
+    LogbookHeader header;
+    DiveList dives;
+    logbook::SaveReport report;
+    for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+        const std::string path = dir.file("New" + std::to_string(mask) + ".LGB");
+        const mode_t previous = umask(mask);
+        const auto saved = logbook::saveLogbook(path, header, dives, false, report);
+        umask(previous);
+        ASSERT_EQ(saved, logbook::SaveOk);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+    }
 }
 
 TEST(LogbookFile, AFailedSaveLeavesFileAndBackupAsTheyWere) {

@@ -319,14 +319,14 @@ TEST_F(GraphPage, StartOfAscentIsStoredInWholeMinutes) {
         int sample;
         std::int32_t stored;
     };
-    for (const Case& c : {Case{2, 60}, Case{90, 1800}, Case{1, 0}}) {
+    for (const Case& c : {Case{2, 60}, Case{90, 1800}, Case{1, 60}}) {
         dive.bottomTime = 0;
         moveCursorTo(c.sample);
         ASSERT_FALSE(page->checkbox_enddive->isChecked());
-        ProgramState.request = 0;
+        ProgramState.takeRequest();
         page->checkbox_enddive->click();
         EXPECT_EQ(dive.bottomTime, c.stored) << "sample " << c.sample;
-        EXPECT_EQ(ProgramState.request, REQUEST_SHOW_BOTTOM_TIME);
+        EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SHOW_BOTTOM_TIME));
     }
     DiveRecord longer = sampleDive();
     longer.samples.resize(100, longer.samples.back());
@@ -505,16 +505,16 @@ TEST_F(GraphPage, TheColourDialogRecoloursAndAsksForTheColoursToBeSaved) {
     }
     EXPECT_EQ(ProgramState.graphColours[13], (Colour{10, 20, 30}));
     EXPECT_EQ(page->penSet.pen(pages::Thermocline).colour, (Colour{10, 20, 30}));
-    EXPECT_EQ(ProgramState.request, REQUEST_SAVE_COLORS);
+    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_COLORS));
     EXPECT_TRUE(page->redrawPending);
 
-    ProgramState.request = 0;
+    ProgramState.takeRequest();
     page->redrawPending = false;
     {
         const ModalDriver close([](QDialog* d) { qobject_cast<grphcolor*>(d)->cb_quit->click(); });
         page->toolbarButton(106)->trigger();
     }
-    EXPECT_EQ(ProgramState.request, REQUEST_SAVE_COLORS) << "even without a change";
+    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_COLORS)) << "even without a change";
     EXPECT_TRUE(page->redrawPending);
 }
 

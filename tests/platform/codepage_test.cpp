@@ -49,21 +49,15 @@ TEST(CodepageTest, WritesQuestionMarksForWhatTheCodePageCannotHold) {
     for (const Pair& c : cases) EXPECT_EQ(platform::utf8ToCp1250(c.utf8), c.cp1250) << c.cp1250;
 }
 
-TEST(CodepageTest, UndefinedBytesBecomeReplacementCharacters) {
-    EXPECT_EQ(platform::cp1250ToUtf8("\x81"), "\uFFFD");
-    EXPECT_EQ(platform::cp1250ToUtf8("a\x98z"), "a\uFFFDz");
+TEST(CodepageTest, UndefinedBytesBecomeTheC1ControlsOfTheSameValue) {
+    EXPECT_EQ(platform::cp1250ToUtf8("\x81"), "\u0081");
+    EXPECT_EQ(platform::cp1250ToUtf8("a\x98z"), "a\u0098z");
 }
 
-TEST(CodepageTest, EveryDefinedByteSurvivesARoundTrip) {
-    const std::string undefined = "\x81\x83\x88\x90\x98";
+TEST(CodepageTest, EveryByteSurvivesARoundTrip) {
     std::string all;
-    std::string expected;
-    for (int byte = 0; byte < 256; ++byte) {
-        const char c = static_cast<char>(byte);
-        all += c;
-        expected += undefined.find(c) == std::string::npos ? c : '?';
-    }
-    EXPECT_EQ(platform::utf8ToCp1250(platform::cp1250ToUtf8(all)), expected);
+    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+    EXPECT_EQ(platform::utf8ToCp1250(platform::cp1250ToUtf8(all)), all);
 }
 
 }  // namespace

@@ -138,12 +138,47 @@ TEST(ProfileFileTest, WriteCreatesAMissingFile) {
     EXPECT_EQ(readFile(profile.path()), "[Section]\nKey=value\n");
 }
 
-TEST(ProfileFileTest, StoresCodePage1250OnDisk) {
+// A path with letters outside code page 1250 must come back as it was written: the next start
+// opens the logbook it names.
+TEST(ProfileFileTest, StoresUtf8OnDiskAndKeepsEveryCharacter) {
+    TempDir dir;
+    const ProfileFile profile(dir.file("utf8.ini"));
+    const std::string path = "/home/ivan/Документы/Ponory 日本 😀.LGB";
+    ASSERT_TRUE(profile.writeString("Potápění", "DATAFILE", path));
+    EXPECT_EQ(readFile(profile.path()), "[Potápění]\nDATAFILE=" + path + "\n");
+    EXPECT_EQ(profile.readString("potápění", "datafile", ""), path);
+}
+
+// Files written before profiles became UTF-8 hold code page 1250; they still read, and the next
+// write turns the whole file into UTF-8 without losing the other entries.
+TEST(ProfileFileTest, ReadsAndRewritesOldCodePage1250Files) {
     TempDir dir;
     const ProfileFile profile(dir.file("czech.ini"));
-    ASSERT_TRUE(profile.writeString("Potápění", "Kůň", "Žluťoučký kůň"));
-    EXPECT_EQ(readFile(profile.path()), "[Pot\xE1p\xECn\xED]\nK\xF9\xF2=\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2\n");
+    writeFile(profile.path(), "[Pot\xE1p\xECn\xED]\nK\xF9\xF2=\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2\n");
     EXPECT_EQ(profile.readString("Potápění", "Kůň", ""), "Žluťoučký kůň");
+    ASSERT_TRUE(profile.writeString("Potápění", "Nový", "ď"));
+    EXPECT_EQ(readFile(profile.path()), "[Potápění]\nKůň=Žluťoučký kůň\nNový=ď\n");
+    EXPECT_EQ(profile.readString("Potápění", "Kůň", ""), "Žluťoučký kůň");
+}
+
+TEST(ProfileFileTest, ValuesWithLineBreaksReadBackWhole) {
+    TempDir dir;
+    const ProfileFile profile(dir.file("lines.ini"));
+    writeFile(profile.path(), "[A]\nBefore=1\n[B]\nAfter=2\n");
+    const char* const values[] = {
+        "two\nlines", "CR LF\r\nline\r\n", "\n", "back\\slash\nand \\n literally",
+        "\\*looks escaped", "\\*", "C:\\Dive\\Logs\\",
+    };
+    for (const char* value : values) {
+        ASSERT_TRUE(profile.writeString("A", "Text", value)) << value;
+        EXPECT_EQ(profile.readString("A", "Text", "DEF"), value) << value;
+        EXPECT_EQ(profile.readString("A", "Before", ""), "1");
+        EXPECT_EQ(profile.readString("B", "After", ""), "2");
+    }
+    // The file keeps one line per entry, and a plain path is stored as it stands.
+    EXPECT_EQ(readFile(profile.path()), "[A]\nBefore=1\nText=C:\\Dive\\Logs\\\n[B]\nAfter=2\n");
+    ASSERT_TRUE(profile.writeString("A", "Text", "a\nb"));
+    EXPECT_EQ(readFile(profile.path()), "[A]\nBefore=1\nText=\\*a\\nb\n[B]\nAfter=2\n");
 }
 
 TEST(ProfileFileTest, FailedWritesLeaveTheFileAlone) {
@@ -151,11 +186,13 @@ TEST(ProfileFileTest, FailedWritesLeaveTheFileAlone) {
     EXPECT_FALSE(ProfileFile(dir.file("no-such-folder/x.ini")).writeString("A", "K", "v"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no-such-folder")));
 
-    // A line break would turn the value into extra lines of the file.
+    // A line break in a key would turn the entry into extra lines of the file.
     const ProfileFile profile(dir.file("kept.ini"));
     writeFile(profile.path(), "[A]\nK=old\n");
-    EXPECT_FALSE(profile.writeString("A", "K", "two\nlines"));
+    EXPECT_FALSE(profile.writeString("A", "K\nX", "v"));
+    EXPECT_FALSE(profile.writeString("A\n", "K", "v"));
     EXPECT_FALSE(profile.writeString("A", "K=", "v"));
+    EXPECT_FALSE(profile.writeString("A", "K", "not UTF-8 \xFF"));
     EXPECT_EQ(readFile(profile.path()), "[A]\nK=old\n");
 }
 

@@ -36,12 +36,19 @@ ProgramHome::ProgramHome() {
     setenv("PELAGORDIN_HOME", path().c_str(), 1);
     setenv("XDG_DATA_HOME", (path() / "xdg-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (path() / "xdg-config").c_str(), 1);
+    if (const char* previous = std::getenv("XDG_RUNTIME_DIR")) {
+        hadRuntime_ = true;
+        previousRuntime_ = previous;
+    }
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
 }
 
 ProgramHome::~ProgramHome() {
     unsetenv("PELAGORDIN_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
+    if (hadRuntime_) setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }
 
 void ProgramHome::installLanguageFiles(const std::string& folder) const {

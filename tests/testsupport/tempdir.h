@@ -34,6 +34,14 @@ public:
     // Puts the shipped language files and the decompression table file (built into folder) into the
     // program directory.
     void installLanguageFiles(const std::string& folder) const;
+
+private:
+    // The logbook locks live in a runtime folder of their own too (XDG_RUNTIME_DIR): test
+    // programs running side by side make new logbooks whose identities may be equal (same second,
+    // same user), and must not find each other's locks.
+    TempDir runtime_;
+    std::string previousRuntime_;
+    bool hadRuntime_ = false;
 };
 
 }  // namespace testsupport

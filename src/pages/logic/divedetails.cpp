@@ -221,8 +221,13 @@ void commitDetails(const DetailsInput& input, logbook::DiveRecord& dive) {
     dive.thermocline1 = optionalDoubleFromText(input.thermoclines[0]);
     dive.thermocline2 = optionalDoubleFromText(input.thermoclines[1]);
     dive.thermocline3 = optionalDoubleFromText(input.thermoclines[2]);
-    dive.bottomTime =
-        bottomTimeFromTexts(input.bottomHours, input.bottomMinutes, dive.profileLength, dive.diveLength);
+    // The boxes show whole minutes: a time they show unchanged stays as the dive holds it (seconds
+    // and all), so that committing never moves or drops a start of ascent the user did not edit.
+    if (input.bottomHours != bottomTimeHoursText(dive.bottomTime) ||
+        input.bottomMinutes != bottomTimeMinutesText(dive.bottomTime)) {
+        dive.bottomTime =
+            bottomTimeFromTexts(input.bottomHours, input.bottomMinutes, dive.profileLength, dive.diveLength);
+    }
     dive.tankVolume = textToInt(input.tankVolume);
     dive.startPressure = textToInt(input.startPressure);
     dive.endPressure = textToInt(input.endPressure);

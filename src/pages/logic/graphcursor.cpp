@@ -37,11 +37,14 @@ ScrollFit fitScroll(int zoom, int frameSide, int margin, int position) {
     return fit;
 }
 
-std::int32_t startOfAscentSeconds(int cursorIndex) {
+std::int32_t startOfAscentSeconds(int cursorIndex, std::int32_t limit) {
     const long long t = static_cast<long long>(cursorIndex) * secondsPerSample;
+    if (t <= 0) return 0;
+    const auto fits = [limit](long long seconds) { return limit <= 0 || seconds <= limit; };
     long long minutes = t / 60;
-    if (t % 60 >= 30) ++minutes;
-    return static_cast<std::int32_t>(minutes * 60);
+    if (t % 60 >= 30 && fits((minutes + 1) * 60)) ++minutes;
+    if (minutes == 0 && fits(60)) minutes = 1;
+    return static_cast<std::int32_t>(minutes == 0 ? t : minutes * 60);
 }
 
 std::string cursorTimeText(int sampleNumber) {

@@ -39,8 +39,12 @@ ScrollFit fitScroll(int zoom, int frameSide, int margin, int position);
 constexpr int timeScrollMargin = 40;
 constexpr int depthScrollMargin = 10;
 
-// Seconds from the start to the cursor sample, rounded to whole minutes (a half minute goes up).
-std::int32_t startOfAscentSeconds(int cursorIndex);
+// Seconds from the start to the cursor sample, rounded to whole minutes (a half minute goes up),
+// for a dive whose start of ascent lies at most limit seconds in (0: no limit known). A time the
+// rounding would put past the limit is rounded down and one it would make 0 goes up to the first
+// minute; when no whole minute fits, the sample's own time is kept. A start of ascent on a sample
+// is thus never stored as "none", nor past the end where committing the dive would drop it.
+std::int32_t startOfAscentSeconds(int cursorIndex, std::int32_t limit = 0);
 
 std::string cursorTimeText(int sampleNumber);  // "00:30:40"
 std::string cursorDepthText(double depth);     // " 12.40 m."

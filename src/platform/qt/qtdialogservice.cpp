@@ -71,6 +71,17 @@ std::optional<std::string> QtDialogService::chooseFile(const FileRequest& reques
     const QString start = request.fileName.empty() ? folder : folder + QString::fromStdString(request.fileName);
     const QString title = QString::fromStdString(request.title);
     const QString filter = QString::fromStdString(request.filter);
+    if (request.mode == FileRequest::Open && !request.mustExist) {
+        // An open dialog that also takes a name no file has yet (a new logbook). Qt's own dialog:
+        // a native open dialog (GTK's) accepts only files that exist.
+        QFileDialog dialog(parent_, title, folder, filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().constFirst().toStdString();
+    }
     const QString chosen = request.mode == FileRequest::Save
                                ? QFileDialog::getSaveFileName(parent_, title, start, filter)
                                : QFileDialog::getOpenFileName(parent_, title, start, filter);

@@ -287,6 +287,34 @@ TEST(DiveDetailsCommit, WritesTheControlsIntoTheDive) {
     EXPECT_EQ(empty.altitude, -1);
 }
 
+// The boxes show whole minutes; a start of ascent they show unchanged is kept as the dive holds
+// it, so that a commit never moves it or drops it (a profile shorter than a minute keeps 0:00:40).
+TEST(DiveDetailsCommit, AnUneditedBottomTimeKeepsItsSeconds) {
+    struct Case {
+        std::int32_t profileLength;
+        std::int32_t bottomTime;
+        const char* hours;
+        const char* minutes;
+        std::int32_t committed;
+    };
+    const Case cases[] = {
+        {40, 40, "0", "0", 40},        // shown as 0:00, still set
+        {3000, 1859, "0", "30", 1859}, // seconds kept
+        {3000, 1859, "0", "31", 1860}, // edited: whole minutes
+        {3000, 1859, "0", "", 0},      // emptied: none
+    };
+    for (const Case& c : cases) {
+        DiveRecord d;
+        d.profileLength = c.profileLength;
+        d.bottomTime = c.bottomTime;
+        DetailsInput in;
+        in.bottomHours = c.hours;
+        in.bottomMinutes = c.minutes;
+        commitDetails(in, d);
+        EXPECT_EQ(d.bottomTime, c.committed) << c.bottomTime << " shown as " << c.hours << ":" << c.minutes;
+    }
+}
+
 TEST(DiveDetailsHistory, KeepsEveryTextOnceWhateverItsCase) {
     HistoryList list;
     EXPECT_EQ(list.add("Praha"), std::optional<std::size_t>(0));

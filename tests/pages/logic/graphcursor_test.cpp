@@ -77,6 +77,29 @@ TEST(GraphCursor, ScrollRangesLetTheWholeMagnifiedPlotIntoView) {
     EXPECT_EQ(depth.position, depth.range);
 }
 
+// The last samples of a profile, and the first: rounding must neither pass the profile's end
+// (committing the dive would then drop the time) nor give 0 ("no start of ascent").
+TEST(GraphCursor, StartOfAscentStaysWithinTheProfileAndIsNeverNone) {
+    struct Case {
+        int sample;
+        std::int32_t limit;
+        std::int32_t seconds;
+    };
+    const Case cases[] = {
+        {92, 1840, 1800},    // 0:30:40 at the very end rounds down, not to 0:31:00
+        {91, 1840, 1800},    // 0:30:20 rounds down anyway
+        {93, 1860, 1860},    // the end itself on a whole minute
+        {545, 10900, 10860}, // 3:01:40 at the end
+        {2, 1840, 60},       // 0:00:40 rounds up as usual
+        {1, 1840, 60},       // 0:00:20 goes up to the first minute rather than to none
+        {1, 40, 20},         // a profile shorter than a minute keeps the sample's own time
+        {2, 40, 40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pages::startOfAscentSeconds(c.sample, c.limit), c.seconds) << c.sample << " of " << c.limit;
+    }
+}
+
 TEST(GraphCursor, StartOfAscentIsRoundedToWholeMinutes) {
     struct Case {
         int sample;
@@ -84,11 +107,12 @@ TEST(GraphCursor, StartOfAscentIsRoundedToWholeMinutes) {
         const char* shown;
     };
     const Case cases[] = {{2, 60, "00:00:40"}, {90, 1800, "00:30:00"}, {92, 1860, "00:30:40"},
-                          {1, 0, "00:00:20"},  {3, 60, "00:01:00"},    {545, 10920, "03:01:40"}};
+                          {1, 60, "00:00:20"}, {3, 60, "00:01:00"},    {545, 10920, "03:01:40"}};
     for (const Case& c : cases) {
         EXPECT_EQ(pages::startOfAscentSeconds(c.sample), c.seconds) << c.sample;
         EXPECT_EQ(pages::cursorTimeText(c.sample), c.shown);
     }
+    EXPECT_EQ(pages::startOfAscentSeconds(0), 0) << "the surface at the start is no start of ascent";
     EXPECT_EQ(pages::cursorDepthText(12.4), " 12.40 m.");
     EXPECT_EQ(pages::cursorDepthText(0.0), "  0.00 m.");
     EXPECT_EQ(pages::zoomText(10), "10x");
