@@ -384,7 +384,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
             lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN004"), number++, s.depth, s.duration / 60));
     };
     if (evaluation_.status == DecoStatus::Beyond) {
-        lines.push_back(texts("PLAN_TEXT038"));
+        lines.push_back(texts("PLAN_TEXT050"));
         stopLines();
     } else if (r.noDeco) {
         lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));

@@ -54,7 +54,7 @@ std::string text(std::string_view key) {
         {"DEKOMPRESE_MAIN004", "%d: %.0f m %d min"}, {"DEKOMPRESE_MAIN005", "no deco, safety %.0f m %d min"},
         {"DEKOMPRESE_MAIN006", "group %c"}, {"DEKOMPRESE_MAIN007", "fly %d h"},
         {"DEKOMPRESE_MAIN008", "no group %d h"}, {"PLAN_TEXT020", "warn1"},
-        {"PLAN_TEXT021", "warn2"},        {"PLAN_TEXT038", "beyond"},
+        {"PLAN_TEXT021", "warn2"},        {"PLAN_TEXT050", "beyond"},
     };
     const auto it = texts.find(key);
     return it == texts.end() ? "?" + std::string(key) : it->second;
