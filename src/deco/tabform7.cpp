@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -64,7 +65,7 @@ constexpr Command commands[] = {
     {0, nullptr, QStyle::SP_CustomBase},
     {commandSettings, "PLAN_MENU002", QStyle::SP_FileDialogDetailedView},
     {commandDecoList, "PLAN_MENU005", QStyle::SP_FileDialogListView},
-    {commandPrint, "PLAN_MENU003", QStyle::SP_DriveFDIcon},
+    {commandPrint, "PLAN_MENU003", QStyle::SP_ComputerIcon},
     {0, nullptr, QStyle::SP_CustomBase},
     {commandHelp, "PLAN_MENU004", QStyle::SP_DialogHelpButton},
 };
@@ -123,6 +124,8 @@ TabForm7::TabForm7(QWidget* parent) : QWidget(parent) {
     bold.setPointSize(10);
     label_plantime->setFont(bold);
     label_plandepth->setFont(bold);
+    label_plantime->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("00:00:00")) + 8);
+    label_plandepth->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("000.00")) + 8);
     for (QLabel* l : {label_3, label_plantime, label_5, label_plandepth}) top->addWidget(l);
     top->addStretch();
     layout->addLayout(top);
@@ -165,7 +168,7 @@ TabForm7::TabForm7(QWidget* parent) : QWidget(parent) {
     grid_legend->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_legend->setMinimumHeight(130);
     const int widths[] = {380, 55, 40, 35, 35};
-    for (int c = 0; c < 5; ++c) grid_legend->setColumnWidth(c, widths[c] * 6 / 4);
+    for (int c = 0; c < 5; ++c) grid_legend->setColumnWidth(c, widths[c] + (c == 0 ? 0 : 12));
     grid_legend->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grid_legend);
 
