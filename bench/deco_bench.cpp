@@ -6,6 +6,7 @@
 
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
+#include "deco/logic/diveplan.h"
 
 namespace {
 
@@ -37,5 +38,26 @@ void BM_EveryCursorOfA1000SampleDive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EveryCursorOfA1000SampleDive)->Unit(benchmark::kMillisecond);
+
+// The planner recalculates at every click: a plan of 50 waypoints recalculated against the shipped
+// tables (target: under 5 ms a recalculation).
+void BM_RecalculateA50WaypointPlan(benchmark::State& state) {
+    deco::DecoTables tables;
+    if (deco::loadDecoTables(PELAGORDIN_TABLE_FILE, tables) != deco::TableLoadResult::Loaded) {
+        state.SkipWithError("the table file is missing");
+        return;
+    }
+    const deco::PlanTexts texts = [](std::string_view key) { return std::string(key); };
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, texts);
+    for (int i = 1; i <= 50; ++i)
+        plan.InsertLoadedWaypoint(i * 60, 6.0 + 24.0 * std::fabs(std::sin(i / 8.0)));
+    for (auto _ : state) {
+        plan.Recalculate(tables, texts);
+        benchmark::DoNotOptimize(plan.points().data());
+    }
+    state.counters["points"] = static_cast<double>(plan.points().size());
+}
+BENCHMARK(BM_RecalculateA50WaypointPlan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/qt/fonts.h"
+#include "platform/trash.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 #include "settings/tabform8.h"
@@ -272,6 +273,9 @@ void Form1::createPages() {
     tabForm3->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm4 = new TabForm4;
     tabForm7 = new TabForm7;
+    tabForm7->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
+    tabForm7->SetTrashDir(platform::homeTrashDir());
+    tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
     tabForm5 = new TabForm5;
     tabForm6 = new TabForm6;

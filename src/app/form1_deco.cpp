@@ -6,6 +6,7 @@
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "deco/tabform3.h"
+#include "deco/tabform7.h"
 #include "settings/tabform5.h"
 
 bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
@@ -20,6 +21,7 @@ bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
 void Form1::LoadDecoTables(const std::string& path) {
     deco::DecoTables loaded;
     if (readDecoTables(path, loaded)) decoTables_ = std::move(loaded);
+    if (tabForm7) tabForm7->Recalculate();
 }
 
 void Form1::FreeDecoTables() { decoTables_.clear(); }
@@ -49,4 +51,5 @@ void Form1::ChooseDecoTableFile() {
     SaveSettings();
     tabForm5->ShowTableFile();
     tabForm3->ShowDeco();
+    tabForm7->Recalculate();
 }

@@ -1,0 +1,405 @@
+#include "deco/logic/diveplan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/checkedformat.h"
+#include "common/wutils.h"
+
+namespace deco {
+namespace {
+
+// Used only when the tables give no ascent leg at all and the plan still has to surface: m/s.
+constexpr double fallbackAscentSpeed = 10.0 / 60.0;
+// The gas integration of a sloped segment: 20 steps of a twentieth of the depth change, and one
+// more to absorb the rounding of the accumulated steps.
+constexpr int integrationSteps = 20;
+constexpr int maxIntegrationSteps = integrationSteps + 1;
+
+std::int32_t clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+double clampFinite(double v, double low, double high) {
+    if (!std::isfinite(v)) return low;
+    return std::clamp(v, low, high);
+}
+
+
+// Whole hours, rounded up: a wait of 61 minutes is shown as 2 h, never as 1 h.
+std::int32_t hoursUp(std::int32_t seconds) { return seconds <= 0 ? 0 : (seconds + 3599) / 3600; }
+
+// A group letter as the texts show it; "no group" stays blank rather than a NUL in the text.
+char shownGroup(char group) { return group == '\0' ? ' ' : group; }
+
+}  // namespace
+
+PlanSettings clampSettings(const PlanSettings& s) {
+    PlanSettings c = s;
+    c.surfaceConsumption = clampFinite(s.surfaceConsumption, PlanLimits::minConsumption, PlanLimits::maxConsumption);
+    c.consumptionMargin = clampFinite(s.consumptionMargin, PlanLimits::minMargin, PlanLimits::maxMargin);
+    c.tankVolume = s.tankVolume < PlanLimits::minTank ? PlanSettings().tankVolume
+                                                      : std::min(s.tankVolume, PlanLimits::maxTank);
+    c.startPressure = std::clamp(s.startPressure, 0, PlanLimits::maxPressure);
+    c.endPressure = std::clamp(s.endPressure, 0, PlanLimits::maxPressure);
+    c.altitude = std::clamp(s.altitude, 0, PlanLimits::maxAltitude);
+    c.surfaceInterval = std::clamp(s.surfaceInterval, 0, PlanLimits::maxSurfaceInterval);
+    return c;
+}
+
+DivePlan::DivePlan() { points_.emplace_back(); }
+
+void DivePlan::setHeadConsumption(double litresPerMinute) {
+    const double most = PlanLimits::maxConsumption * (1.0 + PlanLimits::maxMargin / 100.0);
+    points_.front().consumption = clampFinite(litresPerMinute, PlanLimits::minConsumption, most);
+}
+
+void DivePlan::setAxes(std::int32_t timeAxis, double depthAxis) {
+    timeAxis_ = std::clamp(timeAxis, PlanLimits::minTimeAxis, PlanLimits::maxTimeAxis);
+    depthAxis_ = clampFinite(depthAxis, PlanLimits::minDepthAxis, PlanLimits::maxDepthAxis);
+}
+
+AxisStates DivePlan::ChangeTimeAxis(std::int32_t delta) {
+    const std::int64_t wanted = static_cast<std::int64_t>(timeAxis_) + delta;
+    if (wanted >= PlanLimits::minTimeAxis && wanted <= PlanLimits::maxTimeAxis) {
+        timeAxis_ = static_cast<std::int32_t>(wanted);
+        timeStates_ = {true, true};
+    } else {
+        timeStates_ = {wanted >= PlanLimits::minTimeAxis, wanted <= PlanLimits::maxTimeAxis};
+    }
+    return timeStates_;
+}
+
+AxisStates DivePlan::ChangeDepthAxis(double delta) {
+    const double wanted = depthAxis_ + delta;
+    if (wanted >= PlanLimits::minDepthAxis && wanted <= PlanLimits::maxDepthAxis) {
+        depthAxis_ = wanted;
+        depthStates_ = {true, true};
+    } else {
+        depthStates_ = {wanted >= PlanLimits::minDepthAxis, wanted <= PlanLimits::maxDepthAxis};
+    }
+    return depthStates_;
+}
+
+void DivePlan::setScales(double timeScale, double depthScale) {
+    timeTolerance_ = timeScale == 0.0 ? 10 : static_cast<std::int32_t>(std::clamp(1.0 / timeScale + 10.0, 0.0, 86400.0));
+    depthTolerance_ = depthScale == 0.0 ? 1.75 : std::clamp(1.0 / depthScale + 0.5, 0.0, 1000.0);
+}
+
+bool DivePlan::hasUserPoints() const { return points_.size() > 1 && !points_[1].computed; }
+
+bool DivePlan::hasComputedPoints() const { return points_.size() > 1 && points_.back().computed; }
+
+void DivePlan::removeComputedTail() {
+    const auto firstComputed =
+        std::find_if(points_.begin() + 1, points_.end(), [](const PlanWaypoint& p) { return p.computed; });
+    points_.erase(firstComputed, points_.end());
+}
+
+void DivePlan::ApplySettings(const DecoTables& tables, const PlanTexts& texts) {
+    PlanWaypoint& h = points_.front();
+    const PlanSettings& s = settings_;
+    h.computed = false;
+    h.consumption = s.surfaceConsumption + s.surfaceConsumption / 100.0 * s.consumptionMargin;
+    h.consumptionMargin = s.consumptionMargin;
+    h.startGroup = s.startGroup;
+    h.surfaceInterval = s.surfaceInterval;
+    h.altitude = s.altitude;
+    h.tankVolume = s.tankVolume;
+    h.endPressure = s.endPressure;
+    h.time = 0;
+    h.depth = 0.0;
+    h.pressure = s.startPressure;
+    h.speed = 0.0;
+    Recalculate(tables, texts);
+}
+
+void DivePlan::InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth) {
+    if (time < 0 || !(depth >= 0.0) || !std::isfinite(depth)) return;
+    removeComputedTail();
+    const std::int64_t low = static_cast<std::int64_t>(time) - timeTolerance_;
+    const std::int64_t high = static_cast<std::int64_t>(time) + timeTolerance_;
+    const auto at = std::find_if(points_.begin() + 1, points_.end(),
+                                 [low](const PlanWaypoint& p) { return p.time >= low; });
+    if (at != points_.end() && at->time <= high) {
+        at->depth = depth;
+    } else {
+        PlanWaypoint p;
+        p.time = time;
+        p.depth = depth;
+        points_.insert(at, p);
+    }
+    Recalculate(tables, texts);
+}
+
+void DivePlan::InsertLoadedWaypoint(std::int32_t time, double depth) {
+    if (time < 0 || !(depth >= 0.0) || !std::isfinite(depth)) return;
+    removeComputedTail();
+    const auto at = std::find_if(points_.begin() + 1, points_.end(),
+                                 [time](const PlanWaypoint& p) { return p.time >= time; });
+    if (at != points_.end() && at->time == time) {
+        at->depth = depth;
+        return;
+    }
+    PlanWaypoint p;
+    p.time = time;
+    p.depth = depth;
+    points_.insert(at, p);
+}
+
+bool DivePlan::hits(const PlanWaypoint& p, std::int32_t time, double depth) const {
+    const std::int64_t t = time;
+    return p.time - static_cast<std::int64_t>(timeTolerance_) <= t && t <= p.time + static_cast<std::int64_t>(timeTolerance_) &&
+           p.depth - depthTolerance_ <= depth && depth <= p.depth + depthTolerance_;
+}
+
+void DivePlan::DeleteWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth) {
+    if (time <= 0 || !(depth > 0.0)) return;
+    removeComputedTail();
+    const auto at = std::find_if(points_.begin() + 1, points_.end(),
+                                 [&](const PlanWaypoint& p) { return hits(p, time, depth); });
+    if (at != points_.end()) points_.erase(at);
+    Recalculate(tables, texts);
+}
+
+bool DivePlan::HitWaypoint(std::int32_t time, double depth) const {
+    if (time <= 0 || !(depth > 0.0)) return false;
+    return std::any_of(points_.begin() + 1, points_.end(),
+                       [&](const PlanWaypoint& p) { return !p.computed && hits(p, time, depth); });
+}
+
+void DivePlan::NewPlan(const DecoTables& tables, const PlanTexts& texts) {
+    points_.erase(points_.begin() + 1, points_.end());
+    stops_.clear();
+    Recalculate(tables, texts);
+}
+
+void DivePlan::addComputed(std::int64_t time, double depth, int stop) {
+    PlanWaypoint p;
+    p.computed = true;
+    p.time = clamp32(time);
+    p.depth = depth;
+    p.stop = stop;
+    points_.push_back(p);
+}
+
+void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
+    removeComputedTail();
+    stops_.clear();
+
+    std::vector<PlanPoint> profile;
+    profile.reserve(points_.size());
+    for (const PlanWaypoint& p : points_) profile.push_back({p.time, p.depth});
+    const PlanWaypoint& h = points_.front();
+    DecoProfile input;
+    input.kind = PROFILE_WAYPOINTS;
+    input.waypoints = profile;
+    Decompression().ComputeTableDeco(tables, h.altitude, -1, h.startGroup, h.surfaceInterval, input, 0, nullptr,
+                                     evaluation_);
+
+    if (evaluation_.status != DecoStatus::None) {
+        const DecoResult& r = evaluation_.result;
+        // Fit the time axis to the whole plan, keeping 30 s behind its end.
+        const std::int64_t total = static_cast<std::int64_t>(r.elapsedTime) + r.ascentTime + r.stopTime;
+        std::int64_t upper = static_cast<std::int64_t>(timeAxis_) - 300;
+        std::int64_t lower = static_cast<std::int64_t>(timeAxis_) - 1800;
+        if (upper < 0) upper = timeAxis_;
+        if (lower < 0) lower = timeAxis_;
+        if (total > upper || total < lower) {
+            const std::int64_t wanted = total + 30;
+            if (wanted >= PlanLimits::minTimeAxis && wanted <= PlanLimits::maxTimeAxis)
+                timeAxis_ = static_cast<std::int32_t>(wanted);
+        }
+
+        stops_ = evaluation_.stops;
+        if (stops_.empty()) stops_.push_back({0.0, 0});
+        if (r.noDeco) {
+            stops_.front().depth = r.safetyStopDepth;
+            stops_.front().duration = r.safetyStopTime;
+        }
+        computeAscent();
+    }
+    computePressures();
+    buildLegend(texts);
+}
+
+// The ascent from the last user point through every stop to the surface, leg by leg.
+void DivePlan::computeAscent() {
+    const std::vector<AscentLeg>& legs = evaluation_.ascentLegs;
+    const DecoResult& r = evaluation_.result;
+    std::int64_t m = r.elapsedTime;
+    double d = r.endDepth;
+    // A plan that already ends at the surface (or has no point but the head) needs no ascent.
+    if (!(d > 0.0)) return;
+
+    const auto containing = [&legs](double depth) -> const AscentLeg* {
+        for (const AscentLeg& l : legs)
+            if (l.toDepth < depth && depth <= l.fromDepth) return &l;
+        return nullptr;
+    };
+    // The leg whose band lies closest to depth, for a depth no band contains.
+    const auto nearest = [&legs](double depth) -> const AscentLeg* {
+        const AscentLeg* best = nullptr;
+        double bestDistance = 0.0;
+        for (const AscentLeg& l : legs) {
+            const double distance = depth > l.fromDepth ? depth - l.fromDepth : l.toDepth - depth;
+            if (!best || distance < bestDistance) {
+                best = &l;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    const auto speedOf = [](const AscentLeg* l) { return l ? l->ascentSpeed : fallbackAscentSpeed; };
+
+    const AscentLeg* lastLeg = nullptr;
+    for (std::size_t i = 0; i < stops_.size(); ++i) {
+        const DecoStop& s = stops_[i];
+        const auto travelToStop = [&](const AscentLeg* leg) {
+            m += std::abs(static_cast<std::int64_t>(common::WUtils::Round((d - s.depth) / speedOf(leg))));
+            addComputed(m, s.depth, static_cast<int>(i));
+            m += s.duration;
+            addComputed(m, s.depth, static_cast<int>(i));
+            d = s.depth;
+            lastLeg = leg;
+        };
+        lastLeg = nullptr;
+        for (std::size_t guard = 0; guard <= legs.size(); ++guard) {
+            const AscentLeg* leg = containing(d);
+            if (!leg) {
+                // No band holds the current depth (a stop deeper than every band, or the diver
+                // already above them): go straight to the stop with the nearest band's speed. A
+                // stop at the surface is left to the surfacing below.
+                if (s.depth > 0.0) travelToStop(nearest(d));
+                break;
+            }
+            if (s.depth > leg->toDepth) {
+                travelToStop(leg);
+                break;
+            }
+            m += common::WUtils::Round((d - leg->toDepth) / leg->ascentSpeed);
+            addComputed(m, leg->toDepth, -1);
+            d = leg->toDepth;
+            lastLeg = leg;
+        }
+    }
+    if (d > 0.0) {
+        const AscentLeg* leg = lastLeg ? lastLeg : containing(d) ? containing(d) : nearest(d);
+        addComputed(m + common::WUtils::Round(d / speedOf(leg)), 0.0, -1);
+    }
+}
+
+void DivePlan::computePressures() {
+    const PlanWaypoint& h = points_.front();
+    const double c = h.consumption / 60.0;
+    const double tank = static_cast<double>(std::max(h.tankVolume, PlanLimits::minTank));
+    double gas = tank * h.pressure;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const PlanWaypoint& q = points_[i == 0 ? 0 : i - 1];
+        PlanWaypoint& p = points_[i];
+        const double dt = static_cast<double>(p.time) - q.time;
+        const double dd = p.depth - q.depth;
+        double rate = c + p.depth / 10.0 * c;
+        if (dd != 0.0) {
+            double step = dd / integrationSteps;
+            if (step == 0.0) step = std::copysign(0.0001, dd);
+            const bool rising = dd < 0.0;
+            double x = q.depth;
+            for (int n = 0; n < maxIntegrationSteps && (rising ? x >= p.depth : x <= p.depth); ++n) {
+                rate = c + x / 10.0 * c;
+                x += step;
+            }
+        }
+        gas -= dt * rate;
+        p.pressure = common::WUtils::Round(gas / tank);
+        p.speed = dt == 0.0 ? 0.0 : dd / dt;
+    }
+}
+
+void DivePlan::buildLegend(const PlanTexts& texts) {
+    legend_.clear();
+    legend_.resize(points_.size());
+    const bool evaluated = evaluation_.status != DecoStatus::None;
+    const DecoResult& r = evaluation_.result;
+    const PlanWaypoint& h = points_.front();
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const PlanWaypoint& p = points_[i];
+        PlanLegendRow& row = legend_[i];
+        const int n = static_cast<int>(i);
+        row.title = i == 0 ? common::formatText("%d", 1) : common::formatText("%d - %d", n, n + 1);
+        const std::int32_t t = std::max(p.time, 0);
+        row.cells[1] = common::formatText("%02d:%02d:%02d", t / 3600, t % 3600 / 60, t % 60);
+        row.cells[2] = common::formatText("%6.2f", p.depth);
+        row.cells[3] = common::formatText("%d", p.pressure);
+        row.cells[4] = common::formatText("%5.1f", p.speed * 60.0);
+        if (!evaluated) continue;
+
+        std::string note;
+        const auto add = [&note](const std::string& piece, bool blank) {
+            note += piece;
+            if (blank) note += ' ';
+        };
+        if (i == 0) {
+            add(common::formatText(texts("PLAN_LEGEND001"), h.altitude), true);
+            if (h.startGroup >= 'A' && h.startGroup <= 'H')
+                add(common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60), true);
+        }
+        if (p.speed < 0.0) {
+            add(texts("PLAN_LEGEND002"), true);
+        } else if (p.speed > 0.0) {
+            add(texts("PLAN_LEGEND003"), true);
+        } else if (i != 0) {
+            add(texts("PLAN_LEGEND004"), true);
+        }
+        const bool last = i + 1 == points_.size();
+        if (last) {
+            add(common::formatText(texts("PLAN_LEGEND006"), shownGroup(r.group)), false);
+        } else if (!p.computed && points_[i + 1].computed) {
+            add(texts("PLAN_LEGEND005"), true);
+            add(common::formatText(texts("PLAN_LEGEND009"), r.averageDepth, (r.elapsedTime + r.penaltyTime) / 60), true);
+        }
+        if (p.computed && !last && p.speed == 0.0) {
+            if (r.noDeco && p.depth == r.safetyStopDepth) {
+                add(common::formatText(texts("PLAN_LEGEND007"), r.safetyStopDepth, r.safetyStopTime / 60), false);
+            } else if (!r.noDeco && p.stop >= 0 && static_cast<std::size_t>(p.stop) < stops_.size()) {
+                const DecoStop& s = stops_[static_cast<std::size_t>(p.stop)];
+                add(common::formatText(texts("PLAN_LEGEND008"), s.depth, s.duration / 60), false);
+            }
+        }
+        row.cells[0] = note;
+    }
+}
+
+std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
+    std::vector<std::string> lines;
+    if (evaluation_.status == DecoStatus::None) {
+        lines.push_back(texts("DEKOMPRESE_MAIN002"));
+        return lines;
+    }
+    const DecoResult& r = evaluation_.result;
+    const auto stopLines = [&] {
+        int number = 1;
+        for (const DecoStop& s : evaluation_.stops)
+            lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN004"), number++, s.depth, s.duration / 60));
+    };
+    if (evaluation_.status == DecoStatus::Beyond) {
+        lines.push_back(texts("PLAN_TEXT050"));
+        stopLines();
+    } else if (r.noDeco) {
+        lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));
+    } else {
+        lines.push_back(texts("DEKOMPRESE_MAIN003"));
+        stopLines();
+    }
+    lines.emplace_back();
+    lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN006"), shownGroup(r.group)));
+    lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN007"), hoursUp(r.cabinFlightWait)));
+    lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN008"), hoursUp(r.zeroGroupTime)));
+    lines.emplace_back();
+    lines.push_back(texts("PLAN_TEXT020"));
+    lines.push_back(texts("PLAN_TEXT021"));
+    return lines;
+}
+
+}  // namespace deco

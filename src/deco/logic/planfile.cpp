@@ -1,0 +1,219 @@
+#include "deco/logic/planfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
+#include "common/wutils.h"
+#include "platform/cnumber.h"
+#include "platform/profilefile.h"
+#include "platform/replacefile.h"
+#include "platform/trash.h"
+
+namespace deco {
+namespace {
+
+constexpr const char* settingsSection = "INITPLAN";
+constexpr const char* waySection = "WAY";
+
+// Reads the leading number of text as strtod does, in the C locale: a number beyond the double
+// range saturates, and text that is no number (or not finite) reads as 0.
+double parseDouble(std::string_view text) {
+    std::size_t i = text.find_first_not_of(" \t\r\n\f\v");
+    if (i == std::string_view::npos) return 0.0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const char* begin = text.data() + i;
+    const char* end = text.data() + text.size();
+    if (begin == end || !((*begin >= '0' && *begin <= '9') || *begin == '.')) return 0.0;
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        const std::string_view number(begin, static_cast<std::size_t>(ptr - begin));
+        const std::size_t e = number.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::max();
+    } else if (ec != std::errc()) {
+        return 0.0;
+    }
+    if (!std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
+}
+
+// Splits at ';' as the program always has: a pair of double or single quotes keeps a ';' inside
+// a part, and empty parts are dropped.
+std::vector<std::string> splitParts(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string part;
+    char quote = '\0';
+    for (char c : text) {
+        if (quote != '\0') {
+            if (c == quote) quote = '\0';
+            else part += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+std::size_t lineCount(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n')) + 1;
+}
+
+std::string formatDouble(double v) { return common::WUtils::FormatDouble(v); }
+std::string formatLong(std::int32_t v) { return common::WUtils::FormatLong(v); }
+
+}  // namespace
+
+std::string withPlanExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".DPF";
+    return path;
+}
+
+PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out) {
+    const platform::ProfileFile file(path);
+    const auto text = [&file](const char* section, const char* key, const std::string& fallback) {
+        return file.readString(section, key, fallback);
+    };
+    const auto integer = [&](const char* key, std::int32_t fallback) {
+        return platform::parseAtoi(text(settingsSection, key, formatLong(fallback)));
+    };
+    const auto real = [&](const char* key, double fallback) {
+        return parseDouble(text(settingsSection, key, formatDouble(fallback)));
+    };
+
+    if (platform::parseAtoi(text(settingsSection, "CONTROL", "0")) != planFileControl)
+        return PlanFileStatus::WrongControl;
+    const std::int32_t timeAxis = integer("XAXIS", PlanLimits::minTimeAxis);
+    const double depthAxis = real("YAXIS", PlanLimits::minDepthAxis);
+    if (timeAxis > PlanLimits::maxTimeAxis || depthAxis > PlanLimits::maxDepthAxis) return PlanFileStatus::AxisTooLong;
+
+    PlanFileData data;
+    // An axis of zero or less (or below the minimum) takes the minimum.
+    data.timeAxis = std::clamp(timeAxis, PlanLimits::minTimeAxis, PlanLimits::maxTimeAxis);
+    data.depthAxis = std::clamp(depthAxis, PlanLimits::minDepthAxis, PlanLimits::maxDepthAxis);
+    PlanSettings s;
+    s.surfaceConsumption = real("SCONX", current.surfaceConsumption);
+    s = clampSettings(s);
+    data.headConsumption = real("SCONSUMPTION", s.surfaceConsumption);
+    s.consumptionMargin = real("SSAFETY", current.consumptionMargin);
+    s.altitude = integer("ALTITUDE", current.altitude);
+    s.tankVolume = integer("TANKSIZE", current.tankVolume);
+    s.startPressure = integer("STARTPRESS", current.startPressure);
+    s.endPressure = integer("ENDPRESS", current.endPressure);
+    const std::string group = text(settingsSection, "STARTGROUP", std::string(1, current.startGroup));
+    const auto first = group.empty() ? 0u : static_cast<unsigned char>(group.front());
+    s.startGroup = first < 32 || first > 126 ? ' ' : static_cast<char>(first);
+    s.surfaceInterval = integer("PAUSE", current.surfaceInterval);
+    data.settings = clampSettings(s);
+    const double mostConsumption = PlanLimits::maxConsumption * (1.0 + PlanLimits::maxMargin / 100.0);
+    data.headConsumption = std::clamp(data.headConsumption, PlanLimits::minConsumption, mostConsumption);
+
+    // No more waypoints than the file has lines: each needs a line of its own.
+    const std::int32_t declared = platform::parseAtoi(text(waySection, "VALIDCOUNT", "0"));
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(declared, 0)), lineCount(path));
+    for (std::size_t i = 1; i <= count; ++i) {
+        const std::string key = "WAYPOINT" + std::to_string(i);
+        const std::vector<std::string> parts = splitParts(text(waySection, key.c_str(), ""));
+        if (parts.size() != 2) continue;
+        const std::int32_t time = platform::parseAtoi(parts[0]);
+        const double depth = parseDouble(parts[1]);
+        if (time < 0 || time > PlanLimits::maxPointTime || !(depth >= 0.0) || depth > PlanLimits::maxPointDepth)
+            continue;
+        data.points.push_back({time, depth});
+    }
+    out = std::move(data);
+    return PlanFileStatus::Ok;
+}
+
+PlanFileData planFileData(const DivePlan& plan) {
+    PlanFileData data;
+    const PlanWaypoint& h = plan.head();
+    data.settings = plan.settings();
+    data.settings.consumptionMargin = h.consumptionMargin;
+    data.settings.altitude = h.altitude;
+    data.settings.tankVolume = h.tankVolume;
+    data.settings.startPressure = h.pressure;
+    data.settings.endPressure = h.endPressure;
+    data.settings.startGroup = h.startGroup;
+    data.settings.surfaceInterval = h.surfaceInterval;
+    data.headConsumption = h.consumption;
+    data.timeAxis = plan.timeAxis();
+    data.depthAxis = plan.depthAxis();
+    for (std::size_t i = 1; i < plan.points().size() && !plan.points()[i].computed; ++i)
+        data.points.push_back({plan.points()[i].time, plan.points()[i].depth});
+    return data;
+}
+
+void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts) {
+    plan.setAxes(data.timeAxis, data.depthAxis);
+    plan.setSettings(data.settings);
+    plan.NewPlan(tables, texts);
+    plan.ApplySettings(tables, texts);
+    plan.setHeadConsumption(data.headConsumption);
+    for (const PlanPoint& p : data.points) plan.InsertLoadedWaypoint(p.time, p.depth);
+    // The axes as the file gave them, not as the recalculations fitted them on the way.
+    plan.setAxes(data.timeAxis, data.depthAxis);
+    plan.Recalculate(tables, texts);
+}
+
+bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir) {
+    const PlanFileData data = planFileData(plan);
+    const std::string temporary = path + ".part~";
+    std::remove(temporary.c_str());
+    const platform::ProfileFile file(temporary);
+    const auto put = [&file](const char* section, const std::string& key, const std::string& value) {
+        return file.writeString(section, key, value);
+    };
+    const PlanSettings& s = data.settings;
+    bool ok = put(settingsSection, "CONTROL", formatLong(planFileControl)) &&
+              put(settingsSection, "VERSION", "1") && put(settingsSection, "XAXIS", formatLong(data.timeAxis)) &&
+              put(settingsSection, "YAXIS", formatDouble(data.depthAxis)) &&
+              put(settingsSection, "SCONX", formatDouble(s.surfaceConsumption)) &&
+              put(settingsSection, "SCONSUMPTION", formatDouble(data.headConsumption)) &&
+              put(settingsSection, "SSAFETY", formatDouble(s.consumptionMargin)) &&
+              put(settingsSection, "ALTITUDE", formatLong(s.altitude)) &&
+              put(settingsSection, "TANKSIZE", formatLong(s.tankVolume)) &&
+              put(settingsSection, "STARTPRESS", formatLong(s.startPressure)) &&
+              put(settingsSection, "ENDPRESS", formatLong(s.endPressure)) &&
+              put(settingsSection, "STARTGROUP", std::string(1, s.startGroup)) &&
+              put(settingsSection, "PAUSE", formatLong(s.surfaceInterval));
+    for (std::size_t i = 0; ok && i < data.points.size(); ++i) {
+        const std::string value = formatLong(data.points[i].time) + ";" + formatDouble(data.points[i].depth);
+        ok = put(waySection, "WAYPOINT" + std::to_string(i + 1), value);
+    }
+    ok = ok && put(waySection, "VALIDCOUNT", formatLong(static_cast<std::int32_t>(data.points.size())));
+
+    std::string bytes;
+    if (ok) {
+        std::ifstream in(temporary, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ok = static_cast<bool>(in) || in.eof();
+    }
+    std::remove(temporary.c_str());
+    if (!ok) return false;
+    // The old plan goes to the trash as it was; where there is no trash it is simply replaced.
+    if (!trashDir.empty() && std::ifstream(path).good()) (void)platform::copyToTrash(path, trashDir);
+    return platform::replaceFile(path, bytes);
+}
+
+}  // namespace deco

@@ -1,0 +1,52 @@
+// Plan files (".DPF"): an INI file with the section INITPLAN (the plan's settings and the graph's
+// axes) and the section WAY (the user points as "time;depth"). Computed points are never stored;
+// a loaded plan is recalculated. The file comes from outside and is read without trust: every
+// number is finite and clamped to the range the planner accepts, a waypoint out of range is
+// skipped, and no more waypoints are read than the file has lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "deco/logic/decompression.h"
+#include "deco/logic/diveplan.h"
+
+namespace deco {
+
+inline constexpr std::int32_t planFileControl = 11259885;
+
+enum class PlanFileStatus {
+    Ok,
+    WrongControl,    // not a plan file: PLAN_TEXT032
+    AxisTooLong,     // an axis beyond its maximum: PLAN_TEXT033
+};
+
+// What a plan file gives: the settings, the head's consumption (margin included), the axes and
+// the user points in file order.
+struct PlanFileData {
+    PlanSettings settings;
+    double headConsumption = 0.0;
+    std::int32_t timeAxis = PlanLimits::minTimeAxis;
+    double depthAxis = PlanLimits::minDepthAxis;
+    std::vector<PlanPoint> points;
+};
+
+// Reads path; keys that are missing take the values of current. Only Ok fills out.
+[[nodiscard]] PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out);
+
+// The plan as a plan file would hold it (for writing and for the tests).
+PlanFileData planFileData(const DivePlan& plan);
+
+// Replaces the plan (settings, axes, points) by what a file gave and recalculates once.
+void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts);
+
+// Writes the plan to path through a temporary file beside it, which then takes its place. When
+// path exists and trashDir is not empty, a copy of the old file goes to that trash first. False
+// when the file could not be written; the old file is then as it was.
+[[nodiscard]] bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir);
+
+// A name without an extension gets ".DPF".
+std::string withPlanExtension(const std::string& path);
+
+}  // namespace deco

@@ -1,0 +1,230 @@
+#include "deco/plandialogs.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+#include "common/checkedformat.h"
+#include "common/wutils.h"
+#include "platform/cnumber.h"
+
+namespace {
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
+std::string plain(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// The leading number of a text, as the C run-time reads it; 0 when there is none.
+double leadingDouble(const std::string& text) {
+    bool ok = false;
+    std::size_t end = 0;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                 (end == 0 && (text[end] == '-' || text[end] == '+'))))
+        ++end;
+    const double v = QString::fromStdString(text.substr(0, end)).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QLineEdit* digitsEdit(QWidget* parent, const char* name, int limit) {
+    auto* e = named(new QLineEdit(parent), name);
+    e->setMaxLength(limit);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    return e;
+}
+
+void buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, QBoxLayout* into) {
+    ok = named(new QPushButton(langText("CB_SELECT001"), dialog), "cb_ok");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
+    into->addWidget(ok);
+    cancel = named(new QPushButton(langText("CB_CANCEL001"), dialog), "cb_cancel");
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
+    into->addWidget(cancel);
+}
+
+}  // namespace
+
+wiDivePlanStop::wiDivePlanStop(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("wiDivePlanStop"));
+    auto* grid = new QGridLayout(this);
+    label_hloubka = named(new QLabel(this), "label_hloubka");
+    textb_hloubka = named(new QLineEdit(this), "textb_hloubka");
+    textb_hloubka->setMaxLength(30);
+    updown_hloubka_up = named(new QToolButton(this), "updown_hloubka_up");
+    updown_hloubka_down = named(new QToolButton(this), "updown_hloubka_down");
+    label_delka = named(new QLabel(this), "label_delka");
+    textb_delka = digitsEdit(this, "textb_delka", 30);
+    updown_delka_up = named(new QToolButton(this), "updown_delka_up");
+    updown_delka_down = named(new QToolButton(this), "updown_delka_down");
+    for (QToolButton* b : {updown_hloubka_up, updown_delka_up}) b->setArrowType(Qt::UpArrow);
+    for (QToolButton* b : {updown_hloubka_down, updown_delka_down}) b->setArrowType(Qt::DownArrow);
+    grid->addWidget(label_hloubka, 0, 0);
+    grid->addWidget(textb_hloubka, 0, 1);
+    grid->addWidget(updown_hloubka_up, 0, 2);
+    grid->addWidget(updown_hloubka_down, 0, 3);
+    grid->addWidget(label_delka, 0, 4);
+    grid->addWidget(textb_delka, 0, 5);
+    grid->addWidget(updown_delka_up, 0, 6);
+    grid->addWidget(updown_delka_down, 0, 7);
+    auto* row = new QHBoxLayout;
+    buttons(this, cb_ok, cb_cancel, row);
+    disconnect(cb_ok, &QPushButton::clicked, nullptr, nullptr);
+    connect(cb_ok, &QPushButton::clicked, this, &wiDivePlanStop::OnOk);
+    grid->addLayout(row, 0, 8);
+    connect(updown_hloubka_up, &QToolButton::clicked, this, [this] { StepDepth(1); });
+    connect(updown_hloubka_down, &QToolButton::clicked, this, [this] { StepDepth(-1); });
+    connect(updown_delka_up, &QToolButton::clicked, this, [this] { StepLength(1); });
+    connect(updown_delka_down, &QToolButton::clicked, this, [this] { StepLength(-1); });
+}
+
+int wiDivePlanStop::Create(double depth) {
+    setWindowTitle(langText("PLAN_STOP003"));
+    label_hloubka->setText(langText("PLAN_STOP001"));
+    label_delka->setText(langText("PLAN_STOP002"));
+    cb_ok->setText(langText("CB_SELECT001"));
+    cb_cancel->setText(langText("CB_CANCEL001"));
+    stopDepth = depth;
+    showValues();
+    return exec();
+}
+
+void wiDivePlanStop::showValues() {
+    textb_hloubka->setText(QString::fromStdString(common::formatText("%6.2f", stopDepth)));
+    textb_delka->setText(QString::number(stopLength / 60));
+}
+
+// Tenths of a metre are counted in whole numbers so that the wrap points are met exactly.
+void wiDivePlanStop::StepDepth(int delta) {
+    long tenths = std::lround(stopDepth * 10.0) + (delta == 1 ? 1 : -1);
+    if (tenths > 9999) tenths = 1;
+    if (tenths < 1) tenths = 9999;
+    stopDepth = static_cast<double>(tenths) / 10.0;
+    textb_hloubka->setText(QString::fromStdString(common::formatText("%6.2f", stopDepth)));
+}
+
+void wiDivePlanStop::StepLength(int delta) {
+    stopLength += delta == 1 ? 60 : -60;
+    if (stopLength < 60) stopLength = 1800;
+    if (stopLength > 1800) stopLength = 60;
+    textb_delka->setText(QString::number(stopLength / 60));
+}
+
+void wiDivePlanStop::OnOk() {
+    stopDepth = leadingDouble(plain(textb_hloubka));
+    const std::int64_t minutes = platform::parseAtoi(plain(textb_delka));
+    stopLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, 86400));
+    done(1);
+}
+
+wiPlanSettings::wiPlanSettings(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("wiPlanSettings"));
+    auto* form = new QFormLayout(this);
+    textb_consumption = digitsEdit(this, "textb_consumption", 10);
+    textb_consumptioncoeficient = digitsEdit(this, "textb_consumptioncoeficient", 3);
+    textb_tanksize = digitsEdit(this, "textb_tanksize", 3);
+    textb_pressure = digitsEdit(this, "textb_pressure", 4);
+    textb_endpressure = digitsEdit(this, "textb_endpressure", 4);
+    textb_altitude = digitsEdit(this, "textb_altitude", 5);
+    textb_rgroup = named(new QLineEdit(this), "textb_rgroup");
+    textb_rgroup->setMaxLength(1);
+    connect(textb_rgroup, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) textb_rgroup->setText(t.toUpper());
+    });
+    textb_pausetime = digitsEdit(this, "textb_pausetime", 10);
+    const std::pair<const char*, QLineEdit*> rows[] = {
+        {"PLAN_TEXT001", textb_consumption}, {"PLAN_TEXT009", textb_consumptioncoeficient},
+        {"PLAN_TEXT002", textb_tanksize},    {"PLAN_TEXT010", textb_pressure},
+        {"PLAN_TEXT011", textb_endpressure}, {"PLAN_TEXT012", textb_altitude},
+        {"PLAN_TEXT003", textb_rgroup},      {"PLAN_TEXT004", textb_pausetime}};
+    int i = 0;
+    for (const auto& [key, edit] : rows) {
+        auto* label = named(new QLabel(langText(key), this), ("label_" + std::to_string(++i)).c_str());
+        label->setProperty("textKey", QString::fromLatin1(key));
+        form->addRow(label, edit);
+    }
+    auto* row = new QHBoxLayout;
+    buttons(this, cb_ok, cb_cancel, row);
+    disconnect(cb_ok, &QPushButton::clicked, nullptr, nullptr);
+    connect(cb_ok, &QPushButton::clicked, this, &wiPlanSettings::OnOk);
+    form->addRow(row);
+}
+
+int wiPlanSettings::Create(deco::PlanSettings& settings) {
+    settings_ = &settings;
+    setWindowTitle(langText("PLAN_TEXT027"));
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QString key = label->property("textKey").toString();
+        if (!key.isEmpty()) label->setText(langText(key.toLatin1().constData()));
+    }
+    cb_ok->setText(langText("CB_SELECT001"));
+    cb_cancel->setText(langText("CB_CANCEL001"));
+    textb_consumption->setText(QString::number(common::WUtils::Round(settings.surfaceConsumption)));
+    textb_consumptioncoeficient->setText(QString::number(common::WUtils::Round(settings.consumptionMargin)));
+    textb_rgroup->setText(settings.startGroup > ' ' ? QString(QChar::fromLatin1(settings.startGroup)) : QString());
+    textb_altitude->setText(QString::number(settings.altitude));
+    textb_tanksize->setText(QString::number(settings.tankVolume));
+    textb_pressure->setText(QString::number(settings.startPressure));
+    textb_endpressure->setText(QString::number(settings.endPressure));
+    textb_pausetime->setText(QString::number(settings.surfaceInterval / 60));
+    const int result = exec();
+    settings_ = nullptr;
+    return result == 1 ? 1 : 0;
+}
+
+// The values are clamped to the dialog's ranges (a tank of less than 1 l takes the default) so
+// that no typed value can break the plan's arithmetic.
+void wiPlanSettings::OnOk() {
+    if (settings_) {
+        deco::PlanSettings s = *settings_;
+        s.surfaceConsumption = leadingDouble(plain(textb_consumption));
+        s.consumptionMargin = leadingDouble(plain(textb_consumptioncoeficient));
+        s.tankVolume = platform::parseAtoi(plain(textb_tanksize));
+        s.startPressure = platform::parseAtoi(plain(textb_pressure));
+        s.endPressure = platform::parseAtoi(plain(textb_endpressure));
+        s.altitude = platform::parseAtoi(plain(textb_altitude));
+        const std::string group = plain(textb_rgroup);
+        s.startGroup = group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
+        const std::int64_t minutes = platform::parseAtoi(plain(textb_pausetime));
+        s.surfaceInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, INT32_MAX));
+        *settings_ = deco::clampSettings(s);
+    }
+    done(1);
+}
+
+wiDekomprese::wiDekomprese(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("wiDekomprese"));
+    auto* box = new QVBoxLayout(this);
+    lb_dekomprese = named(new QListWidget(this), "lb_dekomprese");
+    lb_dekomprese->setMinimumSize(520, 260);
+    box->addWidget(lb_dekomprese);
+    cb_ok = named(new QPushButton(this), "cb_ok");
+    cb_ok->setDefault(true);
+    connect(cb_ok, &QPushButton::clicked, this, [this] { done(1); });
+    box->addWidget(cb_ok, 0, Qt::AlignRight);
+}
+
+int wiDekomprese::Create(const std::vector<std::string>& lines) {
+    setWindowTitle(langText("DEKOMPRESE_MAIN001"));
+    cb_ok->setText(langText("CB_SELECT001"));
+    lb_dekomprese->clear();
+    for (const std::string& line : lines) lb_dekomprese->addItem(QString::fromStdString(line));
+    exec();
+    return 1;
+}

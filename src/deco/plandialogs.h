@@ -1,0 +1,85 @@
+// The planner's three small modal dialogs: the planned stop (depth and length of a stop placed
+// with Shift+click), the plan settings and the decompression list. The page creates each once
+// and shows it again with Create for every use.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "deco/logic/diveplan.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+// Depth and length of a planned stop.
+class wiDivePlanStop : public QDialog {
+    Q_OBJECT
+public:
+    explicit wiDivePlanStop(QWidget* owner);
+    // Shows the dialog for a stop at depth m; 1 after OK, 0 after cancel.
+    int Create(double depth);
+    double GetDepth() const { return stopDepth; }
+    std::int32_t GetLength() const { return stopLength; }
+    // The arrows: +1 up, anything else down.
+    void StepDepth(int delta);
+    void StepLength(int delta);
+
+    QLineEdit* textb_hloubka = nullptr;
+    QToolButton* updown_hloubka_up = nullptr;
+    QToolButton* updown_hloubka_down = nullptr;
+    QLineEdit* textb_delka = nullptr;
+    QToolButton* updown_delka_up = nullptr;
+    QToolButton* updown_delka_down = nullptr;
+    QPushButton* cb_ok = nullptr;
+    QPushButton* cb_cancel = nullptr;
+    QLabel* label_hloubka = nullptr;
+    QLabel* label_delka = nullptr;
+
+private:
+    void OnOk();
+    void showValues();
+
+    double stopDepth = 0.0;        // m
+    std::int32_t stopLength = 300;  // s
+};
+
+// The plan's settings, written straight back into the settings it was given on OK.
+class wiPlanSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit wiPlanSettings(QWidget* owner);
+    // 1 after OK (settings then holds the values), 0 after cancel.
+    int Create(deco::PlanSettings& settings);
+
+    QLineEdit* textb_consumption = nullptr;
+    QLineEdit* textb_consumptioncoeficient = nullptr;
+    QLineEdit* textb_tanksize = nullptr;
+    QLineEdit* textb_pressure = nullptr;
+    QLineEdit* textb_endpressure = nullptr;
+    QLineEdit* textb_altitude = nullptr;
+    QLineEdit* textb_rgroup = nullptr;
+    QLineEdit* textb_pausetime = nullptr;
+    QPushButton* cb_ok = nullptr;
+    QPushButton* cb_cancel = nullptr;
+
+private:
+    void OnOk();
+    deco::PlanSettings* settings_ = nullptr;
+};
+
+// The decompression summary of the plan in a list.
+class wiDekomprese : public QDialog {
+    Q_OBJECT
+public:
+    explicit wiDekomprese(QWidget* owner);
+    int Create(const std::vector<std::string>& lines);
+
+    QListWidget* lb_dekomprese = nullptr;
+    QPushButton* cb_ok = nullptr;
+};

@@ -1,0 +1,481 @@
+#include "deco/tabform7.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "deco/logic/planfile.h"
+#include "deco/logic/planprint.h"
+#include "deco/plandialogs.h"
+#include "platform/dialogservice.h"
+#include "platform/qt/printservice.h"
+
+namespace {
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+std::string langText(std::string_view key) { return common::wutils().GetLangText(key); }
+QString qText(const std::string& s) { return QString::fromStdString(s); }
+
+const deco::DecoTables& noTables() {
+    static const deco::DecoTables empty;
+    return empty;
+}
+
+// Toolbar buttons; the menu item of the same row is 10000 + the button.
+constexpr int commandNew = 100;
+constexpr int commandOpen = 101;
+constexpr int commandSave = 102;
+constexpr int commandSettings = 104;
+constexpr int commandDecoList = 105;
+constexpr int commandPrint = 106;
+constexpr int commandHelp = 108;
+constexpr int itemOffset = 9900;
+
+struct Command {
+    int id;
+    const char* key;
+    QStyle::StandardPixmap icon;
+};
+constexpr Command commands[] = {
+    {commandNew, "PLAN_MENU001", QStyle::SP_FileIcon},
+    {commandOpen, "PLAN_MENU006", QStyle::SP_DialogOpenButton},
+    {commandSave, "PLAN_MENU007", QStyle::SP_DialogSaveButton},
+    {0, nullptr, QStyle::SP_CustomBase},
+    {commandSettings, "PLAN_MENU002", QStyle::SP_FileDialogDetailedView},
+    {commandDecoList, "PLAN_MENU005", QStyle::SP_FileDialogListView},
+    {commandPrint, "PLAN_MENU003", QStyle::SP_ComputerIcon},
+    {0, nullptr, QStyle::SP_CustomBase},
+    {commandHelp, "PLAN_MENU004", QStyle::SP_DialogHelpButton},
+};
+
+// The graph frame: paints through the page and hands the mouse to it.
+class PlanGraphFrame : public QWidget {
+public:
+    explicit PlanGraphFrame(TabForm7* page) : QWidget(page), page_(page) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        page_->DrawGraph(painter, width(), height());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { page_->OnMouseMove(event->position().toPoint()); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        page_->OnMouseMove(event->position().toPoint());
+        page_->OnLeftButtonDown(event->modifiers().testFlag(Qt::ShiftModifier));
+    }
+
+private:
+    TabForm7* page_;
+};
+
+QToolButton* axisButton(QWidget* parent, const char* name, Qt::ArrowType arrow, const char* text) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setArrowType(arrow);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setText(QString::fromLatin1(text));
+    return b;
+}
+
+}  // namespace
+
+TabForm7::TabForm7(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabForm7"));
+    texts_ = [](std::string_view key) { return langText(key); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    toolb_plan = named(new QToolBar(this), "toolb_plan");
+    popup_plan = named(new QMenu(this), "popup_plan");
+    buildCommands();
+    auto* top = new QHBoxLayout;
+    top->addWidget(toolb_plan);
+    label_3 = named(new QLabel(this), "label_3");
+    label_plantime = named(new QLabel(this), "label_plantime");
+    label_5 = named(new QLabel(this), "label_5");
+    label_plandepth = named(new QLabel(this), "label_plandepth");
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSize(10);
+    label_plantime->setFont(bold);
+    label_plandepth->setFont(bold);
+    label_plantime->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("00:00:00")) + 8);
+    label_plandepth->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("000.00")) + 8);
+    for (QLabel* l : {label_3, label_plantime, label_5, label_plandepth}) top->addWidget(l);
+    top->addStretch();
+    layout->addLayout(top);
+
+    auto* middle = new QGridLayout;
+    frame_grphplan = named(new PlanGraphFrame(this), "frame_grphplan");
+    frame_grphplan->setMinimumSize(616, 300);
+    frame_grphplan->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    middle->addWidget(frame_grphplan, 0, 0);
+    auto* depthColumn = new QVBoxLayout;
+    pictbttn_depthminus = axisButton(this, "pictbttn_depthminus", Qt::UpArrow, "-1");
+    pictbttn_minudepthfast = axisButton(this, "pictbttn_minudepthfast", Qt::UpArrow, "-10");
+    pictbttn_plusdepthfast = axisButton(this, "pictbttn_plusdepthfast", Qt::DownArrow, "+10");
+    pictbttn_depthplus = axisButton(this, "pictbttn_depthplus", Qt::DownArrow, "+1");
+    for (QToolButton* b : {pictbttn_depthminus, pictbttn_minudepthfast, pictbttn_plusdepthfast, pictbttn_depthplus})
+        depthColumn->addWidget(b);
+    depthColumn->addStretch();
+    middle->addLayout(depthColumn, 0, 1);
+    auto* timeRow = new QHBoxLayout;
+    pictbttn_timeminus = axisButton(this, "pictbttn_timeminus", Qt::LeftArrow, "-1'");
+    pictbttn_minustimefast = axisButton(this, "pictbttn_minustimefast", Qt::LeftArrow, "-10'");
+    pictbttn_plusttimefast = axisButton(this, "pictbttn_plusttimefast", Qt::RightArrow, "+10'");
+    pictbttn_timeplus = axisButton(this, "pictbttn_timeplus", Qt::RightArrow, "+1'");
+    for (QToolButton* b : {pictbttn_timeminus, pictbttn_minustimefast, pictbttn_plusttimefast, pictbttn_timeplus})
+        timeRow->addWidget(b);
+    auto* warnings = new QVBoxLayout;
+    label_warn = named(new QLabel(this), "label_warn");
+    label_warn1 = named(new QLabel(this), "label_warn1");
+    QFont warnFont = bold;
+    for (QLabel* l : {label_warn, label_warn1}) {
+        l->setFont(warnFont);
+        l->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+        warnings->addWidget(l);
+    }
+    timeRow->addLayout(warnings, 1);
+    middle->addLayout(timeRow, 1, 0, 1, 2);
+    layout->addLayout(middle, 1);
+
+    grid_legend = named(new QTableWidget(0, 5, this), "grid_legend");
+    grid_legend->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_legend->setMinimumHeight(130);
+    const int widths[] = {380, 55, 40, 35, 35};
+    for (int c = 0; c < 5; ++c) grid_legend->setColumnWidth(c, widths[c] + (c == 0 ? 0 : 12));
+    grid_legend->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(grid_legend);
+
+    connect(pictbttn_depthminus, &QToolButton::clicked, this, [this] { depthStep(-1.0); });
+    connect(pictbttn_depthplus, &QToolButton::clicked, this, [this] { depthStep(1.0); });
+    connect(pictbttn_minudepthfast, &QToolButton::clicked, this, [this] { depthStep(-10.0); });
+    connect(pictbttn_plusdepthfast, &QToolButton::clicked, this, [this] { depthStep(10.0); });
+    connect(pictbttn_timeminus, &QToolButton::clicked, this, [this] { timeStep(-60); });
+    connect(pictbttn_timeplus, &QToolButton::clicked, this, [this] { timeStep(60); });
+    connect(pictbttn_minustimefast, &QToolButton::clicked, this, [this] { timeStep(-600); });
+    connect(pictbttn_plusttimefast, &QToolButton::clicked, this, [this] { timeStep(600); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup_plan->popup(mapToGlobal(at)); });
+
+    stopDialog_ = new wiDivePlanStop(this);
+    settingsDialog_ = new wiPlanSettings(this);
+    decoDialog_ = new wiDekomprese(this);
+
+    timeStep(0);
+    depthStep(0.0);
+    plan_.setSettings(settings_);
+    plan_.ApplySettings(noTables(), texts_);
+    planChanged();
+}
+
+TabForm7::~TabForm7() = default;
+
+void TabForm7::buildCommands() {
+    for (const Command& c : commands) {
+        if (c.id == 0) {
+            toolb_plan->addSeparator();
+            popup_plan->addSeparator();
+            continue;
+        }
+        QAction* button = toolb_plan->addAction(style()->standardIcon(c.icon), QString());
+        button->setObjectName(QStringLiteral("toolb_plan_%1").arg(c.id));
+        button->setData(c.id);
+        QAction* item = popup_plan->addAction(QString());
+        item->setObjectName(QStringLiteral("popup_plan_%1").arg(c.id + itemOffset));
+        item->setData(c.id + itemOffset);
+        const int id = c.id;
+        connect(button, &QAction::triggered, this, [this, id] { OnToolbarCommand(id, 2); });
+        connect(item, &QAction::triggered, this, [this, id] { OnToolbarCommand(id, 2); });
+    }
+}
+
+QAction* TabForm7::toolbarButton(int command) const {
+    for (QAction* a : toolb_plan->actions())
+        if (a->data().toInt() == command) return a;
+    return nullptr;
+}
+
+QAction* TabForm7::popupItem(int id) const {
+    for (QAction* a : popup_plan->actions())
+        if (a->data().toInt() == id) return a;
+    return nullptr;
+}
+
+void TabForm7::SetTables(const deco::DecoTables* tables) {
+    tables_ = tables;
+    Recalculate();
+}
+
+void TabForm7::ApplyTexts() {
+    label_warn1->setText(qText(langText("PLAN_TEXT021")));
+    label_warn->setText(qText(langText("PLAN_TEXT020")));
+    label_3->setText(qText(langText("PLAN_TEXT005")));
+    label_5->setText(qText(langText("PLAN_TEXT006")));
+    QStringList heads;
+    for (const char* key : {"PLAN_TEXT022", "PLAN_TEXT023", "PLAN_TEXT024", "PLAN_TEXT025", "PLAN_TEXT026"})
+        heads << qText(langText(key));
+    grid_legend->setHorizontalHeaderLabels(heads);
+    for (const Command& c : commands) {
+        if (c.id == 0) continue;
+        const QString text = qText(langText(c.key));
+        popupItem(c.id + itemOffset)->setText(text);
+        toolbarButton(c.id)->setToolTip(text);
+        toolbarButton(c.id)->setText(text);
+    }
+    fillLegend();
+}
+
+void TabForm7::UpdateCommandStates() {
+    const bool enabled = plan_.points().size() > 1;
+    for (int id : {commandSave, commandDecoList, commandPrint}) {
+        toolbarButton(id)->setEnabled(enabled);
+        popupItem(id + itemOffset)->setEnabled(enabled);
+    }
+}
+
+void TabForm7::Recalculate() {
+    plan_.Recalculate(tables_ ? *tables_ : noTables(), texts_);
+    planChanged();
+}
+
+void TabForm7::planChanged() {
+    fillLegend();
+    UpdateCommandStates();
+    redraw();
+}
+
+void TabForm7::redraw() { frame_grphplan->update(); }
+
+void TabForm7::fillLegend() {
+    const auto& legend = plan_.legend();
+    grid_legend->setRowCount(static_cast<int>(legend.size()));
+    QStringList titles;
+    const int endPressure = plan_.head().endPressure;
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        titles << qText(legend[i].title);
+        deco::LegendCellColours colours;
+        const bool warn = i < plan_.points().size() &&
+                          deco::legendCellColours(plan_.points()[i].pressure, endPressure, false, colours);
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QTableWidgetItem(qText(legend[i].cells[c]));
+            if (warn) {
+                item->setBackground(QColor(colours.fill.red, colours.fill.green, colours.fill.blue));
+                item->setForeground(QColor(colours.text.red, colours.text.green, colours.text.blue));
+            }
+            grid_legend->setItem(static_cast<int>(i), c, item);
+        }
+    }
+    grid_legend->setVerticalHeaderLabels(titles);
+}
+
+void TabForm7::timeStep(std::int32_t delta) {
+    const deco::AxisStates s = plan_.ChangeTimeAxis(delta);
+    pictbttn_timeminus->setEnabled(s.shorten);
+    pictbttn_minustimefast->setEnabled(s.shorten);
+    pictbttn_timeplus->setEnabled(s.lengthen);
+    pictbttn_plusttimefast->setEnabled(s.lengthen);
+    redraw();
+}
+
+void TabForm7::depthStep(double delta) {
+    const deco::AxisStates s = plan_.ChangeDepthAxis(delta);
+    pictbttn_depthminus->setEnabled(s.shorten);
+    pictbttn_minudepthfast->setEnabled(s.shorten);
+    pictbttn_depthplus->setEnabled(s.lengthen);
+    pictbttn_plusdepthfast->setEnabled(s.lengthen);
+    redraw();
+}
+
+void TabForm7::DrawGraph(QPainter& painter, int width, int height) {
+    if (drawing_ || !canvasMaker_) {
+        painter.fillRect(0, 0, width, height, Qt::black);
+        return;
+    }
+    drawing_ = true;
+    const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
+    const deco::PlanGraphScales scales =
+        deco::drawPlanGraph(*canvas, plan_, true, graphLeft, graphTop, width, height, labelColumn);
+    timeScale_ = scales.timeScale;
+    depthScale_ = scales.depthScale;
+    plan_.setScales(timeScale_, depthScale_);
+    drawing_ = false;
+}
+
+void TabForm7::OnMouseMove(QPoint position) {
+    const QRect graph = frame_grphplan->rect();
+    cursorInGraph_ = graph.left() < position.x() && position.x() < graph.right() && graph.top() < position.y() &&
+                     position.y() < graph.bottom();
+    if (!cursorInGraph_) {
+        frame_grphplan->unsetCursor();
+        return;
+    }
+    frame_grphplan->setCursor(Qt::CrossCursor);
+    if (timeScale_ != 0.0) {
+        const double t = std::trunc((position.x() - graphLeft) / timeScale_);
+        if (t >= 0 && t <= plan_.timeAxis()) cursorTime_ = static_cast<std::int32_t>(t);
+        label_plantime->setText(qText(common::formatText("%02d:%02d:%02d", cursorTime_ / 3600,
+                                                         cursorTime_ % 3600 / 60, cursorTime_ % 60)));
+    } else {
+        label_plantime->setText(QStringLiteral("??:??"));
+        cursorInGraph_ = false;
+    }
+    if (depthScale_ != 0.0) {
+        const double d = (position.y() - graphTop / 2) / depthScale_;
+        if (d >= 0.0 && d <= plan_.depthAxis()) cursorDepth_ = d;
+        label_plandepth->setText(qText(common::formatText("%6.2f", cursorDepth_)));
+    } else {
+        label_plandepth->setText(QStringLiteral("???.??"));
+        cursorInGraph_ = false;
+    }
+}
+
+void TabForm7::OnLeftButtonDown(bool shift) {
+    if (!cursorInGraph_) return;
+    const deco::DecoTables& tables = tables_ ? *tables_ : noTables();
+    if (plan_.HitWaypoint(cursorTime_, cursorDepth_)) {
+        plan_.DeleteWaypoint(tables, texts_, cursorTime_, cursorDepth_);
+    } else if (shift) {
+        if (stopDialog_->Create(cursorDepth_) != 1) return;
+        const double depth = stopDialog_->GetDepth();
+        plan_.InsertWaypoint(tables, texts_, cursorTime_, depth);
+        plan_.InsertWaypoint(tables, texts_, cursorTime_ + stopDialog_->GetLength(), depth);
+    } else {
+        plan_.InsertWaypoint(tables, texts_, cursorTime_, cursorDepth_);
+    }
+    planChanged();
+}
+
+QString TabForm7::OnToolbarCommand(int command, int type) {
+    if (type == 1) {
+        const QAction* item = popupItem(command + itemOffset);
+        return item ? item->text() : QString();
+    }
+    switch (command) {
+        case commandNew: NewPlan(); break;
+        case commandOpen: OpenPlan(); break;
+        case commandSave: SavePlan(); break;
+        case commandSettings: EditSettings(); break;
+        case commandDecoList: ShowDecoList(); break;
+        case commandPrint: PrintPlan(); break;
+        default: break;  // help: there is no viewer for the original help format
+    }
+    return {};
+}
+
+void TabForm7::NewPlan() {
+    plan_.NewPlan(tables_ ? *tables_ : noTables(), texts_);
+    planChanged();
+}
+
+std::string TabForm7::planFileName(bool save) {
+    platform::FileRequest request;
+    request.mode = save ? platform::FileRequest::Save : platform::FileRequest::Open;
+    request.title = langText(save ? "PLAN_TEXT028" : "PLAN_TEXT031");
+    request.folder = ProgramState.planDir;
+    request.filter = langText("PLAN_TEXT029") + " (*.dpf *.DPF);;" + langText("PLAN_TEXT030") + " (*)";
+    const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
+    return chosen && !chosen->empty() ? deco::withPlanExtension(*chosen) : std::string();
+}
+
+void TabForm7::OpenPlan() {
+    const std::string path = planFileName(false);
+    if (path.empty()) return;
+    deco::PlanFileData loaded;
+    const deco::PlanFileStatus status = deco::readPlanFile(path, settings_, loaded);
+    if (status != deco::PlanFileStatus::Ok) {
+        platform::MessageRequest m;
+        m.titleKey = "MSG_HEAD001";
+        m.textKey = status == deco::PlanFileStatus::WrongControl ? "PLAN_TEXT032" : "PLAN_TEXT033";
+        m.title = langText(m.titleKey);
+        m.text = status == deco::PlanFileStatus::WrongControl
+                     ? langText(m.textKey)
+                     : common::formatText(langText(m.textKey), deco::PlanLimits::maxTimeAxis / 60,
+                                          deco::PlanLimits::maxDepthAxis);
+        m.icon = platform::MessageIcon::Stop;
+        platform::dialogs().message(m);
+        return;
+    }
+    settings_ = loaded.settings;
+    deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
+    timeStep(0);
+    depthStep(0.0);
+    planChanged();
+}
+
+void TabForm7::SavePlan() {
+    const std::string path = planFileName(true);
+    if (path.empty()) return;
+    if (deco::writePlanFile(path, plan_, trashDir_)) return;
+    platform::MessageRequest m;
+    m.titleKey = "MSG_HEAD001";
+    m.textKey = "PLAN_TEXT046";
+    m.title = langText(m.titleKey);
+    m.text = common::formatText(langText(m.textKey), path);
+    m.icon = platform::MessageIcon::Stop;
+    platform::dialogs().message(m);
+}
+
+void TabForm7::EditSettings() {
+    if (settingsDialog_->Create(settings_) != 1) return;
+    plan_.setSettings(settings_);
+    plan_.ApplySettings(tables_ ? *tables_ : noTables(), texts_);
+    planChanged();
+}
+
+void TabForm7::ShowDecoList() { decoDialog_->Create(plan_.SummaryLines(texts_)); }
+
+void TabForm7::PrintPlan() {
+    const common::Font font{ProgramState.textPrintFont, true};
+    std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, langText("PLAN_TEXT034"));
+    if (!printer) return;
+
+    // A printer that cannot start the document, or fails on the way, is reported as a failure.
+    QPainter painter;
+    bool printed = canvasMaker_ && painter.begin(printer.get());
+    if (printed) {
+        const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
+        common::WUtils& utils = common::wutils();
+        utils.SetPrintCanvas(canvas.get(), font);
+        canvas->setFont(font);
+        QPrinter* sheet = printer.get();
+        deco::printPlan(utils, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });
+        utils.SetPrintCanvas(nullptr, font);
+        printed = painter.end() && printed;
+    }
+    printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+
+    platform::MessageRequest message;
+    message.titleKey = printed ? "PLAN_TEXT036" : "MSG_HEAD001";
+    message.textKey = printed ? "PLAN_TEXT037" : "PLAN_TEXT047";
+    message.title = langText(message.titleKey);
+    message.text = langText(message.textKey);
+    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
+    platform::dialogs().message(message);
+}

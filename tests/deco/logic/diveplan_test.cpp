@@ -1,0 +1,291 @@
+// The dive plan on a small hand-made table: the ascent is two bands of 10 m/min (99..9 m and
+// 9..0 m), so a metre takes 6 s; the stops lie at 6 and 3 m; the safety stop is 5 m for 3 min.
+// The consumption is 30 l/min without margin (0.5 l/s at the surface) from a 10 l tank at 200 bar.
+#include "deco/logic/diveplan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using deco::DecoStatus;
+using deco::DivePlan;
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n"
+    "*SAFETY 5 3\n"
+    "*DIVEUPVEL 9 99 10\n"
+    "*DIVEUPVEL 0 9 10\n"
+    "*STOP 6 3\n"
+    "*LINE 18  50 D 0 0\n"
+    "*LINE 24  30 E 0 0\n"
+    "*LINE 24  40 F 3 9\n"
+    "*ENDSET\n"
+    "*RGTABLE 0 700 5\n"
+    "*RGDEPTHS 12 15 18 21 24\n"
+    "*RGLINE A 20 15 10 8 5\n"
+    "*RGLINE B 40 30 20 15 10\n"
+    "*ENDRGTABLE\n"
+    "*GNDTABLE 0 700 3\n"
+    "*GNDTRNSF B E F\n"
+    "*GNDLINE B   10  120\n"
+    "*GNDLINE E   60  240\n"
+    "*GNDLINE F  121  300\n"
+    "*ENDGNDTABLE\n";
+
+deco::DecoTables tablesOf(const char* text) {
+    deco::DecoTables t;
+    deco::readDecoTables(text, t);
+    return t;
+}
+
+// Short texts that show which key and which arguments a line was built from.
+std::string text(std::string_view key) {
+    static const std::map<std::string, std::string, std::less<>> texts = {
+        {"PLAN_LEGEND001", "alt %d"},     {"PLAN_LEGEND002", "up"},
+        {"PLAN_LEGEND003", "down"},       {"PLAN_LEGEND004", "level"},
+        {"PLAN_LEGEND005", "bottom end"}, {"PLAN_LEGEND006", "surface %c"},
+        {"PLAN_LEGEND007", "safety %.0f m %d min"}, {"PLAN_LEGEND008", "stop %.0f m %d min"},
+        {"PLAN_LEGEND009", "avg %.1f m %d min"},    {"PLAN_LEGEND010", "group %c %d min"},
+        {"DEKOMPRESE_MAIN002", "failed"}, {"DEKOMPRESE_MAIN003", "deco"},
+        {"DEKOMPRESE_MAIN004", "%d: %.0f m %d min"}, {"DEKOMPRESE_MAIN005", "no deco, safety %.0f m %d min"},
+        {"DEKOMPRESE_MAIN006", "group %c"}, {"DEKOMPRESE_MAIN007", "fly %d h"},
+        {"DEKOMPRESE_MAIN008", "no group %d h"}, {"PLAN_TEXT020", "warn1"},
+        {"PLAN_TEXT021", "warn2"},        {"PLAN_TEXT050", "beyond"},
+    };
+    const auto it = texts.find(key);
+    return it == texts.end() ? "?" + std::string(key) : it->second;
+}
+
+struct Pt {
+    std::int32_t time;
+    double depth;
+    bool computed;
+    int stop;
+};
+
+class DivePlanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        deco::PlanSettings s;
+        s.surfaceConsumption = 30.0;
+        s.consumptionMargin = 0.0;
+        s.tankVolume = 10;
+        plan.setSettings(s);
+        plan.ApplySettings(tables, text);
+    }
+    void insert(std::int32_t t, double d) { plan.InsertWaypoint(tables, text, t, d); }
+    std::vector<Pt> points() const {
+        std::vector<Pt> out;
+        for (const auto& p : plan.points()) out.push_back({p.time, p.depth, p.computed, p.stop});
+        return out;
+    }
+    void expectPoints(const std::vector<Pt>& expected) const {
+        const auto got = points();
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("point " + std::to_string(i));
+            EXPECT_EQ(got[i].time, expected[i].time);
+            EXPECT_DOUBLE_EQ(got[i].depth, expected[i].depth);
+            EXPECT_EQ(got[i].computed, expected[i].computed);
+            EXPECT_EQ(got[i].stop, expected[i].stop);
+        }
+    }
+    std::vector<int> pressures() const {
+        std::vector<int> out;
+        for (const auto& p : plan.points()) out.push_back(p.pressure);
+        return out;
+    }
+
+    deco::DecoTables tables = tablesOf(table);
+    DivePlan plan;
+};
+
+TEST_F(DivePlanTest, EmptyPlanHasOnlyTheHead) {
+    EXPECT_EQ(plan.points().size(), 1u);
+    ASSERT_EQ(plan.legend().size(), 1u);
+    EXPECT_EQ(plan.legend()[0].title, "1");
+    EXPECT_EQ(plan.head().pressure, 200);
+    EXPECT_DOUBLE_EQ(plan.head().consumption, 30.0);
+}
+
+TEST_F(DivePlanTest, NoDecompressionPlanGetsTheSafetyStop) {
+    insert(20, 20.0);
+    insert(600, 20.0);
+    ASSERT_EQ(plan.status(), DecoStatus::Ok);
+    EXPECT_TRUE(plan.evaluation().result.noDeco);
+    // 11 m to the band top at 9 m (66 s), 4 m to the stop (24 s), 3 min, 5 m up (30 s).
+    expectPoints({{0, 0, false, -1}, {20, 20, false, -1}, {600, 20, false, -1}, {666, 9, true, -1},
+                  {690, 5, true, 0}, {870, 5, true, 0}, {900, 0, true, -1}});
+    // Descent: last step at 20 m, 1.5 l/s for 20 s; bottom: 1.5 l/s for 580 s; ...; the last
+    // rise ends its steps exactly at the surface, 0.5 l/s for 30 s.
+    EXPECT_EQ(pressures(), (std::vector<int>{200, 197, 110, 104, 102, 88, 87}));
+    EXPECT_DOUBLE_EQ(plan.points()[1].speed, 1.0);
+    EXPECT_DOUBLE_EQ(plan.points()[5].speed, 0.0);
+    EXPECT_EQ(plan.timeAxis(), 1800);
+
+    const auto& legend = plan.legend();
+    ASSERT_EQ(legend.size(), 7u);
+    EXPECT_EQ(legend[0].cells[0], "alt 0 ");
+    EXPECT_EQ(legend[1].title, "1 - 2");
+    EXPECT_EQ(legend[1].cells[0], "down ");
+    EXPECT_EQ(legend[1].cells[1], "00:00:20");
+    EXPECT_EQ(legend[1].cells[2], " 20.00");
+    EXPECT_EQ(legend[1].cells[3], "197");
+    EXPECT_EQ(legend[1].cells[4], " 60.0");
+    EXPECT_EQ(legend[2].cells[0], "level bottom end avg 20.0 m 10 min ");
+    EXPECT_EQ(legend[3].cells[0], "up ");
+    EXPECT_EQ(legend[3].cells[4], "-10.0");
+    EXPECT_EQ(legend[5].cells[0], "level safety 5 m 3 min");
+    EXPECT_EQ(legend[6].title, "6 - 7");
+    EXPECT_EQ(legend[6].cells[0], "up surface B");
+    EXPECT_EQ(legend[6].cells[1], "00:15:00");
+
+    EXPECT_EQ(plan.SummaryLines(text), (std::vector<std::string>{"no deco, safety 5 m 3 min", "", "group B",
+                                                                 "fly 1 h", "no group 2 h", "", "warn1", "warn2"}));
+}
+
+TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
+    insert(20, 20.0);
+    insert(2100, 20.0);
+    ASSERT_EQ(plan.status(), DecoStatus::Ok);
+    const auto& r = plan.evaluation().result;
+    EXPECT_FALSE(r.noDeco);
+    expectPoints({{0, 0, false, -1}, {20, 20, false, -1}, {2100, 20, false, -1}, {2166, 9, true, -1},
+                  {2184, 6, true, 0}, {2364, 6, true, 0}, {2382, 3, true, 1}, {2922, 3, true, 1},
+                  {2940, 0, true, -1}});
+    EXPECT_EQ(plan.timeAxis(), 2100 + r.ascentTime + 720 + 30);
+    EXPECT_EQ(plan.legend()[5].cells[0], "level stop 6 m 3 min");
+    EXPECT_EQ(plan.legend()[7].cells[0], "level stop 3 m 9 min");
+    EXPECT_EQ(plan.legend()[8].cells[0], "up surface F");
+    // Every stop; 121 min and 300 min of waits shown as whole hours rounded up.
+    EXPECT_EQ(plan.SummaryLines(text), (std::vector<std::string>{"deco", "1: 6 m 3 min", "2: 3 m 9 min", "",
+                                                                 "group F", "fly 3 h", "no group 5 h", "", "warn1",
+                                                                 "warn2"}));
+}
+
+TEST_F(DivePlanTest, PlanBeyondTheTablesIsNeverNoDecompression) {
+    insert(20, 40.0);
+    insert(600, 40.0);
+    EXPECT_EQ(plan.status(), DecoStatus::Beyond);
+    const auto lines = plan.SummaryLines(text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "beyond");
+    for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0].find("safety"), std::string::npos);
+    EXPECT_DOUBLE_EQ(plan.points().back().depth, 0.0);
+}
+
+TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {
+    // Only the band 9..0 m: the stops are reached at its speed from deeper down.
+    const std::string shallowBands = std::string(table).replace(std::string(table).find("*DIVEUPVEL 9 99 10\n"),
+                                                                19, "");
+    const deco::DecoTables t = tablesOf(shallowBands.c_str());
+    DivePlan plan;
+    deco::PlanSettings s;
+    plan.setSettings(s);
+    plan.ApplySettings(t, text);
+    plan.InsertWaypoint(t, text, 20, 20.0);
+    plan.InsertWaypoint(t, text, 2100, 20.0);
+    ASSERT_EQ(plan.status(), DecoStatus::Ok);
+    std::vector<std::pair<std::int32_t, double>> got;
+    for (const auto& p : plan.points()) got.emplace_back(p.time, p.depth);
+    EXPECT_EQ(got, (std::vector<std::pair<std::int32_t, double>>{
+                       {0, 0}, {20, 20}, {2100, 20}, {2184, 6}, {2364, 6}, {2382, 3}, {2922, 3}, {2940, 0}}));
+}
+
+TEST_F(DivePlanTest, EngineFailureShowsAsSuch) {
+    insert(20, 20.0);
+    insert(600, 20.0);
+    deco::PlanSettings s = plan.settings();
+    s.altitude = 5000;  // no set covers it
+    plan.setSettings(s);
+    plan.ApplySettings(tables, text);
+    EXPECT_EQ(plan.status(), DecoStatus::None);
+    EXPECT_EQ(plan.points().size(), 3u);
+    ASSERT_EQ(plan.legend().size(), 3u);
+    for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0], "");
+    EXPECT_EQ(plan.SummaryLines(text), std::vector<std::string>{"failed"});
+}
+
+TEST_F(DivePlanTest, InsertMergesWithinTheToleranceAndDeleteHits) {
+    insert(100, 10.0);
+    insert(105, 12.0);  // within 10 s: changes the depth
+    insert(5, 3.0);     // within 10 s of the head: still a new point
+    std::vector<std::pair<std::int32_t, double>> users;
+    for (const auto& p : plan.points())
+        if (!p.computed) users.emplace_back(p.time, p.depth);
+    EXPECT_EQ(users, (std::vector<std::pair<std::int32_t, double>>{{0, 0}, {5, 3}, {100, 12}}));
+    EXPECT_TRUE(plan.hasComputedPoints());
+
+    EXPECT_TRUE(plan.HitWaypoint(110, 12.5));
+    EXPECT_FALSE(plan.HitWaypoint(111, 12.0));
+    EXPECT_FALSE(plan.HitWaypoint(100, 12.6));
+    EXPECT_FALSE(plan.HitWaypoint(0, 12.0));
+    // Computed points never hit.
+    const auto& last = plan.points().back();
+    EXPECT_FALSE(plan.HitWaypoint(last.time, 0.1));
+
+    plan.DeleteWaypoint(tables, text, 90, 11.5);
+    users.clear();
+    for (const auto& p : plan.points())
+        if (!p.computed) users.emplace_back(p.time, p.depth);
+    EXPECT_EQ(users, (std::vector<std::pair<std::int32_t, double>>{{0, 0}, {5, 3}}));
+
+    plan.InsertWaypoint(tables, text, -1, 5.0);
+    plan.InsertWaypoint(tables, text, 50, -1.0);
+    EXPECT_EQ(plan.points()[1].time, 5);
+    plan.NewPlan(tables, text);
+    EXPECT_EQ(plan.points().size(), 1u);
+}
+
+TEST_F(DivePlanTest, AxisStepsStayWithinTheLimits) {
+    auto states = plan.ChangeTimeAxis(-60);
+    EXPECT_EQ(plan.timeAxis(), 1800);
+    EXPECT_FALSE(states.shorten);
+    EXPECT_TRUE(states.lengthen);
+    states = plan.ChangeTimeAxis(600);
+    EXPECT_EQ(plan.timeAxis(), 2400);
+    EXPECT_TRUE(states.shorten && states.lengthen);
+    plan.ChangeTimeAxis(18000 - 2400);
+    states = plan.ChangeTimeAxis(60);
+    EXPECT_EQ(plan.timeAxis(), 18000);
+    EXPECT_FALSE(states.lengthen);
+
+    states = plan.ChangeDepthAxis(-10.0);
+    EXPECT_DOUBLE_EQ(plan.depthAxis(), 15.0);
+    EXPECT_FALSE(states.shorten);
+    states = plan.ChangeDepthAxis(1.0);
+    EXPECT_DOUBLE_EQ(plan.depthAxis(), 16.0);
+    EXPECT_TRUE(states.shorten);
+}
+
+TEST(DivePlanTimeAxis, FitThatWouldFallBelowTheMinimumKeepsTheAxis) {
+    const deco::DecoTables t = tablesOf(table);
+    DivePlan plan;
+    plan.ApplySettings(t, text);
+    plan.ChangeTimeAxis(1800);  // 3600 s
+    plan.InsertWaypoint(t, text, 20, 10.0);
+    plan.InsertWaypoint(t, text, 600, 10.0);
+    // About 900 s in all: the fit asks for less than 1800 s, so the axis stays.
+    EXPECT_EQ(plan.timeAxis(), 3600);
+}
+
+TEST(DivePlanSettings, ValuesAreClampedToTheDialogRanges) {
+    deco::PlanSettings s;
+    s.tankVolume = 0;
+    s.surfaceConsumption = 1e9;
+    s.consumptionMargin = -5;
+    s.startPressure = 20000;
+    const auto c = deco::clampSettings(s);
+    EXPECT_EQ(c.tankVolume, 12);
+    EXPECT_DOUBLE_EQ(c.surfaceConsumption, 999.0);
+    EXPECT_DOUBLE_EQ(c.consumptionMargin, 0.0);
+    EXPECT_EQ(c.startPressure, 9999);
+    s.tankVolume = 1000;
+    EXPECT_EQ(deco::clampSettings(s).tankVolume, 999);
+}
+
+}  // namespace

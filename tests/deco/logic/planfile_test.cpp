@@ -1,0 +1,174 @@
+// Plan files: written and read back unchanged, refused when they are no plan or their axes are
+// too long, and read without trust.
+#include "deco/logic/planfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using deco::PlanFileData;
+using deco::PlanFileStatus;
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+    "*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
+
+std::string text(std::string_view key) { return std::string(key); }
+
+const char* const header = "[INITPLAN]\nCONTROL=11259885\nVERSION=1\n";
+
+class PlanFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { deco::readDecoTables(table, tables); }
+    PlanFileStatus read(const std::string& body, PlanFileData& out) {
+        testsupport::writeFile(path, body);
+        return deco::readPlanFile(path, deco::PlanSettings(), out);
+    }
+    testsupport::TempDir dir;
+    std::string path = dir.file("plan.DPF");
+    deco::DecoTables tables;
+};
+
+TEST_F(PlanFileTest, WrittenPlanReadsBackUnchanged) {
+    deco::DivePlan plan;
+    deco::PlanSettings s;
+    s.surfaceConsumption = 25.5;
+    s.consumptionMargin = 20;
+    s.startGroup = 'C';
+    s.altitude = 300;
+    s.tankVolume = 15;
+    s.startPressure = 230;
+    s.endPressure = 40;
+    s.surfaceInterval = 5400;
+    plan.setSettings(s);
+    plan.ApplySettings(tables, text);
+    plan.InsertWaypoint(tables, text, 60, 12.5);
+    plan.InsertWaypoint(tables, text, 65 + 600, 12.25);
+    plan.InsertWaypoint(tables, text, 2000, 8.0);
+    ASSERT_TRUE(deco::writePlanFile(path, plan, ""));
+    const std::string first = testsupport::readFile(path);
+    EXPECT_NE(first.find("[INITPLAN]"), std::string::npos);
+    EXPECT_NE(first.find("CONTROL=11259885"), std::string::npos);
+    EXPECT_NE(first.find("SCONSUMPTION=30.600000"), std::string::npos);
+    EXPECT_NE(first.find("WAYPOINT2=665;12.250000"), std::string::npos);
+    EXPECT_NE(first.find("VALIDCOUNT=3"), std::string::npos);
+
+    PlanFileData data;
+    ASSERT_EQ(deco::readPlanFile(path, deco::PlanSettings(), data), PlanFileStatus::Ok);
+    EXPECT_DOUBLE_EQ(data.settings.surfaceConsumption, 25.5);
+    EXPECT_EQ(data.settings.startGroup, 'C');
+    EXPECT_EQ(data.settings.surfaceInterval, 5400);
+    deco::DivePlan loaded;
+    deco::loadPlan(loaded, data, tables, text);
+    ASSERT_EQ(loaded.points().size(), plan.points().size());
+    for (std::size_t i = 0; i < plan.points().size(); ++i) {
+        EXPECT_EQ(loaded.points()[i].time, plan.points()[i].time);
+        EXPECT_EQ(loaded.points()[i].pressure, plan.points()[i].pressure);
+    }
+    EXPECT_DOUBLE_EQ(loaded.head().consumption, 30.6);
+    EXPECT_EQ(loaded.timeAxis(), plan.timeAxis());
+
+    const std::string again = dir.file("again.DPF");
+    ASSERT_TRUE(deco::writePlanFile(again, loaded, ""));
+    EXPECT_EQ(testsupport::readFile(again), first);
+}
+
+TEST_F(PlanFileTest, RefusesOtherFilesAndTooLongAxes) {
+    PlanFileData data;
+    EXPECT_EQ(read("[INITPLAN]\nCONTROL=11259886\n", data), PlanFileStatus::WrongControl);
+    EXPECT_EQ(read("", data), PlanFileStatus::WrongControl);
+    EXPECT_EQ(deco::readPlanFile(dir.file("missing.DPF"), {}, data), PlanFileStatus::WrongControl);
+    EXPECT_EQ(read(std::string(header) + "XAXIS=18000\n", data), PlanFileStatus::Ok);
+    EXPECT_EQ(data.timeAxis, 18000);
+    EXPECT_EQ(read(std::string(header) + "XAXIS=18001\n", data), PlanFileStatus::AxisTooLong);
+    EXPECT_EQ(read(std::string(header) + "YAXIS=130.000001\n", data), PlanFileStatus::AxisTooLong);
+    EXPECT_EQ(read(std::string(header) + "YAXIS=1e999\n", data), PlanFileStatus::AxisTooLong);
+}
+
+TEST_F(PlanFileTest, ReadsWithoutTrust) {
+    PlanFileData data;
+    ASSERT_EQ(read(std::string(header) +
+                       "XAXIS=-5\nYAXIS=0\nSCONX=nan\nSCONSUMPTION=1e308\nTANKSIZE=0\nSTARTPRESS=99999999999\n"
+                       "STARTGROUP=\x01\nPAUSE=-3\n[WAY]\n"
+                       "WAYPOINT1=60\nWAYPOINT2=60;10;3\nWAYPOINT3=120;12.5\nWAYPOINT4=90000;10\n"
+                       "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=2147483647\n",
+                   data),
+              PlanFileStatus::Ok);
+    EXPECT_EQ(data.timeAxis, 1800);
+    EXPECT_DOUBLE_EQ(data.depthAxis, 15.0);
+    EXPECT_DOUBLE_EQ(data.settings.surfaceConsumption, 1.0);  // no number reads as 0
+    EXPECT_EQ(data.settings.tankVolume, 12);
+    EXPECT_EQ(data.settings.startPressure, 9999);
+    EXPECT_EQ(data.settings.startGroup, ' ');
+    EXPECT_EQ(data.settings.surfaceInterval, 0);
+    EXPECT_DOUBLE_EQ(data.headConsumption, 1998.0);
+    ASSERT_EQ(data.points.size(), 2u);
+    EXPECT_EQ(data.points[0].time, 120);
+    EXPECT_DOUBLE_EQ(data.points[0].depth, 12.5);
+    EXPECT_EQ(data.points[1].time, 300);
+    EXPECT_DOUBLE_EQ(data.points[1].depth, 9.5);
+
+    // Missing keys take the current settings; missing axes the minimum.
+    deco::PlanSettings current;
+    current.startGroup = 'D';
+    current.tankVolume = 18;
+    testsupport::writeFile(path, header);
+    ASSERT_EQ(deco::readPlanFile(path, current, data), PlanFileStatus::Ok);
+    EXPECT_EQ(data.settings.startGroup, 'D');
+    EXPECT_EQ(data.settings.tankVolume, 18);
+    EXPECT_EQ(data.timeAxis, 1800);
+    EXPECT_TRUE(data.points.empty());
+}
+
+TEST_F(PlanFileTest, LoadedPointsMergeOnlyOnEqualTime) {
+    PlanFileData data;
+    ASSERT_EQ(read(std::string(header) + "[WAY]\nWAYPOINT1=100;10\nWAYPOINT2=105;12\nWAYPOINT3=105;14\nVALIDCOUNT=3\n",
+                   data),
+              PlanFileStatus::Ok);
+    deco::DivePlan plan;
+    deco::loadPlan(plan, data, tables, text);
+    ASSERT_GE(plan.points().size(), 3u);
+    EXPECT_EQ(plan.points()[1].time, 100);
+    EXPECT_EQ(plan.points()[2].time, 105);
+    EXPECT_DOUBLE_EQ(plan.points()[2].depth, 14.0);
+    EXPECT_TRUE(plan.points().size() < 4 || plan.points()[3].computed);
+}
+
+TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
+    const std::string trash = dir.file("Trash");
+    testsupport::writeFile(path, "old plan\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, text);
+    ASSERT_TRUE(deco::writePlanFile(path, plan, trash));
+    EXPECT_EQ(testsupport::readFile(trash + "/files/plan.DPF"), "old plan\n");
+    const std::string info = testsupport::readFile(trash + "/info/plan.DPF.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]\nPath=/"), std::string::npos);
+    EXPECT_NE(info.find("/plan.DPF\nDeletionDate="), std::string::npos);
+    EXPECT_NE(testsupport::readFile(path).find("CONTROL=11259885"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // A second overwrite keeps both old versions.
+    ASSERT_TRUE(deco::writePlanFile(path, plan, trash));
+    EXPECT_TRUE(std::filesystem::exists(trash + "/files/plan.DPF.2"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part~"));
+}
+
+TEST_F(PlanFileTest, FailedWriteIsReportedAndLeavesNothing) {
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, text);
+    EXPECT_FALSE(deco::writePlanFile(dir.file("no/such/folder/plan.DPF"), plan, ""));
+}
+
+TEST(PlanFileName, GetsTheExtensionWhenItHasNone) {
+    EXPECT_EQ(deco::withPlanExtension("/a/plan"), "/a/plan.DPF");
+    EXPECT_EQ(deco::withPlanExtension("/a.b/plan"), "/a.b/plan.DPF");
+    EXPECT_EQ(deco::withPlanExtension("/a/plan.dpf"), "/a/plan.dpf");
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// The planner page, offscreen: points placed, changed and removed with the mouse at computed
+// positions, Shift+click stops through the stop dialog, the axis buttons, the command states, the
+// three dialogs, plan files through the file dialog, and the printout on the recording canvas and
+// into a PDF file. With PELAGORDIN_SHOTS set to a folder, the page and the printout are left there.
+#include "deco/tabform7.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "common/langstore.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "deco/logic/planfile.h"
+#include "deco/logic/planprint.h"
+#include "deco/plandialogs.h"
+#include "pages/logic/recordingcanvas.h"
+#include "pages/paintercanvas.h"
+#include "platform/qt/printservice.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+    "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
+
+std::string lang(const char* key) { return common::wutils().GetLangText(key); }
+
+// Runs action on the modal dialog once its loop is running; the guard closes a dialog left open.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QDialog*)> action) {
+        QTimer::singleShot(0, &guard_, [action] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                action(dialog);
+            else
+                ADD_FAILURE() << "no modal dialog";
+        });
+        guard_.setSingleShot(true);
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->done(-1);
+            }
+        });
+        guard_.start(5000);
+    }
+
+private:
+    QTimer guard_;
+};
+
+class PlannerPage : public testing::Test {
+protected:
+    void SetUp() override {
+        ProgramState.reset();
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
+        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
+        common::wutils().Init(&ProgramState.langEntries);
+        deco::readDecoTables(table, tables);
+        page = std::make_unique<TabForm7>();
+        page->resize(700, 620);
+        page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
+        page->SetTables(&tables);
+        page->ApplyTexts();
+        page->show();
+        QApplication::processEvents();
+        // A drawing fixes the scales the mouse is read with.
+        page->frame_grphplan->repaint();
+    }
+    void TearDown() override {
+        page.reset();
+        EXPECT_TRUE(dialogs.done());
+    }
+    // The frame pixel of a plan position, as the graph draws it.
+    QPoint at(std::int32_t time, double depth) const {
+        const int plotWidth = page->frame_grphplan->width() - (TabForm7::graphLeft + TabForm7::graphLeft / 2);
+        const int plotHeight = page->frame_grphplan->height() - (TabForm7::graphTop + TabForm7::graphTop / 2);
+        const double ts = static_cast<double>(plotWidth) / page->plan().timeAxis();
+        const double ds = static_cast<double>(plotHeight) / page->plan().depthAxis();
+        return {static_cast<int>(std::ceil(time * ts)) + TabForm7::graphLeft,
+                static_cast<int>(std::ceil(depth * ds)) + TabForm7::graphTop / 2};
+    }
+    void click(QPoint p, bool shift = false) {
+        page->OnMouseMove(p);
+        page->OnLeftButtonDown(shift);
+    }
+    std::vector<std::pair<std::int32_t, int>> users() const {
+        std::vector<std::pair<std::int32_t, int>> out;
+        for (const auto& p : page->plan().points())
+            if (!p.computed) out.emplace_back(p.time, static_cast<int>(std::lround(p.depth)));
+        return out;
+    }
+
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    deco::DecoTables tables;
+    std::unique_ptr<TabForm7> page;
+};
+
+TEST_F(PlannerPage, StartsEmptyWithTheCommandsThatNeedPointsDisabled) {
+    EXPECT_EQ(page->plan().points().size(), 1u);
+    EXPECT_EQ(page->grid_legend->rowCount(), 1);
+    for (int id : {102, 105, 106}) {
+        EXPECT_FALSE(page->toolbarButton(id)->isEnabled()) << id;
+        EXPECT_FALSE(page->popupItem(id + 9900)->isEnabled()) << id;
+    }
+    EXPECT_TRUE(page->toolbarButton(100)->isEnabled());
+    EXPECT_EQ(page->label_warn->text().toStdString(), lang("PLAN_TEXT020"));
+    EXPECT_EQ(page->OnToolbarCommand(104, 1).toStdString(), lang("PLAN_MENU002"));
+}
+
+TEST_F(PlannerPage, ClicksAddChangeAndRemovePoints) {
+    click(at(60, 12.0));
+    ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height() << " "
+                                  << page->cursorTime() << " " << page->cursorDepth();
+    EXPECT_NEAR(page->cursorTime(), 60, 3);
+    EXPECT_NEAR(page->cursorDepth(), 12.0, 0.1);
+    click(at(900, 12.0));
+    EXPECT_EQ(users().size(), 3u);
+    EXPECT_TRUE(page->toolbarButton(102)->isEnabled());
+    EXPECT_GT(page->grid_legend->rowCount(), 3);
+    // On the point: removed.
+    click(at(900, 12.0));
+    EXPECT_EQ(users().size(), 2u);
+    // Outside the graph: nothing.
+    page->OnMouseMove({-5, -5});
+    EXPECT_FALSE(page->cursorInGraph());
+    page->OnLeftButtonDown(false);
+    EXPECT_EQ(users().size(), 2u);
+}
+
+TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
+    click(at(60, 12.0));
+    {
+        ModalDriver cancel([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click(); });
+        click(at(600, 8.0), true);
+    }
+    EXPECT_EQ(users().size(), 2u);
+    {
+        ModalDriver ok([](QDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("textb_hloubka"))->setText(QStringLiteral("6.5"));
+            d->findChild<QLineEdit*>(QStringLiteral("textb_delka"))->setText(QStringLiteral("4"));
+            d->findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+        });
+        click(at(600, 8.0), true);
+    }
+    const auto u = users();
+    ASSERT_EQ(u.size(), 4u);
+    EXPECT_EQ(u[3].first - u[2].first, 240);
+    EXPECT_DOUBLE_EQ(page->plan().points()[2].depth, 6.5);
+    EXPECT_EQ(page->stopDialog()->GetLength(), 240);
+}
+
+TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
+    ProgramState.reset();
+    wiDivePlanStop d(nullptr);
+    d.StepDepth(-1);  // from 0.0: below 0.1
+    EXPECT_EQ(d.textb_hloubka->text().toStdString(), "999.90");
+    d.StepDepth(1);
+    EXPECT_EQ(d.textb_hloubka->text().toStdString(), "  0.10");
+    for (int i = 0; i < 25; ++i) d.StepLength(1);  // 5 min + 25 = 30 min
+    EXPECT_EQ(d.textb_delka->text().toStdString(), "30");
+    d.StepLength(1);
+    EXPECT_EQ(d.textb_delka->text().toStdString(), "1");
+    d.StepLength(-1);
+    EXPECT_EQ(d.textb_delka->text().toStdString(), "30");
+}
+
+TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {
+    EXPECT_TRUE(page->pictbttn_timeminus->isEnabled());
+    page->pictbttn_timeminus->click();  // 1800 - 60 refused
+    EXPECT_EQ(page->plan().timeAxis(), 1800);
+    EXPECT_FALSE(page->pictbttn_timeminus->isEnabled());
+    EXPECT_FALSE(page->pictbttn_minustimefast->isEnabled());
+    page->pictbttn_plusttimefast->click();
+    EXPECT_EQ(page->plan().timeAxis(), 2400);
+    EXPECT_TRUE(page->pictbttn_timeminus->isEnabled());
+    page->pictbttn_timeminus->click();
+    EXPECT_EQ(page->plan().timeAxis(), 2340);
+    page->pictbttn_minudepthfast->click();  // 15 - 10 refused
+    EXPECT_DOUBLE_EQ(page->plan().depthAxis(), 15.0);
+    EXPECT_FALSE(page->pictbttn_depthminus->isEnabled());
+    page->pictbttn_depthplus->click();
+    EXPECT_DOUBLE_EQ(page->plan().depthAxis(), 16.0);
+    EXPECT_TRUE(page->pictbttn_depthminus->isEnabled());
+}
+
+TEST_F(PlannerPage, SettingsDialogAppliesClampedValues) {
+    ModalDriver ok([](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
+        d->findChild<QLineEdit*>(QStringLiteral("textb_tanksize"))->setText(QStringLiteral("0"));
+        d->findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
+        d->findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("c"));
+        d->findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
+        d->findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+    });
+    page->OnToolbarCommand(104, 2);
+    EXPECT_EQ(page->plan().head().tankVolume, 12);
+    EXPECT_DOUBLE_EQ(page->plan().head().consumption, 36.0);
+    EXPECT_EQ(page->plan().head().startGroup, 'C');
+    EXPECT_EQ(page->plan().head().surfaceInterval, 5400);
+}
+
+TEST_F(PlannerPage, DecoListShowsTheSummary) {
+    click(at(20, 12.0));
+    click(at(900, 12.0));
+    std::vector<std::string> shown;
+    ModalDriver ok([&shown](QDialog* d) {
+        auto* list = d->findChild<QListWidget*>(QStringLiteral("lb_dekomprese"));
+        for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+        d->findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+    });
+    page->OnToolbarCommand(105, 2);
+    EXPECT_EQ(shown, page->plan().SummaryLines([](std::string_view k) { return common::wutils().GetLangText(k); }));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), lang("PLAN_TEXT021"));
+}
+
+TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
+    click(at(60, 12.0));
+    click(at(900, 12.0));
+    const auto before = users();
+    ProgramState.planDir = home.path().string();
+    dialogs.answerFile(home.file("mine"));
+    page->OnToolbarCommand(102, 2);
+    ASSERT_TRUE(fs::exists(home.file("mine.DPF")));
+
+    page->NewPlan();
+    EXPECT_EQ(users().size(), 1u);
+    dialogs.answerFile(home.file("mine.DPF"));
+    page->OnToolbarCommand(101, 2);
+    EXPECT_EQ(users(), before);
+
+    testsupport::writeFile(home.file("other.DPF"), "[INITPLAN]\nCONTROL=5\n");
+    dialogs.answerFile(home.file("other.DPF"));
+    dialogs.expectMessage("PLAN_TEXT032");
+    page->OnToolbarCommand(101, 2);
+    EXPECT_EQ(users(), before);
+
+    dialogs.answerFile(home.file("no such folder/x.DPF"));
+    dialogs.expectMessage("PLAN_TEXT046");
+    page->OnToolbarCommand(102, 2);
+}
+
+std::string printTarget(const testsupport::TempDir& dir, const char* name) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    return shots ? (fs::path(shots) / name).string() : dir.file(name);
+}
+
+TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
+    click(at(20, 12.0));
+    click(at(1500, 12.0));
+    pages::RecordingCanvas canvas(800, 1260);
+    common::WUtils& utils = common::wutils();
+    utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+    int pages = 1;
+    deco::printPlan(utils, page->plan(), [](std::string_view k) { return common::wutils().GetLangText(k); },
+                    [&pages] { ++pages; });
+    utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    EXPECT_EQ(pages, 1);
+    EXPECT_NE(canvas.findText(lang("PLAN_TEXT035")), nullptr);
+    EXPECT_NE(canvas.findText(lang("PLAN_TEXT045")), nullptr);
+    EXPECT_NE(canvas.findText("1 - 2"), nullptr);
+    EXPECT_FALSE(canvas.ops(pages::RecordingCanvas::Op::Ellipse).empty());
+
+    ProgramState.textPrintFont = "10.Courier New";
+    const std::string pdf = printTarget(home, "plan-print.pdf");
+    platform::ScriptedPrintService printers;
+    printers.answerPdf(pdf);
+    dialogs.expectMessage("PLAN_TEXT037");
+    page->OnToolbarCommand(106, 2);
+    EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u);
+
+    printers.answerPdf(home.file("no such folder/plan.pdf"));
+    dialogs.expectMessage("PLAN_TEXT047");
+    page->OnToolbarCommand(106, 2);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
+}
+
+TEST_F(PlannerPage, Screenshot) {
+    const char* shots = std::getenv("PELAGORDIN_SHOTS");
+    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    click(at(60, 12.0));
+    click(at(1500, 12.0));
+    click(at(1700, 8.0));
+    page->grab().save(QString::fromStdString((fs::path(shots) / "planner.png").string()));
+}
+
+TEST(PlanGraph, GridStepsFollowTheAxes) {
+    EXPECT_EQ(deco::depthGridStep(18.0), 3);
+    EXPECT_EQ(deco::depthGridStep(19.0), 4);
+    EXPECT_EQ(deco::depthGridStep(31.0), 5);
+    EXPECT_EQ(deco::timeGridStep(5400), 300);
+    EXPECT_EQ(deco::timeGridStep(5460), 600);
+    EXPECT_EQ(deco::timeGridStep(7260), 1200);
+}
+
+}  // namespace

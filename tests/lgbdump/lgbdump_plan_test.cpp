@@ -1,0 +1,80 @@
+// lgbdump --plan: a plan file opened through the program's reader, recalculated against a small
+// table file (two bands of 10 m/min, stops at 6 and 3 m, safety stop 5 m for 3 min) and written
+// back with --save.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "testsupport/tempdir.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun lgbdump(const std::string& args) {
+    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
+    ToolRun run{-1, {}};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+
+const char* const table =
+    "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+    "*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
+
+const char* const planFile =
+    "[INITPLAN]\nCONTROL=11259885\nVERSION=1\nXAXIS=1800\nYAXIS=30.000000\nSCONX=30.000000\n"
+    "SCONSUMPTION=30.000000\nSSAFETY=0.000000\nALTITUDE=0\nTANKSIZE=10\nSTARTPRESS=200\nENDPRESS=50\n"
+    "STARTGROUP= \nPAUSE=0\n[WAY]\nWAYPOINT1=20;20.000000\nWAYPOINT2=600;20.000000\nVALIDCOUNT=2\n";
+
+class LgbdumpPlan : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::writeFile(dir.file("t.dct"), table);
+        testsupport::writeFile(dir.file("p.DPF"), planFile);
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(LgbdumpPlan, PrintsPointsLegendAndSummary) {
+    const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* line :
+         {"point.0.time=0", "point.0.kind=user", "point.2.time=600", "point.2.depth=20", "point.3.time=666",
+          "point.3.depth=9", "point.3.kind=computed", "point.6.time=900", "point.6.depth=0", "legend.0.title=1",
+          "legend.1.title=1 - 2", "legend.1.1=00:00:20", "legend.1.2= 20.00", "legend.1.3=197",
+          "legend.1.4= 60.0", "legend.1.0=PLAN_LEGEND003 ", "legend.6.3=87", "summary.0=DEKOMPRESE_MAIN005",
+          "summary.6=PLAN_TEXT020"})
+        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+    EXPECT_FALSE(has(run.out, "point.7.time=0"));
+}
+
+TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {
+    const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF") + " --save " + dir.file("o.DPF"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(testsupport::readFile(dir.file("o.DPF")), planFile);
+}
+
+TEST_F(LgbdumpPlan, RefusalsExitWithThree) {
+    testsupport::writeFile(dir.file("bad.DPF"), "[INITPLAN]\nCONTROL=1\n");
+    ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("bad.DPF"));
+    EXPECT_EQ(WEXITSTATUS(run.status), 3);
+    EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT032")) << run.out;
+    testsupport::writeFile(dir.file("long.DPF"), "[INITPLAN]\nCONTROL=11259885\nXAXIS=18001\n");
+    run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
+    EXPECT_EQ(WEXITSTATUS(run.status), 3);
+    EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT033")) << run.out;
+}
+
+}  // namespace
