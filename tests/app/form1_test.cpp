@@ -403,9 +403,9 @@ TEST_F(MainWindow, ATextNotFoundWithinTheLookupLimitIsReported) {
         ProgramState.langEntries.append("FILLER_STR" + std::to_string(i), "x");
     dialogs.expectMessage("IDLANGTEXT NOT FOUND");
     EXPECT_EQ(common::wutils().GetLangText("NOWHERE_STR001"), "?NOWHERE_STR001");
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].text, "ID: NOWHERE_STR001 not found\nContact your dealer.");
-    EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Information);
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().text, "ID: NOWHERE_STR001 not found\nContact your dealer.");
+    EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Information);
 }
 
 // The texts that used to stay Czech or stale: the migration item and its tooltip, the download

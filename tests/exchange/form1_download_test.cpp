@@ -94,7 +94,7 @@ protected:
         ASSERT_FALSE(player.device().empty());
         player.mapCom(1);
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
         fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
         image = testsupport::readFile(realImage);
         ASSERT_EQ(image.size(), 2054u);
@@ -120,7 +120,7 @@ protected:
         form->splashTimer->stop();
     }
     void download() {
-        ProgramState.request = REQUEST_DOWNLOAD;
+        ProgramState.postRequest(REQUEST_DOWNLOAD);
         form->DispatchRequest();
     }
     void expectBox(const char* name) {
@@ -368,7 +368,7 @@ protected:
         });
     }
     void registerPlugin() {
-        ProgramState.request = REQUEST_ADD_PLUGIN;
+        ProgramState.postRequest(REQUEST_ADD_PLUGIN);
         form->DispatchRequest();
     }
 };

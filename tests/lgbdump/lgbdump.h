@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 #include "logbook/logbookfile.h"
 #include "logbook/logbookheader.h"
@@ -29,6 +30,11 @@ int usage();
 std::string escaped(const std::string& text);
 
 const char* loadReason(logbook::LoadResult result);
+
+// The dives the dive tree would show for this logbook, in its order: not deleted, passing the
+// stored filter while its master switch is on (new dives always), grouped by the stored view type.
+std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader& header,
+                                                   const logbook::DiveList& dives);
 
 // Converts the image of a 2054-byte receive buffer into a new logbook or the one at into,
 // answering the other-dive-computer question with answer, prints the import report and saves

@@ -1,6 +1,8 @@
 #include "lgbdump.h"
 
+#include "app/divetreetext.h"
 #include "platform/cnumber.h"
+#include "tools/logic/divefiltertest.h"
 
 namespace lgbdump {
 
@@ -34,6 +36,13 @@ const char* loadReason(logbook::LoadResult result) {
         case logbook::LoadNewerFormat: return "the file's format is newer than this program reads";
         default: return "loaded";
     }
+}
+
+std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader& header,
+                                                   const logbook::DiveList& dives) {
+    return divetree::treeOrder(dives, header.treeViewType, [&header](const logbook::DiveRecord& dive) {
+        return !header.filterActive || tools::DiveMatchesFilter(&dive, &header.filter);
+    });
 }
 
 void Dumper::i32(const char* name, const std::int32_t& v) { line(name, platform::formatInt(v)); }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/divetreetext.h"
 #include "exchange/logic/datatrak.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
@@ -110,8 +109,7 @@ int exportLog(const Args& args) {
     bool packed = false;
     if (!loadInto(args[1], header, dives, packed)) return 1;
 
-    const auto passes = [](const logbook::DiveRecord&) { return true; };
-    const std::vector<const logbook::DiveRecord*> shown = divetree::treeOrder(dives, header.treeViewType, passes);
+    const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
     const std::vector<std::uint8_t> bytes = exchange::exportDataTrak(shown, header.computerSerial);
     if (!platform::replaceFile(args[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         return refused("MAINFORM_STR206");

@@ -1,13 +1,11 @@
 // lgbdump --stats LOGBOOK
 //
 // Counts the dives the tree would show under the logbook's own tree view into the statistics
-// record and prints its 38 counters, one field=value line each, arrays as field.i=value. Every dive
-// not marked deleted passes the filter here: the filter test is not part of this tool yet.
+// record and prints its 38 counters, one field=value line each, arrays as field.i=value.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/divetreetext.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "tools/logic/divestatistics.h"
@@ -25,8 +23,7 @@ int stats(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
         return 1;
     }
-    const std::vector<const logbook::DiveRecord*> shown =
-        divetree::treeOrder(dives, header.treeViewType, [](const logbook::DiveRecord&) { return true; });
+    const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
     for (const auto& [name, value] : tools::statisticsFields(tools::countDives(shown))) {
         std::printf("%s=%ld\n", name.c_str(), static_cast<long>(value));
     }

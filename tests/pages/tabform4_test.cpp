@@ -171,7 +171,7 @@ TEST_F(FilesPage, AttachingCountsIdsSkipsKnownPathsAndAsksForTheTreeIcon) {
     page->toolbarButton(100)->trigger();
     EXPECT_EQ(dive.attachments.size(), 2u);
     EXPECT_EQ(dive.attachments[1].id, 2);
-    EXPECT_EQ(ProgramState.request, REQUEST_REFRESH_DIVE_ICON);
+    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
     EXPECT_TRUE(ProgramState.logbookModified);
     EXPECT_EQ(page->lastFolder, home.path().string() + "/");
 
@@ -198,14 +198,14 @@ TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelec
     page->ShowDive(&dive);
     page->lv_1->item(0)->setSelected(true);  // notes.txt
     page->lv_1->item(2)->setSelected(true);  // turtle.bmp
-    ProgramState.request = 0;
+    while (ProgramState.takeRequest() != 0) {}
     page->popupItem(10001)->trigger();
     EXPECT_EQ(labels(), QStringList{"reef.jpg"});
     ASSERT_EQ(dive.attachments.size(), 1u);
     EXPECT_EQ(dive.samples[0].attachmentId, 1);
     EXPECT_EQ(dive.samples[1].attachmentId, 0);
     EXPECT_EQ(dive.samples[2].attachmentId, 0);
-    EXPECT_EQ(ProgramState.request, REQUEST_REFRESH_DIVE_ICON);
+    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
     EXPECT_EQ(page->RemoveAttachmentAt(-1), -1);
     EXPECT_EQ(page->RemoveAttachmentAt(5), 1);
     EXPECT_EQ(dive.attachments.size(), 1u);
@@ -222,9 +222,9 @@ TEST_F(FilesPage, IconSizeTogglesBackAndPostsTheSettingsSave) {
     page->ShowDive(&dive);
     const QListView::ViewMode start = page->lv_1->viewMode();
     for (int i = 0; i < 2; ++i) {
-        ProgramState.request = 0;
+        while (ProgramState.takeRequest() != 0) {}
         page->RunFileCommand(102, 2);
-        EXPECT_EQ(ProgramState.request, REQUEST_SAVE_SETTINGS);
+        EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_SETTINGS));
         EXPECT_EQ(page->toolbarButton(102)->isChecked(), ProgramState.largeFileIcons);
     }
     EXPECT_EQ(page->lv_1->viewMode(), start);

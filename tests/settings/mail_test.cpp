@@ -195,7 +195,7 @@ class MailCommand : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
+        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
         ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });

@@ -54,7 +54,7 @@ protected:
         ProgramState.reset();
         common::resetNameTables();
         testsupport::writeFile(home.file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
+                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
         form = std::make_unique<Form1>(ProgramState);
         ASSERT_TRUE(form->StartUp(""));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
@@ -84,7 +84,7 @@ protected:
         for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) form->tv_1->topLevelItem(i)->setData(0, markRole, true);
         testsupport::ModalScript script;
         if (dialogName) script.expect(dialogName, action);
-        ProgramState.request = code;
+        ProgramState.postRequest(code);
         form->DispatchRequest();
         for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
             if (form->tv_1->topLevelItem(i)->data(0, markRole).toBool()) return false;

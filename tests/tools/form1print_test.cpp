@@ -44,7 +44,7 @@ protected:
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         testsupport::writeFile(home.file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
+                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
         form = std::make_unique<Form1>(ProgramState);
         ASSERT_TRUE(form->StartUp(""));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
