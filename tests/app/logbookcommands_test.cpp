@@ -400,10 +400,7 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
 
 // Through Qt's real file dialog, not a scripted answer: the dialog itself must take a new name.
 TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
-    // Known open fault: since the open command asks the new logbook's options, this real-dialog
-    // run ends with the old logbook still open. Kept here to be mended, not counted meanwhile.
     startEnglish();
-    GTEST_SKIP() << "the real open dialog followed by the new logbook's options does not open the new name yet";
     platform::QtDialogService real;
     real.setParent(form.get());
     platform::setDialogService(&real);
