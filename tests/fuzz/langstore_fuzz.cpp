@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
 
     common::LangStore store;
-    if (common::LangStore::load(path, store) != common::LangStore::LoadResult::Loaded) std::abort();
+    // A file without a single text leaves the store as it was; any other file loads.
+    const common::LangStore::LoadResult result = common::LangStore::load(path, store);
+    if (result == common::LangStore::LoadResult::Empty) return 0;
+    if (result != common::LangStore::LoadResult::Loaded) std::abort();
     (void)store.lookup("MAINFORM_STR001");
     // A store this small is walked whole, so every key it holds finds the text of the first entry
     // with that key (compared without regard to ASCII case).
