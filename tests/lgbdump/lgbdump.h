@@ -26,6 +26,16 @@ struct VerbRegistration {
 // Prints the usage of every verb and returns 64.
 int usage();
 
+// The arguments of the import verbs: FLAG FILE [--into LOGBOOK] [--answer N] OUT, the answer being
+// one of the other-dive-computer question's (0, 1, 2 or 4). False when they do not fit.
+struct ImportArgs {
+    std::string file;
+    std::string into;
+    std::string out;
+    int answer = 0;
+};
+[[nodiscard]] bool parseImportArgs(const Args& args, const char* flag, ImportArgs& parsed);
+
 // Backslash escapes for line breaks, tabs, backslashes and other control characters.
 std::string escaped(const std::string& text);
 

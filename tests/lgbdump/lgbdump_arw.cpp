@@ -87,26 +87,12 @@ int importImage(const std::uint8_t* buffer, int source, const std::string& into,
 namespace {
 
 int importArw(const std::vector<std::string>& args) {
-    std::string image;
-    std::string into;
-    std::string out;
-    int answer = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--import-arw" && i + 1 < args.size() && image.empty()) {
-            image = args[++i];
-        } else if (args[i] == "--into" && i + 1 < args.size() && into.empty()) {
-            into = args[++i];
-        } else if (args[i] == "--answer" && i + 1 < args.size()) {
-            const std::string& n = args[++i];
-            if (n != "0" && n != "1" && n != "2" && n != "4") return usage();
-            answer = n[0] - '0';
-        } else if (out.empty() && args[i].rfind("--", 0) != 0) {
-            out = args[i];
-        } else {
-            return usage();
-        }
-    }
-    if (image.empty() || out.empty()) return usage();
+    ImportArgs parsed;
+    if (!parseImportArgs(args, "--import-arw", parsed)) return usage();
+    const std::string& image = parsed.file;
+    const std::string& into = parsed.into;
+    const std::string& out = parsed.out;
+    const int answer = parsed.answer;
 
     exchange::RxBuffer buffer;
     const exchange::ArwReadResult read = exchange::readArwFile(image, buffer);

@@ -29,6 +29,25 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+bool parseImportArgs(const Args& args, const char* flag, ImportArgs& parsed) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == flag && i + 1 < args.size() && parsed.file.empty()) {
+            parsed.file = args[++i];
+        } else if (args[i] == "--into" && i + 1 < args.size() && parsed.into.empty()) {
+            parsed.into = args[++i];
+        } else if (args[i] == "--answer" && i + 1 < args.size()) {
+            const std::string& n = args[++i];
+            if (n != "0" && n != "1" && n != "2" && n != "4") return false;
+            parsed.answer = n[0] - '0';
+        } else if (parsed.out.empty() && args[i].rfind("--", 0) != 0) {
+            parsed.out = args[i];
+        } else {
+            return false;
+        }
+    }
+    return !parsed.file.empty() && !parsed.out.empty();
+}
+
 const char* loadReason(logbook::LoadResult result) {
     switch (result) {
         case logbook::LoadCannotOpen: return "the file cannot be opened";

@@ -46,26 +46,12 @@ int refused(const char* key) {
 }
 
 int importLog(const Args& args) {
-    std::string file;
-    std::string into;
-    std::string out;
-    int answer = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--import-log" && i + 1 < args.size() && file.empty()) {
-            file = args[++i];
-        } else if (args[i] == "--into" && i + 1 < args.size() && into.empty()) {
-            into = args[++i];
-        } else if (args[i] == "--answer" && i + 1 < args.size()) {
-            const std::string& n = args[++i];
-            if (n != "0" && n != "1" && n != "2" && n != "4") return usage();
-            answer = n[0] - '0';
-        } else if (out.empty() && args[i].rfind("--", 0) != 0) {
-            out = args[i];
-        } else {
-            return usage();
-        }
-    }
-    if (file.empty() || out.empty()) return usage();
+    ImportArgs parsed;
+    if (!parseImportArgs(args, "--import-log", parsed)) return usage();
+    const std::string& file = parsed.file;
+    const std::string& into = parsed.into;
+    const std::string& out = parsed.out;
+    const int answer = parsed.answer;
 
     logbook::LogbookHeader header;
     logbook::DiveList dives;
