@@ -13,12 +13,13 @@
 #include "common/colour.h"
 #include "common/langstore.h"
 #include "common/pluginlist.h"
+#include "common/texts.h"
 #include "common/wutils.h"
 #include "logbook/divefilter.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookheader.h"
 
-class MINFO {
+class MINFO : public common::RequestSink {
 public:
     static constexpr int graphColourCount = 14;
 
@@ -31,7 +32,7 @@ public:
 
     // Posts a request code for the dispatcher; menus, pages and dialogs post through here. Codes
     // wait first in first out; a code already waiting is not queued twice, and 0 is no request.
-    void postRequest(std::int32_t code);
+    void postRequest(std::int32_t code) override;
     // The oldest waiting code, taken off the queue; 0 when none waits.
     std::int32_t takeRequest();
     bool isRequestWaiting(std::int32_t code) const;

@@ -14,6 +14,7 @@
 
 #include "common/colour.h"
 #include "common/printgrid.h"
+#include "common/texts.h"
 #include "logbook/diverecord.h"
 
 namespace common {
@@ -32,7 +33,7 @@ struct WarningLevels {
     std::int16_t workloadLevel = 0;
 };
 
-class WUtils {
+class WUtils : public Texts {
 public:
     // Shown by the window layer; the lookup itself knows no windows.
     using Notice = std::function<void(const std::string& caption, const std::string& text)>;
@@ -47,7 +48,7 @@ public:
     void SetNotice(Notice notice) { notice_ = std::move(notice); }
 
     // "NoOwner" before Init, "NoLangSet" with an empty store, "?" + key when missing.
-    std::string GetLangText(std::string_view key) const;
+    std::string GetLangText(std::string_view key) const override;
 
     // Texts of codes; the codes are compared as unsigned numbers, so negative ones fall through
     // to the "otherwise" text.
