@@ -1,13 +1,12 @@
 #include "app/divetreetext.h"
 
-#include <algorithm>
+#include "app/divetree.h"
 
 #include "common/checkedformat.h"
 #include "common/nametables.h"
 #include "common/wutils.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
-#include "platform/textcompare.h"
 
 namespace divetree {
 
@@ -91,38 +90,9 @@ DiveImages diveImages(const logbook::DiveRecord& dive) {
 
 std::vector<const logbook::DiveRecord*> treeOrder(const logbook::DiveList& dives, int viewType,
                                                   const std::function<bool(const logbook::DiveRecord&)>& passes) {
-    struct Item {
-        std::string text;
-        const logbook::DiveRecord* dive;
-    };
-    struct Group {
-        std::string text;
-        std::vector<Item> items;
-    };
-    // A sorted sibling goes after every sibling whose text is not greater than its own.
-    auto place = [](auto& siblings, Order order, const std::string& text) {
-        if (order == Order::First) return siblings.begin();
-        if (order == Order::Appended) return siblings.end();
-        return std::upper_bound(siblings.begin(), siblings.end(), text, [](const std::string& t, const auto& sibling) {
-            return platform::compareNoCase(t, sibling.text) < 0;
-        });
-    };
-
-    std::vector<Group> groups;
-    for (const auto& dive : dives) {
-        if (dive->deleted || (!dive->isNew && passes && !passes(*dive))) continue;
-        Placement where;
-        if (!placeDive(*dive, viewType, where)) continue;
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const Group& g) { return g.text == where.groupText; });
-        if (group == groups.end()) group = groups.insert(place(groups, where.groupOrder, where.groupText), {where.groupText, {}});
-        group->items.insert(place(group->items, where.itemOrder, where.itemText), {where.itemText, dive.get()});
-    }
-    std::vector<const logbook::DiveRecord*> order;
-    for (const Group& group : groups) {
-        for (const Item& item : group.items) order.push_back(item.dive);
-    }
-    return order;
+    DiveTree tree;
+    tree.rebuild(dives, viewType, passes);
+    return tree.dives();
 }
 
 }  // namespace divetree

@@ -1,0 +1,143 @@
+#include "app/divetree.h"
+
+#include <algorithm>
+
+#include "logbook/divelist.h"
+#include "logbook/diverecord.h"
+#include "platform/textcompare.h"
+
+namespace divetree {
+
+namespace {
+
+// Where a sibling goes: first, last, or behind every sibling whose text is not greater than its
+// own without regard to case (the order in which the tree control sorts).
+template <typename Siblings, typename TextOf>
+auto placeAmong(Siblings& siblings, Order order, const std::string& text, TextOf textOf) {
+    if (order == Order::First) return siblings.begin();
+    if (order == Order::Appended) return siblings.end();
+    return std::upper_bound(siblings.begin(), siblings.end(), text, [&](const std::string& t, const auto& sibling) {
+        return platform::compareNoCase(t, textOf(sibling)) < 0;
+    });
+}
+
+}  // namespace
+
+Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& passes) {
+    Added added;
+    if (!dive) return added;
+    if (dive->deleted) {
+        added.result = MarkedDeleted;
+        return added;
+    }
+    if (!dive->isNew && passes && !passes(*dive)) {
+        added.result = FilteredOut;
+        return added;
+    }
+    if (const Position shown = find(dive); shown.isDive()) {
+        added.result = Shown;
+        added.at = shown;
+        added.alreadyShown = true;
+        return added;
+    }
+    Placement place;
+    if (!placeDive(*dive, viewType, place)) {
+        added.result = NoLocalTime;
+        return added;
+    }
+
+    const GroupKey key{dive->isNew, place.groupText};
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g->key == key; });
+    if (group == groups_.end()) {
+        auto made = std::make_unique<TreeGroup>();
+        made->key = key;
+        group = groups_.insert(placeAmong(groups_, place.groupOrder, key.text, [](const auto& g) -> const std::string& {
+                                   return g->key.text;
+                               }),
+                               std::move(made));
+        added.newGroup = true;
+    }
+    TreeGroup& into = **group;
+    const auto item = into.items.insert(
+        placeAmong(into.items, place.itemOrder, place.itemText, [](const TreeItem& i) -> const std::string& { return i.text; }),
+        TreeItem{dive, place.itemText, diveImages(*dive)});
+    groupOf_[dive] = &into;
+
+    added.result = Shown;
+    added.at = {static_cast<int>(group - groups_.begin()), static_cast<int>(item - into.items.begin())};
+    return added;
+}
+
+void DiveTree::rebuild(const logbook::DiveList& dives, int viewType, const ShowFilter& passes) {
+    clear();
+    for (const auto& dive : dives) (void)add(dive.get(), viewType, passes);
+}
+
+Removed DiveTree::remove(const logbook::DiveRecord* dive) {
+    Removed removed;
+    removed.at = find(dive);
+    if (!removed.at.isDive()) return removed;
+    TreeGroup& group = *groups_[static_cast<std::size_t>(removed.at.group)];
+    group.items.erase(group.items.begin() + removed.at.item);
+    groupOf_.erase(dive);
+    if (group.items.empty()) {
+        groups_.erase(groups_.begin() + removed.at.group);
+        removed.groupGone = true;
+    }
+    return removed;
+}
+
+std::vector<logbook::DiveRecord*> DiveTree::removeGroup(int group) {
+    std::vector<logbook::DiveRecord*> dives;
+    if (group < 0 || group >= groupCount()) return dives;
+    const auto at = groups_.begin() + group;
+    for (const TreeItem& item : (*at)->items) {
+        dives.push_back(item.dive);
+        groupOf_.erase(item.dive);
+    }
+    groups_.erase(at);
+    return dives;
+}
+
+void DiveTree::refreshImages(const logbook::DiveRecord* dive) {
+    const Position at = find(dive);
+    if (!at.isDive()) return;
+    TreeItem& item = groups_[static_cast<std::size_t>(at.group)]->items[static_cast<std::size_t>(at.item)];
+    item.images = diveImages(*item.dive);
+}
+
+void DiveTree::clear() {
+    groups_.clear();
+    groupOf_.clear();
+}
+
+Position DiveTree::find(const logbook::DiveRecord* dive) const {
+    const auto shown = groupOf_.find(dive);
+    if (!dive || shown == groupOf_.end()) return {};
+    const TreeGroup* group = shown->second;
+    const auto item = std::find_if(group->items.begin(), group->items.end(),
+                                   [dive](const TreeItem& i) { return i.dive == dive; });
+    return {indexOf(group), static_cast<int>(item - group->items.begin())};
+}
+
+logbook::DiveRecord* DiveTree::diveAt(Position at) const {
+    if (at.group < 0 || at.group >= groupCount() || at.item < 0) return nullptr;
+    const auto& items = groups_[static_cast<std::size_t>(at.group)]->items;
+    return static_cast<std::size_t>(at.item) < items.size() ? items[static_cast<std::size_t>(at.item)].dive : nullptr;
+}
+
+std::vector<const logbook::DiveRecord*> DiveTree::dives() const {
+    std::vector<const logbook::DiveRecord*> order;
+    order.reserve(groupOf_.size());
+    for (const auto& group : groups_) {
+        for (const TreeItem& item : group->items) order.push_back(item.dive);
+    }
+    return order;
+}
+
+int DiveTree::indexOf(const TreeGroup* group) const {
+    const auto at = std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
+    return static_cast<int>(at - groups_.begin());
+}
+
+}  // namespace divetree
