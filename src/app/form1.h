@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "app/divetree.h"
+#include "app/divetreecommands.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
@@ -126,6 +128,9 @@ public:
     void SetGroupNodeLabel(QTreeWidgetItem* group, const std::string& groupText, long n);
     int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
     QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const;
+    // The dive of a dive item, by the item's place in the tree; null for a group or no item.
+    logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item) const;
+    const divetree::DiveTree& diveTree() const { return tree_; }
     bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
 
     // Closing.
@@ -242,9 +247,7 @@ public:
     };
     MailHooks mailHooks;
 
-    // Roles of the tree items' data: the dive of a dive item; the group text of a group item.
-    static constexpr int diveRole = Qt::UserRole + 1;
-    static constexpr int groupTextRole = Qt::UserRole + 2;
+    // Roles of the tree items' data: the icons they show.
     static constexpr int imageRole = Qt::UserRole + 3;
     static constexpr int stateImageRole = Qt::UserRole + 4;
 
@@ -279,8 +282,17 @@ private:
     void refreshToolTips();
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
-    void insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted);
-    static logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item);
+    // The tree widget shows tree_: these mirror its changes and map items to its positions.
+    QTreeWidgetItem* showAdded(const divetree::Added& added);
+    void showRemoved(const divetree::Removed& removed);
+    void relabelGroup(int group);
+    void clearDiveTree();
+    divetree::ShowFilter treeFilter() const;
+    divetree::Position treePosition(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* treeItemAt(divetree::Position at) const;
+    // The group of the dive's item is open (false when the dive is not shown).
+    bool groupShownOpen(const logbook::DiveRecord& dive) const;
+    divetree::ListCounters listCounters();
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
     // Print jobs of the dialogs on the printer the user chooses.
@@ -291,6 +303,7 @@ private:
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
+    divetree::DiveTree tree_;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::map<int, QAction*> menuItems_;

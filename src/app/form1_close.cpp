@@ -123,11 +123,8 @@ void Form1::ShutDown() {
     done("pages");
     state_.decoProfile.clear();
     done("decompression profile");
-    {
-        const QSignalBlocker quiet(tv_1);
-        tv_1->clear();
-        state_.dives.clear();
-    }
+    clearDiveTree();
+    state_.dives.clear();
     done("dives");
     state_.filter = logbook::DiveFilter{};
     done("filter");

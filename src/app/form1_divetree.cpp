@@ -1,4 +1,5 @@
-// The dive tree: groups of dives by year or area, each dive one item carrying its record.
+// The dive tree widget: it shows the model tree_ (groups, items, which dive each item is) and
+// mirrors every change the model reports at the position the model gives; an item carries no dive.
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -11,16 +12,23 @@
 #include "common/wutils.h"
 #include "tools/logic/divefiltertest.h"
 
-namespace {
-
-logbook::DiveRecord* diveOf(const QTreeWidgetItem* item, int role) {
-    return item ? reinterpret_cast<logbook::DiveRecord*>(item->data(0, role).value<quintptr>()) : nullptr;
+divetree::Position Form1::treePosition(const QTreeWidgetItem* item) const {
+    if (!item) return {};
+    // The index look-ups take non-const items but change nothing.
+    auto* at = const_cast<QTreeWidgetItem*>(item);
+    QTreeWidgetItem* group = at->parent();
+    if (!group) return {tv_1->indexOfTopLevelItem(at), -1};
+    return {tv_1->indexOfTopLevelItem(group), group->indexOfChild(at)};
 }
 
-}  // namespace
+QTreeWidgetItem* Form1::treeItemAt(divetree::Position at) const {
+    QTreeWidgetItem* group = at.group >= 0 ? tv_1->topLevelItem(at.group) : nullptr;
+    if (!group || at.item < 0) return group;
+    return group->child(at.item);
+}
 
-logbook::DiveRecord* Form1::diveOfItem(const QTreeWidgetItem* item) {
-    return diveOf(item, diveRole);
+logbook::DiveRecord* Form1::diveOfItem(const QTreeWidgetItem* item) const {
+    return tree_.diveAt(treePosition(item));
 }
 
 int Form1::GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const {
@@ -55,29 +63,52 @@ QIcon Form1::treeIcon(int image, int state) const {
 
 void Form1::SetGroupNodeLabel(QTreeWidgetItem* group, const std::string& groupText, long n) {
     group->setText(0, QString::fromStdString(divetree::groupLabel(groupText, n, groupLabelFormats_)));
-    group->setData(0, groupTextRole, QString::fromStdString(groupText));
 }
 
-// Sorted siblings go where the tree would put them in the alphabetical order of their texts.
-void Form1::insertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item, bool sorted) {
-    const int count = parent ? parent->childCount() : tv_1->topLevelItemCount();
-    int at = count;
-    if (sorted) {
-        const QString text = item->text(0);
-        int low = 0;
-        int high = count;
-        while (low < high) {
-            const int mid = (low + high) / 2;
-            const QTreeWidgetItem* sibling = parent ? parent->child(mid) : tv_1->topLevelItem(mid);
-            // Groups sort by what they group, not by their labels, whose counts change.
-            const QString siblingText = parent ? sibling->text(0) : sibling->data(0, groupTextRole).toString();
-            if (QString::compare(siblingText, text, Qt::CaseInsensitive) <= 0) low = mid + 1;
-            else high = mid;
-        }
-        at = low;
+void Form1::relabelGroup(int group) {
+    if (QTreeWidgetItem* item = tv_1->topLevelItem(group)) {
+        SetGroupNodeLabel(item, tree_.group(group).key.text, static_cast<long>(tree_.group(group).items.size()));
     }
-    if (parent) parent->insertChild(at, item);
-    else tv_1->insertTopLevelItem(at, item);
+}
+
+// The widget follows the model: a new group and the new item go where the model put them.
+QTreeWidgetItem* Form1::showAdded(const divetree::Added& added) {
+    if (added.newGroup) {
+        auto* group = new QTreeWidgetItem;
+        group->setIcon(0, treeIcon(0, 0));
+        group->setData(0, imageRole, 0);
+        tv_1->insertTopLevelItem(added.at.group, group);
+    }
+    const divetree::TreeItem& shown =
+        tree_.group(added.at.group).items[static_cast<std::size_t>(added.at.item)];
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, QString::fromStdString(shown.text));
+    item->setData(0, imageRole, shown.images.image);
+    item->setData(0, stateImageRole, shown.images.state);
+    item->setIcon(0, treeIcon(shown.images.image, shown.images.state));
+    tv_1->topLevelItem(added.at.group)->insertChild(added.at.item, item);
+    relabelGroup(added.at.group);
+    return item;
+}
+
+void Form1::showRemoved(const divetree::Removed& removed) {
+    if (!removed.at.isDive()) return;
+    QTreeWidgetItem* group = tv_1->topLevelItem(removed.at.group);
+    if (removed.groupGone) {
+        delete group;
+        return;
+    }
+    delete group->child(removed.at.item);
+    relabelGroup(removed.at.group);
+}
+
+divetree::ListCounters Form1::listCounters() {
+    return {state_.diveCount, state_.shownCount, state_.logbookModified};
+}
+
+divetree::ShowFilter Form1::treeFilter() const {
+    if (!state_.filterActive) return nullptr;
+    return [this](const logbook::DiveRecord& dive) { return DiveMatchesFilter(&dive); };
 }
 
 bool Form1::DiveMatchesFilter(const logbook::DiveRecord* dive) const {
@@ -85,64 +116,37 @@ bool Form1::DiveMatchesFilter(const logbook::DiveRecord* dive) const {
 }
 
 int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup) {
-    if (!dive) return 3;
-    if (dive->deleted) return 1;
-    if (!dive->isNew && state_.filterActive && !DiveMatchesFilter(dive)) return 2;
-
-    int image = 0;
-    short state = 0;
-    GetDiveImage(dive, &image, &state);
-    divetree::Placement place;
-    if (!divetree::placeDive(*dive, state_.treeViewType, place)) {
+    const divetree::Added added = tree_.add(dive, state_.treeViewType, treeFilter());
+    if (added.result == divetree::NoLocalTime) {
         FatalError(1);
-        return 3;
+        return divetree::NoDive;
     }
+    if (added.result != divetree::Shown) return added.result;
+    if (added.alreadyShown) return divetree::Shown;
 
-    QTreeWidgetItem* group = nullptr;
-    for (int i = 0; i < tv_1->topLevelItemCount() && !group; ++i) {
-        QTreeWidgetItem* candidate = tv_1->topLevelItem(i);
-        const std::string label = divetree::groupLabel(place.groupText, candidate->childCount(), groupLabelFormats_);
-        if (candidate->text(0).toStdString() == label) group = candidate;
-    }
-    if (group) {
-        for (int i = 0; i < group->childCount(); ++i) {
-            if (diveOf(group->child(i), diveRole) == dive) return 0;
-        }
-    } else {
-        group = new QTreeWidgetItem;
-        // A new group takes its place by its text; the count joins the label afterwards.
-        group->setText(0, QString::fromStdString(place.groupText));
-        group->setIcon(0, treeIcon(0, 0));
-        group->setData(0, imageRole, 0);
-        if (place.groupOrder == divetree::Order::First) tv_1->insertTopLevelItem(0, group);
-        else insertSorted(nullptr, group, place.groupOrder == divetree::Order::Sorted);
-        SetGroupNodeLabel(group, place.groupText, 0);
-    }
-
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, QString::fromStdString(place.itemText));
-    item->setData(0, diveRole, QVariant::fromValue(reinterpret_cast<quintptr>(dive)));
-    item->setData(0, imageRole, image);
-    item->setData(0, stateImageRole, static_cast<int>(state));
-    item->setIcon(0, treeIcon(image, state));
-    insertSorted(group, item, place.itemOrder == divetree::Order::Sorted);
-    SetGroupNodeLabel(group, place.groupText, group->childCount());
-
-    ++state_.shownCount;
-    dive->treeItem = item;
-    if (restoreGroup && dive->groupExpanded) group->setExpanded(true);
+    QTreeWidgetItem* item = showAdded(added);
+    state_.shownCount = tree_.shownCount();
+    if (restoreGroup && dive->groupExpanded) item->parent()->setExpanded(true);
     if (select) {
         tv_1->setCurrentItem(item);
         tv_1->scrollToItem(item);
     }
     tv_1->horizontalScrollBar()->setValue(0);
-    return 0;
+    return divetree::Shown;
+}
+
+void Form1::clearDiveTree() {
+    const QSignalBlocker quiet(tv_1);
+    tv_1->clear();
+    tree_.clear();
+    state_.shownCount = 0;
 }
 
 void Form1::RebuildDiveTree() {
     // An empty list leaves nothing to show; items of dives that are gone must not stay behind.
     if (state_.dives.empty()) {
         if (tv_1->topLevelItemCount() > 0) tv_1->clear();
+        tree_.clear();
         state_.shownCount = 0;
         return;
     }
@@ -150,8 +154,8 @@ void Form1::RebuildDiveTree() {
     SetStatusText(text("MSG_STATUS146"), false);
     const logbook::DiveRecord* selected = selectedDive();
     tv_1->clear();
+    tree_.clear();
     state_.shownCount = 0;
-    for (const auto& dive : state_.dives) dive->treeItem = nullptr;
     tv_1->setUpdatesEnabled(false);
     for (const auto& dive : state_.dives) AddDiveToTree(dive.get(), dive.get() == selected, false);
     tv_1->setUpdatesEnabled(true);
@@ -159,12 +163,11 @@ void Form1::RebuildDiveTree() {
 }
 
 QTreeWidgetItem* Form1::FindDiveTreeItem(const logbook::DiveRecord* dive) const {
-    if (!dive) return nullptr;
-    for (int i = 0; i < tv_1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* group = tv_1->topLevelItem(i);
-        for (int j = 0; j < group->childCount(); ++j) {
-            if (diveOf(group->child(j), diveRole) == dive) return group->child(j);
-        }
-    }
-    return nullptr;
+    const divetree::Position at = tree_.find(dive);
+    return at.isDive() ? treeItemAt(at) : nullptr;
+}
+
+bool Form1::groupShownOpen(const logbook::DiveRecord& dive) const {
+    const QTreeWidgetItem* group = treeItemAt({tree_.find(&dive).group, -1});
+    return group && group->isExpanded();
 }

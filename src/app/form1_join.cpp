@@ -43,27 +43,17 @@ void Form1::JoinDives(int request) {
     }
     if (outcome.result != tools::JoinOutcome::Joined) return;
 
-    state_.logbookModified = true;
     {
         // The selection moves to the merged dive once, below, with the pages following it.
         const QSignalBlocker quiet(tv_1);
-        if (QTreeWidgetItem* gone = FindDiveTreeItem(outcome.later.get())) {
-            QTreeWidgetItem* group = gone->parent();
-            delete gone;
-            --state_.shownCount;
-            // The label carries the count the tree finds its group by when the next dive is added.
-            if (group) {
-                SetGroupNodeLabel(group, group->data(0, groupTextRole).toString().toStdString(), group->childCount());
-            }
-        }
-        QTreeWidgetItem* kept = FindDiveTreeItem(outcome.earlier);
-        if (kept) {
+        // The later dive's record goes below: its item goes first.
+        showRemoved(divetree::dropJoinedDive(tree_, outcome.later.get(), listCounters()));
+        if (QTreeWidgetItem* kept = FindDiveTreeItem(outcome.earlier)) {
             tv_1->setCurrentItem(kept);
             tv_1->scrollToItem(kept);
             // The merged dive may have gained a profile, files or alarms: its picture shows them.
             RefreshDiveIcon();
         }
-        outcome.earlier->treeItem = kept;
     }
     outcome.later.reset();
     state_.diveCount = state_.dives.liveCount();

@@ -59,10 +59,7 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     const logbook::DiveRecord* selected = selectedDive();
     // Each dive remembers whether its group was open, so that loading opens it again; a dive the
     // tree does not show keeps it closed.
-    for (const auto& dive : state_.dives) {
-        const auto* item = static_cast<const QTreeWidgetItem*>(dive->treeItem);
-        dive->groupExpanded = item && item->parent() && item->parent()->isExpanded();
-    }
+    for (const auto& dive : state_.dives) dive->groupExpanded = groupShownOpen(*dive);
     logbookstore::SaveHooks hooks;
     int shownPercent = -1;
     hooks.progress = [&](int percent) {
@@ -158,8 +155,7 @@ void Form1::PurgeDeletedDives(bool force) {
         return;
     }
     SetStatusText(text("MSG_STATUS160"), false);
-    const int purged = state_.dives.purgeDeleted();
-    state_.logbookModified = true;
+    const int purged = divetree::purgeDeletedDives(state_.dives, state_.logbookModified);
     showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok,
                 common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
 }

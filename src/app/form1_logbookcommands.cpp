@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "app/logbookstore.h"
+#include "app/openlogbook.h"
 #include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
@@ -20,18 +21,6 @@
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
-
-namespace {
-
-std::string withLogbookExtension(const std::string& path) {
-    return platform::hasExtension(path) ? path : path + ".LGB";
-}
-
-logbook::DiveRecord* diveOf(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<logbook::DiveRecord*>(item->data(0, Form1::diveRole).value<quintptr>()) : nullptr;
-}
-
-}  // namespace
 
 platform::FileRequest Form1::logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const {
     platform::FileRequest request;
@@ -81,22 +70,14 @@ void Form1::OpenLogbookCommand() {
     request.mustExist = false;
     const auto chosen = platform::dialogs().chooseFile(request);
     if (!chosen) return;
-    if (QString::fromStdString(*chosen).compare(QString::fromStdString(state_.logbookPath), Qt::CaseInsensitive) == 0) {
+    const openlogbook::Choice choice = openlogbook::choose(*chosen, state_.logbookPath);
+    if (choice.kind == openlogbook::Choice::OpenAlready) return;
+    if (choice.kind == openlogbook::Choice::Refused) {
+        showMessage("MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop, MessageButtons::Ok,
+                    common::formatText(text("SOUND_STR002"), choice.path, text(openlogbook::refusalKey(choice.refusal))));
         return;
     }
-    const std::string path = withLogbookExtension(*chosen);
-    // A file that would be refused is refused now, while the open logbook is still whole and open.
-    if (QFileInfo::exists(QString::fromStdString(path))) {
-        const logbook::LoadResult check = logbook::checkLogbook(path);
-        if (check != logbook::LoadOk) {
-            const char* reason = check == logbook::LoadCannotOpen    ? "SOUND_STR003"
-                                 : check == logbook::LoadNewerFormat ? "SOUND_STR005"
-                                                                     : "SOUND_STR004";
-            showMessage("MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop, MessageButtons::Ok,
-                        common::formatText(text("SOUND_STR002"), path, text(reason)));
-            return;
-        }
-    }
+    const std::string& path = choice.path;
     int options = (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST;
     newlogbForm.SetOptions(&options);
     newlogbForm.Create(this);
@@ -126,9 +107,7 @@ void Form1::OpenLogbookCommand() {
     if (options & tools::NEWLOGB_CLEAR_LIST) {
         const QSignalBlocker quiet(tv_1);
         tv_1->clear();
-        state_.shownCount = 0;
-        state_.diveCount = 0;
-        state_.dives.clear();
+        divetree::clearDives(tree_, state_.dives, listCounters());
     }
     logbookMutex_.release();
 
@@ -157,7 +136,7 @@ void Form1::SaveLogbookAsCommand() {
     SetStatusText(text("MSG_STATUS217"), false);
     const auto chosen = platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
-    const std::string path = withLogbookExtension(*chosen);
+    const std::string path = openlogbook::withLogbookExtension(*chosen);
     // The copy's save clears the modified mark; the open logbook's own file was not written, so
     // its changes must still be saved or asked for.
     const bool modifiedBefore = state_.logbookModified;
@@ -174,25 +153,13 @@ void Form1::DeleteDiveCommand() {
     if (state_.dives.empty() || !item || !item->isSelected()) return;
     SetStatusText(text("MSG_STATUS001"), false);
 
-    if (logbook::DiveRecord* dive = diveOf(item)) {
-        QTreeWidgetItem* group = item->parent();
-        const std::string groupText = group->data(0, groupTextRole).toString().toStdString();
-        const int index = group->indexOfChild(item);
-        QTreeWidgetItem* next = group->child(index + 1) ? group->child(index + 1) : group->child(index - 1);
-        dive->deleted = true;
-        dive->treeItem = nullptr;
-        state_.logbookModified = true;
-        state_.diveCount = state_.dives.liveCount();
-        --state_.shownCount;
-        delete item;
-        if (group->childCount() > 0) {
-            SetGroupNodeLabel(group, groupText, group->childCount());
-            if (next) {
-                tv_1->setCurrentItem(next);
-                tv_1->scrollToItem(next);
-            }
-        } else {
-            delete group;
+    const divetree::Position at = treePosition(item);
+    if (at.isDive()) {
+        const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, state_.dives, at, listCounters());
+        showRemoved(deleted.removed);
+        if (QTreeWidgetItem* next = FindDiveTreeItem(deleted.select)) {
+            tv_1->setCurrentItem(next);
+            tv_1->scrollToItem(next);
         }
         return;
     }
@@ -203,16 +170,9 @@ void Form1::DeleteDiveCommand() {
         return;
     }
     for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (child->isSelected()) child->setSelected(false);
-        if (logbook::DiveRecord* dive = diveOf(child)) {
-            dive->treeItem = nullptr;
-            dive->deleted = true;
-            state_.logbookModified = true;
-            --state_.shownCount;
-        }
+        if (item->child(i)->isSelected()) item->child(i)->setSelected(false);
     }
-    state_.diveCount = state_.dives.liveCount();
+    (void)divetree::deleteGroup(tree_, state_.dives, at.group, listCounters());
     delete item;
 }
 
@@ -234,8 +194,9 @@ void Form1::ChooseDirectoryCommand(int which) {
 
 void Form1::RefreshDiveIcon() {
     QTreeWidgetItem* item = tv_1->currentItem();
-    const logbook::DiveRecord* dive = diveOf(item);
+    const logbook::DiveRecord* dive = diveOfItem(item);
     if (!dive) return;
+    tree_.refreshImages(dive);
     int image = 0;
     short state = 0;
     GetDiveImage(dive, &image, &state);

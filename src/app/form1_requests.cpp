@@ -144,7 +144,7 @@ void Form1::showNoDive() {
 logbook::DiveRecord* Form1::selectedDive() const {
     const QTreeWidgetItem* item = tv_1->currentItem();
     if (!item || !item->isSelected()) return nullptr;
-    return reinterpret_cast<logbook::DiveRecord*>(item->data(0, diveRole).value<quintptr>());
+    return diveOfItem(item);
 }
 
 void Form1::UpdateCommandStates() {

@@ -85,7 +85,6 @@ struct DiveRecord {
     bool reverseNotes = false;
     std::int32_t notePlacement = 1;   // 0 left, 1 by position, 2 right
     std::uint32_t mailedTime = 0;     // 0 never mailed
-    void* treeItem = nullptr;         // the dive tree's item while shown; never stored
     bool groupExpanded = false;       // the tree group was expanded when last saved
     std::int32_t reservedInt = 0;
     std::int32_t lastAttachmentId = 0;

@@ -191,7 +191,6 @@ TEST_F(Program, RebuildKeepsTheSelectedDiveAndDeletedDivesNeverShow) {
     form->RebuildDiveTree();
     EXPECT_EQ(form->selectedDive(), second);
     EXPECT_EQ(form->FindDiveTreeItem(hidden), nullptr);
-    EXPECT_EQ(hidden->treeItem, nullptr);
 
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0));
     form->RebuildDiveTree();
@@ -763,10 +762,10 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
         EXPECT_TRUE(group->text(0).endsWith(QStringLiteral("- (%1 dives)").arg(count))) << group->text(0).toStdString();
         for (int j = 0; j < count; ++j) {
             const QTreeWidgetItem* item = group->child(j);
-            const auto* d = reinterpret_cast<const logbook::DiveRecord*>(item->data(0, Form1::diveRole).value<quintptr>());
+            const logbook::DiveRecord* d = form->diveOfItem(item);
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d, &ProgramState.dives.at(static_cast<std::size_t>(items)));
-            EXPECT_EQ(d->treeItem, item);
+            EXPECT_EQ(form->FindDiveTreeItem(d), item);
             EXPECT_GT(d->startTime, previous);
             previous = d->startTime;
             ++items;

@@ -681,7 +681,7 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     form->RebuildDiveTree();
     QTreeWidgetItem* item = nullptr;
     for (QTreeWidgetItemIterator it(form->tv_1); *it; ++it)
-        if (reinterpret_cast<DiveRecord*>((*it)->data(0, Form1::diveRole).value<quintptr>()) == shown)
+        if (form->diveOfItem(*it) == shown)
             item = *it;
     ASSERT_NE(item, nullptr);
     form->tv_1->setCurrentItem(item);

@@ -172,7 +172,7 @@ TEST_F(Program, JoinWithThePreviousDiveMergesAndShowsTheMergedDive) {
     EXPECT_EQ(ProgramState.diveCount, 2);
     EXPECT_EQ(ProgramState.shownCount, 2);
     EXPECT_EQ(form->selectedDive(), e);
-    EXPECT_EQ(e->treeItem, form->FindDiveTreeItem(e));
+    EXPECT_EQ(form->diveOfItem(form->FindDiveTreeItem(e)), e);
     EXPECT_EQ(form->tabForm1->shownDive(), e);
     EXPECT_EQ(treeTexts(), (std::vector<std::string>{"2001 - (2 dives)", "  05. March 09:07 - Krk",
                                                      "  06. March 09:07 - Krk"}));

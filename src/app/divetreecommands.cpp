@@ -1,0 +1,52 @@
+#include "app/divetreecommands.h"
+
+#include "logbook/divelist.h"
+#include "logbook/diverecord.h"
+
+namespace divetree {
+
+DiveDeleted deleteShownDive(DiveTree& tree, const logbook::DiveList& dives, Position at, const ListCounters& counters) {
+    DiveDeleted deleted;
+    logbook::DiveRecord* dive = tree.diveAt(at);
+    if (!dive) return deleted;
+    deleted.select = tree.diveAt({at.group, at.item + 1});
+    if (!deleted.select) deleted.select = tree.diveAt({at.group, at.item - 1});
+    deleted.removed = tree.remove(dive);
+    dive->deleted = true;
+    counters.logbookModified = true;
+    counters.diveCount = dives.liveCount();
+    counters.shownCount = tree.shownCount();
+    return deleted;
+}
+
+std::vector<logbook::DiveRecord*> deleteGroup(DiveTree& tree, const logbook::DiveList& dives, int group,
+                                              const ListCounters& counters) {
+    std::vector<logbook::DiveRecord*> gone = tree.removeGroup(group);
+    for (logbook::DiveRecord* dive : gone) dive->deleted = true;
+    if (!gone.empty()) counters.logbookModified = true;
+    counters.diveCount = dives.liveCount();
+    counters.shownCount = tree.shownCount();
+    return gone;
+}
+
+Removed dropJoinedDive(DiveTree& tree, const logbook::DiveRecord* later, const ListCounters& counters) {
+    const Removed removed = tree.remove(later);
+    counters.shownCount = tree.shownCount();
+    counters.logbookModified = true;
+    return removed;
+}
+
+int purgeDeletedDives(logbook::DiveList& dives, bool& logbookModified) {
+    const int purged = dives.purgeDeleted();
+    logbookModified = true;
+    return purged;
+}
+
+void clearDives(DiveTree& tree, logbook::DiveList& dives, const ListCounters& counters) {
+    tree.clear();
+    dives.clear();
+    counters.shownCount = 0;
+    counters.diveCount = 0;
+}
+
+}  // namespace divetree

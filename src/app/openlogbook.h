@@ -1,0 +1,28 @@
+// Opening another logbook, the part that needs no window: what the chosen name means (the open
+// logbook again, a file to refuse, a file to read, a logbook still to be made).
+#pragma once
+
+#include <string>
+
+#include "logbook/logbookfile.h"
+
+namespace openlogbook {
+
+struct Choice {
+    enum Kind { OpenAlready, Refused, Existing, New };
+    Kind kind = OpenAlready;
+    std::string path;                              // with ".LGB" added when it named no extension
+    logbook::LoadResult refusal = logbook::LoadOk;  // why a Refused file cannot be read
+};
+
+// The chosen name compared with the open logbook's without regard to case, then completed and
+// checked, so that a file that would be refused is refused while the open logbook is still whole.
+Choice choose(const std::string& chosen, const std::string& logbookPath);
+
+// The path with ".LGB" added when it names no extension.
+std::string withLogbookExtension(const std::string& path);
+
+// The language key naming why a logbook file is refused.
+const char* refusalKey(logbook::LoadResult refusal);
+
+}  // namespace openlogbook
