@@ -620,9 +620,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
     start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n");
-    ProgramState.batteryLevel = 30;
+    ProgramState.computer.batteryLevel = 30;
     EXPECT_FALSE(form->OnCloseQuery());
-    ProgramState.batteryLevel = 29;
+    ProgramState.computer.batteryLevel = 29;
     dialogs.expectMessage("MAINFORM_STR126");
     EXPECT_FALSE(form->OnCloseQuery());
     EXPECT_EQ(dialogs.messages().back().text, "The dive computer's battery is below 30 %. Please replace it.");

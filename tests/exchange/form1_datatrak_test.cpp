@@ -46,7 +46,7 @@ protected:
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        ProgramState.computerSerial = 4711;
+        ProgramState.computer.serial = 4711;
         ProgramState.logbookModified = false;
     }
     void TearDown() override {

@@ -180,7 +180,7 @@ TEST_F(Download, TheRealImageBecomesDivesAndTheDialogClosesByItself) {
     EXPECT_EQ(shots, 1);
     EXPECT_EQ(accepted, 37);
     EXPECT_EQ(ProgramState.dives.size(), 37u);
-    EXPECT_EQ(ProgramState.computerSerial, 1388683);
+    EXPECT_EQ(ProgramState.computer.serial, 1388683);
     EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36));
     EXPECT_EQ(ProgramState.dives.at(0).source, logbook::SourcePlugin);
 }

@@ -653,7 +653,7 @@ DiveRecord realDive() {
     const std::string path = std::string(PELAGORDIN_FIXTURES) + "/aladin/aladin-pro-2016.ARW";
     EXPECT_EQ(exchange::readArwFile(path, buffer), exchange::ARW_OK);
     logbook::DiveList dives;
-    exchange::LogbookComputer computer;
+    logbook::LogbookComputer computer;
     exchange::NewDivePresets presets{4, 12, 200, "Petr Novák, Jana Dvořáková"};
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImage image(buffer.data() + aladin::imageOffset, aladin::convertedSize);
