@@ -10,15 +10,16 @@
 #include <filesystem>
 
 #include "app/form1.h"
+#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "common/nametables.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/aladinimagebuilder.h"
 #include "exchange/qcomp.h"
-#include "modalscript.h"
 #include "platform/clock.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -63,7 +64,7 @@ protected:
             for (const char* name : buttons) d.findChild<QAbstractButton*>(QLatin1String(name))->click();
         });
     }
-    // The next import report is read (and photographed when PELAGORDIN_SCREENSHOTS names a folder).
+    // The next import report is read (and photographed when PELAGORDIN_SHOTS names a folder).
     void readReport(Shown& shown, const char* screenshot = nullptr) {
         modals.expect("importwin", [&shown, screenshot](QDialog& d) {
             auto& w = static_cast<importwin&>(d);

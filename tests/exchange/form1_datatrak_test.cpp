@@ -13,8 +13,8 @@
 #include "common/requestcodes.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
-#include "modalscript.h"
 #include "platform/clock.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 

@@ -25,10 +25,11 @@
 #include "common/requestcodes.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
-#include "modalscript.h"
 #include "platform/clock.h"
 #include "testsupport/aladinplayer.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
