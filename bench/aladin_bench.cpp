@@ -30,7 +30,7 @@ void BM_ConvertIntoEmptyLogbook(benchmark::State& state) {
     const exchange::AladinImportHooks hooks;
     for (auto _ : state) {
         logbook::DiveList dives;
-        exchange::LogbookComputer computer;
+        logbook::LogbookComputer computer;
         computer.serial = 1388683;
         exchange::AladinImportOutcome outcome;
         benchmark::DoNotOptimize(exchange::importAladinImage(image, logbook::SourceRawImage, dives, computer,
@@ -46,7 +46,7 @@ void BM_ConvertIntoTheSameLogbookAgain(benchmark::State& state) {
     const exchange::NewDivePresets presets;
     const exchange::AladinImportHooks hooks;
     logbook::DiveList dives;
-    exchange::LogbookComputer computer;
+    logbook::LogbookComputer computer;
     exchange::AladinImportOutcome outcome;
     (void)exchange::importAladinImage(image, logbook::SourceRawImage, dives, computer, presets, hooks,
                                       outcome);

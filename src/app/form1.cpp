@@ -31,6 +31,7 @@
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/trash.h"
 #include "settings/tabform5.h"
@@ -38,11 +39,6 @@
 #include "settings/tabform8.h"
 
 namespace {
-
-QRect fromDialogUnits(int x, int y, int width, int height) {
-    return QRect(Form1::duToPixelsX(x), Form1::duToPixelsY(y), Form1::duToPixelsX(width),
-                 Form1::duToPixelsY(height));
-}
 
 // Right edges of the status bar's parts, pixels; the last part reaches to the end.
 constexpr std::array<int, 8> paneEdges{250, 380, 470, 510, 620, 690, 730, 800};
@@ -123,21 +119,21 @@ void Form1::createChildren() {
     tv_1->setObjectName(QStringLiteral("tv_1"));
     tv_1->setHeaderHidden(true);
     tv_1->setRootIsDecorated(true);
-    tv_1->setGeometry(fromDialogUnits(2, 17, 199, 198));
+    tv_1->setGeometry(platform::du(2, 17, 199, 198));
 
     cb_helpindex = new QPushButton(QStringLiteral("Index nápovědy"), canvas_);
     cb_helpindex->setObjectName(QStringLiteral("cb_helpindex"));
-    cb_helpindex->setGeometry(fromDialogUnits(2, 407, 199, 20));
+    cb_helpindex->setGeometry(platform::du(2, 407, 199, 20));
     cb_helpindex->hide();
 
     tabctrl_1 = new QTabWidget(canvas_);
     tabctrl_1->setObjectName(QStringLiteral("tabctrl_1"));
-    tabctrl_1->setGeometry(fromDialogUnits(208, 17, 440, 409));
+    tabctrl_1->setGeometry(platform::du(208, 17, 440, 409));
 
     frame_divetree = new QFrame(canvas_);
     frame_divetree->setObjectName(QStringLiteral("frame_divetree"));
     frame_divetree->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    frame_divetree->setGeometry(fromDialogUnits(2, 17, 199, 410));
+    frame_divetree->setGeometry(platform::du(2, 17, 199, 410));
     frame_divetree->hide();
 
     progressWindow = std::make_unique<progres>();

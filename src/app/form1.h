@@ -72,9 +72,6 @@ class Form1 : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int statusPaneCount = 9;
-    // The dialog template's font, 8-point MS Sans Serif, has base units of 6 x 13 pixels.
-    static constexpr int duToPixelsX(int du) { return du * 6 / 4; }
-    static constexpr int duToPixelsY(int du) { return du * 13 / 8; }
 
     explicit Form1(MINFO& state, QWidget* parent = nullptr);
     ~Form1() override;

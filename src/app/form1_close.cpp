@@ -42,7 +42,7 @@ bool Form1::OnCloseQuery() {
     autosaveHeld_ = false;
     if (!goOn) return true;
 
-    if (state_.batteryWarning && state_.batteryThreshold > state_.batteryLevel) {
+    if (state_.batteryWarning && state_.batteryThreshold > state_.computer.batteryLevel) {
         showMessage("MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
                     common::formatText(text("MAINFORM_STR126"), state_.batteryThreshold));
     }

@@ -93,7 +93,7 @@ void Form1::ImportDataTrakLog() {
     SetStatusText(text("MSG_STATUS219"), false);
     exchange::DataTrakImportOutcome outcome;
     const exchange::DataTrakImportResult result = exchange::importDataTrak(
-        *file, state_.dives, state_.computerSerial, state_.presetStartPressure, hooks, outcome);
+        *file, state_.dives, state_.computer.serial, state_.presetStartPressure, hooks, outcome);
     progb_1->setValue(0);
     switch (result) {
         case exchange::DataTrakImportResult::WrongKind:
@@ -153,7 +153,7 @@ void Form1::ExportDataTrakLog() {
     }
     const std::string progressText = text("MAINFORM_STR207");
     const std::vector<std::uint8_t> bytes =
-        exchange::exportDataTrak(shown, state_.computerSerial, [&](int percent) {
+        exchange::exportDataTrak(shown, state_.computer.serial, [&](int percent) {
             progb_1->setValue(percent);
             SetStatusText(common::formatText(progressText, percent), true);
         });

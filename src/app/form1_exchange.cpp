@@ -55,8 +55,6 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     if (!image) return;
     const std::string progressText = text("MAINFORM_STR200");
 
-    exchange::LogbookComputer computer{state_.computerSerial,    state_.computerModel, state_.batteryLevel,
-                                       state_.deviceDiveCounter, state_.deviceBit1,    state_.deviceBit0};
     const exchange::NewDivePresets presets{state_.presetSuit, state_.presetTank, state_.presetStartPressure,
                                            state_.presetBuddies};
     exchange::AladinImportHooks hooks;
@@ -75,22 +73,14 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImportResult result =
         exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state_.dives,
-                                    computer, presets, hooks, outcome);
+                                    state_.computer, presets, hooks, outcome);
     if (result == exchange::AladinImportResult::Damaged) {
         showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
         return;
     }
     if (result == exchange::AladinImportResult::Abandoned) return;
 
-    if (outcome.computerAdopted) {
-        state_.computerSerial = computer.serial;
-        state_.computerModel = computer.model;
-        state_.batteryLevel = computer.batteryLevel;
-        state_.deviceDiveCounter = computer.deviceDiveCounter;
-        state_.deviceBit1 = computer.deviceBit1;
-        state_.deviceBit0 = computer.deviceBit0;
-        UpdateStatusPanes();
-    }
+    if (outcome.computerAdopted) UpdateStatusPanes();
     state_.diveCount = state_.dives.liveCount();
     // A new computer adopted, or dives marked by it, are changes of the logbook as much as new dives.
     if (outcome.report.accepted > 0 || outcome.serialChanged || outcome.matchesChanged) {

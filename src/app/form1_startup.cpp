@@ -44,10 +44,10 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         Form_istatus::Values v;
         v.logbookPath = state_.logbookPath;
         v.comPort = state_.comPort;
-        v.computerModel = state_.computerModel;
-        v.computerSerial = state_.computerSerial;
-        v.batteryLevel = state_.batteryLevel;
-        v.deviceDiveCounter = state_.deviceDiveCounter;
+        v.computerModel = state_.computer.model;
+        v.computerSerial = state_.computer.serial;
+        v.batteryLevel = state_.computer.batteryLevel;
+        v.deviceDiveCounter = state_.computer.deviceDiveCounter;
         v.shownCount = state_.shownCount;
         v.diveCount = state_.diveCount;
         return v;

@@ -39,15 +39,16 @@ void Form1::ShowIdleStatus() {
 void Form1::UpdateStatusPanes() {
     panes_[1]->setText(QString::fromStdString(platform::fileNameOf(state_.logbookPath)));
     panes_[3]->setText(QString::fromStdString(common::formatText("COM%d", state_.comPort)));
-    panes_[4]->setText(QString::fromStdString(common::wutils().GetModelName(static_cast<unsigned>(state_.computerModel))));
-    panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computerSerial)));
-    panes_[7]->setText(QString::fromStdString(platform::formatInt(state_.deviceDiveCounter)));
+    panes_[4]->setText(
+        QString::fromStdString(common::wutils().GetModelName(static_cast<unsigned>(state_.computer.model))));
+    panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computer.serial)));
+    panes_[7]->setText(QString::fromStdString(platform::formatInt(state_.computer.deviceDiveCounter)));
 
-    const int level = static_cast<std::int16_t>(state_.batteryLevel & 0xFFFF);
+    const int level = static_cast<std::int16_t>(state_.computer.batteryLevel & 0xFFFF);
     progb_battery->setValue(std::clamp(level, 0, 100));
-    const char* colour = state_.batteryLevel < 40   ? "rgb(255, 0, 0)"
-                         : state_.batteryLevel < 70 ? "rgb(0, 0, 255)"
-                                                    : "rgb(0, 128, 0)";
+    const char* colour = state_.computer.batteryLevel < 40   ? "rgb(255, 0, 0)"
+                         : state_.computer.batteryLevel < 70 ? "rgb(0, 0, 255)"
+                                                             : "rgb(0, 128, 0)";
     progb_battery->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
     formIstatus.ShowStatusValues();
     UpdateCaption();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/cnumber.h"
+#include "platform/utf8.h"
 
 namespace common {
 
@@ -222,46 +223,16 @@ long long signedValue(long long v, Length length) {
     }
 }
 
-std::size_t utf8Length(std::string_view s) {
-    std::size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
-// The first count characters of a UTF-8 text.
-std::string_view utf8Prefix(std::string_view s, std::size_t count) {
-    std::size_t i = 0;
-    for (std::size_t chars = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == count) break;
-    }
-    return s.substr(0, i);
-}
-
+// The character of an integer argument; what is no Unicode scalar value becomes U+FFFD.
 std::string utf8Char(long long codePoint) {
-    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = 0xFFFD;
-    const auto cp = static_cast<unsigned>(codePoint);
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const bool scalar = codePoint >= 0 && codePoint <= 0x10FFFF;
+    platform::appendUtf8(out, scalar ? static_cast<char32_t>(codePoint) : char32_t{0xFFFD});
     return out;
 }
 
 void appendPadded(std::string& out, std::string_view text, const Conversion& c, int width) {
-    const std::size_t length = utf8Length(text);
+    const std::size_t length = platform::utf8Length(text);
     const std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
     const std::size_t pad = wanted > length ? wanted - length : 0;
     const bool left = c.flags.find('-') != std::string::npos;
@@ -294,7 +265,8 @@ void appendConversion(std::string& out, const Conversion& c, const FormatArg*& n
     const FormatArg& arg = *next++;
     switch (c.type) {
         case 's': {
-            const std::string_view text = precision >= 0 ? utf8Prefix(arg.text(), precision) : arg.text();
+            const std::string_view text =
+                precision >= 0 ? platform::utf8Prefix(arg.text(), precision) : arg.text();
             return appendPadded(out, text, conv, width);
         }
         case 'c':

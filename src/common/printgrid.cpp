@@ -8,14 +8,11 @@
 #include "common/nametables.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
+#include "platform/utf8.h"
 
 namespace common {
 
 namespace {
-
-bool isContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // Words of a text block: blanks separate words (two blanks give an empty word between them); a
 // stretch in double or single quotes belongs to one word and loses its quotes, and inside it a
@@ -54,21 +51,6 @@ std::string_view fileNameOf(std::string_view path) {
 
 }  // namespace
 
-std::size_t utf8Length(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
-}
-
-std::string_view utf8Prefix(std::string_view text, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isContinuationByte(text[i])) continue;
-        if (count == n) return text.substr(0, i);
-        ++count;
-    }
-    return text;
-}
-
 void PrintGrid::SetPrintCanvas(Canvas* canvas, const Font& printFont) {
     canvas_ = canvas;
     if (!canvas_) return;
@@ -101,7 +83,7 @@ void PrintGrid::PrintText(int column, int line, std::string_view text) {
     const int x = column * cellWidth_;
     const int y = line * cellHeight_;
     if (!onPage(x, y)) return;
-    canvas_->drawText(x, y, utf8Prefix(text, static_cast<std::size_t>(columns - column)));
+    canvas_->drawText(x, y, platform::utf8Prefix(text, static_cast<std::size_t>(columns - column)));
 }
 
 void PrintGrid::PrintLine(int column1, int line1, int column2, int line2) {
@@ -136,8 +118,8 @@ void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::st
         return line <= bottom;
     };
     for (const std::string& word : splitWords(text)) {
-        const std::size_t bufferChars = utf8Length(buffer);
-        const std::size_t wordChars = utf8Length(word);
+        const std::size_t bufferChars = platform::utf8Length(buffer);
+        const std::size_t wordChars = platform::utf8Length(word);
         if (bufferChars + wordChars + 1 < lineChars) {
             if (!buffer.empty()) buffer += ' ';
             buffer += word;
@@ -149,7 +131,7 @@ void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::st
                 buffer.empty() ? static_cast<long long>(lineChars)
                                : static_cast<long long>(lineChars) - static_cast<long long>(bufferChars) - 1;
             if (room > 0) {
-                const std::string_view head = utf8Prefix(word, static_cast<std::size_t>(room));
+                const std::string_view head = platform::utf8Prefix(word, static_cast<std::size_t>(room));
                 if (!buffer.empty()) buffer += ' ';
                 buffer += head;
                 rest = rest.substr(head.size());

@@ -78,10 +78,6 @@ public:
     virtual void drawIcon(CanvasIcon icon, int x, int y, int width, int height) = 0;
 };
 
-// The number of characters (code points) of UTF-8 text, and its first n characters.
-std::size_t utf8Length(std::string_view text);
-std::string_view utf8Prefix(std::string_view text, std::size_t n);
-
 class PrintGrid {
 public:
     static constexpr int columns = 80;

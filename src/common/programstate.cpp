@@ -22,13 +22,8 @@ bool MINFO::isRequestWaiting(std::int32_t code) const {
 
 logbook::LogbookHeader MINFO::logbookHeader(std::uint32_t selectedStart) const {
     logbook::LogbookHeader h;
-    h.computerSerial = computerSerial;
+    h.computer = computer;
     h.diveCount = diveCount;
-    h.batteryLevel = batteryLevel;
-    h.deviceDiveCounter = deviceDiveCounter;
-    h.computerModel = computerModel;
-    h.deviceBit1 = deviceBit1;
-    h.deviceBit0 = deviceBit0;
     h.presetTank = presetTank;
     h.presetStartPressure = presetStartPressure;
     h.presetSuit = presetSuit;
@@ -43,13 +38,8 @@ logbook::LogbookHeader MINFO::logbookHeader(std::uint32_t selectedStart) const {
 }
 
 void MINFO::applyLogbookHeader(const logbook::LogbookHeader& h) {
-    computerSerial = h.computerSerial;
+    computer = h.computer;
     diveCount = h.diveCount;
-    batteryLevel = h.batteryLevel;
-    deviceDiveCounter = h.deviceDiveCounter;
-    computerModel = h.computerModel;
-    deviceBit1 = h.deviceBit1;
-    deviceBit0 = h.deviceBit0;
     presetTank = h.presetTank;
     presetStartPressure = h.presetStartPressure;
     presetSuit = h.presetSuit;

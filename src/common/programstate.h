@@ -17,6 +17,7 @@
 #include "common/wutils.h"
 #include "logbook/divefilter.h"
 #include "logbook/divelist.h"
+#include "logbook/logbookcomputer.h"
 #include "logbook/logbookheader.h"
 
 class MINFO : public common::RequestSink {
@@ -39,18 +40,13 @@ public:
     const std::deque<std::int32_t>& waitingRequests() const { return requests_; }
 
     bool dispatchBusy = false;      // a request is running; the dispatcher starts nothing
-    std::int32_t computerSerial = 0;
+    logbook::LogbookComputer computer;  // the logbook's own
     std::int32_t diveCount = 0;     // dives in the list not marked deleted
     std::int32_t shownCount = 0;    // dives shown in the tree
     logbook::DiveList dives;
-    std::int32_t batteryLevel = 100;  // percent
     bool batteryWarning = false;
     std::int32_t batteryThreshold = 30;  // percent
     bool checkAssociation = true;
-    std::int32_t deviceDiveCounter = 0;
-    std::int32_t computerModel = 0;
-    bool deviceBit1 = false;
-    bool deviceBit0 = true;
     std::int32_t formatVersion = 6;  // also the logbook format written and the newest one read
     std::int32_t revision2 = 5;
     std::int32_t revision3 = 4;

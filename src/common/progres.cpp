@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "common/wutils.h"
+#include "platform/qt/dialogunits.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QString langText(const char* key) { return QString::fromStdString(common::wutils
 progres::progres(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("progres"));
     // 181 x 27 dialog units of the 8-point form font.
-    setFixedSize(181 * 6 / 4, 27 * 13 / 8);
+    setFixedSize(platform::duSize(181, 27));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0, 128, 128));
@@ -28,10 +29,10 @@ progres::progres(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     setPalette(p);
     pictb_1 = new QLabel(this);
     pictb_1->setObjectName(QStringLiteral("pictb_1"));
-    pictb_1->setGeometry(25 * 6 / 4, 5 * 13 / 8, 22 * 6 / 4, 20 * 13 / 8);
+    pictb_1->setGeometry(platform::du(25, 5, 22, 20));
     label_1 = new QLabel(this);
     label_1->setObjectName(QStringLiteral("label_1"));
-    label_1->setGeometry(51 * 6 / 4, 10 * 13 / 8, 125 * 6 / 4, 12 * 13 / 8);
+    label_1->setGeometry(platform::du(51, 10, 125, 12));
     const QStyle::StandardPixmap pictures[] = {QStyle::SP_BrowserReload, QStyle::SP_ArrowRight, QStyle::SP_ArrowDown,
                                                QStyle::SP_ArrowRight, QStyle::SP_DialogApplyButton};
     for (std::size_t i = 0; i < icons_.size(); ++i) icons_[i] = style()->standardIcon(pictures[i]).pixmap(24, 24);

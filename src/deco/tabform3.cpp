@@ -21,13 +21,13 @@
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/printservice.h"
 
 namespace {
 
-// Dialog units of the page's 8-point template font: 6 x 13 pixels to 4 x 8 units.
-QRect du(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
+using platform::du;
 
 template <typename T>
 T* named(T* widget, const char* name) {
@@ -223,7 +223,7 @@ void TabForm3::createMenuAndToolbar() {
             [this](const QPoint& at) { popup_endtime->popup(slider_1->mapToGlobal(at)); });
 
     toolb_deko = named(new QToolBar(this), "toolb_deko");
-    toolb_deko->setGeometry(0, 0, du(0, 0, 436, 0).width(), 15 * 13 / 8);
+    toolb_deko->setGeometry(0, 0, du(0, 0, 436, 0).width(), platform::duToPixelsY(15));
     toolb_deko->setIconSize(QSize(16, 16));
     const std::pair<int, QStyle::StandardPixmap> buttons[] = {{commandEndTime, QStyle::SP_MediaSkipForward},
                                                               {commandPrint, QStyle::SP_DialogSaveButton},

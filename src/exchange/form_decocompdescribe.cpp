@@ -7,7 +7,7 @@
 
 #include "common/pluginlist.h"
 #include "common/wutils.h"
-#include "exchange/dialogunits.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -22,31 +22,31 @@ Form_decocompdescribe::Form_decocompdescribe() {
     setObjectName(QStringLiteral("Form_decocompdescribe"));
     // A caption bar without the system menu, as the dialog template has it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(dialogunits::size(337, 87));
+    setFixedSize(platform::duSize(337, 87));
 
     label_nazev = new QLabel(this);
     label_nazev->setObjectName(QStringLiteral("label_nazev"));
-    label_nazev->setGeometry(dialogunits::rect(7, 7, 323, 9));
+    label_nazev->setGeometry(platform::du(7, 7, 323, 9));
     textb_nazev = new QLineEdit(this);
     textb_nazev->setObjectName(QStringLiteral("textb_nazev"));
-    textb_nazev->setGeometry(dialogunits::rect(7, 17, 323, 13));
+    textb_nazev->setGeometry(platform::du(7, 17, 323, 13));
     textb_nazev->setMaxLength(maxNameLength);
 
     label_modulepath = new QLabel(this);
     label_modulepath->setObjectName(QStringLiteral("label_modulepath"));
-    label_modulepath->setGeometry(dialogunits::rect(7, 35, 323, 9));
+    label_modulepath->setGeometry(platform::du(7, 35, 323, 9));
     textb_cesta = new QLineEdit(this);
     textb_cesta->setObjectName(QStringLiteral("textb_cesta"));
-    textb_cesta->setGeometry(dialogunits::rect(7, 45, 323, 13));
+    textb_cesta->setGeometry(platform::du(7, 45, 323, 13));
     textb_cesta->setReadOnly(true);
 
     cb_ok = new QPushButton(this);
     cb_ok->setObjectName(QStringLiteral("cb_ok"));
-    cb_ok->setGeometry(dialogunits::rect(224, 66, 50, 14));
+    cb_ok->setGeometry(platform::du(224, 66, 50, 14));
     cb_ok->setDefault(true);
     cb_cancel = new QPushButton(this);
     cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-    cb_cancel->setGeometry(dialogunits::rect(280, 66, 50, 14));
+    cb_cancel->setGeometry(platform::du(280, 66, 50, 14));
     cb_cancel->setAutoDefault(false);
 
     connect(cb_ok, &QPushButton::clicked, this, &Form_decocompdescribe::OnOk);

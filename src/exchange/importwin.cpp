@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "common/wutils.h"
-#include "exchange/dialogunits.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -29,18 +29,18 @@ QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment 
 importwin::importwin() {
     setObjectName(QStringLiteral("importwin"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(dialogunits::size(257, 150));
+    setFixedSize(platform::duSize(257, 150));
 
-    label_1 = label(this, "label_1", dialogunits::rect(7, 7, 120, 10), Qt::AlignLeft);
-    label_2 = label(this, "label_2", dialogunits::rect(7, 19, 120, 10), Qt::AlignLeft);
-    label_3 = label(this, "label_3", dialogunits::rect(7, 31, 120, 10), Qt::AlignLeft);
-    label_celkem = label(this, "label_celkem", dialogunits::rect(130, 7, 120, 10), Qt::AlignRight);
-    label_prijato = label(this, "label_prijato", dialogunits::rect(130, 19, 120, 10), Qt::AlignRight);
-    label_odmitnuto = label(this, "label_odmitnuto", dialogunits::rect(130, 31, 120, 10), Qt::AlignRight);
+    label_1 = label(this, "label_1", platform::du(7, 7, 120, 10), Qt::AlignLeft);
+    label_2 = label(this, "label_2", platform::du(7, 19, 120, 10), Qt::AlignLeft);
+    label_3 = label(this, "label_3", platform::du(7, 31, 120, 10), Qt::AlignLeft);
+    label_celkem = label(this, "label_celkem", platform::du(130, 7, 120, 10), Qt::AlignRight);
+    label_prijato = label(this, "label_prijato", platform::du(130, 19, 120, 10), Qt::AlignRight);
+    label_odmitnuto = label(this, "label_odmitnuto", platform::du(130, 31, 120, 10), Qt::AlignRight);
 
     lv_1 = new QTreeWidget(this);
     lv_1->setObjectName(QStringLiteral("lv_1"));
-    lv_1->setGeometry(dialogunits::rect(7, 46, 243, 76));
+    lv_1->setGeometry(platform::du(7, 46, 243, 76));
     lv_1->setRootIsDecorated(false);
     lv_1->setColumnCount(2);
     lv_1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,7 +50,7 @@ importwin::importwin() {
 
     cb_OK = new QPushButton(this);
     cb_OK->setObjectName(QStringLiteral("cb_OK"));
-    cb_OK->setGeometry(dialogunits::rect(200, 129, 50, 14));
+    cb_OK->setGeometry(platform::du(200, 129, 50, 14));
     cb_OK->setDefault(true);
     connect(cb_OK, &QPushButton::clicked, this, [this] { done(1); });
 }

@@ -9,8 +9,8 @@
 #include <QStyle>
 
 #include "common/wutils.h"
-#include "exchange/dialogunits.h"
 #include "exchange/logic/computermatch.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -25,43 +25,43 @@ qcomp::qcomp() {
     setObjectName(QStringLiteral("qcomp"));
     // A caption bar without the system menu, as the dialog template has it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(dialogunits::size(309, 130));
+    setFixedSize(platform::duSize(309, 130));
 
     pictb_1 = new QLabel(this);
     pictb_1->setObjectName(QStringLiteral("pictb_1"));
-    pictb_1->setGeometry(dialogunits::rect(7, 7, 21, 20));
+    pictb_1->setGeometry(platform::du(7, 7, 21, 20));
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
 
     label_1 = new QLabel(this);
     label_1->setObjectName(QStringLiteral("label_1"));
-    label_1->setGeometry(dialogunits::rect(35, 7, 267, 27));
+    label_1->setGeometry(platform::du(35, 7, 267, 27));
     label_1->setWordWrap(true);
     label_1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     label_2 = new QLabel(this);
     label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setGeometry(dialogunits::rect(35, 36, 267, 10));
+    label_2->setGeometry(platform::du(35, 36, 267, 10));
 
     groupb_1 = new QGroupBox(this);
     groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(dialogunits::rect(35, 48, 267, 55));
+    groupb_1->setGeometry(platform::du(35, 48, 267, 55));
     optb_1 = new QRadioButton(groupb_1);
     optb_1->setObjectName(QStringLiteral("optb_1"));
-    optb_1->setGeometry(dialogunits::rect(8, 12, 252, 11));
+    optb_1->setGeometry(platform::du(8, 12, 252, 11));
     optb_2 = new QRadioButton(groupb_1);
     optb_2->setObjectName(QStringLiteral("optb_2"));
-    optb_2->setGeometry(dialogunits::rect(8, 25, 252, 11));
+    optb_2->setGeometry(platform::du(8, 25, 252, 11));
     optb_3 = new QRadioButton(groupb_1);
     optb_3->setObjectName(QStringLiteral("optb_3"));
-    optb_3->setGeometry(dialogunits::rect(8, 38, 252, 11));
+    optb_3->setGeometry(platform::du(8, 38, 252, 11));
 
     cb_quit = new QPushButton(this);
     cb_quit->setObjectName(QStringLiteral("cb_quit"));
-    cb_quit->setGeometry(dialogunits::rect(196, 109, 50, 14));
+    cb_quit->setGeometry(platform::du(196, 109, 50, 14));
     cb_quit->setAutoDefault(false);
     cb_1 = new QPushButton(this);
     cb_1->setObjectName(QStringLiteral("cb_1"));
-    cb_1->setGeometry(dialogunits::rect(252, 109, 50, 14));
+    cb_1->setGeometry(platform::du(252, 109, 50, 14));
     cb_1->setDefault(true);
 
     connect(cb_1, &QPushButton::clicked, this, &qcomp::OnOk);

@@ -68,13 +68,13 @@ void visitFilter(V& v, DiveFilter& f) {
 // Header fields without the filter, which follows them.
 template <class V>
 void visitHeader(V& v, LogbookHeader& h, int format) {
-    v.i32("computerSerial", h.computerSerial);
+    v.i32("computerSerial", h.computer.serial);
     v.i32("diveCount", h.diveCount);
-    v.i32("batteryLevel", h.batteryLevel);
-    v.i32("deviceDiveCounter", h.deviceDiveCounter);
-    v.i32("computerModel", h.computerModel);
-    v.flag("deviceBit1", h.deviceBit1);
-    v.flag("deviceBit0", h.deviceBit0);
+    v.i32("batteryLevel", h.computer.batteryLevel);
+    v.i32("deviceDiveCounter", h.computer.deviceDiveCounter);
+    v.i32("computerModel", h.computer.model);
+    v.flag("deviceBit1", h.computer.deviceBit1);
+    v.flag("deviceBit0", h.computer.deviceBit0);
     v.i32("presetTank", h.presetTank);
     v.i32("presetStartPressure", h.presetStartPressure);
     v.i32("presetSuit", h.presetSuit);

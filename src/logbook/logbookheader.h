@@ -6,17 +6,13 @@
 #include <string>
 
 #include "logbook/divefilter.h"
+#include "logbook/logbookcomputer.h"
 
 namespace logbook {
 
 struct LogbookHeader {
-    std::int32_t computerSerial = 0;
-    std::int32_t diveCount = 0;  // dives not marked deleted
-    std::int32_t batteryLevel = 100;  // percent, from the last download
-    std::int32_t deviceDiveCounter = 0;
-    std::int32_t computerModel = 0;
-    bool deviceBit1 = false;
-    bool deviceBit0 = true;
+    LogbookComputer computer;
+    std::int32_t diveCount = 0;            // dives not marked deleted
     std::int32_t presetTank = 0;           // litres
     std::int32_t presetStartPressure = 0;  // bar
     std::int32_t presetSuit = 0;           // suit list index + 1

@@ -6,13 +6,12 @@
 
 #include "common/wutils.h"
 #include "pages/logic/attachmentlinks.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
 
-QRect du(int x, int y, int w, int h) {
-    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
-}
+using platform::du;
 
 QString langText(const char* key) {
     return QString::fromStdString(common::wutils().GetLangText(key));
@@ -27,7 +26,7 @@ dcomment::dcomment(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner) {
     setObjectName(QStringLiteral("dcomment"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    setFixedSize(217 * 6 / 4, 157 * 13 / 8);
+    setFixedSize(platform::duSize(217, 157));
     setWindowTitle(QStringLiteral("Výběr z připojených souborů"));
 
     cb_cancel = new QPushButton(QStringLiteral("&Zrušit"), this);

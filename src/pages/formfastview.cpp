@@ -12,15 +12,16 @@
 #include "common/wutils.h"
 #include "pages/filepreview.h"
 #include "pages/logic/attachments.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
 
 // 136 x 72 dialog units of the 8-point form font.
-constexpr int templateWidth = 136 * 6 / 4;
-constexpr int templateHeight = 72 * 13 / 8;
+constexpr int templateWidth = platform::duToPixelsX(136);
+constexpr int templateHeight = platform::duToPixelsY(72);
 
-QRect dialogUnits(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
+using platform::du;
 
 }  // namespace
 
@@ -56,14 +57,14 @@ FormFastView::FormFastView() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
 
 void FormFastView::resetTemplate() {
     resize(templateWidth, templateHeight);
-    frame_fastview->setGeometry(dialogUnits(0, 0, 130, 70));
-    pictb_fastview->setGeometry(dialogUnits(10, 10, 21, 20));
+    frame_fastview->setGeometry(du(0, 0, 130, 70));
+    pictb_fastview->setGeometry(du(10, 10, 21, 20));
     pictb_fastview->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32));
     pictb_fastview->hide();
-    rtb_fastview->setGeometry(dialogUnits(45, 10, 48, 20));
+    rtb_fastview->setGeometry(du(45, 10, 48, 20));
     rtb_fastview->clear();
     rtb_fastview->hide();
-    label_fastview->setGeometry(dialogUnits(0, 30, 135, 14));
+    label_fastview->setGeometry(du(0, 30, 135, 14));
     // The template's own text, shown when the file is gone.
     label_fastview->setText(QStringLiteral("Nelze zobrazit"));
     label_fastview->show();

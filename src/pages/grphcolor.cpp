@@ -12,14 +12,12 @@
 #include "common/wutils.h"
 #include "pages/graphicons.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
 
-// Dialog units of the 8-point template font: 6 x 13 pixels to 4 x 8 units.
-QRect du(int x, int y, int w, int h) {
-    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
-}
+using platform::du;
 
 struct ColourButton {
     const char* name;
@@ -88,7 +86,7 @@ grphcolor::grphcolor(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner) {
     setObjectName(QStringLiteral("grphcolor"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    setFixedSize(310 * 6 / 4, 115 * 13 / 8);
+    setFixedSize(platform::duSize(310, 115));
     setWindowTitle(QStringLiteral("Nastavení barev grafu"));
 
     pictb_1 = new QLabel(this);
@@ -129,7 +127,7 @@ void grphcolor::layoutButtons(int buttonWidth) {
     }
     const QRect quit = du(5, 95, 0, 20);
     cb_quit->setGeometry(quit.x(), quit.y(), 5 * buttonWidth, quit.height());
-    setFixedSize(std::max(310 * 6 / 4, 2 * margin.width() + 5 * buttonWidth), height());
+    setFixedSize(std::max(platform::duToPixelsX(310), 2 * margin.width() + 5 * buttonWidth), height());
 }
 
 int grphcolor::captionRoom(const QPushButton& button) {

@@ -17,23 +17,14 @@
 #include "pages/divedetailsinput.h"
 #include "pages/logic/divedetails.h"
 #include "platform/cnumber.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace details = pages::details;
 
 namespace {
 
-// The page's template is laid out in dialog units of 8-point MS Sans Serif, whose base units are
-// 6 x 13 pixels.
-constexpr int duX(int du) {
-    return du * 6 / 4;
-}
-constexpr int duY(int du) {
-    return du * 13 / 8;
-}
-QRect du(int x, int y, int w, int h) {
-    return QRect(duX(x), duY(y), duX(w), duY(h));
-}
+using platform::du;
 
 // Visible height of a combo box: the template's height is that of the opened list.
 constexpr int comboHeight = 21;
@@ -84,7 +75,7 @@ void fitToText(QWidget* widget) {
 TabForm1::TabForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabForm1"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    setFixedSize(duX(434), duY(392));
+    setFixedSize(platform::duSize(434, 392));
     createControls();
     connectControls();
     // The other-activity text is open only with its box checked, which it is not yet.

@@ -33,15 +33,13 @@
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/printservice.h"
 
 namespace {
 
-// Dialog units of the page's 8-point template font: 6 x 13 pixels to 4 x 8 units.
-QRect du(int x, int y, int w, int h) {
-    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
-}
+using platform::du;
 
 QString langText(const char* key) {
     return QString::fromStdString(common::wutils().GetLangText(key));
@@ -97,7 +95,7 @@ T* named(T* widget, const char* name) {
 TabForm2::TabForm2(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabForm2"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    resize(434 * 6 / 4, 392 * 13 / 8);
+    resize(platform::duSize(434, 392));
     setMouseTracking(true);
     createControls();
     createPopupAndToolbar();
@@ -237,7 +235,7 @@ void TabForm2::createPopupAndToolbar() {
     connect(popup_grph, &QMenu::aboutToShow, this, &TabForm2::OnPopupInit);
 
     toolb_graf = named(new QToolBar(this), "toolb_graf");
-    toolb_graf->setGeometry(0, 0, width(), 15 * 13 / 8);
+    toolb_graf->setGeometry(0, 0, width(), platform::duToPixelsY(15));
     toolb_graf->setIconSize(QSize(16, 16));
     for (const Command& c : commands) {
         // Commands 105 and 108 are the toolbar's separators.

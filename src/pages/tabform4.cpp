@@ -37,14 +37,14 @@
 #include "platform/dialogservice.h"
 #include "platform/filepath.h"
 #include "platform/programdir.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/printservice.h"
 #include "platform/wallpaper.h"
 
 namespace {
 
-// Dialog units of the page's 8-point template font: 6 x 13 pixels to 4 x 8 units.
-QRect dialogUnits(int x, int y, int w, int h) { return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8); }
+using platform::du;
 
 template <typename T>
 T* named(T* widget, const char* name) {
@@ -143,7 +143,7 @@ QIcon fileClassIcon(int fileClass) {
 TabForm4::TabForm4(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    resize(434 * 6 / 4, 392 * 13 / 8);
+    resize(platform::duSize(434, 392));
     lastFolder = platform::programDirectory();
     createControls();
     createCommands();
@@ -162,22 +162,22 @@ TabForm4::~TabForm4() {
 void TabForm4::createControls() {
     const QFont large = platform::fontFromDescription("14.Arial.Italic.CharSet=238");
     lv_1 = named(new QListWidget(this), "lv_1");
-    lv_1->setGeometry(dialogUnits(5, 20, 426, 130));
+    lv_1->setGeometry(du(5, 20, 426, 130));
     lv_1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lv_1->setSortingEnabled(true);
     lv_1->setResizeMode(QListView::Adjust);
     lv_1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     lv_1->setContextMenuPolicy(Qt::CustomContextMenu);
     label_1 = named(new QLabel(QStringLiteral("Žádný seznam souborů není k dispozici."), this), "label_1");
-    label_1->setGeometry(dialogUnits(5, 85, 426, 14));
+    label_1->setGeometry(du(5, 85, 426, 14));
     label_1->setAlignment(Qt::AlignCenter);
     label_1->setFont(large);
     frame_1 = named(new QFrame(this), "frame_1");
-    frame_1->setGeometry(dialogUnits(5, 165, 426, 220));
+    frame_1->setGeometry(du(5, 165, 426, 220));
     frame_1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame_1->hide();  // only its rectangle counts: the preview area
     pictb_1 = named(new QLabel(this), "pictb_1");
-    pictb_1->setGeometry(dialogUnits(90, 199, 25, 23));
+    pictb_1->setGeometry(du(90, 199, 25, 23));
     pictb_1->setFrameStyle(QFrame::Box | QFrame::Plain);
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32));
     pictb_1->hide();
@@ -187,11 +187,11 @@ void TabForm4::createControls() {
     rtb_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     rtb_1->hide();
     label_fastview = named(new QLabel(QStringLiteral("Náhled souboru není k dispozici."), this), "label_fastview");
-    label_fastview->setGeometry(dialogUnits(5, 270, 425, 14));
+    label_fastview->setGeometry(du(5, 270, 425, 14));
     label_fastview->setAlignment(Qt::AlignCenter);
     label_fastview->setFont(large);
     textb_filelocation = named(new QLineEdit(this), "textb_filelocation");
-    textb_filelocation->setGeometry(dialogUnits(5, 150, 426, 12));
+    textb_filelocation->setGeometry(du(5, 150, 426, 12));
     textb_filelocation->setReadOnly(true);
 
     slideshowWindow = new Form_slideshow(this);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -73,76 +75,7 @@ const Tables& tables() {
     return built;
 }
 
-// Checks eight bytes at a time: most strings in a logbook are plain ASCII.
-bool isAscii(std::string_view text) {
-    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
-    const char* p = text.data();
-    std::size_t left = text.size();
-    for (; left >= 8; p += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & highBits) return false;
-    }
-    for (; left > 0; ++p, --left) {
-        if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    }
-    return true;
-}
-
-bool isContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Decodes the multi-byte sequence at text[i] (whose lead byte is >= 0x80). Returns its length, or 0
-// when it is malformed: a bad lead byte, a missing continuation byte, an overlong form, a surrogate
-// or a value past U+10FFFF.
-std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char lead = at(0);
-    std::size_t length = 0;
-    unsigned char secondMin = 0x80;
-    unsigned char secondMax = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) secondMin = 0xA0;
-        if (lead == 0xED) secondMax = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) secondMin = 0x90;
-        if (lead == 0xF4) secondMax = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    if (at(1) < secondMin || at(1) > secondMax) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if (!isContinuation(at(k))) return 0;
-        cp = (cp << 6) | (at(k) & 0x3F);
-    }
-    return length;
-}
-
 }  // namespace
-
-bool isValidUtf8(std::string_view text) {
-    if (isAscii(text)) return true;
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        const std::size_t length = decodeUtf8(text, i, cp);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
 
 std::string cp1250ToUtf8(std::string_view bytes) {
     if (isAscii(bytes)) return std::string(bytes);

@@ -15,7 +15,4 @@ std::string cp1250ToUtf8(std::string_view bytes);
 // UTF-8, is written as '?'.
 std::string utf8ToCp1250(std::string_view text);
 
-// Whether text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(std::string_view text);
-
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/cnumber.h"
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -160,16 +161,6 @@ std::string valueForm(std::string_view stored) {
     return out;
 }
 
-// The first maxCharacters characters of well-formed UTF-8 text.
-std::string_view firstCharacters(std::string_view text, std::size_t maxCharacters) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (characters++ == maxCharacters) return text.substr(0, i);
-    }
-    return text;
-}
-
 // The file's text as UTF-8 (see above).
 std::string asUtf8(std::string bytes) {
     return isValidUtf8(bytes) ? std::move(bytes) : cp1250ToUtf8(bytes);
@@ -302,7 +293,7 @@ std::optional<std::string> valueOf(const std::string& path, std::string_view sec
     const std::string text = asUtf8(std::move(contents.bytes));
     const Lookup found = find(text, trimBlanks(section), trimBlanks(key));
     if (!found.keyFound) return std::nullopt;
-    return std::string(firstCharacters(valueForm(found.value), ProfileFile::maxValueLength));
+    return std::string(utf8Prefix(valueForm(found.value), ProfileFile::maxValueLength));
 }
 
 }  // namespace

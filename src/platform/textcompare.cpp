@@ -2,41 +2,18 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
-// The next code point of a UTF-8 text; a malformed byte stands for itself.
+// The next code point of a UTF-8 text; a byte that starts no well-formed character stands for itself.
 char32_t next(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    auto follow = [&](std::size_t k) -> int {
-        if (i + k >= s.size()) return -1;
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-    };
-    if (b0 >= 0xC2 && b0 < 0xE0) {
-        const int c1 = follow(1);
-        if (c1 >= 0) {
-            i += 2;
-            return static_cast<char32_t>((b0 & 0x1F) << 6 | c1);
-        }
-    } else if (b0 >= 0xE0 && b0 < 0xF0) {
-        const int c1 = follow(1);
-        const int c2 = c1 >= 0 ? follow(2) : -1;
-        if (c2 >= 0) {
-            i += 3;
-            return static_cast<char32_t>((b0 & 0x0F) << 12 | c1 << 6 | c2);
-        }
-    } else if (b0 >= 0xF0 && b0 < 0xF5) {
-        const int c1 = follow(1);
-        const int c2 = c1 >= 0 ? follow(2) : -1;
-        const int c3 = c2 >= 0 ? follow(3) : -1;
-        if (c3 >= 0) {
-            i += 4;
-            return static_cast<char32_t>((b0 & 0x07) << 18 | c1 << 12 | c2 << 6 | c3);
-        }
-    }
-    ++i;
-    return b0;
+    char32_t cp = 0;
+    const std::size_t length = decodeUtf8(s, i, cp);
+    if (length == 0) return static_cast<unsigned char>(s[i++]);
+    i += length;
+    return cp;
 }
 
 // Simple lower-case folding of Basic Latin, Latin-1 and Latin Extended-A.

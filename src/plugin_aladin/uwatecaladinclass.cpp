@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/comport.h"
+#include "platform/qt/dialogunits.h"
 #include "plugin_aladin/logic/receivethread.h"
 #include "plugin_aladin/logic/serialport.h"
 #include "plugin_interface/komxplugin.h"
@@ -32,10 +33,7 @@ namespace komx1 {
 
 namespace {
 
-// The dialog template's font, 8-point MS Sans Serif, has base units of 6 x 13 pixels.
-QRect du(int x, int y, int w, int h) {
-    return {x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8};
-}
+using platform::du;
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);

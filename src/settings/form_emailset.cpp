@@ -12,18 +12,12 @@
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "settings/logic/divereport.h"
 #include "settings/logic/mailaccount.h"
 
 namespace {
-
-constexpr int du(int x) {
-    return x * 6 / 4;
-}
-constexpr int dv(int y) {
-    return y * 13 / 8;
-}
 
 QString langText(const char* key) {
     return QString::fromStdString(common::wutils().GetLangText(key));
@@ -32,14 +26,14 @@ QString langText(const char* key) {
 QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(du(x), dv(y), du(w), dv(10));
+    label->setGeometry(platform::du(x, y, w, 10));
     return label;
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int x, int y, int w, int limit) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(du(x), dv(y), du(w), dv(13));
+    edit->setGeometry(platform::du(x, y, w, 13));
     edit->setMaxLength(limit);
     return edit;
 }
@@ -47,7 +41,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int x, int y, int w, int 
 QCheckBox* makeCheck(QWidget* parent, const char* name, int x, int y, int w) {
     auto* box = new QCheckBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setGeometry(du(x), dv(y), du(w), dv(12));
+    box->setGeometry(platform::du(x, y, w, 12));
     return box;
 }
 
@@ -71,11 +65,11 @@ std::string environment(const char* name) {
 
 Form_emailset::Form_emailset() {
     setObjectName(QStringLiteral("Form_emailset"));
-    setFixedSize(du(262), dv(236));
+    setFixedSize(platform::duSize(262, 236));
 
     groupb_1 = new QGroupBox(this);
     groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(du(6), dv(4), du(250), dv(84));
+    groupb_1->setGeometry(platform::du(6, 4, 250, 84));
     label_smtpserver = makeLabel(groupb_1, "label_smtpserver", 8, 14, 70);
     textb_smtpserver = makeEdit(groupb_1, "textb_smtpserver", 80, 12, 162, 100);
     label_smtpemail = makeLabel(groupb_1, "label_smtpemail", 8, 30, 70);
@@ -84,12 +78,12 @@ Form_emailset::Form_emailset() {
     textb_smtpname = makeEdit(groupb_1, "textb_smtpname", 80, 44, 162, 100);
     cb_msexpres = new QPushButton(groupb_1);
     cb_msexpres->setObjectName(QStringLiteral("cb_msexpres"));
-    cb_msexpres->setGeometry(du(80), dv(62), du(162), dv(15));
+    cb_msexpres->setGeometry(platform::du(80, 62, 162, 15));
     cb_msexpres->setAutoDefault(false);
 
     groupb_2 = new QGroupBox(this);
     groupb_2->setObjectName(QStringLiteral("groupb_2"));
-    groupb_2->setGeometry(du(6), dv(92), du(250), dv(118));
+    groupb_2->setGeometry(platform::du(6, 92, 250, 118));
     label_tgtadres = makeLabel(groupb_2, "label_tgtadres", 8, 14, 70);
     textb_tgtaddess = makeEdit(groupb_2, "textb_tgtaddess", 80, 12, 162, 100);
     checkbox_msexpres = makeCheck(groupb_2, "checkbox_msexpres", 8, 30, 234);
@@ -102,11 +96,11 @@ Form_emailset::Form_emailset() {
 
     cb_cancel = new QPushButton(this);
     cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-    cb_cancel->setGeometry(du(146), dv(216), du(52), dv(15));
+    cb_cancel->setGeometry(platform::du(146, 216, 52, 15));
     cb_cancel->setAutoDefault(false);
     cb_ok = new QPushButton(this);
     cb_ok->setObjectName(QStringLiteral("cb_ok"));
-    cb_ok->setGeometry(du(204), dv(216), du(52), dv(15));
+    cb_ok->setGeometry(platform::du(204, 216, 52, 15));
     cb_ok->setDefault(true);
 
     for (QLineEdit* edit :

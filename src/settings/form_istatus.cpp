@@ -9,18 +9,12 @@
 #include "common/wutils.h"
 #include "platform/cnumber.h"
 #include "platform/filepath.h"
-
-namespace {
-
-constexpr int du(int x) { return x * 6 / 4; }
-constexpr int dv(int y) { return y * 13 / 8; }
-
-}  // namespace
+#include "platform/qt/dialogunits.h"
 
 Form_istatus::Form_istatus() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form_istatus"));
-    setFixedWidth(du(195));
-    resize(du(195), dv(135));
+    setFixedWidth(platform::duToPixelsX(195));
+    resize(platform::duSize(195, 135));
     pictbttn_1 = new QToolButton(this);
     pictbttn_1->setObjectName(QStringLiteral("pictbttn_1"));
     pictbttn_1->setGeometry(0, 0, 20, 20);
@@ -32,15 +26,14 @@ Form_istatus::Form_istatus() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHi
     const char* names[] = {"label_status", "label_denik", "label_ponory", "label_com",
                            "label_comptype", "label_compsn", "label_baterie", "label_divecount"};
     for (int row = 0; row < 8; ++row) {
-        const int y = dv(14 + row * 14);
         auto* caption = new QLabel(this);
         caption->setObjectName(QStringLiteral("label_%1").arg(row + 1));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        caption->setGeometry(du(4), y, du(80), dv(10));
+        caption->setGeometry(platform::du(4, 14 + row * 14, 80, 10));
         captions_[static_cast<std::size_t>(row)] = caption;
         auto* value = new QLabel(this);
         value->setObjectName(QString::fromLatin1(names[row]));
-        value->setGeometry(du(88), y, du(104), dv(10));
+        value->setGeometry(platform::du(88, 14 + row * 14, 104, 10));
         *values[row] = value;
     }
 }

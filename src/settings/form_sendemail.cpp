@@ -10,17 +10,11 @@
 #include <algorithm>
 
 #include "common/wutils.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "settings/logic/divereport.h"
 
 namespace {
-
-constexpr int du(int x) {
-    return x * 6 / 4;
-}
-constexpr int dv(int y) {
-    return y * 13 / 8;
-}
 
 QString langText(const char* key) {
     return QString::fromStdString(common::wutils().GetLangText(key));
@@ -37,49 +31,49 @@ void setTextWithin(QLineEdit* edit, int limit, const std::string& text) {
 
 Form_sendemail::Form_sendemail() {
     setObjectName(QStringLiteral("Form_sendemail"));
-    setFixedSize(du(300), dv(230));
+    setFixedSize(platform::duSize(300, 230));
 
     groupb_1 = new QGroupBox(this);
     groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(du(6), dv(4), du(288), dv(44));
+    groupb_1->setGeometry(platform::du(6, 4, 288, 44));
     label_from = new QLabel(groupb_1);
     label_from->setObjectName(QStringLiteral("label_from"));
-    label_from->setGeometry(du(6), dv(12), du(50), dv(10));
+    label_from->setGeometry(platform::du(6, 12, 50, 10));
     textb_od = new QLineEdit(groupb_1);
     textb_od->setObjectName(QStringLiteral("textb_od"));
-    textb_od->setGeometry(du(58), dv(10), du(222), dv(13));
+    textb_od->setGeometry(platform::du(58, 10, 222, 13));
     textb_od->setReadOnly(true);
     label_komu = new QLabel(groupb_1);
     label_komu->setObjectName(QStringLiteral("label_komu"));
-    label_komu->setGeometry(du(6), dv(28), du(50), dv(10));
+    label_komu->setGeometry(platform::du(6, 28, 50, 10));
     textb_komu = new QLineEdit(groupb_1);
     textb_komu->setObjectName(QStringLiteral("textb_komu"));
-    textb_komu->setGeometry(du(58), dv(26), du(222), dv(13));
+    textb_komu->setGeometry(platform::du(58, 26, 222, 13));
     textb_komu->setMaxLength(300);
 
     label_predmet = new QLabel(this);
     label_predmet->setObjectName(QStringLiteral("label_predmet"));
-    label_predmet->setGeometry(du(12), dv(54), du(50), dv(10));
+    label_predmet->setGeometry(platform::du(12, 54, 50, 10));
     textb_predmet = new QLineEdit(this);
     textb_predmet->setObjectName(QStringLiteral("textb_predmet"));
-    textb_predmet->setGeometry(du(64), dv(52), du(230), dv(13));
+    textb_predmet->setGeometry(platform::du(64, 52, 230, 13));
     textb_predmet->setMaxLength(120);
 
     rtb_body = new QPlainTextEdit(this);
     rtb_body->setObjectName(QStringLiteral("rtb_body"));
-    rtb_body->setGeometry(du(6), dv(70), du(288), dv(130));
+    rtb_body->setGeometry(platform::du(6, 70, 288, 130));
 
     checkbox_hangup = new QCheckBox(this);
     checkbox_hangup->setObjectName(QStringLiteral("checkbox_hangup"));
-    checkbox_hangup->setGeometry(du(6), dv(208), du(170), dv(12));
+    checkbox_hangup->setGeometry(platform::du(6, 208, 170, 12));
 
     cb_odeslat = new QPushButton(this);
     cb_odeslat->setObjectName(QStringLiteral("cb_odeslat"));
-    cb_odeslat->setGeometry(du(184), dv(206), du(52), dv(16));
+    cb_odeslat->setGeometry(platform::du(184, 206, 52, 16));
     cb_odeslat->setDefault(true);
     cb_zrusit = new QPushButton(this);
     cb_zrusit->setObjectName(QStringLiteral("cb_zrusit"));
-    cb_zrusit->setGeometry(du(242), dv(206), du(52), dv(16));
+    cb_zrusit->setGeometry(platform::du(242, 206, 52, 16));
     cb_zrusit->setAutoDefault(false);
 
     connect(textb_komu, &QLineEdit::textChanged, this, &Form_sendemail::CheckFields);

@@ -14,11 +14,12 @@
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
 #include "common/wjpeg.h"
+#include "platform/qt/dialogunits.h"
 
 Form_start::Form_start() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Form_start"));
     // 248 x 13 dialog units of the 8-point form font.
-    resize(248 * 6 / 4, 13 * 13 / 8);
+    resize(platform::duSize(248, 13));
     pictb_1 = new QLabel(this);
     pictb_1->setObjectName(QStringLiteral("pictb_1"));
     pictb_1->hide();

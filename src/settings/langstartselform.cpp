@@ -3,10 +3,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/qt/dialogunits.h"
+
 LangStartSelForm::LangStartSelForm() {
     setObjectName(QStringLiteral("LangStartSelForm"));
     setWindowTitle(QStringLiteral("Výběr jazyka/Language selection"));
-    setFixedSize(150 * 6 / 4, 60 * 13 / 8);
+    setFixedSize(platform::duSize(150, 60));
     optb_czlang = new QRadioButton(QStringLiteral("Čeština"), this);
     optb_czlang->setObjectName(QStringLiteral("optb_czlang"));
     optb_czlang->setGeometry(12, 12, 120, 22);

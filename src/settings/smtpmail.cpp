@@ -6,6 +6,7 @@
 
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
 namespace {
@@ -23,7 +24,7 @@ SMTPMail::SMTPMail(QWidget* owner)
     setObjectName(QStringLiteral("SMTPMail"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     // 175 x 44 dialog units of 8-point MS Sans Serif.
-    setFixedSize(175 * 6 / 4, 44 * 13 / 8);
+    setFixedSize(platform::duSize(175, 44));
     lb_progress = new QListWidget(this);
     lb_progress->setObjectName(QStringLiteral("lb_progress"));
     lb_progress->setGeometry(4, 4, width() - 8, height() - 8);

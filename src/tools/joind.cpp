@@ -9,15 +9,13 @@
 
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "tools/logic/joindives.h"
 
 namespace {
 
-// Dialog units of the template: 8-point MS Sans Serif has base units of 6 x 13 pixels.
-QRect du(int left, int top, int width, int height) {
-    return QRect(left * 6 / 4, top * 13 / 8, width * 6 / 4, height * 13 / 8);
-}
+using platform::du;
 
 QString qText(const char* key) {
     return QString::fromStdString(common::wutils().GetLangText(key));

@@ -15,15 +15,13 @@
 #include "common/wutils.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "tools/logic/newdiveentry.h"
 
 namespace {
 
-// Dialog units of the template: 8-point MS Sans Serif has base units of 6 x 13 pixels.
-QRect du(int left, int top, int width, int height) {
-    return QRect(left * 6 / 4, top * 13 / 8, width * 6 / 4, height * 13 / 8);
-}
+using platform::du;
 
 std::string langText(const char* key) {
     return common::wutils().GetLangText(key);

@@ -223,11 +223,11 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
     };
     ProgramState.logbookPath = "/data/logs/Moje ponory.LGB";
     ProgramState.comPort = 3;
-    ProgramState.computerModel = 164;
-    ProgramState.computerSerial = 4711;
-    ProgramState.deviceDiveCounter = 321;
+    ProgramState.computer.model = 164;
+    ProgramState.computer.serial = 4711;
+    ProgramState.computer.deviceDiveCounter = 321;
     for (const Case c : {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
-        ProgramState.batteryLevel = c.battery;
+        ProgramState.computer.batteryLevel = c.battery;
         form->UpdateStatusPanes();
         EXPECT_EQ(form->progb_battery->value(), c.battery);
         EXPECT_TRUE(form->progb_battery->styleSheet().contains(QLatin1String(c.colour))) << c.battery;

@@ -25,7 +25,7 @@
 #include "common/nametables.h"
 #include "common/wutils.h"
 #include "pages/tabform1.h"
-#include "exchange/modalscript.h"
+#include "testsupport/modaldialogs.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform2.h"
 #include "platform/clock.h"
@@ -619,9 +619,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
     start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n");
-    ProgramState.batteryLevel = 30;
+    ProgramState.computer.batteryLevel = 30;
     EXPECT_FALSE(form->OnCloseQuery());
-    ProgramState.batteryLevel = 29;
+    ProgramState.computer.batteryLevel = 29;
     dialogs.expectMessage("MAINFORM_STR126");
     EXPECT_FALSE(form->OnCloseQuery());
     EXPECT_EQ(dialogs.messages().back().text, "The dive computer's battery is below 30 %. Please replace it.");
@@ -711,21 +711,11 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     const ScopedEnv all("LC_ALL", "C");
     const ScopedEnv messages("LC_MESSAGES", nullptr);
     const ScopedEnv lang("LANG", "C");
-    // Answer the dialog as soon as it is up; give up after a few seconds rather than hang.
-    auto* answer = new QTimer(qApp);
-    int tries = 0;
-    QObject::connect(answer, &QTimer::timeout, [answer, &tries] {
-        auto* dialog = qobject_cast<LangStartSelForm*>(QApplication::activeModalWidget());
-        if (!dialog && ++tries < 200) return;
-        answer->deleteLater();
-        if (!dialog) {
-            ADD_FAILURE() << "the language choice never came";
-            return;
-        }
-        dialog->optb_enlang->setChecked(true);
-        dialog->cb_ok->click();
+    testsupport::ModalScript script("LangStartSelForm", [](QDialog& d) {
+        auto& choice = static_cast<LangStartSelForm&>(d);
+        choice.optb_enlang->setChecked(true);
+        choice.cb_ok->click();
     });
-    answer->start(10);
     dialogs.expectMessage("MAINFORM_STR220");
     start("");
     EXPECT_EQ(ProgramState.language, 1);

@@ -21,7 +21,7 @@ struct Saved {
     explicit Saved(const std::string& id) {
         MINFO state;
         state.logbookId = id;
-        state.computerSerial = 777;
+        state.computer.serial = 777;
         for (std::uint32_t s : {1000u, 5000u}) {
             auto d = diveAt(s);
             EXPECT_EQ(state.dives.insert(d), logbook::DiveList::Inserted);
@@ -39,7 +39,7 @@ TEST(LogbookStore, LoadTakesHeaderAndLock) {
     const logbookstore::LoadHooks hooks{[&](logbook::DiveRecord& d, bool sel) { added.emplace_back(d.startTime, sel); },
                                         {}, {}};
     ASSERT_EQ(logbookstore::load(first, firstLock, file.path, hooks), 0);
-    EXPECT_EQ(first.computerSerial, 777);
+    EXPECT_EQ(first.computer.serial, 777);
     EXPECT_EQ(first.diveCount, 2);
     EXPECT_FALSE(first.logbookReadOnly);
     EXPECT_EQ(added, (std::vector<std::pair<std::uint32_t, bool>>{{1000, false}, {5000, true}}));

@@ -10,6 +10,7 @@
 #include "common/nametables.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
     common::Font font() const override { return font_; }
     common::FontMetrics fontMetrics() const override { return {fontHeight_, charWidth_}; }
     common::TextExtent textExtent(std::string_view text) const override {
-        return {static_cast<int>(common::utf8Length(text)) * charWidth_, fontHeight_};
+        return {static_cast<int>(platform::utf8Length(text)) * charWidth_, fontHeight_};
     }
     void setPen(const common::Pen&) override {}
     common::Pen pen() const override { return {}; }

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -326,19 +327,13 @@ TEST(DecoPrintout, WordsSplitAtBlanksWithQuotesKeptTogether) {
     EXPECT_EQ(deco::wordOf("a", 2), "");
 }
 
-// Prints into a PDF file; with PELAGORDIN_SHOTS the file is kept there for looking at.
-std::string printTarget(const testsupport::TempDir& dir, const char* name) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    return shots ? (fs::path(shots) / name).string() : dir.file(name);
-}
-
 TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     DiveRecord d = square(18.0, 200);
     d.profileLength = 3300;
     page->SetDive(&d);
     moveTo(151);
     ProgramState.textPrintFont = "10.Courier New";
-    const std::string pdf = printTarget(home, "deco-print.pdf");
+    const std::string pdf = testsupport::printTarget(home, "deco-print.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("DECO_TEXT031");
@@ -364,8 +359,7 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
 }
 
 TEST_F(DecoPage, Screenshot) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     for (const char* language : {"English", "Czech"}) {
         const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
         ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
@@ -375,11 +369,11 @@ TEST_F(DecoPage, Screenshot) {
         page->SetDive(&d);
         moveTo(151);
         page->show();
-        page->grab().save(QString::fromStdString((fs::path(shots) / (std::string("deco-") + language + ".png")).string()));
+        EXPECT_TRUE(testsupport::photograph(*page, (std::string("deco-") + language + ".png").c_str()));
         DiveRecord noDeco = square(18.0, 120);
         page->SetDive(&noDeco);
-        page->grab().save(
-            QString::fromStdString((fs::path(shots) / (std::string("deco-nodeco-") + language + ".png")).string()));
+        EXPECT_TRUE(
+            testsupport::photograph(*page, (std::string("deco-nodeco-") + language + ".png").c_str()));
     }
 }
 

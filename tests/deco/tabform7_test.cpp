@@ -29,7 +29,9 @@
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
 #include "platform/qt/printservice.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -41,30 +43,6 @@ const char* const table =
     "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
 
 std::string lang(const char* key) { return common::wutils().GetLangText(key); }
-
-// Runs action on the modal dialog once its loop is running; the guard closes a dialog left open.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(QDialog*)> action) {
-        QTimer::singleShot(0, &guard_, [action] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                action(dialog);
-            else
-                ADD_FAILURE() << "no modal dialog";
-        });
-        guard_.setSingleShot(true);
-        QObject::connect(&guard_, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "the dialog was left open";
-                dialog->done(-1);
-            }
-        });
-        guard_.start(5000);
-    }
-
-private:
-    QTimer guard_;
-};
 
 class PlannerPage : public testing::Test {
 protected:
@@ -147,17 +125,19 @@ TEST_F(PlannerPage, ClicksAddChangeAndRemovePoints) {
 }
 
 TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
+    testsupport::ModalScript script;
     click(at(60, 12.0));
     {
-        ModalDriver cancel([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click(); });
+        script.expect("wiDivePlanStop",
+                      [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click(); });
         click(at(600, 8.0), true);
     }
     EXPECT_EQ(users().size(), 2u);
     {
-        ModalDriver ok([](QDialog* d) {
-            d->findChild<QLineEdit*>(QStringLiteral("textb_hloubka"))->setText(QStringLiteral("6.5"));
-            d->findChild<QLineEdit*>(QStringLiteral("textb_delka"))->setText(QStringLiteral("4"));
-            d->findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+        script.expect("wiDivePlanStop", [](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("textb_hloubka"))->setText(QStringLiteral("6.5"));
+            d.findChild<QLineEdit*>(QStringLiteral("textb_delka"))->setText(QStringLiteral("4"));
+            d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
         });
         click(at(600, 8.0), true);
     }
@@ -203,13 +183,14 @@ TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {
 }
 
 TEST_F(PlannerPage, SettingsDialogAppliesClampedValues) {
-    ModalDriver ok([](QDialog* d) {
-        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
-        d->findChild<QLineEdit*>(QStringLiteral("textb_tanksize"))->setText(QStringLiteral("0"));
-        d->findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
-        d->findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("c"));
-        d->findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
-        d->findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+    testsupport::ModalScript script;
+    script.expect("wiPlanSettings", [](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
+        d.findChild<QLineEdit*>(QStringLiteral("textb_tanksize"))->setText(QStringLiteral("0"));
+        d.findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
+        d.findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("c"));
+        d.findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
+        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
     });
     page->OnToolbarCommand(104, 2);
     EXPECT_EQ(page->plan().head().tankVolume, 12);
@@ -219,13 +200,14 @@ TEST_F(PlannerPage, SettingsDialogAppliesClampedValues) {
 }
 
 TEST_F(PlannerPage, DecoListShowsTheSummary) {
+    testsupport::ModalScript script;
     click(at(20, 12.0));
     click(at(900, 12.0));
     std::vector<std::string> shown;
-    ModalDriver ok([&shown](QDialog* d) {
-        auto* list = d->findChild<QListWidget*>(QStringLiteral("lb_dekomprese"));
+    script.expect("wiDekomprese", [&shown](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("lb_dekomprese"));
         for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
-        d->findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
     });
     page->OnToolbarCommand(105, 2);
     EXPECT_EQ(shown, page->plan().SummaryLines([](std::string_view k) { return common::wutils().GetLangText(k); }));
@@ -259,11 +241,6 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
     page->OnToolbarCommand(102, 2);
 }
 
-std::string printTarget(const testsupport::TempDir& dir, const char* name) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    return shots ? (fs::path(shots) / name).string() : dir.file(name);
-}
-
 TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     click(at(20, 12.0));
     click(at(1500, 12.0));
@@ -281,7 +258,7 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     EXPECT_FALSE(canvas.ops(pages::RecordingCanvas::Op::Ellipse).empty());
 
     ProgramState.textPrintFont = "10.Courier New";
-    const std::string pdf = printTarget(home, "plan-print.pdf");
+    const std::string pdf = testsupport::printTarget(home, "plan-print.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("PLAN_TEXT037");
@@ -296,12 +273,11 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
 }
 
 TEST_F(PlannerPage, Screenshot) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     click(at(60, 12.0));
     click(at(1500, 12.0));
     click(at(1700, 8.0));
-    page->grab().save(QString::fromStdString((fs::path(shots) / "planner.png").string()));
+    EXPECT_TRUE(testsupport::photograph(*page, "planner.png"));
 }
 
 TEST(PlanGraph, GridStepsFollowTheAxes) {

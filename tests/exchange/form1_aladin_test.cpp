@@ -10,15 +10,16 @@
 #include <filesystem>
 
 #include "app/form1.h"
+#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "common/nametables.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/aladinimagebuilder.h"
 #include "exchange/qcomp.h"
-#include "modalscript.h"
 #include "platform/clock.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -63,7 +64,7 @@ protected:
             for (const char* name : buttons) d.findChild<QAbstractButton*>(QLatin1String(name))->click();
         });
     }
-    // The next import report is read (and photographed when PELAGORDIN_SCREENSHOTS names a folder).
+    // The next import report is read (and photographed when PELAGORDIN_SHOTS names a folder).
     void readReport(Shown& shown, const char* screenshot = nullptr) {
         modals.expect("importwin", [&shown, screenshot](QDialog& d) {
             auto& w = static_cast<importwin&>(d);
@@ -89,7 +90,7 @@ protected:
         d->computerSerial = 777;
         ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
         ProgramState.diveCount = 1;
-        ProgramState.computerSerial = 777;
+        ProgramState.computer.serial = 777;
     }
     // An image of one dive from computer 123456.
     testsupport::AladinImageBuilder otherComputer() {
@@ -121,10 +122,10 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     ASSERT_EQ(ProgramState.dives.size(), 37u);
     EXPECT_EQ(ProgramState.diveCount, 37);
     EXPECT_TRUE(ProgramState.logbookModified);
-    EXPECT_EQ(ProgramState.computerSerial, 1388683);
-    EXPECT_EQ(ProgramState.computerModel, 63);
-    EXPECT_EQ(ProgramState.batteryLevel, 61);
-    EXPECT_EQ(ProgramState.deviceDiveCounter, 200);
+    EXPECT_EQ(ProgramState.computer.serial, 1388683);
+    EXPECT_EQ(ProgramState.computer.model, 63);
+    EXPECT_EQ(ProgramState.computer.batteryLevel, 61);
+    EXPECT_EQ(ProgramState.computer.deviceDiveCounter, 200);
     EXPECT_EQ(form->paneText(5), QStringLiteral("1388683"));
     EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36)) << "the newest ring entry's dive is selected";
     EXPECT_EQ(form->progb_1->value(), 100);
@@ -176,7 +177,7 @@ TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
         EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
         EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Stop);
         EXPECT_EQ(ProgramState.dives.size(), 1u) << c.path;
-        EXPECT_EQ(ProgramState.computerSerial, 777);
+        EXPECT_EQ(ProgramState.computer.serial, 777);
         EXPECT_FALSE(ProgramState.logbookModified);
     }
     EXPECT_EQ(dialogs.messages().front().text, "The file " + missing + " cannot be opened.");
@@ -202,7 +203,7 @@ TEST_P(AladinAnswer, DecidesTheLogbooksComputerAndTheMatches) {
     readReport(shown);
     form->LoadArwFile(path);
     ASSERT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(ProgramState.computerSerial, c.serial);
+    EXPECT_EQ(ProgramState.computer.serial, c.serial);
     EXPECT_EQ(ProgramState.dives.at(1).computerMatch, c.newMatch);
     EXPECT_EQ(ProgramState.dives.at(0).computerMatch, c.ownMatch);
     EXPECT_EQ(ProgramState.dives.at(1).computerSerial, 123456);
@@ -230,7 +231,7 @@ TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
     EXPECT_EQ(modals.handled(), 2) << "no report either time";
     EXPECT_EQ(ProgramState.dives.size(), 1u);
     EXPECT_EQ(ProgramState.dives.at(0).computerMatch, 0);
-    EXPECT_EQ(ProgramState.computerSerial, 777);
+    EXPECT_EQ(ProgramState.computer.serial, 777);
     EXPECT_FALSE(ProgramState.logbookModified);
 }
 
@@ -240,7 +241,7 @@ TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
 
     testsupport::AladinImageBuilder b = otherComputer();
     b.seal();
-    ProgramState.computerSerial = 123456;
+    ProgramState.computer.serial = 123456;
     ProgramState.presetTank = 15;
     Shown shown;
     readReport(shown);

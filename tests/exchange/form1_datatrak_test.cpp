@@ -13,8 +13,8 @@
 #include "common/requestcodes.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
-#include "modalscript.h"
 #include "platform/clock.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 
@@ -46,7 +46,7 @@ protected:
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        ProgramState.computerSerial = 4711;
+        ProgramState.computer.serial = 4711;
         ProgramState.logbookModified = false;
     }
     void TearDown() override {

@@ -25,10 +25,11 @@
 #include "common/requestcodes.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
-#include "modalscript.h"
 #include "platform/clock.h"
 #include "testsupport/aladinplayer.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(Download, TheRealImageBecomesDivesAndTheDialogClosesByItself) {
     EXPECT_EQ(shots, 1);
     EXPECT_EQ(accepted, 37);
     EXPECT_EQ(ProgramState.dives.size(), 37u);
-    EXPECT_EQ(ProgramState.computerSerial, 1388683);
+    EXPECT_EQ(ProgramState.computer.serial, 1388683);
     EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36));
     EXPECT_EQ(ProgramState.dives.at(0).source, logbook::SourcePlugin);
 }

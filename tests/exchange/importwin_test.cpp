@@ -10,7 +10,8 @@
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/wutils.h"
-#include "modalscript.h"
+#include "testsupport/modaldialogs.h"
+#include "testsupport/shots.h"
 
 namespace {
 

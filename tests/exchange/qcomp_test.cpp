@@ -11,7 +11,7 @@
 
 #include "common/langstore.h"
 #include "common/wutils.h"
-#include "modalscript.h"
+#include "testsupport/modaldialogs.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const exchange::AladinImage image(buffer.data() + aladin::imageOffset, aladin::convertedSize);
 
     logbook::DiveList dives;
-    exchange::LogbookComputer computer;
+    logbook::LogbookComputer computer;
     exchange::NewDivePresets presets;
     presets.buddies = "buddy";
     for (int answer : {0, 1}) {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (exchange::readArwFile(path, buffer) != exchange::ARW_OK) return 0;
     const exchange::AladinImage image(buffer.data() + aladin::imageOffset, aladin::convertedSize);
     logbook::DiveList dives;
-    exchange::LogbookComputer computer;
+    logbook::LogbookComputer computer;
     exchange::AladinImportOutcome outcome;
     (void)exchange::importAladinImage(image, 2, dives, computer, {}, {}, outcome);
     return 0;

@@ -15,23 +15,6 @@
 #include "platform/cnumber.h"
 
 namespace lgbdump {
-namespace {
-
-// The header keeps the logbook's dive computer; the conversion works on the same values.
-exchange::LogbookComputer computerOf(const logbook::LogbookHeader& h) {
-    return {h.computerSerial, h.computerModel, h.batteryLevel, h.deviceDiveCounter, h.deviceBit1, h.deviceBit0};
-}
-
-void setComputer(logbook::LogbookHeader& h, const exchange::LogbookComputer& c) {
-    h.computerSerial = c.serial;
-    h.computerModel = c.model;
-    h.batteryLevel = c.batteryLevel;
-    h.deviceDiveCounter = c.deviceDiveCounter;
-    h.deviceBit1 = c.deviceBit1;
-    h.deviceBit0 = c.deviceBit0;
-}
-
-}  // namespace
 
 // Converts the image of a receive buffer into the logbook (a new one, or the one at into), prints
 // the import report and saves the result to out; the exit status.
@@ -51,7 +34,6 @@ int importImage(const std::uint8_t* buffer, int source, const std::string& into,
         packed = report.compressed;
     }
 
-    exchange::LogbookComputer computer = computerOf(header);
     exchange::NewDivePresets presets;
     presets.suit = header.presetSuit;
     presets.tankVolume = header.presetTank;
@@ -61,13 +43,12 @@ int importImage(const std::uint8_t* buffer, int source, const std::string& into,
     hooks.askOtherComputer = [answer] { return answer; };
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImportResult result = exchange::importAladinImage(
-        exchange::AladinImage(buffer + aladin::imageOffset, aladin::convertedSize), source,
-        dives, computer, presets, hooks, outcome);
+        exchange::AladinImage(buffer + aladin::imageOffset, aladin::convertedSize), source, dives,
+        header.computer, presets, hooks, outcome);
     if (result == exchange::AladinImportResult::Damaged) {
         std::fprintf(stderr, "2 the image is damaged\n");
         return 1;
     }
-    setComputer(header, computer);
 
     const exchange::ImportReport& r = outcome.report;
     std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",

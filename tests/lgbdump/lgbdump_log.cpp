@@ -69,8 +69,8 @@ int importLog(const Args& args) {
     hooks.acceptOldKind = [] { return true; };
     hooks.askOtherComputer = [answer] { return answer; };
     exchange::DataTrakImportOutcome outcome;
-    const exchange::DataTrakImportResult result =
-        exchange::importDataTrak(bytes, dives, header.computerSerial, header.presetStartPressure, hooks, outcome);
+    const exchange::DataTrakImportResult result = exchange::importDataTrak(
+        bytes, dives, header.computer.serial, header.presetStartPressure, hooks, outcome);
     if (result == exchange::DataTrakImportResult::WrongKind) return refused("MAINFORM_STR154");
 
     const exchange::ImportReport& r = outcome.report;
@@ -96,7 +96,7 @@ int exportLog(const Args& args) {
     if (!loadInto(args[1], header, dives, packed)) return 1;
 
     const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
-    const std::vector<std::uint8_t> bytes = exchange::exportDataTrak(shown, header.computerSerial);
+    const std::vector<std::uint8_t> bytes = exchange::exportDataTrak(shown, header.computer.serial);
     if (!platform::replaceFile(args[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         return refused("MAINFORM_STR206");
     }

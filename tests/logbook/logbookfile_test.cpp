@@ -58,7 +58,7 @@ TEST_P(EveryFormat, ReadsWhatTheFormatCarries) {
     EXPECT_EQ(l.report.loaded, 2);
 
     const LogbookHeader& h = l.header;
-    EXPECT_EQ(h.computerSerial, 4711);
+    EXPECT_EQ(h.computer.serial, 4711);
     EXPECT_EQ(h.presetBuddies, "Petr, Jana");
     EXPECT_EQ(h.selectedStart, 1000010000u);
     EXPECT_EQ(h.filter.siteText, "Vrábel");
@@ -112,7 +112,7 @@ TEST(LogbookFile, RefusesNewerFormatsAndForeignOrCutHeaders) {
     for (std::size_t cut : {std::size_t{10}, std::size_t{27}, std::size_t{40}, headerOnly.size() - 1}) {
         Loaded l = loadBytes(headerOnly.substr(0, cut));
         EXPECT_EQ(l.result, logbook::LoadNotALogbook) << "cut at " << cut;
-        EXPECT_EQ(l.header.computerSerial, 0) << "a refused header changes nothing";
+        EXPECT_EQ(l.header.computer.serial, 0) << "a refused header changes nothing";
     }
 }
 
@@ -193,7 +193,7 @@ TEST(LogbookFile, BadBlockLengthEndsTheReadWithoutHarm) {
 TEST(LogbookFile, VersionWordAndFirstFieldOffset) {
     testsupport::TempDir dir;
     LogbookHeader header;
-    header.computerSerial = 0x01020304;
+    header.computer.serial = 0x01020304;
     DiveList dives;
     for (const bool packed : {false, true}) {
         const std::string path = dir.file(packed ? "packed.LGB" : "plain.LGB");

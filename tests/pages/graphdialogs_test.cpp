@@ -20,39 +20,14 @@
 #include "common/wutils.h"
 #include "pages/dcomment.h"
 #include "pages/grphcolor.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 using common::Colour;
-
-// Runs action on the modal dialog once its loop is running, for as long as it lives; a dialog still
-// open after five seconds is closed and the test fails, so that no test can hang on it.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(QDialog*)> action) {
-        QTimer::singleShot(0, &guard_, [action] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "no modal dialog";
-                return;
-            }
-            action(dialog);
-        });
-        guard_.setSingleShot(true);
-        QObject::connect(&guard_, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "the dialog was left open";
-                dialog->done(-1);
-            }
-        });
-        guard_.start(5000);
-    }
-
-private:
-    QTimer guard_;  // stopped when the driver goes, before the next dialog opens
-};
 
 void pressKey(QWidget* widget, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -100,10 +75,8 @@ TEST_F(GraphDialogs, ColourButtonCaptionsAreNeverCutOff) {
             EXPECT_LE(static_cast<int>(lines.size()) * metrics.height(), contents.height()) << language;
         }
         EXPECT_TRUE(dialog.cb_airtransmit->text().contains(QLatin1Char('\n'))) << language;
-        if (const char* shots = std::getenv("PELAGORDIN_SHOTS")) {  // for looking at
-            dialog.grab().save(QString::fromStdString(
-                (std::filesystem::path(shots) / ("colour-dialog-" + std::string(language) + ".png")).string()));
-        }
+        EXPECT_TRUE(
+            testsupport::photograph(dialog, ("colour-dialog-" + std::string(language) + ".png").c_str()));
     }
 }
 
@@ -134,18 +107,19 @@ TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
 }
 
 TEST_F(GraphDialogs, ColourDialogClosesWithOneByButtonEnterOrEscapeAndKeepsItsChoices) {
+    testsupport::ModalScript script;
     grphcolor dialog;
     dialogs.answerColour(platform::RgbColour{1, 2, 3});
-    const ModalDriver drive1([](QDialog* d) {
-        static_cast<grphcolor*>(d)->cb_termklima->click();
-        pressKey(d, Qt::Key_Escape);
+    script.expect("grphcolor", [](QDialog& d) {
+        static_cast<grphcolor*>(&d)->cb_termklima->click();
+        pressKey(&d, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.Create(nullptr), 1);
     EXPECT_EQ(ProgramState.graphColours[13], (Colour{1, 2, 3}));
 
-    const ModalDriver drive2([](QDialog* d) { static_cast<grphcolor*>(d)->cb_quit->click(); });
+    script.expect("grphcolor", [](QDialog& d) { static_cast<grphcolor*>(&d)->cb_quit->click(); });
     EXPECT_EQ(dialog.Create(nullptr), 1);
-    const ModalDriver drive3([](QDialog* d) { d->close(); });
+    script.expect("grphcolor", [](QDialog& d) { d.close(); });
     EXPECT_EQ(dialog.Create(nullptr), 0) << "any other way out gives 0";
 }
 
@@ -170,9 +144,10 @@ protected:
 };
 
 TEST_F(LinkDialog, ListsTheFilesAndPreselectsTheLinkedOne) {
+    testsupport::ModalScript script;
     dive.samples[1].attachmentId = 9;
-    const ModalDriver drive4([](QDialog* d) {
-        auto* link = static_cast<dcomment*>(d);
+    script.expect("dcomment", [](QDialog& d) {
+        auto* link = static_cast<dcomment*>(&d);
         EXPECT_EQ(link->lb_filestoadd->currentRow(), 1);
         link->cb_OK->click();
     });
@@ -186,8 +161,9 @@ TEST_F(LinkDialog, ListsTheFilesAndPreselectsTheLinkedOne) {
 }
 
 TEST_F(LinkDialog, TheChosenItemGivesItsOwnAttachmentsId) {
-    const ModalDriver drive5([](QDialog* d) {
-        auto* link = static_cast<dcomment*>(d);
+    testsupport::ModalScript script;
+    script.expect("dcomment", [](QDialog& d) {
+        auto* link = static_cast<dcomment*>(&d);
         EXPECT_EQ(link->lb_filestoadd->currentRow(), -1) << "no link, nothing selected";
         link->lb_filestoadd->setCurrentRow(2);  // the second reef.jpg
         pressKey(link->lb_filestoadd, Qt::Key_Return);
@@ -196,8 +172,8 @@ TEST_F(LinkDialog, TheChosenItemGivesItsOwnAttachmentsId) {
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dive.samples[1].attachmentId, 12);
 
-    const ModalDriver drive6([](QDialog* d) {
-        auto* list = static_cast<dcomment*>(d)->lb_filestoadd;
+    script.expect("dcomment", [](QDialog& d) {
+        auto* list = static_cast<dcomment*>(&d)->lb_filestoadd;
         list->setCurrentRow(0);
         emit list->itemDoubleClicked(list->item(0));
     });
@@ -207,7 +183,8 @@ TEST_F(LinkDialog, TheChosenItemGivesItsOwnAttachmentsId) {
 }
 
 TEST_F(LinkDialog, OkWithNothingSelectedOrCancelLeavesTheLink) {
-    const ModalDriver drive7([](QDialog* d) { static_cast<dcomment*>(d)->cb_OK->click(); });
+    testsupport::ModalScript script;
+    script.expect("dcomment", [](QDialog& d) { static_cast<dcomment*>(&d)->cb_OK->click(); });
     dialog.Create(nullptr);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dive.samples[1].attachmentId, 0);
@@ -216,8 +193,8 @@ TEST_F(LinkDialog, OkWithNothingSelectedOrCancelLeavesTheLink) {
     for (auto leave : {std::function<void(dcomment*)>([](dcomment* d) { d->cb_cancel->click(); }),
                        std::function<void(dcomment*)>([](dcomment* d) { pressKey(d, Qt::Key_Escape); }),
                        std::function<void(dcomment*)>([](dcomment* d) { d->close(); })}) {
-        const ModalDriver drive8([leave](QDialog* d) {
-            auto* link = static_cast<dcomment*>(d);
+        script.expect("dcomment", [leave](QDialog& d) {
+            auto* link = static_cast<dcomment*>(&d);
             EXPECT_EQ(link->lb_filestoadd->currentRow(), -1);
             link->lb_filestoadd->setCurrentRow(0);
             leave(link);
@@ -228,7 +205,7 @@ TEST_F(LinkDialog, OkWithNothingSelectedOrCancelLeavesTheLink) {
     }
 
     dive.attachments.clear();
-    const ModalDriver drive9([](QDialog* d) { static_cast<dcomment*>(d)->cb_OK->click(); });
+    script.expect("dcomment", [](QDialog& d) { static_cast<dcomment*>(&d)->cb_OK->click(); });
     dialog.Create(nullptr);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(items().isEmpty());

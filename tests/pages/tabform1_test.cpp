@@ -21,13 +21,14 @@
 #include <functional>
 #include <memory>
 
-#include "common/programstate.h"
 #include "common/checkedformat.h"
 #include "common/nametables.h"
+#include "common/programstate.h"
 #include "common/wutils.h"
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
 #include "pages/divedetailsinput.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -653,7 +654,7 @@ DiveRecord realDive() {
     const std::string path = std::string(PELAGORDIN_FIXTURES) + "/aladin/aladin-pro-2016.ARW";
     EXPECT_EQ(exchange::readArwFile(path, buffer), exchange::ARW_OK);
     logbook::DiveList dives;
-    exchange::LogbookComputer computer;
+    logbook::LogbookComputer computer;
     exchange::NewDivePresets presets{4, 12, 200, "Petr Novák, Jana Dvořáková"};
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImage image(buffer.data() + aladin::imageOffset, aladin::convertedSize);
@@ -754,12 +755,9 @@ TEST_P(DetailsPageLayout, EveryTextIsRealWholeAndApart) {
         }
     }
 
-    if (const char* dir = std::getenv("PELAGORDIN_SCREENSHOT_DIR")) {
-        const QString file = QString::fromLocal8Bit(dir) + QStringLiteral("/divedetails-") +
-                             QString::fromLatin1(GetParam()).section(QLatin1Char('.'), 0, 0) +
-                             QStringLiteral(".png");
-        EXPECT_TRUE(page->grab().save(file));
-    }
+    const std::string language(GetParam());
+    EXPECT_TRUE(testsupport::photograph(
+        *page, ("divedetails-" + language.substr(0, language.find('.')) + ".png").c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

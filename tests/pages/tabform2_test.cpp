@@ -13,8 +13,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,18 +28,20 @@
 #include <functional>
 
 #include "app/form1.h"
-#include "common/programstate.h"
-#include "common/requestcodes.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "pages/dcomment.h"
 #include "pages/formfastview.h"
 #include "pages/graphframe.h"
 #include "pages/grphcolor.h"
 #include "platform/qt/printservice.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -47,30 +49,6 @@ namespace {
 namespace fs = std::filesystem;
 using common::Colour;
 using logbook::DiveRecord;
-
-// Runs action on the modal dialog once its loop is running; the guard closes a dialog left open.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(QDialog*)> action) {
-        QTimer::singleShot(0, &guard_, [action] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                action(dialog);
-            else
-                ADD_FAILURE() << "no modal dialog";
-        });
-        guard_.setSingleShot(true);
-        QObject::connect(&guard_, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "the dialog was left open";
-                dialog->done(-1);
-            }
-        });
-        guard_.start(5000);
-    }
-
-private:
-    QTimer guard_;
-};
 
 // A 30-minute dive to 24 m: down in 5 minutes, a stop at 5 m, events, warnings, notes and links.
 DiveRecord sampleDive() {
@@ -378,8 +356,8 @@ TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {
     EXPECT_TRUE(page->pictbttn_connect->isEnabled());
     EXPECT_FALSE(page->pictbttn_disconnect->isEnabled());
     {
-        const ModalDriver choose([](QDialog* d) {
-            auto* link = qobject_cast<dcomment*>(d);
+        const testsupport::ModalScript choose("dcomment", [](QDialog& d) {
+            auto* link = qobject_cast<dcomment*>(&d);
             ASSERT_NE(link, nullptr);
             link->lb_filestoadd->setCurrentRow(1);
             link->cb_OK->click();
@@ -392,7 +370,8 @@ TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {
 
     ProgramState.logbookModified = false;
     {
-        const ModalDriver cancel([](QDialog* d) { qobject_cast<dcomment*>(d)->cb_cancel->click(); });
+        const testsupport::ModalScript cancel(
+            "dcomment", [](QDialog& d) { qobject_cast<dcomment*>(&d)->cb_cancel->click(); });
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 2);
@@ -406,7 +385,8 @@ TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {
 
     ProgramState.logbookModified = false;
     {
-        const ModalDriver nothing([](QDialog* d) { qobject_cast<dcomment*>(d)->cb_OK->click(); });
+        const testsupport::ModalScript nothing(
+            "dcomment", [](QDialog& d) { qobject_cast<dcomment*>(&d)->cb_OK->click(); });
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 0);
@@ -425,8 +405,8 @@ TEST_F(GraphPage, ADoubleClickOnALinkedSampleAsksForTheQuickView) {
     page->OnGraphClick(pointOfSample(31));
     {
         // The page opens its quick view on the request; a click closes it.
-        const ModalDriver close([](QDialog* d) {
-            auto* view = qobject_cast<FormFastView*>(d);
+        const testsupport::ModalScript close("FormFastView", [](QDialog& d) {
+            auto* view = qobject_cast<FormFastView*>(&d);
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->path, QStringLiteral("/photos/turtle.jpg"));
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::MiddleButton,
@@ -495,8 +475,8 @@ TEST_F(GraphPage, TheColourDialogRecoloursAndAsksForTheColoursToBeSaved) {
     page->ShowDive(&dive);
     dialogs.answerColour(platform::RgbColour{10, 20, 30});
     {
-        const ModalDriver pick([](QDialog* d) {
-            auto* colours = qobject_cast<grphcolor*>(d);
+        const testsupport::ModalScript pick("grphcolor", [](QDialog& d) {
+            auto* colours = qobject_cast<grphcolor*>(&d);
             ASSERT_NE(colours, nullptr);
             colours->cb_termklima->click();
             colours->cb_quit->click();
@@ -511,7 +491,8 @@ TEST_F(GraphPage, TheColourDialogRecoloursAndAsksForTheColoursToBeSaved) {
     ProgramState.takeRequest();
     page->redrawPending = false;
     {
-        const ModalDriver close([](QDialog* d) { qobject_cast<grphcolor*>(d)->cb_quit->click(); });
+        const testsupport::ModalScript close(
+            "grphcolor", [](QDialog& d) { qobject_cast<grphcolor*>(&d)->cb_quit->click(); });
         page->toolbarButton(106)->trigger();
     }
     EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_COLORS)) << "even without a change";
@@ -533,12 +514,6 @@ TEST_F(GraphPage, TheCursorMarkBlinksInGreyOverTheLastDrawing) {
     EXPECT_EQ(picture.pixelColor(p.x() - 5, p.y() + 5), QColor(145, 145, 145));
 }
 
-// Prints into a PDF file; with PELAGORDIN_SHOTS the file is kept there for looking at.
-std::string printTarget(const testsupport::TempDir& dir, const char* name) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    return shots ? (fs::path(shots) / name).string() : dir.file(name);
-}
-
 TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     page->ShowDive(&dive);
     page->showDecoProfile = true;
@@ -547,7 +522,7 @@ TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     ProgramState.logbookPath = "/home/diver/Pelagordin.LGB";
     ProgramState.textPrintFont = "10.Courier New";
     ProgramState.graphPrintFont = "8.Courier New";
-    const std::string pdf = printTarget(home, "graph-print.pdf");
+    const std::string pdf = testsupport::printTarget(home, "graph-print.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
@@ -586,7 +561,7 @@ TEST_F(GraphPage, ADiveWithoutSamplesPrintsItsHeaderAndTheCrossedBox) {
     DiveRecord empty = sampleDive();
     empty.samples.clear();
     page->ShowDive(&empty);
-    const std::string pdf = printTarget(home, "graph-print-empty.pdf");
+    const std::string pdf = testsupport::printTarget(home, "graph-print-empty.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
@@ -600,8 +575,8 @@ TEST_F(GraphPage, ADiveWithoutSamplesPrintsItsHeaderAndTheCrossedBox) {
 // of the dive before.
 TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
     testsupport::TempDir own;
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    if (!shots) shots = own.path().c_str();
+    fs::path shots = testsupport::shotFolder();
+    if (shots.empty()) shots = own.path();
     const QRgb profile = QColor(ProgramState.graphColours[pages::Profile - 1].red,
                                 ProgramState.graphColours[pages::Profile - 1].green,
                                 ProgramState.graphColours[pages::Profile - 1].blue).rgb();
@@ -612,7 +587,7 @@ TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
         return n;
     };
     auto saved = [&](const std::string& name) {
-        const QString file = QString::fromStdString((fs::path(shots) / name).string());
+        const QString file = QString::fromStdString((shots / name).string());
         EXPECT_TRUE(page->grab().save(file)) << name;
         const QImage image(file);
         EXPECT_EQ(image.size(), page->size()) << name;
@@ -701,8 +676,7 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
         EXPECT_TRUE(page->rect().contains(g))
             << child->objectName().toStdString() << " lies outside the page";
     }
-    if (const char* shots = std::getenv("PELAGORDIN_SHOTS"))
-        form->grab().save(QString::fromStdString((fs::path(shots) / "graph-mainwindow.png").string()));
+    EXPECT_TRUE(testsupport::photograph(*form, "graph-mainwindow.png"));
     form.reset();
     ProgramState.reset();
 }

@@ -27,6 +27,7 @@
 #include "pages/formfastview.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST_F(FilesPage, TheListPrintsToPdfAndAFailedJobIsReportedAsAFailure) {
     dialogs.expectMessage("FILES_TEXT010");
     page->RunFileCommand(103, 2);
     EXPECT_EQ(countPages(pdf), 3) << "51, 51 and 18 paths";
-    if (const char* keep = std::getenv("PELAGORDIN_SHOTS")) fs::copy_file(pdf, fs::path(keep) / "attached-list.pdf", fs::copy_options::overwrite_existing);
+    testsupport::keepFile(pdf, "attached-list.pdf");
 
     printer.answerPdf(home.file("no-such-folder/list.pdf"));
     dialogs.expectMessage("FILES_TEXT013");
@@ -422,20 +423,19 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
 
 // Screenshots for a person to look at, when PELAGORDIN_SHOTS names a folder.
 TEST_F(FilesPage, Screenshots) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp", "log.rtf", "setup.bat"});
     page->show();
     page->ShowDive(&dive);
     select(2);
     page->OnPreviewTimer();
-    page->grab().save(QString::fromStdString((fs::path(shots) / "files-page-picture.png").string()));
+    EXPECT_TRUE(testsupport::photograph(*page, "files-page-picture.png"));
     select(1);
     page->OnPreviewTimer();
-    page->grab().save(QString::fromStdString((fs::path(shots) / "files-page-text.png").string()));
+    EXPECT_TRUE(testsupport::photograph(*page, "files-page-text.png"));
     select(2);
     page->StartSlideshow();
-    page->slideshowWindow->grab().save(QString::fromStdString((fs::path(shots) / "slideshow.png").string()));
+    EXPECT_TRUE(testsupport::photograph(*page->slideshowWindow, "slideshow.png"));
     page->slideshowWindow->RequestClose();
     page->slideshowTimer->stop();
     page->slideshowWatchTimer->stop();
@@ -445,10 +445,10 @@ TEST_F(FilesPage, Screenshots) {
     view.SetClickPoint(400, 300);
     view.Layout(nullptr);
     view.show();
-    view.grab().save(QString::fromStdString((fs::path(shots) / "quickview-picture.png").string()));
+    EXPECT_TRUE(testsupport::photograph(view, "quickview-picture.png"));
     view.SetAttachment(QString::fromStdString(home.file("notes.txt")));
     view.Layout(nullptr);
-    view.grab().save(QString::fromStdString((fs::path(shots) / "quickview-text.png").string()));
+    EXPECT_TRUE(testsupport::photograph(view, "quickview-text.png"));
     view.hide();
 }
 

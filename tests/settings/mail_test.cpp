@@ -18,13 +18,14 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
-#include "exchange/modalscript.h"
 #include "logic/smtptestsupport.h"
 #include "platform/clock.h"
 #include "platform/profilefile.h"
 #include "settings/form_emailset.h"
 #include "settings/form_sendemail.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "settings/form_start.h"
 #include "settings/langstartselform.h"
 #include "settings/wbrowsefolder.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 
 namespace {
@@ -101,31 +102,22 @@ TEST(FloatingStatusWindow, MirrorsTheStatusAndKeepsItsPlace) {
     EXPECT_TRUE(window.close());
 }
 
-void answerLanguageChoice(std::function<void(LangStartSelForm*)> action) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* dialog = qobject_cast<LangStartSelForm*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->deleteLater();
-        action(dialog);
-    });
-    timer->start(10);
-    QTimer::singleShot(5000, timer, [timer] {
-        ADD_FAILURE() << "the language choice never came";
-        timer->deleteLater();
-    });
+// The next language dialog gets action.
+void answerLanguageChoice(testsupport::ModalScript& script, std::function<void(LangStartSelForm*)> action) {
+    script.expect("LangStartSelForm", [action](QDialog& d) { action(static_cast<LangStartSelForm*>(&d)); });
 }
 
 TEST(LanguageChoice, CzechUnlessEnglishIsConfirmed) {
+    testsupport::ModalScript script;
     LangStartSelForm form;
-    answerLanguageChoice([](LangStartSelForm* d) { d->cb_ok->click(); });
+    answerLanguageChoice(script, [](LangStartSelForm* d) { d->cb_ok->click(); });
     EXPECT_EQ(form.Create(nullptr), 0) << "Czech is ticked when it opens";
-    answerLanguageChoice([](LangStartSelForm* d) {
+    answerLanguageChoice(script, [](LangStartSelForm* d) {
         d->optb_enlang->setChecked(true);
         d->cb_ok->click();
     });
     EXPECT_EQ(form.Create(nullptr), 1);
-    answerLanguageChoice([](LangStartSelForm* d) {
+    answerLanguageChoice(script, [](LangStartSelForm* d) {
         d->optb_enlang->setChecked(true);
         d->reject();
     });

@@ -17,7 +17,7 @@
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
-#include "exchange/modalscript.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 
 namespace {

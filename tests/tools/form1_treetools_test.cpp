@@ -16,8 +16,8 @@
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "exchange/modalscript.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,9 +16,9 @@
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "exchange/modalscript.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 #include "tools/statwin.h"

@@ -13,7 +13,8 @@
 
 #include "common/langstore.h"
 #include "common/wutils.h"
-#include "exchange/modalscript.h"
+#include "testsupport/modaldialogs.h"
+#include "testsupport/shots.h"
 #include "tools/logic/joindives.h"
 
 namespace {

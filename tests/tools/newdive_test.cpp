@@ -15,10 +15,11 @@
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
-#include "exchange/modalscript.h"
 #include "logbook/diverecord.h"
 #include "platform/clock.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 
 namespace {
 

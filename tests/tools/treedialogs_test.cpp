@@ -13,7 +13,8 @@
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
-#include "exchange/modalscript.h"
+#include "testsupport/modaldialogs.h"
+#include "testsupport/shots.h"
 #include "tools/filterfrm.h"
 #include "tools/newlogb.h"
 #include "tools/tviewd.h"
@@ -284,8 +285,7 @@ namespace {
 
 // Pictures of the four dialogs in both languages, into the folder PELAGORDIN_SHOTS names.
 TEST(TreeDialogPictures, Screenshot) {
-    const char* shots = std::getenv("PELAGORDIN_SHOTS");
-    if (!shots) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     MINFO state;
     state.filterActive = true;
     state.filter.byYear = true;
@@ -309,8 +309,7 @@ TEST(TreeDialogPictures, Screenshot) {
         common::wutils().Init(&store);
         const auto save = [&](QDialog& d, const char* name) {
             d.show();
-            d.grab().save(QString::fromLocal8Bit(shots) + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('-') +
-                          QLatin1String(language) + QStringLiteral(".png"));
+            EXPECT_TRUE(testsupport::photograph(d, (std::string(name) + "-" + language + ".png").c_str()));
             d.hide();
         };
         filterfrm filter(state);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/utf8.h"
+
 namespace deco {
 namespace {
 
@@ -109,8 +111,8 @@ void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const
     row(27 + n, captionColumn, text("DECO_PRT010"), {}, {});
     row(28 + n, itemColumn, page.label_22, wordOf(page.label_23, 1), u3);
     row(29 + n, itemColumn,
-        std::string(common::utf8Prefix(page.label_24, 25)) + text("DECO_PRT011") + " " + wordOf(page.label_25, 1) +
-            " " + u2,
+        std::string(platform::utf8Prefix(page.label_24, 25)) + text("DECO_PRT011") + " " +
+            wordOf(page.label_25, 1) + " " + u2,
         wordOf(page.label_25, 4), u3);
     row(30 + n, itemColumn, page.label_26, wordOf(page.label_27, 1), u3);
     row(31 + n, itemColumn, page.label_28, wordOf(page.label_29, 1), u1);

@@ -5,6 +5,7 @@
 
 #include "common/checkedformat.h"
 #include "common/wutils.h"
+#include "platform/utf8.h"
 
 namespace deco {
 namespace {
@@ -199,7 +200,7 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
         utils.PrintText(0, p.line, legend[i].title);
         utils.PrintText(8, p.line, mark);
         // The note stops short of the time column.
-        utils.PrintText(9, p.line, common::utf8Prefix(legend[i].cells[0], 55 - 9 - 1));
+        utils.PrintText(9, p.line, platform::utf8Prefix(legend[i].cells[0], 55 - 9 - 1));
         utils.PrintText(55, p.line, legend[i].cells[1]);
         utils.PrintText(64, p.line, legend[i].cells[2]);
         utils.PrintText(71, p.line, legend[i].cells[3]);

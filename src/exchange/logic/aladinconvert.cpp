@@ -167,8 +167,8 @@ int BcdToInt(std::uint8_t byte) {
     return (byte & 15) + ((byte >> 4) & 15) * 10;
 }
 
-LogbookComputer deviceValues(AladinImage image) {
-    LogbookComputer c;
+logbook::LogbookComputer deviceValues(AladinImage image) {
+    logbook::LogbookComputer c;
     c.serial = static_cast<std::int32_t>(be24(image, aladin::serialOffset));
     c.model = image[aladin::modelOffset];
     c.batteryLevel = image[aladin::batteryOffset] * 99 / 255;
@@ -223,7 +223,7 @@ std::uint32_t newestKeptStart(const logbook::DiveList& dives) {
 }
 
 AladinImportResult importAladinImage(AladinImage image, int source, logbook::DiveList& dives,
-                                     LogbookComputer& computer, const NewDivePresets& presets,
+                                     logbook::LogbookComputer& computer, const NewDivePresets& presets,
                                      const AladinImportHooks& hooks, AladinImportOutcome& outcome) {
     outcome = AladinImportOutcome{};
     if (imageDamaged(image)) return AladinImportResult::Damaged;
@@ -241,7 +241,7 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     }
     outcome.answer = answer;
     if (answer == MATCH_NEW_COMPUTER) {
-        const LogbookComputer adopted = deviceValues(image);
+        const logbook::LogbookComputer adopted = deviceValues(image);
         outcome.computerAdopted = true;
         outcome.serialChanged = adopted.serial != computer.serial;
         computer = adopted;

@@ -15,21 +15,12 @@
 #include "exchange/logic/aladinimage.h"
 #include "exchange/logic/importreport.h"
 #include "logbook/divelist.h"
+#include "logbook/logbookcomputer.h"
 
 namespace exchange {
 
 // The memory image with the checksum and the time stamp behind it: the receive buffer from offset 4.
 using AladinImage = std::span<const std::uint8_t, aladin::convertedSize>;
-
-// The logbook's dive computer, as the logbook header keeps it.
-struct LogbookComputer {
-    std::int32_t serial = 0;
-    std::int32_t model = 0;
-    std::int32_t batteryLevel = 100;  // percent
-    std::int32_t deviceDiveCounter = 0;
-    bool deviceBit1 = false;
-    bool deviceBit0 = true;
-};
 
 // What every new dive takes from the logbook's presets.
 struct NewDivePresets {
@@ -44,7 +35,7 @@ int BcdToInt(std::uint8_t byte);
 
 // The image's device values as the logbook adopts them (battery in percent, the dive counter
 // less the 6 dives the device counts before its first one).
-LogbookComputer deviceValues(AladinImage image);
+logbook::LogbookComputer deviceValues(AladinImage image);
 
 // An image whose profile end pointer lies outside the profile ring cannot be walked.
 bool imageDamaged(AladinImage image);
@@ -95,7 +86,8 @@ struct AladinImportOutcome {
 // With answer 0 the logbook's computer takes the image's device values and the dives of the list
 // are marked by whether they come from it; answers 1 and 2 mark only the new dives.
 [[nodiscard]] AladinImportResult importAladinImage(AladinImage image, int source, logbook::DiveList& dives,
-                                                   LogbookComputer& computer, const NewDivePresets& presets,
+                                                   logbook::LogbookComputer& computer,
+                                                   const NewDivePresets& presets,
                                                    const AladinImportHooks& hooks,
                                                    AladinImportOutcome& outcome);
 

@@ -3,61 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace pages::details {
 
 namespace {
-
-// One code point of UTF-8 text; a byte that starts no valid sequence stands for itself, so that
-// text from a damaged file still compares consistently.
-struct CodePoint {
-    char32_t value;
-    std::size_t length;  // bytes
-    bool valid;
-};
-
-CodePoint decode(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return {lead, 1, false};
-    }
-    if (i + length > text.size()) return {lead, 1, false};
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return {lead, 1, false};
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    return {value, length, true};
-}
-
-void encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 char32_t lower(char32_t c) {
     if (c >= U'A' && c <= U'Z') return c + 0x20;
@@ -251,22 +201,25 @@ static_assert(everyBaseLetterGiven());
 // Folded text and sort key in one pass.
 void fold(std::string_view text, std::string* folded, std::string* key) {
     for (std::size_t i = 0; i < text.size();) {
-        const CodePoint cp = decode(text, i);
-        if (!cp.valid) {
+        // A byte that starts no well-formed character stands for itself, so that text from a
+        // damaged file still compares consistently.
+        char32_t cp = 0;
+        const std::size_t length = platform::decodeUtf8(text, i, cp);
+        if (length == 0) {
             if (folded) *folded += text[i];
             if (key) *key += text[i];
             i += 1;
             continue;
         }
-        const char32_t c = lower(cp.value);
-        if (folded) encode(c, *folded);
+        const char32_t c = lower(cp);
+        if (folded) platform::appendUtf8(*folded, c);
         if (key) {
             if (c >= 0xDF && c < 0x180)
                 *key += baseLetters[c - 0xDF];
             else
-                encode(c, *key);
+                platform::appendUtf8(*key, c);
         }
-        i += cp.length;
+        i += length;
     }
 }
 

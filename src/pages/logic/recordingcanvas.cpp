@@ -1,5 +1,7 @@
 #include "pages/logic/recordingcanvas.h"
 
+#include "platform/utf8.h"
+
 namespace pages {
 
 RecordingCanvas::Metrics RecordingCanvas::metricsOf(const common::Font& font) const {
@@ -14,7 +16,7 @@ common::FontMetrics RecordingCanvas::fontMetrics() const {
 
 common::TextExtent RecordingCanvas::textExtent(std::string_view text) const {
     const Metrics m = metricsOf(font_);
-    return {static_cast<int>(common::utf8Length(text)) * m.charWidth, m.lineHeight};
+    return {static_cast<int>(platform::utf8Length(text)) * m.charWidth, m.lineHeight};
 }
 
 void RecordingCanvas::record(Op::Kind kind, int x1, int y1, int x2, int y2, std::string text) {

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace settings {
 namespace {
-
-bool isAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
@@ -19,18 +15,9 @@ bool isControl(unsigned char c) {
 
 // Bytes of the UTF-8 character that starts at text[i] (1 for a stray byte).
 std::size_t characterLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t n = 1;
-    if (lead >= 0xF0 && lead < 0xF8)
-        n = 4;
-    else if (lead >= 0xE0)
-        n = 3;
-    else if (lead >= 0xC0)
-        n = 2;
-    if (i + n > text.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
+    char32_t cp = 0;
+    const std::size_t length = platform::decodeUtf8(text, i, cp);
+    return length == 0 ? 1 : length;
 }
 
 std::string base64(std::string_view bytes) {
@@ -60,7 +47,7 @@ std::string base64(std::string_view bytes) {
 // A display name as RFC 5322 wants it: a quoted string for ASCII, encoded words otherwise.
 std::string displayName(std::string_view name) {
     // Encoded words also fold a name too long for one header line.
-    if (!isAscii(name) || name.size() > maxSmtpLineOctets / 2) return encodedWords(name);
+    if (!platform::isAscii(name) || name.size() > maxSmtpLineOctets / 2) return encodedWords(name);
     std::string quoted = "\"";
     for (const char c : name) {
         if (c == '"' || c == '\\') quoted += '\\';
@@ -156,12 +143,13 @@ std::string encodedWords(std::string_view text) {
 std::string buildSmtpMessage(const MailMessage& message) {
     const std::string name = cleanHeaderValue(message.fromName);
     const std::string subject = cleanHeaderValue(message.subject);
-    const bool mime = !isAscii(name) || !isAscii(subject) || !isAscii(message.body);
+    const bool mime =
+        !platform::isAscii(name) || !platform::isAscii(subject) || !platform::isAscii(message.body);
 
     std::string out;
     out += "To: " + cleanHeaderValue(message.recipient) + "\r\n";
     out += "From: " + displayName(name) + " <" + cleanHeaderValue(message.fromAddress) + ">\r\n";
-    const bool plainSubject = isAscii(subject) && subject.size() + 9 <= maxSmtpLineOctets;
+    const bool plainSubject = platform::isAscii(subject) && subject.size() + 9 <= maxSmtpLineOctets;
     out += "Subject: " + (plainSubject ? subject : encodedWords(subject)) + "\r\n";
     out += "Date: " + formatMailDate(message.date, message.utcOffsetMinutes) + "\r\n";
     if (mime) {

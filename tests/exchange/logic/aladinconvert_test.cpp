@@ -15,10 +15,10 @@ namespace {
 using exchange::AladinImage;
 using exchange::AladinImportOutcome;
 using exchange::AladinImportResult;
-using exchange::LogbookComputer;
 using exchange::NewDivePresets;
 using logbook::DiveList;
 using logbook::DiveRecord;
+using logbook::LogbookComputer;
 using testsupport::AladinEntry;
 using testsupport::AladinImageBuilder;
 using testsupport::clockBefore;

@@ -10,6 +10,7 @@
 #include "common/nametables.h"
 #include "pages/logic/graphgeometry.h"
 #include "pages/logic/recordingcanvas.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST_F(ProfileDrawing, LegendStacksUpFromTheBottomRightOfTheVisibleFrame) {
             }
             ASSERT_NE(row, nullptr) << i;
             ++found;
-            const int width = static_cast<int>(common::utf8Length(common::ProfileEventNames[i])) * 6;
+            const int width = static_cast<int>(platform::utf8Length(common::ProfileEventNames[i])) * 6;
             EXPECT_EQ(row->x1, frameW - width - 10);
             EXPECT_EQ(row->y1, frameH - static_cast<int>(i + 1) * 13 - 33);
             EXPECT_EQ(row->textColour, colourOf(keys[i]));

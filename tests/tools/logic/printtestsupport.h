@@ -8,6 +8,7 @@
 #include "common/langstore.h"
 #include "common/printgrid.h"
 #include "common/wutils.h"
+#include "platform/utf8.h"
 #include "tools/logic/printjob.h"
 
 namespace toolstest {
@@ -31,7 +32,7 @@ public:
     common::Font font() const override { return font_; }
     common::FontMetrics fontMetrics() const override { return {20, 10}; }
     common::TextExtent textExtent(std::string_view text) const override {
-        return {static_cast<int>(common::utf8Length(text)) * 10, 20};
+        return {static_cast<int>(platform::utf8Length(text)) * 10, 20};
     }
     void setPen(const common::Pen& pen) override { pen_ = pen; }
     common::Pen pen() const override { return pen_; }

@@ -1,29 +1,20 @@
 // Drives the modal dialogs a test opens: each expected dialog (by object name) gets its action,
-// which must close it. An unexpected dialog fails the test and is closed, so no test waits on a
-// window nobody answers.
+// which must close it. An unexpected dialog fails the test and is closed, and a dialog that never
+// opens fails it when the script goes, so no test waits on a window nobody answers.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
-
-// Saves a picture of the window as name in the folder PELAGORDIN_SCREENSHOTS names, when it is set.
-inline void photograph(QWidget& window, const char* name) {
-    const char* folder = std::getenv("PELAGORDIN_SCREENSHOTS");
-    if (name && folder)
-        window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QLatin1String(name)));
-}
 
 class ModalScript {
 public:
@@ -33,6 +24,10 @@ public:
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start();
+    }
+    // A script of one dialog.
+    ModalScript(std::string objectName, Action action) : ModalScript() {
+        expect(std::move(objectName), std::move(action));
     }
     ~ModalScript() { EXPECT_TRUE(expected_.empty()) << expected_.size() << " expected dialogs never opened"; }
     ModalScript(const ModalScript&) = delete;
