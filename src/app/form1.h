@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "common/wutils.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
@@ -74,7 +75,8 @@ public:
     static constexpr int duToPixelsX(int du) { return du * 6 / 4; }
     static constexpr int duToPixelsY(int du) { return du * 13 / 8; }
 
-    explicit Form1(MINFO& state, QWidget* parent = nullptr);
+    // The state and the helper object belong to the caller and outlive the window.
+    Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up after every child exists; false when the program must end (a fatal error).
@@ -291,6 +293,7 @@ private:
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
+    common::WUtils& utils_;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::map<int, QAction*> menuItems_;

@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QStyle>
 
-#include "common/wutils.h"
-
 namespace {
 
 // Every 10 steps the icon moves on (a turning glass); after 256 steps it rests on the last one.
@@ -13,11 +11,10 @@ constexpr int stepsPerIcon = 10;
 constexpr int stepsUntilRest = 256;
 constexpr int restingIcon = 4;
 
-QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
-
 }  // namespace
 
-progres::progres(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+progres::progres(const common::Texts& texts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), texts_(texts) {
     setObjectName(QStringLiteral("progres"));
     // 181 x 27 dialog units of the 8-point form font.
     setFixedSize(181 * 6 / 4, 27 * 13 / 8);
@@ -84,3 +81,5 @@ void progres::Close() { hide(); }
 QString progres::labelText() const { return label_1->text(); }
 
 void progres::showIcon(int index) { pictb_1->setPixmap(icons_[static_cast<std::size_t>(index)]); }
+
+QString progres::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }

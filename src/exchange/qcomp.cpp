@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "exchange/dialogunits.h"
 #include "exchange/logic/computermatch.h"

@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "app/form1.h"
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/checkedformat.h"
@@ -668,7 +669,7 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     ProgramState.reset();
     common::resetNameTables();
     dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);
-    auto form = std::make_unique<Form1>(ProgramState);
+    auto form = std::make_unique<Form1>(ProgramState, common::wutils());
     ASSERT_TRUE(form->StartUp(""));
     for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
         t->stop();
