@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "common/langstore.h"
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/logic/recordingcanvas.h"

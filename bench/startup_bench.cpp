@@ -38,12 +38,13 @@ void writeLargeLogbook(const std::string& path) {
 
 void BM_StartUpWith10000Dives(benchmark::State& state) {
     for (auto _ : state) {
-        ProgramState.reset();
+        MINFO programState;
+        common::WUtils utils;
         common::resetNameTables();
-        Form1 form(ProgramState);
+        Form1 form(programState, utils);
         if (!form.StartUp("")) state.SkipWithError("the start-up failed");
-        benchmark::DoNotOptimize(ProgramState.shownCount);
-        if (ProgramState.shownCount != 10000) state.SkipWithError("not every dive is shown");
+        benchmark::DoNotOptimize(programState.shownCount);
+        if (programState.shownCount != 10000) state.SkipWithError("not every dive is shown");
     }
 }
 BENCHMARK(BM_StartUpWith10000Dives)->Unit(benchmark::kMillisecond)->Iterations(3);

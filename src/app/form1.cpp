@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "app/commandtable.h"
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "deco/tabform3.h"
@@ -77,14 +78,17 @@ QIcon toolbarIcon(const QStyle* style, int id) {
 
 }  // namespace
 
-Form1::Form1(MINFO& state, QWidget* parent)
+Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
       undelfForm(state),
       tviewdForm(state),
       filterfrmForm(state),
       newlogbForm(state),
-      state_(state) {
+      state_(state),
+      utils_(utils) {
+    // Forms not yet handed the state and texts reach this window's through the bridge.
+    common::bridge::bind(&state_, &utils_);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
@@ -97,7 +101,10 @@ Form1::Form1(MINFO& state, QWidget* parent)
     });
 }
 
-Form1::~Form1() { state_.dives.setOfferObserver(nullptr); }
+Form1::~Form1() {
+    state_.dives.setOfferObserver(nullptr);
+    common::bridge::bind(nullptr, nullptr);
+}
 
 QIcon Form1::trayIconImage() const {
     // smallIcons: the icon resources behind indexes 0..9 of MISC SYSTICON.
@@ -136,7 +143,7 @@ void Form1::createChildren() {
     frame_divetree->setGeometry(platform::du(2, 17, 199, 410));
     frame_divetree->hide();
 
-    progressWindow = std::make_unique<progres>();
+    progressWindow = std::make_unique<progres>(utils_);
     buildPopupMenu();
     createToolbar();
     createStatusBar();
@@ -260,15 +267,15 @@ void Form1::createStatusBar() {
 }
 
 void Form1::createPages() {
-    tabForm1 = new TabForm1;
+    tabForm1 = new TabForm1(utils_);
     tabForm1->SetModifiedFlag(&state_.logbookModified);
     tabForm2 = new TabForm2;
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
-    tabForm3 = new TabForm3;
+    tabForm3 = new TabForm3(state_, utils_);
     tabForm3->SetTables(&decoTables_);
     tabForm3->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
-    tabForm4 = new TabForm4;
-    tabForm7 = new TabForm7;
+    tabForm4 = new TabForm4(state_, utils_);
+    tabForm7 = new TabForm7(state_, utils_);
     tabForm7->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());
     tabForm7->SetTables(&decoTables_);

@@ -17,6 +17,7 @@
 
 #include "app/divetree.h"
 #include "app/divetreecommands.h"
+#include "common/wutils.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
@@ -73,7 +74,8 @@ class Form1 : public QMainWindow {
 public:
     static constexpr int statusPaneCount = 9;
 
-    explicit Form1(MINFO& state, QWidget* parent = nullptr);
+    // The state and the helper object belong to the caller and outlive the window.
+    Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up after every child exists; false when the program must end (a fatal error).
@@ -301,6 +303,7 @@ private:
 
     MINFO& state_;
     divetree::DiveTree tree_;
+    common::WUtils& utils_;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::map<int, QAction*> menuItems_;

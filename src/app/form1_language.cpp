@@ -22,7 +22,7 @@
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
-std::string Form1::text(const char* key) const { return common::wutils().GetLangText(key); }
+std::string Form1::text(const char* key) const { return utils_.GetLangText(key); }
 
 platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
                                            platform::MessageButtons buttons, const std::string& formattedText) {

@@ -68,7 +68,7 @@ void Form1::MailDiveReport() {
     const std::time_t now = platform::now();
 
     settings::MailReportServices services;
-    services.text = [](std::string_view key) { return common::wutils().GetLangText(key); };
+    services.text = [this](std::string_view key) { return utils_.GetLangText(key); };
     services.monthNames = common::MonthNames;
     services.message = [this](const char* titleKey, const char* textKey, settings::MessageKind kind) {
         const auto buttons = kind == settings::MessageKind::Question ? platform::MessageButtons::YesNo

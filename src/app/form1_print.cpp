@@ -25,7 +25,8 @@ namespace {
 // the grid of the shared helper is bound to it until the job ends.
 class PrinterPages final : public tools::PageSink {
 public:
-    PrinterPages(QPrinter& printer, common::Font textFont) : printer_(printer), textFont_(std::move(textFont)) {}
+    PrinterPages(QPrinter& printer, common::WUtils& utils, common::Font textFont)
+        : printer_(printer), utils_(utils), textFont_(std::move(textFont)) {}
     ~PrinterPages() override { finish(); }
 
     bool beginPage() override {
@@ -33,7 +34,7 @@ public:
         if (!canvas_) {
             if (!painter_.begin(&printer_)) return fail();
             canvas_ = std::make_unique<pages::PainterCanvas>(painter_);
-            common::wutils().SetPrintCanvas(canvas_.get(), textFont_);
+            utils_.SetPrintCanvas(canvas_.get(), textFont_);
             return true;
         }
         return printer_.newPage() || fail();
@@ -42,7 +43,7 @@ public:
     // Ends the document; false when any part of it failed.
     bool finish() {
         if (canvas_) {
-            common::wutils().SetPrintCanvas(nullptr, textFont_);
+            utils_.SetPrintCanvas(nullptr, textFont_);
             canvas_.reset();
             if (!painter_.end()) failed_ = true;
         }
@@ -57,17 +58,18 @@ private:
     }
 
     QPrinter& printer_;
+    common::WUtils& utils_;
     common::Font textFont_;
     QPainter painter_;
     std::unique_ptr<pages::PainterCanvas> canvas_;
     bool failed_ = false;
 };
 
-tools::PrintOutcome runOnPrinter(QPrinter& printer, const common::Font& textFont, const tools::PrintBody& body) {
-    common::wutils().SetFooterTexts(common::wutils().GetLangText("MAINFORM_PRT041"),
-                                    tools::fileNameOf(ProgramState.logbookPath));
-    PrinterPages pages(printer, textFont);
-    tools::PrintOutcome outcome = body(pages, common::wutils().printGrid());
+tools::PrintOutcome runOnPrinter(QPrinter& printer, common::WUtils& utils, const std::string& logbookPath,
+                                 const common::Font& textFont, const tools::PrintBody& body) {
+    utils.SetFooterTexts(utils.GetLangText("MAINFORM_PRT041"), tools::fileNameOf(logbookPath));
+    PrinterPages pages(printer, utils, textFont);
+    tools::PrintOutcome outcome = body(pages, utils.printGrid());
     if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;
     return outcome;
 }
@@ -92,7 +94,7 @@ tools::PrintRunner Form1::printRunner() {
                   const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
         if (!printer) return std::nullopt;
-        return runOnPrinter(*printer, textFont, body);
+        return runOnPrinter(*printer, utils_, state_.logbookPath, textFont, body);
     };
 }
 
@@ -152,7 +154,7 @@ void Form1::PrintLogbook() {
     const std::vector<const logbook::DiveRecord*> dives =
         tools::divesToPrint(choice, options, shownDives(), selected, printRange_.from, printRange_.to);
     tools::LogbookPrint job;
-    job.texts = &common::wutils();
+    job.texts = &utils_;
     job.logbookPath = state_.logbookPath;
     job.diveCount = state_.diveCount;
     job.textFont = textFont;
@@ -161,7 +163,7 @@ void Form1::PrintLogbook() {
     job.weekdayNames = &common::WeekdayNames;
     job.drawProfile = drawProfileForPrint;
     const tools::PrintOutcome outcome =
-        runOnPrinter(*printer, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
+        runOnPrinter(*printer, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
             return tools::printLogbook(sink, grid, dives, options, job);
         });
     QApplication::restoreOverrideCursor();

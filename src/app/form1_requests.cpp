@@ -197,7 +197,7 @@ void Form1::OnTreeSelect() {
     UpdateCommandStates();
     logbook::DiveRecord* dive = selectedDive();
     state_.decoProfile.clear();
-    if (dive) state_.decoProfile = common::wutils().BuildDecoProfile(dive->samples);
+    if (dive) state_.decoProfile = utils_.BuildDecoProfile(dive->samples);
     tabForm1->ShowDive(dive);
     tabForm2->SetDecoProfile(dive ? &state_.decoProfile : nullptr);
     tabForm2->ShowDive(dive);

@@ -100,9 +100,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
 
     state_.helpFile = programDir_;
     const platform::ProfileFile ini(settingsPath_);
-    common::wutils().Init(&state_.langEntries);
+    utils_.Init(&state_.langEntries);
     // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
-    common::wutils().SetNotice([](const std::string& caption, const std::string& noticeText) {
+    utils_.SetNotice([](const std::string& caption, const std::string& noticeText) {
         platform::MessageRequest request;
         request.textKey = caption;
         request.title = caption;

@@ -39,8 +39,7 @@ void Form1::ShowIdleStatus() {
 void Form1::UpdateStatusPanes() {
     panes_[1]->setText(QString::fromStdString(platform::fileNameOf(state_.logbookPath)));
     panes_[3]->setText(QString::fromStdString(common::formatText("COM%d", state_.comPort)));
-    panes_[4]->setText(
-        QString::fromStdString(common::wutils().GetModelName(static_cast<unsigned>(state_.computer.model))));
+    panes_[4]->setText(QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))));
     panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computer.serial)));
     panes_[7]->setText(QString::fromStdString(platform::formatInt(state_.computer.deviceDiveCounter)));
 

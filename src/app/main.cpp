@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "platform/qt/qtdialogservice.h"
 
 int main(int argc, char* argv[]) {
@@ -16,7 +17,11 @@ int main(int argc, char* argv[]) {
     const std::string commandLineLogbook = argc > 1 ? argv[1] : "";
     int exitCode = 0;
     {
-        Form1 form1(ProgramState);
+        // The program's state and its language texts belong to the application; the window and
+        // everything it opens get them by reference.
+        MINFO state;
+        common::WUtils utils;
+        Form1 form1(state, utils);
         dialogs.setParent(&form1);
         if (!form1.StartUp(commandLineLogbook)) return 1;
         form1.show();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-MINFO ProgramState;
-
 void MINFO::postRequest(std::int32_t code) {
     if (code == 0 || isRequestWaiting(code)) return;
     requests_.push_back(code);

@@ -1,4 +1,4 @@
-// The program's one record of global state (class MINFO, instance ProgramState): the waiting
+// The program's one record of state (class MINFO, owned by the application and handed down): the waiting
 // requests, the open logbook's counters, identity and presets, every value of the settings file,
 // the dive list and the filter, and the graph colours. Member initialisers are the values start-up
 // gives before the settings file is read.
@@ -106,5 +106,3 @@ public:
 private:
     std::deque<std::int32_t> requests_;
 };
-
-extern MINFO ProgramState;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QStyle>
 
-#include "common/wutils.h"
 #include "platform/qt/dialogunits.h"
 
 namespace {
@@ -14,11 +13,10 @@ constexpr int stepsPerIcon = 10;
 constexpr int stepsUntilRest = 256;
 constexpr int restingIcon = 4;
 
-QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
-
 }  // namespace
 
-progres::progres(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+progres::progres(const common::Texts& texts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), texts_(texts) {
     setObjectName(QStringLiteral("progres"));
     // 181 x 27 dialog units of the 8-point form font.
     setFixedSize(platform::duSize(181, 27));
@@ -85,3 +83,5 @@ void progres::Close() { hide(); }
 QString progres::labelText() const { return label_1->text(); }
 
 void progres::showIcon(int index) { pictb_1->setPixmap(icons_[static_cast<std::size_t>(index)]); }
+
+QString progres::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }

@@ -5,12 +5,15 @@
 #include <QWidget>
 #include <array>
 
+#include "common/texts.h"
+
 class QLabel;
 
 class progres : public QWidget {
     Q_OBJECT
 public:
-    explicit progres(QWidget* parent = nullptr);
+    // The texts belong to the caller and outlive the window.
+    explicit progres(const common::Texts& texts, QWidget* parent = nullptr);
 
     // Opens the window centred over owner; false when it cannot be shown.
     bool Create(QWidget* owner);
@@ -31,6 +34,9 @@ public:
 
 private:
     void showIcon(int index);
+    QString langText(const char* key) const;
+
+    const common::Texts& texts_;
 
     std::array<QPixmap, 5> icons_;
     int stepCount_ = 0;

@@ -243,9 +243,4 @@ int WUtils::CountryCodeOfLocale(std::string_view localeName) {
     return 1;
 }
 
-WUtils& wutils() {
-    static WUtils instance;
-    return instance;
-}
-
 }  // namespace common

@@ -1,4 +1,4 @@
-// WUtils: the program's shared helper object, reached by every window through wutils(). It holds
+// WUtils: the program's shared helper object, owned by the application and handed down. It holds
 // the language lookup and the text and number services built on it (code and bit-set texts, time
 // and number formatting, profile runs and warning levels) and the print grid of the page being
 // printed. It borrows the language store from the program state and the canvas of a print job; it
@@ -123,8 +123,5 @@ private:
     Notice notice_;
     PrintGrid printGrid_;
 };
-
-// The single instance.
-WUtils& wutils();
 
 }  // namespace common

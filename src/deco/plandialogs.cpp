@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
 

@@ -35,7 +35,6 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-std::string langText(const char* key) { return common::wutils().GetLangText(key); }
 QString qText(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor navy(0, 0, 128);       // the library's colour 6
@@ -91,7 +90,10 @@ QPixmap profileIcon(bool withSamples) {
 
 }  // namespace
 
-TabForm3::TabForm3(QWidget* parent) : QWidget(parent) {
+std::string TabForm3::langText(const char* key) const { return utils_.GetLangText(key); }
+
+TabForm3::TabForm3(MINFO& state, common::WUtils& utils, QWidget* parent)
+    : QWidget(parent), state_(state), utils_(utils) {
     setObjectName(QStringLiteral("TabForm3"));
     createControls();
     createMenuAndToolbar();
@@ -217,7 +219,7 @@ void TabForm3::createMenuAndToolbar() {
         // There is no viewer for the original help format; nothing to open.
     });
     connect(popup_endtime, &QMenu::aboutToShow, this,
-            [this] { popupItems_[itemHelp]->setEnabled(ProgramState.helpAvailable); });
+            [this] { popupItems_[itemHelp]->setEnabled(state_.helpAvailable); });
     slider_1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(slider_1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_endtime->popup(slider_1->mapToGlobal(at)); });
@@ -534,7 +536,7 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
 
 void TabForm3::Print() {
     if (!dive) return;
-    const common::Font font{ProgramState.textPrintFont, true};
+    const common::Font font{state_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, langText("DECO_TEXT029"));
     if (!printer) return;
 
@@ -543,11 +545,11 @@ void TabForm3::Print() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::WUtils& utils = common::wutils();
+        common::WUtils& utils = utils_;
         utils.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
-        deco::printDecoPage(utils, *dive, ProgramState.logbookPath, pageTexts(),
-                            [](std::string_view key) { return common::wutils().GetLangText(key); });
+        deco::printDecoPage(utils, *dive, state_.logbookPath, pageTexts(),
+                            [this](std::string_view key) { return utils_.GetLangText(key); });
         utils.SetPrintCanvas(nullptr, font);
         printed = painter.end();
     }

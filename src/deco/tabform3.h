@@ -28,6 +28,11 @@ class QPushButton;
 class QSlider;
 class QToolBar;
 
+class MINFO;
+namespace common {
+class WUtils;
+}
+
 class TabForm3 : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +41,8 @@ public:
     // A drawing surface on a painter (the app hands over the one of the dive pages).
     using CanvasMaker = std::function<std::unique_ptr<common::Canvas>(QPainter&)>;
 
-    explicit TabForm3(QWidget* parent = nullptr);
+    // The state and the helper object belong to the caller and outlive the page.
+    TabForm3(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~TabForm3() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none) and the canvas.
@@ -136,4 +142,7 @@ private:
     std::map<int, QAction*> toolbarButtons_;
     std::map<int, QAction*> popupItems_;
     std::map<const QWidget*, QColor> colours_;
+    std::string langText(const char* key) const;
+    MINFO& state_;
+    common::WUtils& utils_;
 };

@@ -35,7 +35,6 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-std::string langText(std::string_view key) { return common::wutils().GetLangText(key); }
 QString qText(const std::string& s) { return QString::fromStdString(s); }
 
 const deco::DecoTables& noTables() {
@@ -104,9 +103,12 @@ QToolButton* axisButton(QWidget* parent, const char* name, Qt::ArrowType arrow, 
 
 }  // namespace
 
-TabForm7::TabForm7(QWidget* parent) : QWidget(parent) {
+std::string TabForm7::langText(std::string_view key) const { return utils_.GetLangText(key); }
+
+TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
+    : QWidget(parent), state_(state), utils_(utils) {
     setObjectName(QStringLiteral("TabForm7"));
-    texts_ = [](std::string_view key) { return langText(key); };
+    texts_ = [this](std::string_view key) { return langText(key); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -398,7 +400,7 @@ std::string TabForm7::planFileName(bool save) {
     platform::FileRequest request;
     request.mode = save ? platform::FileRequest::Save : platform::FileRequest::Open;
     request.title = langText(save ? "PLAN_TEXT028" : "PLAN_TEXT031");
-    request.folder = ProgramState.planDir;
+    request.folder = state_.planDir;
     request.filter = langText("PLAN_TEXT029") + " (*.dpf *.DPF);;" + langText("PLAN_TEXT030") + " (*)";
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     return chosen && !chosen->empty() ? deco::withPlanExtension(*chosen) : std::string();
@@ -452,7 +454,7 @@ void TabForm7::EditSettings() {
 void TabForm7::ShowDecoList() { decoDialog_->Create(plan_.SummaryLines(texts_)); }
 
 void TabForm7::PrintPlan() {
-    const common::Font font{ProgramState.textPrintFont, true};
+    const common::Font font{state_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, langText("PLAN_TEXT034"));
     if (!printer) return;
 
@@ -461,7 +463,7 @@ void TabForm7::PrintPlan() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::WUtils& utils = common::wutils();
+        common::WUtils& utils = utils_;
         utils.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
         QPrinter* sheet = printer.get();

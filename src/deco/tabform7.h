@@ -20,6 +20,11 @@ class QPainter;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+
+class MINFO;
+namespace common {
+class WUtils;
+}
 class wiDekomprese;
 class wiDivePlanStop;
 class wiPlanSettings;
@@ -33,7 +38,8 @@ public:
     static constexpr int labelColumn = 3;
     using CanvasMaker = std::function<std::unique_ptr<common::Canvas>(QPainter&)>;
 
-    explicit TabForm7(QWidget* parent = nullptr);
+    // The state and the helper object belong to the caller and outlive the page.
+    TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~TabForm7() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none), the canvas and
@@ -117,4 +123,7 @@ private:
     wiDivePlanStop* stopDialog_ = nullptr;
     wiPlanSettings* settingsDialog_ = nullptr;
     wiDekomprese* decoDialog_ = nullptr;
+    std::string langText(std::string_view key) const;
+    MINFO& state_;
+    common::WUtils& utils_;
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/globalbridge.h"
 #include "common/pluginlist.h"
 #include "common/wutils.h"
 #include "platform/qt/dialogunits.h"

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
@@ -55,6 +56,10 @@ importwin::importwin() {
     connect(cb_OK, &QPushButton::clicked, this, [this] { done(1); });
 }
 
+std::string importwin::CountText(int n) { return exchange::importCountText(common::wutils(), n); }
+
+std::string importwin::RejectReasonText(int reason) { return exchange::rejectReasonText(common::wutils(), reason); }
+
 void importwin::SetImportResult(const int* read, const int* accepted, const int* rejected,
                                 const std::vector<exchange::ImportReject>* list, bool appendRows,
                                 bool hideNotNewer) {
@@ -93,7 +98,7 @@ void importwin::OnCreate() {
     const bool hasList = list_ && !list_->empty();
     lv_1->setEnabled(hasList);
     if (!hasList) return;
-    for (const exchange::ReportRow& row : exchange::reportRows(*list_, appendRows_, hideNotNewer_)) {
+    for (const exchange::ReportRow& row : exchange::reportRows(common::wutils(), *list_, appendRows_, hideNotNewer_)) {
         auto* item = new QTreeWidgetItem(lv_1);
         item->setText(0, QString::fromStdString(row.date));
         item->setText(1, QString::fromStdString(row.reason));

@@ -31,8 +31,8 @@ public:
     // Shows the window modally over owner.
     bool Create(QWidget* owner);
 
-    static std::string CountText(int n) { return exchange::importCountText(n); }
-    static std::string RejectReasonText(int reason) { return exchange::rejectReasonText(reason); }
+    static std::string CountText(int n);
+    static std::string RejectReasonText(int reason);
 
     QTreeWidget* lv_1 = nullptr;
     QLabel* label_1 = nullptr;

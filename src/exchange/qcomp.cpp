@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "exchange/logic/computermatch.h"
 #include "platform/qt/dialogunits.h"

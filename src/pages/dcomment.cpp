@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "common/wutils.h"
+#include "common/texts.h"
 #include "pages/logic/attachmentlinks.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
@@ -13,17 +13,16 @@ namespace {
 
 using platform::du;
 
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
 
 // The item's data: the attachment's position in the dive's list.
 constexpr int attachmentRole = Qt::UserRole;
 
 }  // namespace
 
-dcomment::dcomment(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner) {
+QString dcomment::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
+
+dcomment::dcomment(const common::Texts& texts, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner), texts_(texts) {
     setObjectName(QStringLiteral("dcomment"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setFixedSize(platform::duSize(217, 157));

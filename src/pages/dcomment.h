@@ -11,12 +11,17 @@
 class QListWidget;
 class QPushButton;
 
+namespace common {
+class Texts;
+}
+
 class dcomment final : public QDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 18;  // ATTACHMENT_LINK_HELP_CONTEXT
 
-    explicit dcomment(QWidget* ownerPage = nullptr);
+    // The texts belong to the caller and outlive the dialog.
+    explicit dcomment(const common::Texts& texts, QWidget* ownerPage = nullptr);
 
     logbook::DiveRecord* SetDive(logbook::DiveRecord* dive) { return linkDive = dive; }
     logbook::ProfileSample* SetSample(logbook::ProfileSample* sample) { return linkSample = sample; }
@@ -39,4 +44,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+private:
+    QString langText(const char* key) const;
+    const common::Texts& texts_;
 };

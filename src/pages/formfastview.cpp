@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QTextEdit>
 
-#include "common/wutils.h"
+#include "common/texts.h"
 #include "pages/filepreview.h"
 #include "pages/logic/attachments.h"
 #include "platform/qt/dialogunits.h"
@@ -25,7 +25,8 @@ using platform::du;
 
 }  // namespace
 
-FormFastView::FormFastView() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+FormFastView::FormFastView(const common::Texts& texts)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), texts_(texts) {
     setObjectName(QStringLiteral("FormFastView"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setAutoFillBackground(true);
@@ -78,7 +79,7 @@ void FormFastView::Layout(QWidget* ownerWidget) {
     move(over.x() + (over.width() - width()) / 2, over.y() + (over.height() - height()) / 2);
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
 
-    label_fastview->setText(QString::fromStdString(common::wutils().GetLangText("FASTVIEW_TEXT106")));
+    label_fastview->setText(QString::fromStdString(texts_.GetLangText("FASTVIEW_TEXT106")));
     frame_fastview->setGeometry(0, 0, width(), height());
     rtb_fastview->setGeometry(0, 0, width(), height());
     const QSize shown = pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true);

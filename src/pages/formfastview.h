@@ -13,12 +13,17 @@ class QFrame;
 class QLabel;
 class QTextEdit;
 
+namespace common {
+class Texts;
+}
+
 class FormFastView : public QDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 19;
 
-    FormFastView();
+    // The texts belong to the caller and outlive the window.
+    explicit FormFastView(const common::Texts& texts);
 
     void SetAttachment(const QString& filePath) { path = filePath; }
     void SetClickPoint(int x, int y) { clickPoint = QPoint(x, y); }
@@ -43,4 +48,6 @@ protected:
 
 private:
     void resetTemplate();
+
+    const common::Texts& texts_;
 };

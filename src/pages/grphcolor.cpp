@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "common/programstate.h"
-#include "common/wutils.h"
+#include "common/texts.h"
 #include "pages/graphicons.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -35,9 +35,6 @@ constexpr ColourButton buttonTable[14] = {
     {"cb_hardwork", "GRPHCOLOR_TEXT015", 11},  {"cb_lowreserve", "GRPHCOLOR_TEXT016", 12},
 };
 
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
 
 // What a caption shows: "&x" marks the mnemonic, "&&" is one '&'.
 QString shownCaption(QString caption) {
@@ -82,8 +79,13 @@ QString fittedCaption(const QPushButton& button, const QString& caption) {
 
 }  // namespace
 
-grphcolor::grphcolor(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner) {
+QString grphcolor::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
+
+grphcolor::grphcolor(MINFO& state, const common::Texts& texts, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ownerPage(owner),
+      state_(state),
+      texts_(texts) {
     setObjectName(QStringLiteral("grphcolor"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setFixedSize(platform::duSize(310, 115));
@@ -170,7 +172,7 @@ void grphcolor::SetTexts() {
 
 // A small square of the button's colour beside its text, so the choice shows at once.
 void grphcolor::showSwatch(int button) {
-    const common::Colour c = ProgramState.graphColours[static_cast<std::size_t>(colourSlotOf(button))];
+    const common::Colour c = state_.graphColours[static_cast<std::size_t>(colourSlotOf(button))];
     QPixmap swatch(10, 10);
     swatch.fill(QColor(c.red, c.green, c.blue));
     buttons_[static_cast<std::size_t>(button)]->setIcon(QIcon(swatch));
@@ -179,7 +181,7 @@ void grphcolor::showSwatch(int button) {
 void grphcolor::PickColour(int button) {
     const int slot = colourSlotOf(button);
     if (slot < 0) return;
-    common::Colour& colour = ProgramState.graphColours[static_cast<std::size_t>(slot)];
+    common::Colour& colour = state_.graphColours[static_cast<std::size_t>(slot)];
     const std::optional<platform::RgbColour> chosen =
         platform::dialogs().chooseColour({colour.red, colour.green, colour.blue}, "Vyberte barvu...");
     if (!chosen) return;

@@ -10,12 +10,18 @@
 class QLabel;
 class QPushButton;
 
+class MINFO;
+namespace common {
+class Texts;
+}
+
 class grphcolor final : public QDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 43;
 
-    explicit grphcolor(QWidget* ownerPage = nullptr);
+    // The state (its graph colours) and the texts belong to the caller and outlive the dialog.
+    grphcolor(MINFO& state, const common::Texts& texts, QWidget* ownerPage = nullptr);
 
     // Shows the dialog modally over the owner; 1 after the close button (also Enter and Esc), 0
     // when closed otherwise. The colours confirmed meanwhile stay changed either way.
@@ -60,4 +66,7 @@ private:
     void layoutButtons(int buttonWidth);
 
     std::array<QPushButton*, 14> buttons_{};
+    QString langText(const char* key) const;
+    MINFO& state_;
+    const common::Texts& texts_;
 };

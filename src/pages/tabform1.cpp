@@ -48,9 +48,6 @@ Qt::Alignment alignment(Align align) {
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
-std::string text(const char* key) {
-    return common::wutils().GetLangText(key);
-}
 
 // The built-in Czech items of the two pick lists, replaced by language texts in SetTexts.
 constexpr const char* builtInWeather[] = {"Jasno", "Zamračeno", "Mlha", "Déšť", "Bouře", "Sníh"};
@@ -72,7 +69,9 @@ void fitToText(QWidget* widget) {
 
 }  // namespace
 
-TabForm1::TabForm1(QWidget* parent) : QWidget(parent) {
+std::string TabForm1::text(const char* key) const { return utils_.GetLangText(key); }
+
+TabForm1::TabForm1(const common::WUtils& utils, QWidget* parent) : QWidget(parent), utils_(utils) {
     setObjectName(QStringLiteral("TabForm1"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setFixedSize(platform::duSize(434, 392));
@@ -479,7 +478,7 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
         return;
     }
     EnableControls(true);
-    auto& utils = common::wutils();
+    auto& utils = utils_;
 
     setLabelText(label_timedive, details::dateLineText(text("DIVE_STR001"), d->startTime));
     groupb_inputtype->setTitle(qs(utils.GetSourceText(static_cast<std::uint32_t>(d->source))));

@@ -22,6 +22,10 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
+namespace common {
+class WUtils;
+}
+
 namespace pages {
 class DetailsTextBox;
 }
@@ -29,7 +33,8 @@ class DetailsTextBox;
 class TabForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TabForm1(QWidget* parent = nullptr);
+    // The helper object belongs to the caller and outlives the page.
+    explicit TabForm1(const common::WUtils& utils, QWidget* parent = nullptr);
     ~TabForm1() override;
 
     // The logbook-modified flag of the program state, set by the user's edits; null until the main
@@ -200,4 +205,6 @@ private:
     pages::details::HistoryList locations_;
     pages::details::HistoryList places_;
     pages::details::HistoryList partners_;
+    std::string text(const char* key) const;
+    const common::WUtils& utils_;
 };

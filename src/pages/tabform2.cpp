@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "pages/dcomment.h"
@@ -102,7 +103,7 @@ TabForm2::TabForm2(QWidget* parent) : QWidget(parent) {
     connectControls();
     InitGraph();
     SetTexts();
-    fastView = new FormFastView;
+    fastView = new FormFastView(common::wutils());
     connect(this, &TabForm2::quickViewRequested, this, &TabForm2::ShowQuickView);
 }
 
@@ -140,7 +141,7 @@ void TabForm2::createControls() {
     groupb_1->setGeometry(du(5, 350, 425, 41));
     label_casodzahajeni =
         label("label_casodzahajeni", QStringLiteral("Délka ponoru:"), du(11, 360, 74, 12), true);
-    linkDialog = new dcomment(this);
+    linkDialog = new dcomment(common::wutils(), this);
     label_hloubkatext = label("label_hloubkatext", QStringLiteral("Hloubka:"), du(142, 360, 50, 12), true);
     label_minsec = label("label_minsec", QStringLiteral("00:00:00"), du(86, 360, 52, 12), true);
     label_hloubka = label("label_hloubka", QStringLiteral("000.0 m"), du(193, 360, 60, 12), true);
@@ -154,7 +155,7 @@ void TabForm2::createControls() {
     label_5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label_6 = label("label_6", QStringLiteral("Konec"), du(398, 197, 36, 8), false);
     label_6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    colourDialog = new grphcolor(this);
+    colourDialog = new grphcolor(ProgramState, common::wutils(), this);
 
     auto bar = [this](const char* name, const QString& caption, int max, int y) {
         auto* b = named(new QProgressBar(this), name);

@@ -52,7 +52,6 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
 
 // The commands: toolbar button id, the language key of its menu item (10000 + id - 100).
 struct Command {
@@ -140,7 +139,10 @@ QIcon fileClassIcon(int fileClass) {
 
 }  // namespace
 
-TabForm4::TabForm4(QWidget* parent) : QWidget(parent) {
+QString TabForm4::langText(const char* key) const { return QString::fromStdString(utils_.GetLangText(key)); }
+
+TabForm4::TabForm4(MINFO& state, common::WUtils& utils, QWidget* parent)
+    : QWidget(parent), state_(state), utils_(utils) {
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -259,7 +261,7 @@ void TabForm4::SetTexts() {
 }
 
 void TabForm4::applyIconSize() {
-    const bool large = ProgramState.largeFileIcons;
+    const bool large = state_.largeFileIcons;
     lv_1->setViewMode(large ? QListView::IconMode : QListView::ListMode);
     lv_1->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
     lv_1->setGridSize(large ? QSize(96, 64) : QSize());
@@ -333,18 +335,18 @@ void TabForm4::AttachFile(const std::string& path) {
     if (!dive) return;
     (void)pages::AttachFile(*dive, path);
     AddFileItem(dive->attachments.back());
-    ProgramState.postRequest(REQUEST_REFRESH_DIVE_ICON);
-    ProgramState.logbookModified = true;
+    state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    state_.logbookModified = true;
 }
 
 void TabForm4::AddFiles() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Open;
-    request.title = common::wutils().GetLangText("FILES_TEXT007");
+    request.title = utils_.GetLangText("FILES_TEXT007");
     request.folder = lastFolder;
     for (const auto& [key, patterns] : fileFilters) {
         if (!request.filter.empty()) request.filter += ";;";
-        request.filter += common::wutils().GetLangText(key) + " (" + patterns + ")";
+        request.filter += utils_.GetLangText(key) + " (" + patterns + ")";
     }
     const std::optional<std::vector<std::string>> chosen = platform::dialogs().chooseFiles(request);
     if (chosen) {
@@ -372,21 +374,21 @@ void TabForm4::RemoveSelected() {
     for (int position = firstSelected(); position >= 0; position = firstSelected()) {
         if (RemoveAttachmentAt(position) != 0) break;
     }
-    ProgramState.logbookModified = true;
-    ProgramState.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    state_.logbookModified = true;
+    state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
 }
 
 void TabForm4::ToggleIconSize() {
-    ProgramState.largeFileIcons = !ProgramState.largeFileIcons;
+    state_.largeFileIcons = !state_.largeFileIcons;
     applyIconSize();
-    ProgramState.postRequest(REQUEST_SAVE_SETTINGS);
+    state_.postRequest(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm4::UpdateToolbar() {
     if (!dive) return;
     const bool showable = selectionShowable();
     toolbarButton(101)->setEnabled(firstSelected() >= 0);
-    toolbarButton(102)->setChecked(ProgramState.largeFileIcons);
+    toolbarButton(102)->setChecked(state_.largeFileIcons);
     toolbarButton(103)->setEnabled(!dive->attachments.empty());
     for (int id : {105, 106, 107}) toolbarButton(id)->setEnabled(showable);
     toolbarButton(107)->setChecked(smallSlideshowRunning);
@@ -401,7 +403,7 @@ void TabForm4::OnInitPopupMenu() {
     popupItem(10000)->setEnabled(true);
     popupItem(10001)->setEnabled(firstSelected() >= 0);
     popupItem(10002)->setEnabled(true);
-    popupItem(10002)->setChecked(ProgramState.largeFileIcons);
+    popupItem(10002)->setChecked(state_.largeFileIcons);
     popupItem(10003)->setEnabled(!dive->attachments.empty());
     for (int id : {10005, 10006, 10007}) popupItem(id)->setEnabled(showable);
     popupItem(10007)->setChecked(smallSlideshowRunning);
@@ -468,9 +470,9 @@ void TabForm4::OpenSelectedFile() {
 
 void TabForm4::PrintFileList() {
     if (!dive) return;
-    const common::Font textFont{ProgramState.textPrintFont, true};
+    const common::Font textFont{state_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, common::wutils().GetLangText("FILES_TEXT008"));
+        platform::printService().choosePrinter(this, utils_.GetLangText("FILES_TEXT008"));
     if (!printer) return;
 
     // A printer that cannot start the document, or that fails on the way, is reported as such.
@@ -478,10 +480,10 @@ void TabForm4::PrintFileList() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        common::WUtils& utils = common::wutils();
+        common::WUtils& utils = utils_;
         utils.SetPrintCanvas(&canvas, textFont);
         canvas.setFont(textFont);
-        (void)pages::PrintAttachmentList(utils.printGrid(), utils, *dive, ProgramState.logbookPath,
+        (void)pages::PrintAttachmentList(utils.printGrid(), utils, *dive, state_.logbookPath,
                                          utils.GetLangText("FILES_PRT001"), [&] {
                                              printed = printer->newPage() && printed;
                                              canvas.setFont(textFont);
@@ -494,8 +496,8 @@ void TabForm4::PrintFileList() {
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
     message.textKey = printed ? "FILES_TEXT010" : "FILES_TEXT013";
-    message.title = common::wutils().GetLangText(message.titleKey);
-    message.text = common::wutils().GetLangText(message.textKey);
+    message.title = utils_.GetLangText(message.titleKey);
+    message.text = utils_.GetLangText(message.textKey);
     message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -507,8 +509,8 @@ void TabForm4::SetSelectedAsWallpaper() {
     platform::MessageRequest message;
     message.titleKey = "MSG_HEAD001";
     message.textKey = "FILES_TEXT011";
-    message.title = common::wutils().GetLangText(message.titleKey);
-    message.text = common::wutils().GetLangText(message.textKey);
+    message.title = utils_.GetLangText(message.titleKey);
+    message.text = utils_.GetLangText(message.textKey);
     message.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -516,7 +518,7 @@ void TabForm4::SetSelectedAsWallpaper() {
 // The wallpaper picture goes into the program's folder under a name from the language file,
 // reduced to a plain file name; an existing file is never replaced.
 bool TabForm4::SetAsWallpaper(const std::string& path) {
-    const std::string base = pages::WallpaperBaseName(common::wutils().GetLangText("FILES_TEXT012"));
+    const std::string base = pages::WallpaperBaseName(utils_.GetLangText("FILES_TEXT012"));
     const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
         return QFileInfo::exists(QString::fromStdString(p));
     });
@@ -545,7 +547,7 @@ void TabForm4::StartSlideshow() {
     UpdateToolbar();
     slideshowWindow->Create(this);
     slideshowBusy = false;
-    slideshowTimer->start(std::max(ProgramState.slideDelayMs, 0));
+    slideshowTimer->start(std::max(state_.slideDelayMs, 0));
     slideshowWatchTimer->start();
     OnSlideshowTimer();
 }
@@ -582,7 +584,7 @@ void TabForm4::ToggleSmallSlideshow() {
         return;
     }
     smallSlideshowItem = selected;
-    smallSlideshowTimer->start(std::max(ProgramState.slideDelayMs, 0));
+    smallSlideshowTimer->start(std::max(state_.slideDelayMs, 0));
     smallSlideshowRunning = true;
 }
 
@@ -603,7 +605,7 @@ void TabForm4::OnSmallSlideshowTimer() {
 // There is no viewer for the original help format; help is offered only when its file exists,
 // and even then nothing can show it here.
 void TabForm4::OnHelp(int) {
-    if (!ProgramState.helpAvailable) return;
+    if (!state_.helpAvailable) return;
 }
 
 void TabForm4::contextMenuEvent(QContextMenuEvent* event) {

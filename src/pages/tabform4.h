@@ -24,6 +24,11 @@ class QMenu;
 class QTextEdit;
 class QTimer;
 class QToolBar;
+
+class MINFO;
+namespace common {
+class WUtils;
+}
 class Form_slideshow;
 
 class TabForm4 : public QWidget {
@@ -34,7 +39,8 @@ public:
     static constexpr int previewPeriodMs = 333;
     static constexpr int slideshowWatchPeriodMs = 333;
 
-    explicit TabForm4(QWidget* parent = nullptr);
+    // The state and the helper object belong to the caller and outlive the page.
+    TabForm4(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~TabForm4() override;
 
     // Operations of the main window.
@@ -120,4 +126,7 @@ private:
 
     std::map<int, QAction*> popupItems_;
     std::map<int, QAction*> toolbarButtons_;
+    QString langText(const char* key) const;
+    MINFO& state_;
+    common::WUtils& utils_;
 };

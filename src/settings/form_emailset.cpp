@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"

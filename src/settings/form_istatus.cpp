@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "common/checkedformat.h"
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
 #include "platform/filepath.h"

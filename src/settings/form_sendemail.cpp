@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"

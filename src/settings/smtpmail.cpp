@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPalette>
 
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <iterator>
 
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/qt/dialogunits.h"

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "common/checkedformat.h"
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/clock.h"

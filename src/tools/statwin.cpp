@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/checkedformat.h"
+#include "common/globalbridge.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/wutils.h"

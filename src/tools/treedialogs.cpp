@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/qt/fonts.h"
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/qt/dialogunits.h"

@@ -21,6 +21,7 @@
 
 #include "common/programstate.h"
 #include "common/requestcodes.h"
+#include "common/globalbridge.h"
 #include "common/nametables.h"
 #include "common/progres.h"
 #include "common/langstore.h"
@@ -41,11 +42,10 @@ protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), settings);
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });  // 14 Dec 2026 15:27:12 UTC
         dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);  // the logbook association
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         // Tests run the timer bodies themselves.
         form->requestTimer->stop();
@@ -64,6 +64,8 @@ protected:
     std::string settings = "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n";
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
 };
 
@@ -79,8 +81,8 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
     EXPECT_EQ(form->menuItem(10000)->text(), QStringLiteral("Open logbook..."));
     EXPECT_EQ(form->toolbarButton(100)->toolTip(), QStringLiteral("Open logbook..."));
     EXPECT_FALSE(form->menuItem(10004)->isEnabled());
-    EXPECT_FALSE(ProgramState.dispatchBusy);
-    EXPECT_FALSE(ProgramState.autosaveBusy);
+    EXPECT_FALSE(programState.dispatchBusy);
+    EXPECT_FALSE(programState.autosaveBusy);
     for (const std::string& text : {form->idleStatusText(), form->groupLabelFormats()[0]}) {
         EXPECT_NE(text.rfind('?', 0), 0u) << text;
     }
@@ -92,12 +94,12 @@ TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     form->toolbarButton(101)->trigger();
     EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
     form->menuItem(10000)->trigger();
-    EXPECT_EQ(ProgramState.waitingRequests(), (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
+    EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
         << "a code already waiting is not queued twice";
 
     dialogs.answerFile(std::nullopt);  // the open command asks for a file: cancelled
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}));
+    EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}));
     EXPECT_EQ(form->runningRequest(), 0);
     // The accelerator keys post their request codes into the same queue.
     QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
@@ -105,51 +107,51 @@ TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     emit f4->activated();
     emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_REFRESH))->activated();
-    EXPECT_EQ(ProgramState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS, REQUEST_REFRESH}));
+    EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS, REQUEST_REFRESH}));
     EXPECT_EQ(form->findChildren<QShortcut*>().size(), 19);
 }
 
 TEST_F(MainWindow, TheTickRunsOneRequestAtATime) {
-    ProgramState.postRequest(REQUEST_REFRESH);
-    ProgramState.dispatchBusy = true;
+    programState.postRequest(REQUEST_REFRESH);
+    programState.dispatchBusy = true;
     form->DispatchRequest();
-    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_REFRESH)) << "a running request keeps the next one waiting";
-    ProgramState.dispatchBusy = false;
+    EXPECT_TRUE(programState.isRequestWaiting(REQUEST_REFRESH)) << "a running request keeps the next one waiting";
+    programState.dispatchBusy = false;
     form->DispatchRequest();
-    EXPECT_TRUE(ProgramState.waitingRequests().empty());
-    EXPECT_FALSE(ProgramState.dispatchBusy);
+    EXPECT_TRUE(programState.waitingRequests().empty());
+    EXPECT_FALSE(programState.dispatchBusy);
 }
 
 TEST_F(MainWindow, ACodePostedWhileARequestRunsWaitsForTheNextTick) {
     auto d = std::make_unique<logbook::DiveRecord>();
     d->deleted = true;
-    ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-    ProgramState.postRequest(REQUEST_PURGE_DELETED);
+    ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+    programState.postRequest(REQUEST_PURGE_DELETED);
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
     int runningDuringTheQuestion = 0;
     dialogs.duringNextMessage([&] {
         runningDuringTheQuestion = form->runningRequest();
-        ProgramState.postRequest(REQUEST_REFRESH);
-        ProgramState.postRequest(REQUEST_PURGE_DELETED);
+        programState.postRequest(REQUEST_REFRESH);
+        programState.postRequest(REQUEST_PURGE_DELETED);
     });
     form->DispatchRequest();
     EXPECT_EQ(runningDuringTheQuestion, REQUEST_PURGE_DELETED);
-    EXPECT_EQ(ProgramState.dives.size(), 1u) << "answered No, nothing is purged";
-    EXPECT_EQ(ProgramState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_REFRESH, REQUEST_PURGE_DELETED}));
+    EXPECT_EQ(programState.dives.size(), 1u) << "answered No, nothing is purged";
+    EXPECT_EQ(programState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_REFRESH, REQUEST_PURGE_DELETED}));
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_PURGE_DELETED}));
+    EXPECT_EQ(programState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_PURGE_DELETED}));
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
     form->DispatchRequest();
-    EXPECT_TRUE(ProgramState.waitingRequests().empty());
+    EXPECT_TRUE(programState.waitingRequests().empty());
 }
 
 TEST_F(MainWindow, ChoosingThePlannerFolderIsDispatched) {
     const std::string folder = home.file("plans");
     std::filesystem::create_directories(folder);
     dialogs.answerFolder(folder);
-    ProgramState.postRequest(REQUEST_CHOOSE_PLAN_DIR);
+    programState.postRequest(REQUEST_CHOOSE_PLAN_DIR);
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.planDir, folder + "/");
+    EXPECT_EQ(programState.planDir, folder + "/");
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("plans/"), std::string::npos);
 }
 
@@ -158,13 +160,13 @@ TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
         auto d = std::make_unique<logbook::DiveRecord>();
         d->startTime = start;
         d->deleted = true;
-        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
     }
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::Yes);
     dialogs.expectMessage("MAINFORM_STR161");
     form->PurgeDeletedDives(false);
-    EXPECT_TRUE(ProgramState.dives.empty());
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.dives.empty());
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(dialogs.messages().back().text, "Dives removed: 3");
     form->PurgeDeletedDives(false);  // nothing deleted: nothing asked
 }
@@ -180,11 +182,11 @@ TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
     EXPECT_FALSE(form->menuItem(10007)->isEnabled()) << "no plug-in";
     EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("(no dive computer)"));
 
-    ProgramState.shownCount = 2;
-    ProgramState.filterActive = true;
+    programState.shownCount = 2;
+    programState.filterActive = true;
     auto d = std::make_unique<logbook::DiveRecord>();
     d->deleted = true;
-    ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+    ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
     form->UpdateCommandStates();
     EXPECT_TRUE(form->submenu(17)->isEnabled());
     EXPECT_TRUE(form->toolbarButton(122)->isEnabled());
@@ -195,7 +197,7 @@ TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
 }
 
 TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
     form->SetStatusText("something else", false);
@@ -208,8 +210,8 @@ TEST_F(MainWindow, StatusTextWithAndWithoutProgress) {
     form->SetStatusText("second", true);
     EXPECT_FALSE(form->progb_1->isHidden());
     EXPECT_EQ(form->progb_1->format(), QStringLiteral("second"));
-    ProgramState.shownCount = 3;
-    ProgramState.diveCount = 7;
+    programState.shownCount = 3;
+    programState.diveCount = 7;
     form->SetStatusText("done", false);
     EXPECT_TRUE(form->progb_1->isHidden());
     EXPECT_EQ(form->paneText(0), QStringLiteral("done"));
@@ -221,13 +223,13 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
         int battery;
         const char* colour;
     };
-    ProgramState.logbookPath = "/data/logs/Moje ponory.LGB";
-    ProgramState.comPort = 3;
-    ProgramState.computer.model = 164;
-    ProgramState.computer.serial = 4711;
-    ProgramState.computer.deviceDiveCounter = 321;
+    programState.logbookPath = "/data/logs/Moje ponory.LGB";
+    programState.comPort = 3;
+    programState.computer.model = 164;
+    programState.computer.serial = 4711;
+    programState.computer.deviceDiveCounter = 321;
     for (const Case c : {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
-        ProgramState.computer.batteryLevel = c.battery;
+        programState.computer.batteryLevel = c.battery;
         form->UpdateStatusPanes();
         EXPECT_EQ(form->progb_battery->value(), c.battery);
         EXPECT_TRUE(form->progb_battery->styleSheet().contains(QLatin1String(c.colour))) << c.battery;
@@ -255,55 +257,55 @@ TEST_F(MainWindow, CaptionClockKeepsTheTextBeforeTheFirstDash) {
 }
 
 TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
-    ProgramState.autosaveEnabled = true;
-    ProgramState.autosavePeriod = 3;
-    ProgramState.logbookModified = true;
+    programState.autosaveEnabled = true;
+    programState.autosavePeriod = 3;
+    programState.logbookModified = true;
     for (int tick = 1; tick <= 3; ++tick) {
         form->OnAutosaveTick();
-        EXPECT_FALSE(std::filesystem::exists(ProgramState.logbookPath)) << tick;
+        EXPECT_FALSE(std::filesystem::exists(programState.logbookPath)) << tick;
     }
     form->OnAutosaveTick();
-    EXPECT_TRUE(std::filesystem::exists(ProgramState.logbookPath));
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
+    EXPECT_FALSE(programState.logbookModified);
     EXPECT_EQ(form->autosaveCounter(), 0);
 
-    ProgramState.autosaveEnabled = false;
+    programState.autosaveEnabled = false;
     form->OnAutosaveTick();
     EXPECT_EQ(form->autosaveCounter(), 0);
-    ProgramState.autosaveEnabled = true;
-    ProgramState.autosaveBusy = true;
+    programState.autosaveEnabled = true;
+    programState.autosaveBusy = true;
     form->OnAutosaveTick();
     EXPECT_EQ(form->autosaveCounter(), 0) << "a busy tick does nothing";
 }
 
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
-    ProgramState.autosaveEnabled = true;
-    ProgramState.autosavePeriod = 0;
-    ProgramState.logbookModified = true;
-    ProgramState.logbookPath = home.file("missing/folder/Dives.LGB");
+    programState.autosaveEnabled = true;
+    programState.autosavePeriod = 0;
+    programState.logbookModified = true;
+    programState.logbookPath = home.file("missing/folder/Dives.LGB");
     dialogs.expectMessage("MAINFORM_STR263");
     form->OnAutosaveTick();
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified);
 }
 
 TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
     form->DispatchRequest();
-    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_TRUE(std::filesystem::exists(ProgramState.logbookPath));
+    EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
     EXPECT_EQ(form->statusPrefix(), "");
 
-    ProgramState.logbookReadOnly = true;
+    programState.logbookReadOnly = true;
     dialogs.expectMessage("MAINFORM_STR228");
-    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(ProgramState.logbookPath, false, true), 0) << "the autosave is refused silently";
+    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0) << "the autosave is refused silently";
 }
 
 TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
-    ProgramState.language = 0;
+    programState.language = 0;
     form->SwitchLanguage(true, true);
     EXPECT_EQ(tabText(0), QStringLiteral("Ponor"));
     EXPECT_EQ(common::MonthNames[0], "Leden");
@@ -311,7 +313,7 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     EXPECT_EQ(form->menuItem(10039)->text(), QStringLiteral("Konec"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin"));
 
-    ProgramState.language = 1;
+    programState.language = 1;
     form->SwitchLanguage(true, true);
     EXPECT_EQ(common::MonthNames[11], "December");
     EXPECT_EQ(common::WeekdayNames[0], "Sunday");
@@ -324,12 +326,12 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
     // the settings file goes on naming the language that loads.
     for (const bool present : {false, true}) {
         if (present) testsupport::writeFile(home.file("French.LNG"), "\n");
-        ProgramState.language = 3;
+        programState.language = 3;
         dialogs.expectMessage("SOUND_STR006");
         form->SwitchLanguage(true, true);
         EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
-        EXPECT_EQ(ProgramState.language, 1);
-        EXPECT_EQ(ProgramState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
+        EXPECT_EQ(programState.language, 1);
+        EXPECT_EQ(programState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
         form->SaveSettings();
         EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LANGUAGE=1"), std::string::npos);
     }
@@ -355,7 +357,7 @@ TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {
 }
 
 TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
-    ProgramState.logbookReadOnly = true;
+    programState.logbookReadOnly = true;
     form->UpdateCaption();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read only]"));
 }
@@ -400,9 +402,9 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
 // A lookup that gives up after its step limit tells the user, with the program's built-in notice.
 TEST_F(MainWindow, ATextNotFoundWithinTheLookupLimitIsReported) {
     for (std::size_t i = 0; i <= common::LangStore::maxLookupSteps; ++i)
-        ProgramState.langEntries.append("FILLER_STR" + std::to_string(i), "x");
+        programState.langEntries.append("FILLER_STR" + std::to_string(i), "x");
     dialogs.expectMessage("IDLANGTEXT NOT FOUND");
-    EXPECT_EQ(common::wutils().GetLangText("NOWHERE_STR001"), "?NOWHERE_STR001");
+    EXPECT_EQ(utils.GetLangText("NOWHERE_STR001"), "?NOWHERE_STR001");
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().text, "ID: NOWHERE_STR001 not found\nContact your dealer.");
     EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Information);
@@ -417,7 +419,7 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
     EXPECT_EQ(form->toolbarButton(106)->toolTip(), form->menuItem(10007)->text());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 
-    ProgramState.language = 0;
+    programState.language = 0;
     form->SwitchLanguage(false, true);
     EXPECT_EQ(form->menuItem(10004)->text(), QStringLiteral("Migrace deníku..."));
     EXPECT_EQ(form->toolbarButton(106)->toolTip(), form->menuItem(10007)->text());
@@ -431,7 +433,7 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
         EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
     }
 
-    ProgramState.language = 1;
+    programState.language = 1;
     form->SwitchLanguage(false, true);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
@@ -441,14 +443,30 @@ TEST_F(MainWindow, HelpStaysDisabledWithoutAHelpViewer) {
     testsupport::writeFile(home.file("Pelagordin.HLP"), "a Windows help file");
     form->SetHelpFile();
     form->UpdateCommandStates();
-    EXPECT_FALSE(ProgramState.helpAvailable);
+    EXPECT_FALSE(programState.helpAvailable);
     EXPECT_FALSE(form->cb_helpindex->isEnabled());
     EXPECT_FALSE(form->menuItem(10037)->isEnabled());
     EXPECT_FALSE(form->toolbarButton(132)->isEnabled());
 }
 
+// Forms not yet handed the state reach the living window's own; once the window is gone they
+// never reach the caller's objects, which may be gone too.
+TEST(StartUp, TheWindowLendsItsStateToUnconvertedFormsOnlyWhileItLives) {
+    testsupport::ProgramHome home;
+    auto state = std::make_unique<MINFO>();
+    auto utils = std::make_unique<common::WUtils>();
+    {
+        Form1 form(*state, *utils);
+        EXPECT_EQ(&common::bridge::state(), state.get());
+        EXPECT_EQ(&common::bridge::utils(), utils.get());
+    }
+    EXPECT_NE(&common::bridge::state(), state.get());
+    EXPECT_NE(&common::bridge::utils(), utils.get());
+}
+
 TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {
-    progres window;
+    const common::WUtils texts;
+    progres window(texts);
     ASSERT_TRUE(window.Create(nullptr));
     struct Case {
         int steps;
@@ -471,19 +489,20 @@ TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     testsupport::ScriptedDialogs dialogs;
     home.installLanguageFiles(PELAGORDIN_LNG_DIR);
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=0\n");
-    ProgramState.reset();
+    MINFO programState;
+    common::WUtils utils;
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     dialogs.expectMessage("MAINFORM_STR220");
     QElapsedTimer timer;
     timer.start();
-    Form1 form(ProgramState);
+    Form1 form(programState, utils);
     ASSERT_TRUE(form.StartUp(""));
     form.show();
     RecordProperty("startup_ms", static_cast<int>(timer.elapsed()));
     std::printf("start-up to the shown main window: %lld ms\n", static_cast<long long>(timer.elapsed()));
     EXPECT_EQ(form.tabctrl_1->currentIndex(), 6);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("FIRSTTIME=0"), std::string::npos);
-    EXPECT_FALSE(ProgramState.firstStart);
+    EXPECT_FALSE(programState.firstStart);
 }
 
 // Step 26: the association is offered while it is missing, written on Yes, and then not offered
@@ -495,8 +514,9 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     const std::string settings = "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=0\n";
     testsupport::writeFile(home.file("Pelagordin.INI"), settings);
     auto start = [] {
-        ProgramState.reset();
-        Form1 form(ProgramState);
+        MINFO programState;
+        common::WUtils utils;
+        Form1 form(programState, utils);
         ASSERT_TRUE(form.StartUp(""));
         form.splashTimer->stop();
     };

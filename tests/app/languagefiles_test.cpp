@@ -119,7 +119,8 @@ TEST_P(LanguageFile, DiveComputerNamesFollowTheDocumentedModelCodes) {
     common::LangStore store;
     ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
               common::LangStore::LoadResult::Loaded);
-    common::wutils().Init(&store);
+    common::WUtils utils;
+    utils.Init(&store);
     const std::vector<std::pair<std::uint32_t, const char*>> names = {
         {28, "Aladin Air Twin"},  {62, "Aladin Sport Plus"},   {30, "Aladin Sport Plus"},
         {63, "Aladin Pro"},       {31, "Aladin Pro"},          {68, "Aladin Air Z"},
@@ -127,9 +128,8 @@ TEST_P(LanguageFile, DiveComputerNamesFollowTheDocumentedModelCodes) {
         {255, "Aladin Pro Ultra"}, {29, "Aladin"},             {61, "Aladin"},
         {64, "Aladin"},           {72, "Aladin"},
     };
-    for (const auto& [code, name] : names) EXPECT_EQ(common::wutils().GetModelName(code), name) << code;
-    EXPECT_EQ(common::wutils().GetModelName(100), store.lookup("GLOBAL_STR060"));
-    common::wutils().Reset();
+    for (const auto& [code, name] : names) EXPECT_EQ(utils.GetModelName(code), name) << code;
+    EXPECT_EQ(utils.GetModelName(100), store.lookup("GLOBAL_STR060"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::Values("Czech.LNG", "English.LNG"));

@@ -94,7 +94,6 @@ class Program : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         // Every test starts the program once; start-up offers the logbook association first.
@@ -108,7 +107,7 @@ protected:
 
     void start(const std::string& settings, const std::string& commandLine = "") {
         testsupport::writeFile(home.file("Pelagordin.INI"), settings);
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(commandLine));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
     }
@@ -127,12 +126,14 @@ protected:
     }
     void add(std::unique_ptr<logbook::DiveRecord> d) {
         logbook::DiveRecord* placed = d.get();
-        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
+        ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
         form->AddDiveToTree(placed, false, false);
     }
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
 };
 
@@ -147,18 +148,18 @@ TEST_F(Program, TheTreeInEveryViewType) {
     EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33",
                                                      "2001 - (3 dives)", "  05. March 09:08 - ?",
                                                      "  06. March 09:08 - Krk", "  09. September 01:47 - Istrie"}));
-    EXPECT_EQ(ProgramState.shownCount, 4);
+    EXPECT_EQ(programState.shownCount, 4);
 
-    ProgramState.treeViewType = 3;
+    programState.treeViewType = 3;
     form->RebuildDiveTree();
     EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33", "? - (1 dive)",
                                                      "  ? - 2001  05. March 09:08", "Istrie - (1 dive)",
                                                      "  Baron - 2001  09. September 01:47", "Krk - (1 dive)",
                                                      "  Plic - 2001  06. March 09:08"}));
-    ProgramState.treeViewType = 2;
+    programState.treeViewType = 2;
     form->RebuildDiveTree();
     EXPECT_EQ(treeTexts()[3], "  2001  05. March 09:08 - ?");
-    ProgramState.treeViewType = 4;
+    programState.treeViewType = 4;
     form->RebuildDiveTree();
     EXPECT_EQ(treeTexts()[2], "2001 - (3 dives)");
     EXPECT_EQ(treeTexts()[5], "  09. September 01:47 - Baron");
@@ -166,7 +167,7 @@ TEST_F(Program, TheTreeInEveryViewType) {
 
 TEST_F(Program, AreasThatBeginAlikeKeepTheirOwnGroups) {
     startEnglish();
-    ProgramState.treeViewType = 2;
+    programState.treeViewType = 2;
     add(dive(1000000000, "Ab"));
     add(dive(1000100000, "A"));
     add(dive(1000200000, "A - B"));
@@ -182,11 +183,11 @@ TEST_F(Program, RebuildKeepsTheSelectedDiveAndDeletedDivesNeverShow) {
     auto gone = dive(1000200000);
     gone->deleted = true;
     logbook::DiveRecord* hidden = gone.get();
-    ASSERT_EQ(ProgramState.dives.insert(gone), logbook::DiveList::Inserted);
+    ASSERT_EQ(programState.dives.insert(gone), logbook::DiveList::Inserted);
     EXPECT_EQ(form->AddDiveToTree(hidden, false, false), 1);
     EXPECT_EQ(form->AddDiveToTree(nullptr, false, false), 3);
 
-    logbook::DiveRecord* second = &ProgramState.dives.at(1);
+    logbook::DiveRecord* second = &programState.dives.at(1);
     form->tv_1->setCurrentItem(form->FindDiveTreeItem(second));
     form->RebuildDiveTree();
     EXPECT_EQ(form->selectedDive(), second);
@@ -200,16 +201,16 @@ TEST_F(Program, RebuildKeepsTheSelectedDiveAndDeletedDivesNeverShow) {
 TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
     startEnglish();
     for (std::uint32_t s : {1000000000u, 1000100000u, 1000200000u}) add(dive(s));
-    ProgramState.diveCount = 3;
+    programState.diveCount = 3;
     QTreeWidgetItem* group = form->tv_1->topLevelItem(0);
     form->tv_1->setCurrentItem(group->child(1));
     form->DeleteDiveCommand();
     EXPECT_EQ(group->text(0), QStringLiteral("2001 - (2 dives)"));
-    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(2)) << "the neighbour is selected";
-    EXPECT_TRUE(ProgramState.dives.at(1).deleted);
-    EXPECT_EQ(ProgramState.diveCount, 2);
-    EXPECT_EQ(ProgramState.shownCount, 2);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(form->selectedDive(), &programState.dives.at(2)) << "the neighbour is selected";
+    EXPECT_TRUE(programState.dives.at(1).deleted);
+    EXPECT_EQ(programState.diveCount, 2);
+    EXPECT_EQ(programState.shownCount, 2);
+    EXPECT_TRUE(programState.logbookModified);
 
     form->tv_1->setCurrentItem(group);
     dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::No);
@@ -218,8 +219,8 @@ TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
     dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::Yes);
     form->DeleteDiveCommand();
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 0);
-    EXPECT_EQ(ProgramState.diveCount, 0);
-    EXPECT_EQ(ProgramState.shownCount, 0);
+    EXPECT_EQ(programState.diveCount, 0);
+    EXPECT_EQ(programState.shownCount, 0);
 }
 
 TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
@@ -238,18 +239,18 @@ TEST_F(Program, OpensTheCommandLineLogbookAndIgnoresAMissingOne) {
     const std::string other = home.file("Other.LGB");
     writeLogbook(other, {1000000000, 1000100000});
     startEnglish("", other);
-    EXPECT_EQ(ProgramState.logbookPath, other);
-    EXPECT_FALSE(ProgramState.isDefaultLogbook);
-    EXPECT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_EQ(programState.logbookPath, other);
+    EXPECT_FALSE(programState.isDefaultLogbook);
+    EXPECT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(programState.shownCount, 2);
     EXPECT_EQ(form->paneText(2), QStringLiteral("2/2"));
     form.reset();
 
-    ProgramState.reset();
+    programState.reset();
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     startEnglish("", home.file("missing.LGB"));
-    EXPECT_EQ(ProgramState.logbookPath, home.file("Pelagordin.LGB"));
-    EXPECT_TRUE(ProgramState.isDefaultLogbook);
+    EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
+    EXPECT_TRUE(programState.isDefaultLogbook);
 }
 
 TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
@@ -260,11 +261,11 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     const std::string before = testsupport::readFile(path);
 
     startEnglish();
-    EXPECT_TRUE(ProgramState.logbookReadOnly);
+    EXPECT_TRUE(programState.logbookReadOnly);
     EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos) << form->windowTitle().toStdString();
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
     dialogs.expectMessage("MAINFORM_STR228");
-    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_EQ(form->SaveLogbook(path, false, true), 0);
     EXPECT_EQ(testsupport::readFile(path), before);
@@ -275,8 +276,8 @@ TEST_F(Program, AnUnreadableLogbookIsReportedAndNeverOverwritten) {
     testsupport::writeFile(path, "these bytes are no logbook at all");
     dialogs.expectMessage("MAINFORM_STR260");
     startEnglish("[AUTOSAVE]\nENABLED=1\nPERIOD=0\n");
-    EXPECT_TRUE(ProgramState.logbookReadOnly);
-    ProgramState.logbookModified = true;
+    EXPECT_TRUE(programState.logbookReadOnly);
+    programState.logbookModified = true;
     form->OnAutosaveTick();
     EXPECT_EQ(testsupport::readFile(path), "these bytes are no logbook at all");
 }
@@ -295,10 +296,10 @@ TEST_F(Program, ALogbookCutShortIsReportedAndOpenedReadOnly) {
     ASSERT_FALSE(dialogs.messages().empty());
     const std::string& message = dialogs.messages().back().text;
     EXPECT_NE(message.find(path), std::string::npos) << message;
-    EXPECT_NE(message.find(std::to_string(ProgramState.dives.size())), std::string::npos) << message;
-    EXPECT_LT(ProgramState.dives.size(), 37u);
-    EXPECT_TRUE(ProgramState.logbookReadOnly);
-    ProgramState.logbookModified = true;
+    EXPECT_NE(message.find(std::to_string(programState.dives.size())), std::string::npos) << message;
+    EXPECT_LT(programState.dives.size(), 37u);
+    EXPECT_TRUE(programState.logbookReadOnly);
+    programState.logbookModified = true;
     form->OnAutosaveTick();
     EXPECT_EQ(testsupport::readFile(path), cut) << "no save makes the loss permanent";
 }
@@ -307,7 +308,7 @@ TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000}, "first");
     startEnglish();
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
 
     const std::string foreign = home.file("Notes.LGB");
     testsupport::writeFile(foreign, "these bytes are no logbook at all");
@@ -318,21 +319,21 @@ TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     const std::string& message = dialogs.messages().back().text;
     EXPECT_NE(message.find(foreign), std::string::npos) << message;
     EXPECT_NE(message.find("it is not a logbook"), std::string::npos) << message;
-    EXPECT_EQ(ProgramState.logbookPath, path);
-    EXPECT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(ProgramState.shownCount, 2);
-    EXPECT_EQ(ProgramState.logbookId, "first");
-    EXPECT_FALSE(ProgramState.logbookReadOnly);
-    EXPECT_TRUE(ProgramState.logbookModified) << "the changes still wait to be saved";
+    EXPECT_EQ(programState.logbookPath, path);
+    EXPECT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(programState.shownCount, 2);
+    EXPECT_EQ(programState.logbookId, "first");
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_TRUE(programState.logbookModified) << "the changes still wait to be saved";
 }
 
 TEST_F(Program, ALogbookMissingAtStartUpGetsItsOwnIdentityAndLock) {
     startEnglish();
-    ASSERT_FALSE(fs::exists(ProgramState.logbookPath));
-    EXPECT_FALSE(ProgramState.logbookId.empty());
-    EXPECT_FALSE(ProgramState.logbookReadOnly);
+    ASSERT_FALSE(fs::exists(programState.logbookPath));
+    EXPECT_FALSE(programState.logbookId.empty());
+    EXPECT_FALSE(programState.logbookReadOnly);
     platform::LogbookLock secondProgram;
-    EXPECT_FALSE(secondProgram.acquire(ProgramState.logbookId)) << "the running program holds the lock";
+    EXPECT_FALSE(secondProgram.acquire(programState.logbookId)) << "the running program holds the lock";
 }
 
 // The graph page sets the start of ascent in the dive; a commit of the details page (a tab change
@@ -380,21 +381,21 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     testsupport::ModalScript options;
     options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
     form->OpenLogbookCommand();
-    EXPECT_EQ(ProgramState.logbookPath, newPath + ".LGB");
-    EXPECT_TRUE(ProgramState.dives.empty());
-    EXPECT_NE(ProgramState.logbookId, "first-logbook");
-    EXPECT_FALSE(ProgramState.logbookReadOnly);
+    EXPECT_EQ(programState.logbookPath, newPath + ".LGB");
+    EXPECT_TRUE(programState.dives.empty());
+    EXPECT_NE(programState.logbookId, "first-logbook");
+    EXPECT_FALSE(programState.logbookReadOnly);
 
-    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(newPath + ".LGB"));
 
     // The same file chosen again: nothing happens at all.
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
     dialogs.answerFile(newPath + ".LGB");
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
     form->OpenLogbookCommand();
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified);
 }
 
 // Through Qt's real file dialog, not a scripted answer: the dialog itself must take a new name.
@@ -438,9 +439,9 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
     platform::setDialogService(&dialogs);
 
     EXPECT_FALSE(refused) << "the dialog refused a new name";
-    EXPECT_EQ(ProgramState.logbookPath, fresh);
-    EXPECT_FALSE(ProgramState.logbookReadOnly);
-    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_EQ(programState.logbookPath, fresh);
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_TRUE(programState.dives.empty());
 }
 
 TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
@@ -449,15 +450,15 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     const std::string second = home.file("Second.LGB");
     writeLogbook(second, {1200000000, 1200100000}, "second");
     startEnglish();
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::No);
     dialogs.answerFile(second);
     testsupport::ModalScript options;
     options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
     form->OpenLogbookCommand();
-    EXPECT_EQ(ProgramState.logbookPath, second);
-    EXPECT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_FALSE(ProgramState.logbookModified) << "answered No: the changes are dropped";
+    EXPECT_EQ(programState.logbookPath, second);
+    EXPECT_EQ(programState.dives.size(), 2u);
+    EXPECT_FALSE(programState.logbookModified) << "answered No: the changes are dropped";
     EXPECT_EQ(form->autosaveCounter(), 0);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
 }
@@ -466,10 +467,10 @@ TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000});
     startEnglish();
-    ASSERT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(form->LoadLogbook(path, ProgramState.diveCount), 0);
-    EXPECT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(ProgramState.diveCount, 2);
+    ASSERT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(form->LoadLogbook(path, programState.diveCount), 0);
+    EXPECT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(programState.diveCount, 2);
 }
 
 TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
@@ -479,11 +480,11 @@ TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
     ASSERT_EQ(form->tv_1->topLevelItemCount(), 3);
     form->tv_1->topLevelItem(1)->setExpanded(true);
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(2)->child(0));
-    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     form.reset();
 
-    ProgramState.reset();
+    programState.reset();
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     startEnglish();
     EXPECT_FALSE(form->tv_1->topLevelItem(0)->isExpanded());
@@ -495,14 +496,14 @@ TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
 TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     startEnglish();
     add(dive(1000000000));
-    ProgramState.logbookModified = true;
+    programState.logbookModified = true;
     const std::string copy = home.file("copy");
     dialogs.answerFile(copy);
-    ProgramState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(copy + ".LGB"));
-    EXPECT_EQ(ProgramState.logbookPath, home.file("Pelagordin.LGB"));
-    EXPECT_TRUE(ProgramState.logbookModified) << "its own file was not written";
+    EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
+    EXPECT_TRUE(programState.logbookModified) << "its own file was not written";
     EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
 }
 
@@ -511,12 +512,12 @@ TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
     const std::string chosen = home.file("Dives");
     dialogs.answerFolder(chosen);
     form->ChooseDirectoryCommand(1);
-    EXPECT_EQ(ProgramState.archiveDir, chosen + "/");
+    EXPECT_EQ(programState.archiveDir, chosen + "/");
     EXPECT_EQ(form->browseFolder.startFolder(), home.path().string()) << "the old folder without its slash";
     dialogs.answerFolder(std::nullopt);
     form->ChooseDirectoryCommand(1);
     EXPECT_EQ(form->browseFolder.startFolder(), chosen);
-    EXPECT_EQ(ProgramState.archiveDir, chosen + "/");
+    EXPECT_EQ(programState.archiveDir, chosen + "/");
 }
 
 TEST_F(Program, ArchiveCopyIsNamedByTheClockAndNeverOverwrites) {
@@ -551,7 +552,7 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     form->OnAutosaveTick();
     form->DispatchRequest();
     EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
-    ProgramState.postRequest(REQUEST_REFRESH);
+    programState.postRequest(REQUEST_REFRESH);
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
     EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("Ready"));
@@ -560,9 +561,9 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     // The next start, with the folder in place, makes the copy and stores its time.
     fs::remove(archive);
     fs::create_directories(archive);
-    ProgramState.reset();
+    programState.reset();
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);  // the logbook association, again
-    form = std::make_unique<Form1>(ProgramState);
+    form = std::make_unique<Form1>(programState, utils);
     ASSERT_TRUE(form->StartUp(""));
     EXPECT_EQ(testsupport::readFile(archive + "/20261214152712.LGB"), testsupport::readFile(logbookPath));
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"), std::string::npos);
@@ -587,14 +588,14 @@ TEST_P(CloseQuery, AsksWhatTheLogbookNeeds) {
     start(std::string("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nBATTERY=0\nENDQUESTION=") + (c.askOnExit ? "1" : "0") +
           "\n[FILES]\nDOARCHIVE=0\n");
     add(dive(1000000000));
-    ProgramState.logbookModified = c.modified;
-    ProgramState.logbookReadOnly = c.readOnly;
-    if (c.failingSave) ProgramState.logbookPath = home.file("missing/Pelagordin.LGB");
+    programState.logbookModified = c.modified;
+    programState.logbookReadOnly = c.readOnly;
+    if (c.failingSave) programState.logbookPath = home.file("missing/Pelagordin.LGB");
     for (const auto& [key, answer] : c.script) dialogs.expectMessage(key, answer);
     const std::string settingsBefore = testsupport::readFile(home.file("Pelagordin.INI"));
 
     EXPECT_EQ(form->OnCloseQuery(), !c.closes) << c.name;
-    EXPECT_EQ(fs::exists(ProgramState.logbookPath), c.saved) << c.name;
+    EXPECT_EQ(fs::exists(programState.logbookPath), c.saved) << c.name;
     const std::string settingsAfter = testsupport::readFile(home.file("Pelagordin.INI"));
     EXPECT_EQ(settingsAfter.find("STSWINX") != std::string::npos, c.closes) << c.name;
     if (!c.closes) EXPECT_EQ(settingsAfter, settingsBefore) << c.name;
@@ -619,9 +620,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
     start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n");
-    ProgramState.computer.batteryLevel = 30;
+    programState.computer.batteryLevel = 30;
     EXPECT_FALSE(form->OnCloseQuery());
-    ProgramState.computer.batteryLevel = 29;
+    programState.computer.batteryLevel = 29;
     dialogs.expectMessage("MAINFORM_STR126");
     EXPECT_FALSE(form->OnCloseQuery());
     EXPECT_EQ(dialogs.messages().back().text, "The dive computer's battery is below 30 %. Please replace it.");
@@ -634,8 +635,8 @@ TEST_F(Program, ClosingShutsDownInOrder) {
     form->trayAvailable = [] { return true; };
     add(dive(1000000000));
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
-    ProgramState.decoProfile = common::WUtils::BuildDecoProfile(ProgramState.dives.at(0).samples);
-    ProgramState.decoProfile.push_back({10, 60});
+    programState.decoProfile = common::WUtils::BuildDecoProfile(programState.dives.at(0).samples);
+    programState.decoProfile.push_back({10, 60});
     form->show();
     form->showMinimized();
     QApplication::processEvents();
@@ -646,12 +647,12 @@ TEST_F(Program, ClosingShutsDownInOrder) {
 
     std::vector<std::string> steps;
     form->shutdownStep = [&](const char* step) {
-        const bool dives = !ProgramState.dives.empty();
-        const bool texts = !ProgramState.langEntries.empty();
+        const bool dives = !programState.dives.empty();
+        const bool texts = !programState.langEntries.empty();
         const bool timers = form->requestTimer->isActive() || form->autosaveTimer->isActive() ||
                             form->clockTimer->isActive();
         steps.push_back(std::string(step) + (form->trayIconShown() ? " icon" : "") + (texts ? " texts" : "") +
-                        (form->tabForm1->shownDive() ? " page" : "") + (!ProgramState.decoProfile.empty() ? " deco" : "") +
+                        (form->tabForm1->shownDive() ? " page" : "") + (!programState.decoProfile.empty() ? " deco" : "") +
                         (dives ? " dives" : "") + (timers ? " timers" : ""));
     };
     EXPECT_TRUE(form->close());
@@ -718,7 +719,7 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     });
     dialogs.expectMessage("MAINFORM_STR220");
     start("");
-    EXPECT_EQ(ProgramState.language, 1);
+    EXPECT_EQ(programState.language, 1);
     EXPECT_EQ(form->tabctrl_1->currentIndex(), 6);
     EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
     const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
@@ -740,7 +741,7 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
     logbook::SaveReport report;
     ASSERT_EQ(logbook::saveLogbook(home.file("Pelagordin.LGB"), header, dives, true, report), logbook::SaveOk);
     startEnglish("[FILES]\nPACKDATAFILE=1\n");
-    EXPECT_EQ(ProgramState.shownCount, 10000);
+    EXPECT_EQ(programState.shownCount, 10000);
     EXPECT_EQ(form->paneText(2), QStringLiteral("10000/10000"));
     // Every dive has its item in its year's group, in the order of the list, and each group's
     // label counts its children.
@@ -754,7 +755,7 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
             const QTreeWidgetItem* item = group->child(j);
             const logbook::DiveRecord* d = form->diveOfItem(item);
             ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d, &ProgramState.dives.at(static_cast<std::size_t>(items)));
+            EXPECT_EQ(d, &programState.dives.at(static_cast<std::size_t>(items)));
             EXPECT_EQ(form->FindDiveTreeItem(d), item);
             EXPECT_GT(d->startTime, previous);
             previous = d->startTime;

@@ -15,7 +15,6 @@
 namespace {
 
 using common::WUtils;
-using common::wutils;
 using logbook::ProfileSample;
 
 std::string t(int number) {
@@ -31,38 +30,38 @@ protected:
         testsupport::writeFile(dir.file("English.LNG"), file);
         ASSERT_EQ(common::LangStore::load(dir.file("English.LNG"), store),
                   common::LangStore::LoadResult::Loaded);
-        wutils().Init(&store);
+        utils.Init(&store);
     }
-    void TearDown() override { wutils().Reset(); }
 
     testsupport::TempDir dir;
     common::LangStore store;
+    WUtils utils;
 };
 
 TEST_F(WUtilsTest, LookupNeedsABoundNonEmptyStore) {
-    EXPECT_EQ(wutils().GetLangText("GLOBAL_STR050"), "T050");
-    EXPECT_EQ(wutils().GetLangText("global_str113"), "T113");
-    EXPECT_EQ(wutils().GetLangText("GLOBAL_STR114"), "?GLOBAL_STR114");
+    EXPECT_EQ(utils.GetLangText("GLOBAL_STR050"), "T050");
+    EXPECT_EQ(utils.GetLangText("global_str113"), "T113");
+    EXPECT_EQ(utils.GetLangText("GLOBAL_STR114"), "?GLOBAL_STR114");
     const common::LangStore empty;
-    wutils().Init(&empty);
-    EXPECT_EQ(wutils().GetLangText("GLOBAL_STR050"), "NoLangSet");
-    wutils().Reset();
-    EXPECT_EQ(wutils().GetLangText("GLOBAL_STR050"), "NoOwner");
-    EXPECT_EQ(wutils().GetModelName(28), "NoOwner");
+    utils.Init(&empty);
+    EXPECT_EQ(utils.GetLangText("GLOBAL_STR050"), "NoLangSet");
+    utils.Reset();
+    EXPECT_EQ(utils.GetLangText("GLOBAL_STR050"), "NoOwner");
+    EXPECT_EQ(utils.GetModelName(28), "NoOwner");
 }
 
 TEST_F(WUtilsTest, NoticeOnlyWhenTheWalkLimitEndsTheSearch) {
     std::vector<std::string> notices;
-    wutils().SetNotice([&](const std::string& caption, const std::string& text) {
+    utils.SetNotice([&](const std::string& caption, const std::string& text) {
         notices.push_back(caption + "|" + text);
     });
-    EXPECT_EQ(wutils().GetLangText("MISSING"), "?MISSING");
+    EXPECT_EQ(utils.GetLangText("MISSING"), "?MISSING");
     EXPECT_TRUE(notices.empty());
 
     common::LangStore big;
     for (int i = 0; i < 50000; ++i) big.append(common::formatText("K%05d", i), "x");
-    wutils().Init(&big);
-    EXPECT_EQ(wutils().GetLangText("MISSING"), "?MISSING");
+    utils.Init(&big);
+    EXPECT_EQ(utils.GetLangText("MISSING"), "?MISSING");
     EXPECT_EQ(notices,
               std::vector<std::string>{"IDLANGTEXT NOT FOUND|ID: MISSING not found\nContact your dealer."});
 }
@@ -103,7 +102,7 @@ TEST_F(WUtilsTest, CodeTexts) {
         {"source", &WUtils::GetSourceText, 0, t(113)},
         {"source", &WUtils::GetSourceText, 6, t(113)},
     };
-    for (const Case& c : cases) EXPECT_EQ((wutils().*c.get)(c.code), c.expected) << c.what << ' ' << c.code;
+    for (const Case& c : cases) EXPECT_EQ((utils.*c.get)(c.code), c.expected) << c.what << ' ' << c.code;
 }
 
 TEST_F(WUtilsTest, BitSetTexts) {
@@ -126,7 +125,7 @@ TEST_F(WUtilsTest, BitSetTexts) {
         {&WUtils::GetAlarmText, bit(0) | bit(4), t(104) + " " + t(106)},
         {&WUtils::GetAlarmText, bit(1) | bit(2), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ((wutils().*c.get)(c.bits), c.expected) << std::hex << c.bits;
+    for (const Case& c : cases) EXPECT_EQ((utils.*c.get)(c.bits), c.expected) << std::hex << c.bits;
 }
 
 TEST(WUtilsNumbersTest, HoursMinutesAndRounding) {

@@ -80,17 +80,14 @@ DiveRecord square(double depth, int samples) {
 }
 
 std::string text(const QLabel* l) { return l->text().toStdString(); }
-std::string lang(const char* key) { return common::wutils().GetLangText(key); }
-
 class DecoPage : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
         const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&ProgramState.langEntries);
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm3>();
+        page = std::make_unique<TabForm3>(state, utils);
         page->resize(660, 650);
         page->SetTables(&tables);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
@@ -103,9 +100,13 @@ protected:
 
     void moveTo(int position) { page->slider_1->setValue(position); }
 
+    std::string lang(const char* key) const { return utils.GetLangText(key); }
+
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
     deco::DecoTables tables;
+    MINFO state;
+    common::WUtils utils;
     std::unique_ptr<TabForm3> page;
 };
 
@@ -248,11 +249,11 @@ TEST_F(DecoPage, TheEndTimeCommandPutsAFreeCursorBack) {
 // Lines of the print grid at which each text was printed, on the recording canvas.
 class PrintedPage {
 public:
-    explicit PrintedPage(const deco::DecoPageTexts& texts, const DiveRecord& dive) : canvas_(800, 1260) {
-        common::WUtils& utils = common::wutils();
-        utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
+    PrintedPage(common::WUtils& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
+        : canvas_(800, 1260) {
+            utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
         deco::printDecoPage(utils, dive, "/home/diver/Pelagordin.LGB", texts,
-                            [](std::string_view key) { return common::wutils().GetLangText(key); });
+                            [&utils](std::string_view key) { return utils.GetLangText(key); });
         cellHeight_ = utils.GetCellHeight();
         cellWidth_ = utils.GetCellWidth();
         utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
@@ -282,7 +283,7 @@ TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) 
     DiveRecord d = square(18.0, 120);
     d.bottomTime = 2400;
     page->SetDive(&d);
-    const PrintedPage printed(page->pageTexts(), d);
+    const PrintedPage printed(utils, page->pageTexts(), d);
     EXPECT_EQ(printed.lineOf(lang("DECO_TEXT018")), 22);
     EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 25);
     EXPECT_EQ(printed.lineOf(lang("DECO_PRT005")), 11);
@@ -304,7 +305,7 @@ TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
     ASSERT_EQ(page->lb_1->count(), 5);
     deco::DecoPageTexts texts = page->pageTexts();
     texts.lb_1.insert(texts.lb_1.begin(), "Stop at 9 m: 1 min");  // three stops and the violation
-    const PrintedPage printed(texts, d);
+    const PrintedPage printed(utils, texts, d);
     EXPECT_EQ(printed.lineOf("Stop at 9 m"), 24);
     EXPECT_EQ(printed.lineOf(lang("DECO_STR015")), 29);
     EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 31);
@@ -314,7 +315,7 @@ TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
     none.diveLength = 1200;
     none.maxDepth = 12;
     page->SetDive(&none);
-    const PrintedPage withoutSamples(page->pageTexts(), none);
+    const PrintedPage withoutSamples(utils, page->pageTexts(), none);
     EXPECT_EQ(withoutSamples.lineOf(lang("DECO_TEXT016")), -1);
     EXPECT_EQ(withoutSamples.lineOf(lang("DECO_TEXT017")), -1);
 }
@@ -332,7 +333,7 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     d.profileLength = 3300;
     page->SetDive(&d);
     moveTo(151);
-    ProgramState.textPrintFont = "10.Courier New";
+    state.textPrintFont = "10.Courier New";
     const std::string pdf = testsupport::printTarget(home, "deco-print.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
@@ -355,14 +356,14 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[1].titleKey, "MSG_HEAD001");
     EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
-    EXPECT_EQ(common::wutils().printGrid().canvas(), nullptr);
+    EXPECT_EQ(utils.printGrid().canvas(), nullptr);
 }
 
 TEST_F(DecoPage, Screenshot) {
     if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     for (const char* language : {"English", "Czech"}) {
         const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         page->ApplyTexts();
         DiveRecord d = square(18.0, 200);
         d.profileLength = 3300;
@@ -385,11 +386,10 @@ protected:
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        ProgramState.reset();
         platform::setClock([] { return std::time_t{1797262032}; });
     }
     void start() {
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(state, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
         form->autosaveTimer->stop();
@@ -404,6 +404,8 @@ protected:
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO state;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
 };
 
@@ -423,35 +425,35 @@ TEST_F(DecoTablesOfTheMainWindow, AMissingFileAtStartUpIsReportedAndLeavesNoTabl
 
 TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWasRead) {
     start();
-    const std::string shipped = ProgramState.decoTablePath;
+    const std::string shipped = state.decoTablePath;
     testsupport::writeFile(home.file("small.dct"), table);
 
     // A file that does not exist: reported, the tables and the path stay.
     dialogs.answerFile(home.file("none.dct"));
     dialogs.expectMessage("MAINFORM_STR176");
-    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
-    EXPECT_EQ(ProgramState.decoTablePath, shipped);
+    EXPECT_EQ(state.decoTablePath, shipped);
 
     // The same file in other letters: nothing happens.
     std::string upper = shipped;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     dialogs.answerFile(upper);
-    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
-    EXPECT_EQ(ProgramState.decoTablePath, shipped);
+    EXPECT_EQ(state.decoTablePath, shipped);
 
     // Cancelled: nothing.
     dialogs.answerFile(std::nullopt);
-    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
 
     dialogs.answerFile(home.file("small.dct"));
-    ProgramState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 1u);
-    EXPECT_EQ(ProgramState.decoTablePath, home.file("small.dct"));
+    EXPECT_EQ(state.decoTablePath, home.file("small.dct"));
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("small.dct"), std::string::npos)
         << "the new path is saved";
 }

@@ -42,17 +42,15 @@ const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
     "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
 
-std::string lang(const char* key) { return common::wutils().GetLangText(key); }
 
 class PlannerPage : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
         const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&ProgramState.langEntries);
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm7>();
+        page = std::make_unique<TabForm7>(state, utils);
         page->resize(700, 620);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
         page->SetTables(&tables);
@@ -86,9 +84,13 @@ protected:
         return out;
     }
 
+    std::string lang(const char* key) const { return utils.GetLangText(key); }
+
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
     deco::DecoTables tables;
+    MINFO state;
+    common::WUtils utils;
     std::unique_ptr<TabForm7> page;
 };
 
@@ -149,7 +151,6 @@ TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
 }
 
 TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
-    ProgramState.reset();
     wiDivePlanStop d(nullptr);
     d.StepDepth(-1);  // from 0.0: below 0.1
     EXPECT_EQ(d.textb_hloubka->text().toStdString(), "999.90");
@@ -210,7 +211,7 @@ TEST_F(PlannerPage, DecoListShowsTheSummary) {
         d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
     });
     page->OnToolbarCommand(105, 2);
-    EXPECT_EQ(shown, page->plan().SummaryLines([](std::string_view k) { return common::wutils().GetLangText(k); }));
+    EXPECT_EQ(shown, page->plan().SummaryLines([this](std::string_view k) { return utils.GetLangText(k); }));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), lang("PLAN_TEXT021"));
 }
@@ -219,7 +220,7 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
     click(at(60, 12.0));
     click(at(900, 12.0));
     const auto before = users();
-    ProgramState.planDir = home.path().string();
+    state.planDir = home.path().string();
     dialogs.answerFile(home.file("mine"));
     page->OnToolbarCommand(102, 2);
     ASSERT_TRUE(fs::exists(home.file("mine.DPF")));
@@ -245,10 +246,9 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     click(at(20, 12.0));
     click(at(1500, 12.0));
     pages::RecordingCanvas canvas(800, 1260);
-    common::WUtils& utils = common::wutils();
     utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
     int pages = 1;
-    deco::printPlan(utils, page->plan(), [](std::string_view k) { return common::wutils().GetLangText(k); },
+    deco::printPlan(utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
                     [&pages] { ++pages; });
     utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     EXPECT_EQ(pages, 1);
@@ -257,7 +257,7 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     EXPECT_NE(canvas.findText("1 - 2"), nullptr);
     EXPECT_FALSE(canvas.ops(pages::RecordingCanvas::Op::Ellipse).empty());
 
-    ProgramState.textPrintFont = "10.Courier New";
+    state.textPrintFont = "10.Courier New";
     const std::string pdf = testsupport::printTarget(home, "plan-print.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);

@@ -40,16 +40,15 @@ protected:
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        ProgramState.logbookModified = false;
+        programState.logbookModified = false;
     }
     void TearDown() override {
         form.reset();
@@ -88,9 +87,9 @@ protected:
         auto d = std::make_unique<logbook::DiveRecord>();
         d->startTime = 1000000000;
         d->computerSerial = 777;
-        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-        ProgramState.diveCount = 1;
-        ProgramState.computer.serial = 777;
+        ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+        programState.diveCount = 1;
+        programState.computer.serial = 777;
     }
     // An image of one dive from computer 123456.
     testsupport::AladinImageBuilder otherComputer() {
@@ -103,6 +102,8 @@ protected:
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
 };
@@ -112,25 +113,25 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     answer({"cb_1"}, "qcomp.png");
     Shown first;
     readReport(first, "importwin-real-image.png");
-    ProgramState.postRequest(REQUEST_LOAD_ARW);
+    programState.postRequest(REQUEST_LOAD_ARW);
     form->DispatchRequest();
 
     EXPECT_EQ(dialogs.log(), std::vector<std::string>{"file:Load dives from an ARW file"});
     EXPECT_EQ(first.counts, (std::vector<std::string>{"37 dives", "37 dives", "0 dives"}));
     EXPECT_FALSE(first.refusedEnabled);
     EXPECT_FALSE(first.listEnabled);
-    ASSERT_EQ(ProgramState.dives.size(), 37u);
-    EXPECT_EQ(ProgramState.diveCount, 37);
-    EXPECT_TRUE(ProgramState.logbookModified);
-    EXPECT_EQ(ProgramState.computer.serial, 1388683);
-    EXPECT_EQ(ProgramState.computer.model, 63);
-    EXPECT_EQ(ProgramState.computer.batteryLevel, 61);
-    EXPECT_EQ(ProgramState.computer.deviceDiveCounter, 200);
+    ASSERT_EQ(programState.dives.size(), 37u);
+    EXPECT_EQ(programState.diveCount, 37);
+    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_EQ(programState.computer.serial, 1388683);
+    EXPECT_EQ(programState.computer.model, 63);
+    EXPECT_EQ(programState.computer.batteryLevel, 61);
+    EXPECT_EQ(programState.computer.deviceDiveCounter, 200);
     EXPECT_EQ(form->paneText(5), QStringLiteral("1388683"));
-    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36)) << "the newest ring entry's dive is selected";
+    EXPECT_EQ(form->selectedDive(), &programState.dives.at(36)) << "the newest ring entry's dive is selected";
     EXPECT_EQ(form->progb_1->value(), 100);
 
-    ProgramState.logbookModified = false;
+    programState.logbookModified = false;
     Shown second;
     readReport(second, "importwin-real-image-again.png");
     form->LoadArwFile(realImage);
@@ -139,17 +140,17 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_FALSE(second.refusedEnabled);
     EXPECT_TRUE(second.listEnabled) << "the not-newer dives are listed, hidden";
     EXPECT_EQ(second.rows, 0);
-    EXPECT_EQ(ProgramState.dives.size(), 37u);
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.dives.size(), 37u);
+    EXPECT_FALSE(programState.logbookModified);
 }
 
 TEST_F(AladinImport, ACancelledFileDialogEndsTheRequestSilently) {
     dialogs.answerFile(std::nullopt);
-    ProgramState.postRequest(REQUEST_LOAD_ARW);
+    programState.postRequest(REQUEST_LOAD_ARW);
     form->DispatchRequest();
     EXPECT_EQ(dialogs.log().size(), 1u);
-    EXPECT_TRUE(ProgramState.dives.empty());
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.dives.empty());
+    EXPECT_FALSE(programState.logbookModified);
 }
 
 TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
@@ -176,9 +177,9 @@ TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
         form->LoadArwFile(c.path);
         EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
         EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Stop);
-        EXPECT_EQ(ProgramState.dives.size(), 1u) << c.path;
-        EXPECT_EQ(ProgramState.computer.serial, 777);
-        EXPECT_FALSE(ProgramState.logbookModified);
+        EXPECT_EQ(programState.dives.size(), 1u) << c.path;
+        EXPECT_EQ(programState.computer.serial, 777);
+        EXPECT_FALSE(programState.logbookModified);
     }
     EXPECT_EQ(dialogs.messages().front().text, "The file " + missing + " cannot be opened.");
     EXPECT_EQ(modals.handled(), 0) << "no question and no report";
@@ -202,13 +203,13 @@ TEST_P(AladinAnswer, DecidesTheLogbooksComputerAndTheMatches) {
     Shown shown;
     readReport(shown);
     form->LoadArwFile(path);
-    ASSERT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(ProgramState.computer.serial, c.serial);
-    EXPECT_EQ(ProgramState.dives.at(1).computerMatch, c.newMatch);
-    EXPECT_EQ(ProgramState.dives.at(0).computerMatch, c.ownMatch);
-    EXPECT_EQ(ProgramState.dives.at(1).computerSerial, 123456);
-    EXPECT_EQ(ProgramState.dives.at(1).samples.size(), 3u);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    ASSERT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(programState.computer.serial, c.serial);
+    EXPECT_EQ(programState.dives.at(1).computerMatch, c.newMatch);
+    EXPECT_EQ(programState.dives.at(0).computerMatch, c.ownMatch);
+    EXPECT_EQ(programState.dives.at(1).computerSerial, 123456);
+    EXPECT_EQ(programState.dives.at(1).samples.size(), 3u);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(shown.counts[1], "1 dive");
 }
 
@@ -229,10 +230,10 @@ TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
     modals.expect("qcomp", [](QDialog& d) { d.close(); });
     form->LoadArwFile(path);
     EXPECT_EQ(modals.handled(), 2) << "no report either time";
-    EXPECT_EQ(ProgramState.dives.size(), 1u);
-    EXPECT_EQ(ProgramState.dives.at(0).computerMatch, 0);
-    EXPECT_EQ(ProgramState.computer.serial, 777);
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.dives.size(), 1u);
+    EXPECT_EQ(programState.dives.at(0).computerMatch, 0);
+    EXPECT_EQ(programState.computer.serial, 777);
+    EXPECT_FALSE(programState.logbookModified);
 }
 
 TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
@@ -241,14 +242,14 @@ TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
 
     testsupport::AladinImageBuilder b = otherComputer();
     b.seal();
-    ProgramState.computer.serial = 123456;
-    ProgramState.presetTank = 15;
+    programState.computer.serial = 123456;
+    programState.presetTank = 15;
     Shown shown;
     readReport(shown);
     form->ConvertAladinImage(b.buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
-    ASSERT_EQ(ProgramState.dives.size(), 1u);
-    EXPECT_EQ(ProgramState.dives.at(0).source, logbook::SourcePlugin);
-    EXPECT_EQ(ProgramState.dives.at(0).tankVolume, 15);
+    ASSERT_EQ(programState.dives.size(), 1u);
+    EXPECT_EQ(programState.dives.at(0).source, logbook::SourcePlugin);
+    EXPECT_EQ(programState.dives.at(0).tankVolume, 15);
 }
 
 }  // namespace

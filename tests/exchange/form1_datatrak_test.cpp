@@ -38,16 +38,15 @@ protected:
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        ProgramState.reset();
         common::resetNameTables();
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        ProgramState.computer.serial = 4711;
-        ProgramState.logbookModified = false;
+        programState.computer.serial = 4711;
+        programState.logbookModified = false;
     }
     void TearDown() override {
         form.reset();
@@ -55,16 +54,18 @@ protected:
     }
 
     void addDive(std::unique_ptr<logbook::DiveRecord> d) {
-        ASSERT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-        ProgramState.diveCount = ProgramState.dives.liveCount();
+        ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+        programState.diveCount = programState.dives.liveCount();
     }
     void run(int request) {
-        ProgramState.postRequest(request);
+        programState.postRequest(request);
         form->DispatchRequest();
     }
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
 };
@@ -91,11 +92,11 @@ TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
     run(REQUEST_IMPORT_LOG);
 
     EXPECT_EQ(counts, "2 dives/2 dives");
-    ASSERT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(ProgramState.dives.at(1).site, "Jackson Reef");
-    EXPECT_EQ(ProgramState.shownCount, 2);
-    EXPECT_TRUE(ProgramState.logbookModified);
-    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(1)) << "the last record's dive is selected";
+    ASSERT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(programState.dives.at(1).site, "Jackson Reef");
+    EXPECT_EQ(programState.shownCount, 2);
+    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_EQ(form->selectedDive(), &programState.dives.at(1)) << "the last record's dive is selected";
 }
 
 TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
@@ -110,8 +111,8 @@ TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
     dialogs.answerFile(home.file("missing.LOG"));
     dialogs.expectMessage("MAINFORM_STR153");
     run(REQUEST_IMPORT_LOG);
-    EXPECT_TRUE(ProgramState.dives.empty());
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.dives.empty());
+    EXPECT_FALSE(programState.logbookModified);
 
     // Keeping the deleted dives ends the import before any dialog.
     auto deleted = diveAt(1000000000, "Old", "Old");
@@ -120,7 +121,7 @@ TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
     dialogs.expectMessage("MAINFORM_STR149", platform::MessageAnswer::No);
     dialogs.expectMessage("MAINFORM_STR150");
     run(REQUEST_IMPORT_LOG);
-    EXPECT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_EQ(programState.dives.size(), 1u);
 }
 
 TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
@@ -131,25 +132,25 @@ TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
     addDive(diveAt(1489000000, "Chorvatsko", "Žlutá skála"));
     for (int viewType = 0; viewType <= 4; ++viewType) {
         SCOPED_TRACE(viewType);
-        ProgramState.treeViewType = viewType;
+        programState.treeViewType = viewType;
         form->RebuildDiveTree();
         const std::string out = home.file("export" + std::to_string(viewType));
         dialogs.expectMessage("MAINFORM_STR203");
         dialogs.answerFile(out);
         run(REQUEST_EXPORT_LOG);
 
-        const auto order = divetree::treeOrder(ProgramState.dives, viewType, nullptr);
+        const auto order = divetree::treeOrder(programState.dives, viewType, nullptr);
         ASSERT_EQ(order.size(), 5u);
         EXPECT_EQ(testsupport::readFile(out + ".LOG"), bytesOf(exchange::exportDataTrak(order, 4711)));
     }
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified);
 }
 
 TEST_F(DataTrakCommands, ExportRefusesAReadOnlyOrEmptyTreeAndReportsAFailedWrite) {
-    ProgramState.logbookReadOnly = true;
+    programState.logbookReadOnly = true;
     dialogs.expectMessage("MAINFORM_STR228");
     run(REQUEST_EXPORT_LOG);
-    ProgramState.logbookReadOnly = false;
+    programState.logbookReadOnly = false;
     dialogs.expectMessage("MAINFORM_STR202");
     run(REQUEST_EXPORT_LOG);
 

@@ -110,10 +110,10 @@ protected:
     }
     void start() {
         form.reset();
-        ProgramState.reset();
+        programState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
         form->autosaveTimer->stop();
@@ -121,7 +121,7 @@ protected:
         form->splashTimer->stop();
     }
     void download() {
-        ProgramState.postRequest(REQUEST_DOWNLOAD);
+        programState.postRequest(REQUEST_DOWNLOAD);
         form->DispatchRequest();
     }
     void expectBox(const char* name) {
@@ -139,19 +139,21 @@ protected:
     testsupport::AladinPlayer player;
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
     std::string image;
 };
 
 TEST_F(Download, StartUpListsThePlugInBesideTheProgramAndChoosesIt) {
-    ASSERT_EQ(ProgramState.plugins.size(), 1u);
-    const common::PluginEntry& e = ProgramState.plugins.entries().front();
+    ASSERT_EQ(programState.plugins.size(), 1u);
+    const common::PluginEntry& e = programState.plugins.entries().front();
     EXPECT_EQ(e.displayName, "Uwatec Aladin");
     EXPECT_EQ(e.downloadId, 2000);
     EXPECT_EQ(e.modulePath, home.file("KOMX1.DLL"));
-    EXPECT_EQ(ProgramState.selectedPluginId, 2000);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.selectedPluginId, 2000);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")),
               "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;" + home.file("KOMX1.DLL") + "\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
     EXPECT_TRUE(form->menuItem(10007)->isEnabled());
@@ -180,10 +182,10 @@ TEST_F(Download, TheRealImageBecomesDivesAndTheDialogClosesByItself) {
     download();
     EXPECT_EQ(shots, 1);
     EXPECT_EQ(accepted, 37);
-    EXPECT_EQ(ProgramState.dives.size(), 37u);
-    EXPECT_EQ(ProgramState.computer.serial, 1388683);
-    EXPECT_EQ(form->selectedDive(), &ProgramState.dives.at(36));
-    EXPECT_EQ(ProgramState.dives.at(0).source, logbook::SourcePlugin);
+    EXPECT_EQ(programState.dives.size(), 37u);
+    EXPECT_EQ(programState.computer.serial, 1388683);
+    EXPECT_EQ(form->selectedDive(), &programState.dives.at(36));
+    EXPECT_EQ(programState.dives.at(0).source, logbook::SourcePlugin);
 }
 
 TEST_F(Download, TheImageIsAlsoSavedAsAnArwFile) {
@@ -265,7 +267,7 @@ TEST_F(Download, CancelBeforeOrDuringTheTransferAddsNothing) {
         expectBox("closingReminder");
         download();
         EXPECT_TRUE(driver.seen());
-        EXPECT_TRUE(ProgramState.dives.empty()) << before;
+        EXPECT_TRUE(programState.dives.empty()) << before;
         EXPECT_EQ(modals.handled(), before == 0 ? 1 : 2);
     }
 }
@@ -277,7 +279,7 @@ TEST_F(Download, EscapeCancelsAtOnceEvenBeforeThePortIsRead) {
     });
     expectBox("closingReminder");
     download();
-    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_TRUE(programState.dives.empty());
 }
 
 TEST_F(Download, AnUnpluggedAdapterIsAPortFailureAndCancelCloses) {
@@ -303,7 +305,7 @@ TEST_F(Download, AnUnpluggedAdapterIsAPortFailureAndCancelCloses) {
     });
     expectBox("closingReminder");
     download();
-    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_TRUE(programState.dives.empty());
 }
 
 TEST_F(Download, APortThatDoesNotOpenIsReportedAndCancelCloses) {
@@ -321,14 +323,14 @@ TEST_F(Download, APortThatDoesNotOpenIsReportedAndCancelCloses) {
     });
     expectBox("closingReminder");
     download();
-    EXPECT_TRUE(ProgramState.dives.empty());
+    EXPECT_TRUE(programState.dives.empty());
 }
 
 TEST_F(Download, WithoutAChosenPlugInTheCommandSaysSo) {
-    ProgramState.selectedPluginId = -1;
+    programState.selectedPluginId = -1;
     dialogs.expectMessage("MAINFORM_TEXT056");
     download();
-    ProgramState.selectedPluginId = 1000;  // not listed
+    programState.selectedPluginId = 1000;  // not listed
     dialogs.expectMessage("MAINFORM_TEXT056");
     download();
 }
@@ -344,8 +346,8 @@ TEST_F(Download, ALogbookWithoutAPlugInGetsTheFirstAtStartUp) {
     // The list file exists now, so the next start reads it and chooses nothing by itself.
     dialogs.expectMessage("MAINFORM_STR006");
     start();
-    EXPECT_EQ(ProgramState.selectedPluginId, 2000);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.selectedPluginId, 2000);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD005");
     EXPECT_EQ(form->tabctrl_1->currentIndex(), 6);
 }
@@ -369,7 +371,7 @@ protected:
         });
     }
     void registerPlugin() {
-        ProgramState.postRequest(REQUEST_ADD_PLUGIN);
+        programState.postRequest(REQUEST_ADD_PLUGIN);
         form->DispatchRequest();
     }
 };
@@ -390,14 +392,14 @@ TEST_F(Registration, ANamedPlugInJoinsTheListAndSurvivesARestart) {
         f.cb_ok->click();
     });
     registerPlugin();
-    ASSERT_EQ(ProgramState.plugins.size(), 2u);
-    EXPECT_EQ(ProgramState.selectedPluginId, 2000) << "a second plug-in changes no choice";
+    ASSERT_EQ(programState.plugins.size(), 2u);
+    EXPECT_EQ(programState.selectedPluginId, 2000) << "a second plug-in changes no choice";
 
     dialogs.expectMessage("MAINFORM_STR006");  // no logbook was saved with the choice
     start();
-    ASSERT_EQ(ProgramState.plugins.size(), 2u);
-    EXPECT_EQ(ProgramState.plugins.entries()[1].displayName, name.toStdString());
-    EXPECT_EQ(ProgramState.plugins.entries()[1].modulePath, home.file("fake_3000.DLL"));
+    ASSERT_EQ(programState.plugins.size(), 2u);
+    EXPECT_EQ(programState.plugins.entries()[1].displayName, name.toStdString());
+    EXPECT_EQ(programState.plugins.entries()[1].modulePath, home.file("fake_3000.DLL"));
 }
 
 TEST_F(Registration, RefusalsAddNothing) {
@@ -420,23 +422,23 @@ TEST_F(Registration, RefusalsAddNothing) {
 
     dialogs.answerFile(std::nullopt);
     registerPlugin();
-    EXPECT_EQ(ProgramState.plugins.size(), 2u);
-    EXPECT_EQ(ProgramState.plugins.entries()[1].displayName, "Three thousand");
+    EXPECT_EQ(programState.plugins.size(), 2u);
+    EXPECT_EQ(programState.plugins.entries()[1].displayName, "Three thousand");
 }
 
 TEST_F(Registration, TheFirstPlugInOfAnEmptyListIsChosen) {
     fs::remove(home.file("KOMX1.DLL"));
     fs::remove(home.file("DECOCMP.INI"));
     start();
-    ASSERT_TRUE(ProgramState.plugins.empty());
-    EXPECT_EQ(ProgramState.selectedPluginId, -1);
+    ASSERT_TRUE(programState.plugins.empty());
+    EXPECT_EQ(programState.selectedPluginId, -1);
     EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")), "[DECOCOMPUTERCOUNT]\nCOUNT=0\n");
-    ProgramState.logbookModified = false;
+    programState.logbookModified = false;
     dialogs.answerFile(fake("fake_dull"));
     describe(QStringLiteral("Dull"));
     registerPlugin();
-    EXPECT_EQ(ProgramState.selectedPluginId, 2001);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.selectedPluginId, 2001);
+    EXPECT_TRUE(programState.logbookModified);
 }
 
 }  // namespace

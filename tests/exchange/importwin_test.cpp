@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/wutils.h"

@@ -50,7 +50,7 @@ int mail(const Args& args) {
     }
     if (logbookPath.empty()) return usage();
 
-    MINFO& state = ProgramState;
+    MINFO state;
     const std::string programDir = platform::programDirectory();
     const platform::ProfileFile ini = settingsfile::open(programDir);
     settingsfile::readLanguage(ini, state);

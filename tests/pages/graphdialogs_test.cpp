@@ -37,19 +37,17 @@ void pressKey(QWidget* widget, Qt::Key key) {
 class GraphDialogs : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
         const std::string path = (std::filesystem::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&ProgramState.langEntries);
-        for (std::size_t i = 0; i < ProgramState.graphColours.size(); ++i)
-            ProgramState.graphColours[i] = Colour{static_cast<std::uint8_t>(i), 0, 0};
+        utils.Init(&state.langEntries);
+        for (std::size_t i = 0; i < state.graphColours.size(); ++i)
+            state.graphColours[i] = Colour{static_cast<std::uint8_t>(i), 0, 0};
     }
-    void TearDown() override {
-        common::wutils().Reset();
-        EXPECT_TRUE(dialogs.done());
-    }
+    void TearDown() override { EXPECT_TRUE(dialogs.done()); }
 
+    MINFO state;
+    common::WUtils utils;
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
 };
@@ -59,8 +57,8 @@ protected:
 TEST_F(GraphDialogs, ColourButtonCaptionsAreNeverCutOff) {
     for (const char* language : {"English.LNG", "Czech.LNG"}) {
         const std::string path = (std::filesystem::path(PELAGORDIN_LNG_DIR) / language).string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
-        grphcolor dialog;
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        grphcolor dialog(state, utils);
         for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
             if (button == dialog.cb_quit) continue;
             QStyleOptionButton option;
@@ -81,41 +79,41 @@ TEST_F(GraphDialogs, ColourButtonCaptionsAreNeverCutOff) {
 }
 
 TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
-    grphcolor dialog;
+    grphcolor dialog(state, utils);
     EXPECT_EQ(dialog.cb_termklima->text(), QStringLiteral("&Thermoclines"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Graph colours"));
-    EXPECT_EQ(dialog.cb_quit->text(), QString::fromStdString(common::wutils().GetLangText("CB_SELECT001")));
+    EXPECT_EQ(dialog.cb_quit->text(), QString::fromStdString(utils.GetLangText("CB_SELECT001")));
 
     // The thermocline button edits COLOR14; the three after it COLOR11 to COLOR13.
     const int editedColour[14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 10, 11, 12};
     for (int button = 0; button < 14; ++button) {
         dialogs.answerColour(platform::RgbColour{200, button, 300});
         dialog.colourButtons()[static_cast<std::size_t>(button)]->click();
-        EXPECT_EQ(ProgramState.graphColours[static_cast<std::size_t>(editedColour[button])],
+        EXPECT_EQ(state.graphColours[static_cast<std::size_t>(editedColour[button])],
                   (Colour{200, static_cast<std::uint8_t>(button), 44}))
             << "button " << button;
     }
 
-    const Colour before = ProgramState.graphColours[3];
+    const Colour before = state.graphColours[3];
     dialogs.answerColour(std::nullopt);
     dialog.cb_profile->click();
-    EXPECT_EQ(ProgramState.graphColours[3], before) << "cancelling the chooser changes nothing";
+    EXPECT_EQ(state.graphColours[3], before) << "cancelling the chooser changes nothing";
     EXPECT_EQ(dialogs.log().back(), "colour:Vyberte barvu...") << "the chooser's title is the same in every language";
     dialogs.answerColour(platform::RgbColour{before.red, before.green, before.blue});
     dialog.cb_profile->click();
-    EXPECT_EQ(ProgramState.graphColours[3], before) << "the preset colour confirmed is stored unchanged";
+    EXPECT_EQ(state.graphColours[3], before) << "the preset colour confirmed is stored unchanged";
 }
 
 TEST_F(GraphDialogs, ColourDialogClosesWithOneByButtonEnterOrEscapeAndKeepsItsChoices) {
     testsupport::ModalScript script;
-    grphcolor dialog;
+    grphcolor dialog(state, utils);
     dialogs.answerColour(platform::RgbColour{1, 2, 3});
     script.expect("grphcolor", [](QDialog& d) {
         static_cast<grphcolor*>(&d)->cb_termklima->click();
         pressKey(&d, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.Create(nullptr), 1);
-    EXPECT_EQ(ProgramState.graphColours[13], (Colour{1, 2, 3}));
+    EXPECT_EQ(state.graphColours[13], (Colour{1, 2, 3}));
 
     script.expect("grphcolor", [](QDialog& d) { static_cast<grphcolor*>(&d)->cb_quit->click(); });
     EXPECT_EQ(dialog.Create(nullptr), 1);
@@ -140,7 +138,7 @@ protected:
     }
 
     logbook::DiveRecord dive;
-    dcomment dialog;
+    dcomment dialog{utils};
 };
 
 TEST_F(LinkDialog, ListsTheFilesAndPreselectsTheLinkedOne) {

@@ -86,11 +86,10 @@ DiveRecord fullDive() {
 class DetailsPage : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
         common::resetNameTables();
         useLanguage("English.LNG");
-        page = std::make_unique<TabForm1>();
-        page->SetModifiedFlag(&ProgramState.logbookModified);
+        page = std::make_unique<TabForm1>(utils);
+        page->SetModifiedFlag(&state.logbookModified);
         page->SetTexts();
         page->ShowDive(nullptr);
         // The multi-line boxes wrap at the width they are shown with.
@@ -98,19 +97,17 @@ protected:
     }
     void TearDown() override {
         page.reset();
-        common::wutils().Reset();
         common::resetNameTables();
-        ProgramState.reset();
     }
 
     void useLanguage(const char* file) {
         ASSERT_EQ(
-            common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / file).string(), ProgramState.langEntries),
+            common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / file).string(), state.langEntries),
             common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&ProgramState.langEntries);
+        utils.Init(&state.langEntries);
         // The month and weekday names of the date line, as the main window puts them in.
-        auto numbered = [](int n) {
-            return common::wutils().GetLangText(common::formatText("MAINFORM_TEXT%03d", n));
+        auto numbered = [this](int n) {
+            return utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", n));
         };
         for (std::size_t i = 0; i < common::MonthNames.size(); ++i)
             common::MonthNames[i] = numbered(30 + int(i));
@@ -121,7 +118,7 @@ protected:
     // Shows dive and starts from an unmodified logbook.
     void show(DiveRecord& d) {
         page->ShowDive(&d);
-        ProgramState.logbookModified = false;
+        state.logbookModified = false;
     }
 
     static void type(QWidget* target, const QString& text) {
@@ -145,6 +142,8 @@ protected:
     }
 
     testsupport::ProgramHome home;
+    MINFO state;
+    common::WUtils utils;
     std::unique_ptr<TabForm1> page;
 };
 
@@ -160,7 +159,7 @@ TEST_F(DetailsPage, TheSourceGroupIsTitledInTheLanguageBeforeADiveIsShown) {
 TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     DiveRecord d = fullDive();
     page->ShowDive(&d);
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
     EXPECT_FALSE(page->filling());
 
     EXPECT_EQ(page->label_timedive->text(), qs("9 September 2001 at 01:47 (Sunday)"));
@@ -222,7 +221,7 @@ TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     DiveRecord expected = d;
     expected.consumption = 13.87;
     page->SaveDive();
-    EXPECT_FALSE(ProgramState.logbookModified) << "a commit marks nothing";
+    EXPECT_FALSE(state.logbookModified) << "a commit marks nothing";
     EXPECT_EQ(d.area, expected.area);
     EXPECT_EQ(d.site, expected.site);
     EXPECT_EQ(d.altitude, expected.altitude);
@@ -269,8 +268,8 @@ TEST_F(DetailsPage, CommitsTheUsersEditsIntoTheDiveShown) {
     page->checkbox_diveaction11->click();
     page->textb_comment->selectAll();
     type(page->textb_comment, qs("Vrak"));
-    EXPECT_TRUE(ProgramState.logbookModified);
-    ProgramState.logbookModified = false;
+    EXPECT_TRUE(state.logbookModified);
+    state.logbookModified = false;
 
     DiveRecord* shown = page->shownDive();
     DiveRecord next;
@@ -291,7 +290,7 @@ TEST_F(DetailsPage, CommitsTheUsersEditsIntoTheDiveShown) {
     EXPECT_EQ(d.activities, (1U << 0) | (1U << 8) | (1U << 11));
     EXPECT_EQ(d.comment, "Vrak");
     EXPECT_FALSE(d.isNew);
-    EXPECT_FALSE(ProgramState.logbookModified) << "showing the next dive marks nothing";
+    EXPECT_FALSE(state.logbookModified) << "showing the next dive marks nothing";
 }
 
 TEST_F(DetailsPage, EveryKindOfEditMarksTheLogbookAndShowingNeverDoes) {
@@ -321,9 +320,9 @@ TEST_F(DetailsPage, EveryKindOfEditMarksTheLogbookAndShowingNeverDoes) {
     for (const Edit& edit : edits) {
         DiveRecord d = fullDive();
         page->ShowDive(&d);
-        ProgramState.logbookModified = false;
+        state.logbookModified = false;
         edit.run(*page);
-        EXPECT_EQ(ProgramState.logbookModified, edit.marks) << edit.what;
+        EXPECT_EQ(state.logbookModified, edit.marks) << edit.what;
         page->ShowDive(nullptr);
     }
 }
@@ -340,7 +339,7 @@ TEST_F(DetailsPage, ComputesTheConsumptionFromHalfTheDepthOrTheProfilesMean) {
                                          "depth (10.0 m), at surface pressure"));
     EXPECT_EQ(page->textb_consum->text(), qs("150"));
     EXPECT_EQ(page->label_minconsum->text(), qs("12.50"));
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
 
     // A start pressure below the end pressure uses nothing.
     replaceText(page->textb_endpres, qs("250"));
@@ -359,7 +358,7 @@ TEST_F(DetailsPage, ATankChangeReachesTheDiveAtOnceAndRecomputes) {
     EXPECT_EQ(d.tankVolume, 15) << "written before any commit";
     EXPECT_EQ(page->label_minconsum->text(), qs("17.33"));  // 15 x 130 / 45 / 2.5
     EXPECT_NEAR(d.consumption, 1950.0 / 45.0 / 2.5, 1e-9);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(state.logbookModified);
     replaceText(page->textb_startpres, qs("170"));
     EXPECT_EQ(d.startPressure, 170);
     EXPECT_EQ(page->textb_consum->text(), qs("100"));
@@ -441,14 +440,14 @@ TEST_F(DetailsPage, ReadsTheBottomTimeOnlyWithinTheProfile) {
 
 TEST_F(DetailsPage, ShowBottomTimeShowsWhatTheGraphSet) {
     page->ShowBottomTime();  // no dive: nothing
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
     DiveRecord d = fullDive();
     show(d);
     d.bottomTime = 1 * 3600 + 5 * 60 + 59;
     page->ShowBottomTime();
     EXPECT_EQ(page->textb_bottomtime1->text(), qs("1"));
     EXPECT_EQ(page->textb_bottomtime2->text(), qs("5"));
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(state.logbookModified);
 }
 
 TEST_F(DetailsPage, OptionPairsShowOneButtonAndTheBitsAreRebuilt) {
@@ -490,7 +489,7 @@ TEST_F(DetailsPage, TheOtherActivityBoxOpensItsText) {
     EXPECT_EQ(page->focusWidget(), page->textb_actdesc);
     page->checkbox_diveaction12->click();
     EXPECT_FALSE(page->textb_actdesc->isEnabled());
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
 }
 
 TEST_F(DetailsPage, HistoryListsKeepEachTextOnceWhateverItsCaseInOrder) {
@@ -515,10 +514,10 @@ TEST_F(DetailsPage, HistoryListsKeepEachTextOnceWhateverItsCaseInOrder) {
 
     // A first item added to a history list does not replace the text the box shows.
     type(page->combo_partner, qs("Eva"));
-    ProgramState.logbookModified = false;
+    state.logbookModified = false;
     page->AddPartnerToHistory("Adam");
     EXPECT_EQ(page->combo_partner->currentText(), qs("Eva"));
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
     page->SaveDive();
     EXPECT_EQ(d.buddies, "Eva");
 }
@@ -542,7 +541,7 @@ TEST_F(DetailsPage, ClearsAndDisablesThePageWithoutADive) {
     EXPECT_EQ(page->textb_consum->text(), QString());
     EXPECT_TRUE(page->checkbox_diveaction12->isChecked()) << "buttons keep their marks";
     EXPECT_EQ(d.area, "Chorvatsko") << "the dive kept what was committed";
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
 }
 
 TEST_F(DetailsPage, ATextSetByTheProgramIsNeverCutButTypingStopsAtTheLimit) {
@@ -607,7 +606,7 @@ TEST_F(DetailsPage, TextsFollowTheLanguageAndKeepTheListSelections) {
     show(d);
     useLanguage("Czech.LNG");
     page->SetTexts();
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
     EXPECT_EQ(page->combo_weather->currentText(), qs("Mlha"));
     EXPECT_EQ(page->combo_suit->currentText(), qs("Mokrý"));
     EXPECT_EQ(page->label_1->text(), qs("Obla&st"));

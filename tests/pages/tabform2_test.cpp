@@ -643,7 +643,7 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     ProgramState.reset();
     common::resetNameTables();
     dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);
-    auto form = std::make_unique<Form1>(ProgramState);
+    auto form = std::make_unique<Form1>(ProgramState, common::wutils());
     ASSERT_TRUE(form->StartUp(""));
     for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
         t->stop();

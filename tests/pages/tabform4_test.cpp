@@ -63,22 +63,20 @@ int countPages(const std::string& pdf) {
 class FilesPage : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
         const std::string lng = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(lng, ProgramState.langEntries), common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&ProgramState.langEntries);
+        ASSERT_EQ(common::LangStore::load(lng, state.langEntries), common::LangStore::LoadResult::Loaded);
+        utils.Init(&state.langEntries);
         writePicture(home.file("reef.jpg"), 1600, 1200, "JPG");
         writePicture(home.file("turtle.bmp"), 300, 800, "BMP");
         testsupport::writeFile(home.file("notes.txt"), "Visibility 20 m.\nCurrent from the north.\n");
         testsupport::writeFile(home.file("log.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
         testsupport::writeFile(home.file("setup.bat"), "echo\n");
-        page = std::make_unique<TabForm4>();
+        page = std::make_unique<TabForm4>(state, utils);
         page->previewTimer->stop();  // the tests run the timer bodies themselves
         page->resize(651, 637);
     }
     void TearDown() override {
         page.reset();
-        common::wutils().Reset();
         EXPECT_TRUE(dialogs.done());
     }
     DiveRecord diveWith(const std::vector<std::string>& names) {
@@ -98,6 +96,8 @@ protected:
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO state;
+    common::WUtils utils;
     std::unique_ptr<TabForm4> page;
 };
 
@@ -172,8 +172,8 @@ TEST_F(FilesPage, AttachingCountsIdsSkipsKnownPathsAndAsksForTheTreeIcon) {
     page->toolbarButton(100)->trigger();
     EXPECT_EQ(dive.attachments.size(), 2u);
     EXPECT_EQ(dive.attachments[1].id, 2);
-    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(state.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
+    EXPECT_TRUE(state.logbookModified);
     EXPECT_EQ(page->lastFolder, home.path().string() + "/");
 
     dialogs.answerFile(home.file("REEF.JPG"));
@@ -199,14 +199,14 @@ TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelec
     page->ShowDive(&dive);
     page->lv_1->item(0)->setSelected(true);  // notes.txt
     page->lv_1->item(2)->setSelected(true);  // turtle.bmp
-    while (ProgramState.takeRequest() != 0) {}
+    while (state.takeRequest() != 0) {}
     page->popupItem(10001)->trigger();
     EXPECT_EQ(labels(), QStringList{"reef.jpg"});
     ASSERT_EQ(dive.attachments.size(), 1u);
     EXPECT_EQ(dive.samples[0].attachmentId, 1);
     EXPECT_EQ(dive.samples[1].attachmentId, 0);
     EXPECT_EQ(dive.samples[2].attachmentId, 0);
-    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
+    EXPECT_TRUE(state.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
     EXPECT_EQ(page->RemoveAttachmentAt(-1), -1);
     EXPECT_EQ(page->RemoveAttachmentAt(5), 1);
     EXPECT_EQ(dive.attachments.size(), 1u);
@@ -223,10 +223,10 @@ TEST_F(FilesPage, IconSizeTogglesBackAndPostsTheSettingsSave) {
     page->ShowDive(&dive);
     const QListView::ViewMode start = page->lv_1->viewMode();
     for (int i = 0; i < 2; ++i) {
-        while (ProgramState.takeRequest() != 0) {}
+        while (state.takeRequest() != 0) {}
         page->RunFileCommand(102, 2);
-        EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_SETTINGS));
-        EXPECT_EQ(page->toolbarButton(102)->isChecked(), ProgramState.largeFileIcons);
+        EXPECT_TRUE(state.isRequestWaiting(REQUEST_SAVE_SETTINGS));
+        EXPECT_EQ(page->toolbarButton(102)->isChecked(), state.largeFileIcons);
     }
     EXPECT_EQ(page->lv_1->viewMode(), start);
 }
@@ -240,7 +240,7 @@ TEST_F(FilesPage, MenuTextsCrossOverAndToolTipsFollowThem) {
 
 TEST_F(FilesPage, TheSmallSlideshowPagesThroughEveryFileAndStopsOnANewSelection) {
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
-    ProgramState.slideDelayMs = 0;
+    state.slideDelayMs = 0;
     page->show();
     page->ShowDive(&dive);
     select(1);  // reef.jpg
@@ -322,7 +322,7 @@ TEST_F(FilesPage, TheWallpaperGoesToANewFileInTheProgramFolderEachTime) {
 
 TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsIt) {
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
-    ProgramState.slideDelayMs = 60000;
+    state.slideDelayMs = 60000;
     page->ShowDive(&dive);
     select(2);  // turtle.bmp, the last picture
     page->RunFileCommand(106, 2);
@@ -362,7 +362,7 @@ TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsI
 
 class QuickView : public FilesPage {
 protected:
-    FormFastView view;
+    FormFastView view{utils};
 };
 
 TEST_F(QuickView, APictureSizesTheWindowAroundTheClickInsideTheScreen) {
@@ -439,7 +439,7 @@ TEST_F(FilesPage, Screenshots) {
     page->slideshowWindow->RequestClose();
     page->slideshowTimer->stop();
     page->slideshowWatchTimer->stop();
-    FormFastView view;
+    FormFastView view{utils};
     writePicture(home.file("small.jpg"), 180, 110, "JPG");
     view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
     view.SetClickPoint(400, 300);

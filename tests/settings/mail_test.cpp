@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/form1.h"
+#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
@@ -197,21 +198,20 @@ protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        ProgramState.logbookModified = false;
-        ProgramState.smtpServer = "127.0.0.1";
-        ProgramState.smtpEmail = "diver@example.org";
-        ProgramState.smtpName = "Jan";
-        ProgramState.targetAddress = "buddy@example.org";
-        ProgramState.sendAdv = false;
+        programState.logbookModified = false;
+        programState.smtpServer = "127.0.0.1";
+        programState.smtpEmail = "diver@example.org";
+        programState.smtpName = "Jan";
+        programState.targetAddress = "buddy@example.org";
+        programState.sendAdv = false;
         form->mailHooks.timeouts = {2000, 2000, 2000};
         form->mailHooks.runCommand = [this](const std::vector<std::string>& args, std::string& out) {
             commands.push_back(args);
@@ -232,19 +232,21 @@ protected:
         d->area = area;
         d->site = site;
         logbook::DiveRecord* dive = d.get();
-        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-        ++ProgramState.diveCount;
+        EXPECT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+        ++programState.diveCount;
         form->AddDiveToTree(dive, true, true);
         form->OnTreeSelect();
         return dive;
     }
     void run() {
-        ProgramState.postRequest(REQUEST_MAIL_REPORT);
+        programState.postRequest(REQUEST_MAIL_REPORT);
         form->DispatchRequest();
     }
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
     std::vector<std::vector<std::string>> commands;
@@ -271,7 +273,7 @@ TEST_F(MailCommand, ASentReportMarksTheDiveAndItsImage) {
     dialogs.expectMessage("MAINFORM_STR272");  // no dial-up connection listed
     run();
     EXPECT_EQ(dive->mailedTime, 1797262032u);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(form->tv_1->currentItem()->data(0, Form1::imageRole).toInt(), 5);
     EXPECT_EQ(commands.size(), 1u);
     const std::string got = server.received();
@@ -287,7 +289,7 @@ TEST_F(MailCommand, RefusalsAndTheMailClientRoad) {
     run();
 
     dive = addDive("", "Šachta & spol?", 1797100000);
-    ProgramState.useMailClient = true;
+    programState.useMailClient = true;
     std::vector<std::string> links;
     form->mailHooks.openLink = [&links](const std::string& link) {
         links.push_back(link);
@@ -308,8 +310,8 @@ TEST_F(MailCommand, RefusalsAndTheMailClientRoad) {
 }
 
 TEST_F(MailCommand, SavingTheEmailSettingsWritesTheirSection) {
-    ProgramState.advText = "My pages";
-    ProgramState.postRequest(REQUEST_SAVE_EMAIL_SETTINGS);
+    programState.advText = "My pages";
+    programState.postRequest(REQUEST_SAVE_EMAIL_SETTINGS);
     form->DispatchRequest();
     const platform::ProfileFile ini(home.file("Pelagordin.INI"));
     EXPECT_EQ(ini.readString("EMAIL", "SMTPSERVER", ""), "127.0.0.1");

@@ -51,11 +51,10 @@ class TreeTools : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        ProgramState.reset();
         common::resetNameTables();
         testsupport::writeFile(home.file("Pelagordin.INI"),
                                "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
     }
@@ -66,13 +65,13 @@ protected:
 
     logbook::DiveRecord* add(std::unique_ptr<logbook::DiveRecord> d) {
         logbook::DiveRecord* placed = d.get();
-        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-        ProgramState.diveCount = ProgramState.dives.liveCount();
+        EXPECT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+        programState.diveCount = programState.dives.liveCount();
         return placed;
     }
     std::vector<std::string> shownSites() const {
         std::vector<std::string> sites;
-        for (const auto& d : ProgramState.dives) {
+        for (const auto& d : programState.dives) {
             if (form->FindDiveTreeItem(d.get())) sites.push_back(d->site);
         }
         return sites;
@@ -84,7 +83,7 @@ protected:
         for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) form->tv_1->topLevelItem(i)->setData(0, markRole, true);
         testsupport::ModalScript script;
         if (dialogName) script.expect(dialogName, action);
-        ProgramState.postRequest(code);
+        programState.postRequest(code);
         form->DispatchRequest();
         for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
             if (form->tv_1->topLevelItem(i)->data(0, markRole).toBool()) return false;
@@ -94,6 +93,8 @@ protected:
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
 };
 
@@ -106,17 +107,17 @@ TEST_F(TreeTools, TheTreeShowsOnlyDivesThatPassAnActiveFilterAndNewDivesAlways) 
     auto gone = dive(year2004 + 86400, "Reef deleted");
     gone->deleted = true;
     add(std::move(gone));
-    ProgramState.filter.bySite = true;
-    ProgramState.filter.siteText = "REEF";
+    programState.filter.bySite = true;
+    programState.filter.siteText = "REEF";
     form->RebuildDiveTree();
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck", "Wreck too"})) << "filter off";
 
-    ProgramState.filterActive = true;
+    programState.filterActive = true;
     form->RebuildDiveTree();
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck too"}));
-    EXPECT_EQ(ProgramState.shownCount, 2);
-    EXPECT_EQ(form->AddDiveToTree(&ProgramState.dives.at(1), false, false), 2) << "filtered out";
-    EXPECT_TRUE(form->DiveMatchesFilter(&ProgramState.dives.at(0)));
+    EXPECT_EQ(programState.shownCount, 2);
+    EXPECT_EQ(form->AddDiveToTree(&programState.dives.at(1), false, false), 2) << "filtered out";
+    EXPECT_TRUE(form->DiveMatchesFilter(&programState.dives.at(0)));
     EXPECT_FALSE(form->DiveMatchesFilter(nullptr));
 }
 
@@ -134,7 +135,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
         f.cb_OK->click();
     });
     EXPECT_FALSE(rebuilt);
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified);
 
     // Switched on with a site: the tree shows the reef only, and the menu and button show "on".
     rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
@@ -145,7 +146,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
     });
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(shownSites(), std::vector<std::string>{"Coral reef"});
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_TRUE(form->menuItem(10021)->isChecked());
     EXPECT_TRUE(form->toolbarButton(120)->isChecked());
 
@@ -156,7 +157,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
         f.reject();
     });
     EXPECT_FALSE(rebuilt);
-    EXPECT_TRUE(ProgramState.filterActive);
+    EXPECT_TRUE(programState.filterActive);
     EXPECT_EQ(shownSites(), std::vector<std::string>{"Coral reef"});
     EXPECT_TRUE(form->menuItem(10021)->isChecked());
 
@@ -189,9 +190,9 @@ TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestora
         u.cb_zavrit->click();
     }));
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"One", "Two"}));
-    EXPECT_EQ(ProgramState.diveCount, 2);
-    EXPECT_EQ(ProgramState.shownCount, 2);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.diveCount, 2);
+    EXPECT_EQ(programState.shownCount, 2);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_FALSE(form->menuItem(10013)->isEnabled()) << "no deleted dive left to restore";
 }
 
@@ -206,15 +207,15 @@ TEST_F(TreeTools, TheTreeViewDialogRegroupsTheTreeWhenTheViewChanged) {
         t.optb_0->click();
         t.cb_ok->click();
     }));
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified);
 
     EXPECT_TRUE(request(REQUEST_TREE_VIEW, "tviewd", [](QDialog& d) {
         static_cast<tviewd&>(d).optb_2->click();
         d.reject();  // Esc confirms as well
     }));
-    EXPECT_EQ(ProgramState.treeViewType, 2);
+    EXPECT_EQ(programState.treeViewType, 2);
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 1) << "one area";
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified);
 }
 
 TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
@@ -224,7 +225,7 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
     writeLogbook(second, {year2004}, "second");
     const std::string third = home.file("Third.LGB");
     writeLogbook(third, {year2004 + 86400}, "third");
-    ASSERT_TRUE(ProgramState.isDefaultLogbook);
+    ASSERT_TRUE(programState.isDefaultLogbook);
 
     // This time only, keeping the dives in memory.
     dialogs.answerFile(first);
@@ -238,8 +239,8 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
     });
     form->OpenLogbookCommand();
     EXPECT_EQ(preset, 6);
-    EXPECT_FALSE(ProgramState.isDefaultLogbook);
-    EXPECT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_FALSE(programState.isDefaultLogbook);
+    EXPECT_EQ(programState.dives.size(), 1u);
 
     dialogs.answerFile(second);
     script.expect("newlogb", [&](QDialog& d) {
@@ -250,8 +251,8 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
     });
     form->OpenLogbookCommand();
     EXPECT_EQ(preset, 5) << "not the configured logbook: this time only is preset";
-    EXPECT_EQ(ProgramState.dives.size(), 2u) << "merged into the dives in memory";
-    EXPECT_FALSE(ProgramState.isDefaultLogbook);
+    EXPECT_EQ(programState.dives.size(), 2u) << "merged into the dives in memory";
+    EXPECT_FALSE(programState.isDefaultLogbook);
 
     dialogs.answerFile(third);
     script.expect("newlogb", [](QDialog& d) {
@@ -260,8 +261,8 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
         n.cb_1->click();
     });
     form->OpenLogbookCommand();
-    EXPECT_EQ(ProgramState.dives.size(), 1u) << "the list emptied first";
-    EXPECT_TRUE(ProgramState.isDefaultLogbook);
+    EXPECT_EQ(programState.dives.size(), 1u) << "the list emptied first";
+    EXPECT_TRUE(programState.isDefaultLogbook);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + third), std::string::npos);
 }
 

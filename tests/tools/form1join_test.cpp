@@ -32,13 +32,12 @@ class Program : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"),
                                "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
     }
@@ -60,14 +59,14 @@ protected:
         d->surfaceInterval = interval;
         d->area = "Krk";
         logbook::DiveRecord* placed = d.get();
-        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-        ProgramState.diveCount = ProgramState.dives.liveCount();
+        EXPECT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+        programState.diveCount = programState.dives.liveCount();
         form->AddDiveToTree(placed, false, false);
         return placed;
     }
     void select(const logbook::DiveRecord* dive) { form->tv_1->setCurrentItem(form->FindDiveTreeItem(dive)); }
     void run(int code) {
-        ProgramState.postRequest(code);
+        programState.postRequest(code);
         form->DispatchRequest();
     }
     std::vector<std::string> treeTexts() const {
@@ -82,6 +81,8 @@ protected:
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
 };
 
@@ -101,14 +102,14 @@ TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
         });
         run(REQUEST_ADD_DIVE);
     }
-    ASSERT_EQ(ProgramState.dives.size(), 1u);
-    const logbook::DiveRecord& added = ProgramState.dives.at(0);
+    ASSERT_EQ(programState.dives.size(), 1u);
+    const logbook::DiveRecord& added = programState.dives.at(0);
     EXPECT_EQ(added.startTime, march5th2001);
     EXPECT_TRUE(added.isNew);
     EXPECT_EQ(added.source, logbook::SourceUser);
-    EXPECT_EQ(ProgramState.diveCount, 1);
-    EXPECT_EQ(ProgramState.shownCount, 1);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.diveCount, 1);
+    EXPECT_EQ(programState.shownCount, 1);
+    EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(form->selectedDive(), &added);
     EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2001 05. March 09:07"}));
     EXPECT_EQ(form->tabForm1->shownDive(), &added);
@@ -119,7 +120,7 @@ TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
         script.expect("newdive", [](QDialog& d) { static_cast<newdive&>(d).cb_2->click(); });
         run(REQUEST_ADD_DIVE);
     }
-    EXPECT_EQ(ProgramState.dives.size(), 1u);
+    EXPECT_EQ(programState.dives.size(), 1u);
 
     // A dive over the first one is refused and not kept.
     dialogs.expectMessage("MAINFORM_STR145");
@@ -138,8 +139,8 @@ TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
         });
         run(REQUEST_ADD_DIVE);
     }
-    EXPECT_EQ(ProgramState.dives.size(), 1u);
-    EXPECT_EQ(ProgramState.shownCount, 1);
+    EXPECT_EQ(programState.dives.size(), 1u);
+    EXPECT_EQ(programState.shownCount, 1);
 }
 
 TEST_F(Program, JoinWithThePreviousDiveMergesAndShowsTheMergedDive) {
@@ -162,15 +163,15 @@ TEST_F(Program, JoinWithThePreviousDiveMergesAndShowsTheMergedDive) {
         });
         run(REQUEST_JOIN_PREVIOUS);
     }
-    ASSERT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_EQ(&ProgramState.dives.at(0), e);
+    ASSERT_EQ(programState.dives.size(), 2u);
+    EXPECT_EQ(&programState.dives.at(0), e);
     EXPECT_EQ(e->diveLength, 3900);
     EXPECT_EQ(e->samples.size(), 90u + 15u + 90u);
     EXPECT_EQ(e->comment, "first second");
     EXPECT_DOUBLE_EQ(e->airTemperature, 21.0);
-    EXPECT_TRUE(ProgramState.logbookModified);
-    EXPECT_EQ(ProgramState.diveCount, 2);
-    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_EQ(programState.diveCount, 2);
+    EXPECT_EQ(programState.shownCount, 2);
     EXPECT_EQ(form->selectedDive(), e);
     EXPECT_EQ(form->diveOfItem(form->FindDiveTreeItem(e)), e);
     EXPECT_EQ(form->tabForm1->shownDive(), e);
@@ -206,7 +207,7 @@ TEST_F(Program, JoinWithTheNextDiveNeverLetsThePagesWriteOldValues) {
         script.expect("joind", [](QDialog& d) { static_cast<joind&>(d).cb_OK->click(); });
         run(REQUEST_JOIN_NEXT);
     }
-    ASSERT_EQ(ProgramState.dives.size(), 1u);
+    ASSERT_EQ(programState.dives.size(), 1u);
     EXPECT_EQ(e->comment, " later");
     EXPECT_DOUBLE_EQ(e->airTemperature, 19.0);
     EXPECT_EQ(form->tabForm1->shownDive(), e);
@@ -229,15 +230,15 @@ TEST_F(Program, JoinRefusalsAndNoChangeTheLogbook) {
     run(REQUEST_JOIN_NEXT);
 
     select(e);
-    ProgramState.filterActive = true;
+    programState.filterActive = true;
     dialogs.expectMessage("MAINFORM_STR164");
     run(REQUEST_JOIN_NEXT);
-    ProgramState.filterActive = false;
+    programState.filterActive = false;
 
-    ProgramState.treeViewType = 2;
+    programState.treeViewType = 2;
     dialogs.expectMessage("MAINFORM_STR165");
     run(REQUEST_JOIN_NEXT);
-    ProgramState.treeViewType = 0;
+    programState.treeViewType = 0;
 
     dialogs.expectMessage("MAINFORM_STR166");
     run(REQUEST_JOIN_PREVIOUS);
@@ -250,10 +251,10 @@ TEST_F(Program, JoinRefusalsAndNoChangeTheLogbook) {
     dialogs.expectMessage("MAINFORM_STR172", MessageAnswer::No);
     run(REQUEST_JOIN_NEXT);
 
-    EXPECT_EQ(ProgramState.dives.size(), 2u);
+    EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_EQ(e->samples.size(), 90u);
-    EXPECT_FALSE(ProgramState.logbookModified);
-    EXPECT_EQ(ProgramState.shownCount, 2);
+    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_EQ(programState.shownCount, 2);
 }
 
 TEST_F(Program, AJoinTooLongIsRefusedAfterTheOptions) {
@@ -268,8 +269,8 @@ TEST_F(Program, AJoinTooLongIsRefusedAfterTheOptions) {
         script.expect("joind", [](QDialog& d) { static_cast<joind&>(d).cb_OK->click(); });
         run(REQUEST_JOIN_NEXT);
     }
-    EXPECT_EQ(ProgramState.dives.size(), 2u);
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_EQ(programState.dives.size(), 2u);
+    EXPECT_FALSE(programState.logbookModified);
     EXPECT_EQ(form->tabForm1->shownDive(), e);
 }
 

@@ -40,12 +40,11 @@ class PrintProgram : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         testsupport::writeFile(home.file("Pelagordin.INI"),
                                "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
     }
@@ -69,13 +68,13 @@ protected:
         d->isNew = isNew;
         d->comment = "A calm dive along the wall, octopus at 12 m.";
         logbook::DiveRecord* placed = d.get();
-        EXPECT_EQ(ProgramState.dives.insert(d), logbook::DiveList::Inserted);
-        ProgramState.diveCount = ProgramState.dives.liveCount();
+        EXPECT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+        programState.diveCount = programState.dives.liveCount();
         form->AddDiveToTree(placed, false, false);
         return placed;
     }
     void run(int code) {
-        ProgramState.postRequest(code);
+        programState.postRequest(code);
         form->DispatchRequest();
     }
     // Runs request 17 with the options dialog answered by the action.
@@ -88,6 +87,8 @@ protected:
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
     platform::ScriptedPrintService printer;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
 };
 
@@ -233,12 +234,12 @@ TEST_F(PrintProgram, SelectionWithoutCaretWarnsAndAFailedJobIsReported) {
 TEST_F(PrintProgram, PrintFontsAreChosenOrReset) {
     dialogs.answerFont(std::string("10.Courier New"));
     run(REQUEST_TEXT_PRINT_FONT);
-    EXPECT_EQ(ProgramState.textPrintFont, "10.Courier New");
+    EXPECT_EQ(programState.textPrintFont, "10.Courier New");
     dialogs.answerFont(std::nullopt);
     run(REQUEST_GRAPH_PRINT_FONT);
-    EXPECT_EQ(ProgramState.graphPrintFont, "SystemFixed");
+    EXPECT_EQ(programState.graphPrintFont, "SystemFixed");
     run(REQUEST_DEFAULT_TEXT_FONT);
-    EXPECT_EQ(ProgramState.textPrintFont, "SystemFixed");
+    EXPECT_EQ(programState.textPrintFont, "SystemFixed");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/wutils.h"
 #include "testsupport/modaldialogs.h"

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "common/langstore.h"
+#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "testsupport/modaldialogs.h"

@@ -10,8 +10,7 @@
 
 namespace exchange {
 
-std::string importCountText(int n) {
-    const common::WUtils& w = common::wutils();
+std::string importCountText(const common::Texts& w, int n) {
     std::string text = common::formatText(w.GetLangText("IMPORTWIN_STR001"), n);
     // Compared as unsigned: a negative count takes the ending of large numbers.
     const auto u = static_cast<unsigned>(n);
@@ -22,8 +21,7 @@ std::string importCountText(int n) {
     return text;
 }
 
-std::string rejectReasonText(int reason) {
-    const common::WUtils& w = common::wutils();
+std::string rejectReasonText(const common::Texts& w, int reason) {
     switch (reason) {
         case REJECT_OVERLAPS:
             return w.GetLangText("IMPORTWIN_STR120");
@@ -47,13 +45,13 @@ std::string rejectDateText(std::uint32_t startTime) {
                               t.tm_min);
 }
 
-std::vector<ReportRow> reportRows(const std::vector<ImportReject>& rejects, bool appendRows,
-                                  bool hideNotNewer) {
+std::vector<ReportRow> reportRows(const common::Texts& texts, const std::vector<ImportReject>& rejects,
+                                  bool appendRows, bool hideNotNewer) {
     std::vector<ReportRow> rows;
     rows.reserve(rejects.size());
     for (const ImportReject& reject : rejects) {
         if (hideNotNewer && reject.reason == REJECT_NOT_NEWER) continue;
-        rows.push_back({rejectDateText(reject.startTime), rejectReasonText(reject.reason)});
+        rows.push_back({rejectDateText(reject.startTime), rejectReasonText(texts, reject.reason)});
     }
     if (!appendRows) std::reverse(rows.begin(), rows.end());
     return rows;

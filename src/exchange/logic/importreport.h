@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
+
 namespace exchange {
 
 // Reasons of a refused dive: 2 and 3 are the dive list's insertion results.
@@ -31,9 +33,9 @@ struct ImportReport {
 
 // "<n> dive" with the ending for one, two to four, or any other number; negative numbers take
 // the ending of large ones.
-std::string importCountText(int n);
+std::string importCountText(const common::Texts& texts, int n);
 
-std::string rejectReasonText(int reason);
+std::string rejectReasonText(const common::Texts& texts, int reason);
 
 // Start of the dive in local time, to the nearest minute: "05. March 2016 - 14:07".
 std::string rejectDateText(std::uint32_t startTime);
@@ -45,7 +47,7 @@ struct ReportRow {
 
 // The rows of the refused-dives list in the order shown: appended, or each new one on top; rows of
 // not-newer dives left out when hideNotNewer is set.
-std::vector<ReportRow> reportRows(const std::vector<ImportReject>& rejects, bool appendRows,
-                                  bool hideNotNewer);
+std::vector<ReportRow> reportRows(const common::Texts& texts, const std::vector<ImportReject>& rejects,
+                                  bool appendRows, bool hideNotNewer);
 
 }  // namespace exchange

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/checkedformat.h"
+#include "common/globalbridge.h"
 #include "common/nametables.h"
 #include "pages/logic/graphgeometry.h"
 #include "pages/logic/noteplacement.h"

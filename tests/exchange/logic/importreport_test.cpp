@@ -27,14 +27,12 @@ protected:
         store.append("IMPORTWIN_STR120", "překryv");
         store.append("IMPORTWIN_STR121", "bez záznamu");
         store.append("IMPORTWIN_STR122", "není novější");
-        common::wutils().Init(&store);
+        texts.Init(&store);
     }
-    void TearDown() override {
-        common::wutils().Reset();
-        common::resetNameTables();
-    }
+    void TearDown() override { common::resetNameTables(); }
 
     common::LangStore store;
+    common::WUtils texts;
 };
 
 TEST_F(ImportReportTexts, CountsTakeTheEndingOfTheirNumber) {
@@ -45,7 +43,7 @@ TEST_F(ImportReportTexts, CountsTakeTheEndingOfTheirNumber) {
     for (const Case c :
          {Case{1, "1 ponor"}, Case{2, "2 ponory"}, Case{3, "3 ponory"}, Case{4, "4 ponory"},
           Case{0, "0 ponorů"}, Case{5, "5 ponorů"}, Case{7, "7 ponorů"}, Case{-1, "-1 ponorů"}}) {
-        EXPECT_EQ(exchange::importCountText(c.n), c.text) << c.n;
+        EXPECT_EQ(exchange::importCountText(texts, c.n), c.text) << c.n;
     }
 }
 
@@ -53,16 +51,16 @@ TEST_F(ImportReportTexts, ACountFormatThatDoesNotFitIsShownAsItStands) {
     store.clear();
     store.append("IMPORTWIN_STR001", "%s ponor");
     store.append("IMPORTWIN_STR003", "ů");
-    EXPECT_EQ(exchange::importCountText(7), "%s ponorů");
+    EXPECT_EQ(exchange::importCountText(texts, 7), "%s ponorů");
 }
 
 TEST_F(ImportReportTexts, EachReasonHasItsText) {
-    EXPECT_EQ(exchange::rejectReasonText(2), "překryv");
-    EXPECT_EQ(exchange::rejectReasonText(3), "bez záznamu");
-    EXPECT_EQ(exchange::rejectReasonText(4), "není novější");
-    EXPECT_EQ(exchange::rejectReasonText(1), "jiný důvod");
-    EXPECT_EQ(exchange::rejectReasonText(0), "jiný důvod");
-    EXPECT_EQ(exchange::rejectReasonText(-2), "jiný důvod");
+    EXPECT_EQ(exchange::rejectReasonText(texts, 2), "překryv");
+    EXPECT_EQ(exchange::rejectReasonText(texts, 3), "bez záznamu");
+    EXPECT_EQ(exchange::rejectReasonText(texts, 4), "není novější");
+    EXPECT_EQ(exchange::rejectReasonText(texts, 1), "jiný důvod");
+    EXPECT_EQ(exchange::rejectReasonText(texts, 0), "jiný důvod");
+    EXPECT_EQ(exchange::rejectReasonText(texts, -2), "jiný důvod");
 }
 
 TEST_F(ImportReportTexts, DatesAreLocalTimeToTheNearestMinute) {
@@ -83,12 +81,12 @@ TEST_F(ImportReportTexts, RowsAreAppendedOrPutOnTopAndNotNewerOnesHidden) {
         return out;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(dates(exchange::reportRows(rejects, true, false)),
+    EXPECT_EQ(dates(exchange::reportRows(texts, rejects, true, false)),
               (V{"01 překryv", "09 není novější", "09 bez záznamu"}));
-    EXPECT_EQ(dates(exchange::reportRows(rejects, false, false)),
+    EXPECT_EQ(dates(exchange::reportRows(texts, rejects, false, false)),
               (V{"09 bez záznamu", "09 není novější", "01 překryv"}));
-    EXPECT_EQ(dates(exchange::reportRows(rejects, false, true)), (V{"09 bez záznamu", "01 překryv"}));
-    EXPECT_TRUE(exchange::reportRows({{1, 4}, {2, 4}}, false, true).empty());
+    EXPECT_EQ(dates(exchange::reportRows(texts, rejects, false, true)), (V{"09 bez záznamu", "01 překryv"}));
+    EXPECT_TRUE(exchange::reportRows(texts, {{1, 4}, {2, 4}}, false, true).empty());
 }
 
 }  // namespace

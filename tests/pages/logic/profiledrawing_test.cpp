@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "pages/logic/graphgeometry.h"
