@@ -718,8 +718,15 @@ void TabForm2::PrintGraph() {
         canvas.setFont(textFont);
         utils.PrintPageFooter();
         utils.PrintDiveHeader(dive, ProgramState.logbookPath);
-        pages::drawDiveProfile(utils.printGrid(), area.width, area.height / 2, 0, 7, 1, dive, decoProfile,
-                               showThermoclines, showDecoProfile, showProfile, showNotes, graphFont);
+        pages::PaperGraph graph;
+        graph.dive = dive;
+        graph.decoProfile = decoProfile;
+        graph.layers = {showProfile, showDecoProfile, showNotes, showThermoclines};
+        graph.width = area.width;
+        graph.height = area.height / 2;
+        graph.line = 7;
+        graph.graphFont = graphFont;
+        pages::drawDiveProfile(utils.printGrid(), graph, utils);
         utils.SetPrintCanvas(nullptr, textFont);
         printed = painter.end();
     }
@@ -744,10 +751,7 @@ void TabForm2::DrawGraph(int timeZoomArg, int depthZoomArg, int hScrollArg, int 
     graph.dive = dive;
     graph.decoProfile = decoProfile;
     graph.idealRatio = checkbox_minmax->isChecked();
-    graph.showNotes = showNotes;
-    graph.showDecoProfile = showDecoProfile;
-    graph.showProfile = showProfile;
-    graph.showThermoclines = showThermoclines;
+    graph.layers = {showProfile, showDecoProfile, showNotes, showThermoclines};
     graph.showLegend = showLegend;
     graph.cursorIndex = cursorIndex;
     graph.frameWidth = picture.width();
@@ -758,7 +762,7 @@ void TabForm2::DrawGraph(int timeZoomArg, int depthZoomArg, int hScrollArg, int 
     graph.vScroll = vScrollArg;
     graph.pens = &penSet;
     graph.legendColours = ProgramState.graphColours;
-    const pages::CursorMark mark = pages::drawScreenGraph(canvas, graph);
+    const pages::CursorMark mark = pages::drawScreenGraph(canvas, graph, common::wutils());
     cursorVisible = mark.visible;
     cursorPoint = QPoint(mark.x, mark.y);
     frame_1->update();
