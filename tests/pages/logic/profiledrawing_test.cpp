@@ -184,7 +184,7 @@ TEST_F(ProfileDrawing, StartOfAscentIsCircledBeforeItsSegment) {
     EXPECT_EQ(circles[0].pen, pens.pen(pages::AscentStart));
     const auto circleAt = std::find_if(canvas.ops().begin(), canvas.ops().end(),
                                        [](const Op& op) { return op.kind == Op::Ellipse; });
-    const auto segmentEnd = std::find_if(canvas.ops().begin(), canvas.ops().end(), [&](const Op& op) {
+    const auto segmentEnd = std::find_if(canvas.ops().begin(), canvas.ops().end(), [x = x, y = y](const Op& op) {
         return op.kind == Op::Line && op.x2 == x && op.y2 == y;
     });
     EXPECT_LT(circleAt - canvas.ops().begin(), segmentEnd - canvas.ops().begin());
