@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "common/langstore.h"
-#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/logic/recordingcanvas.h"
@@ -50,16 +49,17 @@ struct Scene {
     Scene() : dive(longDive()), deco(common::WUtils::BuildDecoProfile(dive.samples)) {
         texts.append("GRAF_STR001", "Thermocline %d: %.1f m");
         texts.append("GRAF_STR002", "This dive has no recorded profile");
-        common::wutils().Init(&texts);
+        utils.Init(&texts);
         graph.dive = &dive;
         graph.decoProfile = &deco;
-        graph.showDecoProfile = true;
+        graph.layers.decoProfile = true;
         graph.cursorIndex = 500;
         graph.frameWidth = frameWidth;
         graph.frameHeight = frameHeight;
         graph.pens = &pens;
     }
     common::LangStore texts;
+    common::WUtils utils;
     logbook::DiveRecord dive;
     std::vector<common::DepthSegment> deco;
     pages::GraphPenSet pens = pages::defaultPenSet();
@@ -73,7 +73,7 @@ void ScreenGraphOnPicture(benchmark::State& state) {
         QPainter painter(&picture);
         pages::PainterCanvas canvas(painter);
         canvas.setFont(pages::graphScreenFont());
-        benchmark::DoNotOptimize(pages::drawScreenGraph(canvas, scene.graph));
+        benchmark::DoNotOptimize(pages::drawScreenGraph(canvas, scene.graph, scene.utils));
     }
     state.SetLabel("1000 samples, 1000 x 600");
 }
@@ -83,7 +83,7 @@ void ScreenGraphLayoutOnly(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
         pages::RecordingCanvas canvas(frameWidth, frameHeight);
-        benchmark::DoNotOptimize(pages::drawScreenGraph(canvas, scene.graph));
+        benchmark::DoNotOptimize(pages::drawScreenGraph(canvas, scene.graph, scene.utils));
         benchmark::DoNotOptimize(canvas.ops().size());
     }
 }

@@ -269,7 +269,7 @@ void Form1::createStatusBar() {
 void Form1::createPages() {
     tabForm1 = new TabForm1(utils_);
     tabForm1->SetModifiedFlag(&state_.logbookModified);
-    tabForm2 = new TabForm2;
+    tabForm2 = new TabForm2(state_, utils_);
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
     tabForm3 = new TabForm3(state_, utils_);
     tabForm3->SetTables(&decoTables_);

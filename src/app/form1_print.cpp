@@ -74,11 +74,22 @@ tools::PrintOutcome runOnPrinter(QPrinter& printer, common::WUtils& utils, const
     return outcome;
 }
 
-void drawProfileForPrint(common::PrintGrid& grid, const logbook::DiveRecord& dive,
-                         const std::vector<common::DepthSegment>& segments, const tools::ProfilePrint& where,
-                         const common::Font& graphFont) {
-    pages::drawDiveProfile(grid, where.width, where.height, where.column, where.line, 1, &dive, &segments,
-                           where.thermoclines, where.decoCurve, where.diveGraph, where.comments, graphFont);
+// The paper plot of the graph page draws the profile of each dive page.
+tools::DrawProfile profileDrawing(const common::Texts& texts) {
+    return [&texts](common::PrintGrid& grid, const logbook::DiveRecord& dive,
+                    const std::vector<common::DepthSegment>& segments, const tools::ProfilePrint& where,
+                    const common::Font& graphFont) {
+        pages::PaperGraph graph;
+        graph.dive = &dive;
+        graph.decoProfile = &segments;
+        graph.layers = where.layers;
+        graph.width = where.width;
+        graph.height = where.height;
+        graph.column = where.column;
+        graph.line = where.line;
+        graph.graphFont = graphFont;
+        pages::drawDiveProfile(grid, graph, texts);
+    };
 }
 
 }  // namespace
@@ -161,7 +172,7 @@ void Form1::PrintLogbook() {
     job.graphFont = {state_.graphPrintFont, true};
     job.monthNames = &common::MonthNames;
     job.weekdayNames = &common::WeekdayNames;
-    job.drawProfile = drawProfileForPrint;
+    job.drawProfile = profileDrawing(*job.texts);
     const tools::PrintOutcome outcome =
         runOnPrinter(*printer, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
             return tools::printLogbook(sink, grid, dives, options, job);

@@ -184,27 +184,26 @@ QIcon paletteIcon() {
     return icon(palette);
 }
 
-QIcon graphCommandIcon(int command) {
+QIcon graphCommandIcon(GraphCommand command) {
     switch (command) {
-        case 100:
+        case GraphCommand::Profile:
             return icon([](QPainter& p) { profileLine(p, QColor(0, 0, 255), false); });
-        case 101:
+        case GraphCommand::DecoProfile:
             return icon([](QPainter& p) { profileLine(p, QColor(0, 170, 0), true); });
-        case 102:
+        case GraphCommand::Notes:
             return icon(noteMark);
-        case 103:
+        case GraphCommand::Thermoclines:
             return icon(thermoclineMark);
-        case 104:
+        case GraphCommand::Legend:
             return icon(legendMark);
-        case 106:
+        case GraphCommand::Colours:
             return icon(palette);
-        case 107:
+        case GraphCommand::Print:
             return icon(printer);
-        case 109:
+        case GraphCommand::Help:
             return icon(help);
-        default:
-            return {};
     }
+    return {};
 }
 
 }  // namespace pages

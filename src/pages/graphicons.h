@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include "pages/logic/graphview.h"
+
 namespace pages {
 
 // size x size pixels; made once per size.
@@ -16,7 +18,6 @@ QIcon unlinkIcon();
 QIcon zoomInIcon();
 QIcon zoomOutIcon();
 QIcon paletteIcon();
-// Toolbar commands 100-104, 106, 107 and 109 of the graph page.
-QIcon graphCommandIcon(int command);
+QIcon graphCommandIcon(GraphCommand command);
 
 }  // namespace pages

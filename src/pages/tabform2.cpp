@@ -22,8 +22,6 @@
 #include <QToolButton>
 #include <QValidator>
 
-#include "common/globalbridge.h"
-#include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "pages/dcomment.h"
 #include "pages/formfastview.h"
@@ -42,30 +40,8 @@ namespace {
 
 using platform::du;
 
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
 const QColor navy(0, 0, 128);
 const QColor darkRed(128, 0, 0);
-
-// Popup items and the toolbar commands that run the same actions.
-struct Command {
-    int item;
-    unsigned toolbar;
-    const char* textKey;
-};
-constexpr Command commands[] = {
-    {10000, 100, "GRAF_MENU001"}, {10001, 101, "GRAF_MENU002"}, {10002, 102, "GRAF_MENU003"},
-    {10003, 103, "GRAF_MENU004"}, {10004, 104, "GRAF_MENU005"}, {10005, 106, "GRAF_MENU006"},
-    {10006, 107, "GRAF_MENU007"}, {10008, 109, "GRAF_MENU008"},
-};
-
-int itemOfToolbarCommand(unsigned command) {
-    for (const Command& c : commands)
-        if (c.toolbar == command) return c.item;
-    return 0;
-}
 
 // Typing stops at the note limit; a longer note set by the program (or read from a logbook) is
 // shown whole and may still be shortened. The box itself already holds the typed text while it is
@@ -93,7 +69,8 @@ T* named(T* widget, const char* name) {
 
 }  // namespace
 
-TabForm2::TabForm2(QWidget* parent) : QWidget(parent) {
+TabForm2::TabForm2(MINFO& state, common::WUtils& utils, QWidget* parent)
+    : QWidget(parent), state_(state), utils_(utils) {
     setObjectName(QStringLiteral("TabForm2"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -103,7 +80,7 @@ TabForm2::TabForm2(QWidget* parent) : QWidget(parent) {
     connectControls();
     InitGraph();
     SetTexts();
-    fastView = new FormFastView(common::wutils());
+    fastView = new FormFastView(utils_);
     connect(this, &TabForm2::quickViewRequested, this, &TabForm2::ShowQuickView);
 }
 
@@ -111,6 +88,10 @@ TabForm2::~TabForm2() {
     blinkTimer->stop();
     redrawTimer->stop();
     delete fastView;
+}
+
+QString TabForm2::langText(const char* key) const {
+    return QString::fromStdString(utils_.GetLangText(key));
 }
 
 void TabForm2::ShowQuickView(const QString& path, const QPoint& clickPoint) {
@@ -141,7 +122,7 @@ void TabForm2::createControls() {
     groupb_1->setGeometry(du(5, 350, 425, 41));
     label_casodzahajeni =
         label("label_casodzahajeni", QStringLiteral("Délka ponoru:"), du(11, 360, 74, 12), true);
-    linkDialog = new dcomment(common::wutils(), this);
+    linkDialog = new dcomment(utils_, this);
     label_hloubkatext = label("label_hloubkatext", QStringLiteral("Hloubka:"), du(142, 360, 50, 12), true);
     label_minsec = label("label_minsec", QStringLiteral("00:00:00"), du(86, 360, 52, 12), true);
     label_hloubka = label("label_hloubka", QStringLiteral("000.0 m"), du(193, 360, 60, 12), true);
@@ -155,7 +136,7 @@ void TabForm2::createControls() {
     label_5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label_6 = label("label_6", QStringLiteral("Konec"), du(398, 197, 36, 8), false);
     label_6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    colourDialog = new grphcolor(ProgramState, common::wutils(), this);
+    colourDialog = new grphcolor(state_, utils_, this);
 
     auto bar = [this](const char* name, const QString& caption, int max, int y) {
         auto* b = named(new QProgressBar(this), name);
@@ -224,12 +205,14 @@ void TabForm2::createControls() {
 }
 
 void TabForm2::createPopupAndToolbar() {
+    using pages::GraphCommand;
+    using pages::GraphItem;
     popup_grph = named(new QMenu(this), "popup_grph");
-    for (const Command& c : commands) {
-        if (c.item == 10008) popup_grph->addSeparator();
+    for (const pages::GraphCommandEntry& c : pages::graphCommands) {
+        if (c.item == GraphItem::Help) popup_grph->addSeparator();
         QAction* item = popup_grph->addAction(QString());
-        item->setObjectName(QStringLiteral("item%1").arg(c.item));
-        if (c.item <= 10004) item->setCheckable(true);
+        item->setObjectName(QStringLiteral("item%1").arg(static_cast<int>(c.item)));
+        if (pages::isLayerItem(c.item)) item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, id = c.item] { runItem(id); });
         popupItems_[c.item] = item;
     }
@@ -238,29 +221,28 @@ void TabForm2::createPopupAndToolbar() {
     toolb_graf = named(new QToolBar(this), "toolb_graf");
     toolb_graf->setGeometry(0, 0, width(), platform::duToPixelsY(15));
     toolb_graf->setIconSize(QSize(16, 16));
-    for (const Command& c : commands) {
-        // Commands 105 and 108 are the toolbar's separators.
-        if (c.toolbar == 106 || c.toolbar == 109) toolb_graf->addSeparator();
-        QAction* button =
-            toolb_graf->addAction(pages::graphCommandIcon(static_cast<int>(c.toolbar)), QString());
-        button->setObjectName(QStringLiteral("toolb_graf_%1").arg(c.toolbar));
-        if (c.toolbar <= 104) button->setCheckable(true);
-        connect(button, &QAction::triggered, this,
-                [this, command = c.toolbar] { RunGraphCommand(command, 2); });
-        toolbarButtons_[static_cast<int>(c.toolbar)] = button;
+    for (const pages::GraphCommandEntry& c : pages::graphCommands) {
+        if (c.command == GraphCommand::Colours || c.command == GraphCommand::Help) toolb_graf->addSeparator();
+        QAction* button = toolb_graf->addAction(pages::graphCommandIcon(c.command), QString());
+        button->setObjectName(QStringLiteral("toolb_graf_%1").arg(static_cast<unsigned>(c.command)));
+        if (pages::isLayerItem(c.item)) button->setCheckable(true);
+        connect(button, &QAction::triggered, this, [this, command = c.command] {
+            RunGraphCommand(static_cast<unsigned>(command), pages::CommandUse::Run);
+        });
+        toolbarButtons_[c.command] = button;
     }
 }
 
 void TabForm2::connectControls() {
     connect(vscroll_1, &QScrollBar::valueChanged, this, &TabForm2::OnVScroll);
-    connect(pictbttn_depthminus, &QToolButton::clicked, this, &TabForm2::OnDepthZoomOut);
-    connect(pictbttn_depthplus, &QToolButton::clicked, this, &TabForm2::OnDepthZoomIn);
-    connect(cb_normdepth, &QPushButton::clicked, this, &TabForm2::OnDepthZoomReset);
+    connect(pictbttn_depthminus, &QToolButton::clicked, this, [this] { OnDepthZoom(pages::ZoomStep::Out); });
+    connect(pictbttn_depthplus, &QToolButton::clicked, this, [this] { OnDepthZoom(pages::ZoomStep::In); });
+    connect(cb_normdepth, &QPushButton::clicked, this, [this] { OnDepthZoom(pages::ZoomStep::Reset); });
     connect(slider_divelength, &QSlider::valueChanged, this, &TabForm2::OnCursorSlider);
     connect(hscroll_1, &QScrollBar::valueChanged, this, &TabForm2::OnHScroll);
-    connect(pictbttn_timeminus, &QToolButton::clicked, this, &TabForm2::OnTimeZoomOut);
-    connect(pictbttn_timeplus, &QToolButton::clicked, this, &TabForm2::OnTimeZoomIn);
-    connect(cb_normaltime, &QPushButton::clicked, this, &TabForm2::OnTimeZoomReset);
+    connect(pictbttn_timeminus, &QToolButton::clicked, this, [this] { OnTimeZoom(pages::ZoomStep::Out); });
+    connect(pictbttn_timeplus, &QToolButton::clicked, this, [this] { OnTimeZoom(pages::ZoomStep::In); });
+    connect(cb_normaltime, &QPushButton::clicked, this, [this] { OnTimeZoom(pages::ZoomStep::Reset); });
     connect(checkbox_reverz, &QCheckBox::clicked, this, &TabForm2::OnReverseNotes);
     connect(checkbox_minmax, &QCheckBox::clicked, this, &TabForm2::OnIdealRatio);
     connect(slider_1, &QSlider::valueChanged, this, &TabForm2::OnNotePlacement);
@@ -274,19 +256,14 @@ void TabForm2::connectControls() {
 
 void TabForm2::InitGraph() {
     label_4->hide();
-    depthZoom = 1;
-    timeZoom = 1;
-    hScroll = 0;
-    vScroll = 0;
-    SetDepthZoom(1);
-    SetTimeZoom(1);
-    penSet = pages::defaultPenSet();
-    dive = nullptr;
-    showNotes = showProfile = showThermoclines = showLegend = true;
-    showDecoProfile = false;
-    settingNote = false;
-    label_vmag->setText(QString::fromStdString(pages::zoomText(depthZoom)));
-    label_hmag->setText(QString::fromStdString(pages::zoomText(timeZoom)));
+    view_.reset();
+    SetDepthZoom(pages::minZoom);
+    SetTimeZoom(pages::minZoom);
+    penSet_ = pages::defaultPenSet();
+    dive_ = nullptr;
+    settingNote_ = false;
+    label_vmag->setText(QString::fromStdString(pages::zoomText(view_.depthZoom())));
+    label_hmag->setText(QString::fromStdString(pages::zoomText(view_.timeZoom())));
     syncToolbarChecks();
     for (QProgressBar* b : {progb_prochlazeni, progb_mikrobub, progb_namaha}) setBar(b, {}, true);
     blinkTimer->start(155);
@@ -309,19 +286,20 @@ void TabForm2::SetTexts() {
     progb_mikrobub->setFormat(langText("GRAF_TEXT004"));
     progb_namaha->setFormat(langText("GRAF_TEXT005"));
     groupb_1->setTitle(langText("GRAF_TEXT011"));
-    for (const Command& c : commands) {
+    for (const pages::GraphCommandEntry& c : pages::graphCommands) {
         popupItems_[c.item]->setText(langText(c.textKey));
-        toolbarButtons_[static_cast<int>(c.toolbar)]->setToolTip(RunGraphCommand(c.toolbar, 1));
+        toolbarButtons_[c.command]->setToolTip(
+            RunGraphCommand(static_cast<unsigned>(c.command), pages::CommandUse::Tooltip));
     }
 }
 
 void TabForm2::ApplyGraphColours() {
-    penSet = pages::penSetFrom(ProgramState.graphColours);
+    penSet_ = pages::penSetFrom(state_.graphColours);
 }
 
 void TabForm2::ShowDive(logbook::DiveRecord* shown) {
-    dive = shown;
-    cursorIndex = 1;
+    dive_ = shown;
+    view_.setCursorIndex(1);
     if (!hasProfile()) {
         EnableControls(false);
         // Nothing of the dive shown before may stand beside this one's no-profile text.
@@ -329,33 +307,33 @@ void TabForm2::ShowDive(logbook::DiveRecord* shown) {
         label_hloubka->clear();
         const QSignalBlocker quiet(textb_komentar);  // no sample takes this as its note
         textb_komentar->clear();
-        redrawPending = true;
+        view_.requestRedraw();
         return;
     }
     EnableControls(true);
     {
         const QSignalBlocker blockSlider(slider_1);
-        checkbox_minmax->setChecked(dive->idealRatio);
-        checkbox_reverz->setChecked(dive->reverseNotes);
-        slider_1->setValue(dive->notePlacement);
+        checkbox_minmax->setChecked(dive_->idealRatio);
+        checkbox_reverz->setChecked(dive_->reverseNotes);
+        slider_1->setValue(dive_->notePlacement);
     }
-    SetDepthZoom(depthZoom);
-    SetTimeZoom(timeZoom);
-    int first = cursorIndex;
+    SetDepthZoom(view_.depthZoom());
+    SetTimeZoom(view_.timeZoom());
+    int first = view_.cursorIndex();
     ShowCursorInfo(0, 0, &first, false);
     {
         // The thumb goes back to the first sample with the cursor.
         const QSignalBlocker blockCursor(slider_divelength);
-        slider_divelength->setRange(0, common::WUtils::CountSamples(dive->samples) - 1);
+        slider_divelength->setRange(0, common::WUtils::CountSamples(dive_->samples) - 1);
         slider_divelength->setValue(0);
     }
-    redrawPending = true;
+    view_.requestRedraw();
 }
 
 void TabForm2::UpdateLinkButtons() {
     const logbook::ProfileSample* sample = cursorSample();
     if (!sample) return;
-    pictbttn_connect->setEnabled(!dive->attachments.empty());
+    pictbttn_connect->setEnabled(!dive_->attachments.empty());
     pictbttn_disconnect->setEnabled(sample->attachmentId != 0);
 }
 
@@ -395,7 +373,7 @@ void TabForm2::EnableControls(bool on) {
     };
     for (QWidget* w : controls) w->setEnabled(on);
     if (on) return;
-    cursorVisible = false;
+    view_.hideMark();
     for (QProgressBar* b : {progb_prochlazeni, progb_mikrobub, progb_namaha}) setBar(b, {}, false);
 }
 
@@ -419,8 +397,8 @@ void TabForm2::SetDepthZoom(int z) {
     pictbttn_depthplus->setEnabled(z != 10);
     pictbttn_depthminus->setEnabled(z != 1);
     cb_normdepth->setEnabled(z != 1);
-    label_vmag->setText(QString::fromStdString(pages::zoomText(depthZoom)));
-    label_hmag->setText(QString::fromStdString(pages::zoomText(timeZoom)));
+    label_vmag->setText(QString::fromStdString(pages::zoomText(view_.depthZoom())));
+    label_hmag->setText(QString::fromStdString(pages::zoomText(view_.timeZoom())));
     const pages::ScrollFit fit =
         pages::fitScroll(z, frame_1->height(), pages::depthScrollMargin, vscroll_1->value());
     {
@@ -431,15 +409,15 @@ void TabForm2::SetDepthZoom(int z) {
         vscroll_1->setValue(fit.position);
     }
     vscroll_1->setEnabled(fit.enabled);
-    vScroll = vscroll_1->value();
+    view_.setVScroll(vscroll_1->value());
 }
 
 void TabForm2::SetTimeZoom(int z) {
     pictbttn_timeplus->setEnabled(z != 10);
     pictbttn_timeminus->setEnabled(z != 1);
     cb_normaltime->setEnabled(z != 1);
-    label_vmag->setText(QString::fromStdString(pages::zoomText(depthZoom)));
-    label_hmag->setText(QString::fromStdString(pages::zoomText(timeZoom)));
+    label_vmag->setText(QString::fromStdString(pages::zoomText(view_.depthZoom())));
+    label_hmag->setText(QString::fromStdString(pages::zoomText(view_.timeZoom())));
     const pages::ScrollFit fit =
         pages::fitScroll(z, frame_1->width(), pages::timeScrollMargin, hscroll_1->value());
     {
@@ -450,7 +428,7 @@ void TabForm2::SetTimeZoom(int z) {
         hscroll_1->setValue(fit.position);
     }
     hscroll_1->setEnabled(fit.enabled);
-    hScroll = hscroll_1->value();
+    view_.setHScroll(hscroll_1->value());
 }
 
 QRect TabForm2::frameRect() const {
@@ -458,9 +436,9 @@ QRect TabForm2::frameRect() const {
 }
 
 logbook::ProfileSample* TabForm2::cursorSample() const {
-    if (!dive || cursorIndex < 1 || static_cast<std::size_t>(cursorIndex) > dive->samples.size())
-        return nullptr;
-    return &dive->samples[static_cast<std::size_t>(cursorIndex) - 1];
+    const int index = view_.cursorIndex();
+    if (!dive_ || index < 1 || static_cast<std::size_t>(index) > dive_->samples.size()) return nullptr;
+    return &dive_->samples[static_cast<std::size_t>(index) - 1];
 }
 
 void TabForm2::ShowCursorInfo(int x, int y, int* sample, bool fromPoint) {
@@ -468,39 +446,43 @@ void TabForm2::ShowCursorInfo(int x, int y, int* sample, bool fromPoint) {
     const QRect f = frameRect();
     if (fromPoint && !(f.x() <= x && x <= f.x() + f.width() && f.y() <= y && y <= f.y() + f.height())) return;
     if (!hasProfile()) return;
-    const int n = common::WUtils::CountSamples(dive->samples);
+    const int n = common::WUtils::CountSamples(dive_->samples);
     int k = *sample;
     if (fromPoint) {
         const std::optional<int> found =
-            pages::sampleAtPoint(x, y, {f.x(), f.y(), f.width(), f.height()}, timeZoom, hScroll, n);
+            pages::sampleAtPoint(x, y, {f.x(), f.y(), f.width(), f.height()}, view_.timeZoom(), view_.hScroll(), n);
         if (!found) return;
         k = *found;
     }
     k = std::clamp(k, 0, n);
-    const logbook::ProfileSample* s = common::WUtils::GetSample(dive->samples, k);
+    const logbook::ProfileSample* s = common::WUtils::GetSample(dive_->samples, k);
     if (!s) return;
     label_hloubka->setText(QString::fromStdString(pages::cursorDepthText(s->depth)));
     label_minsec->setText(QString::fromStdString(pages::cursorTimeText(k)));
-    settingNote = true;
+    settingNote_ = true;
     textb_komentar->setText(QString::fromStdString(s->note));
-    settingNote = false;
+    settingNote_ = false;
     checkbox_enddive->setChecked(static_cast<long long>(k) * logbook::DiveRecord::sampleSeconds ==
-                                 dive->bottomTime);
-    pictbttn_connect->setEnabled(!dive->attachments.empty());
+                                 dive_->bottomTime);
+    pictbttn_connect->setEnabled(!dive_->attachments.empty());
     pictbttn_disconnect->setEnabled(s->attachmentId != 0);
     *sample = k;
-    redrawPending = true;
+    view_.requestRedraw();
 }
 
 void TabForm2::OnGraphClick(const QPoint& point) {
-    ShowCursorInfo(point.x(), point.y(), &cursorIndex, true);
+    int index = view_.cursorIndex();
+    ShowCursorInfo(point.x(), point.y(), &index, true);
+    view_.setCursorIndex(index);
     const QSignalBlocker block(slider_divelength);
-    slider_divelength->setValue(cursorIndex - 1);
+    slider_divelength->setValue(index - 1);
 }
 
 void TabForm2::OnCursorSlider(int position) {
-    cursorIndex = position + 1;
-    ShowCursorInfo(0, 0, &cursorIndex, false);
+    int index = position + 1;
+    view_.setCursorIndex(index);
+    ShowCursorInfo(0, 0, &index, false);
+    view_.setCursorIndex(index);
 }
 
 void TabForm2::OnGraphDoubleClick(const QPoint& point) {
@@ -508,8 +490,8 @@ void TabForm2::OnGraphDoubleClick(const QPoint& point) {
     if (!(f.x() <= point.x() && point.x() <= f.x() + f.width() && f.y() <= point.y() &&
           point.y() <= f.y() + f.height()))
         return;
-    if (!dive || dive->attachments.empty()) return;
-    const std::optional<std::string> path = pages::linkedAttachmentPath(*dive, cursorIndex);
+    if (!dive_ || dive_->attachments.empty()) return;
+    const std::optional<std::string> path = pages::linkedAttachmentPath(*dive_, view_.cursorIndex());
     if (!path) return;
     const QPoint frameOnScreen = frame_1->mapToGlobal(QPoint(0, 0));
     emit quickViewRequested(QString::fromStdString(*path), frameOnScreen + point);
@@ -519,161 +501,131 @@ void TabForm2::OnMouseMove(const QPoint& point) {
     const QRect f = frameRect();
     const bool inside = f.x() < point.x() && point.x() < f.x() + f.width() && f.y() < point.y() &&
                         point.y() < f.y() + f.height();
-    if (inside == overGraph) return;
-    overGraph = inside;
+    if (inside == overGraph_) return;
+    overGraph_ = inside;
     setCursor(inside ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 void TabForm2::OnVScroll(int position) {
-    vScroll = position;
-    redrawPending = true;
+    view_.setVScroll(position);
+    view_.requestRedraw();
 }
 
 void TabForm2::OnHScroll(int position) {
-    hScroll = position;
-    redrawPending = true;
+    view_.setHScroll(position);
+    view_.requestRedraw();
 }
 
-void TabForm2::OnDepthZoomIn() {
-    depthZoom = std::min(depthZoom + 1, 10);
-    SetDepthZoom(depthZoom);
-    redrawPending = true;
+void TabForm2::OnDepthZoom(pages::ZoomStep step) {
+    SetDepthZoom(view_.zoomDepth(step));
 }
 
-void TabForm2::OnDepthZoomOut() {
-    depthZoom = std::max(depthZoom - 1, 1);
-    SetDepthZoom(depthZoom);
-    redrawPending = true;
-}
-
-void TabForm2::OnDepthZoomReset() {
-    depthZoom = 1;
-    SetDepthZoom(depthZoom);
-    redrawPending = true;
-}
-
-void TabForm2::OnTimeZoomIn() {
-    timeZoom = std::min(timeZoom + 1, 10);
-    SetTimeZoom(timeZoom);
-    redrawPending = true;
-}
-
-void TabForm2::OnTimeZoomOut() {
-    timeZoom = std::max(timeZoom - 1, 1);
-    SetTimeZoom(timeZoom);
-    redrawPending = true;
-}
-
-void TabForm2::OnTimeZoomReset() {
-    timeZoom = 1;
-    SetTimeZoom(timeZoom);
-    redrawPending = true;
+void TabForm2::OnTimeZoom(pages::ZoomStep step) {
+    SetTimeZoom(view_.zoomTime(step));
 }
 
 void TabForm2::OnReverseNotes(bool checked) {
-    if (!dive) return;
-    dive->reverseNotes = checked;
-    ProgramState.logbookModified = true;
-    redrawPending = true;
+    if (!dive_) return;
+    dive_->reverseNotes = checked;
+    state_.logbookModified = true;
+    view_.requestRedraw();
 }
 
 void TabForm2::OnIdealRatio(bool checked) {
-    if (!dive) return;
-    dive->idealRatio = checked;
-    ProgramState.logbookModified = true;
-    redrawPending = true;
+    if (!dive_) return;
+    dive_->idealRatio = checked;
+    state_.logbookModified = true;
+    view_.requestRedraw();
 }
 
 void TabForm2::OnNotePlacement(int position) {
-    if (!dive) return;
-    dive->notePlacement = position;
-    ProgramState.logbookModified = true;
-    redrawPending = true;
+    if (!dive_) return;
+    dive_->notePlacement = position;
+    state_.logbookModified = true;
+    view_.requestRedraw();
 }
 
 void TabForm2::OnNoteChanged(const QString& text) {
-    if (settingNote || !dive) return;
+    if (settingNote_ || !dive_) return;
     logbook::ProfileSample* sample = cursorSample();
     if (!sample) return;
     const std::string note = text.toStdString();
     if (sample->note == note) return;
     sample->note = note;
-    ProgramState.logbookModified = true;
-    redrawPending = true;
+    state_.logbookModified = true;
+    view_.requestRedraw();
 }
 
 // A changed start of ascent marks the logbook modified, so that closing asks to save it.
 void TabForm2::SetStartOfAscent(bool checked) {
-    if (!dive) return;
-    const std::int32_t limit = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
-    const std::int32_t seconds = checked ? pages::startOfAscentSeconds(cursorIndex, limit) : 0;
-    if (dive->bottomTime != seconds) {
-        dive->bottomTime = seconds;
-        ProgramState.logbookModified = true;
+    if (!dive_) return;
+    const std::int32_t limit = dive_->profileLength != 0 ? dive_->profileLength : dive_->diveLength;
+    const std::int32_t seconds = checked ? pages::startOfAscentSeconds(view_.cursorIndex(), limit) : 0;
+    if (dive_->bottomTime != seconds) {
+        dive_->bottomTime = seconds;
+        state_.logbookModified = true;
     }
     emit startOfAscentChanged();
-    ProgramState.postRequest(REQUEST_SHOW_BOTTOM_TIME);
-    redrawPending = true;
+    state_.postRequest(REQUEST_SHOW_BOTTOM_TIME);
+    view_.requestRedraw();
 }
 
 void TabForm2::LinkAttachment(bool link) {
     logbook::ProfileSample* sample = cursorSample();
     if (!sample) return;
     if (link) {
-        linkDialog->SetDive(dive);
+        linkDialog->SetDive(dive_);
         linkDialog->SetSample(sample);
         linkDialog->Create(this);
         if (linkDialog->result() != 0) {
-            ProgramState.logbookModified = true;
-            redrawPending = true;
+            state_.logbookModified = true;
+            view_.requestRedraw();
         }
     } else if (sample->attachmentId != 0) {
         sample->attachmentId = 0;
-        ProgramState.logbookModified = true;
-        redrawPending = true;
+        state_.logbookModified = true;
+        view_.requestRedraw();
     }
-    pictbttn_connect->setEnabled(!dive->attachments.empty());
+    pictbttn_connect->setEnabled(!dive_->attachments.empty());
     pictbttn_disconnect->setEnabled(sample->attachmentId != 0);
 }
 
-QAction* TabForm2::popupItem(int id) const {
+QAction* TabForm2::popupItem(pages::GraphItem id) const {
     const auto it = popupItems_.find(id);
     return it == popupItems_.end() ? nullptr : it->second;
 }
 
-QAction* TabForm2::toolbarButton(int command) const {
+QAction* TabForm2::toolbarButton(pages::GraphCommand command) const {
     const auto it = toolbarButtons_.find(command);
     return it == toolbarButtons_.end() ? nullptr : it->second;
 }
 
-QString TabForm2::RunGraphCommand(unsigned command, int kind) {
-    const int item = itemOfToolbarCommand(command);
-    if (kind == 1) return item ? popupItem(item)->text() : QString();
-    if (kind == 2 && item) runItem(item);
+QString TabForm2::RunGraphCommand(unsigned command, pages::CommandUse use) {
+    const std::optional<pages::GraphItem> item = pages::itemOfCommand(command);
+    if (!item) return {};
+    if (use == pages::CommandUse::Tooltip) return popupItem(*item)->text();
+    runItem(*item);
     return {};
 }
 
-void TabForm2::runItem(int item) {
-    bool* toggles[] = {&showProfile, &showDecoProfile, &showNotes, &showThermoclines, &showLegend};
-    if (item >= 10000 && item <= 10004) {
-        bool& flag = *toggles[item - 10000];
-        flag = !flag;
-        redrawPending = true;
+void TabForm2::runItem(pages::GraphItem item) {
+    if (pages::isLayerItem(item)) {
+        view_.toggle(item);
         syncToolbarChecks();
         return;
     }
     switch (item) {
-        case 10005:
+        case pages::GraphItem::Colours:
             // Whatever the dialog returns, the colours may have changed: rebuild, redraw, save.
             colourDialog->Create(this);
             ApplyGraphColours();
-            redrawPending = true;
-            ProgramState.postRequest(REQUEST_SAVE_COLORS);
+            view_.requestRedraw();
+            state_.postRequest(REQUEST_SAVE_COLORS);
             break;
-        case 10006:
+        case pages::GraphItem::Print:
             PrintGraph();
             break;
-        case 10008:
+        case pages::GraphItem::Help:
             OnHelp(commandHelpContext);
             break;
         default:
@@ -682,28 +634,27 @@ void TabForm2::runItem(int item) {
 }
 
 void TabForm2::syncToolbarChecks() {
-    const bool flags[] = {showProfile, showDecoProfile, showNotes, showThermoclines, showLegend};
-    for (int i = 0; i < 5; ++i) toolbarButtons_[100 + i]->setChecked(flags[i]);
+    for (const pages::GraphCommandEntry& c : pages::graphCommands)
+        if (pages::isLayerItem(c.item)) toolbarButtons_[c.command]->setChecked(view_.shows(c.item));
 }
 
 void TabForm2::OnPopupInit() {
-    const bool flags[] = {showProfile, showDecoProfile, showNotes, showThermoclines, showLegend};
-    for (int i = 0; i < 5; ++i) popupItems_[10000 + i]->setChecked(flags[i]);
-    popupItems_[10006]->setEnabled(hasProfile());
+    for (const pages::GraphCommandEntry& c : pages::graphCommands)
+        if (pages::isLayerItem(c.item)) popupItems_[c.item]->setChecked(view_.shows(c.item));
+    popupItems_[pages::GraphItem::Print]->setEnabled(hasProfile());
 }
 
 // There is no viewer for the original help format; help is offered only when its file exists,
 // and even then nothing can show it here.
 void TabForm2::OnHelp(int) {
-    if (!ProgramState.helpAvailable) return;
+    if (!state_.helpAvailable) return;
 }
 
 void TabForm2::PrintGraph() {
-    if (!dive) return;
-    const common::Font textFont{ProgramState.textPrintFont, true};
-    const common::Font graphFont{ProgramState.graphPrintFont, true};
+    if (!dive_) return;
+    const common::Font textFont{state_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, common::wutils().GetLangText("GRAF_STR003"));
+        platform::printService().choosePrinter(this, utils_.GetLangText("GRAF_STR003"));
     if (!printer) return;
 
     // A printer that cannot start the document, or that fails on the way, is reported as such.
@@ -711,15 +662,21 @@ void TabForm2::PrintGraph() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        common::WUtils& utils = common::wutils();
-        utils.SetPrintCanvas(&canvas, textFont);
-        const common::PrintGrid::Rect area = utils.GetPrintArea();
+        utils_.SetPrintCanvas(&canvas, textFont);
+        const common::PrintGrid::Rect area = utils_.GetPrintArea();
         canvas.setFont(textFont);
-        utils.PrintPageFooter();
-        utils.PrintDiveHeader(dive, ProgramState.logbookPath);
-        pages::drawDiveProfile(utils.printGrid(), area.width, area.height / 2, 0, 7, 1, dive, decoProfile,
-                               showThermoclines, showDecoProfile, showProfile, showNotes, graphFont);
-        utils.SetPrintCanvas(nullptr, textFont);
+        utils_.PrintPageFooter();
+        utils_.PrintDiveHeader(dive_, state_.logbookPath);
+        pages::PaperGraph graph;
+        graph.dive = dive_;
+        graph.decoProfile = decoProfile_;
+        graph.layers = view_.layers();
+        graph.width = area.width;
+        graph.height = area.height / 2;
+        graph.line = 7;
+        graph.graphFont = {state_.graphPrintFont, true};
+        pages::drawDiveProfile(utils_.printGrid(), graph, utils_);
+        utils_.SetPrintCanvas(nullptr, textFont);
         printed = painter.end();
     }
     printed =
@@ -728,65 +685,51 @@ void TabForm2::PrintGraph() {
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
     message.textKey = printed ? "GRAF_STR004" : "GRAF_STR005";
-    message.title = common::wutils().GetLangText(message.titleKey);
-    message.text = common::wutils().GetLangText(message.textKey);
+    message.title = utils_.GetLangText(message.titleKey);
+    message.text = utils_.GetLangText(message.textKey);
     message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
 
-void TabForm2::DrawGraph(int timeZoomArg, int depthZoomArg, int hScrollArg, int vScrollArg) {
+void TabForm2::DrawGraph() {
     QImage& picture = frame_1->picture();
     QPainter painter(&picture);
     pages::PainterCanvas canvas(painter);
     canvas.setFont(pages::graphScreenFont());
-    pages::ScreenGraph graph;
-    graph.dive = dive;
-    graph.decoProfile = decoProfile;
+    pages::ScreenGraph graph = view_.screenGraph();
+    graph.dive = dive_;
+    graph.decoProfile = decoProfile_;
     graph.idealRatio = checkbox_minmax->isChecked();
-    graph.showNotes = showNotes;
-    graph.showDecoProfile = showDecoProfile;
-    graph.showProfile = showProfile;
-    graph.showThermoclines = showThermoclines;
-    graph.showLegend = showLegend;
-    graph.cursorIndex = cursorIndex;
     graph.frameWidth = picture.width();
     graph.frameHeight = picture.height();
-    graph.timeZoom = timeZoomArg;
-    graph.depthZoom = depthZoomArg;
-    graph.hScroll = hScrollArg;
-    graph.vScroll = vScrollArg;
-    graph.pens = &penSet;
-    graph.legendColours = ProgramState.graphColours;
-    const pages::CursorMark mark = pages::drawScreenGraph(canvas, graph);
-    cursorVisible = mark.visible;
-    cursorPoint = QPoint(mark.x, mark.y);
+    graph.pens = &penSet_;
+    graph.legendColours = state_.graphColours;
+    view_.setMark(pages::drawScreenGraph(canvas, graph, utils_));
     frame_1->update();
 }
 
 void TabForm2::OnRedrawTimer() {
-    if (!redrawPending || drawing) return;
-    redrawPending = false;
-    drawing = true;
-    DrawGraph(timeZoom, depthZoom, hScroll, vScroll);
+    if (!view_.beginDrawing()) return;
+    DrawGraph();
     if (hasProfile()) {
-        warningLevels = common::WUtils::GetWarningLevels(dive->samples, cursorIndex);
-        setBar(progb_prochlazeni, pages::chillBar(warningLevels.chill), true);
-        setBar(progb_mikrobub, pages::microbubbleBar(warningLevels.microbubbleLevel), true);
-        setBar(progb_namaha, pages::workloadBar(warningLevels.workloadLevel), true);
+        warningLevels_ = common::WUtils::GetWarningLevels(dive_->samples, view_.cursorIndex());
+        setBar(progb_prochlazeni, pages::chillBar(warningLevels_.chill), true);
+        setBar(progb_mikrobub, pages::microbubbleBar(warningLevels_.microbubbleLevel), true);
+        setBar(progb_namaha, pages::workloadBar(warningLevels_.workloadLevel), true);
     }
-    drawing = false;
+    view_.endDrawing();
 }
 
 // The mark is drawn over the last drawing and never erased here; the next drawing replaces it.
 void TabForm2::OnBlinkTimer() {
-    if (!cursorVisible) return;
-    blink.advance();
+    const std::optional<int> level = view_.blink();
+    if (!level) return;
     QPainter painter(&frame_1->picture());
     pages::PainterCanvas canvas(painter);
-    const auto grey = static_cast<std::uint8_t>(std::clamp(blink.level, 0, 255));
+    const auto grey = static_cast<std::uint8_t>(*level);
     canvas.setPen(common::Pen{common::Colour{grey, grey, grey}, 1, common::Pen::Solid});
-    const int x = cursorPoint.x();
-    const int y = cursorPoint.y();
+    const int x = view_.mark().x;
+    const int y = view_.mark().y;
     canvas.drawLine(x - 10, y - 10, x + 10, y + 10);
     canvas.drawLine(x - 10, y + 10, x + 10, y - 10);
     canvas.drawEllipse(x - 10, y - 10, 20, 20);
@@ -812,7 +755,7 @@ bool TabForm2::eventFilter(QObject* watched, QEvent* event) {
             OnMouseMove(frame_1->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
             break;
         case QEvent::Resize:
-            redrawPending = true;
+            view_.requestRedraw();
             break;
         default:
             break;
@@ -843,6 +786,6 @@ void TabForm2::keyPressEvent(QKeyEvent* event) {
 }
 
 void TabForm2::paintEvent(QPaintEvent* event) {
-    redrawPending = true;
+    view_.requestRedraw();
     QWidget::paintEvent(event);
 }

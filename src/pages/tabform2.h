@@ -13,10 +13,12 @@
 #include <map>
 #include <vector>
 
+#include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "pages/logic/graphcursor.h"
 #include "pages/logic/graphpens.h"
+#include "pages/logic/graphview.h"
 
 class QAction;
 class QCheckBox;
@@ -46,55 +48,35 @@ public:
     static constexpr int commandHelpContext = 42;  // GRAPH_COMMAND_HELP_CONTEXT: the help command
     static constexpr int noteLimit = 75;           // characters a user may type into a note
 
-    explicit TabForm2(QWidget* parent = nullptr);
+    // The page edits the dive it shows and marks the logbook modified in state, posts its
+    // requests there, and takes its texts and print grid from utils.
+    TabForm2(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~TabForm2() override;
 
     // Operations of the main window.
-    void SetDecoProfile(const std::vector<common::DepthSegment>* profile) { decoProfile = profile; }
+    void SetDecoProfile(const std::vector<common::DepthSegment>* profile) { decoProfile_ = profile; }
     void ShowDive(logbook::DiveRecord* dive);
     void UpdateLinkButtons();
     void SetTexts();
     void ApplyGraphColours();
 
-    // Internal operations, public for the tests that drive the page.
-    void EnableControls(bool on);
-    void SetDepthZoom(int z);
-    void SetTimeZoom(int z);
-    // With fromPoint the sample is found from the page point (x, y) and written through sample;
-    // without it *sample is the sample to show.
-    void ShowCursorInfo(int x, int y, int* sample, bool fromPoint);
-    void LinkAttachment(bool link);
-    // kind 1: the tooltip of a toolbar command; kind 2: run it.
-    QString RunGraphCommand(unsigned command, int kind);
-    void PrintGraph();
-    void DrawGraph(int timeZoomArg, int depthZoomArg, int hScrollArg, int vScrollArg);
+    // The timer bodies, run by the page's timers (and by tests that stop them).
     void OnRedrawTimer();
     void OnBlinkTimer();
-    void OnPopupInit();
-    void OnHelp(int context);
-    void ShowQuickView(const QString& path, const QPoint& clickPoint);
 
-    // Event handlers; points are in page coordinates.
+    // Clicks on the page; points are in page coordinates.
     void OnGraphClick(const QPoint& point);
     void OnGraphDoubleClick(const QPoint& point);
-    void OnMouseMove(const QPoint& point);
-    void OnNoteChanged(const QString& text);
-    void SetStartOfAscent(bool checked);
-    void OnReverseNotes(bool checked);
-    void OnIdealRatio(bool checked);
-    void OnNotePlacement(int position);
-    void OnCursorSlider(int position);
-    void OnDepthZoomIn();
-    void OnDepthZoomOut();
-    void OnDepthZoomReset();
-    void OnTimeZoomIn();
-    void OnTimeZoomOut();
-    void OnTimeZoomReset();
-    void OnVScroll(int position);
-    void OnHScroll(int position);
+    void OnPopupInit();
+    // The tooltip of a toolbar command (empty for a separator), or runs it.
+    QString RunGraphCommand(unsigned command, pages::CommandUse use);
 
-    QAction* popupItem(int id) const;           // 10000-10006, 10008
-    QAction* toolbarButton(int command) const;  // 100-104, 106, 107, 109
+    const pages::GraphView& view() const { return view_; }
+    const logbook::DiveRecord* shownDive() const { return dive_; }
+    const std::vector<common::DepthSegment>* decoProfile() const { return decoProfile_; }
+    const pages::GraphPenSet& pens() const { return penSet_; }
+    QAction* popupItem(pages::GraphItem item) const;
+    QAction* toolbarButton(pages::GraphCommand command) const;
     QColor barColour(const QProgressBar* bar) const;
     const pages::GraphFrame* graphFrame() const { return frame_1; }
 
@@ -140,28 +122,6 @@ public:
     QTimer* redrawTimer = nullptr;
     QToolBar* toolb_graf = nullptr;
 
-    // View state.
-    logbook::DiveRecord* dive = nullptr;
-    const std::vector<common::DepthSegment>* decoProfile = nullptr;
-    bool showNotes = true;
-    bool showDecoProfile = false;
-    bool showProfile = true;
-    bool showThermoclines = true;
-    bool showLegend = true;
-    int timeZoom = 1;  // 1..10
-    int depthZoom = 1;
-    int hScroll = 0;  // pixels
-    int vScroll = 0;
-    int cursorIndex = 1;  // 1-based sample under the cursor
-    bool cursorVisible = false;
-    QPoint cursorPoint;  // where the last drawing put the cursor sample, scroll subtracted
-    pages::Blink blink;
-    bool redrawPending = false;
-    bool drawing = false;
-    bool settingNote = false;
-    common::WarningLevels warningLevels;
-    bool overGraph = false;
-    pages::GraphPenSet penSet = pages::defaultPenSet();
 
 signals:
     // A double click on a sample linked to an attached file: the quick view shows it.
@@ -183,14 +143,46 @@ private:
     void createPopupAndToolbar();
     void connectControls();
     void InitGraph();
-    void runItem(int item);
+    QString langText(const char* key) const;
+    void EnableControls(bool on);
+    void SetDepthZoom(int z);
+    void SetTimeZoom(int z);
+    // With fromPoint the sample is found from the page point (x, y) and written through sample;
+    // without it *sample is the sample to show.
+    void ShowCursorInfo(int x, int y, int* sample, bool fromPoint);
+    void LinkAttachment(bool link);
+    void PrintGraph();
+    void DrawGraph();
+    void OnHelp(int context);
+    void ShowQuickView(const QString& path, const QPoint& clickPoint);
+    void OnMouseMove(const QPoint& point);
+    void OnNoteChanged(const QString& text);
+    void SetStartOfAscent(bool checked);
+    void OnReverseNotes(bool checked);
+    void OnIdealRatio(bool checked);
+    void OnNotePlacement(int position);
+    void OnCursorSlider(int position);
+    void OnDepthZoom(pages::ZoomStep step);
+    void OnTimeZoom(pages::ZoomStep step);
+    void OnVScroll(int position);
+    void OnHScroll(int position);
+    void runItem(pages::GraphItem item);
     void syncToolbarChecks();
     void setBar(QProgressBar* bar, const pages::BarState& state, bool enabled);
     logbook::ProfileSample* cursorSample() const;
-    bool hasProfile() const { return dive && !dive->samples.empty(); }
+    bool hasProfile() const { return dive_ && !dive_->samples.empty(); }
     QRect frameRect() const;
 
-    std::map<int, QAction*> popupItems_;
-    std::map<int, QAction*> toolbarButtons_;
+    MINFO& state_;
+    common::WUtils& utils_;
+    pages::GraphView view_;
+    logbook::DiveRecord* dive_ = nullptr;
+    const std::vector<common::DepthSegment>* decoProfile_ = nullptr;
+    bool settingNote_ = false;  // the program, not the user, is filling the note box
+    common::WarningLevels warningLevels_;
+    bool overGraph_ = false;
+    pages::GraphPenSet penSet_ = pages::defaultPenSet();
+    std::map<pages::GraphItem, QAction*> popupItems_;
+    std::map<pages::GraphCommand, QAction*> toolbarButtons_;
     std::map<const QProgressBar*, QColor> barColours_;
 };

@@ -353,7 +353,7 @@ TEST_F(Program, AStartOfAscentSetOnTheGraphSurvivesTheNextCommit) {
     ASSERT_NE(item, nullptr);
     form->tv_1->setCurrentItem(item);
     item->setSelected(true);
-    ASSERT_EQ(form->tabForm2->dive, shown);
+    ASSERT_EQ(form->tabForm2->shownDive(), shown);
 
     struct Case {
         int sample;

@@ -92,47 +92,50 @@ DiveRecord sampleDive() {
 class GraphPage : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
-        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
-                  common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&ProgramState.langEntries);
-        useLanguageNames();
+        loadLanguage("English");
         const pages::GraphPenSet defaults = pages::defaultPenSet();
         for (int key = 1; key <= 14; ++key) {
-            ProgramState.graphColours[static_cast<std::size_t>(key) - 1] =
+            state.graphColours[static_cast<std::size_t>(key) - 1] =
                 key == pages::NoteText ? defaults.noteText
                                        : defaults.pen(static_cast<pages::ColourKey>(key)).colour;
         }
-        page = std::make_unique<TabForm2>();
-        page->blinkTimer->stop();  // the tests run the timer bodies themselves
-        page->redrawTimer->stop();
-        page->ApplyGraphColours();
-        page->SetTexts();
+        page = makePage(state, utils);
     }
     void TearDown() override {
         page.reset();
-        common::wutils().Reset();
         EXPECT_TRUE(dialogs.done());
     }
 
-    // The event and month names of the shared tables in the loaded language, as the main window
-    // puts them in.
-    static void useLanguageNames() {
+    static std::unique_ptr<TabForm2> makePage(MINFO& pageState, common::WUtils& pageUtils) {
+        auto made = std::make_unique<TabForm2>(pageState, pageUtils);
+        made->blinkTimer->stop();  // the tests run the timer bodies themselves
+        made->redrawTimer->stop();
+        made->ApplyGraphColours();
+        made->SetTexts();
+        return made;
+    }
+
+    // The language and, as the main window puts them in, the event and month names of the shared
+    // tables in it. The page's dialogs still read the program's own texts, so those follow too.
+    void loadLanguage(const std::string& language) {
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (language + ".LNG")).string();
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        utils.Init(&state.langEntries);
         common::resetNameTables();
         for (std::size_t i = 0; i < common::ProfileEventNames.size(); ++i)
-            common::ProfileEventNames[i] =
-                common::wutils().GetLangText(common::formatText("MAINFORM_TEXT%03d", 22 + i));
+            common::ProfileEventNames[i] = utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 22 + i));
         for (std::size_t i = 0; i < common::MonthNames.size(); ++i)
-            common::MonthNames[i] =
-                common::wutils().GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+            common::MonthNames[i] = utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+    }
+    void showDecoProfile() {
+        if (!page->view().layers().decoProfile) page->popupItem(pages::GraphItem::DecoProfile)->trigger();
     }
 
     // The page point of sample i's column on the graph, at its vertical middle.
     QPoint pointOfSample(int i) const {
         const QRect f = page->frame_1->geometry();
-        const double w = f.width() * page->timeZoom - 50.0;
-        return QPoint(f.x() + static_cast<int>(i * w / (dive.samples.size() + 1)) + 40 - page->hScroll,
+        const double w = f.width() * page->view().timeZoom() - 50.0;
+        return QPoint(f.x() + static_cast<int>(i * w / (dive.samples.size() + 1)) + 40 - page->view().hScroll(),
                       f.y() + f.height() / 2);
     }
     void moveCursorTo(int sample) { page->slider_divelength->setValue(sample - 1); }
@@ -174,6 +177,8 @@ protected:
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO state;  // the page's own state and texts, as the main window hands in its own
+    common::WUtils utils;
     std::unique_ptr<TabForm2> page;
     DiveRecord dive = sampleDive();
 };
@@ -181,24 +186,27 @@ protected:
 TEST_F(GraphPage, WithoutAProfileEveryControlIsDisabledAndTheBarsLookEmpty) {
     page->ShowDive(&dive);
     page->OnRedrawTimer();
-    ASSERT_TRUE(page->cursorVisible);
+    ASSERT_TRUE(page->view().mark().visible);
     const DiveRecord noSamples;
     for (DiveRecord* shown : {static_cast<DiveRecord*>(nullptr), const_cast<DiveRecord*>(&noSamples)}) {
-        page->cursorIndex = 7;
-        page->redrawPending = false;
+        page->ShowDive(&dive);
+        moveCursorTo(7);
+        page->OnRedrawTimer();
+        ASSERT_EQ(page->view().cursorIndex(), 7);
+        ASSERT_FALSE(page->view().redrawPending());
         page->ShowDive(shown);
         for (QWidget* w : listedControls()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_TRUE(page->frame_1->isEnabled());
-        EXPECT_EQ(page->cursorIndex, 1);
-        EXPECT_FALSE(page->cursorVisible) << "no blinking";
-        EXPECT_TRUE(page->redrawPending);
+        EXPECT_EQ(page->view().cursorIndex(), 1);
+        EXPECT_FALSE(page->view().mark().visible) << "no blinking";
+        EXPECT_TRUE(page->view().redrawPending());
         for (const QProgressBar* bar : {page->progb_prochlazeni, page->progb_mikrobub, page->progb_namaha}) {
             EXPECT_EQ(bar->value(), 0);
             EXPECT_EQ(page->barColour(bar), page->palette().color(QPalette::Button));
         }
         page->OnRedrawTimer();
-        EXPECT_FALSE(page->redrawPending);
-        EXPECT_FALSE(page->cursorVisible);
+        EXPECT_FALSE(page->view().redrawPending());
+        EXPECT_FALSE(page->view().mark().visible);
     }
 }
 
@@ -224,36 +232,35 @@ TEST_F(GraphPage, ShowingADiveFillsTheReadOutWithoutMarkingTheLogbook) {
     EXPECT_EQ(page->label_hloubka->text(), QStringLiteral("  1.62 m."));
     EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Entry"));
     EXPECT_EQ(page->label_vmag->text(), QStringLiteral("1x"));
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
     EXPECT_EQ(dive.notePlacement, 2);
 }
 
 TEST_F(GraphPage, TheCursorFollowsClicksInsideTheGraphAndTheSlider) {
     page->ShowDive(&dive);
     page->OnGraphClick(pointOfSample(40));
-    EXPECT_EQ(page->cursorIndex, 40);
+    EXPECT_EQ(page->view().cursorIndex(), 40);
     EXPECT_EQ(page->slider_divelength->value(), 39);
     EXPECT_EQ(page->label_minsec->text(), QStringLiteral("00:13:20"));
 
     const QRect f = page->frame_1->geometry();
     page->OnGraphClick(QPoint(f.x() + 41, f.y() + 100));
-    EXPECT_EQ(page->cursorIndex, 40) << "nearer to the left margin than to sample 1: nothing changes";
+    EXPECT_EQ(page->view().cursorIndex(), 40) << "nearer to the left margin than to sample 1: nothing changes";
     page->OnGraphClick(QPoint(f.right() - 2, f.y() + 100));
-    EXPECT_EQ(page->cursorIndex, 90) << "right of the last sample";
+    EXPECT_EQ(page->view().cursorIndex(), 90) << "right of the last sample";
     page->OnGraphClick(QPoint(f.x() - 3, f.y() + 100));
     page->OnGraphClick(QPoint(f.x() + 200, f.bottom() + 5));
-    EXPECT_EQ(page->cursorIndex, 90) << "clicks outside the frame do not move the cursor";
+    EXPECT_EQ(page->view().cursorIndex(), 90) << "clicks outside the frame do not move the cursor";
 
     page->slider_divelength->setValue(30);
-    EXPECT_EQ(page->cursorIndex, 31);
+    EXPECT_EQ(page->view().cursorIndex(), 31);
     EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Turtle"));
     EXPECT_TRUE(page->pictbttn_disconnect->isEnabled());
-    page->redrawPending = false;
+    EXPECT_TRUE(page->view().redrawPending());
+    EXPECT_FALSE(page->view().mark().visible) << "drawing waits for the timer";
     page->OnRedrawTimer();
-    EXPECT_FALSE(page->cursorVisible) << "drawing waits for a change";
-    page->redrawPending = true;
-    page->OnRedrawTimer();
-    EXPECT_TRUE(page->cursorVisible);
+    EXPECT_TRUE(page->view().mark().visible);
+    EXPECT_FALSE(page->view().redrawPending());
 }
 
 TEST_F(GraphPage, MagnificationLimitsAndScrollRanges) {
@@ -263,7 +270,7 @@ TEST_F(GraphPage, MagnificationLimitsAndScrollRanges) {
     EXPECT_FALSE(page->pictbttn_timeminus->isEnabled());
     EXPECT_FALSE(page->cb_normaltime->isEnabled());
     for (int i = 0; i < 9; ++i) page->pictbttn_timeplus->click();
-    EXPECT_EQ(page->timeZoom, 10);
+    EXPECT_EQ(page->view().timeZoom(), 10);
     EXPECT_FALSE(page->pictbttn_timeplus->isEnabled());
     EXPECT_EQ(page->label_hmag->text(), QStringLiteral("10x"));
     const int width = page->frame_1->width();
@@ -271,24 +278,24 @@ TEST_F(GraphPage, MagnificationLimitsAndScrollRanges) {
     EXPECT_EQ(page->hscroll_1->pageStep(), (9 * width + 40) / 10);
 
     page->hscroll_1->setValue(page->hscroll_1->maximum());
-    EXPECT_EQ(page->hScroll, 9 * width + 40);
+    EXPECT_EQ(page->view().hScroll(), 9 * width + 40);
     page->pictbttn_timeminus->click();
     EXPECT_EQ(page->hscroll_1->maximum(), 8 * width + 40);
-    EXPECT_EQ(page->hScroll, 8 * width + 40) << "a position beyond the new range goes to its end";
+    EXPECT_EQ(page->view().hScroll(), 8 * width + 40) << "a position beyond the new range goes to its end";
     page->cb_normaltime->click();
-    EXPECT_EQ(page->timeZoom, 1);
-    EXPECT_EQ(page->hScroll, 0);
+    EXPECT_EQ(page->view().timeZoom(), 1);
+    EXPECT_EQ(page->view().hScroll(), 0);
 
     page->pictbttn_depthplus->click();
     page->pictbttn_depthplus->click();
     EXPECT_EQ(page->vscroll_1->maximum(), 2 * page->frame_1->height() + 10);
     EXPECT_TRUE(page->vscroll_1->isEnabled());
     page->OnGraphClick(pointOfSample(50));
-    EXPECT_EQ(page->cursorIndex, 50) << "the depth scale plays no part in finding the sample";
+    EXPECT_EQ(page->view().cursorIndex(), 50) << "the depth scale plays no part in finding the sample";
 
     DiveRecord other = sampleDive();
     page->ShowDive(&other);
-    EXPECT_EQ(page->depthZoom, 3) << "magnifications stay from dive to dive";
+    EXPECT_EQ(page->view().depthZoom(), 3) << "magnifications stay from dive to dive";
 }
 
 TEST_F(GraphPage, StartOfAscentIsStoredInWholeMinutes) {
@@ -301,10 +308,10 @@ TEST_F(GraphPage, StartOfAscentIsStoredInWholeMinutes) {
         dive.bottomTime = 0;
         moveCursorTo(c.sample);
         ASSERT_FALSE(page->checkbox_enddive->isChecked());
-        ProgramState.takeRequest();
+        state.takeRequest();
         page->checkbox_enddive->click();
         EXPECT_EQ(dive.bottomTime, c.stored) << "sample " << c.sample;
-        EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SHOW_BOTTOM_TIME));
+        EXPECT_TRUE(state.isRequestWaiting(REQUEST_SHOW_BOTTOM_TIME));
     }
     DiveRecord longer = sampleDive();
     longer.samples.resize(100, longer.samples.back());
@@ -317,26 +324,26 @@ TEST_F(GraphPage, StartOfAscentIsStoredInWholeMinutes) {
     moveCursorTo(92);
     EXPECT_FALSE(page->checkbox_enddive->isChecked());
 
-    ProgramState.logbookModified = false;
+    state.logbookModified = false;
     moveCursorTo(93);
     page->checkbox_enddive->click();  // unchecked: no start of ascent
     EXPECT_EQ(longer.bottomTime, 0);
-    EXPECT_TRUE(ProgramState.logbookModified) << "a changed start of ascent is saved with the logbook";
+    EXPECT_TRUE(state.logbookModified) << "a changed start of ascent is saved with the logbook";
 }
 
 TEST_F(GraphPage, NotesAreEditedInTheSampleAndMarkTheLogbookOnlyOnAChange) {
     page->ShowDive(&dive);
     moveCursorTo(31);
     EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Turtle"));
-    EXPECT_FALSE(ProgramState.logbookModified) << "moving the cursor is no edit";
+    EXPECT_FALSE(state.logbookModified) << "moving the cursor is no edit";
 
     page->textb_komentar->selectAll();
     page->textb_komentar->insert(QStringLiteral("Turtle"));
-    EXPECT_FALSE(ProgramState.logbookModified) << "the same text as stored";
+    EXPECT_FALSE(state.logbookModified) << "the same text as stored";
     page->textb_komentar->insert(QStringLiteral("s"));
     EXPECT_EQ(dive.samples[30].note, "Turtles");
-    EXPECT_TRUE(ProgramState.logbookModified);
-    EXPECT_TRUE(page->redrawPending);
+    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(page->view().redrawPending());
 
     // Typing stops at 75 characters; a longer stored note is shown whole.
     page->textb_komentar->selectAll();
@@ -365,32 +372,32 @@ TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 2);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(state.logbookModified);
     EXPECT_TRUE(page->pictbttn_disconnect->isEnabled());
 
-    ProgramState.logbookModified = false;
+    state.logbookModified = false;
     {
         const testsupport::ModalScript cancel(
             "dcomment", [](QDialog& d) { qobject_cast<dcomment*>(&d)->cb_cancel->click(); });
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 2);
-    EXPECT_FALSE(ProgramState.logbookModified);
+    EXPECT_FALSE(state.logbookModified);
 
     page->pictbttn_disconnect->click();
     EXPECT_EQ(dive.samples[49].attachmentId, 0);
-    EXPECT_TRUE(ProgramState.logbookModified);
+    EXPECT_TRUE(state.logbookModified);
     EXPECT_FALSE(page->pictbttn_disconnect->isEnabled());
     EXPECT_EQ(dive.attachments.size(), 2u) << "the attachment stays in the dive";
 
-    ProgramState.logbookModified = false;
+    state.logbookModified = false;
     {
         const testsupport::ModalScript nothing(
             "dcomment", [](QDialog& d) { qobject_cast<dcomment*>(&d)->cb_OK->click(); });
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 0);
-    EXPECT_TRUE(ProgramState.logbookModified) << "OK marks the logbook even with nothing chosen";
+    EXPECT_TRUE(state.logbookModified) << "OK marks the logbook even with nothing chosen";
 
     dive.attachments.clear();
     page->UpdateLinkButtons();
@@ -446,29 +453,34 @@ TEST_F(GraphPage, WarningBarsTurnDarkRedAtTheirThresholds) {
 
 TEST_F(GraphPage, PopupAndToolbarTogglesAgree) {
     page->ShowDive(&dive);
-    const int items[] = {10000, 10001, 10002, 10003, 10004};
-    bool* flags[] = {&page->showProfile, &page->showDecoProfile, &page->showNotes, &page->showThermoclines,
-                     &page->showLegend};
-    for (int i = 0; i < 5; ++i) {
-        const bool before = *flags[i];
-        page->popupItem(items[i])->trigger();
-        EXPECT_NE(*flags[i], before);
+    using pages::GraphCommand;
+    using pages::GraphItem;
+    const std::pair<GraphItem, GraphCommand> layers[] = {
+        {GraphItem::Profile, GraphCommand::Profile},           {GraphItem::DecoProfile, GraphCommand::DecoProfile},
+        {GraphItem::Notes, GraphCommand::Notes},               {GraphItem::Thermoclines, GraphCommand::Thermoclines},
+        {GraphItem::Legend, GraphCommand::Legend},
+    };
+    for (const auto& [item, command] : layers) {
+        const bool before = page->view().shows(item);
+        page->popupItem(item)->trigger();
+        const bool after = page->view().shows(item);
+        EXPECT_NE(after, before);
         page->OnPopupInit();
-        EXPECT_EQ(page->popupItem(items[i])->isChecked(), *flags[i]);
-        EXPECT_EQ(page->toolbarButton(100 + i)->isChecked(), *flags[i]);
-        page->toolbarButton(100 + i)->trigger();
-        EXPECT_EQ(*flags[i], before);
+        EXPECT_EQ(page->popupItem(item)->isChecked(), after);
+        EXPECT_EQ(page->toolbarButton(command)->isChecked(), after);
+        page->toolbarButton(command)->trigger();
+        EXPECT_EQ(page->view().shows(item), before);
         page->OnPopupInit();
-        EXPECT_EQ(page->popupItem(items[i])->isChecked(), before);
-        EXPECT_EQ(page->toolbarButton(100 + i)->isChecked(), before);
+        EXPECT_EQ(page->popupItem(item)->isChecked(), before);
+        EXPECT_EQ(page->toolbarButton(command)->isChecked(), before);
     }
-    EXPECT_EQ(page->RunGraphCommand(107, 1), QStringLiteral("Print..."));
-    EXPECT_EQ(page->toolbarButton(103)->toolTip(), QStringLiteral("Show thermoclines"));
-    EXPECT_TRUE(page->RunGraphCommand(105, 1).isEmpty());
-    EXPECT_TRUE(page->popupItem(10006)->isEnabled());
+    EXPECT_EQ(page->RunGraphCommand(107, pages::CommandUse::Tooltip), QStringLiteral("Print..."));
+    EXPECT_EQ(page->toolbarButton(GraphCommand::Thermoclines)->toolTip(), QStringLiteral("Show thermoclines"));
+    EXPECT_TRUE(page->RunGraphCommand(105, pages::CommandUse::Tooltip).isEmpty());
+    EXPECT_TRUE(page->popupItem(GraphItem::Print)->isEnabled());
     page->ShowDive(nullptr);
     page->OnPopupInit();
-    EXPECT_FALSE(page->popupItem(10006)->isEnabled()) << "printing needs a profile";
+    EXPECT_FALSE(page->popupItem(GraphItem::Print)->isEnabled()) << "printing needs a profile";
 }
 
 TEST_F(GraphPage, TheColourDialogRecoloursAndAsksForTheColoursToBeSaved) {
@@ -481,34 +493,35 @@ TEST_F(GraphPage, TheColourDialogRecoloursAndAsksForTheColoursToBeSaved) {
             colours->cb_termklima->click();
             colours->cb_quit->click();
         });
-        page->popupItem(10005)->trigger();
+        page->popupItem(pages::GraphItem::Colours)->trigger();
     }
-    EXPECT_EQ(ProgramState.graphColours[13], (Colour{10, 20, 30}));
-    EXPECT_EQ(page->penSet.pen(pages::Thermocline).colour, (Colour{10, 20, 30}));
-    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_COLORS));
-    EXPECT_TRUE(page->redrawPending);
+    EXPECT_EQ(state.graphColours[13], (Colour{10, 20, 30}));
+    EXPECT_EQ(page->pens().pen(pages::Thermocline).colour, (Colour{10, 20, 30}));
+    EXPECT_TRUE(state.isRequestWaiting(REQUEST_SAVE_COLORS));
+    EXPECT_TRUE(page->view().redrawPending());
 
-    ProgramState.takeRequest();
-    page->redrawPending = false;
+    state.takeRequest();
+    page->OnRedrawTimer();
+    ASSERT_FALSE(page->view().redrawPending());
     {
         const testsupport::ModalScript close(
             "grphcolor", [](QDialog& d) { qobject_cast<grphcolor*>(&d)->cb_quit->click(); });
-        page->toolbarButton(106)->trigger();
+        page->toolbarButton(pages::GraphCommand::Colours)->trigger();
     }
-    EXPECT_TRUE(ProgramState.isRequestWaiting(REQUEST_SAVE_COLORS)) << "even without a change";
-    EXPECT_TRUE(page->redrawPending);
+    EXPECT_TRUE(state.isRequestWaiting(REQUEST_SAVE_COLORS)) << "even without a change";
+    EXPECT_TRUE(page->view().redrawPending());
 }
 
 TEST_F(GraphPage, TheCursorMarkBlinksInGreyOverTheLastDrawing) {
     page->ShowDive(&dive);
     page->OnBlinkTimer();
-    EXPECT_EQ(page->blink.level, 120) << "no mark before a drawing placed the cursor";
+    EXPECT_EQ(page->view().blinkLevel(), 120) << "no mark before a drawing placed the cursor";
     moveCursorTo(45);
     page->OnRedrawTimer();
-    ASSERT_TRUE(page->cursorVisible);
+    ASSERT_TRUE(page->view().mark().visible);
     page->OnBlinkTimer();
-    EXPECT_EQ(page->blink.level, 145);
-    const QPoint p = page->cursorPoint;
+    EXPECT_EQ(page->view().blinkLevel(), 145);
+    const QPoint p = QPoint(page->view().mark().x, page->view().mark().y);
     const QImage& picture = page->graphFrame()->lastPicture();
     EXPECT_EQ(picture.pixelColor(p.x() + 5, p.y() + 5), QColor(145, 145, 145));
     EXPECT_EQ(picture.pixelColor(p.x() - 5, p.y() + 5), QColor(145, 145, 145));
@@ -516,17 +529,17 @@ TEST_F(GraphPage, TheCursorMarkBlinksInGreyOverTheLastDrawing) {
 
 TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     page->ShowDive(&dive);
-    page->showDecoProfile = true;
+    showDecoProfile();
     const std::vector<common::DepthSegment> deco = common::WUtils::BuildDecoProfile(dive.samples);
     page->SetDecoProfile(&deco);
-    ProgramState.logbookPath = "/home/diver/Pelagordin.LGB";
-    ProgramState.textPrintFont = "10.Courier New";
-    ProgramState.graphPrintFont = "8.Courier New";
+    state.logbookPath = "/home/diver/Pelagordin.LGB";
+    state.textPrintFont = "10.Courier New";
+    state.graphPrintFont = "8.Courier New";
     const std::string pdf = testsupport::printTarget(home, "graph-print.pdf");
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
-    page->popupItem(10006)->trigger();
+    page->popupItem(pages::GraphItem::Print)->trigger();
     EXPECT_EQ(printers.log(), std::vector<std::string>{"Print dive graph"});
     ASSERT_TRUE(fs::exists(pdf));
     const std::string bytes = testsupport::readFile(pdf);
@@ -534,25 +547,25 @@ TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << "one page";
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD002");
-    EXPECT_EQ(common::wutils().printGrid().canvas(), nullptr) << "the canvas is unbound after the job";
+    EXPECT_EQ(utils.printGrid().canvas(), nullptr) << "the canvas is unbound after the job";
 }
 
 TEST_F(GraphPage, APrinterThatCannotStartIsReportedAndACancelSaysNothing) {
     page->ShowDive(&dive);
     platform::ScriptedPrintService printers;
     printers.answerCancel();
-    page->toolbarButton(107)->trigger();
+    page->toolbarButton(pages::GraphCommand::Print)->trigger();
     EXPECT_TRUE(dialogs.messages().empty());
 
     printers.answerPdf(home.file("no such folder/graph.pdf"));
     dialogs.expectMessage("GRAF_STR005");
-    page->toolbarButton(107)->trigger();
+    page->toolbarButton(pages::GraphCommand::Print)->trigger();
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD001");
     EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Stop);
 
     page->ShowDive(nullptr);
-    page->toolbarButton(107)->trigger();  // nothing shown: no printer is asked for
+    page->toolbarButton(pages::GraphCommand::Print)->trigger();  // nothing shown: no printer is asked for
     EXPECT_TRUE(printers.done());
     EXPECT_EQ(printers.log().size(), 2u);
 }
@@ -565,7 +578,7 @@ TEST_F(GraphPage, ADiveWithoutSamplesPrintsItsHeaderAndTheCrossedBox) {
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
-    page->toolbarButton(107)->trigger();
+    page->toolbarButton(pages::GraphCommand::Print)->trigger();
     EXPECT_TRUE(fs::exists(pdf));
 }
 
@@ -577,9 +590,9 @@ TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
     testsupport::TempDir own;
     fs::path shots = testsupport::shotFolder();
     if (shots.empty()) shots = own.path();
-    const QRgb profile = QColor(ProgramState.graphColours[pages::Profile - 1].red,
-                                ProgramState.graphColours[pages::Profile - 1].green,
-                                ProgramState.graphColours[pages::Profile - 1].blue).rgb();
+    const QRgb profile = QColor(state.graphColours[pages::Profile - 1].red,
+                                state.graphColours[pages::Profile - 1].green,
+                                state.graphColours[pages::Profile - 1].blue).rgb();
     auto profilePixels = [&](const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -596,14 +609,11 @@ TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
     DiveRecord noProfile = sampleDive();
     noProfile.samples.clear();
     for (const char* language : {"English", "Czech"}) {
-        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
-        ASSERT_EQ(common::LangStore::load(path, ProgramState.langEntries),
-                  common::LangStore::LoadResult::Loaded);
-        useLanguageNames();
+        loadLanguage(language);
         page->SetTexts();
         const std::vector<common::DepthSegment> deco = common::WUtils::BuildDecoProfile(dive.samples);
         page->SetDecoProfile(&deco);
-        page->showDecoProfile = true;
+        showDecoProfile();
         page->ShowDive(&dive);
         moveCursorTo(31);
         page->show();
@@ -616,7 +626,6 @@ TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
         page->pictbttn_timeplus->click();
         page->pictbttn_depthplus->click();
         page->hscroll_1->setValue(300);
-        page->redrawPending = true;
         page->OnRedrawTimer();
         const QImage zoomed = saved("graph-zoom-" + std::string(language) + ".png");
         EXPECT_GT(profilePixels(zoomed), 200) << language;
@@ -640,10 +649,11 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     testsupport::ScriptedDialogs dialogs;
     home.installLanguageFiles(PELAGORDIN_LNG_DIR);
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
-    ProgramState.reset();
+    MINFO programState;
+    common::WUtils programUtils;
     common::resetNameTables();
     dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);
-    auto form = std::make_unique<Form1>(ProgramState, common::wutils());
+    auto form = std::make_unique<Form1>(programState, programUtils);
     ASSERT_TRUE(form->StartUp(""));
     for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
         t->stop();
@@ -652,7 +662,7 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
 
     auto dive = std::make_unique<DiveRecord>(sampleDive());
     DiveRecord* shown = dive.get();
-    ASSERT_EQ(ProgramState.dives.insert(dive), logbook::DiveList::Inserted);
+    ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
     form->RebuildDiveTree();
     QTreeWidgetItem* item = nullptr;
     for (QTreeWidgetItemIterator it(form->tv_1); *it; ++it)
@@ -664,11 +674,10 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     form->tabctrl_1->setCurrentIndex(1);
     form->show();
     TabForm2* page = form->tabForm2;
-    EXPECT_EQ(page->dive, shown);
-    EXPECT_EQ(page->decoProfile, &ProgramState.decoProfile);
-    page->redrawPending = true;
+    EXPECT_EQ(page->shownDive(), shown);
+    EXPECT_EQ(page->decoProfile(), &programState.decoProfile);
     page->OnRedrawTimer();
-    EXPECT_TRUE(page->cursorVisible);
+    EXPECT_TRUE(page->view().mark().visible);
 
     for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isVisibleTo(page) || child->isWindow()) continue;
@@ -678,7 +687,6 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     }
     EXPECT_TRUE(testsupport::photograph(*form, "graph-mainwindow.png"));
     form.reset();
-    ProgramState.reset();
 }
 
 }  // namespace

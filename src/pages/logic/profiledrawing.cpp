@@ -3,7 +3,6 @@
 #include <array>
 
 #include "common/checkedformat.h"
-#include "common/globalbridge.h"
 #include "common/nametables.h"
 #include "pages/logic/graphgeometry.h"
 #include "pages/logic/noteplacement.h"
@@ -18,12 +17,27 @@ using logbook::DiveRecord;
 using logbook::ProfileSample;
 
 constexpr long long secondsPerSample = DiveRecord::sampleSeconds;
-constexpr int ascentCircle = 12;  // diameter in pixels
+constexpr int ascentCircleSize = 12;  // diameter in pixels
 constexpr int linkIconSize = 16;
 
 // Legend row i: the event's name in the colour of its segments.
 constexpr std::array<ColourKey, 7> legendColourKeys = {AscentError, DecoStop,     CeilingBroken, AscentStart,
                                                        Workload,    Transmission, LowReserve};
+
+// The tools of the profile line: the pen of its first segment and of the start-of-ascent circle,
+// and the circle's brush (none: the brush in force is kept).
+struct LineTools {
+    common::Pen first;
+    common::Pen circle;
+    const Colour* circleBrush = nullptr;
+};
+
+// The tools selected before each note.
+struct NoteTools {
+    common::Pen leader;
+    Colour leaderBrush;
+    Colour text;
+};
 
 // Draws in frame coordinates; every point gets the front end's offset.
 class Plotter {
@@ -87,7 +101,65 @@ public:
         text(placed.box.x, placed.box.y, noteText);
     }
 
+    // The profile line from the surface at time 0 through every sample, with the circle at the
+    // start of ascent drawn before the segment that ends there. Each segment is drawn with the pen
+    // the sample before it chose: the first with tools.first, the next ones with
+    // segmentPen(event bits of the sample before).
+    template <typename SegmentPen>
+    CursorMark profileLine(const DiveRecord& dive, int cursorIndex, const LineTools& tools,
+                           SegmentPen segmentPen) {
+        CursorMark mark;
+        canvas_.setPen(tools.first);
+        int px = f_.left;
+        int py = f_.top;
+        int i = 0;
+        for (const ProfileSample& s : dive.samples) {
+            ++i;
+            const int x = sampleX(i);
+            const int y = depthY(s.depth);
+            if (dive.bottomTime > 0 && i * secondsPerSample == dive.bottomTime) ascentCircle(x, y, tools);
+            line(px, py, x, y);
+            px = x;
+            py = y;
+            if (i == cursorIndex) mark = {true, x + f_.offsetX, y + f_.offsetY};
+            canvas_.setPen(segmentPen(s.eventBits));
+        }
+        return mark;
+    }
+
+    // Notes with their leaders, where the placer puts them; on screen a link icon marks each
+    // sample linked to an attachment and tools (when given) are selected before each note.
+    void notes(const DiveRecord& dive, bool linkIcons, const NoteTools* tools) {
+        NotePlacer placer(f_.width, f_.height, dive.reverseNotes, dive.notePlacement);
+        int i = 0;
+        for (const ProfileSample& s : dive.samples) {
+            ++i;
+            const int x = sampleX(i);
+            const int y = depthY(s.depth);
+            if (linkIcons && s.attachmentId != 0) {
+                canvas_.drawIcon(common::CanvasIcon::AttachmentLink, x - linkIconSize / 2 + f_.offsetX,
+                                 y - 6 + f_.offsetY, linkIconSize, linkIconSize);
+            }
+            if (s.note.empty()) continue;
+            if (tools) {
+                canvas_.setPen(tools->leader);
+                canvas_.setBrush(tools->leaderBrush);
+                canvas_.setTextColour(tools->text);
+            }
+            note(placer, x, y, s.note);
+        }
+    }
+
 private:
+    void ascentCircle(int x, int y, const LineTools& tools) {
+        const common::Pen kept = canvas_.pen();
+        canvas_.setPen(tools.circle);
+        if (tools.circleBrush) canvas_.setBrush(*tools.circleBrush);
+        canvas_.drawEllipse(x - ascentCircleSize / 2 + f_.offsetX, y - ascentCircleSize / 2 + f_.offsetY,
+                            ascentCircleSize, ascentCircleSize);
+        canvas_.setPen(kept);
+    }
+
     Canvas& canvas_;
     PlotFrame f_;
     GraphScale s_;
@@ -116,12 +188,11 @@ const common::Font& graphNoProfileFont() {
     return font;
 }
 
-CursorMark drawScreenGraph(Canvas& canvas, const ScreenGraph& g) {
+CursorMark drawScreenGraph(Canvas& canvas, const ScreenGraph& g, const common::Texts& texts) {
     static const GraphPenSet fallbackPens = defaultPenSet();
     const GraphPenSet& pens = g.pens ? *g.pens : fallbackPens;
     const PlotFrame frame =
         screenFrame(g.frameWidth, g.frameHeight, g.timeZoom, g.depthZoom, g.hScroll, g.vScroll);
-    CursorMark mark;
 
     canvas.setPen(pens.pen(Background));
     canvas.setBrush(pens.backgroundBrush);
@@ -130,150 +201,95 @@ CursorMark drawScreenGraph(Canvas& canvas, const ScreenGraph& g) {
 
     if (!g.dive || g.dive->samples.empty()) {
         canvas.setFont(graphNoProfileFont());
-        const std::string message = common::wutils().GetLangText("GRAF_STR002");
+        const std::string message = texts.GetLangText("GRAF_STR002");
         const common::TextExtent e = canvas.textExtent(message);
         canvas.drawText(g.frameWidth / 2 - e.width / 2, g.frameHeight / 2 - e.height / 2, message);
         canvas.setFont(graphScreenFont());
-        return mark;
+        return {};
     }
 
     const DiveRecord& dive = *g.dive;
-    const std::vector<ProfileSample>& samples = dive.samples;
-    const int n = static_cast<int>(samples.size());
+    const int n = static_cast<int>(dive.samples.size());
     const bool sevenRows = isSevenRowModel(dive.computerModel);
     Plotter p(canvas, frame, computeScale(dive.maxDepth, n, g.idealRatio, Medium::Screen, frame));
 
     canvas.setPen(pens.pen(Axis));
     p.grid(Medium::Screen, 0);
     if (g.showLegend) drawLegend(canvas, g, sevenRows);
-    if (g.showThermoclines) {
+    if (g.layers.thermoclines) {
         canvas.setPen(pens.pen(Thermocline));
         canvas.setTextColour(pens.thermoclineText);
-        p.thermoclines(dive, common::wutils().GetLangText("GRAF_STR001"));
+        p.thermoclines(dive, texts.GetLangText("GRAF_STR001"));
     }
-    if (g.showDecoProfile && g.decoProfile && !g.decoProfile->empty()) {
+    if (g.layers.decoProfile && g.decoProfile && !g.decoProfile->empty()) {
         canvas.setPen(pens.pen(DecoProfile));
         p.decoStaircase(*g.decoProfile);
     }
-
-    if (g.showProfile) {
-        canvas.setPen(pens.pen(Profile));
-        int px = frame.left;
-        int py = frame.top;
-        for (int i = 1; i <= n; ++i) {
-            const ProfileSample& s = samples[static_cast<std::size_t>(i) - 1];
-            const int x = p.sampleX(i);
-            const int y = p.depthY(s.depth);
-            if (dive.bottomTime > 0 && i * secondsPerSample == dive.bottomTime) {
-                const common::Pen kept = canvas.pen();
-                canvas.setPen(pens.pen(AscentStart));
-                if (pens.hasAscentBrush) canvas.setBrush(pens.ascentBrush);
-                canvas.drawEllipse(x - ascentCircle / 2 + frame.offsetX, y - ascentCircle / 2 + frame.offsetY,
-                                   ascentCircle, ascentCircle);
-                canvas.setPen(kept);
-            }
-            p.line(px, py, x, y);
-            px = x;
-            py = y;
-            if (i == g.cursorIndex) mark = {true, x + frame.offsetX, y + frame.offsetY};
-            canvas.setPen(pens.pen(screenSegmentPen(s.eventBits, sevenRows)));
-        }
+    CursorMark mark;
+    if (g.layers.profile) {
+        const LineTools tools{pens.pen(Profile), pens.pen(AscentStart),
+                              pens.hasAscentBrush ? &pens.ascentBrush : nullptr};
+        mark = p.profileLine(dive, g.cursorIndex, tools, [&pens, sevenRows](std::uint32_t bits) {
+            return pens.pen(screenSegmentPen(bits, sevenRows));
+        });
     }
-
-    if (g.showNotes) {
-        NotePlacer placer(frame.width, frame.height, dive.reverseNotes, dive.notePlacement);
-        for (int i = 1; i <= n; ++i) {
-            const ProfileSample& s = samples[static_cast<std::size_t>(i) - 1];
-            const int x = p.sampleX(i);
-            const int y = p.depthY(s.depth);
-            if (s.attachmentId != 0) {
-                canvas.drawIcon(common::CanvasIcon::AttachmentLink, x - linkIconSize / 2 + frame.offsetX,
-                                y - 6 + frame.offsetY, linkIconSize, linkIconSize);
-            }
-            if (s.note.empty()) continue;
-            canvas.setPen(pens.pen(NoteLeader));
-            canvas.setBrush(pens.leaderBrush);
-            canvas.setTextColour(pens.noteText);
-            p.note(placer, x, y, s.note);
-        }
+    if (g.layers.notes) {
+        const NoteTools tools{pens.pen(NoteLeader), pens.leaderBrush, pens.noteText};
+        p.notes(dive, true, &tools);
     }
     return mark;
 }
 
-void drawDiveProfile(common::PrintGrid& grid, int width, int height, int column, int line,
-                     int /*orientation*/, const DiveRecord* dive,
-                     const std::vector<common::DepthSegment>* decoProfile, bool showThermoclines,
-                     bool showDecoProfile, bool showProfile, bool showNotes, const common::Font& graphFont) {
+void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common::Texts& texts) {
     Canvas* c = grid.canvas();
-    if (!c || !dive) return;
+    if (!c || !g.dive) return;
     Canvas& canvas = *c;
+    const DiveRecord& dive = *g.dive;
     const common::Font entryFont = canvas.font();
     const Colour black{};
     const PlotFrame frame =
-        paperFrame(width, height, column, line, grid.GetCellWidth(), grid.GetCellHeight());
+        paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(), grid.GetCellHeight());
     canvas.setPen(paperThinPen());
     canvas.setTextColour(black);
 
-    const std::vector<ProfileSample>& samples = dive->samples;
-    const int n = static_cast<int>(samples.size());
-    Plotter p(canvas, frame, computeScale(dive->maxDepth, n, dive->idealRatio, Medium::Paper, frame));
+    const int n = static_cast<int>(dive.samples.size());
+    Plotter p(canvas, frame, computeScale(dive.maxDepth, n, dive.idealRatio, Medium::Paper, frame));
 
-    if (samples.empty()) {
+    if (dive.samples.empty()) {
         // A crossed box over the whole area.
-        const int right = width - 3;
-        const int bottom = height - 3;
+        const int right = g.width - 3;
+        const int bottom = g.height - 3;
         p.line(0, 0, right, 0);
         p.line(right, 0, right, bottom);
         p.line(right, bottom, 0, bottom);
         p.line(0, bottom, 0, 0);
         p.line(0, 0, right, bottom);
         p.line(right, 0, 0, bottom);
-        const std::string message = common::wutils().GetLangText("GLOBAL_PRT065");
+        const std::string message = texts.GetLangText("GLOBAL_PRT065");
         const common::TextExtent e = canvas.textExtent(message);
-        p.text(width / 2 - e.width / 2, height / 2 - e.height / 2, message);
+        p.text(g.width / 2 - e.width / 2, g.height / 2 - e.height / 2, message);
         return;
     }
 
     p.grid(Medium::Paper, grid.GetCellWidth());
 
-    if (showNotes) {
-        canvas.setFont(graphFont);
-        NotePlacer placer(frame.width, frame.height, dive->reverseNotes, dive->notePlacement);
-        for (int i = 1; i <= n; ++i) {
-            const ProfileSample& s = samples[static_cast<std::size_t>(i) - 1];
-            if (!s.note.empty()) p.note(placer, p.sampleX(i), p.depthY(s.depth), s.note);
-        }
+    if (g.layers.notes) {
+        canvas.setFont(g.graphFont);
+        p.notes(dive, false, nullptr);
         canvas.setFont(entryFont);
     }
-    if (showThermoclines) {
-        canvas.setFont(graphFont);
-        p.thermoclines(*dive, common::wutils().GetLangText("GLOBAL_PRT001"));
+    if (g.layers.thermoclines) {
+        canvas.setFont(g.graphFont);
+        p.thermoclines(dive, texts.GetLangText("GLOBAL_PRT001"));
         canvas.setFont(entryFont);
     }
-    if (showDecoProfile && decoProfile && !decoProfile->empty()) {
+    if (g.layers.decoProfile && g.decoProfile && !g.decoProfile->empty()) {
         canvas.setPen(paperDashedPen());
-        p.decoStaircase(*decoProfile);
+        p.decoStaircase(*g.decoProfile);
     }
-    if (showProfile) {
-        canvas.setPen(paperWidePen());
-        int px = frame.left;
-        int py = frame.top;
-        for (int i = 1; i <= n; ++i) {
-            const ProfileSample& s = samples[static_cast<std::size_t>(i) - 1];
-            const int x = p.sampleX(i);
-            const int y = p.depthY(s.depth);
-            if (dive->bottomTime > 0 && i * secondsPerSample == dive->bottomTime) {
-                const common::Pen kept = canvas.pen();
-                canvas.setPen(paperThinPen());
-                canvas.drawEllipse(x - ascentCircle / 2 + frame.offsetX, y - ascentCircle / 2 + frame.offsetY,
-                                   ascentCircle, ascentCircle);
-                canvas.setPen(kept);
-            }
-            p.line(px, py, x, y);
-            px = x;
-            py = y;
-            canvas.setPen(paperSegmentPen(s.eventBits));
-        }
+    if (g.layers.profile) {
+        const LineTools tools{paperWidePen(), paperThinPen(), nullptr};
+        (void)p.profileLine(dive, 0, tools, [](std::uint32_t bits) { return paperSegmentPen(bits); });
     }
     canvas.setTextColour(black);
     canvas.setFont(entryFont);

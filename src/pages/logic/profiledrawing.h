@@ -1,13 +1,16 @@
 // The plotting of a dive's depth profile: time and depth grids, legend, thermoclines, the
 // deco-calculation staircase, the profile line coloured by its events, the start of ascent and the
-// notes. Two front ends share every rule: the screen graph of the profile-graph page (colours,
-// magnification, scrolling, legend, link icons) and the paper plot on the print grid (black, fixed
-// pens). Both draw on the abstract canvas and keep nothing between calls.
+// notes. Two front ends share every rule and one walker of the profile line: the screen graph of
+// the profile-graph page (colours, magnification, scrolling, legend, link icons) and the paper plot
+// on the print grid (black, fixed pens). Both draw on the abstract canvas, take their texts from the
+// language handed in and keep nothing between calls.
 #pragma once
 
 #include <vector>
 
 #include "common/printgrid.h"
+#include "common/profilelayers.h"
+#include "common/texts.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "pages/logic/graphpens.h"
@@ -23,10 +26,7 @@ struct ScreenGraph {
     const logbook::DiveRecord* dive = nullptr;
     const std::vector<common::DepthSegment>* decoProfile = nullptr;
     bool idealRatio = false;  // the page's check box, which mirrors the dive's option
-    bool showNotes = true;
-    bool showDecoProfile = false;
-    bool showProfile = true;
-    bool showThermoclines = true;
+    common::ProfileLayers layers;
     bool showLegend = true;
     int cursorIndex = 1;  // 1-based sample under the cursor
     int frameWidth = 0;   // the unmagnified window the graph is drawn in
@@ -47,15 +47,24 @@ struct CursorMark {
     int y = 0;
 };
 
-CursorMark drawScreenGraph(common::Canvas& canvas, const ScreenGraph& graph);
+CursorMark drawScreenGraph(common::Canvas& canvas, const ScreenGraph& graph, const common::Texts& texts);
 
-// The paper plot on the canvas bound to the grid, in an area of width x height pixels whose
-// top-left corner is the cell (column, line). The caller's font (selected on entry) writes the grid
-// labels and is selected again on return; graphFont writes the notes and thermoclines. orientation
-// 1 is upright, the only one there is. Nothing is drawn while no canvas is bound or without a dive.
-void drawDiveProfile(common::PrintGrid& grid, int width, int height, int column, int line, int orientation,
-                     const logbook::DiveRecord* dive, const std::vector<common::DepthSegment>* decoProfile,
-                     bool showThermoclines, bool showDecoProfile, bool showProfile, bool showNotes,
-                     const common::Font& graphFont);
+// What the paper plot draws and where: an area of width x height pixels whose top-left corner is
+// the cell (column, line) of the print grid, upright. Nothing is owned.
+struct PaperGraph {
+    const logbook::DiveRecord* dive = nullptr;
+    const std::vector<common::DepthSegment>* decoProfile = nullptr;
+    common::ProfileLayers layers;
+    int width = 0;
+    int height = 0;
+    int column = 0;
+    int line = 0;
+    common::Font graphFont;  // the notes and thermoclines
+};
+
+// The paper plot on the canvas bound to the grid. The caller's font (selected on entry) writes the
+// grid labels and is selected again on return. Nothing is drawn while no canvas is bound or without
+// a dive.
+void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& graph, const common::Texts& texts);
 
 }  // namespace pages

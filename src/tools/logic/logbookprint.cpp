@@ -279,10 +279,10 @@ PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logboo
         where.height = area.height / 2 - (full ? 10 : 3) * grid.GetCellHeight();
         where.column = 6;
         where.line = full ? 37 : 32;
-        where.thermoclines = (options & PRINT_THERMOCLINES) != 0;
-        where.decoCurve = (options & PRINT_DECO_CURVE) != 0;
-        where.diveGraph = (options & PRINT_DIVE_GRAPH) != 0;
-        where.comments = (options & PRINT_COMMENT) != 0;
+        where.layers.thermoclines = (options & PRINT_THERMOCLINES) != 0;
+        where.layers.decoProfile = (options & PRINT_DECO_CURVE) != 0;
+        where.layers.profile = (options & PRINT_DIVE_GRAPH) != 0;
+        where.layers.notes = (options & PRINT_COMMENT) != 0;
         job.drawProfile(grid, dive, segments, where, job.graphFont);
         grid.canvas()->setFont(job.textFont);
     }

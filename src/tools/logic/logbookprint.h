@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/printgrid.h"
+#include "common/profilelayers.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "tools/logic/printjob.h"
@@ -41,16 +42,13 @@ std::vector<const logbook::DiveRecord*> divesToPrint(PrintChoice choice, PrintOp
                                                      int from, int to);
 
 // Draws a dive's profile for print on the grid's canvas: width x height pixels with the top-left
-// corner at the cell (column, line), time along the page; the flags as in the options word.
+// corner at the cell (column, line), time along the page; the layers as in the options word.
 struct ProfilePrint {
     int width = 0;
     int height = 0;
     int column = 0;
     int line = 0;
-    bool thermoclines = false;
-    bool decoCurve = false;
-    bool diveGraph = false;
-    bool comments = false;
+    common::ProfileLayers layers;
 };
 using DrawProfile = std::function<void(common::PrintGrid& grid, const logbook::DiveRecord& dive,
                                        const std::vector<common::DepthSegment>& segments,

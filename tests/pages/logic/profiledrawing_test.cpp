@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "pages/logic/graphgeometry.h"
@@ -52,22 +51,21 @@ protected:
         texts.append("GRAF_STR002", "No profile");
         texts.append("GLOBAL_PRT001", "P%d %.1f");
         texts.append("GLOBAL_PRT065", "Nothing recorded");
-        common::wutils().Init(&texts);
+        utils.Init(&texts);
         common::resetNameTables();
         graph.pens = &pens;
         graph.legendColours = distinctColours();
         graph.frameWidth = frameW;
         graph.frameHeight = frameH;
         graph.showLegend = false;
-        graph.showThermoclines = false;
-        graph.showNotes = false;
+        graph.layers.thermoclines = false;
+        graph.layers.notes = false;
     }
-    void TearDown() override { common::wutils().Reset(); }
 
     pages::CursorMark draw(const logbook::DiveRecord* dive) {
         graph.dive = dive;
         canvas.clear();
-        return pages::drawScreenGraph(canvas, graph);
+        return pages::drawScreenGraph(canvas, graph, utils);
     }
     // Where the screen graph puts sample i of this dive (unscrolled).
     std::pair<int, int> point(const logbook::DiveRecord& dive, int i) const {
@@ -92,6 +90,7 @@ protected:
     }
 
     common::LangStore texts;
+    common::WUtils utils;  // the language texts the drawing is handed
     pages::GraphPenSet pens = pages::penSetFrom(distinctColours());
     pages::ScreenGraph graph;
     RecordingCanvas canvas{frameW, frameH};
@@ -186,7 +185,7 @@ TEST_F(ProfileDrawing, StartOfAscentIsCircledBeforeItsSegment) {
     EXPECT_EQ(circles[0].pen, pens.pen(pages::AscentStart));
     const auto circleAt = std::find_if(canvas.ops().begin(), canvas.ops().end(),
                                        [](const Op& op) { return op.kind == Op::Ellipse; });
-    const auto segmentEnd = std::find_if(canvas.ops().begin(), canvas.ops().end(), [&](const Op& op) {
+    const auto segmentEnd = std::find_if(canvas.ops().begin(), canvas.ops().end(), [x = x, y = y](const Op& op) {
         return op.kind == Op::Line && op.x2 == x && op.y2 == y;
     });
     EXPECT_LT(circleAt - canvas.ops().begin(), segmentEnd - canvas.ops().begin());
@@ -210,16 +209,16 @@ TEST_F(ProfileDrawing, CursorMarkFollowsTheScrolledSampleAndNeedsTheProfile) {
     EXPECT_EQ(mark.x, x - 30);
     EXPECT_EQ(mark.y, y - 20);
 
-    graph.showProfile = false;
+    graph.layers.profile = false;
     EXPECT_FALSE(draw(&dive).visible);
     EXPECT_TRUE(segments().empty());
-    graph.showProfile = true;
+    graph.layers.profile = true;
     graph.cursorIndex = 41;
     EXPECT_FALSE(draw(&dive).visible);
 }
 
 TEST_F(ProfileDrawing, ThermoclinesAreNumberedInFieldOrder) {
-    graph.showThermoclines = true;
+    graph.layers.thermoclines = true;
     logbook::DiveRecord dive = makeDive(40);
     dive.thermocline1 = 0.0;
     dive.thermocline2 = -1.0;
@@ -252,7 +251,7 @@ TEST_F(ProfileDrawing, DecoProfileIsAStaircaseOfWholeSamples) {
     draw(&dive);
     EXPECT_TRUE(linesIn(pages::DecoProfile).empty()) << "hidden unless asked for";
 
-    graph.showDecoProfile = true;
+    graph.layers.decoProfile = true;
     draw(&dive);
     const std::vector<Op> lines = linesIn(pages::DecoProfile);
     ASSERT_EQ(lines.size(), 6u);
@@ -302,7 +301,7 @@ TEST_F(ProfileDrawing, LegendStacksUpFromTheBottomRightOfTheVisibleFrame) {
 }
 
 TEST_F(ProfileDrawing, NotesAndLinkIconsBesideTheirSamples) {
-    graph.showNotes = true;
+    graph.layers.notes = true;
     graph.hScroll = 5;
     graph.vScroll = 7;
     logbook::DiveRecord dive = makeDive(40);
@@ -331,7 +330,7 @@ TEST_F(ProfileDrawing, NotesAndLinkIconsBesideTheirSamples) {
     EXPECT_EQ(leaders[0].y2, note->y1 + 13);
     EXPECT_EQ(leaders[1].x2, note->x1 + 4 * 6);
 
-    graph.showNotes = false;
+    graph.layers.notes = false;
     draw(&dive);
     EXPECT_TRUE(canvas.ops(Op::Icon).empty());
     EXPECT_EQ(canvas.findText("reef"), nullptr);
@@ -347,7 +346,15 @@ protected:
     }
     void print(const logbook::DiveRecord* dive, const std::vector<common::DepthSegment>* deco = nullptr) {
         page.clear();
-        pages::drawDiveProfile(grid, 4800, 3000, 0, 7, 1, dive, deco, true, true, true, true, graphFont);
+        pages::PaperGraph plot;
+        plot.dive = dive;
+        plot.decoProfile = deco;
+        plot.layers = {true, true, true, true};
+        plot.width = 4800;
+        plot.height = 3000;
+        plot.line = 7;
+        plot.graphFont = graphFont;
+        pages::drawDiveProfile(grid, plot, utils);
     }
 
     const common::Font textFont{"10.Courier New", true};

@@ -226,12 +226,12 @@ TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
     EXPECT_EQ(drawn[0].height, 1258 / 2 - 200);
     EXPECT_EQ(drawn[0].column, 6);
     EXPECT_EQ(drawn[0].line, 37);
-    EXPECT_TRUE(drawn[0].thermoclines && drawn[0].diveGraph && drawn[0].comments);
-    EXPECT_FALSE(drawn[0].decoCurve);
+    EXPECT_TRUE(drawn[0].layers.thermoclines && drawn[0].layers.profile && drawn[0].layers.notes);
+    EXPECT_FALSE(drawn[0].layers.decoProfile);
     EXPECT_EQ(drawn[1].height, 1258 / 2 - 60);
     EXPECT_EQ(drawn[1].line, 32);
-    EXPECT_TRUE(drawn[1].decoCurve);
-    EXPECT_FALSE(drawn[1].diveGraph);
+    EXPECT_TRUE(drawn[1].layers.decoProfile);
+    EXPECT_FALSE(drawn[1].layers.profile);
     EXPECT_EQ(fonts[0], "8.Courier");
 }
 
