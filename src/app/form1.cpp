@@ -25,6 +25,7 @@
 #include "app/commandtable.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "pages/paintercanvas.h"
@@ -84,10 +85,13 @@ QIcon toolbarIcon(const QStyle* style, int id) {
 Form1::Form1(MINFO& state, QWidget* parent)
     : QMainWindow(parent),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
+      qcompForm(common::wutils()),
       undelfForm(state),
       tviewdForm(state),
       filterfrmForm(state),
       newlogbForm(state),
+      importwinForm(common::wutils()),
+      formDecocompdescribe(common::wutils()),
       state_(state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));

@@ -1,20 +1,13 @@
 #include "exchange/importwin.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "common/wutils.h"
 #include "exchange/dialogunits.h"
-#include "platform/qt/fonts.h"
 
 namespace {
-
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
 
 QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment alignment) {
     auto* l = new QLabel(parent);
@@ -26,9 +19,8 @@ QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment 
 
 }  // namespace
 
-importwin::importwin() {
-    setObjectName(QStringLiteral("importwin"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+importwin::importwin(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "importwin", parent) {
+    useCaptionBar();
     setFixedSize(dialogunits::size(257, 150));
 
     label_1 = label(this, "label_1", dialogunits::rect(7, 7, 120, 10), Qt::AlignLeft);
@@ -38,9 +30,7 @@ importwin::importwin() {
     label_prijato = label(this, "label_prijato", dialogunits::rect(130, 19, 120, 10), Qt::AlignRight);
     label_odmitnuto = label(this, "label_odmitnuto", dialogunits::rect(130, 31, 120, 10), Qt::AlignRight);
 
-    lv_1 = new QTreeWidget(this);
-    lv_1->setObjectName(QStringLiteral("lv_1"));
-    lv_1->setGeometry(dialogunits::rect(7, 46, 243, 76));
+    lv_1 = control<QTreeWidget>(this, "lv_1", dialogunits::rect(7, 46, 243, 76));
     lv_1->setRootIsDecorated(false);
     lv_1->setColumnCount(2);
     lv_1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -48,11 +38,8 @@ importwin::importwin() {
     lv_1->header()->setStretchLastSection(true);
     lv_1->header()->setMinimumSectionSize(150);
 
-    cb_OK = new QPushButton(this);
-    cb_OK->setObjectName(QStringLiteral("cb_OK"));
-    cb_OK->setGeometry(dialogunits::rect(200, 129, 50, 14));
-    cb_OK->setDefault(true);
-    connect(cb_OK, &QPushButton::clicked, this, [this] { done(1); });
+    cb_OK = control<QPushButton>(this, "cb_OK", dialogunits::rect(200, 129, 50, 14));
+    wireConfirm(cb_OK);
 }
 
 void importwin::SetImportResult(const int* read, const int* accepted, const int* rejected,
@@ -67,7 +54,6 @@ void importwin::SetImportResult(const int* read, const int* accepted, const int*
 }
 
 void importwin::SetTexts() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setWindowTitle(langText("IMPORTWIN_TEXT001"));
     label_1->setText(langText("IMPORTWIN_TEXT002"));
     label_2->setText(langText("IMPORTWIN_TEXT003"));
@@ -102,22 +88,11 @@ void importwin::OnCreate() {
 
 bool importwin::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
     cb_OK->setFocus();
-    exec();
+    runModal(owner);
     return true;
 }
 
 void importwin::reject() {
     done(1);
-}
-
-void importwin::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
+        utils.Init(&store);
         common::wutils().Init(&store);
         common::resetNameTables();  // Czech month names until a main window applies its texts
     }
@@ -45,7 +46,8 @@ protected:
     }
 
     common::LangStore store;
-    importwin form;
+    common::WUtils utils;
+    importwin form{utils};
 };
 
 TEST_F(ImportWindow, CountsTakeTheirEndings) {
