@@ -16,6 +16,7 @@
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
+#include "common/wutils.h"
 #include "exchange/modalscript.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
@@ -120,7 +121,7 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
 }
 
 TEST_F(PrintProgram, PrintOptionsWord) {
-    winprtdialog dialog;
+    winprtdialog dialog(common::wutils());
     struct Case {
         const char* name;
         std::function<void(winprtdialog&)> action;
