@@ -95,6 +95,8 @@ Form1::Form1(MINFO& state, QWidget* parent)
       newlogbForm(common::wutils()),
       winprtdialogForm(common::wutils()),
       importwinForm(common::wutils()),
+      formIstatus(common::wutils()),
+      formSendemail(common::wutils()),
       formDecocompdescribe(common::wutils()),
       state_(state) {
     setObjectName(QStringLiteral("Form1"));

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,9 +9,7 @@
 #include <cstdlib>
 
 #include "common/programstate.h"
-#include "common/wutils.h"
 #include "platform/dialogservice.h"
-#include "platform/qt/fonts.h"
 #include "settings/logic/divereport.h"
 #include "settings/logic/mailaccount.h"
 
@@ -23,10 +20,6 @@ constexpr int du(int x) {
 }
 constexpr int dv(int y) {
     return y * 13 / 8;
-}
-
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w) {
@@ -51,13 +44,6 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, int x, int y, int w) {
     return box;
 }
 
-// A typing limit that never cuts what the program puts into the box.
-void setTextWithin(QLineEdit* edit, int limit, const std::string& text) {
-    const QString value = QString::fromStdString(text);
-    edit->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-    edit->setText(value);
-}
-
 std::string textOf(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
@@ -69,27 +55,21 @@ std::string environment(const char* name) {
 
 }  // namespace
 
-Form_emailset::Form_emailset() {
-    setObjectName(QStringLiteral("Form_emailset"));
+Form_emailset::Form_emailset(MINFO& state, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "Form_emailset", parent), state_(state) {
     setFixedSize(du(262), dv(236));
 
-    groupb_1 = new QGroupBox(this);
-    groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(du(6), dv(4), du(250), dv(84));
+    groupb_1 = control<QGroupBox>(this, "groupb_1", QRect(du(6), dv(4), du(250), dv(84)));
     label_smtpserver = makeLabel(groupb_1, "label_smtpserver", 8, 14, 70);
     textb_smtpserver = makeEdit(groupb_1, "textb_smtpserver", 80, 12, 162, 100);
     label_smtpemail = makeLabel(groupb_1, "label_smtpemail", 8, 30, 70);
     textb_smtpemail = makeEdit(groupb_1, "textb_smtpemail", 80, 28, 162, 100);
     label_smtpname = makeLabel(groupb_1, "label_smtpname", 8, 46, 70);
     textb_smtpname = makeEdit(groupb_1, "textb_smtpname", 80, 44, 162, 100);
-    cb_msexpres = new QPushButton(groupb_1);
-    cb_msexpres->setObjectName(QStringLiteral("cb_msexpres"));
-    cb_msexpres->setGeometry(du(80), dv(62), du(162), dv(15));
+    cb_msexpres = control<QPushButton>(groupb_1, "cb_msexpres", QRect(du(80), dv(62), du(162), dv(15)));
     cb_msexpres->setAutoDefault(false);
 
-    groupb_2 = new QGroupBox(this);
-    groupb_2->setObjectName(QStringLiteral("groupb_2"));
-    groupb_2->setGeometry(du(6), dv(92), du(250), dv(118));
+    groupb_2 = control<QGroupBox>(this, "groupb_2", QRect(du(6), dv(92), du(250), dv(118)));
     label_tgtadres = makeLabel(groupb_2, "label_tgtadres", 8, 14, 70);
     textb_tgtaddess = makeEdit(groupb_2, "textb_tgtaddess", 80, 12, 162, 100);
     checkbox_msexpres = makeCheck(groupb_2, "checkbox_msexpres", 8, 30, 234);
@@ -100,37 +80,29 @@ Form_emailset::Form_emailset() {
     label_advadres = makeLabel(groupb_2, "label_advadres", 8, 94, 70);
     textb_advaddess = makeEdit(groupb_2, "textb_advaddess", 80, 92, 162, 120);
 
-    cb_cancel = new QPushButton(this);
-    cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-    cb_cancel->setGeometry(du(146), dv(216), du(52), dv(15));
+    cb_cancel = control<QPushButton>(this, "cb_cancel", QRect(du(146), dv(216), du(52), dv(15)));
     cb_cancel->setAutoDefault(false);
-    cb_ok = new QPushButton(this);
-    cb_ok->setObjectName(QStringLiteral("cb_ok"));
-    cb_ok->setGeometry(du(204), dv(216), du(52), dv(15));
-    cb_ok->setDefault(true);
+    cb_ok = control<QPushButton>(this, "cb_ok", QRect(du(204), dv(216), du(52), dv(15)));
 
     for (QLineEdit* edit :
          {textb_smtpserver, textb_smtpemail, textb_smtpname, textb_tgtaddess, textb_advtext, textb_advaddess})
         connect(edit, &QLineEdit::textChanged, this, &Form_emailset::CheckFields);
     connect(checkbox_sendadv, &QCheckBox::clicked, this, &Form_emailset::OnSendAdvClicked);
     connect(cb_msexpres, &QPushButton::clicked, this, &Form_emailset::TakeDefaultAccount);
-    connect(cb_ok, &QPushButton::clicked, this, &Form_emailset::OnOk);
-    connect(cb_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    wireConfirm(cb_ok, &Form_emailset::OnOk);
+    wireCancel(cb_cancel);
 }
 
 void Form_emailset::OnCreate() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    if (state_) {
-        setTextWithin(textb_smtpserver, 100, state_->smtpServer);
-        setTextWithin(textb_smtpemail, 100, state_->smtpEmail);
-        setTextWithin(textb_smtpname, 100, state_->smtpName);
-        setTextWithin(textb_tgtaddess, 100, state_->targetAddress);
-        checkbox_msexpres->setChecked(state_->useMailClient);
-        checkbox_sendczemail->setChecked(state_->sendCzEmail);
-        checkbox_sendadv->setChecked(state_->sendAdv);
-        setTextWithin(textb_advtext, 120, state_->advText);
-        setTextWithin(textb_advaddess, 120, state_->advAddress);
-    }
+    setTextWithin(textb_smtpserver, 100, state_.smtpServer);
+    setTextWithin(textb_smtpemail, 100, state_.smtpEmail);
+    setTextWithin(textb_smtpname, 100, state_.smtpName);
+    setTextWithin(textb_tgtaddess, 100, state_.targetAddress);
+    checkbox_msexpres->setChecked(state_.useMailClient);
+    checkbox_sendczemail->setChecked(state_.sendCzEmail);
+    checkbox_sendadv->setChecked(state_.sendAdv);
+    setTextWithin(textb_advtext, 120, state_.advText);
+    setTextWithin(textb_advaddess, 120, state_.advAddress);
     CheckFields();
     textb_advtext->setEnabled(checkbox_sendadv->isChecked());
     textb_advaddess->setEnabled(checkbox_sendadv->isChecked());
@@ -154,9 +126,7 @@ void Form_emailset::OnCreate() {
 
 int Form_emailset::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->mapToGlobal(owner->rect().center()) - rect().center());
-    return exec() == 1 ? 1 : 0;
+    return runModal(owner) == 1 ? 1 : 0;
 }
 
 void Form_emailset::CheckFields() {
@@ -177,13 +147,7 @@ void Form_emailset::OnSendAdvClicked() {
 void Form_emailset::TakeDefaultAccount() {
     settings::MailAccount account;
     if (!settings::readDefaultMailAccount(environment("HOME"), environment("XDG_CONFIG_HOME"), account)) {
-        platform::MessageRequest request;
-        request.titleKey = "MSG_HEAD001";
-        request.textKey = "EMAILSET_STR269";
-        request.title = langText("MSG_HEAD001").toStdString();
-        request.text = langText("EMAILSET_STR269").toStdString();
-        request.icon = platform::MessageIcon::Stop;
-        (void)platform::dialogs().message(request);
+        (void)showMessage("MSG_HEAD001", "EMAILSET_STR269", platform::MessageIcon::Stop);
         return;
     }
     setTextWithin(textb_smtpserver, 100, account.server);
@@ -192,25 +156,14 @@ void Form_emailset::TakeDefaultAccount() {
 }
 
 void Form_emailset::OnOk() {
-    if (state_) {
-        state_->smtpServer = textOf(textb_smtpserver);
-        state_->smtpEmail = textOf(textb_smtpemail);
-        state_->smtpName = textOf(textb_smtpname);
-        state_->targetAddress = textOf(textb_tgtaddess);
-        state_->useMailClient = checkbox_msexpres->isChecked();
-        state_->sendCzEmail = checkbox_sendczemail->isChecked();
-        state_->sendAdv = checkbox_sendadv->isChecked();
-        state_->advText = textOf(textb_advtext);
-        state_->advAddress = textOf(textb_advaddess);
-    }
+    state_.smtpServer = textOf(textb_smtpserver);
+    state_.smtpEmail = textOf(textb_smtpemail);
+    state_.smtpName = textOf(textb_smtpname);
+    state_.targetAddress = textOf(textb_tgtaddess);
+    state_.useMailClient = checkbox_msexpres->isChecked();
+    state_.sendCzEmail = checkbox_sendczemail->isChecked();
+    state_.sendAdv = checkbox_sendadv->isChecked();
+    state_.advText = textOf(textb_advtext);
+    state_.advAddress = textOf(textb_advaddess);
     done(1);
-}
-
-void Form_emailset::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -2,15 +2,11 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
 
-#include "common/wutils.h"
-#include "platform/qt/fonts.h"
 #include "settings/logic/divereport.h"
 
 namespace {
@@ -22,72 +18,38 @@ constexpr int dv(int y) {
     return y * 13 / 8;
 }
 
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
-// A typing limit that never cuts what the program puts into the box.
-void setTextWithin(QLineEdit* edit, int limit, const std::string& text) {
-    const QString value = QString::fromStdString(text);
-    edit->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-    edit->setText(value);
-}
-
 }  // namespace
 
-Form_sendemail::Form_sendemail() {
-    setObjectName(QStringLiteral("Form_sendemail"));
+Form_sendemail::Form_sendemail(const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "Form_sendemail", parent) {
     setFixedSize(du(300), dv(230));
 
-    groupb_1 = new QGroupBox(this);
-    groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(du(6), dv(4), du(288), dv(44));
-    label_from = new QLabel(groupb_1);
-    label_from->setObjectName(QStringLiteral("label_from"));
-    label_from->setGeometry(du(6), dv(12), du(50), dv(10));
-    textb_od = new QLineEdit(groupb_1);
-    textb_od->setObjectName(QStringLiteral("textb_od"));
-    textb_od->setGeometry(du(58), dv(10), du(222), dv(13));
+    groupb_1 = control<QGroupBox>(this, "groupb_1", QRect(du(6), dv(4), du(288), dv(44)));
+    label_from = control<QLabel>(groupb_1, "label_from", QRect(du(6), dv(12), du(50), dv(10)));
+    textb_od = control<QLineEdit>(groupb_1, "textb_od", QRect(du(58), dv(10), du(222), dv(13)));
     textb_od->setReadOnly(true);
-    label_komu = new QLabel(groupb_1);
-    label_komu->setObjectName(QStringLiteral("label_komu"));
-    label_komu->setGeometry(du(6), dv(28), du(50), dv(10));
-    textb_komu = new QLineEdit(groupb_1);
-    textb_komu->setObjectName(QStringLiteral("textb_komu"));
-    textb_komu->setGeometry(du(58), dv(26), du(222), dv(13));
+    label_komu = control<QLabel>(groupb_1, "label_komu", QRect(du(6), dv(28), du(50), dv(10)));
+    textb_komu = control<QLineEdit>(groupb_1, "textb_komu", QRect(du(58), dv(26), du(222), dv(13)));
     textb_komu->setMaxLength(300);
 
-    label_predmet = new QLabel(this);
-    label_predmet->setObjectName(QStringLiteral("label_predmet"));
-    label_predmet->setGeometry(du(12), dv(54), du(50), dv(10));
-    textb_predmet = new QLineEdit(this);
-    textb_predmet->setObjectName(QStringLiteral("textb_predmet"));
-    textb_predmet->setGeometry(du(64), dv(52), du(230), dv(13));
+    label_predmet = control<QLabel>(this, "label_predmet", QRect(du(12), dv(54), du(50), dv(10)));
+    textb_predmet = control<QLineEdit>(this, "textb_predmet", QRect(du(64), dv(52), du(230), dv(13)));
     textb_predmet->setMaxLength(120);
 
-    rtb_body = new QPlainTextEdit(this);
-    rtb_body->setObjectName(QStringLiteral("rtb_body"));
-    rtb_body->setGeometry(du(6), dv(70), du(288), dv(130));
+    rtb_body = control<QPlainTextEdit>(this, "rtb_body", QRect(du(6), dv(70), du(288), dv(130)));
 
-    checkbox_hangup = new QCheckBox(this);
-    checkbox_hangup->setObjectName(QStringLiteral("checkbox_hangup"));
-    checkbox_hangup->setGeometry(du(6), dv(208), du(170), dv(12));
+    checkbox_hangup = control<QCheckBox>(this, "checkbox_hangup", QRect(du(6), dv(208), du(170), dv(12)));
 
-    cb_odeslat = new QPushButton(this);
-    cb_odeslat->setObjectName(QStringLiteral("cb_odeslat"));
-    cb_odeslat->setGeometry(du(184), dv(206), du(52), dv(16));
-    cb_odeslat->setDefault(true);
-    cb_zrusit = new QPushButton(this);
-    cb_zrusit->setObjectName(QStringLiteral("cb_zrusit"));
-    cb_zrusit->setGeometry(du(242), dv(206), du(52), dv(16));
+    cb_odeslat = control<QPushButton>(this, "cb_odeslat", QRect(du(184), dv(206), du(52), dv(16)));
+    cb_zrusit = control<QPushButton>(this, "cb_zrusit", QRect(du(242), dv(206), du(52), dv(16)));
     cb_zrusit->setAutoDefault(false);
 
     connect(textb_komu, &QLineEdit::textChanged, this, &Form_sendemail::CheckFields);
     connect(textb_predmet, &QLineEdit::textChanged, this, &Form_sendemail::CheckFields);
     connect(rtb_body, &QPlainTextEdit::textChanged, this, &Form_sendemail::CheckFields);
     connect(checkbox_hangup, &QCheckBox::toggled, this, [this](bool on) { hangUp_ = on; });
-    connect(cb_odeslat, &QPushButton::clicked, this, &Form_sendemail::OnSend);
-    connect(cb_zrusit, &QPushButton::clicked, this, &QDialog::reject);
+    wireConfirm(cb_odeslat, &Form_sendemail::OnSend);
+    wireCancel(cb_zrusit);
 }
 
 void Form_sendemail::SetMessage(const std::string& subject, const std::string& body) {
@@ -101,7 +63,6 @@ void Form_sendemail::SetAddresses(const std::string& sender, const std::string& 
 }
 
 void Form_sendemail::OnCreate() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
     checkbox_hangup->setChecked(false);
     hangUp_ = false;
     recipient_ = configuredRecipient_;
@@ -123,9 +84,7 @@ void Form_sendemail::OnCreate() {
 
 int Form_sendemail::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    return exec() == 1 ? 1 : 0;
+    return runModal(owner) == 1 ? 1 : 0;
 }
 
 void Form_sendemail::CheckFields() {
@@ -138,13 +97,4 @@ void Form_sendemail::OnSend() {
     body_ = rtb_body->toPlainText().toStdString();
     recipient_ = textb_komu->text().toStdString();
     done(1);
-}
-
-void Form_sendemail::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

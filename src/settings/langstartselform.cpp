@@ -3,8 +3,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-LangStartSelForm::LangStartSelForm() {
-    setObjectName(QStringLiteral("LangStartSelForm"));
+LangStartSelForm::LangStartSelForm(QWidget* parent) : TemplateDialog("LangStartSelForm", parent) {
     setWindowTitle(QStringLiteral("Výběr jazyka/Language selection"));
     setFixedSize(150 * 6 / 4, 60 * 13 / 8);
     optb_czlang = new QRadioButton(QStringLiteral("Čeština"), this);
@@ -16,15 +15,13 @@ LangStartSelForm::LangStartSelForm() {
     cb_ok = new QPushButton(QStringLiteral("&Ok"), this);
     cb_ok->setObjectName(QStringLiteral("cb_ok"));
     cb_ok->setGeometry(width() - 92, height() - 34, 80, 26);
-    cb_ok->setDefault(true);
-    connect(cb_ok, &QPushButton::clicked, this, &LangStartSelForm::confirm);
+    wireConfirm(cb_ok, &LangStartSelForm::confirm);
 }
 
 int LangStartSelForm::Create(QWidget*) {
-    setWindowModality(Qt::ApplicationModal);
     optb_czlang->setChecked(true);
     cb_ok->setFocus();
-    return exec() == 1 ? 1 : 0;
+    return runModal(nullptr) == 1 ? 1 : 0;
 }
 
 void LangStartSelForm::confirm() { done(optb_enlang->isChecked() ? 1 : 0); }
