@@ -184,9 +184,9 @@ TabForm7::TabForm7(QWidget* parent) : QWidget(parent) {
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_plan->popup(mapToGlobal(at)); });
 
-    stopDialog_ = new wiDivePlanStop(this);
-    settingsDialog_ = new wiPlanSettings(this);
-    decoDialog_ = new wiDekomprese(this);
+    stopDialog_ = new wiDivePlanStop(common::wutils(), this);
+    settingsDialog_ = new wiPlanSettings(common::wutils(), this);
+    decoDialog_ = new wiDekomprese(common::wutils(), this);
 
     timeStep(0);
     depthStep(0.0);
