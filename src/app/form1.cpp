@@ -23,9 +23,9 @@
 #include <cmath>
 
 #include "app/commandtable.h"
-#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "pages/paintercanvas.h"
@@ -81,14 +81,21 @@ QIcon toolbarIcon(const QStyle* style, int id) {
 Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
-      undelfForm(state),
-      tviewdForm(state),
-      filterfrmForm(state),
-      newlogbForm(state),
+      newdiveForm(state, utils),
+      qcompForm(utils),
+      undelfForm(state, utils),
+      tviewdForm(state, utils),
+      joindForm(utils),
+      filterfrmForm(state, utils),
+      statwinForm(state, utils),
+      newlogbForm(utils),
+      winprtdialogForm(utils),
+      importwinForm(utils),
+      formIstatus(utils),
+      formSendemail(utils),
+      formDecocompdescribe(utils),
       state_(state),
       utils_(utils) {
-    // Forms not yet handed the state and texts reach this window's through the bridge.
-    common::bridge::bind(&state_, &utils_);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
@@ -103,7 +110,6 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
 
 Form1::~Form1() {
     state_.dives.setOfferObserver(nullptr);
-    common::bridge::bind(nullptr, nullptr);
 }
 
 QIcon Form1::trayIconImage() const {

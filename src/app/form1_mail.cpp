@@ -54,7 +54,7 @@ int Form1::smtpPort() {
 }
 
 void Form1::MailDiveReport() {
-    SMTPMail smtp(this);
+    SMTPMail smtp(utils_, this);
     smtp.SetVisible(false);
     SetStatusText(text("MSG_STATUS237"), false);
     QTreeWidgetItem* item = tv_1->currentItem();

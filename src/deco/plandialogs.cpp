@@ -17,19 +17,11 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
-#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString langText(const char* key) { return QString::fromStdString(common::wutils().GetLangText(key)); }
 std::string plain(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 // The leading number of a text, as the C run-time reads it; 0 when there is none.
@@ -43,37 +35,34 @@ double leadingDouble(const std::string& text) {
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-QLineEdit* digitsEdit(QWidget* parent, const char* name, int limit) {
-    auto* e = named(new QLineEdit(parent), name);
+QLineEdit* digitsOnly(QLineEdit* e, int limit) {
     e->setMaxLength(limit);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     return e;
 }
 
-void buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, QBoxLayout* into) {
-    ok = named(new QPushButton(langText("CB_SELECT001"), dialog), "cb_ok");
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
-    into->addWidget(ok);
-    cancel = named(new QPushButton(langText("CB_CANCEL001"), dialog), "cb_cancel");
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
-    into->addWidget(cancel);
+// The confirm and cancel buttons side by side.
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 }  // namespace
 
-wiDivePlanStop::wiDivePlanStop(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("wiDivePlanStop"));
+wiDivePlanStop::wiDivePlanStop(const common::Texts& texts, QWidget* owner)
+    : TemplateDialog(texts, "wiDivePlanStop", owner) {
     auto* grid = new QGridLayout(this);
-    label_hloubka = named(new QLabel(this), "label_hloubka");
-    textb_hloubka = named(new QLineEdit(this), "textb_hloubka");
+    label_hloubka = control<QLabel>(this, "label_hloubka");
+    textb_hloubka = control<QLineEdit>(this, "textb_hloubka");
     textb_hloubka->setMaxLength(30);
-    updown_hloubka_up = named(new QToolButton(this), "updown_hloubka_up");
-    updown_hloubka_down = named(new QToolButton(this), "updown_hloubka_down");
-    label_delka = named(new QLabel(this), "label_delka");
-    textb_delka = digitsEdit(this, "textb_delka", 30);
-    updown_delka_up = named(new QToolButton(this), "updown_delka_up");
-    updown_delka_down = named(new QToolButton(this), "updown_delka_down");
+    updown_hloubka_up = control<QToolButton>(this, "updown_hloubka_up");
+    updown_hloubka_down = control<QToolButton>(this, "updown_hloubka_down");
+    label_delka = control<QLabel>(this, "label_delka");
+    textb_delka = digitsOnly(control<QLineEdit>(this, "textb_delka"), 30);
+    updown_delka_up = control<QToolButton>(this, "updown_delka_up");
+    updown_delka_down = control<QToolButton>(this, "updown_delka_down");
     for (QToolButton* b : {updown_hloubka_up, updown_delka_up}) b->setArrowType(Qt::UpArrow);
     for (QToolButton* b : {updown_hloubka_down, updown_delka_down}) b->setArrowType(Qt::DownArrow);
     grid->addWidget(label_hloubka, 0, 0);
@@ -84,11 +73,11 @@ wiDivePlanStop::wiDivePlanStop(QWidget* owner) : QDialog(owner) {
     grid->addWidget(textb_delka, 0, 5);
     grid->addWidget(updown_delka_up, 0, 6);
     grid->addWidget(updown_delka_down, 0, 7);
-    auto* row = new QHBoxLayout;
-    buttons(this, cb_ok, cb_cancel, row);
-    disconnect(cb_ok, &QPushButton::clicked, nullptr, nullptr);
-    connect(cb_ok, &QPushButton::clicked, this, &wiDivePlanStop::OnOk);
-    grid->addLayout(row, 0, 8);
+    cb_ok = control<QPushButton>(this, "cb_ok");
+    cb_cancel = control<QPushButton>(this, "cb_cancel");
+    wireConfirm(cb_ok, &wiDivePlanStop::OnOk);
+    wireCancel(cb_cancel);
+    grid->addLayout(buttonRow(cb_ok, cb_cancel), 0, 8);
     connect(updown_hloubka_up, &QToolButton::clicked, this, [this] { StepDepth(1); });
     connect(updown_hloubka_down, &QToolButton::clicked, this, [this] { StepDepth(-1); });
     connect(updown_delka_up, &QToolButton::clicked, this, [this] { StepLength(1); });
@@ -103,7 +92,7 @@ int wiDivePlanStop::Create(double depth) {
     cb_cancel->setText(langText("CB_CANCEL001"));
     stopDepth = depth;
     showValues();
-    return exec();
+    return runModal(nullptr);
 }
 
 void wiDivePlanStop::showValues() {
@@ -134,21 +123,24 @@ void wiDivePlanStop::OnOk() {
     done(1);
 }
 
-wiPlanSettings::wiPlanSettings(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("wiPlanSettings"));
+wiPlanSettings::wiPlanSettings(const common::Texts& texts, QWidget* owner)
+    : TemplateDialog(texts, "wiPlanSettings", owner) {
+    const auto digitsEdit = [this](const char* name, int limit) {
+        return digitsOnly(control<QLineEdit>(this, name), limit);
+    };
     auto* form = new QFormLayout(this);
-    textb_consumption = digitsEdit(this, "textb_consumption", 10);
-    textb_consumptioncoeficient = digitsEdit(this, "textb_consumptioncoeficient", 3);
-    textb_tanksize = digitsEdit(this, "textb_tanksize", 3);
-    textb_pressure = digitsEdit(this, "textb_pressure", 4);
-    textb_endpressure = digitsEdit(this, "textb_endpressure", 4);
-    textb_altitude = digitsEdit(this, "textb_altitude", 5);
-    textb_rgroup = named(new QLineEdit(this), "textb_rgroup");
+    textb_consumption = digitsEdit("textb_consumption", 10);
+    textb_consumptioncoeficient = digitsEdit("textb_consumptioncoeficient", 3);
+    textb_tanksize = digitsEdit("textb_tanksize", 3);
+    textb_pressure = digitsEdit("textb_pressure", 4);
+    textb_endpressure = digitsEdit("textb_endpressure", 4);
+    textb_altitude = digitsEdit("textb_altitude", 5);
+    textb_rgroup = control<QLineEdit>(this, "textb_rgroup");
     textb_rgroup->setMaxLength(1);
     connect(textb_rgroup, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t != t.toUpper()) textb_rgroup->setText(t.toUpper());
     });
-    textb_pausetime = digitsEdit(this, "textb_pausetime", 10);
+    textb_pausetime = digitsEdit("textb_pausetime", 10);
     const std::pair<const char*, QLineEdit*> rows[] = {
         {"PLAN_TEXT001", textb_consumption}, {"PLAN_TEXT009", textb_consumptioncoeficient},
         {"PLAN_TEXT002", textb_tanksize},    {"PLAN_TEXT010", textb_pressure},
@@ -156,15 +148,16 @@ wiPlanSettings::wiPlanSettings(QWidget* owner) : QDialog(owner) {
         {"PLAN_TEXT003", textb_rgroup},      {"PLAN_TEXT004", textb_pausetime}};
     int i = 0;
     for (const auto& [key, edit] : rows) {
-        auto* label = named(new QLabel(langText(key), this), ("label_" + std::to_string(++i)).c_str());
+        auto* label = control<QLabel>(this, "label_" + std::to_string(++i));
+        label->setText(langText(key));
         label->setProperty("textKey", QString::fromLatin1(key));
         form->addRow(label, edit);
     }
-    auto* row = new QHBoxLayout;
-    buttons(this, cb_ok, cb_cancel, row);
-    disconnect(cb_ok, &QPushButton::clicked, nullptr, nullptr);
-    connect(cb_ok, &QPushButton::clicked, this, &wiPlanSettings::OnOk);
-    form->addRow(row);
+    cb_ok = control<QPushButton>(this, "cb_ok");
+    cb_cancel = control<QPushButton>(this, "cb_cancel");
+    wireConfirm(cb_ok, &wiPlanSettings::OnOk);
+    wireCancel(cb_cancel);
+    form->addRow(buttonRow(cb_ok, cb_cancel));
 }
 
 int wiPlanSettings::Create(deco::PlanSettings& settings) {
@@ -184,7 +177,7 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
     textb_pressure->setText(QString::number(settings.startPressure));
     textb_endpressure->setText(QString::number(settings.endPressure));
     textb_pausetime->setText(QString::number(settings.surfaceInterval / 60));
-    const int result = exec();
+    const int result = runModal(nullptr);
     settings_ = nullptr;
     return result == 1 ? 1 : 0;
 }
@@ -209,15 +202,14 @@ void wiPlanSettings::OnOk() {
     done(1);
 }
 
-wiDekomprese::wiDekomprese(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("wiDekomprese"));
+wiDekomprese::wiDekomprese(const common::Texts& texts, QWidget* owner)
+    : TemplateDialog(texts, "wiDekomprese", owner) {
     auto* box = new QVBoxLayout(this);
-    lb_dekomprese = named(new QListWidget(this), "lb_dekomprese");
+    lb_dekomprese = control<QListWidget>(this, "lb_dekomprese");
     lb_dekomprese->setMinimumSize(520, 260);
     box->addWidget(lb_dekomprese);
-    cb_ok = named(new QPushButton(this), "cb_ok");
-    cb_ok->setDefault(true);
-    connect(cb_ok, &QPushButton::clicked, this, [this] { done(1); });
+    cb_ok = control<QPushButton>(this, "cb_ok");
+    wireConfirm(cb_ok);
     box->addWidget(cb_ok, 0, Qt::AlignRight);
 }
 
@@ -226,6 +218,6 @@ int wiDekomprese::Create(const std::vector<std::string>& lines) {
     cb_ok->setText(langText("CB_SELECT001"));
     lb_dekomprese->clear();
     for (const std::string& line : lines) lb_dekomprese->addItem(QString::fromStdString(line));
-    exec();
+    runModal(nullptr);
     return 1;
 }

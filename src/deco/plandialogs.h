@@ -3,11 +3,11 @@
 // and shows it again with Create for every use.
 #pragma once
 
-#include <QDialog>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/templatedialog.h"
 #include "deco/logic/diveplan.h"
 
 class QLabel;
@@ -18,10 +18,10 @@ class QSpinBox;
 class QToolButton;
 
 // Depth and length of a planned stop.
-class wiDivePlanStop : public QDialog {
+class wiDivePlanStop : public common::TemplateDialog {
     Q_OBJECT
 public:
-    explicit wiDivePlanStop(QWidget* owner);
+    wiDivePlanStop(const common::Texts& texts, QWidget* owner);
     // Shows the dialog for a stop at depth m; 1 after OK, 0 after cancel.
     int Create(double depth);
     double GetDepth() const { return stopDepth; }
@@ -50,10 +50,10 @@ private:
 };
 
 // The plan's settings, written straight back into the settings it was given on OK.
-class wiPlanSettings : public QDialog {
+class wiPlanSettings : public common::TemplateDialog {
     Q_OBJECT
 public:
-    explicit wiPlanSettings(QWidget* owner);
+    wiPlanSettings(const common::Texts& texts, QWidget* owner);
     // 1 after OK (settings then holds the values), 0 after cancel.
     int Create(deco::PlanSettings& settings);
 
@@ -74,10 +74,10 @@ private:
 };
 
 // The decompression summary of the plan in a list.
-class wiDekomprese : public QDialog {
+class wiDekomprese : public common::TemplateDialog {
     Q_OBJECT
 public:
-    explicit wiDekomprese(QWidget* owner);
+    wiDekomprese(const common::Texts& texts, QWidget* owner);
     int Create(const std::vector<std::string>& lines);
 
     QListWidget* lb_dekomprese = nullptr;

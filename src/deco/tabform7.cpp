@@ -186,9 +186,9 @@ TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_plan->popup(mapToGlobal(at)); });
 
-    stopDialog_ = new wiDivePlanStop(this);
-    settingsDialog_ = new wiPlanSettings(this);
-    decoDialog_ = new wiDekomprese(this);
+    stopDialog_ = new wiDivePlanStop(utils_, this);
+    settingsDialog_ = new wiPlanSettings(utils_, this);
+    decoDialog_ = new wiDekomprese(utils_, this);
 
     timeStep(0);
     depthStep(0.0);

@@ -3,7 +3,7 @@
 // name, so the confirm button stays disabled while the name is empty. The entry is borrowed.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,12 +13,12 @@ namespace common {
 struct PluginEntry;
 }
 
-class Form_decocompdescribe : public QDialog {
+class Form_decocompdescribe : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int maxNameLength = 120;
 
-    Form_decocompdescribe();
+    explicit Form_decocompdescribe(const common::Texts& texts, QWidget* parent = nullptr);
 
     // The entry to show and rename; not owned.
     void SetEntry(common::PluginEntry* entry) { entry_ = entry; }
@@ -33,9 +33,6 @@ public:
     QLabel* label_modulepath = nullptr;
     QLineEdit* textb_nazev = nullptr;
     QLineEdit* textb_cesta = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnCreate();

@@ -1,21 +1,13 @@
 #include "exchange/importwin.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "common/globalbridge.h"
-#include "common/wutils.h"
 #include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
 
 namespace {
-
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
 
 QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment alignment) {
     auto* l = new QLabel(parent);
@@ -27,9 +19,8 @@ QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment 
 
 }  // namespace
 
-importwin::importwin() {
-    setObjectName(QStringLiteral("importwin"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+importwin::importwin(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "importwin", parent) {
+    useCaptionBar();
     setFixedSize(platform::duSize(257, 150));
 
     label_1 = label(this, "label_1", platform::du(7, 7, 120, 10), Qt::AlignLeft);
@@ -39,9 +30,7 @@ importwin::importwin() {
     label_prijato = label(this, "label_prijato", platform::du(130, 19, 120, 10), Qt::AlignRight);
     label_odmitnuto = label(this, "label_odmitnuto", platform::du(130, 31, 120, 10), Qt::AlignRight);
 
-    lv_1 = new QTreeWidget(this);
-    lv_1->setObjectName(QStringLiteral("lv_1"));
-    lv_1->setGeometry(platform::du(7, 46, 243, 76));
+    lv_1 = control<QTreeWidget>(this, "lv_1", platform::du(7, 46, 243, 76));
     lv_1->setRootIsDecorated(false);
     lv_1->setColumnCount(2);
     lv_1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,16 +38,13 @@ importwin::importwin() {
     lv_1->header()->setStretchLastSection(true);
     lv_1->header()->setMinimumSectionSize(150);
 
-    cb_OK = new QPushButton(this);
-    cb_OK->setObjectName(QStringLiteral("cb_OK"));
-    cb_OK->setGeometry(platform::du(200, 129, 50, 14));
-    cb_OK->setDefault(true);
-    connect(cb_OK, &QPushButton::clicked, this, [this] { done(1); });
+    cb_OK = control<QPushButton>(this, "cb_OK", platform::du(200, 129, 50, 14));
+    wireConfirm(cb_OK);
 }
 
-std::string importwin::CountText(int n) { return exchange::importCountText(common::wutils(), n); }
+std::string importwin::CountText(int n) const { return exchange::importCountText(texts(), n); }
 
-std::string importwin::RejectReasonText(int reason) { return exchange::rejectReasonText(common::wutils(), reason); }
+std::string importwin::RejectReasonText(int reason) const { return exchange::rejectReasonText(texts(), reason); }
 
 void importwin::SetImportResult(const int* read, const int* accepted, const int* rejected,
                                 const std::vector<exchange::ImportReject>* list, bool appendRows,
@@ -72,7 +58,6 @@ void importwin::SetImportResult(const int* read, const int* accepted, const int*
 }
 
 void importwin::SetTexts() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setWindowTitle(langText("IMPORTWIN_TEXT001"));
     label_1->setText(langText("IMPORTWIN_TEXT002"));
     label_2->setText(langText("IMPORTWIN_TEXT003"));
@@ -98,7 +83,7 @@ void importwin::OnCreate() {
     const bool hasList = list_ && !list_->empty();
     lv_1->setEnabled(hasList);
     if (!hasList) return;
-    for (const exchange::ReportRow& row : exchange::reportRows(common::wutils(), *list_, appendRows_, hideNotNewer_)) {
+    for (const exchange::ReportRow& row : exchange::reportRows(texts(), *list_, appendRows_, hideNotNewer_)) {
         auto* item = new QTreeWidgetItem(lv_1);
         item->setText(0, QString::fromStdString(row.date));
         item->setText(1, QString::fromStdString(row.reason));
@@ -107,22 +92,11 @@ void importwin::OnCreate() {
 
 bool importwin::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
     cb_OK->setFocus();
-    exec();
+    runModal(owner);
     return true;
 }
 
 void importwin::reject() {
     done(1);
-}
-
-void importwin::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

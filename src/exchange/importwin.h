@@ -3,22 +3,22 @@
 // and reason. The caller owns the counts and the list; the window reads them while it opens.
 #pragma once
 
-#include <QDialog>
 #include <string>
 #include <vector>
 
+#include "common/templatedialog.h"
 #include "exchange/logic/importreport.h"
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-class importwin : public QDialog {
+class importwin : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 28;
 
-    importwin();
+    explicit importwin(const common::Texts& texts, QWidget* parent = nullptr);
 
     // Must come before every Create. A null count shows as -1; a null or empty list disables the
     // list. appendRows false puts each row on top; hideNotNewer leaves out not-newer dives.
@@ -31,8 +31,8 @@ public:
     // Shows the window modally over owner.
     bool Create(QWidget* owner);
 
-    static std::string CountText(int n);
-    static std::string RejectReasonText(int reason);
+    std::string CountText(int n) const;
+    std::string RejectReasonText(int reason) const;
 
     QTreeWidget* lv_1 = nullptr;
     QLabel* label_1 = nullptr;
@@ -46,9 +46,6 @@ public:
 public slots:
     // Esc presses the close button.
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnCreate();

@@ -2,75 +2,40 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 
-#include "common/globalbridge.h"
-#include "common/wutils.h"
-#include "exchange/logic/computermatch.h"
 #include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
+#include "exchange/logic/computermatch.h"
 
-namespace {
-
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
-}  // namespace
-
-qcomp::qcomp() {
-    setObjectName(QStringLiteral("qcomp"));
-    // A caption bar without the system menu, as the dialog template has it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+qcomp::qcomp(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "qcomp", parent) {
+    useCaptionBar();
     setFixedSize(platform::duSize(309, 130));
 
-    pictb_1 = new QLabel(this);
-    pictb_1->setObjectName(QStringLiteral("pictb_1"));
-    pictb_1->setGeometry(platform::du(7, 7, 21, 20));
+    pictb_1 = control<QLabel>(this, "pictb_1", platform::du(7, 7, 21, 20));
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
 
-    label_1 = new QLabel(this);
-    label_1->setObjectName(QStringLiteral("label_1"));
-    label_1->setGeometry(platform::du(35, 7, 267, 27));
+    label_1 = control<QLabel>(this, "label_1", platform::du(35, 7, 267, 27));
     label_1->setWordWrap(true);
     label_1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    label_2 = new QLabel(this);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setGeometry(platform::du(35, 36, 267, 10));
+    label_2 = control<QLabel>(this, "label_2", platform::du(35, 36, 267, 10));
 
-    groupb_1 = new QGroupBox(this);
-    groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(platform::du(35, 48, 267, 55));
-    optb_1 = new QRadioButton(groupb_1);
-    optb_1->setObjectName(QStringLiteral("optb_1"));
-    optb_1->setGeometry(platform::du(8, 12, 252, 11));
-    optb_2 = new QRadioButton(groupb_1);
-    optb_2->setObjectName(QStringLiteral("optb_2"));
-    optb_2->setGeometry(platform::du(8, 25, 252, 11));
-    optb_3 = new QRadioButton(groupb_1);
-    optb_3->setObjectName(QStringLiteral("optb_3"));
-    optb_3->setGeometry(platform::du(8, 38, 252, 11));
+    groupb_1 = control<QGroupBox>(this, "groupb_1", platform::du(35, 48, 267, 55));
+    optb_1 = control<QRadioButton>(groupb_1, "optb_1", platform::du(8, 12, 252, 11));
+    optb_2 = control<QRadioButton>(groupb_1, "optb_2", platform::du(8, 25, 252, 11));
+    optb_3 = control<QRadioButton>(groupb_1, "optb_3", platform::du(8, 38, 252, 11));
 
-    cb_quit = new QPushButton(this);
-    cb_quit->setObjectName(QStringLiteral("cb_quit"));
-    cb_quit->setGeometry(platform::du(196, 109, 50, 14));
+    cb_quit = control<QPushButton>(this, "cb_quit", platform::du(196, 109, 50, 14));
+    cb_1 = control<QPushButton>(this, "cb_1", platform::du(252, 109, 50, 14));
+    wireConfirm(cb_1, &qcomp::OnOk);
     cb_quit->setAutoDefault(false);
-    cb_1 = new QPushButton(this);
-    cb_1->setObjectName(QStringLiteral("cb_1"));
-    cb_1->setGeometry(platform::du(252, 109, 50, 14));
-    cb_1->setDefault(true);
-
-    connect(cb_1, &QPushButton::clicked, this, &qcomp::OnOk);
-    connect(cb_quit, &QPushButton::clicked, this, &qcomp::OnQuit);
+    wireCancel(cb_quit, &qcomp::OnQuit);
 }
 
 void qcomp::OnCreate() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setWindowTitle(langText("QCOMP_TEXT001"));
     label_1->setText(langText("QCOMP_TEXT002"));
     label_2->setText(langText("QCOMP_TEXT003"));
@@ -86,9 +51,7 @@ void qcomp::OnCreate() {
 
 bool qcomp::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    exec();
+    runModal(owner);
     return true;
 }
 
@@ -111,13 +74,4 @@ void qcomp::OnQuit() {
 
 void qcomp::reject() {
     OnQuit();
-}
-
-void qcomp::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,19 +3,19 @@
 // answer, a ComputerMatch value, goes into the caller's variable.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class qcomp : public QDialog {
+class qcomp : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 40;
 
-    qcomp();
+    explicit qcomp(const common::Texts& texts, QWidget* parent = nullptr);
 
     // The variable that receives the answer; the caller sets it to 0 before. Not owned.
     void SetAnswer(int* answer) { answer_ = answer; }
@@ -38,9 +38,6 @@ public:
 public slots:
     // Esc, the window's close button or the window manager: abandoning, never a silent "new computer".
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnCreate();

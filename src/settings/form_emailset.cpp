@@ -2,27 +2,20 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/globalbridge.h"
 #include "common/programstate.h"
-#include "common/wutils.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
 #include "settings/logic/divereport.h"
 #include "settings/logic/mailaccount.h"
 
 namespace {
 
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w) {
     auto* label = new QLabel(parent);
@@ -46,13 +39,6 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, int x, int y, int w) {
     return box;
 }
 
-// A typing limit that never cuts what the program puts into the box.
-void setTextWithin(QLineEdit* edit, int limit, const std::string& text) {
-    const QString value = QString::fromStdString(text);
-    edit->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-    edit->setText(value);
-}
-
 std::string textOf(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
@@ -64,27 +50,21 @@ std::string environment(const char* name) {
 
 }  // namespace
 
-Form_emailset::Form_emailset() {
-    setObjectName(QStringLiteral("Form_emailset"));
+Form_emailset::Form_emailset(MINFO& state, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "Form_emailset", parent), state_(state) {
     setFixedSize(platform::duSize(262, 236));
 
-    groupb_1 = new QGroupBox(this);
-    groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(platform::du(6, 4, 250, 84));
+    groupb_1 = control<QGroupBox>(this, "groupb_1", platform::du(6, 4, 250, 84));
     label_smtpserver = makeLabel(groupb_1, "label_smtpserver", 8, 14, 70);
     textb_smtpserver = makeEdit(groupb_1, "textb_smtpserver", 80, 12, 162, 100);
     label_smtpemail = makeLabel(groupb_1, "label_smtpemail", 8, 30, 70);
     textb_smtpemail = makeEdit(groupb_1, "textb_smtpemail", 80, 28, 162, 100);
     label_smtpname = makeLabel(groupb_1, "label_smtpname", 8, 46, 70);
     textb_smtpname = makeEdit(groupb_1, "textb_smtpname", 80, 44, 162, 100);
-    cb_msexpres = new QPushButton(groupb_1);
-    cb_msexpres->setObjectName(QStringLiteral("cb_msexpres"));
-    cb_msexpres->setGeometry(platform::du(80, 62, 162, 15));
+    cb_msexpres = control<QPushButton>(groupb_1, "cb_msexpres", platform::du(80, 62, 162, 15));
     cb_msexpres->setAutoDefault(false);
 
-    groupb_2 = new QGroupBox(this);
-    groupb_2->setObjectName(QStringLiteral("groupb_2"));
-    groupb_2->setGeometry(platform::du(6, 92, 250, 118));
+    groupb_2 = control<QGroupBox>(this, "groupb_2", platform::du(6, 92, 250, 118));
     label_tgtadres = makeLabel(groupb_2, "label_tgtadres", 8, 14, 70);
     textb_tgtaddess = makeEdit(groupb_2, "textb_tgtaddess", 80, 12, 162, 100);
     checkbox_msexpres = makeCheck(groupb_2, "checkbox_msexpres", 8, 30, 234);
@@ -95,37 +75,29 @@ Form_emailset::Form_emailset() {
     label_advadres = makeLabel(groupb_2, "label_advadres", 8, 94, 70);
     textb_advaddess = makeEdit(groupb_2, "textb_advaddess", 80, 92, 162, 120);
 
-    cb_cancel = new QPushButton(this);
-    cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-    cb_cancel->setGeometry(platform::du(146, 216, 52, 15));
+    cb_cancel = control<QPushButton>(this, "cb_cancel", platform::du(146, 216, 52, 15));
     cb_cancel->setAutoDefault(false);
-    cb_ok = new QPushButton(this);
-    cb_ok->setObjectName(QStringLiteral("cb_ok"));
-    cb_ok->setGeometry(platform::du(204, 216, 52, 15));
-    cb_ok->setDefault(true);
+    cb_ok = control<QPushButton>(this, "cb_ok", platform::du(204, 216, 52, 15));
 
     for (QLineEdit* edit :
          {textb_smtpserver, textb_smtpemail, textb_smtpname, textb_tgtaddess, textb_advtext, textb_advaddess})
         connect(edit, &QLineEdit::textChanged, this, &Form_emailset::CheckFields);
     connect(checkbox_sendadv, &QCheckBox::clicked, this, &Form_emailset::OnSendAdvClicked);
     connect(cb_msexpres, &QPushButton::clicked, this, &Form_emailset::TakeDefaultAccount);
-    connect(cb_ok, &QPushButton::clicked, this, &Form_emailset::OnOk);
-    connect(cb_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    wireConfirm(cb_ok, &Form_emailset::OnOk);
+    wireCancel(cb_cancel);
 }
 
 void Form_emailset::OnCreate() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    if (state_) {
-        setTextWithin(textb_smtpserver, 100, state_->smtpServer);
-        setTextWithin(textb_smtpemail, 100, state_->smtpEmail);
-        setTextWithin(textb_smtpname, 100, state_->smtpName);
-        setTextWithin(textb_tgtaddess, 100, state_->targetAddress);
-        checkbox_msexpres->setChecked(state_->useMailClient);
-        checkbox_sendczemail->setChecked(state_->sendCzEmail);
-        checkbox_sendadv->setChecked(state_->sendAdv);
-        setTextWithin(textb_advtext, 120, state_->advText);
-        setTextWithin(textb_advaddess, 120, state_->advAddress);
-    }
+    setTextWithin(textb_smtpserver, 100, state_.smtpServer);
+    setTextWithin(textb_smtpemail, 100, state_.smtpEmail);
+    setTextWithin(textb_smtpname, 100, state_.smtpName);
+    setTextWithin(textb_tgtaddess, 100, state_.targetAddress);
+    checkbox_msexpres->setChecked(state_.useMailClient);
+    checkbox_sendczemail->setChecked(state_.sendCzEmail);
+    checkbox_sendadv->setChecked(state_.sendAdv);
+    setTextWithin(textb_advtext, 120, state_.advText);
+    setTextWithin(textb_advaddess, 120, state_.advAddress);
     CheckFields();
     textb_advtext->setEnabled(checkbox_sendadv->isChecked());
     textb_advaddess->setEnabled(checkbox_sendadv->isChecked());
@@ -149,9 +121,7 @@ void Form_emailset::OnCreate() {
 
 int Form_emailset::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->mapToGlobal(owner->rect().center()) - rect().center());
-    return exec() == 1 ? 1 : 0;
+    return runModal(owner) == 1 ? 1 : 0;
 }
 
 void Form_emailset::CheckFields() {
@@ -172,13 +142,7 @@ void Form_emailset::OnSendAdvClicked() {
 void Form_emailset::TakeDefaultAccount() {
     settings::MailAccount account;
     if (!settings::readDefaultMailAccount(environment("HOME"), environment("XDG_CONFIG_HOME"), account)) {
-        platform::MessageRequest request;
-        request.titleKey = "MSG_HEAD001";
-        request.textKey = "EMAILSET_STR269";
-        request.title = langText("MSG_HEAD001").toStdString();
-        request.text = langText("EMAILSET_STR269").toStdString();
-        request.icon = platform::MessageIcon::Stop;
-        (void)platform::dialogs().message(request);
+        (void)showMessage("MSG_HEAD001", "EMAILSET_STR269", platform::MessageIcon::Stop);
         return;
     }
     setTextWithin(textb_smtpserver, 100, account.server);
@@ -187,25 +151,14 @@ void Form_emailset::TakeDefaultAccount() {
 }
 
 void Form_emailset::OnOk() {
-    if (state_) {
-        state_->smtpServer = textOf(textb_smtpserver);
-        state_->smtpEmail = textOf(textb_smtpemail);
-        state_->smtpName = textOf(textb_smtpname);
-        state_->targetAddress = textOf(textb_tgtaddess);
-        state_->useMailClient = checkbox_msexpres->isChecked();
-        state_->sendCzEmail = checkbox_sendczemail->isChecked();
-        state_->sendAdv = checkbox_sendadv->isChecked();
-        state_->advText = textOf(textb_advtext);
-        state_->advAddress = textOf(textb_advaddess);
-    }
+    state_.smtpServer = textOf(textb_smtpserver);
+    state_.smtpEmail = textOf(textb_smtpemail);
+    state_.smtpName = textOf(textb_smtpname);
+    state_.targetAddress = textOf(textb_tgtaddess);
+    state_.useMailClient = checkbox_msexpres->isChecked();
+    state_.sendCzEmail = checkbox_sendczemail->isChecked();
+    state_.sendAdv = checkbox_sendadv->isChecked();
+    state_.advText = textOf(textb_advtext);
+    state_.advAddress = textOf(textb_advaddess);
     done(1);
-}
-
-void Form_emailset::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

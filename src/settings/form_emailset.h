@@ -4,7 +4,7 @@
 // e-mail fields of the program state only when confirmed; saving them is the caller's request.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 class MINFO;
 class QCheckBox;
@@ -13,15 +13,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Form_emailset : public QDialog {
+class Form_emailset : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 12;
 
-    Form_emailset();
+    // state: whose e-mail fields the dialog edits.
+    Form_emailset(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
 
-    // The state whose e-mail fields the dialog edits; not owned.
-    void SetState(MINFO* state) { state_ = state; }
     // Shows the dialog modally: 1 when confirmed (the fields hold the dialog's values), else 0.
     int Create(QWidget* owner);
 
@@ -50,12 +49,9 @@ public:
     QPushButton* cb_cancel = nullptr;
     QPushButton* cb_ok = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void OnCreate();
     void OnOk();
 
-    MINFO* state_ = nullptr;
+    MINFO& state_;
 };

@@ -6,13 +6,13 @@
 #include <QToolButton>
 
 #include "common/checkedformat.h"
-#include "common/globalbridge.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
 #include "platform/filepath.h"
 #include "platform/qt/dialogunits.h"
 
-Form_istatus::Form_istatus() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+Form_istatus::Form_istatus(const common::WUtils& utils)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), utils_(utils) {
     setObjectName(QStringLiteral("Form_istatus"));
     setFixedWidth(platform::duToPixelsX(195));
     resize(platform::duSize(195, 135));
@@ -81,19 +81,19 @@ void Form_istatus::ShowStatusValues() {
     label_denik->setText(QString::fromStdString(platform::fileNameOf(v.logbookPath)));
     label_com->setText(QString::fromStdString(common::formatText("COM%d", v.comPort)));
     label_comptype->setText(
-        QString::fromStdString(common::wutils().GetModelName(static_cast<std::uint32_t>(v.computerModel))));
+        QString::fromStdString(utils_.GetModelName(static_cast<std::uint32_t>(v.computerModel))));
     label_compsn->setText(QString::fromStdString(platform::formatInt(v.computerSerial)));
     label_baterie->setText(QString::fromStdString(common::formatText("%d%%", v.batteryLevel)));
     label_divecount->setText(QString::fromStdString(platform::formatInt(v.deviceDiveCounter)));
 }
 
 void Form_istatus::SetTexts() {
-    setWindowTitle(QString::fromStdString(common::wutils().GetLangText("ISTATUS_TEXT076")));
+    setWindowTitle(QString::fromStdString(utils_.GetLangText("ISTATUS_TEXT076")));
     static constexpr const char* keys[] = {"ISTATUS_TEXT077", "ISTATUS_TEXT078", "ISTATUS_TEXT079",
                                            "ISTATUS_TEXT080", "ISTATUS_TEXT081", "ISTATUS_TEXT082",
                                            "ISTATUS_TEXT083", "ISTATUS_TEXT084"};
     for (std::size_t i = 0; i < captions_.size(); ++i) {
-        captions_[i]->setText(QString::fromStdString(common::wutils().GetLangText(keys[i])));
+        captions_[i]->setText(QString::fromStdString(utils_.GetLangText(keys[i])));
     }
 }
 

@@ -10,6 +10,10 @@
 class QLabel;
 class QToolButton;
 
+namespace common {
+class WUtils;
+}
+
 class Form_istatus : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +35,8 @@ public:
         int* y = nullptr;
     };
 
-    Form_istatus();
+    // The texts and the names of dive computers come from utils, which must outlive the window.
+    explicit Form_istatus(const common::WUtils& utils);
 
     bool Create(QWidget* owner, Place place, std::function<Values()> values);
     void SetClosable(bool closable) { refuseClose_ = !closable; }
@@ -59,6 +64,7 @@ protected:
 private:
     void applyHeight();
 
+    const common::WUtils& utils_;
     std::array<QLabel*, 8> captions_{};
     Place place_;
     std::function<Values()> values_;

@@ -2,87 +2,48 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
 
-#include "common/globalbridge.h"
-#include "common/wutils.h"
-#include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
 #include "settings/logic/divereport.h"
 
 namespace {
 
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
-// A typing limit that never cuts what the program puts into the box.
-void setTextWithin(QLineEdit* edit, int limit, const std::string& text) {
-    const QString value = QString::fromStdString(text);
-    edit->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-    edit->setText(value);
-}
 
 }  // namespace
 
-Form_sendemail::Form_sendemail() {
-    setObjectName(QStringLiteral("Form_sendemail"));
+Form_sendemail::Form_sendemail(const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "Form_sendemail", parent) {
     setFixedSize(platform::duSize(300, 230));
 
-    groupb_1 = new QGroupBox(this);
-    groupb_1->setObjectName(QStringLiteral("groupb_1"));
-    groupb_1->setGeometry(platform::du(6, 4, 288, 44));
-    label_from = new QLabel(groupb_1);
-    label_from->setObjectName(QStringLiteral("label_from"));
-    label_from->setGeometry(platform::du(6, 12, 50, 10));
-    textb_od = new QLineEdit(groupb_1);
-    textb_od->setObjectName(QStringLiteral("textb_od"));
-    textb_od->setGeometry(platform::du(58, 10, 222, 13));
+    groupb_1 = control<QGroupBox>(this, "groupb_1", platform::du(6, 4, 288, 44));
+    label_from = control<QLabel>(groupb_1, "label_from", platform::du(6, 12, 50, 10));
+    textb_od = control<QLineEdit>(groupb_1, "textb_od", platform::du(58, 10, 222, 13));
     textb_od->setReadOnly(true);
-    label_komu = new QLabel(groupb_1);
-    label_komu->setObjectName(QStringLiteral("label_komu"));
-    label_komu->setGeometry(platform::du(6, 28, 50, 10));
-    textb_komu = new QLineEdit(groupb_1);
-    textb_komu->setObjectName(QStringLiteral("textb_komu"));
-    textb_komu->setGeometry(platform::du(58, 26, 222, 13));
+    label_komu = control<QLabel>(groupb_1, "label_komu", platform::du(6, 28, 50, 10));
+    textb_komu = control<QLineEdit>(groupb_1, "textb_komu", platform::du(58, 26, 222, 13));
     textb_komu->setMaxLength(300);
 
-    label_predmet = new QLabel(this);
-    label_predmet->setObjectName(QStringLiteral("label_predmet"));
-    label_predmet->setGeometry(platform::du(12, 54, 50, 10));
-    textb_predmet = new QLineEdit(this);
-    textb_predmet->setObjectName(QStringLiteral("textb_predmet"));
-    textb_predmet->setGeometry(platform::du(64, 52, 230, 13));
+    label_predmet = control<QLabel>(this, "label_predmet", platform::du(12, 54, 50, 10));
+    textb_predmet = control<QLineEdit>(this, "textb_predmet", platform::du(64, 52, 230, 13));
     textb_predmet->setMaxLength(120);
 
-    rtb_body = new QPlainTextEdit(this);
-    rtb_body->setObjectName(QStringLiteral("rtb_body"));
-    rtb_body->setGeometry(platform::du(6, 70, 288, 130));
+    rtb_body = control<QPlainTextEdit>(this, "rtb_body", platform::du(6, 70, 288, 130));
 
-    checkbox_hangup = new QCheckBox(this);
-    checkbox_hangup->setObjectName(QStringLiteral("checkbox_hangup"));
-    checkbox_hangup->setGeometry(platform::du(6, 208, 170, 12));
+    checkbox_hangup = control<QCheckBox>(this, "checkbox_hangup", platform::du(6, 208, 170, 12));
 
-    cb_odeslat = new QPushButton(this);
-    cb_odeslat->setObjectName(QStringLiteral("cb_odeslat"));
-    cb_odeslat->setGeometry(platform::du(184, 206, 52, 16));
-    cb_odeslat->setDefault(true);
-    cb_zrusit = new QPushButton(this);
-    cb_zrusit->setObjectName(QStringLiteral("cb_zrusit"));
-    cb_zrusit->setGeometry(platform::du(242, 206, 52, 16));
+    cb_odeslat = control<QPushButton>(this, "cb_odeslat", platform::du(184, 206, 52, 16));
+    cb_zrusit = control<QPushButton>(this, "cb_zrusit", platform::du(242, 206, 52, 16));
     cb_zrusit->setAutoDefault(false);
 
     connect(textb_komu, &QLineEdit::textChanged, this, &Form_sendemail::CheckFields);
     connect(textb_predmet, &QLineEdit::textChanged, this, &Form_sendemail::CheckFields);
     connect(rtb_body, &QPlainTextEdit::textChanged, this, &Form_sendemail::CheckFields);
     connect(checkbox_hangup, &QCheckBox::toggled, this, [this](bool on) { hangUp_ = on; });
-    connect(cb_odeslat, &QPushButton::clicked, this, &Form_sendemail::OnSend);
-    connect(cb_zrusit, &QPushButton::clicked, this, &QDialog::reject);
+    wireConfirm(cb_odeslat, &Form_sendemail::OnSend);
+    wireCancel(cb_zrusit);
 }
 
 void Form_sendemail::SetMessage(const std::string& subject, const std::string& body) {
@@ -96,7 +57,6 @@ void Form_sendemail::SetAddresses(const std::string& sender, const std::string& 
 }
 
 void Form_sendemail::OnCreate() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
     checkbox_hangup->setChecked(false);
     hangUp_ = false;
     recipient_ = configuredRecipient_;
@@ -118,9 +78,7 @@ void Form_sendemail::OnCreate() {
 
 int Form_sendemail::Create(QWidget* owner) {
     OnCreate();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    return exec() == 1 ? 1 : 0;
+    return runModal(owner) == 1 ? 1 : 0;
 }
 
 void Form_sendemail::CheckFields() {
@@ -133,13 +91,4 @@ void Form_sendemail::OnSend() {
     body_ = rtb_body->toPlainText().toStdString();
     recipient_ = textb_komu->text().toStdString();
     done(1);
-}
-
-void Form_sendemail::keyPressEvent(QKeyEvent* event) {
-    // Help: there is no viewer for the help file's format on this system.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,7 +3,7 @@
 // dial-up connection is hung up afterwards. It sends nothing and changes no setting.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 #include <string>
 
 class QCheckBox;
@@ -13,12 +13,12 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class Form_sendemail : public QDialog {
+class Form_sendemail : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 38;
 
-    Form_sendemail();
+    explicit Form_sendemail(const common::Texts& texts, QWidget* parent = nullptr);
 
     void SetMessage(const std::string& subject, const std::string& body);
     // The sender (smtpEmail) and the configured recipient (targetAddress) shown at opening.
@@ -44,9 +44,6 @@ public:
     QCheckBox* checkbox_hangup = nullptr;
     QPushButton* cb_odeslat = nullptr;
     QPushButton* cb_zrusit = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnCreate();

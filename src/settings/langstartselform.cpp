@@ -2,11 +2,9 @@
 
 #include <QPushButton>
 #include <QRadioButton>
-
 #include "platform/qt/dialogunits.h"
 
-LangStartSelForm::LangStartSelForm() {
-    setObjectName(QStringLiteral("LangStartSelForm"));
+LangStartSelForm::LangStartSelForm(QWidget* parent) : TemplateDialog("LangStartSelForm", parent) {
     setWindowTitle(QStringLiteral("Výběr jazyka/Language selection"));
     setFixedSize(platform::duSize(150, 60));
     optb_czlang = new QRadioButton(QStringLiteral("Čeština"), this);
@@ -18,15 +16,13 @@ LangStartSelForm::LangStartSelForm() {
     cb_ok = new QPushButton(QStringLiteral("&Ok"), this);
     cb_ok->setObjectName(QStringLiteral("cb_ok"));
     cb_ok->setGeometry(width() - 92, height() - 34, 80, 26);
-    cb_ok->setDefault(true);
-    connect(cb_ok, &QPushButton::clicked, this, &LangStartSelForm::confirm);
+    wireConfirm(cb_ok, &LangStartSelForm::confirm);
 }
 
 int LangStartSelForm::Create(QWidget*) {
-    setWindowModality(Qt::ApplicationModal);
     optb_czlang->setChecked(true);
     cb_ok->setFocus();
-    return exec() == 1 ? 1 : 0;
+    return runModal(nullptr) == 1 ? 1 : 0;
 }
 
 void LangStartSelForm::confirm() { done(optb_enlang->isChecked() ? 1 : 0); }

@@ -2,15 +2,15 @@
 // user's locale tells the language. No language file is loaded yet, so its texts are its own.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 class QPushButton;
 class QRadioButton;
 
-class LangStartSelForm : public QDialog {
+class LangStartSelForm : public common::TemplateDialog {
     Q_OBJECT
 public:
-    LangStartSelForm();
+    explicit LangStartSelForm(QWidget* parent = nullptr);
 
     // Shows the dialog modally: 1 when English was chosen, 0 for Czech or a dialog closed otherwise.
     int Create(QWidget* owner);

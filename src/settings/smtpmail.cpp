@@ -4,22 +4,14 @@
 #include <QListWidget>
 #include <QPalette>
 
-#include "common/globalbridge.h"
-#include "common/wutils.h"
+#include "common/texts.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 
-namespace {
-
-std::string langText(const char* key) {
-    return common::wutils().GetLangText(key);
-}
-
-}  // namespace
-
-SMTPMail::SMTPMail(QWidget* owner)
+SMTPMail::SMTPMail(const common::Texts& texts, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      texts_(texts),
       owner_(owner),
       client_(owner ? static_cast<settings::SmtpClientUi*>(this) : nullptr) {
     setObjectName(QStringLiteral("SMTPMail"));
@@ -39,7 +31,7 @@ SMTPMail::SMTPMail(QWidget* owner)
 SMTPMail::~SMTPMail() = default;
 
 void SMTPMail::SetTexts() {
-    setWindowTitle(QString::fromStdString(langText("SMTPMAIL_TEXT001")));
+    setWindowTitle(QString::fromStdString(texts_.GetLangText("SMTPMAIL_TEXT001")));
 }
 
 int SMTPMail::Send(const std::string& recipient, const std::string& senderAddress,
@@ -48,7 +40,7 @@ int SMTPMail::Send(const std::string& recipient, const std::string& senderAddres
 }
 
 void SMTPMail::progress(const char* key) {
-    lb_progress->addItem(QString::fromStdString(langText(key)));
+    lb_progress->addItem(QString::fromStdString(texts_.GetLangText(key)));
     lb_progress->setCurrentRow(lb_progress->count() - 1);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -57,8 +49,8 @@ void SMTPMail::message(const char* captionKey, const char* textKey, bool error) 
     platform::MessageRequest request;
     request.titleKey = captionKey;
     request.textKey = textKey;
-    request.title = langText(captionKey);
-    request.text = langText(textKey);
+    request.title = texts_.GetLangText(captionKey);
+    request.text = texts_.GetLangText(textKey);
     request.icon = error ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
     (void)platform::dialogs().message(request);
 }

@@ -9,11 +9,16 @@
 
 class QListWidget;
 
+namespace common {
+class Texts;
+}
+
 class SMTPMail : public QWidget, private settings::SmtpClientUi {
     Q_OBJECT
 public:
-    // owner null: a client without a window, whose Send does nothing and returns -1.
-    explicit SMTPMail(QWidget* owner);
+    // owner null: a client without a window, whose Send does nothing and returns -1. The texts
+    // must outlive the window.
+    SMTPMail(const common::Texts& texts, QWidget* owner);
     ~SMTPMail() override;
 
     void SetServer(const std::string& server) { client_.SetServer(server); }
@@ -33,6 +38,7 @@ private:
     void message(const char* captionKey, const char* textKey, bool error) override;
     void repaint() override;
 
+    const common::Texts& texts_;
     QWidget* owner_;
     settings::SmtpClient client_;
 };

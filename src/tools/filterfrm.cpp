@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +16,6 @@
 #include "tools/treedialogs.h"
 
 using tools::Criterion;
-using treedialogs::langText;
 
 namespace {
 
@@ -42,9 +40,9 @@ void setRadio(QRadioButton* radio, bool checked) {
 
 }  // namespace
 
-filterfrm::filterfrm(MINFO& state) : state_(state) {
-    setObjectName(QStringLiteral("filterfrm"));
-    treedialogs::prepareDialog(*this);
+filterfrm::filterfrm(MINFO& state, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "filterfrm", parent), state_(state) {
+    useCaptionBar();
     createControls();
     layoutControls();
     connectControls();
@@ -319,9 +317,7 @@ std::vector<QWidget*> filterfrm::dependants(Criterion c) const {
 
 bool filterfrm::Create(QWidget* owner) {
     LoadControls();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    exec();
+    runModal(owner);
     return true;
 }
 
@@ -548,13 +544,7 @@ void filterfrm::StoreFilter() {
         case tools::FilterStoreError::LengthMinutes: failure = {"FILTERFRM_STR020", textb_lenacqm}; break;
     }
     if (failure.textKey) {
-        platform::MessageRequest request;
-        request.titleKey = "MSG_HEAD001";
-        request.textKey = failure.textKey;
-        request.title = langText("MSG_HEAD001").toStdString();
-        request.text = langText(failure.textKey).toStdString();
-        request.icon = platform::MessageIcon::Stop;
-        platform::dialogs().message(request);
+        showMessage("MSG_HEAD001", failure.textKey, platform::MessageIcon::Stop);
         failure.box->setFocus();
         return;
     }
@@ -571,18 +561,4 @@ void filterfrm::reject() {
     state_.filter = filterAtLoad_;
     state_.filterActive = activeAtLoad_;
     QDialog::reject();
-}
-
-// There is no viewer for the help file's format on this system.
-void filterfrm::OnHelp() {
-    if (!state_.helpAvailable) return;
-}
-
-void filterfrm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -6,7 +6,7 @@
 // a filter closed without any criterion switch on is switched off.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 #include <array>
 #include <vector>
 
@@ -22,14 +22,14 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
-class filterfrm : public QDialog {
+class filterfrm : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 32;
     static constexpr int activityCount = 13;
     static constexpr int alarmCount = 4;
 
-    explicit filterfrm(MINFO& state);
+    filterfrm(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
 
     // Where the dialog reports a change; call before Create. Not owned.
     void SetChangedFlag(bool* changed) { changed_ = changed; }
@@ -42,7 +42,6 @@ public:
     void OnCriterionClick(tools::Criterion criterion);
     void OnOtherActivityClick();
     void StoreFilter();
-    void OnHelp();
 
     QLabel* label_1 = nullptr;
     QLabel* pictb_1 = nullptr;
@@ -126,9 +125,6 @@ public:
 public slots:
     // Esc and the window manager: the filter as it was at opening, no change reported.
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Activity {

@@ -1,15 +1,11 @@
 #include "tools/joind.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <iterator>
 
-#include "common/globalbridge.h"
-#include "common/programstate.h"
-#include "common/wutils.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "tools/logic/joindives.h"
@@ -18,27 +14,13 @@ namespace {
 
 using platform::du;
 
-QString qText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
-template <typename T>
-T* control(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* c = new T(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(geometry);
-    return c;
-}
-
 }  // namespace
 
-joind::joind() {
-    setObjectName(QStringLiteral("joind"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+joind::joind(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "joind", parent) {
+    useCaptionBar();
     setFixedSize(du(0, 0, 232, 126).size());
 
     cb_OK = control<QPushButton>(this, "cb_OK", du(175, 105, 50, 14));
-    cb_OK->setDefault(true);
     pictb_1 = control<QLabel>(this, "pictb_1", du(7, 7, 21, 20));
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     label_1 = control<QLabel>(this, "label_1", du(35, 9, 190, 10));
@@ -57,14 +39,12 @@ joind::joind() {
                            checkbox_bottomtime, checkbox_termclima}) {
         connect(box, &QCheckBox::clicked, this, &joind::ToggleOption);
     }
-    connect(cb_OK, &QPushButton::clicked, this, &joind::OnCloseClick);
+    wireConfirm(cb_OK, &joind::OnCloseClick);
 }
 
 bool joind::Create(QWidget* parent) {
     LoadOptions();
-    setWindowModality(Qt::ApplicationModal);
-    if (parent) move(parent->geometry().center() - rect().center());
-    exec();
+    runModal(parent);
     return true;
 }
 
@@ -91,17 +71,16 @@ void joind::LoadOptions() {
 }
 
 void joind::SetTexts() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
     label_1->setFont(platform::fontFromDescription("9.MS Sans Serif.Bold.CharSet=238"));
-    setWindowTitle(qText("JOIND_TEXT001"));
-    cb_OK->setText(qText("CB_SELECT001"));
-    label_1->setText(qText("JOIND_TEXT002"));
-    checkbox_maxdepth->setText(qText("JOIND_TEXT003"));
-    checkbox_watertemp->setText(qText("JOIND_TEXT004"));
-    checkbox_altitude->setText(qText("JOIND_TEXT005"));
-    checkbox_alltime->setText(qText("JOIND_TEXT006"));
-    checkbox_bottomtime->setText(qText("JOIND_TEXT007"));
-    checkbox_termclima->setText(qText("JOIND_TEXT008"));
+    setWindowTitle(langText("JOIND_TEXT001"));
+    cb_OK->setText(langText("CB_SELECT001"));
+    label_1->setText(langText("JOIND_TEXT002"));
+    checkbox_maxdepth->setText(langText("JOIND_TEXT003"));
+    checkbox_watertemp->setText(langText("JOIND_TEXT004"));
+    checkbox_altitude->setText(langText("JOIND_TEXT005"));
+    checkbox_alltime->setText(langText("JOIND_TEXT006"));
+    checkbox_bottomtime->setText(langText("JOIND_TEXT007"));
+    checkbox_termclima->setText(langText("JOIND_TEXT008"));
 }
 
 // Every box mirrors its field, so writing all six stores the one just clicked.
@@ -121,18 +100,4 @@ void joind::OnCloseClick() {
 
 void joind::reject() {
     OnCloseClick();
-}
-
-// There is no viewer for the help file's format on this system.
-void joind::OnHelp() {
-    if (!ProgramState.helpAvailable) return;
-}
-
-void joind::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,7 +3,7 @@
 // its one button closes it. It borrows the options for one showing and never frees them.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,12 +13,12 @@ namespace tools {
 struct JoinOptions;
 }
 
-class joind : public QDialog {
+class joind : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 14;
 
-    joind();
+    explicit joind(const common::Texts& texts, QWidget* parent = nullptr);
 
     // The options to edit; call before Create. Not owned.
     void SetOptions(tools::JoinOptions* options) { options_ = options; }
@@ -29,7 +29,6 @@ public:
     void SetTexts();
     void ToggleOption();
     void OnCloseClick();
-    void OnHelp();
 
     // Controls under their design names.
     QPushButton* cb_OK = nullptr;
@@ -45,9 +44,6 @@ public:
 public slots:
     // Escape closes like the button: the options already hold every click.
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     tools::JoinOptions* options_ = nullptr;

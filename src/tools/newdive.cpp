@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,45 +10,24 @@
 #include <iterator>
 
 #include "common/checkedformat.h"
-#include "common/globalbridge.h"
 #include "common/programstate.h"
-#include "common/wutils.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
-#include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
 #include "tools/logic/newdiveentry.h"
+#include "platform/qt/dialogunits.h"
 
 namespace {
 
 using platform::du;
 
-std::string langText(const char* key) {
-    return common::wutils().GetLangText(key);
-}
-
-QString qText(const char* key) {
-    return QString::fromStdString(langText(key));
-}
-
-template <typename T>
-T* control(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* c = new T(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(geometry);
-    return c;
-}
-
 // A box that takes digits only, at most `digits` of them.
-QLineEdit* digitsBox(QWidget* parent, const char* name, const QRect& geometry, int digits) {
-    auto* box = control<QLineEdit>(parent, name, geometry);
+QLineEdit* digitsOnly(QLineEdit* box, int digits) {
     box->setMaxLength(digits);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     return box;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name, const QRect& geometry, int length) {
-    auto* box = control<QLineEdit>(parent, name, geometry);
+QLineEdit* limited(QLineEdit* box, int length) {
     box->setMaxLength(length);
     return box;
 }
@@ -60,9 +38,15 @@ std::string boxText(const QLineEdit* box) {
 
 }  // namespace
 
-newdive::newdive() {
-    setObjectName(QStringLiteral("newdive"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+newdive::newdive(MINFO& state, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "newdive", parent), state_(state) {
+    useCaptionBar(true);
+    const auto digitsBox = [this](const char* name, const QRect& geometry, int digits) {
+        return digitsOnly(control<QLineEdit>(this, name, geometry), digits);
+    };
+    const auto textBox = [this](const char* name, const QRect& geometry, int length) {
+        return limited(control<QLineEdit>(this, name, geometry), length);
+    };
     setFixedSize(du(0, 0, 359, 215).size());
 
     // Controls in the order of their numbers, which is also the keyboard order.
@@ -73,33 +57,32 @@ newdive::newdive() {
     label_9 = control<QLabel>(this, "label_9", du(170, 166, 182, 10));
     label_10 = control<QLabel>(this, "label_10", du(170, 176, 182, 10));
     label_5 = control<QLabel>(this, "label_5", du(7, 7, 340, 10));
-    textb_day = digitsBox(this, "textb_day", du(7, 18, 16, 12), 2);
-    textb_month = digitsBox(this, "textb_month", du(26, 18, 16, 12), 2);
-    textb_year = digitsBox(this, "textb_year", du(45, 18, 26, 12), 4);
-    textb_hourin = digitsBox(this, "textb_hourin", du(84, 18, 16, 12), 2);
-    textb_minin = digitsBox(this, "textb_minin", du(103, 18, 16, 12), 2);
+    textb_day = digitsBox("textb_day", du(7, 18, 16, 12), 2);
+    textb_month = digitsBox("textb_month", du(26, 18, 16, 12), 2);
+    textb_year = digitsBox("textb_year", du(45, 18, 26, 12), 4);
+    textb_hourin = digitsBox("textb_hourin", du(84, 18, 16, 12), 2);
+    textb_minin = digitsBox("textb_minin", du(103, 18, 16, 12), 2);
     groupb_1 = control<QGroupBox>(this, "groupb_1", du(7, 38, 150, 64));
     optb_nm1 = control<QRadioButton>(groupb_1, "optb_nm1", du(8, 12, 135, 10));
     optb_nm2 = control<QRadioButton>(groupb_1, "optb_nm2", du(8, 24, 135, 10));
     optb_nm3 = control<QRadioButton>(groupb_1, "optb_nm3", du(8, 36, 135, 10));
     optb_nm4 = control<QRadioButton>(groupb_1, "optb_nm4", du(8, 48, 135, 10));
     label_1 = control<QLabel>(this, "label_1", du(170, 38, 180, 10));
-    textb_depth = textBox(this, "textb_depth", du(170, 49, 34, 12), 6);
+    textb_depth = textBox("textb_depth", du(170, 49, 34, 12), 6);
     label_3 = control<QLabel>(this, "label_3", du(170, 67, 180, 10));
-    textb_watertemp = textBox(this, "textb_watertemp", du(170, 78, 30, 12), 5);
+    textb_watertemp = textBox("textb_watertemp", du(170, 78, 30, 12), 5);
     label_6 = control<QLabel>(this, "label_6", du(170, 96, 180, 10));
-    textb_lenhour = digitsBox(this, "textb_lenhour", du(170, 107, 16, 12), 2);
-    textb_lenmin = digitsBox(this, "textb_lenmin", du(189, 107, 16, 12), 2);
+    textb_lenhour = digitsBox("textb_lenhour", du(170, 107, 16, 12), 2);
+    textb_lenmin = digitsBox("textb_lenmin", du(189, 107, 16, 12), 2);
     label_7 = control<QLabel>(this, "label_7", du(170, 125, 180, 10));
-    textb_breakhour = digitsBox(this, "textb_breakhour", du(170, 136, 16, 12), 2);
-    textb_breakmin = digitsBox(this, "textb_breakmin", du(189, 136, 16, 12), 2);
+    textb_breakhour = digitsBox("textb_breakhour", du(170, 136, 16, 12), 2);
+    textb_breakmin = digitsBox("textb_breakmin", du(189, 136, 16, 12), 2);
     checkbox_1 = control<QCheckBox>(groupb_2, "checkbox_1", du(8, 12, 135, 10));
     checkbox_alarm2 = control<QCheckBox>(groupb_2, "checkbox_alarm2", du(8, 24, 135, 10));
     checkbox_alarm3 = control<QCheckBox>(groupb_2, "checkbox_alarm3", du(8, 36, 135, 10));
     checkbox_alarm4 = control<QCheckBox>(groupb_2, "checkbox_alarm4", du(8, 48, 135, 10));
     checkbox_alarm5 = control<QCheckBox>(groupb_2, "checkbox_alarm5", du(8, 60, 135, 10));
     cb_1 = control<QPushButton>(this, "cb_1", du(237, 193, 55, 15));
-    cb_1->setDefault(true);
     cb_2 = control<QPushButton>(this, "cb_2", du(297, 193, 55, 15));
     cb_2->setAutoDefault(false);
     label_11xc = control<QLabel>(this, "label_11xc", du(209, 109, 100, 10));
@@ -115,15 +98,13 @@ newdive::newdive() {
     for (QCheckBox* alarm : {checkbox_alarm2, checkbox_alarm3, checkbox_alarm4, checkbox_alarm5}) {
         connect(alarm, &QCheckBox::clicked, this, &newdive::OnAlarmClick);
     }
-    connect(cb_1, &QPushButton::clicked, this, &newdive::InsertDive);
-    connect(cb_2, &QPushButton::clicked, this, &newdive::OnCancel);
+    wireConfirm(cb_1, &newdive::InsertDive);
+    wireCancel(cb_2, &newdive::OnCancel);
 }
 
 bool newdive::Create(QWidget* parent) {
     PresetDateTime();
-    setWindowModality(Qt::ApplicationModal);
-    if (parent) move(parent->geometry().center() - rect().center());
-    exec();
+    runModal(parent);
     return true;
 }
 
@@ -154,39 +135,32 @@ void newdive::PresetDateTime() {
 }
 
 void newdive::SetTexts() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    setWindowTitle(qText("NEWDIVE_TEXT001"));
-    groupb_2->setTitle(qText("NEWDIVE_TEXT016"));
-    label_2->setText(qText("NEWDIVE_TEXT009"));
-    label_4->setText(qText("NEWDIVE_TEXT011"));
-    label_8->setText(qText("NEWDIVE_TEXT022"));
-    label_9->setText(qText("NEWDIVE_TEXT023"));
-    label_10->setText(qText("NEWDIVE_TEXT024"));
-    label_5->setText(qText("NEWDIVE_TEXT002"));
-    groupb_1->setTitle(qText("NEWDIVE_TEXT003"));
-    optb_nm1->setText(qText("NEWDIVE_TEXT004"));
-    optb_nm2->setText(qText("NEWDIVE_TEXT005"));
-    optb_nm3->setText(qText("NEWDIVE_TEXT006"));
-    optb_nm4->setText(qText("NEWDIVE_TEXT007"));
-    label_1->setText(qText("NEWDIVE_TEXT008"));
-    label_3->setText(qText("NEWDIVE_TEXT010"));
-    label_6->setText(qText("NEWDIVE_TEXT012"));
-    label_7->setText(qText("NEWDIVE_TEXT014"));
-    checkbox_1->setText(qText("NEWDIVE_TEXT017"));
-    checkbox_alarm2->setText(qText("NEWDIVE_TEXT018"));
-    checkbox_alarm3->setText(qText("NEWDIVE_TEXT019"));
-    checkbox_alarm4->setText(qText("NEWDIVE_TEXT020"));
-    checkbox_alarm5->setText(qText("NEWDIVE_TEXT021"));
-    cb_1->setText(qText("CB_SELECT003"));
-    cb_2->setText(qText("CB_CANCEL001"));
-    label_11xc->setText(qText("NEWDIVE_TEXT013"));
-    label_11xd->setText(qText("NEWDIVE_TEXT015"));
-}
-
-// There is no viewer for the help file's format on this system: help is offered only when the
-// file exists, and even then nothing can show it.
-void newdive::OnHelp() {
-    if (!ProgramState.helpAvailable) return;
+    setWindowTitle(langText("NEWDIVE_TEXT001"));
+    groupb_2->setTitle(langText("NEWDIVE_TEXT016"));
+    label_2->setText(langText("NEWDIVE_TEXT009"));
+    label_4->setText(langText("NEWDIVE_TEXT011"));
+    label_8->setText(langText("NEWDIVE_TEXT022"));
+    label_9->setText(langText("NEWDIVE_TEXT023"));
+    label_10->setText(langText("NEWDIVE_TEXT024"));
+    label_5->setText(langText("NEWDIVE_TEXT002"));
+    groupb_1->setTitle(langText("NEWDIVE_TEXT003"));
+    optb_nm1->setText(langText("NEWDIVE_TEXT004"));
+    optb_nm2->setText(langText("NEWDIVE_TEXT005"));
+    optb_nm3->setText(langText("NEWDIVE_TEXT006"));
+    optb_nm4->setText(langText("NEWDIVE_TEXT007"));
+    label_1->setText(langText("NEWDIVE_TEXT008"));
+    label_3->setText(langText("NEWDIVE_TEXT010"));
+    label_6->setText(langText("NEWDIVE_TEXT012"));
+    label_7->setText(langText("NEWDIVE_TEXT014"));
+    checkbox_1->setText(langText("NEWDIVE_TEXT017"));
+    checkbox_alarm2->setText(langText("NEWDIVE_TEXT018"));
+    checkbox_alarm3->setText(langText("NEWDIVE_TEXT019"));
+    checkbox_alarm4->setText(langText("NEWDIVE_TEXT020"));
+    checkbox_alarm5->setText(langText("NEWDIVE_TEXT021"));
+    cb_1->setText(langText("CB_SELECT003"));
+    cb_2->setText(langText("CB_CANCEL001"));
+    label_11xc->setText(langText("NEWDIVE_TEXT013"));
+    label_11xd->setText(langText("NEWDIVE_TEXT015"));
 }
 
 // "No alarms" can be ticked only while no alarm is.
@@ -227,10 +201,10 @@ void newdive::InsertDive() {
     entry.sosAlarm = checkbox_alarm5->isChecked();
 
     tools::NewDivePresets presets;
-    presets.tankVolume = ProgramState.presetTank;
-    presets.startPressure = ProgramState.presetStartPressure;
-    presets.suit = ProgramState.presetSuit;
-    presets.buddies = ProgramState.presetBuddies;
+    presets.tankVolume = state_.presetTank;
+    presets.startPressure = state_.presetStartPressure;
+    presets.suit = state_.presetSuit;
+    presets.buddies = state_.presetBuddies;
 
     const tools::NewDiveCheck check = tools::fillNewDive(entry, presets, *dive_);
     if (check != tools::NEWDIVE_OK) {
@@ -268,24 +242,15 @@ QLineEdit* newdive::boxOf(int code) const {
 void newdive::ShowError(int code) {
     platform::MessageRequest request;
     request.titleKey = "MSG_HEAD001";
-    request.title = langText("MSG_HEAD001");
+    request.title = langString("MSG_HEAD001");
     if (const char* key = tools::newDiveMessageKey(code)) {
         request.textKey = key;
-        request.text = langText(key);
+        request.text = langString(key);
     } else {
         request.textKey = "NEWDIVE_STR026";
-        request.text = common::formatText(langText("NEWDIVE_STR026"), code);
+        request.text = common::formatText(langString("NEWDIVE_STR026"), code);
     }
     request.icon = platform::MessageIcon::Stop;
     request.buttons = platform::MessageButtons::Ok;
     platform::dialogs().message(request);
-}
-
-void newdive::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

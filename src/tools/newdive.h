@@ -4,8 +4,9 @@
 // dive-details page afterwards. It borrows the record and never frees it.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
+class MINFO;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -17,12 +18,12 @@ namespace logbook {
 struct DiveRecord;
 }
 
-class newdive : public QDialog {
+class newdive : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 29;
 
-    newdive();
+    newdive(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
 
     // The record the dialog fills; clears the inserted flag. Not owned.
     void SetDive(logbook::DiveRecord* dive) {
@@ -36,7 +37,6 @@ public:
 
     void PresetDateTime();
     void SetTexts();
-    void OnHelp();
     void OnNoErrorsClick();
     void OnAlarmClick();
     void InsertDive();
@@ -86,13 +86,11 @@ public slots:
     // Esc and the window's close box cancel like cb_2.
     void reject() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void resetControls();
     QLineEdit* boxOf(int code) const;
 
+    MINFO& state_;
     logbook::DiveRecord* dive_ = nullptr;
     bool inserted_ = false;
 };

@@ -3,37 +3,24 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 
-#include "common/programstate.h"
-#include "tools/treedialogs.h"
 
-using treedialogs::langText;
+newlogb::newlogb(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "newlogb", parent) {
+    useCaptionBar();
 
-newlogb::newlogb(MINFO& state) : state_(state) {
-    setObjectName(QStringLiteral("newlogb"));
-    treedialogs::prepareDialog(*this);
-
-    pictb_1 = new QLabel(this);
-    pictb_1->setObjectName(QStringLiteral("pictb_1"));
+    pictb_1 = control<QLabel>(this, "pictb_1");
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_DialogOpenButton).pixmap(32, 32));
     pictb_1->setAlignment(Qt::AlignTop);
-    label_1 = new QLabel(this);
-    label_1->setObjectName(QStringLiteral("label_1"));
+    label_1 = control<QLabel>(this, "label_1");
     label_1->setWordWrap(true);
-    optb_1 = new QRadioButton(this);
-    optb_1->setObjectName(QStringLiteral("optb_1"));
-    optb_2 = new QRadioButton(this);
-    optb_2->setObjectName(QStringLiteral("optb_2"));
-    checkbox_1 = new QCheckBox(this);
-    checkbox_1->setObjectName(QStringLiteral("checkbox_1"));
-    cb_1 = new QPushButton(this);
-    cb_1->setObjectName(QStringLiteral("cb_1"));
-    cb_1->setDefault(true);
+    optb_1 = control<QRadioButton>(this, "optb_1");
+    optb_2 = control<QRadioButton>(this, "optb_2");
+    checkbox_1 = control<QCheckBox>(this, "checkbox_1");
+    cb_1 = control<QPushButton>(this, "cb_1");
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(pictb_1, 0, 0, 5, 1);
@@ -44,14 +31,12 @@ newlogb::newlogb(MINFO& state) : state_(state) {
     layout->addWidget(cb_1, 4, 1, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cb_1, &QPushButton::clicked, this, &newlogb::OnOpen);
+    wireConfirm(cb_1, &newlogb::OnOpen);
 }
 
 bool newlogb::Create(QWidget* owner) {
     LoadOptions();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    exec();
+    runModal(owner);
     return true;
 }
 
@@ -89,18 +74,4 @@ void newlogb::OnOpen() {
 
 void newlogb::reject() {
     OnOpen();
-}
-
-// There is no viewer for the help file's format on this system.
-void newlogb::OnHelp() {
-    if (!state_.helpAvailable) return;
-}
-
-void newlogb::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

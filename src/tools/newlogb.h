@@ -3,22 +3,21 @@
 // (tools::NewLogbookOptions) in the caller's variable.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 #include "tools/logic/newlogboptions.h"
 
-class MINFO;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class newlogb : public QDialog {
+class newlogb : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 35;
 
-    explicit newlogb(MINFO& state);
+    explicit newlogb(const common::Texts& texts, QWidget* parent = nullptr);
 
     // The caller's option word: shown when the dialog opens, written when it closes. Not owned.
     void SetOptions(int* options) { options_ = options; }
@@ -27,7 +26,6 @@ public:
 
     void LoadOptions();
     void OnOpen();
-    void OnHelp();
 
     QLabel* pictb_1 = nullptr;
     QLabel* label_1 = nullptr;
@@ -40,12 +38,8 @@ public slots:
     // Esc and the window manager open the logbook as the button does.
     void reject() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void SetTexts();
 
-    MINFO& state_;
     int* options_ = nullptr;
 };

@@ -1,44 +1,25 @@
 #include "tools/statwin.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <iterator>
 
 #include "common/checkedformat.h"
-#include "common/globalbridge.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
-#include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
 #include "tools/logic/divestatistics.h"
+#include "platform/qt/dialogunits.h"
 
 namespace {
 
 using platform::du;
 
-QString qText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
 QString qString(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-template <typename T>
-T* control(QWidget* parent, const std::string& name, const QRect& geometry) {
-    auto* c = new T(parent);
-    c->setObjectName(QString::fromStdString(name));
-    c->setGeometry(geometry);
-    return c;
-}
-
-QLabel* label(QWidget* parent, const std::string& name, const QRect& geometry) {
-    return control<QLabel>(parent, name, geometry);
 }
 
 void colour(QLabel* l, const char* name) {
@@ -51,13 +32,15 @@ constexpr int alarmBits[4] = {0, 3, 4, 5};
 
 }  // namespace
 
-statwin::statwin() {
-    setObjectName(QStringLiteral("statwin"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+statwin::statwin(MINFO& state, common::WUtils& utils, QWidget* parent)
+    : TemplateDialog(utils, "statwin", parent), state_(state), utils_(utils) {
+    useCaptionBar(true);
+    const auto label = [](QWidget* in, const std::string& name, const QRect& geometry) {
+        return control<QLabel>(in, name, geometry);
+    };
     setFixedSize(du(0, 0, 417, 290).size());
 
     cb_OK = control<QPushButton>(this, "cb_OK", du(360, 269, 50, 14));
-    cb_OK->setDefault(true);
     cb_tisk = control<QPushButton>(this, "cb_tisk", du(305, 269, 50, 14));
     pictb_1 = label(this, "pictb_1", du(7, 7, 21, 20));
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
@@ -108,15 +91,13 @@ statwin::statwin() {
     }
 
     setTabOrder(cb_OK, cb_tisk);
-    connect(cb_OK, &QPushButton::clicked, this, &statwin::OnOk);
+    wireConfirm(cb_OK, &statwin::OnOk);
     connect(cb_tisk, &QPushButton::clicked, this, &statwin::PrintStatistics);
 }
 
 bool statwin::Create(QWidget* parent) {
     ShowCounts();
-    setWindowModality(Qt::ApplicationModal);
-    if (parent) move(parent->geometry().center() - rect().center());
-    exec();
+    runModal(parent);
     return true;
 }
 
@@ -125,10 +106,10 @@ void statwin::ShowCounts() {
     SetTexts();
     const tools::DiveStatistics& s = *stats_;
     const std::int32_t n = s.countedDives;
-    label_logbookname->setText(qString(ProgramState.logbookPath));
-    label_divecnt->setText(QString::number(ProgramState.diveCount));
+    label_logbookname->setText(qString(state_.logbookPath));
+    label_divecnt->setText(QString::number(state_.diveCount));
     label_6->setText(QString::number(n));
-    label_4->setText(qText(ProgramState.filterActive ? "STATWIN_STR031" : "STATWIN_STR032"));
+    label_4->setText(langText(state_.filterActive ? "STATWIN_STR031" : "STATWIN_STR032"));
     label_divecount->setText(qString(tools::counterText(n, n)));
     label_repecount->setText(qString(tools::counterText(s.repetitiveDives, n)));
     label_totaltime->setText(qString(tools::timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
@@ -142,77 +123,56 @@ void statwin::ShowCounts() {
 }
 
 void statwin::SetTexts() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    setWindowTitle(qText("STATWIN_TEXT001"));
-    cb_OK->setText(qText("CB_SELECT001"));
-    cb_tisk->setText(qText("STATWIN_TEXT046"));
+    setWindowTitle(langText("STATWIN_TEXT001"));
+    cb_OK->setText(langText("CB_SELECT001"));
+    cb_tisk->setText(langText("STATWIN_TEXT046"));
     const std::pair<QLabel*, const char*> fixed[] = {
         {label_1, "STATWIN_TEXT002"},  {label_3, "STATWIN_TEXT003"},  {label_2, "STATWIN_TEXT004"},
         {label_5, "STATWIN_TEXT005"},  {label_7, "STATWIN_TEXT006"},  {label_8, "STATWIN_TEXT007"},
         {label_9, "STATWIN_TEXT024"},  {label_10, "STATWIN_TEXT025"}, {label_11, "STATWIN_TEXT008"},
         {label_18, "STATWIN_TEXT015"}, {label_27, "STATWIN_TEXT026"}, {label_41, "STATWIN_TEXT041"}};
-    for (const auto& [l, key] : fixed) l->setText(qText(key));
+    for (const auto& [l, key] : fixed) l->setText(langText(key));
     const char* depthKeys[6] = {"STATWIN_TEXT009", "STATWIN_TEXT010", "STATWIN_TEXT011",
                                 "STATWIN_TEXT012", "STATWIN_TEXT013", "STATWIN_TEXT014"};
-    for (int i = 0; i < 6; ++i) depthCaptions[i]->setText(qText(depthKeys[i]));
+    for (int i = 0; i < 6; ++i) depthCaptions[i]->setText(langText(depthKeys[i]));
     const char* typeKeys[8] = {"STATWIN_TEXT016", "STATWIN_TEXT017", "STATWIN_TEXT018", "STATWIN_TEXT019",
                                "STATWIN_TEXT020", "STATWIN_TEXT021", "STATWIN_TEXT022", "STATWIN_TEXT023"};
-    for (int i = 0; i < 8; ++i) typeCaptions[i]->setText(qText(typeKeys[i]));
+    for (int i = 0; i < 8; ++i) typeCaptions[i]->setText(langText(typeKeys[i]));
     // The activity captions skip STATWIN_TEXT035.
     const char* activityKeys[13] = {"STATWIN_TEXT027", "STATWIN_TEXT028", "STATWIN_TEXT029", "STATWIN_TEXT030",
                                     "STATWIN_TEXT031", "STATWIN_TEXT032", "STATWIN_TEXT033", "STATWIN_TEXT034",
                                     "STATWIN_TEXT036", "STATWIN_TEXT037", "STATWIN_TEXT038", "STATWIN_TEXT039",
                                     "STATWIN_TEXT040"};
-    for (int i = 0; i < 13; ++i) activityCaptions[i]->setText(qText(activityKeys[i]));
+    for (int i = 0; i < 13; ++i) activityCaptions[i]->setText(langText(activityKeys[i]));
     const char* alarmKeys[4] = {"STATWIN_TEXT042", "STATWIN_TEXT043", "STATWIN_TEXT044", "STATWIN_TEXT045"};
-    for (int i = 0; i < 4; ++i) alarmCaptions[i]->setText(qText(alarmKeys[i]));
-    tools::applyStatisticsNames(common::wutils(), common::DiveTypeNames, common::ActivityNames, common::AlarmNames);
+    for (int i = 0; i < 4; ++i) alarmCaptions[i]->setText(langText(alarmKeys[i]));
+    tools::applyStatisticsNames(utils_, common::DiveTypeNames, common::ActivityNames, common::AlarmNames);
 }
 
 void statwin::PrintStatistics() {
     if (!stats_ || !runner_) return;
     tools::StatisticsPage page;
     page.stats = stats_;
-    page.logbookPath = ProgramState.logbookPath;
-    page.diveCount = ProgramState.diveCount;
-    page.filterActive = ProgramState.filterActive;
+    page.logbookPath = state_.logbookPath;
+    page.diveCount = state_.diveCount;
+    page.filterActive = state_.filterActive;
     page.names = {&common::DiveTypeNames, &common::ActivityNames, &common::AlarmNames};
-    page.textFont = {ProgramState.textPrintFont, true};
+    page.textFont = {state_.textPrintFont, true};
     const std::optional<tools::PrintOutcome> outcome =
-        runner_(common::wutils().GetLangText("STATWIN_STR033"), page.textFont,
-                [&page](tools::PageSink& sink, common::PrintGrid& grid) {
-                    return tools::printStatisticsPage(sink, grid, page, common::wutils());
+        runner_(langString("STATWIN_STR033"), page.textFont,
+                [this, &page](tools::PageSink& sink, common::PrintGrid& grid) {
+                    return tools::printStatisticsPage(sink, grid, page, utils_);
                 });
     if (!outcome) return;
     const bool failed = *outcome == tools::PrintOutcome::Failed;
-    platform::MessageRequest message;
-    message.titleKey = failed ? "MSG_HEAD001" : "MSG_HEAD002";
-    message.textKey = failed ? "STATWIN_STR070" : "STATWIN_TEXT047";
-    message.title = common::wutils().GetLangText(message.titleKey);
-    message.text = common::wutils().GetLangText(message.textKey);
-    message.icon = failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
-    platform::dialogs().message(message);
-}
-
-// There is no viewer for the help file's format on this system.
-void statwin::OnHelp() {
-    if (!ProgramState.helpAvailable) return;
+    showMessage(failed ? "MSG_HEAD001" : "MSG_HEAD002", failed ? "STATWIN_STR070" : "STATWIN_TEXT047",
+                failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information);
 }
 
 void statwin::OnOk() {
     done(1);
 }
 
-void statwin::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        OnOk();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+void statwin::OnEscape() {
+    OnOk();
 }

@@ -4,25 +4,29 @@
 // it opens. It never frees the record.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 #include <array>
 
 #include "tools/logic/printjob.h"
 
+class MINFO;
 class QLabel;
 class QPushButton;
 class QFrame;
 
+namespace common {
+class WUtils;
+}
 namespace tools {
 struct DiveStatistics;
 }
 
-class statwin : public QDialog {
+class statwin : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 33;
 
-    statwin();
+    statwin(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
 
     // The record to show at the next opening; not owned.
     void SetStatistics(const tools::DiveStatistics* stats) { stats_ = stats; }
@@ -34,7 +38,6 @@ public:
     void ShowCounts();
     void SetTexts();
     void PrintStatistics();
-    void OnHelp();
     void OnOk();
 
     QPushButton* cb_OK = nullptr;
@@ -71,9 +74,12 @@ public:
     std::array<QLabel*, 4> alarmValues{};        // label_alarm0, 3, 4, 5
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // Esc closes as the OK button does.
+    void OnEscape() override;
 
 private:
+    MINFO& state_;
+    common::WUtils& utils_;
     const tools::DiveStatistics* stats_ = nullptr;
     tools::PrintRunner runner_;
 };

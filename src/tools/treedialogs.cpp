@@ -1,14 +1,9 @@
 #include "tools/treedialogs.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
-
-#include "common/globalbridge.h"
-#include "common/wutils.h"
-#include "platform/qt/fonts.h"
 
 namespace treedialogs {
 namespace {
@@ -37,15 +32,6 @@ protected:
 };
 
 }  // namespace
-
-QString langText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
-void prepareDialog(QDialog& dialog) {
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog.setFont(platform::fontFromDescription("8.MS Sans Serif"));
-}
 
 void limitBox(QLineEdit* box, int limit, bool digitsOnly) {
     box->setProperty(typingLimitProperty, limit);

@@ -1,19 +1,11 @@
-// What the dialogs that shape the dive tree (filter, restore, tree view, new logbook) share: texts
-// by key, the dialog font, and boxes whose typing limit never cuts a value the program shows.
+// The filter dialog's boxes: typing limits that never cut a value the program shows.
 #pragma once
 
-#include <QString>
 #include <string>
 
-class QDialog;
 class QLineEdit;
 
 namespace treedialogs {
-
-QString langText(const char* key);
-
-// The dialog font of the templates, a caption bar without a system menu, no resizing.
-void prepareDialog(QDialog& dialog);
 
 // A box that takes at most limit typed characters; digitsOnly refuses typed characters other
 // than 0 to 9 (as a number box does; pasting is not filtered).

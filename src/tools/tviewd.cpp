@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,37 +11,29 @@
 
 #include "common/programstate.h"
 #include "tools/logic/treeviewtypes.h"
-#include "tools/treedialogs.h"
 
-using treedialogs::langText;
-
-tviewd::tviewd(MINFO& state) : state_(state) {
-    setObjectName(QStringLiteral("tviewd"));
-    treedialogs::prepareDialog(*this);
+tviewd::tviewd(MINFO& state, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "tviewd", parent), state_(state) {
+    useCaptionBar();
 
     auto radio = [](const char* name, QWidget* parent) {
         auto* r = new QRadioButton(parent);
         r->setObjectName(QLatin1String(name));
         return r;
     };
-    pictb_1 = new QLabel(this);
-    pictb_1->setObjectName(QStringLiteral("pictb_1"));
+    pictb_1 = control<QLabel>(this, "pictb_1");
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(32, 32));
     pictb_1->setAlignment(Qt::AlignTop);
-    label_1 = new QLabel(this);
-    label_1->setObjectName(QStringLiteral("label_1"));
+    label_1 = control<QLabel>(this, "label_1");
     label_1->setWordWrap(true);
-    groupb_1 = new QGroupBox(this);
-    groupb_1->setObjectName(QStringLiteral("groupb_1"));
+    groupb_1 = control<QGroupBox>(this, "groupb_1");
     // Tab order follows creation: the group's radios first, as in the template.
     optb_0 = radio("optb_0", groupb_1);
     optb_4 = radio("optb_4", groupb_1);
     optb_1 = radio("optb_1", this);
     optb_2 = radio("optb_2", this);
     optb_3 = radio("optb_3", this);
-    cb_ok = new QPushButton(this);
-    cb_ok->setObjectName(QStringLiteral("cb_ok"));
-    cb_ok->setDefault(true);
+    cb_ok = control<QPushButton>(this, "cb_ok");
 
     auto* groupLayout = new QVBoxLayout(groupb_1);
     groupLayout->addWidget(optb_0);
@@ -63,14 +54,12 @@ tviewd::tviewd(MINFO& state) : state_(state) {
         views_->addButton(r);
         connect(r, &QRadioButton::clicked, this, [this, r] { SelectMode(r); });
     }
-    connect(cb_ok, &QPushButton::clicked, this, &tviewd::OnOk);
+    wireConfirm(cb_ok, &tviewd::OnOk);
 }
 
 bool tviewd::Create(QWidget* owner) {
     SelectCurrentMode();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    exec();
+    runModal(owner);
     return true;
 }
 
@@ -109,18 +98,4 @@ void tviewd::OnOk() {
 
 void tviewd::reject() {
     OnOk();
-}
-
-// There is no viewer for the help file's format on this system.
-void tviewd::OnHelp() {
-    if (!state_.helpAvailable) return;
-}
-
-void tviewd::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,7 +3,7 @@
 // the one at opening, and only then is the logbook marked modified.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 #include <array>
 #include <cstdint>
 
@@ -14,12 +14,12 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class tviewd : public QDialog {
+class tviewd : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 31;
 
-    explicit tviewd(MINFO& state);
+    tviewd(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
 
     // Where the dialog reports a change; call before Create. Not owned.
     void SetChangedFlag(bool* changed) { changed_ = changed; }
@@ -29,7 +29,6 @@ public:
     void SelectCurrentMode();
     void SelectMode(QRadioButton* clicked);
     void OnOk();
-    void OnHelp();
 
     QLabel* pictb_1 = nullptr;
     QLabel* label_1 = nullptr;
@@ -44,9 +43,6 @@ public:
 public slots:
     // Esc and the window manager confirm, as the dialog's one button does.
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetTexts();

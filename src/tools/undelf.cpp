@@ -1,16 +1,12 @@
 #include "tools/undelf.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include "common/programstate.h"
 #include "tools/logic/deleteddives.h"
-#include "tools/treedialogs.h"
-
-using treedialogs::langText;
 
 namespace {
 
@@ -20,22 +16,18 @@ logbook::DiveRecord* diveOf(const QListWidgetItem* item) {
 
 }  // namespace
 
-undelf::undelf(MINFO& state) : state_(state) {
-    setObjectName(QStringLiteral("undelf"));
-    treedialogs::prepareDialog(*this);
+undelf::undelf(MINFO& state, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "undelf", parent), state_(state) {
+    useCaptionBar();
 
-    lb_1 = new QListWidget(this);
-    lb_1->setObjectName(QStringLiteral("lb_1"));
+    lb_1 = control<QListWidget>(this, "lb_1");
     lb_1->setSelectionMode(QAbstractItemView::MultiSelection);
     lb_1->setSortingEnabled(false);
     lb_1->setMinimumSize(420, 200);
-    cb_obnovit = new QPushButton(this);
-    cb_obnovit->setObjectName(QStringLiteral("cb_obnovit"));
+    cb_obnovit = control<QPushButton>(this, "cb_obnovit");
     cb_obnovit->setAutoDefault(false);
     cb_obnovit->setEnabled(false);
-    cb_zavrit = new QPushButton(this);
-    cb_zavrit->setObjectName(QStringLiteral("cb_zavrit"));
-    cb_zavrit->setDefault(true);
+    cb_zavrit = control<QPushButton>(this, "cb_zavrit");
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lb_1, 0, 0, 1, 3);
@@ -47,14 +39,12 @@ undelf::undelf(MINFO& state) : state_(state) {
     connect(lb_1, &QListWidget::itemDoubleClicked, this, &undelf::RestoreItem);
     connect(lb_1, &QListWidget::itemSelectionChanged, this, &undelf::OnSelect);
     connect(cb_obnovit, &QPushButton::clicked, this, &undelf::RestoreSelected);
-    connect(cb_zavrit, &QPushButton::clicked, this, &undelf::OnClose);
+    wireConfirm(cb_zavrit, &undelf::OnClose);
 }
 
 bool undelf::Create(QWidget* owner) {
     FillList();
-    setWindowModality(Qt::ApplicationModal);
-    if (owner) move(owner->geometry().center() - rect().center());
-    exec();
+    runModal(owner);
     return true;
 }
 
@@ -120,18 +110,4 @@ void undelf::OnClose() {
 
 void undelf::reject() {
     OnClose();
-}
-
-// There is no viewer for the help file's format on this system.
-void undelf::OnHelp() {
-    if (!state_.helpAvailable) return;
-}
-
-void undelf::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,20 +3,20 @@
 // brought up to date by the caller when the dialog reports a restoration.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 class MINFO;
 class QListWidget;
 class QPushButton;
 
-class undelf : public QDialog {
+class undelf : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 30;
     // The item data role that carries a line's dive.
     static constexpr int diveRole = Qt::UserRole + 1;
 
-    explicit undelf(MINFO& state);
+    undelf(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
 
     // Where the dialog reports a restoration; call before Create. Not owned.
     void SetChangedFlag(bool* changed) { changed_ = changed; }
@@ -28,7 +28,6 @@ public:
     void RestoreItem();
     void RestoreSelected();
     void OnClose();
-    void OnHelp();
 
     QListWidget* lb_1 = nullptr;
     QPushButton* cb_obnovit = nullptr;
@@ -37,9 +36,6 @@ public:
 public slots:
     // Esc and the window manager close as the close button does.
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetTexts();

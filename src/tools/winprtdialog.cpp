@@ -2,37 +2,19 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include "common/globalbridge.h"
-#include "common/programstate.h"
-#include "common/wutils.h"
 #include "platform/qt/dialogunits.h"
-#include "platform/qt/fonts.h"
+
 
 namespace {
 
 using platform::du;
 
-QString qText(const char* key) {
-    return QString::fromStdString(common::wutils().GetLangText(key));
-}
-
-template <typename T>
-T* control(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* c = new T(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(geometry);
-    return c;
-}
-
 }  // namespace
 
-winprtdialog::winprtdialog() {
-    setObjectName(QStringLiteral("winprtdialog"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+winprtdialog::winprtdialog(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "winprtdialog", parent) {
+    useCaptionBar(true);
     setFixedSize(du(0, 0, 127, 187).size());
 
     groupb_1 = control<QGroupBox>(this, "groupb_1", du(7, 70, 113, 72));
@@ -47,7 +29,6 @@ winprtdialog::winprtdialog() {
     checkbox_dive = control<QCheckBox>(this, "checkbox_dive", du(14, 111, 100, 10));
     checkbox_comment = control<QCheckBox>(this, "checkbox_comment", du(14, 125, 100, 10));
     cb_1 = control<QPushButton>(this, "cb_1", du(7, 150, 113, 14));
-    cb_1->setDefault(true);
     cb_2 = control<QPushButton>(this, "cb_2", du(7, 167, 113, 14));
 
     QWidget* order[] = {optb_pelagord, optb_divelist, optb_datatrak, checkbox_klima, checkbox_deko,
@@ -57,15 +38,13 @@ winprtdialog::winprtdialog() {
     connect(optb_pelagord, &QRadioButton::clicked, this, &winprtdialog::OnFullLayoutClick);
     connect(optb_divelist, &QRadioButton::clicked, this, &winprtdialog::OnListLayoutClick);
     connect(optb_datatrak, &QRadioButton::clicked, this, &winprtdialog::OnDataTrakLayoutClick);
-    connect(cb_1, &QPushButton::clicked, this, &winprtdialog::StoreOptions);
-    connect(cb_2, &QPushButton::clicked, this, &winprtdialog::CancelPrint);
+    wireConfirm(cb_1, &winprtdialog::StoreOptions);
+    wireCancel(cb_2, &winprtdialog::CancelPrint);
 }
 
 int winprtdialog::Create(QWidget* parent) {
     LoadOptions();
-    setWindowModality(Qt::ApplicationModal);
-    if (parent) move(parent->geometry().center() - rect().center());
-    return exec();
+    return runModal(parent);
 }
 
 void winprtdialog::LoadOptions() {
@@ -82,19 +61,18 @@ void winprtdialog::LoadOptions() {
 }
 
 void winprtdialog::SetTexts() {
-    setFont(platform::fontFromDescription("8.MS Sans Serif"));
-    setWindowTitle(qText("WINPRTD_TEXT001"));
-    groupb_1->setTitle(qText("WINPRTD_TEXT006"));
-    groupb_2->setTitle(qText("WINPRTD_TEXT002"));
-    optb_pelagord->setText(qText("WINPRTD_TEXT003"));
-    optb_divelist->setText(qText("WINPRTD_TEXT004"));
-    optb_datatrak->setText(qText("WINPRTD_TEXT005"));
-    checkbox_klima->setText(qText("WINPRTD_TEXT007"));
-    checkbox_deko->setText(qText("WINPRTD_TEXT008"));
-    checkbox_dive->setText(qText("WINPRTD_TEXT009"));
-    checkbox_comment->setText(qText("WINPRTD_TEXT010"));
-    cb_1->setText(qText("CB_SELECT001"));
-    cb_2->setText(qText("CB_CANCEL001"));
+    setWindowTitle(langText("WINPRTD_TEXT001"));
+    groupb_1->setTitle(langText("WINPRTD_TEXT006"));
+    groupb_2->setTitle(langText("WINPRTD_TEXT002"));
+    optb_pelagord->setText(langText("WINPRTD_TEXT003"));
+    optb_divelist->setText(langText("WINPRTD_TEXT004"));
+    optb_datatrak->setText(langText("WINPRTD_TEXT005"));
+    checkbox_klima->setText(langText("WINPRTD_TEXT007"));
+    checkbox_deko->setText(langText("WINPRTD_TEXT008"));
+    checkbox_dive->setText(langText("WINPRTD_TEXT009"));
+    checkbox_comment->setText(langText("WINPRTD_TEXT010"));
+    cb_1->setText(langText("CB_SELECT001"));
+    cb_2->setText(langText("CB_CANCEL001"));
 }
 
 void winprtdialog::EnableGraphOptions(bool enable) {
@@ -137,22 +115,6 @@ void winprtdialog::CancelPrint() {
     done(0);
 }
 
-// There is no viewer for the help file's format on this system.
-void winprtdialog::OnHelp() {
-    if (!ProgramState.helpAvailable) return;
-}
-
-void winprtdialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        OnHelp();
-        event->accept();
-        return;
-    }
-    // Esc is the cancel button; the close box (reject) leaves the word as it is.
-    if (event->key() == Qt::Key_Escape) {
-        CancelPrint();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+void winprtdialog::OnEscape() {
+    CancelPrint();
 }

@@ -3,7 +3,7 @@
 // options word, which it borrows for one showing. Cancel writes -1; the close box writes nothing.
 #pragma once
 
-#include <QDialog>
+#include "common/templatedialog.h"
 
 #include "tools/logic/logbookprint.h"
 
@@ -12,12 +12,12 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-class winprtdialog : public QDialog {
+class winprtdialog : public common::TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 14;
 
-    winprtdialog();
+    explicit winprtdialog(const common::Texts& texts, QWidget* parent = nullptr);
 
     // The word to edit; call before Create. Not owned.
     void SetOptions(tools::PrintOptions* options) { options_ = options; }
@@ -32,7 +32,6 @@ public:
     void OnDataTrakLayoutClick();
     void StoreOptions();
     void CancelPrint();
-    void OnHelp();
 
     QGroupBox* groupb_1 = nullptr;
     QGroupBox* groupb_2 = nullptr;
@@ -47,7 +46,8 @@ public:
     QPushButton* cb_2 = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // Esc cancels as cb_2 does; the close box (reject) leaves the word as it is.
+    void OnEscape() override;
 
 private:
     tools::PrintOptions* options_ = nullptr;

@@ -151,7 +151,8 @@ TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
 }
 
 TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
-    wiDivePlanStop d(nullptr);
+    common::WUtils utils;
+    wiDivePlanStop d(utils, nullptr);
     d.StepDepth(-1);  // from 0.0: below 0.1
     EXPECT_EQ(d.textb_hloubka->text().toStdString(), "999.90");
     d.StepDepth(1);

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/wutils.h"
@@ -24,10 +23,9 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
         common::resetNameTables();  // Czech month names until a main window applies its texts
     }
-    void TearDown() override { common::wutils().Reset(); }
 
     // Opens the window and closes it with its button; the controls keep what they showed.
     void show(const char* screenshot = nullptr) {
@@ -47,7 +45,8 @@ protected:
     }
 
     common::LangStore store;
-    importwin form;
+    common::WUtils utils;
+    importwin form{utils};
 };
 
 TEST_F(ImportWindow, CountsTakeTheirEndings) {
@@ -118,8 +117,8 @@ TEST_F(ImportWindow, MissingCountsShowAsMinusOne) {
     EXPECT_EQ(form.label_celkem->text(), QStringLiteral("-1 dives"));
     EXPECT_TRUE(form.label_3->isEnabled());
     EXPECT_FALSE(form.lv_1->isEnabled());
-    EXPECT_EQ(importwin::CountText(2), "2 dives");
-    EXPECT_EQ(importwin::RejectReasonText(4), "Not after the latest dive");
+    EXPECT_EQ(form.CountText(2), "2 dives");
+    EXPECT_EQ(form.RejectReasonText(4), "Not after the latest dive");
 }
 
 TEST_F(ImportWindow, EscClosesLikeTheButton) {

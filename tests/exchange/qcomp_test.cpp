@@ -21,9 +21,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
     }
-    void TearDown() override { common::wutils().Reset(); }
 
     // The answer the dialog gives when action is done to it; the caller's variable starts at 0.
     int ask(const std::function<void(qcomp&)>& action) {
@@ -41,7 +40,8 @@ protected:
     }
 
     common::LangStore store;
-    qcomp form;
+    common::WUtils utils;
+    qcomp form{utils};
 };
 
 TEST_F(QcompDialog, EachWayOfClosingGivesItsAnswer) {

@@ -36,19 +36,17 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
     }
-    void TearDown() override {
-        common::wutils().Reset();
-        EXPECT_TRUE(dialogs.done());
-    }
+    void TearDown() override { EXPECT_TRUE(dialogs.done()); }
 
     common::LangStore store;
+    common::WUtils utils;
     testsupport::ScriptedDialogs dialogs;
 };
 
 TEST_F(MailDialogs, TheComposerShowsTheReportAndSendsOnlyACompleteMessage) {
-    Form_sendemail composer;
+    Form_sendemail composer(utils);
     composer.SetAddresses("diver@example.org", "buddy@example.org");
     composer.SetMessage(std::string(150, 's'), "Area: Lom\r\nSite: Šachta\r\n");
     testsupport::ModalScript script;
@@ -111,7 +109,6 @@ protected:
         savedHome = home ? home : "";
         setenv("HOME", homeDir.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (homeDir.path() / ".config").c_str(), 1);
-        form.SetState(&state);
     }
     void TearDown() override {
         setenv("HOME", savedHome.c_str(), 1);
@@ -125,7 +122,7 @@ protected:
     }
 
     MINFO state;
-    Form_emailset form;
+    Form_emailset form{state, utils};
     testsupport::TempDir homeDir;
     std::string savedHome;
 };

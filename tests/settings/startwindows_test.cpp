@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/wutils.h"
 #include "settings/form_istatus.h"
 #include "settings/form_start.h"
 #include "settings/langstartselform.h"
@@ -65,7 +66,8 @@ TEST(FloatingStatusWindow, MirrorsTheStatusAndKeepsItsPlace) {
     bool small = false;
     int x = 40;
     int y = 50;
-    Form_istatus window;
+    common::WUtils utils;
+    Form_istatus window(utils);
     Form_istatus::Values values;
     values.logbookPath = "/home/diver/logs/Moje";
     values.comPort = 2;

@@ -37,10 +37,9 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
     }
     void TearDown() override {
-        common::wutils().Reset();
         EXPECT_TRUE(dialogs.done());
     }
 
@@ -63,9 +62,10 @@ protected:
     }
 
     common::LangStore store;
+    common::WUtils utils;
     testsupport::ScriptedDialogs dialogs;
     MINFO state;
-    filterfrm form{state};
+    filterfrm form{state, utils};
 };
 
 TEST_F(FilterDialog, LoadShowsTheRecord) {

@@ -16,6 +16,7 @@
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
+#include "common/wutils.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
@@ -121,7 +122,7 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
 }
 
 TEST_F(PrintProgram, PrintOptionsWord) {
-    winprtdialog dialog;
+    winprtdialog dialog(utils);
     struct Case {
         const char* name;
         std::function<void(winprtdialog&)> action;

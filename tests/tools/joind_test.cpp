@@ -25,9 +25,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
     }
-    void TearDown() override { common::wutils().Reset(); }
 
     void show(tools::JoinOptions* options, const std::function<void(joind&)>& action) {
         form.SetOptions(options);
@@ -47,7 +46,8 @@ protected:
     }
 
     common::LangStore store;
-    joind form;
+    common::WUtils utils;
+    joind form{utils};
 };
 
 TEST_F(JoinOptionsDialog, ShowsThePresetAndItsTexts) {

@@ -29,16 +29,13 @@ constexpr std::time_t fixedNow = 1797262032;  // 14 Dec 2026 15:27:12 UTC
 class NewDiveDialog : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramState.reset();
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
         platform::setClock([] { return fixedNow; });
     }
     void TearDown() override {
-        common::wutils().Reset();
         platform::setClock(nullptr);
-        ProgramState.reset();
         EXPECT_TRUE(dialogs.done());
     }
 
@@ -64,8 +61,10 @@ protected:
     }
 
     common::LangStore store;
+    common::WUtils utils;
     testsupport::ScriptedDialogs dialogs;
-    newdive form;
+    MINFO state;
+    newdive form{state, utils};
     logbook::DiveRecord dive;
 };
 
@@ -154,10 +153,10 @@ TEST_F(NewDiveDialog, AFailedCheckKeepsTheDialogOpenWithTheFocusInItsBox) {
 }
 
 TEST_F(NewDiveDialog, InsertFillsTheRecordWithThePresets) {
-    ProgramState.presetTank = 15;
-    ProgramState.presetStartPressure = 200;
-    ProgramState.presetSuit = 2;
-    ProgramState.presetBuddies = "Jana";
+    state.presetTank = 15;
+    state.presetStartPressure = 200;
+    state.presetSuit = 2;
+    state.presetBuddies = "Jana";
     const bool inserted = show(&dive, [](newdive& d) {
         d.textb_day->setText(QStringLiteral("31"));
         d.textb_month->setText(QStringLiteral("04"));

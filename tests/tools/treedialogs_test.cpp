@@ -41,9 +41,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        utils.Init(&store);
     }
-    void TearDown() override { common::wutils().Reset(); }
 
     // Dives on 17 May 2003 14:05 UTC and a day apart after it; those in deleted are marked deleted.
     void addDives(int count, const std::vector<int>& deleted) {
@@ -60,12 +59,13 @@ protected:
     }
 
     common::LangStore store;
+    common::WUtils utils;
     MINFO state;
 };
 
 TEST_F(TreeDialogs, RestoreListsTheDeletedDivesAndTheButtonFollowsTheSelection) {
     addDives(5, {0, 2, 4});
-    undelf dialog(state);
+    undelf dialog(state, utils);
     bool changed = true;
     dialog.SetChangedFlag(&changed);
     drive<undelf>(dialog, "undelf", [&](undelf& d) {
@@ -90,7 +90,7 @@ TEST_F(TreeDialogs, RestoreListsTheDeletedDivesAndTheButtonFollowsTheSelection) 
 
 TEST_F(TreeDialogs, RestoringTheSelectionTakesEveryMarkedLine) {
     addDives(4, {0, 1, 2, 3});
-    undelf dialog(state);
+    undelf dialog(state, utils);
     bool changed = false;
     dialog.SetChangedFlag(&changed);
     drive<undelf>(dialog, "undelf", [&](undelf& d) {
@@ -110,7 +110,7 @@ TEST_F(TreeDialogs, RestoringTheSelectionTakesEveryMarkedLine) {
 
 TEST_F(TreeDialogs, ADoubleClickRestoresOnlyItsLineAndLeavesTheButtonAlone) {
     addDives(3, {0, 1, 2});
-    undelf dialog(state);
+    undelf dialog(state, utils);
     bool changed = false;
     dialog.SetChangedFlag(&changed);
     drive<undelf>(dialog, "undelf", [&](undelf& d) {
@@ -148,7 +148,7 @@ TEST_F(TreeDialogs, ADoubleClickRestoresOnlyItsLineAndLeavesTheButtonAlone) {
 }
 
 TEST_F(TreeDialogs, TreeViewReportsOnlyTheViewAtClosingAgainstTheOneAtOpening) {
-    tviewd dialog(state);
+    tviewd dialog(state, utils);
     struct Case {
         const char* name;
         int atOpen;
@@ -225,7 +225,7 @@ TEST_F(TreeDialogs, TreeViewReportsOnlyTheViewAtClosingAgainstTheOneAtOpening) {
 }
 
 TEST_F(TreeDialogs, NewLogbookShowsThePresetAndWritesOneWord) {
-    newlogb dialog(state);
+    newlogb dialog(utils);
     struct Case {
         const char* name;
         int preset;
@@ -307,27 +307,27 @@ TEST(TreeDialogPictures, Screenshot) {
         common::LangStore store;
         ASSERT_EQ(common::LangStore::load(std::string(PELAGORDIN_LNG_DIR "/") + language + ".LNG", store),
                   common::LangStore::LoadResult::Loaded);
-        common::wutils().Init(&store);
+        common::WUtils texts;
+        texts.Init(&store);
         const auto save = [&](QDialog& d, const char* name) {
             d.show();
             EXPECT_TRUE(testsupport::photograph(d, (std::string(name) + "-" + language + ".png").c_str()));
             d.hide();
         };
-        filterfrm filter(state);
+        filterfrm filter(state, texts);
         filter.LoadControls();
         save(filter, "filterfrm");
-        undelf restore(state);
+        undelf restore(state, texts);
         restore.FillList();
         save(restore, "undelf");
-        tviewd view(state);
+        tviewd view(state, texts);
         view.SelectCurrentMode();
         save(view, "tviewd");
-        newlogb open(state);
+        newlogb open(texts);
         int word = 6;
         open.SetOptions(&word);
         open.LoadOptions();
         save(open, "newlogb");
-        common::wutils().Reset();
     }
 }
 
