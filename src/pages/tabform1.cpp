@@ -94,7 +94,7 @@ TabForm1::TabForm1(QWidget* parent) : QWidget(parent) {
 TabForm1::~TabForm1() = default;
 
 void TabForm1::createControls() {
-    auto place = [this](QWidget* w, const char* name, const QRect& rect) {
+    auto place = [](QWidget* w, const char* name, const QRect& rect) {
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(rect);
     };
