@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the full suite, then the core tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (the core reads files that come from outside), then
-# the fuzz targets built with clang.
+# Builds everything and runs every test, in three stages:
+#   1. GCC: the full build and the full suite.
+#   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: the full build again and the full
+#      suite, GUI tests included, so every test proves both compilers and runs under the sanitizers.
+#   3. clang: the fuzz targets, each a few seconds from its seeds.
+# The first two treat a warning in src/ as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_SANITIZE=ON -DPELAGORDIN_BUILD_GUI=OFF \
-      -DPELAGORDIN_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+# Leaks that belong to Qt and fontconfig, not to us, are listed with a reason in lsan.supp.
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_SANITIZE=ON \
+      -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_WERROR=ON >/dev/null
+cmake --build build-clang -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
+LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp":print_suppressions=0 \
+  ctest --test-dir build-clang --output-on-failure -j"$jobs"
 
 # Every reader of outside input has a fuzz target; each runs a few seconds from its seeds here.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_FUZZ=ON >/dev/null

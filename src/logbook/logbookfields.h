@@ -5,7 +5,12 @@
 //   character(name, char&)     text(name, std::string&)    bytes(name, std::uint8_t*, n)
 //   samplesFlag(DiveRecord&)   attachmentsFlag(DiveRecord&)
 // Integer fields are 4 bytes on file whatever their sign; bytes() arrays are one u32 per byte.
+// The dive, sample and attachment walks also take a const record, for visitors that only read
+// (the record comparison in divecompare.h).
 #pragma once
+
+#include <concepts>
+#include <type_traits>
 
 #include "logbook/diverecord.h"
 #include "logbook/logbookheader.h"
@@ -13,6 +18,10 @@
 namespace logbook {
 
 inline constexpr int logbookFormat = 6;  // written, and the newest one read
+
+// R is T or const T.
+template <class R, class T>
+concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
 
 template <class V>
 void visitFilter(V& v, DiveFilter& f) {
@@ -87,8 +96,8 @@ void visitHeader(V& v, LogbookHeader& h, int format) {
 }
 
 // A dive's own fields, from behind the record magic up to its samples.
-template <class V>
-void visitDive(V& v, DiveRecord& d, int format) {
+template <class V, RecordOf<DiveRecord> D>
+void visitDive(V& v, D& d, int format) {
     v.flag("deleted", d.deleted);
     v.flag("isNew", d.isNew);
     v.i32("source", d.source);
@@ -150,8 +159,8 @@ void visitDive(V& v, DiveRecord& d, int format) {
 }
 
 // One sample entry behind its "last" flag.
-template <class V>
-void visitSample(V& v, ProfileSample& s, int format) {
+template <class V, RecordOf<ProfileSample> S>
+void visitSample(V& v, S& s, int format) {
     v.f64("depth", s.depth);
     v.u32("eventBits", s.eventBits);
     v.u32("warningWord", s.warningWord);
@@ -162,8 +171,8 @@ void visitSample(V& v, ProfileSample& s, int format) {
 }
 
 // One attachment entry behind its "last" flag.
-template <class V>
-void visitAttachment(V& v, Attachment& a, int format) {
+template <class V, RecordOf<Attachment> A>
+void visitAttachment(V& v, A& a, int format) {
     v.text("path", a.path);
     if (format >= 5) v.i32("id", a.id);
 }

@@ -84,7 +84,7 @@ TabForm1::TabForm1(const common::WUtils& utils, QWidget* parent) : QWidget(paren
 TabForm1::~TabForm1() = default;
 
 void TabForm1::createControls() {
-    auto place = [this](QWidget* w, const char* name, const QRect& rect) {
+    auto place = [](QWidget* w, const char* name, const QRect& rect) {
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(rect);
     };

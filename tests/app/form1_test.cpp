@@ -21,7 +21,6 @@
 
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "common/globalbridge.h"
 #include "common/nametables.h"
 #include "common/progres.h"
 #include "common/langstore.h"

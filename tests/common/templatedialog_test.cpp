@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/texts.h"
-#include "exchange/modalscript.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 
 namespace {

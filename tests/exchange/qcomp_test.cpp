@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <functional>
 
-#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/wutils.h"
 #include "testsupport/modaldialogs.h"

@@ -11,6 +11,7 @@
 
 #include "lgbbuilder.h"
 #include "logbook/bytestream.h"
+#include "logbook/divecompare.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -34,16 +35,88 @@ Loaded loadBytes(const std::string& bytes) {
     return l;
 }
 
+// The second dive of twoDiveFile(): no samples, no attachments.
+lgbtest::Dive bareDive() {
+    lgbtest::Dive d;
+    d.start = 1000010000;
+    d.samples = 0;
+    d.attachments = 0;
+    return d;
+}
+
 std::string twoDiveFile(int format, bool compressed) {
     lgbtest::Builder b;
     lgbtest::header(b, format, 2, 1000010000);
     lgbtest::dive(b, format, {});
-    lgbtest::Dive second;
-    second.start = 1000010000;
-    second.samples = 0;
-    second.attachments = 0;
-    lgbtest::dive(b, format, second);
+    lgbtest::dive(b, format, bareDive());
     return b.file(format, compressed);
+}
+
+// The record lgbtest::dive() writes, as a reader of that format must give it back.
+logbook::DiveRecord expectedDive(int format, const lgbtest::Dive& written) {
+    logbook::DiveRecord d;
+    d.deleted = written.deleted;
+    d.isNew = true;
+    d.source = 1;
+    d.startTime = written.start;
+    d.logByte1 = 9;
+    d.area = "Slovinsko";
+    d.site = written.site;
+    d.altitudeClass = 2;
+    d.altitude = 501;
+    d.weather = 3;
+    d.airTemperature = 21.5;
+    d.suit = 4;
+    d.tankVolume = 12;
+    d.startPressure = 200;
+    d.endPressure = 50;
+    d.maxDepth = 18.25;
+    d.profileLength = written.samples * 20;
+    d.diveLength = written.length;
+    d.bottomTime = 1500;
+    d.waterTemperature = 8.0;
+    d.thermocline1 = 6.5;
+    d.pressureUsed = 150;
+    d.consumption = 17.5;
+    d.diveType = 0x94;
+    d.activities = 0x1001;
+    d.otherActivity = "focení";
+    d.buddies = "Eva";
+    d.comment = "line1\r\nline2";
+    d.alarms = 0x11;
+    d.deviceClock = -5;
+    d.downloadTime = 1000001000;
+    d.computerModel = 164;
+    d.computerSerial = 12345;
+    d.logByte2 = 7;
+    d.idealRatio = true;
+    d.visibilitySurface = 10.0;
+    d.logBytes = {1, 2, 3, 4, 5, 6};
+    for (std::size_t i = 0; i < d.profileHead.size(); ++i) d.profileHead[i] = static_cast<std::uint8_t>(i);
+    if (format >= 2) {
+        d.reverseNotes = true;
+        d.notePlacement = 2;
+    }
+    if (format >= 3) {
+        d.mailedTime = 1000002000;
+        d.groupExpanded = true;
+    }
+    for (int i = 0; i < written.samples; ++i) {
+        logbook::ProfileSample& s = d.samples.emplace_back();
+        s.depth = 1.5 * (i + 1);
+        s.eventBits = i == 1 ? 0x4 : 0;
+        s.warningWord = 0x12;
+        if (i == 1) s.note = written.note;
+        if (i == 1 && format >= 5) s.attachmentId = 2;
+    }
+    // Formats 1 to 4 have no attachment ids; format 0 numbers them; format 6 keeps the counter.
+    for (int i = 0; i < written.attachments; ++i) {
+        const std::int32_t id = format >= 5 ? 2 * (i + 1) : (format == 0 ? i + 1 : 0);
+        d.attachments.push_back({id, "/home/diver/photo" + std::to_string(i + 1) + ".jpg"});
+        d.lastAttachmentId = std::max(d.lastAttachmentId, id);
+    }
+    if (format >= 6) d.lastAttachmentId = 9;
+    return d;
 }
 
 class EveryFormat : public testing::TestWithParam<std::tuple<int, bool>> {};
@@ -70,29 +143,10 @@ TEST_P(EveryFormat, ReadsWhatTheFormatCarries) {
     if (format >= 4) EXPECT_EQ(h.logbookId, "id-1");
     else EXPECT_FALSE(h.logbookId.empty());
 
-    const logbook::DiveRecord& d = l.dives.at(0);
-    EXPECT_EQ(d.site, "Bled");
-    EXPECT_EQ(d.otherActivity, "focení");
-    EXPECT_EQ(d.comment, "line1\r\nline2");
-    EXPECT_EQ(d.deviceClock, -5);
-    EXPECT_EQ(d.logBytes[5], 6);
-    EXPECT_EQ(d.profileHead[24], 24);
-    EXPECT_EQ(d.reservedChar, ' ');
-    EXPECT_EQ(d.reverseNotes, format >= 2);
-    EXPECT_EQ(d.notePlacement, format >= 2 ? 2 : 1);
-    EXPECT_EQ(d.mailedTime, format >= 3 ? 1000002000u : 0u);
-    EXPECT_EQ(d.groupExpanded, format >= 3);
-    ASSERT_EQ(d.samples.size(), 3u);
-    EXPECT_DOUBLE_EQ(d.samples[2].depth, 4.5);
-    EXPECT_EQ(d.samples[1].note, "turn");
-    EXPECT_EQ(d.samples[1].attachmentId, format >= 5 ? 2 : 0);
-    ASSERT_EQ(d.attachments.size(), 2u);
-    EXPECT_EQ(d.attachments[1].path, "/home/diver/photo2.jpg");
-    // Formats 1 to 4 have no attachment ids; format 0 numbers them; format 6 keeps the counter.
-    const int secondId = format >= 5 ? 4 : (format == 0 ? 2 : 0);
-    EXPECT_EQ(d.attachments[1].id, secondId);
-    EXPECT_EQ(d.lastAttachmentId, format >= 6 ? 9 : secondId);
-    EXPECT_TRUE(l.dives.at(1).samples.empty());
+    const std::vector<logbook::DiveRecord> expected = {expectedDive(format, {}), expectedDive(format, bareDive())};
+    std::vector<logbook::DiveRecord> read;
+    for (const auto& d : l.dives) read.push_back(*d);
+    EXPECT_EQ(logbook::diffDiveLists(expected, read), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,

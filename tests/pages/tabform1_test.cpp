@@ -27,6 +27,7 @@
 #include "common/wutils.h"
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
+#include "logbook/divecompare.h"
 #include "pages/divedetailsinput.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -222,28 +223,7 @@ TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     expected.consumption = 13.87;
     page->SaveDive();
     EXPECT_FALSE(state.logbookModified) << "a commit marks nothing";
-    EXPECT_EQ(d.area, expected.area);
-    EXPECT_EQ(d.site, expected.site);
-    EXPECT_EQ(d.altitude, expected.altitude);
-    EXPECT_EQ(d.weather, expected.weather);
-    EXPECT_EQ(d.airTemperature, expected.airTemperature);
-    EXPECT_EQ(d.visibilitySurface, expected.visibilitySurface);
-    EXPECT_EQ(d.visibilityBottom, expected.visibilityBottom);
-    EXPECT_EQ(d.suit, expected.suit);
-    EXPECT_EQ(d.thermocline1, expected.thermocline1);
-    EXPECT_EQ(d.thermocline2, expected.thermocline2);
-    EXPECT_EQ(d.thermocline3, expected.thermocline3);
-    EXPECT_EQ(d.bottomTime, expected.bottomTime);
-    EXPECT_EQ(d.tankVolume, expected.tankVolume);
-    EXPECT_EQ(d.startPressure, expected.startPressure);
-    EXPECT_EQ(d.endPressure, expected.endPressure);
-    EXPECT_EQ(d.pressureUsed, expected.pressureUsed);
-    EXPECT_EQ(d.consumption, expected.consumption);
-    EXPECT_EQ(d.buddies, expected.buddies);
-    EXPECT_EQ(d.diveType, expected.diveType);
-    EXPECT_EQ(d.activities, expected.activities);
-    EXPECT_EQ(d.otherActivity, expected.otherActivity);
-    EXPECT_EQ(d.comment, expected.comment);
+    EXPECT_EQ(logbook::diffDiveRecords(expected, d), std::vector<std::string>{});
 }
 
 TEST_F(DetailsPage, CommitsTheUsersEditsIntoTheDiveShown) {

@@ -130,7 +130,8 @@ TEST_F(FilesPage, TheFirstFileByNameIsSelectedAndPreviewedFittedAndCentred) {
     DiveRecord dive = diveWith({"turtle.bmp", "reef.jpg", "notes.txt", "setup.bat", "gone.jpg"});
     page->show();
     page->ShowDive(&dive);
-    EXPECT_EQ(labels(), (QStringList{"gone.jpg", "notes.txt", "reef.jpg", "setup.bat", "turtle.bmp"}));
+    EXPECT_EQ(labels(), (QStringList{QStringLiteral("gone.jpg"), QStringLiteral("notes.txt"), QStringLiteral("reef.jpg"),
+                                      QStringLiteral("setup.bat"), QStringLiteral("turtle.bmp")}));
     EXPECT_EQ(page->lv_1->item(3)->data(Qt::UserRole + 1).toInt(), 2) << "the program icon";
     EXPECT_EQ(page->firstSelected(), 0);
     EXPECT_TRUE(page->previewPending);
@@ -201,7 +202,7 @@ TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelec
     page->lv_1->item(2)->setSelected(true);  // turtle.bmp
     while (state.takeRequest() != 0) {}
     page->popupItem(10001)->trigger();
-    EXPECT_EQ(labels(), QStringList{"reef.jpg"});
+    EXPECT_EQ(labels(), QStringList{QStringLiteral("reef.jpg")});
     ASSERT_EQ(dive.attachments.size(), 1u);
     EXPECT_EQ(dive.samples[0].attachmentId, 1);
     EXPECT_EQ(dive.samples[1].attachmentId, 0);

@@ -13,7 +13,6 @@
 #include <fstream>
 
 #include "app/form1.h"
-#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/programstate.h"

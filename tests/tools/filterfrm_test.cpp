@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <functional>
 
-#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <functional>
 
-#include "common/globalbridge.h"
 #include "common/langstore.h"
 #include "common/wutils.h"
 #include "testsupport/modaldialogs.h"

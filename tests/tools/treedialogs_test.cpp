@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "common/langstore.h"
-#include "common/globalbridge.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "testsupport/modaldialogs.h"

@@ -9,6 +9,7 @@
 #include "exchange/logic/aladinimagebuilder.h"
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
+#include "logbook/divecompare.h"
 
 namespace {
 
@@ -225,22 +226,27 @@ TEST(AladinEntry, FieldsComeFromTheEntryAndThePresets) {
     presets.startPressure = 200;
     presets.buddies = "Jana Nováková";
     DiveList dives;
-    const DiveRecord& d = onlyDive(oneDive(e), dives, presets);
-    EXPECT_EQ(d.startTime, startOf(day));
-    EXPECT_EQ(d.altitudeClass, 4);
-    EXPECT_EQ(d.alarms, 0x39u);
-    EXPECT_EQ(d.diveLength, 107 * 60);
-    EXPECT_EQ(d.surfaceInterval, 5400);
-    EXPECT_DOUBLE_EQ(d.maxDepth, 31.25);
-    EXPECT_DOUBLE_EQ(d.waterTemperature, 20.25);
-    EXPECT_EQ(d.suit, 3);
-    EXPECT_EQ(d.tankVolume, 12);
-    EXPECT_EQ(d.buddies, "Jana Nováková");
-    EXPECT_EQ(d.pressureUsed, 80);
-    EXPECT_EQ(d.startPressure, 200);
-    EXPECT_EQ(d.endPressure, 120);
-    EXPECT_EQ(d.area, "");
-    EXPECT_EQ(d.altitude, -1) << "everything else keeps its empty value";
+    DiveRecord expected;  // everything not named here keeps its empty value
+    expected.isNew = true;
+    expected.source = logbook::SourceRawImage;
+    expected.deviceClock = AladinImageBuilder::defaultNow;  // the stamp equals the clock: no correction
+    expected.downloadTime = AladinImageBuilder::defaultNow;
+    expected.computerModel = 63;
+    expected.computerSerial = 123456;
+    expected.startTime = startOf(day);
+    expected.altitudeClass = 4;
+    expected.alarms = 0x39;
+    expected.diveLength = 107 * 60;
+    expected.surfaceInterval = 5400;
+    expected.maxDepth = 31.25;
+    expected.waterTemperature = 20.25;
+    expected.suit = 3;
+    expected.tankVolume = 12;
+    expected.buddies = "Jana Nováková";
+    expected.pressureUsed = 80;
+    expected.startPressure = 200;
+    expected.endPressure = 120;
+    EXPECT_EQ(logbook::diffDiveRecords(expected, onlyDive(oneDive(e), dives, presets)), std::vector<std::string>{});
 
     e.flags = 0x00;  // surface interval bytes without the repetitive flag mean nothing
     DiveList single;

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "exchange/logic/computermatch.h"
+#include "logbook/divecompare.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Lines = std::vector<std::string>;
 
 // Sets the time zone for as long as it lives.
 class TimeZone {
@@ -165,36 +167,36 @@ TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
     import(logFile({r}), in);
     ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
     ASSERT_EQ(in.dives.size(), 1u);
-    const logbook::DiveRecord& d = in.dives.at(0);
-    EXPECT_EQ(d.source, logbook::SourceDataTrak);
-    EXPECT_EQ(d.startTime, centralEuropeanStart(r.day, r.minute, false));
-    EXPECT_EQ(d.logByte1, 7);
-    EXPECT_EQ(d.area, "Öč");
-    EXPECT_EQ(d.site, "Ras Mohammed");
-    EXPECT_EQ(d.altitudeClass, 1);
-    EXPECT_EQ(d.surfaceInterval, 5400);
-    EXPECT_EQ(d.weather, 2);
-    EXPECT_DOUBLE_EQ(d.airTemperature, 24.5);
-    EXPECT_EQ(d.suit, 3);
-    EXPECT_EQ(d.tankVolume, 12);
-    EXPECT_DOUBLE_EQ(d.maxDepth, 23.45);
-    EXPECT_EQ(d.diveLength, 47 * 60);
-    EXPECT_DOUBLE_EQ(d.waterTemperature, 18.5);
-    EXPECT_EQ(d.pressureUsed, 150);
-    EXPECT_EQ(d.startPressure, 200);
-    EXPECT_EQ(d.endPressure, 50);
-    EXPECT_EQ(d.diveType, 0x84u);
-    EXPECT_EQ(d.activities, 0x3u);
-    EXPECT_EQ(d.buddies, "Jana");
-    EXPECT_EQ(d.comment, "Reef");
-    EXPECT_EQ(d.alarms, 1u);
-    EXPECT_EQ(d.deviceClock, 123456);
-    EXPECT_EQ(d.computerModel, 63);
-    EXPECT_EQ(d.logByte2, 9);
-    EXPECT_EQ(d.logBytes, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(d.computerSerial, 4711);
-    EXPECT_EQ(d.computerMatch, 0);
-    EXPECT_TRUE(d.samples.empty());
+    logbook::DiveRecord expected;  // every field not named here keeps its empty value
+    expected.source = logbook::SourceDataTrak;
+    expected.startTime = centralEuropeanStart(r.day, r.minute, false);
+    expected.logByte1 = 7;
+    expected.area = "Öč";
+    expected.site = "Ras Mohammed";
+    expected.altitudeClass = 1;
+    expected.surfaceInterval = 5400;
+    expected.weather = 2;
+    expected.airTemperature = 24.5;
+    expected.suit = 3;
+    expected.tankVolume = 12;
+    expected.maxDepth = 23.45;
+    expected.diveLength = 47 * 60;
+    expected.waterTemperature = 18.5;
+    expected.pressureUsed = 150;
+    expected.startPressure = 200;
+    expected.endPressure = 50;
+    expected.diveType = 0x84;
+    expected.activities = 0x3;
+    expected.buddies = "Jana";
+    expected.comment = "Reef";
+    expected.alarms = 1;
+    expected.deviceClock = 123456;
+    expected.computerModel = 63;
+    expected.logByte2 = 9;
+    expected.logBytes = {1, 2, 3, 4, 5, 6};
+    expected.computerSerial = 4711;
+    expected.computerMatch = 0;
+    EXPECT_EQ(logbook::diffDiveRecords(expected, in.dives.at(0)), Lines{});
     EXPECT_EQ(in.outcome.report.read, 1);
     EXPECT_EQ(in.outcome.report.accepted, 1);
 }
@@ -470,27 +472,15 @@ TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     Imported in;
     import(file, in, 0, true, 200);
     ASSERT_EQ(in.dives.size(), 1u);
-    const logbook::DiveRecord& back = in.dives.at(0);
-    EXPECT_EQ(back.startTime, d.startTime);
-    EXPECT_EQ(back.site, d.site);
-    EXPECT_EQ(back.surfaceInterval, d.surfaceInterval);
-    EXPECT_DOUBLE_EQ(back.airTemperature, 8.2);
-    EXPECT_DOUBLE_EQ(back.maxDepth, 8.2);
-    EXPECT_DOUBLE_EQ(back.waterTemperature, 14.3);
-    EXPECT_EQ(back.tankVolume, 15);
-    EXPECT_EQ(back.diveLength, 2820);
-    EXPECT_EQ(back.pressureUsed, 120);
-    EXPECT_EQ(back.activities, 0x1005u);
-    EXPECT_EQ(back.otherActivity, "Foto");
-    EXPECT_EQ(back.buddies, d.buddies);
-    EXPECT_EQ(back.comment, std::string(255, 'x'));
-    EXPECT_EQ(back.alarms, 0x21u);
-    EXPECT_EQ(back.deviceClock, 654321);
-    EXPECT_EQ(back.computerModel, 255);
-    EXPECT_EQ(back.logByte1, 7);
-    EXPECT_EQ(back.logByte2, 5);
-    EXPECT_EQ(back.logBytes, d.logBytes);
-    EXPECT_TRUE(back.samples.empty());
+    // Every exported field comes back as it went out; the import adds its own.
+    logbook::DiveRecord expected = d;
+    expected.source = logbook::SourceDataTrak;
+    expected.startPressure = 200;  // the preset; the end pressure follows from the pressure used
+    expected.endPressure = 80;
+    expected.comment.resize(255);
+    expected.computerSerial = 4711;
+    expected.samples.clear();
+    EXPECT_EQ(logbook::diffDiveRecords(expected, in.dives.at(0)), Lines{});
 
     // The same file into the same logbook again adds nothing.
     import(file, in, 0, true, 200);

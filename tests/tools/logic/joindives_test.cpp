@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "logbook/divecompare.h"
 #include "tools/logic/joindives.h"
 
 namespace {
@@ -244,25 +245,18 @@ TEST_F(Join, FieldsFilledTakenAndCombined) {
     l->altitude = 450;
     e->visibilityBottom = 8.0;
     l->visibilityBottom = 2.0;
+    const logbook::DiveRecord before = *e;
     ASSERT_EQ(join(9).result, JoinOutcome::Joined);
-    EXPECT_DOUBLE_EQ(e->airTemperature, 24.5);
-    EXPECT_EQ(e->endPressure, 30);
-    EXPECT_EQ(e->startPressure, 100);
-    EXPECT_EQ(e->pressureUsed, 70);
-    EXPECT_EQ(e->comment, "first second");
-    EXPECT_EQ(e->otherActivity, " photo");
-    EXPECT_EQ(e->diveType, 0x55u);
-    EXPECT_EQ(e->activities, 0x1001u);
-    EXPECT_EQ(e->alarms, 0x21u);
-    EXPECT_EQ(e->area, "Krk");
-    EXPECT_EQ(e->site, "Vrak");
-    EXPECT_EQ(e->weather, 2);
-    EXPECT_EQ(e->suit, 3);
-    EXPECT_EQ(e->tankVolume, 12);
-    EXPECT_EQ(e->buddies, "Jana");
-    EXPECT_EQ(e->altitudeClass, 2);  // filled: the earlier dive had none
-    EXPECT_EQ(e->altitude, 450);
-    EXPECT_DOUBLE_EQ(e->visibilityBottom, 8.0);
+    // Every field of the earlier dive that changed, and nothing else: the site and the bottom
+    // visibility it had stay, the start pressure is its own, the later profile is appended.
+    EXPECT_EQ(logbook::diffDiveRecords(before, *e),
+              (std::vector<std::string>{"area: \"\" -> \"Krk\"", "altitudeClass: 0 -> 2", "altitude: -1 -> 450",
+                                        "weather: 0 -> 2", "airTemperature: 0 -> 24.5", "suit: 0 -> 3",
+                                        "tankVolume: 0 -> 12", "endPressure: 50 -> 30", "profileLength: 1800 -> 3300",
+                                        "diveLength: 1800 -> 3300", "pressureUsed: 0 -> 70", "diveType: 20 -> 85",
+                                        "activities: 1 -> 4097", "otherActivity: \"\" -> \" photo\"",
+                                        "buddies: \"\" -> \"Jana\"", "comment: \"first\" -> \"first second\"",
+                                        "alarms: 1 -> 33", "samples: 90 -> 165"}));
 }
 
 TEST_F(Join, WhatTheEarlierDiveHasStays) {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "logbook/divecompare.h"
 #include "tools/logic/newdiveentry.h"
 
 namespace {
@@ -54,22 +56,20 @@ TEST_F(NewDive, AValidEntryBecomesAHandEnteredDive) {
     e.ascentAlarm = true;
     e.sosAlarm = true;
     ASSERT_EQ(fill(e), tools::NEWDIVE_OK);
-    EXPECT_EQ(dive.startTime, 983783220u);  // 2001-03-05 09:07:00 UTC
-    EXPECT_EQ(dive.source, logbook::SourceUser);
-    EXPECT_EQ(dive.altitudeClass, 3);
-    EXPECT_EQ(dive.surfaceInterval, 5400);
-    EXPECT_DOUBLE_EQ(dive.maxDepth, 12.5);
-    EXPECT_EQ(dive.diveLength, 2700);
-    EXPECT_DOUBLE_EQ(dive.waterTemperature, 18.0);
-    EXPECT_EQ(dive.alarms, 33u);
-    EXPECT_EQ(dive.tankVolume, 15);
-    EXPECT_EQ(dive.startPressure, 200);
-    EXPECT_EQ(dive.suit, 3);
-    EXPECT_EQ(dive.buddies, "Jana");
-    // Fields the dialog does not write keep their empty values.
-    EXPECT_EQ(dive.altitude, -1);
-    EXPECT_DOUBLE_EQ(dive.thermocline1, -1.0);
-    EXPECT_TRUE(dive.samples.empty());
+    logbook::DiveRecord expected;  // fields the dialog does not write keep their empty values
+    expected.startTime = 983783220;  // 2001-03-05 09:07:00 UTC
+    expected.source = logbook::SourceUser;
+    expected.altitudeClass = 3;
+    expected.surfaceInterval = 5400;
+    expected.maxDepth = 12.5;
+    expected.diveLength = 2700;
+    expected.waterTemperature = 18.0;
+    expected.alarms = 33;
+    expected.tankVolume = 15;
+    expected.startPressure = 200;
+    expected.suit = 3;
+    expected.buddies = "Jana";
+    EXPECT_EQ(logbook::diffDiveRecords(expected, dive), std::vector<std::string>{});
 }
 
 TEST_F(NewDive, EachCheckFailsWithItsOwnCodeAndKey) {
