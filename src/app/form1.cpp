@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,11 +21,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cmath>
 
 #include "app/commandtable.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "pages/paintercanvas.h"
@@ -278,7 +281,11 @@ void Form1::createPages() {
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
     tabForm5 = new TabForm5;
-    tabForm6 = new TabForm6;
+    tabForm6 = new TabForm6(state_, common::wutils());
+    // The about page's links arrive percent-encoded.
+    tabForm6->SetLinkOpener([](const std::string& link) {
+        (void)QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(link)));
+    });
     // Tab order of the pages, with their built-in captions.
     tabctrl_1->addTab(tabForm1, QStringLiteral("Ponor"));
     tabctrl_1->addTab(tabForm2, QStringLiteral("Graf"));
