@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "common/langstore.h"
@@ -53,6 +53,33 @@ struct OpenedLinks {
         return [this](const std::string& link) { links.push_back(link); };
     }
 };
+
+// Mouse events as the window system delivers them, at a point of the widget (its centre by default).
+void sendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+               std::optional<QPoint> at = std::nullopt) {
+    const QPointF pos = at ? QPointF(*at) : QPointF(widget->rect().center());
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void press(QWidget* w, Qt::MouseButton b, std::optional<QPoint> at = std::nullopt) {
+    sendMouse(w, QEvent::MouseButtonPress, b, {}, at);
+}
+void release(QWidget* w, Qt::MouseButton b, std::optional<QPoint> at = std::nullopt) {
+    sendMouse(w, QEvent::MouseButtonRelease, b, {}, at);
+}
+void click(QWidget* w, Qt::MouseButton b) {
+    press(w, b);
+    release(w, b);
+}
+// Press, release, then the second press arrives as a double click, then its release.
+void doubleClick(QWidget* w, Qt::MouseButton b, Qt::KeyboardModifiers modifiers) {
+    sendMouse(w, QEvent::MouseButtonPress, b, modifiers);
+    sendMouse(w, QEvent::MouseButtonRelease, b, modifiers);
+    sendMouse(w, QEvent::MouseButtonDblClick, b, modifiers);
+    sendMouse(w, QEvent::MouseButtonRelease, b, modifiers);
+}
 
 const QColor blue(0, 0, 255);
 const QColor red(255, 0, 0);
@@ -141,9 +168,9 @@ TEST(AboutPage, LinksHandTheirTextsToTheOpener) {
     page.SetLinkOpener(opened.opener());
     page.SetTexts();
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    QTest::mouseClick(page.clicklabel_emajl, Qt::LeftButton);
-    QTest::mouseClick(page.clicklabel_web, Qt::LeftButton);
+    QApplication::processEvents();
+    click(page.clicklabel_emajl, Qt::LeftButton);
+    click(page.clicklabel_web, Qt::LeftButton);
     const std::vector<std::string> expected = {
         "mailto:pelagordin@example.org?subject=Pelagordin%20-%20n%C3%A1m%C4%9Bty%20a%20p%C5%99ipom%C3%ADnky"
         "&body=Dobr%C3%BD%20den%2C%0D%0A%0D%0A",
@@ -162,7 +189,7 @@ TEST(AboutPage, MailLinkWithoutItsAddressKey) {
     page.SetTexts();
     page.show();
     EXPECT_EQ(page.clicklabel_emajl->text(), QStringLiteral("?AUTOR_TEXT013"));
-    QTest::mouseClick(page.clicklabel_emajl, Qt::LeftButton);
+    click(page.clicklabel_emajl, Qt::LeftButton);
     EXPECT_EQ(opened.links, std::vector<std::string>{"mailto:%3FAUTOR_TEXT013?subject=Re%3A%20Pelagordin&body=Hello"});
 }
 
@@ -174,20 +201,20 @@ TEST(AboutPage, LinkColoursFollowTheClicks) {
     page.SetLinkOpener(opened.opener());
     page.SetTexts();
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QApplication::processEvents();
     for (ClickLabel* link : {page.clicklabel_emajl, page.clicklabel_web}) {
         const std::string name = link->objectName().toStdString();
         EXPECT_EQ(link->textColor(), blue) << name;
         EXPECT_TRUE(link->font().underline()) << name;
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor) << name;
         for (int round = 0; round < 2; ++round) {
-            QTest::mousePress(link, Qt::LeftButton);
+            press(link, Qt::LeftButton);
             EXPECT_EQ(link->textColor(), red) << name << " round " << round;
-            QTest::mouseRelease(link, Qt::LeftButton);
+            release(link, Qt::LeftButton);
             EXPECT_EQ(link->textColor(), darkBlue) << name << " round " << round;
         }
         // The right button is no click.
-        QTest::mouseClick(link, Qt::RightButton);
+        click(link, Qt::RightButton);
         EXPECT_EQ(link->textColor(), darkBlue) << name;
     }
     EXPECT_EQ(opened.links.size(), 4u);
@@ -198,8 +225,8 @@ TEST(AboutPage, LinkColoursFollowTheClicks) {
     fresh.resize(40, 20);
     int released = 0;
     QObject::connect(&fresh, &ClickLabel::released, [&released] { ++released; });
-    QTest::mousePress(&fresh, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(&fresh, Qt::LeftButton, {}, QPoint(300, 5));
+    press(&fresh, Qt::LeftButton, QPoint(5, 5));
+    release(&fresh, Qt::LeftButton, QPoint(300, 5));
     EXPECT_EQ(released, 0);
     EXPECT_FALSE(fresh.pressed);
     EXPECT_FALSE(fresh.visited);
@@ -243,7 +270,7 @@ TEST(AboutPage, HiddenPictureOnlyWithCtrlAltAndTheRightButton) {
     page.show();
     for (const Case& c : cases) {
         WhaleWatch watch;
-        QTest::mouseDClick(page.pictb_1, c.button, c.modifiers);
+        doubleClick(page.pictb_1, c.button, c.modifiers);
         EXPECT_EQ(watch.window.has_value(), c.opens) << c.button << " " << c.modifiers.toInt();
         if (watch.window) {
             EXPECT_EQ(*watch.picture, QSize(359, 278));

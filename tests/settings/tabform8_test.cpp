@@ -1,7 +1,8 @@
 // The information page: a fixed notice, not a language text, that cannot be edited.
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -14,7 +15,7 @@ TEST(InformationPage, ShowsTheFixedNoticeThatCannotBeEdited) {
     TabForm8 page;
     page.resize(660, 620);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QApplication::processEvents();
     const QString notice = QString::fromUtf8(
         "Tato stránka je připravena pro Pelagord v3\n\nThis page will be active in Pelagord v3");
     EXPECT_EQ(page.rtb_info->toPlainText(), notice);
@@ -24,9 +25,13 @@ TEST(InformationPage, ShowsTheFixedNoticeThatCannotBeEdited) {
               Qt::AlignHCenter);
 
     page.rtb_info->setFocus();
-    QTest::keyClicks(page.rtb_info, QStringLiteral("xyz"));
-    QTest::keyClick(page.rtb_info, Qt::Key_Backspace);
-    QTest::keyClick(page.rtb_info, Qt::Key_Delete);
+    page.rtb_info->selectAll();
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_X, "x"}, {Qt::Key_Backspace, ""}, {Qt::Key_Delete, ""}, {Qt::Key_Return, "\r"}};
+    for (const auto& [key, text] : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(page.rtb_info, &press);
+    }
     EXPECT_EQ(page.rtb_info->toPlainText(), notice);
 }
 
