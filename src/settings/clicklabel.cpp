@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 
-ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) { showColor(normalColor); }
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+    showColor(normalColor);
+}
 
 void ClickLabel::SetUnderline(bool on) {
     underline = on;
@@ -11,9 +13,13 @@ void ClickLabel::SetUnderline(bool on) {
     setFont(f);
 }
 
-void ClickLabel::UpdateColor() { showColor(visited ? visitedColor : pressed ? pressedColor : normalColor); }
+void ClickLabel::UpdateColor() {
+    showColor(visited ? visitedColor : pressed ? pressedColor : normalColor);
+}
 
-QColor ClickLabel::textColor() const { return palette().color(QPalette::WindowText); }
+QColor ClickLabel::textColor() const {
+    return palette().color(QPalette::WindowText);
+}
 
 void ClickLabel::showColor(const QColor& colour) {
     QPalette p = palette();

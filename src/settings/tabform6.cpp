@@ -1,17 +1,16 @@
 #include "settings/tabform6.h"
 
-#include <cstdint>
-#include <span>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QKeyEvent>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <span>
 
 #include "common/bitmapimage.h"
 #include "common/programstate.h"

@@ -4,11 +4,10 @@
 // opens the hidden picture window.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include <QDialog>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "common/texts.h"
 

@@ -1,24 +1,26 @@
 // The about page: its texts from the language file, the version text, the pictures, the link texts
 // handed to the opener with the link colours, and the hidden picture window.
-#include <gtest/gtest.h>
+#include "settings/tabform6.h"
 
-#include <filesystem>
-#include <map>
-#include <optional>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "settings/clicklabel.h"
-#include "settings/tabform6.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -28,7 +30,8 @@ class LanguageTexts {
 public:
     explicit LanguageTexts(const char* language) {
         const auto path = std::filesystem::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG");
-        EXPECT_EQ(common::LangStore::load(path.string(), store_), common::LangStore::LoadResult::Loaded) << path;
+        EXPECT_EQ(common::LangStore::load(path.string(), store_), common::LangStore::LoadResult::Loaded)
+            << path;
         utils_.Init(&store_);
     }
     common::WUtils& utils() { return utils_; }
@@ -55,10 +58,11 @@ struct OpenedLinks {
 };
 
 // Mouse events as the window system delivers them, at a point of the widget (its centre by default).
-void sendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
-               std::optional<QPoint> at = std::nullopt) {
+void sendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = {}, std::optional<QPoint> at = std::nullopt) {
     const QPointF pos = at ? QPointF(*at) : QPointF(widget->rect().center());
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, modifiers);
     QApplication::sendEvent(widget, &event);
 }
@@ -176,6 +180,21 @@ TEST(AboutPage, LinksHandTheirTextsToTheOpener) {
         "&body=Dobr%C3%BD%20den%2C%0D%0A%0D%0A",
         "http://www.example.org/pelagordin"};
     EXPECT_EQ(opened.links, expected);
+
+    // The desktop takes them as encoded URLs and gets the texts back whole.
+    ASSERT_EQ(opened.links.size(), 2u);
+    const QUrl mail = QUrl::fromEncoded(QByteArray::fromStdString(opened.links[0]), QUrl::StrictMode);
+    ASSERT_TRUE(mail.isValid()) << mail.errorString().toStdString();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QStringLiteral("pelagordin@example.org"));
+    const QUrlQuery query(mail);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QString::fromUtf8("Pelagordin - náměty a připomínky"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("Dobrý den,\r\n\r\n"));
+    const QUrl web = QUrl::fromEncoded(QByteArray::fromStdString(opened.links[1]), QUrl::StrictMode);
+    ASSERT_TRUE(web.isValid());
+    EXPECT_EQ(web.host(), QStringLiteral("www.example.org"));
 }
 
 // A language without the address: the link shows the missing key's text and hands it on.
@@ -190,7 +209,8 @@ TEST(AboutPage, MailLinkWithoutItsAddressKey) {
     page.show();
     EXPECT_EQ(page.clicklabel_emajl->text(), QStringLiteral("?AUTOR_TEXT013"));
     click(page.clicklabel_emajl, Qt::LeftButton);
-    EXPECT_EQ(opened.links, std::vector<std::string>{"mailto:%3FAUTOR_TEXT013?subject=Re%3A%20Pelagordin&body=Hello"});
+    EXPECT_EQ(opened.links,
+              std::vector<std::string>{"mailto:%3FAUTOR_TEXT013?subject=Re%3A%20Pelagordin&body=Hello"});
 }
 
 TEST(AboutPage, LinkColoursFollowTheClicks) {

@@ -1,4 +1,6 @@
 // The information page: a fixed notice, not a language text, that cannot be edited.
+#include "settings/tabform8.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,8 +8,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-
-#include "settings/tabform8.h"
 
 namespace {
 

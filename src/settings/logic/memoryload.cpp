@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint64_t maxKilobytes = std::uint64_t{1} << 50;
 
 enum Field { MemTotal, MemAvailable, MemFree, Buffers, Cached, fieldCount };
-constexpr std::array<std::string_view, fieldCount> fieldNames = {"MemTotal", "MemAvailable", "MemFree", "Buffers",
-                                                                 "Cached"};
+constexpr std::array<std::string_view, fieldCount> fieldNames = {"MemTotal", "MemAvailable", "MemFree",
+                                                                 "Buffers", "Cached"};
 
 struct Figure {
     bool present = false;
@@ -37,7 +37,8 @@ Figure parseFigure(std::string_view text) {
     if (i == digitsStart) return figure;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::string_view unit = text.substr(i);
-    while (!unit.empty() && (unit.back() == ' ' || unit.back() == '\t' || unit.back() == '\r')) unit.remove_suffix(1);
+    while (!unit.empty() && (unit.back() == ' ' || unit.back() == '\t' || unit.back() == '\r'))
+        unit.remove_suffix(1);
     if (!unit.empty() && unit != "kB") return figure;
     figure.valid = true;
     figure.kilobytes = value;

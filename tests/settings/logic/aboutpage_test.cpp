@@ -1,10 +1,10 @@
 // The about page's version text and the links it hands to the opener.
+#include "settings/logic/aboutpage.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "settings/logic/aboutpage.h"
 
 namespace {
 
@@ -28,9 +28,12 @@ TEST(AboutPage, VersionTextFromTheTwoFormats) {
         {"Czech",
          {{"AUTOR_STR002", "Pelagordin verze %d"}, {"AUTOR_STR001", "(formát deníku %d, revize %d.%d.%d)"}},
          "Pelagordin verze 2 (formát deníku 6, revize 5.4.13)"},
-        {"widths and zeros", {{"AUTOR_STR002", "v%02d"}, {"AUTOR_STR001", "%d/%d.%02d.%03d"}}, "v02 6/5.04.013"},
+        {"widths and zeros",
+         {{"AUTOR_STR002", "v%02d"}, {"AUTOR_STR001", "%d/%d.%02d.%03d"}},
+         "v02 6/5.04.013"},
         {"a text that asks for other arguments stands as it is",
-         {{"AUTOR_STR002", "verze %s"}, {"AUTOR_STR001", "%d.%d"}}, "verze %s %d.%d"},
+         {{"AUTOR_STR002", "verze %s"}, {"AUTOR_STR001", "%d.%d"}},
+         "verze %s %d.%d"},
         {"missing keys", {}, "?AUTOR_STR002 ?AUTOR_STR001"},
     };
     for (const Case& c : cases) {
@@ -76,7 +79,8 @@ TEST(AboutPage, TheWebLinkIsHttpWithUnsafeCharactersEncoded) {
         {"?AUTOR_TEXT014", "http://?AUTOR_TEXT014"},
         {"", "http://"},
     };
-    for (const auto& [address, expected] : cases) EXPECT_EQ(settings::aboutWebLink(address), expected) << address;
+    for (const auto& [address, expected] : cases)
+        EXPECT_EQ(settings::aboutWebLink(address), expected) << address;
 }
 
 }  // namespace

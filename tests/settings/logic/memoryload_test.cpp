@@ -1,11 +1,12 @@
 // The memory load from the kernel's meminfo text: the figures it uses, the older kernels' text
 // without MemAvailable, and damaged texts that must give no value rather than a wrong one.
+#include "settings/logic/memoryload.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "settings/logic/memoryload.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -32,7 +33,8 @@ TEST(MemoryLoad, FromMeminfoTexts) {
         {"more available than there is", "MemTotal: 1000 kB\nMemAvailable: 5000 kB\n", 0},
         {"CR LF lines and tabs", "MemTotal:\t1000 kB\r\nMemAvailable:\t250 kB\r\n", 75},
         {"no unit", "MemTotal: 1000\nMemAvailable: 500\n", 50},
-        {"a repeated name keeps its first figure", "MemTotal: 1000 kB\nMemAvailable: 500 kB\nMemTotal: 1 kB\n", 50},
+        {"a repeated name keeps its first figure",
+         "MemTotal: 1000 kB\nMemAvailable: 500 kB\nMemTotal: 1 kB\n", 50},
         {"the last line without a line break", "MemAvailable: 10 kB\nMemTotal: 40 kB", 75},
         {"figures near the largest accepted",
          "MemTotal: 1125899906842624 kB\nMemAvailable: 562949953421312 kB\n", 50},
@@ -46,8 +48,10 @@ TEST(MemoryLoad, FromMeminfoTexts) {
         {"trailing rubbish", "MemTotal: 1000 kB x\nMemAvailable: 100 kB\n", std::nullopt},
         {"a figure too large", "MemTotal: 99999999999999999999999 kB\nMemAvailable: 1 kB\n", std::nullopt},
         {"a damaged MemAvailable is not replaced by the old sum",
-         "MemTotal: 1000 kB\nMemAvailable: ?? kB\nMemFree: 100 kB\nBuffers: 0 kB\nCached: 0 kB\n", std::nullopt},
-        {"an old kernel without Cached", "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\n", std::nullopt},
+         "MemTotal: 1000 kB\nMemAvailable: ?? kB\nMemFree: 100 kB\nBuffers: 0 kB\nCached: 0 kB\n",
+         std::nullopt},
+        {"an old kernel without Cached", "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\n",
+         std::nullopt},
         {"names match whole", "MemTotalX: 1000 kB\nXMemAvailable: 10 kB\n", std::nullopt},
         {"binary rubbish", std::string("\0\xff\n:\n\x01MemTotal", 14), std::nullopt},
     };
