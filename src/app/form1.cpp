@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cmath>
 
 #include "app/commandtable.h"
@@ -287,7 +289,11 @@ void Form1::createPages() {
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
     tabForm5 = new TabForm5;
-    tabForm6 = new TabForm6;
+    tabForm6 = new TabForm6(state_, common::wutils());
+    // The about page's links arrive percent-encoded.
+    tabForm6->SetLinkOpener([](const std::string& link) {
+        (void)QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(link)));
+    });
     // Tab order of the pages, with their built-in captions.
     tabctrl_1->addTab(tabForm1, QStringLiteral("Ponor"));
     tabctrl_1->addTab(tabForm2, QStringLiteral("Graf"));

@@ -75,6 +75,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"MAINFORM_STR253", {K::Double}}, {"MAINFORM_STR254", {K::Double}},
         {"ALADINRX_STR001", {K::Integer}}, {"ALADINRX_STR003", {K::Integer}}, {"MAINFORM_TEXT051", {K::Integer}},
         {"MAINFORM_TEXT057", {K::String}}, {"KOMXDESC004", {K::String}},
+        {"AUTOR_STR001", {K::Integer, K::Integer, K::Integer, K::Integer}}, {"AUTOR_STR002", {K::Integer}},
     };
     return table;
 }

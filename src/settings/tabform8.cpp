@@ -1,0 +1,31 @@
+#include "settings/tabform8.h"
+
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+const QString TabForm8::infoText =
+    QStringLiteral("Tato stránka je připravena pro Pelagord v3\n\nThis page will be active in Pelagord v3");
+
+TabForm8::TabForm8(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabForm8"));
+    rtb_info = new QTextEdit(this);
+    rtb_info->setObjectName(QStringLiteral("rtb_info"));
+    // 10,150 and 410 x 75 dialog units of the page's 8-point font (6 x 13 pixels a base unit).
+    rtb_info->setGeometry(10 * 6 / 4, 150 * 13 / 8, 410 * 6 / 4, 75 * 13 / 8);
+    rtb_info->setReadOnly(true);
+    rtb_info->setFrameShape(QFrame::NoFrame);
+    QFont f(QStringLiteral("Arial"), 12, QFont::Bold);
+    rtb_info->setFont(f);
+    QPalette p = rtb_info->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    p.setColor(QPalette::Text, QColor(0, 0, 255));
+    rtb_info->setPalette(p);
+    rtb_info->setPlainText(infoText);
+    // Every block of the notice, the empty line too, is centred.
+    QTextCursor cursor(rtb_info->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(centred);
+}
