@@ -104,10 +104,14 @@ Form1::Form1(MINFO& state, QWidget* parent)
 Form1::~Form1() { state_.dives.setOfferObserver(nullptr); }
 
 QIcon Form1::trayIconImage() const {
+    return smallIcon(state_.trayIcon);
+}
+
+QIcon Form1::smallIcon(int index) const {
     // smallIcons: the icon resources behind indexes 0..9 of MISC SYSTICON.
     static constexpr std::array<int, 10> smallIcons{100, 101, 102, 107, 112, 115, 116, 117, 118, 119};
-    const bool known = state_.trayIcon >= 0 && state_.trayIcon < static_cast<int>(smallIcons.size());
-    const QIcon icon = toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(state_.trayIcon) : 0]);
+    const bool known = index >= 0 && index < static_cast<int>(smallIcons.size());
+    const QIcon icon = toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(index) : 0]);
     return icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon;
 }
 
@@ -277,7 +281,8 @@ void Form1::createPages() {
     tabForm7->SetTrashDir(platform::homeTrashDir());
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
-    tabForm5 = new TabForm5;
+    tabForm5 = new TabForm5(state_, common::wutils());
+    tabForm5->SetIconSource([this](int index) { return smallIcon(index); });
     tabForm6 = new TabForm6;
     // Tab order of the pages, with their built-in captions.
     tabctrl_1->addTab(tabForm1, QStringLiteral("Ponor"));
