@@ -609,7 +609,9 @@ void TabForm5::ShowMemoryLoad() {
     setBarColour(progb_1, settings::MemoryLoadColour(load));
 }
 
+// The bar is updated after the paint: a changed bar repaints itself at once, which must not
+// happen inside the page's own paint.
 void TabForm5::paintEvent(QPaintEvent* event) {
-    ShowMemoryLoad();
+    QMetaObject::invokeMethod(this, &TabForm5::ShowMemoryLoad, Qt::QueuedConnection);
     QWidget::paintEvent(event);
 }

@@ -437,14 +437,18 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
 }
 
 TEST_F(SettingsPage, TheMemoryLoadIsShownWhenThePagePaints) {
+    auto load = [] {
+        std::ifstream in("/proc/meminfo");
+        return settings::MemoryLoadOf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    };
+    const int before = load();
+    if (before < 0) GTEST_SKIP() << "no memory figures here";
+    page->progb_1->setValue(before > 50 ? 0 : 100);
     page->show();
     page->grab();
-    std::ifstream in("/proc/meminfo");
-    const std::string meminfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (settings::MemoryLoadOf(meminfo) < 0) GTEST_SKIP() << "no memory figures here";
+    QApplication::processEvents();
     const int shown = page->progb_1->value();
-    EXPECT_GE(shown, 0);
-    EXPECT_LE(shown, 100);
+    EXPECT_NEAR(shown, before, 5) << "the system's load, read when the page painted";
     const common::Colour c = settings::MemoryLoadColour(shown);
     EXPECT_EQ(page->progb_1->palette().color(QPalette::Highlight), QColor(c.red, c.green, c.blue));
 }
