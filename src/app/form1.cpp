@@ -115,10 +115,14 @@ Form1::~Form1() {
 }
 
 QIcon Form1::trayIconImage() const {
+    return smallIcon(state_.trayIcon);
+}
+
+QIcon Form1::smallIcon(int index) const {
     // smallIcons: the icon resources behind indexes 0..9 of MISC SYSTICON.
     static constexpr std::array<int, 10> smallIcons{100, 101, 102, 107, 112, 115, 116, 117, 118, 119};
-    const bool known = state_.trayIcon >= 0 && state_.trayIcon < static_cast<int>(smallIcons.size());
-    const QIcon icon = toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(state_.trayIcon) : 0]);
+    const bool known = index >= 0 && index < static_cast<int>(smallIcons.size());
+    const QIcon icon = toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(index) : 0]);
     return icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon;
 }
 
@@ -288,8 +292,9 @@ void Form1::createPages() {
     tabForm7->SetTrashDir(platform::homeTrashDir());
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
-    tabForm5 = new TabForm5;
-    tabForm6 = new TabForm6(state_, common::wutils());
+    tabForm5 = new TabForm5(state_, utils_);
+    tabForm5->SetIconSource([this](int index) { return smallIcon(index); });
+    tabForm6 = new TabForm6(state_, utils_);
     // The about page's links arrive percent-encoded.
     tabForm6->SetLinkOpener([](const std::string& link) {
         (void)QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(link)));

@@ -141,6 +141,8 @@ public:
     const QSystemTrayIcon* trayIcon() const { return trayIcon_; }
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
     QIcon trayIconImage() const;
+    // Icon index (0..9) of the small icons the notification-area icon is chosen from.
+    QIcon smallIcon(int index) const;
     // Whether the desktop has a notification area; tests stand in for one.
     std::function<bool()> trayAvailable;
     // Told after each step of ShutDown, by name (tests follow the order).

@@ -16,6 +16,7 @@
 #include "pages/paintercanvas.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"
+#include "settings/tabform5.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
 
@@ -201,5 +202,6 @@ void Form1::ChoosePrintFont(int mode) {
     } else {
         font = "SystemFixed";
     }
+    tabForm5->ShowPrintFonts();
     SaveSettings();
 }

@@ -45,7 +45,9 @@ void Form1::DispatchRequest() {
 }
 
 void Form1::runRequest(int code) {
-    heldStatus_.clear();  // the user has moved on: a held failure has been seen
+    // The user has moved on: a held failure has been seen. Writing the settings file is no
+    // command of the user's: the settings page asks for it while it fills itself at the start.
+    if (code != REQUEST_SAVE_SETTINGS) heldStatus_.clear();
     switch (code) {
         case REQUEST_SAVE_SETTINGS: SaveSettings(); break;
         case REQUEST_ADD_DIVE: AddDiveCommand(); break;

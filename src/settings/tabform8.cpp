@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "platform/qt/dialogunits.h"
+
 const QString TabForm8::infoText =
     QStringLiteral("Tato stránka je připravena pro Pelagord v3\n\nThis page will be active in Pelagord v3");
 
@@ -12,7 +14,7 @@ TabForm8::TabForm8(QWidget* parent) : QWidget(parent) {
     rtb_info = new QTextEdit(this);
     rtb_info->setObjectName(QStringLiteral("rtb_info"));
     // 10,150 and 410 x 75 dialog units of the page's 8-point font (6 x 13 pixels a base unit).
-    rtb_info->setGeometry(10 * 6 / 4, 150 * 13 / 8, 410 * 6 / 4, 75 * 13 / 8);
+    rtb_info->setGeometry(platform::du(10, 150, 410, 75));
     rtb_info->setReadOnly(true);
     rtb_info->setFrameShape(QFrame::NoFrame);
     QFont f(QStringLiteral("Arial"), 12, QFont::Bold);
