@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +13,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
-#include <optional>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "common/programstate.h"
 #include "common/requestcodes.h"
