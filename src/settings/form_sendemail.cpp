@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/qt/dialogunits.h"
 #include "settings/logic/divereport.h"
 
 namespace {

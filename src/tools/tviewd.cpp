@@ -16,8 +16,8 @@ tviewd::tviewd(MINFO& state, const common::Texts& texts, QWidget* parent)
     : TemplateDialog(texts, "tviewd", parent), state_(state) {
     useCaptionBar();
 
-    auto radio = [](const char* name, QWidget* parent) {
-        auto* r = new QRadioButton(parent);
+    auto radio = [](const char* name, QWidget* group) {
+        auto* r = new QRadioButton(group);
         r->setObjectName(QLatin1String(name));
         return r;
     };

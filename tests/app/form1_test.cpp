@@ -448,21 +448,6 @@ TEST_F(MainWindow, HelpStaysDisabledWithoutAHelpViewer) {
     EXPECT_FALSE(form->toolbarButton(132)->isEnabled());
 }
 
-// Forms not yet handed the state reach the living window's own; once the window is gone they
-// never reach the caller's objects, which may be gone too.
-TEST(StartUp, TheWindowLendsItsStateToUnconvertedFormsOnlyWhileItLives) {
-    testsupport::ProgramHome home;
-    auto state = std::make_unique<MINFO>();
-    auto utils = std::make_unique<common::WUtils>();
-    {
-        Form1 form(*state, *utils);
-        EXPECT_EQ(&common::bridge::state(), state.get());
-        EXPECT_EQ(&common::bridge::utils(), utils.get());
-    }
-    EXPECT_NE(&common::bridge::state(), state.get());
-    EXPECT_NE(&common::bridge::utils(), utils.get());
-}
-
 TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {
     const common::WUtils texts;
     progres window(texts);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStyle>
@@ -406,6 +407,7 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
     platform::setDialogService(&real);
     const std::string fresh = home.file("Brand new.LGB");
     int attempts = 0;
+    bool accepting = false;
     bool refused = false;
     QTimer driver;
     driver.setInterval(20);
@@ -421,16 +423,27 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
             refused = true;
             box->reject();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (attempts++ == 0) {
-                dialog->selectFile(QString::fromStdString(fresh));
-                // Queued: a refusal opens a box in a nested loop, and this timer must be free to
-                // close it. QFileDialog::accept() is the one that checks the name.
-                QMetaObject::invokeMethod(
-                    dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
-            } else {
+            if (accepting) return;
+            if (++attempts > 250) {  // five seconds without the name taking
                 refused = true;
                 dialog->reject();
+                return;
             }
+            // Typed into the name box as a user would (selectFile leaves a focused box alone).
+            // The dialog fills its folder in the background and then selects the file it started
+            // with, which may overwrite a name typed too early: the name must still stand one
+            // tick after it was typed.
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit) return;
+            if (edit->text() != QStringLiteral("Brand new.LGB")) {
+                edit->setText(QStringLiteral("Brand new.LGB"));
+                return;
+            }
+            accepting = true;
+            // Queued: a refusal opens a box in a nested loop, and this timer must be free to
+            // close it. QFileDialog::accept() is the one that checks the name.
+            QMetaObject::invokeMethod(
+                dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
         }
     });
     driver.start();

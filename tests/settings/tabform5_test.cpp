@@ -33,11 +33,13 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
-#include "exchange/modalscript.h"
+#include "testsupport/modaldialogs.h"
 #include "platform/clock.h"
+#include "settings/logic/memoryload.h"
 #include "settings/logic/settingsvalues.h"
 #include "settings/updown.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -439,7 +441,8 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
 TEST_F(SettingsPage, TheMemoryLoadIsShownWhenThePagePaints) {
     auto load = [] {
         std::ifstream in("/proc/meminfo");
-        return settings::MemoryLoadOf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        return settings::parseMemoryLoad(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
+            .value_or(-1);
     };
     const int before = load();
     if (before < 0) GTEST_SKIP() << "no memory figures here";
@@ -501,11 +504,10 @@ protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
-        ProgramState.reset();
         common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
         dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);  // the logbook association
-        form = std::make_unique<Form1>(ProgramState);
+        form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
         form->autosaveTimer->stop();
@@ -513,7 +515,7 @@ protected:
         form->splashTimer->stop();
         page = form->findChild<TabForm5*>(QStringLiteral("TabForm5"));
         ASSERT_NE(page, nullptr);
-        while (ProgramState.takeRequest() != 0) {
+        while (programState.takeRequest() != 0) {
         }
     }
     void TearDown() override {
@@ -522,13 +524,15 @@ protected:
         EXPECT_TRUE(dialogs.done());
     }
     void dispatchAll() {
-        while (!ProgramState.waitingRequests().empty()) form->DispatchRequest();
+        while (!programState.waitingRequests().empty()) form->DispatchRequest();
     }
     std::string settingsFile() const { return testsupport::readFile(home.file("Pelagordin.INI")); }
 
     ComPorts ports;
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
     std::unique_ptr<Form1> form;
     TabForm5* page = nullptr;
 };
@@ -537,14 +541,14 @@ TEST_F(SettingsProgram, PrintFontsChosenOrResetShowOnTheSamples) {
     dialogs.answerFont(std::string("14.Courier New"));
     page->cb_txtfont->click();
     dispatchAll();
-    EXPECT_EQ(ProgramState.textPrintFont, "14.Courier New");
+    EXPECT_EQ(programState.textPrintFont, "14.Courier New");
     EXPECT_EQ(page->label_txtfont->font().pointSize(), 14);
     EXPECT_TRUE(page->label_txtfont->font().fixedPitch());
     EXPECT_NE(settingsFile().find("INFOFONTPRT=14.Courier New"), std::string::npos);
 
     page->cb_txtdeffont->click();
     dispatchAll();
-    EXPECT_EQ(ProgramState.textPrintFont, "SystemFixed");
+    EXPECT_EQ(programState.textPrintFont, "SystemFixed");
     EXPECT_EQ(page->label_txtfont->font(), page->label_grphtext->font()) << "both back at the default";
 }
 
@@ -560,10 +564,10 @@ TEST_F(SettingsProgram, SettingsChangedOnThePageReachTheSettingsFile) {
 }
 
 TEST_F(SettingsProgram, ARemovedPluginLeavesThePluginListFile) {
-    ProgramState.plugins.Clear();
-    ProgramState.plugins.Add({"Uwatec Aladin", 1, home.file("KOMX1.DLL")});
-    ProgramState.plugins.Add({"Other computer", 2, home.file("KOMX2.DLL")});
-    ProgramState.selectedPluginId = 1;
+    programState.plugins.Clear();
+    programState.plugins.Add({"Uwatec Aladin", 1, home.file("KOMX1.DLL")});
+    programState.plugins.Add({"Other computer", 2, home.file("KOMX2.DLL")});
+    programState.selectedPluginId = 1;
     page->FillPluginList();
     page->lb_decocomputers->setCurrentRow(0);
     page->cb_decodel->click();
@@ -571,7 +575,7 @@ TEST_F(SettingsProgram, ARemovedPluginLeavesThePluginListFile) {
     const std::string list = testsupport::readFile(home.file("DECOCMP.INI"));
     EXPECT_EQ(list.find("Uwatec Aladin"), std::string::npos) << list;
     EXPECT_NE(list.find("Other computer"), std::string::npos) << list;
-    EXPECT_EQ(ProgramState.selectedPluginId, 2);
+    EXPECT_EQ(programState.selectedPluginId, 2);
     EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("Other computer")) << "the commands follow the choice";
 }
 
@@ -579,7 +583,7 @@ TEST_F(SettingsProgram, AMissingLanguageFileBringsTheChoiceBack) {
     dialogs.expectMessage("SOUND_STR006");
     page->combo_language->activated(4);  // Spanish is not shipped
     dispatchAll();
-    EXPECT_EQ(ProgramState.language, 1);
+    EXPECT_EQ(programState.language, 1);
     EXPECT_EQ(page->combo_language->currentText(), QStringLiteral("English"));
 }
 
