@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "logbook/logbookfile.h"
 
@@ -40,7 +39,6 @@ void BM_StartUpWith10000Dives(benchmark::State& state) {
     for (auto _ : state) {
         MINFO programState;
         common::WUtils utils;
-        common::resetNameTables();
         Form1 form(programState, utils);
         if (!form.StartUp("")) state.SkipWithError("the start-up failed");
         benchmark::DoNotOptimize(programState.shownCount);

@@ -41,7 +41,7 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
         return added;
     }
     Placement place;
-    if (!placeDive(*dive, viewType, place)) {
+    if (!placeDive(*dive, viewType, *names_, place)) {
         added.result = NoLocalTime;
         return added;
     }

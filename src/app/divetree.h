@@ -72,7 +72,8 @@ using ShowFilter = std::function<bool(const logbook::DiveRecord&)>;
 
 class DiveTree {
 public:
-    DiveTree() = default;
+    // The names (months, the new-dives group) label groups and items; they must outlive the tree.
+    explicit DiveTree(const common::NameTables& names) : names_(&names) {}
     DiveTree(const DiveTree&) = delete;
     DiveTree& operator=(const DiveTree&) = delete;
 
@@ -99,6 +100,7 @@ public:
 private:
     int indexOf(const TreeGroup* group) const;
 
+    const common::NameTables* names_;
     std::vector<std::unique_ptr<TreeGroup>> groups_;
     std::unordered_map<const logbook::DiveRecord*, TreeGroup*> groupOf_;
 };

@@ -1,9 +1,7 @@
 #include "app/divetreetext.h"
 
 #include "app/divetree.h"
-
 #include "common/checkedformat.h"
-#include "common/nametables.h"
 #include "common/wutils.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
@@ -19,18 +17,19 @@ std::string orUnknown(const std::string& text) { return text.empty() ? "?" : tex
 
 }  // namespace
 
-bool placeDive(const logbook::DiveRecord& dive, int viewType, Placement& out) {
+bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::NameTables& names,
+               Placement& out) {
     std::tm t{};
     const std::time_t start = dive.startTime;
     if (!localtime_r(&start, &t)) return false;
     common::WUtils::RoundToMinute(t);
     const int year = t.tm_year + 1900;
-    const std::string& month = common::MonthNames[static_cast<std::size_t>(t.tm_mon)];
+    const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon)];
     const std::string area = orUnknown(dive.area);
     const std::string site = orUnknown(dive.site);
 
     if (dive.isNew) {
-        out.groupText = common::NewDivesGroupName;
+        out.groupText = names.NewDivesGroupName;
         out.groupOrder = Order::First;
         out.itemText = common::formatText("%04d %02d. %s %02d:%02d", year, t.tm_mday, month, t.tm_hour, t.tm_min);
         out.itemOrder = Order::Appended;
@@ -88,9 +87,10 @@ DiveImages diveImages(const logbook::DiveRecord& dive) {
     return images;
 }
 
-std::vector<const logbook::DiveRecord*> treeOrder(const logbook::DiveList& dives, int viewType,
-                                                  const std::function<bool(const logbook::DiveRecord&)>& passes) {
-    DiveTree tree;
+std::vector<const logbook::DiveRecord*> treeOrder(
+    const logbook::DiveList& dives, int viewType, const common::NameTables& names,
+    const std::function<bool(const logbook::DiveRecord&)>& passes) {
+    DiveTree tree(names);
     tree.rebuild(dives, viewType, passes);
     return tree.dives();
 }

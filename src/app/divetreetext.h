@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/nametables.h"
+
 namespace logbook {
 struct DiveRecord;
 class DiveList;
@@ -26,7 +28,8 @@ struct Placement {
 
 // Local time of the start, taken to the nearest minute (never across midnight).
 // False when the start has no local time.
-[[nodiscard]] bool placeDive(const logbook::DiveRecord& dive, int viewType, Placement& out);
+[[nodiscard]] bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::NameTables& names,
+                             Placement& out);
 
 // "<group text> <count text>", the count text being the format for one, two to four, or any
 // other number of dives, formatted with n.
@@ -42,6 +45,7 @@ DiveImages diveImages(const logbook::DiveRecord& dive);
 // them (sorted ones without regard to case), dives marked deleted left out, and new dives shown
 // whether or not they pass.
 std::vector<const logbook::DiveRecord*> treeOrder(const logbook::DiveList& dives, int viewType,
+                                                  const common::NameTables& names,
                                                   const std::function<bool(const logbook::DiveRecord&)>& passes);
 
 }  // namespace divetree

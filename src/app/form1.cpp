@@ -97,7 +97,8 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       formSendemail(utils),
       formDecocompdescribe(utils),
       state_(state),
-      utils_(utils) {
+      utils_(utils),
+      tree_(utils.names()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));

@@ -304,8 +304,8 @@ private:
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
-    divetree::DiveTree tree_;
     common::WUtils& utils_;
+    divetree::DiveTree tree_;  // after utils_: it labels with utils_.names()
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::map<int, QAction*> menuItems_;

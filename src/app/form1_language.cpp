@@ -13,7 +13,6 @@
 #include "app/qttranslations.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
-#include "common/nametables.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "pages/tabform1.h"
@@ -96,10 +95,11 @@ void Form1::ApplyTexts() {
     for (int i = 0; i < 8; ++i) tabctrl_1->setTabText(i, QString::fromStdString(text(tabKeys[i])));
 
     auto numbered = [this](int n) { return text(common::formatText("MAINFORM_TEXT%03d", n).c_str()); };
-    for (int i = 0; i < 7; ++i) common::ProfileEventNames[static_cast<std::size_t>(i)] = numbered(22 + i);
-    common::NewDivesGroupName = numbered(29);
-    for (int i = 0; i < 12; ++i) common::MonthNames[static_cast<std::size_t>(i)] = numbered(30 + i);
-    for (int i = 0; i < 7; ++i) common::WeekdayNames[static_cast<std::size_t>(i)] = numbered(42 + i);
+    common::NameTables& names = utils_.names();
+    for (int i = 0; i < 7; ++i) names.ProfileEventNames[static_cast<std::size_t>(i)] = numbered(22 + i);
+    names.NewDivesGroupName = numbered(29);
+    for (int i = 0; i < 12; ++i) names.MonthNames[static_cast<std::size_t>(i)] = numbered(30 + i);
+    for (int i = 0; i < 7; ++i) names.WeekdayNames[static_cast<std::size_t>(i)] = numbered(42 + i);
 
     tabForm1->SetTexts();
     tabForm2->SetTexts();

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
@@ -69,7 +68,7 @@ void Form1::MailDiveReport() {
 
     settings::MailReportServices services;
     services.text = [this](std::string_view key) { return utils_.GetLangText(key); };
-    services.monthNames = common::MonthNames;
+    services.monthNames = utils_.names().MonthNames;
     services.message = [this](const char* titleKey, const char* textKey, settings::MessageKind kind) {
         const auto buttons = kind == settings::MessageKind::Question ? platform::MessageButtons::YesNo
                                                                      : platform::MessageButtons::Ok;

@@ -9,7 +9,6 @@
 
 #include "app/divetreetext.h"
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
@@ -96,9 +95,9 @@ tools::DrawProfile profileDrawing(const common::Texts& texts) {
 }  // namespace
 
 std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
-    return divetree::treeOrder(state_.dives, state_.treeViewType, [this](const logbook::DiveRecord& dive) {
-        return !state_.filterActive || DiveMatchesFilter(&dive);
-    });
+    return divetree::treeOrder(
+        state_.dives, state_.treeViewType, utils_.names(),
+        [this](const logbook::DiveRecord& dive) { return !state_.filterActive || DiveMatchesFilter(&dive); });
 }
 
 tools::PrintRunner Form1::printRunner() {
@@ -171,8 +170,8 @@ void Form1::PrintLogbook() {
     job.diveCount = state_.diveCount;
     job.textFont = textFont;
     job.graphFont = {state_.graphPrintFont, true};
-    job.monthNames = &common::MonthNames;
-    job.weekdayNames = &common::WeekdayNames;
+    job.monthNames = &utils_.names().MonthNames;
+    job.weekdayNames = &utils_.names().WeekdayNames;
     job.drawProfile = profileDrawing(*job.texts);
     const tools::PrintOutcome outcome =
         runOnPrinter(*printer, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {

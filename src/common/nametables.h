@@ -1,7 +1,8 @@
-// The shared name tables: profile events, the new-dives group, alarms, dive types, activities,
-// months and weekdays. They start with the Czech texts below and are overwritten by the language
-// texts: the main window puts in events, group, months and weekdays; the statistics window puts in
-// alarms, dive types and activities each time it sets its texts. One instance each, program-wide.
+// The name tables: profile events, the new-dives group, alarms, dive types, activities, months and
+// weekdays. They start with the Czech texts below and are overwritten by the language texts: the
+// main window puts in events, group, months and weekdays; the statistics window puts in alarms,
+// dive types and activities each time it sets its texts. The helper object the application owns
+// (WUtils) holds the one set the program uses and hands it down.
 #pragma once
 
 #include <array>
@@ -9,15 +10,44 @@
 
 namespace common {
 
-extern std::array<std::string, 7> ProfileEventNames;  // by event 0..6
-extern std::string NewDivesGroupName;
-extern std::array<std::string, 6> AlarmNames;      // by alarm bit 0..5
-extern std::array<std::string, 10> DiveTypeNames;  // by dive-type bit 0..9
-extern std::array<std::string, 13> ActivityNames;  // by activity bit 0..12
-extern std::array<std::string, 12> MonthNames;     // January first
-extern std::array<std::string, 7> WeekdayNames;    // Sunday first, as std::tm::tm_wday
+struct NameTables {
+    std::array<std::string, 7> ProfileEventNames = {  // by event 0..6
+        "Výstup",  "Dekomprese",    "Porušení stropu deko.", "Zahájení výstupu",
+        "Dýchání", "Chyba přenosu", "Nízká rezerva",
+    };
+    std::string NewDivesGroupName = " Nové ponory";
+    // The blanks in front of the alarm, dive-type and activity names are part of the texts: the
+    // statistics window lines them up on the right (widths 10, 15 and 13 characters).
+    std::array<std::string, 6> AlarmNames = {  // by alarm bit 0..5
+        "    Výstup", "", "", "Dekomprese", "   Dýchání", "       SOS",
+    };
+    std::array<std::string, 10> DiveTypeNames = {  // by dive-type bit 0..9
+        "",
+        "",
+        " Bezdekompresní",
+        "    Dekompresní",
+        "Normální výstup",
+        "     JoJo ponor",
+        "    Sladká voda",
+        "     Slaná voda",
+        "         NITROX",
+        "            SCR",
+    };
+    std::array<std::string, 13> ActivityNames = {  // by activity bit 0..12
+        "   Vyhlídkový", " Klubová akce", "       Výcvik", "   Instruktáž", "       V noci",
+        " Speleologiký", "      Pod led", "      Průzkum", "         Vrak", "       V řece",
+        "     V proudu", "Fotografování", "         Jiný",
+    };
+    std::array<std::string, 12> MonthNames = {  // January first
+        "Leden",    "Únor",  "Březen", "Duben", "Květen",   "Červen",
+        "Červenec", "Srpen", "Září",   "Říjen", "Listopad", "Prosinec",
+    };
+    std::array<std::string, 7> WeekdayNames = {  // Sunday first, as std::tm::tm_wday
+        "Neděle", "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota",
+    };
 
-// Puts every table back to its Czech defaults.
-void resetNameTables();
+    // Puts every table back to its Czech defaults.
+    void reset() { *this = NameTables{}; }
+};
 
 }  // namespace common

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/checkedformat.h"
-#include "common/nametables.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "platform/utf8.h"
@@ -157,7 +156,8 @@ void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::stri
     const std::time_t start = static_cast<std::time_t>(dive->startTime);
     std::tm local{};
     localtime_r(&start, &local);
-    const std::string& month = MonthNames[static_cast<std::size_t>(std::clamp(local.tm_mon, 0, 11))];
+    const std::string& month =
+        texts.names().MonthNames[static_cast<std::size_t>(std::clamp(local.tm_mon, 0, 11))];
 
     PrintText(2, 1, texts.GetLangText("GLOBAL_PRT066") + " " + std::string(fileNameOf(logbookPath)));
     PrintText(2, 3,

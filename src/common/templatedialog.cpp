@@ -13,6 +13,10 @@ namespace {
 class NoTexts final : public Texts {
 public:
     std::string GetLangText(std::string_view key) const override { return "?" + std::string(key); }
+    const NameTables& names() const override { return names_; }
+
+private:
+    NameTables names_;
 };
 
 const NoTexts noTexts;

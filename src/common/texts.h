@@ -1,10 +1,12 @@
 // The two narrow services the application hands to pages, dialogs and logic: the language texts
-// and the place where request codes are posted for the dispatcher.
+// (with the name tables) and the place where request codes are posted for the dispatcher.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "common/nametables.h"
 
 namespace common {
 
@@ -13,6 +15,8 @@ public:
     virtual ~Texts() = default;
     // The text of a key in the chosen language; "?" + key when the language lacks it.
     virtual std::string GetLangText(std::string_view key) const = 0;
+    // The name tables of the chosen language (months, weekdays, events and the like).
+    virtual const NameTables& names() const = 0;
 };
 
 class RequestSink {

@@ -2,7 +2,7 @@
 // the language lookup and the text and number services built on it (code and bit-set texts, time
 // and number formatting, profile runs and warning levels) and the print grid of the page being
 // printed. It borrows the language store from the program state and the canvas of a print job; it
-// owns nothing but the notice callback and the grid's figures.
+// owns the notice callback, the grid's figures and the name tables.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,9 @@ public:
 
     // "NoOwner" before Init, "NoLangSet" with an empty store, "?" + key when missing.
     std::string GetLangText(std::string_view key) const override;
+    // The name tables; the window layer puts the language's names in.
+    const NameTables& names() const override { return names_; }
+    NameTables& names() { return names_; }
 
     // Texts of codes; the codes are compared as unsigned numbers, so negative ones fall through
     // to the "otherwise" text.
@@ -122,6 +125,7 @@ private:
     const LangStore* texts_ = nullptr;
     Notice notice_;
     PrintGrid printGrid_;
+    NameTables names_;
 };
 
 }  // namespace common

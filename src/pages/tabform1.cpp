@@ -480,7 +480,7 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
     EnableControls(true);
     auto& utils = utils_;
 
-    setLabelText(label_timedive, details::dateLineText(text("DIVE_STR001"), d->startTime));
+    setLabelText(label_timedive, details::dateLineText(text("DIVE_STR001"), d->startTime, utils.names()));
     groupb_inputtype->setTitle(qs(utils.GetSourceText(static_cast<std::uint32_t>(d->source))));
     setBoxText(combo_location->lineEdit(), d->area);
     setBoxText(combo_place->lineEdit(), d->site);

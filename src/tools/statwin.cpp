@@ -7,12 +7,11 @@
 #include <iterator>
 
 #include "common/checkedformat.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
-#include "tools/logic/divestatistics.h"
 #include "platform/qt/dialogunits.h"
+#include "tools/logic/divestatistics.h"
 
 namespace {
 
@@ -146,7 +145,8 @@ void statwin::SetTexts() {
     for (int i = 0; i < 13; ++i) activityCaptions[i]->setText(langText(activityKeys[i]));
     const char* alarmKeys[4] = {"STATWIN_TEXT042", "STATWIN_TEXT043", "STATWIN_TEXT044", "STATWIN_TEXT045"};
     for (int i = 0; i < 4; ++i) alarmCaptions[i]->setText(langText(alarmKeys[i]));
-    tools::applyStatisticsNames(utils_, common::DiveTypeNames, common::ActivityNames, common::AlarmNames);
+    common::NameTables& names = utils_.names();
+    tools::applyStatisticsNames(utils_, names.DiveTypeNames, names.ActivityNames, names.AlarmNames);
 }
 
 void statwin::PrintStatistics() {
@@ -156,7 +156,8 @@ void statwin::PrintStatistics() {
     page.logbookPath = state_.logbookPath;
     page.diveCount = state_.diveCount;
     page.filterActive = state_.filterActive;
-    page.names = {&common::DiveTypeNames, &common::ActivityNames, &common::AlarmNames};
+    const common::NameTables& names = utils_.names();
+    page.names = {&names.DiveTypeNames, &names.ActivityNames, &names.AlarmNames};
     page.textFont = {state_.textPrintFont, true};
     const std::optional<tools::PrintOutcome> outcome =
         runner_(langString("STATWIN_STR033"), page.textFont,

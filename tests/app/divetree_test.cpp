@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        common::resetNameTables();
     }
 
     logbook::DiveRecord* add(std::uint32_t start, const char* area = "", const char* site = "", bool isNew = false) {
@@ -45,7 +44,8 @@ protected:
     }
 
     logbook::DiveList dives;
-    DiveTree tree;
+    common::NameTables names;
+    DiveTree tree{names};
 };
 
 constexpr std::uint32_t day = 86400;

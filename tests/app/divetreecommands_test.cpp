@@ -21,7 +21,6 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        common::resetNameTables();
         // Three dives of 2001, one of 2002.
         for (std::uint32_t start : {y2001, y2001 + day, y2001 + 2 * day, y2001 + 400 * day}) {
             auto d = std::make_unique<logbook::DiveRecord>();
@@ -35,7 +34,8 @@ protected:
     logbook::DiveRecord* dive(std::size_t i) const { return &dives.at(i); }
 
     logbook::DiveList dives;
-    divetree::DiveTree tree;
+    common::NameTables names;
+    divetree::DiveTree tree{names};
     std::int32_t diveCount = 0;
     std::int32_t shownCount = 0;
     bool modified = false;

@@ -15,8 +15,9 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        common::resetNameTables();
     }
+
+    common::NameTables names;
 };
 
 logbook::DiveRecord dive(std::uint32_t start, const char* area = "", const char* site = "") {
@@ -48,7 +49,7 @@ TEST_F(DiveTreeText, EveryViewTypeGroupsAndLabelsItsWay) {
     };
     for (const Case& c : cases) {
         divetree::Placement p;
-        ASSERT_TRUE(divetree::placeDive(dive(march5th2001, "Istrie", "Vrak Baron"), c.viewType, p));
+        ASSERT_TRUE(divetree::placeDive(dive(march5th2001, "Istrie", "Vrak Baron"), c.viewType, names, p));
         EXPECT_EQ(p.groupText, c.group) << c.viewType;
         EXPECT_EQ(p.itemText, c.item) << c.viewType;
         EXPECT_EQ(p.groupOrder, c.groupOrder) << c.viewType;
@@ -58,9 +59,9 @@ TEST_F(DiveTreeText, EveryViewTypeGroupsAndLabelsItsWay) {
 
 TEST_F(DiveTreeText, EmptyNamesShowAsQuestionMarksAndMinutesNeverCrossMidnight) {
     divetree::Placement p;
-    ASSERT_TRUE(divetree::placeDive(dive(march5th2001), 0, p));
+    ASSERT_TRUE(divetree::placeDive(dive(march5th2001), 0, names, p));
     EXPECT_EQ(p.itemText, "05. Březen 09:08 - ?");
-    ASSERT_TRUE(divetree::placeDive(dive(983750380), 0, p));  // 4 March 2001 23:59:40
+    ASSERT_TRUE(divetree::placeDive(dive(983750380), 0, names, p));  // 4 March 2001 23:59:40
     EXPECT_EQ(p.itemText, "04. Březen 23:59 - ?");
 }
 
@@ -68,7 +69,7 @@ TEST_F(DiveTreeText, NewDivesGoFirstUnderTheirOwnGroup) {
     logbook::DiveRecord d = dive(march5th2001, "Istrie");
     d.isNew = true;
     divetree::Placement p;
-    ASSERT_TRUE(divetree::placeDive(d, 2, p));
+    ASSERT_TRUE(divetree::placeDive(d, 2, names, p));
     EXPECT_EQ(p.groupText, " Nové ponory");
     EXPECT_EQ(p.groupOrder, divetree::Order::First);
     EXPECT_EQ(p.itemText, "2001 05. Březen 09:08");

@@ -41,7 +41,6 @@ protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), settings);
-        common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });  // 14 Dec 2026 15:27:12 UTC
         dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);  // the logbook association
         form = std::make_unique<Form1>(programState, utils);
@@ -307,17 +306,16 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     programState.language = 0;
     form->SwitchLanguage(true, true);
     EXPECT_EQ(tabText(0), QStringLiteral("Ponor"));
-    EXPECT_EQ(common::MonthNames[0], "Leden");
-    EXPECT_EQ(common::NewDivesGroupName, " Nové ponory");
+    EXPECT_EQ(utils.names().MonthNames[0], "Leden");
+    EXPECT_EQ(utils.names().NewDivesGroupName, " Nové ponory");
     EXPECT_EQ(form->menuItem(10039)->text(), QStringLiteral("Konec"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin"));
 
     programState.language = 1;
     form->SwitchLanguage(true, true);
-    EXPECT_EQ(common::MonthNames[11], "December");
-    EXPECT_EQ(common::WeekdayNames[0], "Sunday");
-    EXPECT_EQ(common::ProfileEventNames[6], "Low reserve");
-
+    EXPECT_EQ(utils.names().MonthNames[11], "December");
+    EXPECT_EQ(utils.names().WeekdayNames[0], "Sunday");
+    EXPECT_EQ(utils.names().ProfileEventNames[6], "Low reserve");
 }
 
 TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {

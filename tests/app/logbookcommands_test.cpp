@@ -23,7 +23,6 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "common/nametables.h"
 #include "common/wutils.h"
 #include "pages/tabform1.h"
 #include "testsupport/modaldialogs.h"
@@ -95,7 +94,6 @@ class Program : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         // Every test starts the program once; start-up offers the logbook association first.
         dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);

@@ -244,7 +244,6 @@ TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
     texts.append("GLOBAL_STR062", "1000-2000 m");
     common::WUtils helper;
     helper.Init(&texts);
-    common::resetNameTables();
 
     std::tm local{};
     local.tm_year = 2003 - 1900;
@@ -262,9 +261,9 @@ TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
     grid.PrintDiveHeader(&dive, "/home/diver/logs/Pelagordin.LGB", helper);
     const std::vector<PageLog::Item> drawn = page.texts();
     ASSERT_EQ(drawn.size(), 5u);
-    const std::vector<std::string> expected = {"Logbook: Pelagordin.LGB",
-                                               "5|" + common::MonthNames[2] + "|2003|14|7", "Area: Egypt",
-                                               "Site: Ras Mohammed", "Altitude: 1000-2000 m (class)"};
+    const std::vector<std::string> expected = {
+        "Logbook: Pelagordin.LGB", "5|" + helper.names().MonthNames[2] + "|2003|14|7", "Area: Egypt",
+        "Site: Ras Mohammed", "Altitude: 1000-2000 m (class)"};
     const int lines[] = {1, 3, 4, 5, 6};
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         EXPECT_EQ(drawn[i].what, expected[i]);

@@ -22,6 +22,8 @@ public:
         const auto it = texts.find(std::string(key));
         return it != texts.end() ? it->second : "?" + std::string(key);
     }
+    const common::NameTables& names() const override { return names_; }
+    common::NameTables names_;
     std::map<std::string, std::string> texts{{"T_OK", "Fine"}, {"T_HEAD", "Heading"}, {"T_BODY", "Body"}};
 };
 

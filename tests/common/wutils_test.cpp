@@ -315,22 +315,24 @@ std::size_t characters(const std::string& utf8) {
 }
 
 TEST(NameTablesTest, CzechDefaultsAndReset) {
-    EXPECT_EQ(common::ProfileEventNames[2], "Porušení stropu deko.");
-    EXPECT_EQ(common::NewDivesGroupName, " Nové ponory");
-    EXPECT_EQ(common::MonthNames[0], "Leden");
-    EXPECT_EQ(common::MonthNames[11], "Prosinec");
-    EXPECT_EQ(common::WeekdayNames[0], "Neděle");
-    EXPECT_EQ(common::AlarmNames[1], "");
-    EXPECT_EQ(common::DiveTypeNames[9], "            SCR");
+    common::WUtils utils;
+    common::NameTables& names = utils.names();
+    EXPECT_EQ(names.ProfileEventNames[2], "Porušení stropu deko.");
+    EXPECT_EQ(names.NewDivesGroupName, " Nové ponory");
+    EXPECT_EQ(names.MonthNames[0], "Leden");
+    EXPECT_EQ(names.MonthNames[11], "Prosinec");
+    EXPECT_EQ(names.WeekdayNames[0], "Neděle");
+    EXPECT_EQ(names.AlarmNames[1], "");
+    EXPECT_EQ(names.DiveTypeNames[9], "            SCR");
     // The statistics window aligns these on the right by their width in characters.
     const struct {
         const std::string* names;
         std::size_t count;
         std::size_t width;
     } padded[] = {
-        {common::AlarmNames.data(), common::AlarmNames.size(), 10},
-        {common::DiveTypeNames.data(), common::DiveTypeNames.size(), 15},
-        {common::ActivityNames.data(), common::ActivityNames.size(), 13},
+        {names.AlarmNames.data(), names.AlarmNames.size(), 10},
+        {names.DiveTypeNames.data(), names.DiveTypeNames.size(), 15},
+        {names.ActivityNames.data(), names.ActivityNames.size(), 13},
     };
     for (const auto& table : padded)
         for (std::size_t i = 0; i < table.count; ++i) {
@@ -339,11 +341,11 @@ TEST(NameTablesTest, CzechDefaultsAndReset) {
             }
         }
 
-    common::MonthNames[0] = "January";
-    common::ActivityNames[12] = "Other";
-    common::resetNameTables();
-    EXPECT_EQ(common::MonthNames[0], "Leden");
-    EXPECT_EQ(common::ActivityNames[12], "         Jiný");
+    names.MonthNames[0] = "January";
+    names.ActivityNames[12] = "Other";
+    names.reset();
+    EXPECT_EQ(names.MonthNames[0], "Leden");
+    EXPECT_EQ(names.ActivityNames[12], "         Jiný");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "exchange/importwin.h"
@@ -40,7 +39,6 @@ protected:
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
         form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));

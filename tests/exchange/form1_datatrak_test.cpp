@@ -38,7 +38,6 @@ protected:
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        common::resetNameTables();
         form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));
         form->requestTimer->stop();
@@ -139,7 +138,7 @@ TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
         dialogs.answerFile(out);
         run(REQUEST_EXPORT_LOG);
 
-        const auto order = divetree::treeOrder(programState.dives, viewType, nullptr);
+        const auto order = divetree::treeOrder(programState.dives, viewType, utils.names(), nullptr);
         ASSERT_EQ(order.size(), 5u);
         EXPECT_EQ(testsupport::readFile(out + ".LOG"), bytesOf(exchange::exportDataTrak(order, 4711)));
     }

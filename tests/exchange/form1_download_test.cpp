@@ -20,7 +20,6 @@
 #include <functional>
 
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "exchange/form_decocompdescribe.h"
@@ -111,7 +110,6 @@ protected:
     void start() {
         form.reset();
         programState.reset();
-        common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
         form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(""));

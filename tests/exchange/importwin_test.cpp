@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 
 #include "common/langstore.h"
-#include "common/nametables.h"
 #include "common/wutils.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/shots.h"
@@ -24,7 +23,6 @@ protected:
         ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
                   common::LangStore::LoadResult::Loaded);
         utils.Init(&store);
-        common::resetNameTables();  // Czech month names until a main window applies its texts
     }
 
     // Opens the window and closes it with its button; the controls keep what they showed.

@@ -59,9 +59,10 @@ const char* loadReason(logbook::LoadResult result) {
 
 std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader& header,
                                                    const logbook::DiveList& dives) {
-    return divetree::treeOrder(dives, header.treeViewType, [&header](const logbook::DiveRecord& dive) {
-        return !header.filterActive || tools::DiveMatchesFilter(&dive, &header.filter);
-    });
+    return divetree::treeOrder(
+        dives, header.treeViewType, common::NameTables{}, [&header](const logbook::DiveRecord& dive) {
+            return !header.filterActive || tools::DiveMatchesFilter(&dive, &header.filter);
+        });
 }
 
 void Dumper::i32(const char* name, const std::int32_t& v) { line(name, platform::formatInt(v)); }

@@ -12,7 +12,6 @@
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"

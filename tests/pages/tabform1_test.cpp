@@ -87,7 +87,6 @@ DiveRecord fullDive() {
 class DetailsPage : public testing::Test {
 protected:
     void SetUp() override {
-        common::resetNameTables();
         useLanguage("English.LNG");
         page = std::make_unique<TabForm1>(utils);
         page->SetModifiedFlag(&state.logbookModified);
@@ -96,10 +95,7 @@ protected:
         // The multi-line boxes wrap at the width they are shown with.
         page->show();
     }
-    void TearDown() override {
-        page.reset();
-        common::resetNameTables();
-    }
+    void TearDown() override { page.reset(); }
 
     void useLanguage(const char* file) {
         ASSERT_EQ(
@@ -110,10 +106,10 @@ protected:
         auto numbered = [this](int n) {
             return utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", n));
         };
-        for (std::size_t i = 0; i < common::MonthNames.size(); ++i)
-            common::MonthNames[i] = numbered(30 + int(i));
-        for (std::size_t i = 0; i < common::WeekdayNames.size(); ++i)
-            common::WeekdayNames[i] = numbered(42 + int(i));
+        common::NameTables& names = utils.names();
+        for (std::size_t i = 0; i < names.MonthNames.size(); ++i) names.MonthNames[i] = numbered(30 + int(i));
+        for (std::size_t i = 0; i < names.WeekdayNames.size(); ++i)
+            names.WeekdayNames[i] = numbered(42 + int(i));
     }
 
     // Shows dive and starts from an unmodified logbook.

@@ -115,17 +115,18 @@ protected:
         return made;
     }
 
-    // The language and, as the main window puts them in, the event and month names of the shared
-    // tables in it. The page's dialogs still read the program's own texts, so those follow too.
+    // The language and, as the main window puts them in, the event and month names of the
+    // helper's tables in it. The page's dialogs still read the program's own texts, so those follow too.
     void loadLanguage(const std::string& language) {
         const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (language + ".LNG")).string();
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
-        common::resetNameTables();
-        for (std::size_t i = 0; i < common::ProfileEventNames.size(); ++i)
-            common::ProfileEventNames[i] = utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 22 + i));
-        for (std::size_t i = 0; i < common::MonthNames.size(); ++i)
-            common::MonthNames[i] = utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+        common::NameTables& names = utils.names();
+        names.reset();
+        for (std::size_t i = 0; i < names.ProfileEventNames.size(); ++i)
+            names.ProfileEventNames[i] = utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 22 + i));
+        for (std::size_t i = 0; i < names.MonthNames.size(); ++i)
+            names.MonthNames[i] = utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
     }
     void showDecoProfile() {
         if (!page->view().layers().decoProfile) page->popupItem(pages::GraphItem::DecoProfile)->trigger();
@@ -651,7 +652,6 @@ TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
     MINFO programState;
     common::WUtils programUtils;
-    common::resetNameTables();
     dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);
     auto form = std::make_unique<Form1>(programState, programUtils);
     ASSERT_TRUE(form->StartUp(""));

@@ -29,7 +29,6 @@
 
 #include "app/form1.h"
 #include "common/langstore.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
@@ -504,7 +503,6 @@ protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
-        common::resetNameTables();
         platform::setClock([] { return std::time_t{1797262032}; });
         dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);  // the logbook association
         form = std::make_unique<Form1>(programState, utils);

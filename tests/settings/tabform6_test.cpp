@@ -48,6 +48,8 @@ public:
         const auto it = texts.find(key);
         return it == texts.end() ? "?" + std::string(key) : it->second;
     }
+    const common::NameTables& names() const override { return names_; }
+    common::NameTables names_;
 };
 
 struct OpenedLinks {

@@ -13,7 +13,6 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "logbook/logbookfile.h"
@@ -51,7 +50,6 @@ class TreeTools : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        common::resetNameTables();
         testsupport::writeFile(home.file("Pelagordin.INI"),
                                "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
         form = std::make_unique<Form1>(programState, utils);

@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "pages/tabform1.h"
@@ -32,7 +31,6 @@ class Program : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"),

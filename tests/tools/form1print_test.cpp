@@ -41,7 +41,6 @@ class PrintProgram : public testing::Test {
 protected:
     void SetUp() override {
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        common::resetNameTables();
         platform::setClock([] { return fixedNow; });
         testsupport::writeFile(home.file("Pelagordin.INI"),
                                "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
@@ -118,7 +117,7 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
         run(REQUEST_STATISTICS);
     }
     EXPECT_EQ(pdfPages(pdf), 1);
-    EXPECT_EQ(common::ActivityNames[0], "  Photography");  // the tables keep the language texts
+    EXPECT_EQ(utils.names().ActivityNames[0], "  Photography");  // the tables keep the language texts
 }
 
 TEST_F(PrintProgram, PrintOptionsWord) {

@@ -36,11 +36,10 @@ std::string rejectReasonText(const common::Texts& w, int reason) {
     }
 }
 
-std::string rejectDateText(std::uint32_t startTime) {
+std::string rejectDateText(std::uint32_t startTime, const common::NameTables& names) {
     std::tm t = platform::localTime(static_cast<std::time_t>(startTime));
     common::WUtils::RoundToMinute(t);
-    const std::string& month =
-        common::MonthNames[static_cast<std::size_t>(t.tm_mon) % common::MonthNames.size()];
+    const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon) % names.MonthNames.size()];
     return common::formatText("%02d. %s %04d - %2d:%02d", t.tm_mday, month, t.tm_year + 1900, t.tm_hour,
                               t.tm_min);
 }
@@ -51,7 +50,8 @@ std::vector<ReportRow> reportRows(const common::Texts& texts, const std::vector<
     rows.reserve(rejects.size());
     for (const ImportReject& reject : rejects) {
         if (hideNotNewer && reject.reason == REJECT_NOT_NEWER) continue;
-        rows.push_back({rejectDateText(reject.startTime), rejectReasonText(texts, reject.reason)});
+        rows.push_back(
+            {rejectDateText(reject.startTime, texts.names()), rejectReasonText(texts, reject.reason)});
     }
     if (!appendRows) std::reverse(rows.begin(), rows.end());
     return rows;

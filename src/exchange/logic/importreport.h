@@ -38,7 +38,7 @@ std::string importCountText(const common::Texts& texts, int n);
 std::string rejectReasonText(const common::Texts& texts, int reason);
 
 // Start of the dive in local time, to the nearest minute: "05. March 2016 - 14:07".
-std::string rejectDateText(std::uint32_t startTime);
+std::string rejectDateText(std::uint32_t startTime, const common::NameTables& names);
 
 struct ReportRow {
     std::string date;

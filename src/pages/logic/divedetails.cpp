@@ -75,16 +75,16 @@ std::string serialText(std::int32_t computerSerial) {
     return platform::formatInt(computerSerial);
 }
 
-std::string dateLineText(std::string_view format, std::uint32_t startTime) {
+std::string dateLineText(std::string_view format, std::uint32_t startTime, const common::NameTables& names) {
     const std::time_t start = startTime;
     std::tm t{};
     if (!localtime_r(&start, &t)) return "???";
     common::WUtils::RoundToMinute(t);
     const auto month = static_cast<std::size_t>(t.tm_mon);
     const auto weekday = static_cast<std::size_t>(t.tm_wday);
-    if (month >= common::MonthNames.size() || weekday >= common::WeekdayNames.size()) return "???";
-    return common::formatText(format, t.tm_mday, common::MonthNames[month], t.tm_year + 1900, t.tm_hour,
-                              t.tm_min, common::WeekdayNames[weekday]);
+    if (month >= names.MonthNames.size() || weekday >= names.WeekdayNames.size()) return "???";
+    return common::formatText(format, t.tm_mday, names.MonthNames[month], t.tm_year + 1900, t.tm_hour,
+                              t.tm_min, names.WeekdayNames[weekday]);
 }
 
 std::string altitudeText(std::int32_t altitude) {

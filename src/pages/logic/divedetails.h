@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/nametables.h"
 #include "logbook/diverecord.h"
 
 namespace pages::details {
@@ -28,7 +29,7 @@ std::string serialText(std::int32_t computerSerial);
 
 // The date line: format (DIVE_STR001) takes day, month name, year, hour, minute and weekday name.
 // The start time is shown in local time, taken to the nearest minute; "???" when it has none.
-std::string dateLineText(std::string_view format, std::uint32_t startTime);
+std::string dateLineText(std::string_view format, std::uint32_t startTime, const common::NameTables& names);
 
 // Edit boxes: shown text and committed value. An empty text stands for "not recorded".
 std::string altitudeText(std::int32_t altitude);  // empty for -1

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "common/checkedformat.h"
-#include "common/nametables.h"
 #include "pages/logic/graphgeometry.h"
 #include "pages/logic/noteplacement.h"
 
@@ -165,10 +164,10 @@ private:
     GraphScale s_;
 };
 
-void drawLegend(Canvas& canvas, const ScreenGraph& g, bool sevenRows) {
+void drawLegend(Canvas& canvas, const ScreenGraph& g, bool sevenRows, const common::NameTables& names) {
     const std::size_t rows = sevenRows ? 7 : 4;
     for (std::size_t i = 0; i < rows; ++i) {
-        const std::string& name = common::ProfileEventNames[i];
+        const std::string& name = names.ProfileEventNames[i];
         canvas.setTextColour(g.legendColours[static_cast<std::size_t>(legendColourKeys[i]) - 1]);
         const common::TextExtent e = canvas.textExtent(name);
         canvas.drawText(g.frameWidth - e.width - 10, g.frameHeight - static_cast<int>(i + 1) * e.height - 33,
@@ -215,7 +214,7 @@ CursorMark drawScreenGraph(Canvas& canvas, const ScreenGraph& g, const common::T
 
     canvas.setPen(pens.pen(Axis));
     p.grid(Medium::Screen, 0);
-    if (g.showLegend) drawLegend(canvas, g, sevenRows);
+    if (g.showLegend) drawLegend(canvas, g, sevenRows, texts.names());
     if (g.layers.thermoclines) {
         canvas.setPen(pens.pen(Thermocline));
         canvas.setTextColour(pens.thermoclineText);

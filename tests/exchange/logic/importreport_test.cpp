@@ -19,7 +19,6 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        common::resetNameTables();
         store.append("IMPORTWIN_STR001", "%d ponor");
         store.append("IMPORTWIN_STR002", "y");
         store.append("IMPORTWIN_STR003", "ů");
@@ -29,7 +28,6 @@ protected:
         store.append("IMPORTWIN_STR122", "není novější");
         texts.Init(&store);
     }
-    void TearDown() override { common::resetNameTables(); }
 
     common::LangStore store;
     common::WUtils texts;
@@ -64,13 +62,13 @@ TEST_F(ImportReportTexts, EachReasonHasItsText) {
 }
 
 TEST_F(ImportReportTexts, DatesAreLocalTimeToTheNearestMinute) {
-    EXPECT_EQ(exchange::rejectDateText(1470751762), "09. Srpen 2016 - 14:09");  // 14:09:22
-    EXPECT_EQ(exchange::rejectDateText(1470751790), "09. Srpen 2016 - 14:10");  // 14:09:50
-    EXPECT_EQ(exchange::rejectDateText(1451639100), "01. Leden 2016 -  9:05");
-    EXPECT_EQ(exchange::rejectDateText(1451692785), "01. Leden 2016 - 23:59")
+    EXPECT_EQ(exchange::rejectDateText(1470751762, texts.names()), "09. Srpen 2016 - 14:09");  // 14:09:22
+    EXPECT_EQ(exchange::rejectDateText(1470751790, texts.names()), "09. Srpen 2016 - 14:10");  // 14:09:50
+    EXPECT_EQ(exchange::rejectDateText(1451639100, texts.names()), "01. Leden 2016 -  9:05");
+    EXPECT_EQ(exchange::rejectDateText(1451692785, texts.names()), "01. Leden 2016 - 23:59")
         << "23:59:45 is not taken to the next day";
-    common::MonthNames[7] = "August";
-    EXPECT_EQ(exchange::rejectDateText(1470751762), "09. August 2016 - 14:09");
+    texts.names().MonthNames[7] = "August";
+    EXPECT_EQ(exchange::rejectDateText(1470751762, texts.names()), "09. August 2016 - 14:09");
 }
 
 TEST_F(ImportReportTexts, RowsAreAppendedOrPutOnTopAndNotNewerOnesHidden) {

@@ -89,7 +89,6 @@ protected:
         hadTz = tz != nullptr;
         setenv("TZ", "UTC", 1);
         tzset();
-        common::resetNameTables();
     }
     void TearDown() override {
         if (hadTz)
@@ -100,16 +99,18 @@ protected:
     }
     std::string savedTz;
     bool hadTz = false;
+    common::NameTables names;
 };
 
 TEST_F(DateLine, ShowsTheLocalStartToTheNearestMinuteWithNames) {
     const char* czech = "%d. %s %d v %02d:%02d hodin - %s.";
-    EXPECT_EQ(dateLineText(czech, 1000000000), "9. Září 2001 v 01:47 hodin - Neděle.");  // 01:46:40
-    EXPECT_EQ(dateLineText(czech, 1000000000 - 11), "9. Září 2001 v 01:46 hodin - Neděle.");
-    EXPECT_EQ(dateLineText(czech, 0), "1. Leden 1970 v 00:00 hodin - Čtvrtek.");
+    EXPECT_EQ(dateLineText(czech, 1000000000, names), "9. Září 2001 v 01:47 hodin - Neděle.");  // 01:46:40
+    EXPECT_EQ(dateLineText(czech, 1000000000 - 11, names), "9. Září 2001 v 01:46 hodin - Neděle.");
+    EXPECT_EQ(dateLineText(czech, 0, names), "1. Leden 1970 v 00:00 hodin - Čtvrtek.");
     // From 23:59 on the minute is not rounded up into the next day.
-    EXPECT_EQ(dateLineText(czech, 86400 - 15), "1. Leden 1970 v 23:59 hodin - Čtvrtek.");
-    EXPECT_EQ(dateLineText("%s %d", 1000000000), "%s %d") << "a text that does not fit is shown as it stands";
+    EXPECT_EQ(dateLineText(czech, 86400 - 15, names), "1. Leden 1970 v 23:59 hodin - Čtvrtek.");
+    EXPECT_EQ(dateLineText("%s %d", 1000000000, names), "%s %d")
+        << "a text that does not fit is shown as it stands";
 }
 
 TEST(DiveDetailsConsumption, UsesHalfTheMaximumDepthWithoutAProfile) {

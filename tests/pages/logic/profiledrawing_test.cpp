@@ -52,7 +52,6 @@ protected:
         texts.append("GLOBAL_PRT001", "P%d %.1f");
         texts.append("GLOBAL_PRT065", "Nothing recorded");
         utils.Init(&texts);
-        common::resetNameTables();
         graph.pens = &pens;
         graph.legendColours = distinctColours();
         graph.frameWidth = frameW;
@@ -286,14 +285,14 @@ TEST_F(ProfileDrawing, LegendStacksUpFromTheBottomRightOfTheVisibleFrame) {
                                          pages::LowReserve};
         std::size_t found = 0;
         for (std::size_t i = 0; i < 7; ++i) {
-            const Op* row = canvas.findText(common::ProfileEventNames[i]);
+            const Op* row = canvas.findText(utils.names().ProfileEventNames[i]);
             if (i >= rows) {
                 EXPECT_EQ(row, nullptr) << i;
                 continue;
             }
             ASSERT_NE(row, nullptr) << i;
             ++found;
-            const int width = static_cast<int>(platform::utf8Length(common::ProfileEventNames[i])) * 6;
+            const int width = static_cast<int>(platform::utf8Length(utils.names().ProfileEventNames[i])) * 6;
             EXPECT_EQ(row->x1, frameW - width - 10);
             EXPECT_EQ(row->y1, frameH - static_cast<int>(i + 1) * 13 - 33);
             EXPECT_EQ(row->textColour, colourOf(keys[i]));
