@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "testsupport/aladinplayer.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -19,23 +20,10 @@ using namespace std::chrono_literals;
 
 const std::string realImage = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using testsupport::ToolRun;
 
-ToolRun lgbdump(const std::string& args) {
-    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>/dev/null";
-    ToolRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+// Qt's notices on standard error are no part of what the tool says.
+ToolRun lgbdump(const std::string& args) { return testsupport::lgbdump(args, testsupport::ToolErrors::Dropped); }
 
 class LgbdumpDownload : public testing::Test {
 protected:

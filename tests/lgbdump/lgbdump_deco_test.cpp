@@ -8,26 +8,13 @@
 
 #include "logbook/divelist.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun lgbdump(const std::string& args) {
-    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
-    ToolRun run{-1, {}};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
-}
+using testsupport::lgbdump;
+using testsupport::ToolRun;
 
 bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
 

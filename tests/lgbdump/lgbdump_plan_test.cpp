@@ -6,26 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun lgbdump(const std::string& args) {
-    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
-    ToolRun run{-1, {}};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
-}
+using testsupport::lgbdump;
+using testsupport::ToolRun;
 
 bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
 
@@ -69,11 +56,11 @@ TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {
 TEST_F(LgbdumpPlan, RefusalsExitWithThree) {
     testsupport::writeFile(dir.file("bad.DPF"), "[INITPLAN]\nCONTROL=1\n");
     ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("bad.DPF"));
-    EXPECT_EQ(WEXITSTATUS(run.status), 3);
+    EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT032")) << run.out;
     testsupport::writeFile(dir.file("long.DPF"), "[INITPLAN]\nCONTROL=11259885\nXAXIS=18001\n");
     run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
-    EXPECT_EQ(WEXITSTATUS(run.status), 3);
+    EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT033")) << run.out;
 }
 

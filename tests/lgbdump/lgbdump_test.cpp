@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "../logbook/lgbbuilder.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun lgbdump(const std::string& args) {
-    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
-    ToolRun run{-1, {}};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
-}
+using testsupport::lgbdump;
+using testsupport::ToolRun;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

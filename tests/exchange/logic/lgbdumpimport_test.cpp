@@ -8,28 +8,15 @@
 #include <vector>
 
 #include "exchange/logic/aladinimagebuilder.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 const std::string fixture = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun lgbdump(const std::string& args) {
-    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
-    ToolRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
-}
+using testsupport::lgbdump;
+using testsupport::ToolRun;
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> out;

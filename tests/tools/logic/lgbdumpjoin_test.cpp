@@ -8,29 +8,15 @@
 #include <vector>
 
 #include "logbook/logbookfile.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun lgbdump(const std::string& args) {
-    const std::string command = std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
-    ToolRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using testsupport::lgbdump;
+using testsupport::ToolRun;
 
 std::string value(const std::string& dump, const std::string& name) {
     std::istringstream in(dump);
