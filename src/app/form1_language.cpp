@@ -130,7 +130,10 @@ void Form1::SetHelpFile() {
 void Form1::UpdateCaption() {
     std::string caption = text("MAINFORM_TEXT003");
     const bool readOnly = state_.logbookReadOnly;
-    if (readOnly) caption += " " + text("MAINFORM_TEXT004");
+    if (readOnly) {
+        caption += ' ';
+        caption += text("MAINFORM_TEXT004");
+    }
     const QStyle::StandardPixmap icon = readOnly ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
     pictb_readonly->setPixmap(style()->standardIcon(icon).pixmap(pictb_readonly->size()));
     pictb_readonly->setToolTip(readOnly ? QString::fromStdString(text("MAINFORM_TEXT004")) : QString());

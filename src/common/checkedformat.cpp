@@ -190,7 +190,10 @@ void appendPrintf(std::string& out, const std::string& conversion, T value) {
 std::string singleConversion(const Conversion& c, int width, int precision, std::string_view length) {
     std::string conversion = "%" + c.flags;
     if (width >= 0) conversion += platform::formatInt(width);
-    if (precision >= 0) conversion += "." + platform::formatInt(precision);
+    if (precision >= 0) {
+        conversion += '.';
+        conversion += platform::formatInt(precision);
+    }
     conversion += length;
     conversion += c.type;
     return conversion;

@@ -169,7 +169,14 @@ std::string LangStore::lookup(std::string_view key, bool* walkedLimit) const {
         }
         if (i == start) break;
     }
-    return "?" + std::string(key);
+    return missingText(key);
+}
+
+std::string LangStore::missingText(std::string_view key) {
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict overlap for "?" + std::string.
+    std::string missing(1, '?');
+    missing += key;
+    return missing;
 }
 
 std::string languageName(int languageNumber) {

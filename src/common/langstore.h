@@ -54,6 +54,9 @@ public:
     // was ended by maxLookupSteps; the caller decides whether to tell the user.
     std::string lookup(std::string_view key, bool* walkedLimit = nullptr) const;
 
+    // What a key without a text shows: "?" + key.
+    static std::string missingText(std::string_view key);
+
 private:
     std::size_t startEntry(std::string_view key) const;
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "common/langstore.h"
 #include "common/texts.h"
 #include "platform/qt/fonts.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 class NoTexts final : public Texts {
 public:
-    std::string GetLangText(std::string_view key) const override { return "?" + std::string(key); }
+    std::string GetLangText(std::string_view key) const override { return LangStore::missingText(key); }
     const NameTables& names() const override { return names_; }
 
 private:

@@ -361,9 +361,9 @@ bool linkBeside(const std::string& target, std::string& linked) {
 
 // Makes a rename in folder durable.
 void syncFolder(const std::string& path) {
-    std::string folder = platform::folderOf(path);
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A bare name lives in the working folder.
+    const std::string folder = platform::folderOf(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)fsync(fd);
     ::close(fd);

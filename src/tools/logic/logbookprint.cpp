@@ -113,7 +113,11 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     grid.PrintLine(6, 3, 6, 37);
     grid.PrintLine(80, 3, 80, 37);
     for (int line : {7, 16, 22, 34}) grid.PrintLine(6, line, 80, line);
-    grid.PrintText(10, 2, " " + t.GetSourceText(static_cast<std::uint32_t>(dive.source)) + " ");
+    // The source name stands in a gap of the frame's top rule, a blank either side.
+    std::string source(1, ' ');
+    source += t.GetSourceText(static_cast<std::uint32_t>(dive.source));
+    source += ' ';
+    grid.PrintText(10, 2, source);
 
     grid.PrintText(6, 7, altitudeLine(t, dive, true));
     if (dive.source != 5) {
