@@ -4,26 +4,31 @@
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: the full build again and the full
 #      suite, GUI tests included, so every test proves both compilers and runs under the sanitizers.
 #   3. clang: the fuzz targets, each a few seconds from its seeds.
-# The first two treat a warning in src/ as an error.
+# The first two treat a warning in src/ as an error. Each stage sets every option it relies on, so a
+# build folder configured otherwise before (by hand or by an older script) is put right; the run
+# command builds in a folder of its own. A stage that finds no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_GUI=ON -DPELAGORDIN_BUILD_TESTS=ON \
+      -DPELAGORDIN_BUILD_BENCH=ON -DPELAGORDIN_SANITIZE=OFF -DPELAGORDIN_FUZZ=OFF -DPELAGORDIN_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/test_stage.sh build -j"$jobs"
 
 # Leaks that belong to Qt and fontconfig, not to us, are listed with a reason in lsan.supp.
-CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_SANITIZE=ON \
-      -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_WERROR=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_BUILD_GUI=ON \
+      -DPELAGORDIN_BUILD_TESTS=ON -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_SANITIZE=ON -DPELAGORDIN_FUZZ=OFF \
+      -DPELAGORDIN_WERROR=ON >/dev/null
 cmake --build build-clang -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp":print_suppressions=0 \
-  ctest --test-dir build-clang --output-on-failure -j"$jobs"
+  bash scripts/test_stage.sh build-clang -j"$jobs"
 
 # Every reader of outside input has a fuzz target; each runs a few seconds from its seeds here.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_TESTS=ON \
+      -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_FUZZ=ON -DPELAGORDIN_WERROR=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
+bash scripts/test_stage.sh build-fuzz -j"$jobs"
