@@ -24,7 +24,8 @@ int pdfPages(const std::string& path) {
     const std::string bytes = readAll(path);
     int pages = 0;
     for (const char* mark : {"/Type /Page\n", "/Type /Page\r", "/Type /Page "}) {
-        for (std::size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 1)) ++pages;
+        for (std::size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 1))
+            ++pages;
     }
     return pages;
 }
@@ -39,8 +40,8 @@ protected:
     void SetUp() override {
         std::ofstream(home.file("Pelagordin.INI")) << "[MISC]\nLANGUAGE=1\n";
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        std::filesystem::copy_file(std::string(PELAGORDIN_SOURCE_DIR) + "/tests/fuzz/seeds/logbook/aladin-packed.LGB",
-                                   logbook);
+        std::filesystem::copy_file(
+            std::string(PELAGORDIN_SOURCE_DIR) + "/tests/fuzz/seeds/logbook/aladin-packed.LGB", logbook);
     }
     testsupport::ProgramHome home;
     std::string logbook = home.file("Aladin.LGB");
@@ -48,7 +49,8 @@ protected:
 
 TEST_F(PrintVerb, EachLayoutPrintsTheShownDivesOnTheChosenPaper) {
     const std::string full = home.file("full.pdf");
-    const testsupport::ToolRun all = lgbdump("--print " + logbook + " --layout full " + full, ToolErrors::Dropped);
+    const testsupport::ToolRun all =
+        lgbdump("--print " + logbook + " --layout full " + full, ToolErrors::Dropped);
     ASSERT_EQ(all.status, 0) << all.out;
     EXPECT_NE(all.out.find("outcome=printed"), std::string::npos) << all.out;
     const int dives = diveCount(all.out);
@@ -57,8 +59,8 @@ TEST_F(PrintVerb, EachLayoutPrintsTheShownDivesOnTheChosenPaper) {
     EXPECT_NE(readAll(full).find("595"), std::string::npos) << "A4 is 595 points wide";
 
     const std::string two = home.file("two.pdf");
-    const testsupport::ToolRun range =
-        lgbdump("--print " + logbook + " --layout datatrak --dives 0-1 --paper letter " + two, ToolErrors::Dropped);
+    const testsupport::ToolRun range = lgbdump(
+        "--print " + logbook + " --layout datatrak --dives 0-1 --paper letter " + two, ToolErrors::Dropped);
     ASSERT_EQ(range.status, 0) << range.out;
     EXPECT_EQ(diveCount(range.out), 2);
     EXPECT_EQ(pdfPages(two), 2);
@@ -74,15 +76,17 @@ TEST_F(PrintVerb, EachLayoutPrintsTheShownDivesOnTheChosenPaper) {
 
 TEST_F(PrintVerb, ARefusedLogbookSaysWhyAndWrongArgumentsShowTheUsage) {
     testsupport::writeFile(home.file("junk.LGB"), "not a logbook at all");
-    const testsupport::ToolRun refused =
-        lgbdump("--print " + home.file("junk.LGB") + " --layout full " + home.file("x.pdf"), ToolErrors::Dropped);
+    const testsupport::ToolRun refused = lgbdump(
+        "--print " + home.file("junk.LGB") + " --layout full " + home.file("x.pdf"), ToolErrors::Dropped);
     EXPECT_EQ(refused.status, 3);
     EXPECT_EQ(refused.out.rfind("refused=", 0), 0u) << refused.out;
     EXPECT_GT(refused.out.size(), std::string("refused=\n").size()) << "a message key";
     EXPECT_FALSE(std::filesystem::exists(home.file("x.pdf")));
 
-    for (const char* args : {" --layout wide ", " --layout full --dives 3-1 ", " --layout full --paper a5 "}) {
-        EXPECT_EQ(lgbdump("--print " + logbook + args + home.file("y.pdf"), ToolErrors::Dropped).status, 64) << args;
+    for (const char* args :
+         {" --layout wide ", " --layout full --dives 3-1 ", " --layout full --paper a5 "}) {
+        EXPECT_EQ(lgbdump("--print " + logbook + args + home.file("y.pdf"), ToolErrors::Dropped).status, 64)
+            << args;
     }
 }
 

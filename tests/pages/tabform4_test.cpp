@@ -433,7 +433,8 @@ TEST_F(FilesPage, CzechListPrintout) {
     dive.startTime = 1046873220;
     dive.area = "Egypt";
     dive.site = "Thistlegorm";
-    for (int i = 0; i < 60; ++i) dive.attachments.push_back({++dive.lastAttachmentId, "/fotky/vrak-" + std::to_string(i) + ".jpg"});
+    for (int i = 0; i < 60; ++i)
+        dive.attachments.push_back({++dive.lastAttachmentId, "/fotky/vrak-" + std::to_string(i) + ".jpg"});
     page->ShowDive(&dive);
     platform::ScriptedPrintService printer;
     const std::string pdf = home.file("seznam.pdf");

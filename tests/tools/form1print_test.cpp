@@ -144,8 +144,10 @@ TEST(StatisticsPrintout, PrintsOnOnePageInBothLanguages) {
     stats.depthBelow10 = 3;
     stats.depth20To30 = 25;
     stats.depthFrom50 = 2;
-    for (std::size_t i = 0; i < stats.typeCounts.size(); ++i) stats.typeCounts[i] = static_cast<std::int32_t>(i * 4);
-    for (std::size_t i = 0; i < stats.activityCounts.size(); ++i) stats.activityCounts[i] = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < stats.typeCounts.size(); ++i)
+        stats.typeCounts[i] = static_cast<std::int32_t>(i * 4);
+    for (std::size_t i = 0; i < stats.activityCounts.size(); ++i)
+        stats.activityCounts[i] = static_cast<std::int32_t>(i);
     stats.alarmCounts = {2, 0, 0, 1, 3, 0};
     for (const char* language : {"Czech", "English"}) {
         common::LangStore store;
@@ -165,9 +167,11 @@ TEST(StatisticsPrintout, PrintsOnOnePageInBothLanguages) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
-        const tools::PrintOutcome outcome = printing::runOnPrinter(
-            printer, utils, page.logbookPath, page.textFont,
-            [&](tools::PageSink& sink, common::PrintGrid& grid) { return tools::printStatisticsPage(sink, grid, page, utils); });
+        const tools::PrintOutcome outcome =
+            printing::runOnPrinter(printer, utils, page.logbookPath, page.textFont,
+                                   [&](tools::PageSink& sink, common::PrintGrid& grid) {
+                                       return tools::printStatisticsPage(sink, grid, page, utils);
+                                   });
         EXPECT_EQ(outcome, tools::PrintOutcome::Printed) << language;
         EXPECT_EQ(pdfPages(pdf), 1) << language;
         testsupport::keepFile(pdf, std::string("statistics-") + language + ".pdf");
