@@ -9,6 +9,7 @@
 
 #include "app/divetreetext.h"
 #include "app/form1.h"
+#include "app/logbookprinting.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
@@ -18,81 +19,6 @@
 #include "settings/tabform5.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
-
-namespace {
-
-// The pages of one job on a printer: the painter begins the document with the first page and
-// the grid of the shared helper is bound to it until the job ends.
-class PrinterPages final : public tools::PageSink {
-public:
-    PrinterPages(QPrinter& printer, common::WUtils& utils, common::Font textFont)
-        : printer_(printer), utils_(utils), textFont_(std::move(textFont)) {}
-    ~PrinterPages() override { finish(); }
-
-    bool beginPage() override {
-        if (failed_) return false;
-        if (!canvas_) {
-            if (!painter_.begin(&printer_)) return fail();
-            canvas_ = std::make_unique<pages::PainterCanvas>(painter_);
-            utils_.SetPrintCanvas(canvas_.get(), textFont_);
-            return true;
-        }
-        return printer_.newPage() || fail();
-    }
-
-    // Ends the document; false when any part of it failed.
-    bool finish() {
-        if (canvas_) {
-            utils_.SetPrintCanvas(nullptr, textFont_);
-            canvas_.reset();
-            if (!painter_.end()) failed_ = true;
-        }
-        if (printer_.printerState() == QPrinter::Error || printer_.printerState() == QPrinter::Aborted) failed_ = true;
-        return !failed_;
-    }
-
-private:
-    bool fail() {
-        failed_ = true;
-        return false;
-    }
-
-    QPrinter& printer_;
-    common::WUtils& utils_;
-    common::Font textFont_;
-    QPainter painter_;
-    std::unique_ptr<pages::PainterCanvas> canvas_;
-    bool failed_ = false;
-};
-
-tools::PrintOutcome runOnPrinter(QPrinter& printer, common::WUtils& utils, const std::string& logbookPath,
-                                 const common::Font& textFont, const tools::PrintBody& body) {
-    utils.SetFooterTexts(utils.GetLangText("MAINFORM_PRT041"), tools::fileNameOf(logbookPath));
-    PrinterPages pages(printer, utils, textFont);
-    tools::PrintOutcome outcome = body(pages, utils.printGrid());
-    if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;
-    return outcome;
-}
-
-// The paper plot of the graph page draws the profile of each dive page.
-tools::DrawProfile profileDrawing(const common::Texts& texts) {
-    return [&texts](common::PrintGrid& grid, const logbook::DiveRecord& dive,
-                    const std::vector<common::DepthSegment>& segments, const tools::ProfilePrint& where,
-                    const common::Font& graphFont) {
-        pages::PaperGraph graph;
-        graph.dive = &dive;
-        graph.decoProfile = &segments;
-        graph.layers = where.layers;
-        graph.width = where.width;
-        graph.height = where.height;
-        graph.column = where.column;
-        graph.line = where.line;
-        graph.graphFont = graphFont;
-        pages::drawDiveProfile(grid, graph, texts);
-    };
-}
-
-}  // namespace
 
 std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
     return divetree::treeOrder(
@@ -105,7 +31,7 @@ tools::PrintRunner Form1::printRunner() {
                   const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
         if (!printer) return std::nullopt;
-        return runOnPrinter(*printer, utils_, state_.logbookPath, textFont, body);
+        return printing::runOnPrinter(*printer, utils_, state_.logbookPath, textFont, body);
     };
 }
 
@@ -172,9 +98,9 @@ void Form1::PrintLogbook() {
     job.graphFont = {state_.graphPrintFont, true};
     job.monthNames = &utils_.names().MonthNames;
     job.weekdayNames = &utils_.names().WeekdayNames;
-    job.drawProfile = profileDrawing(*job.texts);
-    const tools::PrintOutcome outcome =
-        runOnPrinter(*printer, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
+    job.drawProfile = printing::profileDrawing(*job.texts);
+    const tools::PrintOutcome outcome = printing::runOnPrinter(
+        *printer, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
             return tools::printLogbook(sink, grid, dives, options, job);
         });
     QApplication::restoreOverrideCursor();

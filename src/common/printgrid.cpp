@@ -55,6 +55,7 @@ void PrintGrid::SetPrintCanvas(Canvas* canvas, const Font& printFont) {
     if (!canvas_) return;
     const int width = canvas_->deviceWidth();
     const int height = canvas_->deviceHeight();
+    canvas_->setFontLimit(height / lines, width / columns);
     canvas_->setFont(printFont);
     const FontMetrics metrics = canvas_->fontMetrics();
     cellHeight_ = std::max(height / lines, metrics.height);
@@ -156,6 +157,7 @@ void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::stri
     const std::time_t start = static_cast<std::time_t>(dive->startTime);
     std::tm local{};
     localtime_r(&start, &local);
+    WUtils::RoundToMinute(local);  // the minute the dive tree shows
     const std::string& month =
         texts.names().MonthNames[static_cast<std::size_t>(std::clamp(local.tm_mon, 0, 11))];
 

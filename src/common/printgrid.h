@@ -76,6 +76,17 @@ public:
     // Outlined with the pen, never filled.
     virtual void drawEllipse(int x, int y, int width, int height) = 0;
     virtual void drawIcon(CanvasIcon icon, int x, int y, int width, int height) = 0;
+
+    // Device pixels per screen pixel (96 dpi): pens and marks sized in screen pixels grow by this
+    // much on a finer device, so a printout looks the same at any resolution.
+    virtual double penScale() const { return 1.0; }
+    // The largest line height and average character width, in device pixels, of every font
+    // selected from now on; a font larger than that is drawn smaller until it fits (0: no limit).
+    // A canvas that cannot scale its fonts keeps them as they are.
+    virtual void setFontLimit(int maxHeight, int maxCharWidth) {
+        (void)maxHeight;
+        (void)maxCharWidth;
+    }
 };
 
 class PrintGrid {
@@ -91,7 +102,9 @@ public:
     };
 
     // Binds the canvas of one print job and fits the grid to its printable area and the print
-    // font, which stays selected. Null only clears the binding; the grid figures stay.
+    // font, which stays selected. The canvas is told to draw every font no larger than a cell, so
+    // that all 63 lines fit the page whatever the font; only a canvas that cannot scale its fonts
+    // makes the cells grow. Null only clears the binding; the grid figures stay.
     void SetPrintCanvas(Canvas* canvas, const Font& printFont);
     Canvas* canvas() const { return canvas_; }
 

@@ -117,15 +117,15 @@ std::string WUtils::GetSourceText(std::uint32_t source) const {
     return globalText(source >= 1 && source <= 5 ? 107 + static_cast<int>(source) : 113);
 }
 
-// Bits 2/3, 4/5 and 6/7 are pairs of which a dive has one each, hence the fixed separators.
+// The names of the set bits 2..9, separated by commas; a dive missing one of the pairs 2/3, 4/5
+// or 6/7 gets no stray comma.
 std::string WUtils::GetDiveTypeText(std::uint32_t diveType) const {
-    static constexpr TextPart parts[] = {
-        {2, 84, "", ", "}, {3, 85, "", ", "}, {4, 86, "", ", "}, {5, 87, "", ", "},
-        {6, 88, "", ""},   {7, 89, "", ""},   {8, 90, ", ", ""}, {9, 91, ", ", ""},
-    };
     std::string text;
-    for (const TextPart& p : parts)
-        if (hasBit(diveType, p.bit)) text += p.before + globalText(p.number) + p.after;
+    for (int bit = 2; bit <= 9; ++bit) {
+        if (!hasBit(diveType, bit)) continue;
+        if (!text.empty()) text += ", ";
+        text += globalText(82 + bit);
+    }
     return text;
 }
 

@@ -45,7 +45,35 @@ QFont PainterCanvas::qtFont(const common::Font& font) {
 
 void PainterCanvas::setFont(const common::Font& font) {
     font_ = font;
-    painter_.setFont(qtFont(font));
+    painter_.setFont(fitted(qtFont(font)));
+}
+
+void PainterCanvas::setFontLimit(int maxHeight, int maxCharWidth) {
+    maxFontHeight_ = std::max(0, maxHeight);
+    maxFontCharWidth_ = std::max(0, maxCharWidth);
+    setFont(font_);
+}
+
+// Sizes snap to whole device pixels, so the font is shrunk by the overshoot and measured again
+// until it fits; a few rounds always do.
+QFont PainterCanvas::fitted(QFont font) const {
+    if (maxFontHeight_ <= 0 && maxFontCharWidth_ <= 0) return font;
+    for (int round = 0; round < 8; ++round) {
+        const QFontMetrics m(font, painter_.device());
+        double ratio = 1.0;
+        if (maxFontHeight_ > 0 && m.height() > maxFontHeight_)
+            ratio = std::min(ratio, static_cast<double>(maxFontHeight_) / m.height());
+        if (maxFontCharWidth_ > 0 && m.averageCharWidth() > maxFontCharWidth_)
+            ratio = std::min(ratio, static_cast<double>(maxFontCharWidth_) / m.averageCharWidth());
+        if (ratio >= 1.0) break;
+        ratio *= round == 0 ? 1.0 : 0.97;
+        if (font.pixelSize() > 0) {
+            font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * ratio)));
+        } else {
+            font.setPointSizeF(std::max(1.0, font.pointSizeF() * ratio));
+        }
+    }
+    return font;
 }
 
 common::FontMetrics PainterCanvas::fontMetrics() const {

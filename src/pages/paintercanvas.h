@@ -34,12 +34,15 @@ public:
     void drawRect(int x, int y, int width, int height) override;
     void drawEllipse(int x, int y, int width, int height) override;
     void drawIcon(common::CanvasIcon icon, int x, int y, int width, int height) override;
+    double penScale() const override { return penScale_; }
+    void setFontLimit(int maxHeight, int maxCharWidth) override;
 
     // The Qt font a description stands for; fixed pitch is asked for, not forced.
     static QFont qtFont(const common::Font& font);
 
 private:
     void useLinePen();
+    QFont fitted(QFont font) const;
 
     static constexpr double screenDpi = 96.0;
 
@@ -47,6 +50,8 @@ private:
     double penScale_ = 1.0;  // device pixels per screen pixel, at least 1
     int width_;
     int height_;
+    int maxFontHeight_ = 0;     // device pixels; 0: fonts as they are
+    int maxFontCharWidth_ = 0;  // device pixels; 0: fonts as they are
     common::Font font_;
     common::Pen pen_;
     QPen linePen_;

@@ -253,20 +253,32 @@ void TabForm1::createControls() {
     check(checkbox_divetype8, "checkbox_divetype8", du(365, 193, 41, 12), "NITROX", "DIVE_TEXT040");
     check(checkbox_divetype9, "checkbox_divetype9", du(365, 205, 28, 12), "SCR", "DIVE_TEXT041");
     group(groupb_2, "groupb_2", du(5, 225, 426, 95), "Aktivita během ponoru (&y)", "DIVE_TEXT042");
-    check(checkbox_diveaction0, "checkbox_diveaction0", du(15, 240, 48, 12), "Vyhlídkový", "DIVE_TEXT043");
-    check(checkbox_diveaction1, "checkbox_diveaction1", du(89, 240, 58, 12), "Klubová akce", "DIVE_TEXT046");
+    check(checkbox_diveaction0, "checkbox_diveaction0", du(15, 240, 48, 12), "Vyhlídkový",
+          pages::details::activityCheckKeys[0]);
+    check(checkbox_diveaction1, "checkbox_diveaction1", du(89, 240, 58, 12), "Klubová akce",
+          pages::details::activityCheckKeys[1]);
     check(checkbox_diveaction5, "checkbox_diveaction5", du(169, 240, 58, 12), "Speleologický",
-          "DIVE_TEXT048");
-    check(checkbox_diveaction3, "checkbox_diveaction3", du(247, 240, 44, 12), "Instruktáž", "DIVE_TEXT050");
-    check(checkbox_diveaction2, "checkbox_diveaction2", du(315, 240, 35, 12), "Výcvik", "DIVE_TEXT052");
-    check(checkbox_diveaction4, "checkbox_diveaction4", du(375, 240, 33, 12), "Noční", "DIVE_TEXT054");
-    check(checkbox_diveaction6, "checkbox_diveaction6", du(15, 255, 38, 11), "Pod led", "DIVE_TEXT044");
-    check(checkbox_diveaction7, "checkbox_diveaction7", du(89, 255, 41, 11), "Průzkum", "DIVE_TEXT047");
-    check(checkbox_diveaction10, "checkbox_diveaction10", du(169, 255, 42, 11), "V proudu", "DIVE_TEXT049");
-    check(checkbox_diveaction8, "checkbox_diveaction8", du(247, 255, 28, 11), "Vrak", "DIVE_TEXT051");
-    check(checkbox_diveaction11, "checkbox_diveaction11", du(315, 255, 28, 11), "Foto", "DIVE_TEXT053");
-    check(checkbox_diveaction9, "checkbox_diveaction9", du(375, 255, 35, 11), "V řece", "DIVE_TEXT055");
-    check(checkbox_diveaction12, "checkbox_diveaction12", du(15, 270, 26, 12), "Jiné", "DIVE_TEXT045");
+          pages::details::activityCheckKeys[5]);
+    check(checkbox_diveaction3, "checkbox_diveaction3", du(247, 240, 44, 12), "Instruktáž",
+          pages::details::activityCheckKeys[3]);
+    check(checkbox_diveaction2, "checkbox_diveaction2", du(315, 240, 35, 12), "Výcvik",
+          pages::details::activityCheckKeys[2]);
+    check(checkbox_diveaction4, "checkbox_diveaction4", du(375, 240, 33, 12), "Noční",
+          pages::details::activityCheckKeys[4]);
+    check(checkbox_diveaction6, "checkbox_diveaction6", du(15, 255, 38, 11), "Pod led",
+          pages::details::activityCheckKeys[6]);
+    check(checkbox_diveaction7, "checkbox_diveaction7", du(89, 255, 41, 11), "Průzkum",
+          pages::details::activityCheckKeys[7]);
+    check(checkbox_diveaction10, "checkbox_diveaction10", du(169, 255, 42, 11), "V proudu",
+          pages::details::activityCheckKeys[10]);
+    check(checkbox_diveaction8, "checkbox_diveaction8", du(247, 255, 28, 11), "Vrak",
+          pages::details::activityCheckKeys[8]);
+    check(checkbox_diveaction11, "checkbox_diveaction11", du(315, 255, 28, 11), "Foto",
+          pages::details::activityCheckKeys[11]);
+    check(checkbox_diveaction9, "checkbox_diveaction9", du(375, 255, 35, 11), "V řece",
+          pages::details::activityCheckKeys[9]);
+    check(checkbox_diveaction12, "checkbox_diveaction12", du(15, 270, 26, 12), "Jiné",
+          pages::details::activityCheckKeys[12]);
 
     // 190..196: the two texts, the start line and the units of the lengths.
     textb_actdesc = new pages::DetailsTextBox(this);

@@ -91,6 +91,8 @@ statwin::statwin(MINFO& state, common::WUtils& utils, QWidget* parent)
 
     setTabOrder(cb_OK, cb_tisk);
     wireConfirm(cb_OK, &statwin::OnOk);
+    // Print never takes over Enter, not even while it has the focus: Enter closes the window.
+    cb_tisk->setAutoDefault(false);
     connect(cb_tisk, &QPushButton::clicked, this, &statwin::PrintStatistics);
 }
 
@@ -137,12 +139,8 @@ void statwin::SetTexts() {
     const char* typeKeys[8] = {"STATWIN_TEXT016", "STATWIN_TEXT017", "STATWIN_TEXT018", "STATWIN_TEXT019",
                                "STATWIN_TEXT020", "STATWIN_TEXT021", "STATWIN_TEXT022", "STATWIN_TEXT023"};
     for (int i = 0; i < 8; ++i) typeCaptions[i]->setText(langText(typeKeys[i]));
-    // The activity captions skip STATWIN_TEXT035.
-    const char* activityKeys[13] = {"STATWIN_TEXT027", "STATWIN_TEXT028", "STATWIN_TEXT029", "STATWIN_TEXT030",
-                                    "STATWIN_TEXT031", "STATWIN_TEXT032", "STATWIN_TEXT033", "STATWIN_TEXT034",
-                                    "STATWIN_TEXT036", "STATWIN_TEXT037", "STATWIN_TEXT038", "STATWIN_TEXT039",
-                                    "STATWIN_TEXT040"};
-    for (int i = 0; i < 13; ++i) activityCaptions[i]->setText(langText(activityKeys[i]));
+    for (std::size_t i = 0; i < 13; ++i)
+        activityCaptions[i]->setText(langText(tools::activityCaptionKeys[i]));
     const char* alarmKeys[4] = {"STATWIN_TEXT042", "STATWIN_TEXT043", "STATWIN_TEXT044", "STATWIN_TEXT045"};
     for (int i = 0; i < 4; ++i) alarmCaptions[i]->setText(langText(alarmKeys[i]));
     common::NameTables& names = utils_.names();
@@ -164,6 +162,7 @@ void statwin::PrintStatistics() {
                 [this, &page](tools::PageSink& sink, common::PrintGrid& grid) {
                     return tools::printStatisticsPage(sink, grid, page, utils_);
                 });
+    cb_OK->setFocus();
     if (!outcome) return;
     const bool failed = *outcome == tools::PrintOutcome::Failed;
     showMessage(failed ? "MSG_HEAD001" : "MSG_HEAD002", failed ? "STATWIN_STR070" : "STATWIN_TEXT047",

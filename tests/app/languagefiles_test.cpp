@@ -14,6 +14,9 @@
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/wutils.h"
+#include "pages/logic/divedetails.h"
+#include "platform/utf8.h"
+#include "tools/logic/divestatistics.h"
 
 namespace {
 
@@ -76,6 +79,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"ALADINRX_STR001", {K::Integer}}, {"ALADINRX_STR003", {K::Integer}}, {"MAINFORM_TEXT051", {K::Integer}},
         {"MAINFORM_TEXT057", {K::String}}, {"KOMXDESC004", {K::String}},
         {"AUTOR_STR001", {K::Integer, K::Integer, K::Integer, K::Integer}}, {"AUTOR_STR002", {K::Integer}},
+        {"MAINFORM_PRT024", {K::Integer, K::Integer}}, {"MAINFORM_PRT015", {K::Integer, K::String}},
     };
     return table;
 }
@@ -131,6 +135,46 @@ TEST_P(LanguageFile, DiveComputerNamesFollowTheDocumentedModelCodes) {
     };
     for (const auto& [code, name] : names) EXPECT_EQ(utils.GetModelName(code), name) << code;
     EXPECT_EQ(utils.GetModelName(100), store.lookup("GLOBAL_STR060"));
+}
+
+// A name as it reads: without the caption's colon, the access key's "&" or the blanks that line
+// the printout up.
+std::string bareName(std::string text) {
+    std::erase(text, '&');
+    while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// The statistics count the activity bits of the dive page; each counter carries the name the dive
+// page gives the same bit, in the window's caption and on paper.
+TEST_P(LanguageFile, StatisticsNameEachActivityBitAsTheDivePageDoes) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    for (std::size_t bit = 0; bit < 13; ++bit) {
+        const std::string divePage = bareName(store.lookup(pages::details::activityCheckKeys[bit]));
+        EXPECT_EQ(bareName(store.lookup(tools::activityCaptionKeys[bit])), divePage) << "bit " << bit;
+        EXPECT_EQ(bareName(store.lookup(tools::activityNameKeys[bit])), divePage) << "bit " << bit;
+    }
+}
+
+// The printed statistics put a counter after each name: the names of one column are right-aligned
+// to one width, so their counters stand in one column.
+TEST_P(LanguageFile, StatisticsNamesOfAColumnShareOneWidth) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    auto widths = [&store](int from, int to) {
+        std::set<std::size_t> found;
+        for (int n = from; n <= to; ++n) {
+            found.insert(platform::utf8Length(store.lookup(common::formatText("STATWIN_STR%03d", n))));
+        }
+        return found;
+    };
+    EXPECT_EQ(widths(45, 57).size(), 1u) << "activities";
+    EXPECT_EQ(widths(58, 65).size(), 1u) << "dive types";
+    EXPECT_EQ(widths(66, 69).size(), 1u) << "alarms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::Values("Czech.LNG", "English.LNG"));

@@ -283,4 +283,26 @@ TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
     EXPECT_TRUE(page.items.empty());
 }
 
+// The header shows the minute the dive tree shows: 14:07:30 reads 14:08.
+TEST_F(PrintGridTest, DiveHeaderRoundsTheStartToTheMinuteAsTheTreeDoes) {
+    common::LangStore texts;
+    texts.append("GLOBAL_PRT067", "%d|%s|%d|%d|%d");
+    common::WUtils helper;
+    helper.Init(&texts);
+    std::tm local{};
+    local.tm_year = 2003 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 7;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    logbook::DiveRecord dive;
+    dive.startTime = static_cast<std::uint32_t>(std::mktime(&local));
+    grid.PrintDiveHeader(&dive, "Pelagordin.LGB", helper);
+    const std::vector<std::string> drawn = page.textStrings();
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1], "5|" + helper.names().MonthNames[2] + "|2003|14|8");
+}
+
 }  // namespace

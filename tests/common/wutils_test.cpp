@@ -118,6 +118,9 @@ TEST_F(WUtilsTest, BitSetTexts) {
         {&WUtils::GetDiveTypeText, bit(3) | bit(5) | bit(7) | bit(9),
          t(85) + ", " + t(87) + ", " + t(89) + ", " + t(91)},
         {&WUtils::GetDiveTypeText, bit(0) | bit(1), ""},
+        // Without a water bit no comma trails; NITROX alone has none before it.
+        {&WUtils::GetDiveTypeText, bit(3) | bit(4), t(85) + ", " + t(86)},
+        {&WUtils::GetDiveTypeText, bit(8), t(90)},
         {&WUtils::GetActivityText, bit(1) | bit(5), t(93) + ", " + t(97)},
         {&WUtils::GetActivityText, bit(0) | bit(11), t(92) + ", " + t(103)},
         {&WUtils::GetActivityText, bit(12), ""},

@@ -423,6 +423,28 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
 }
 
 // Screenshots for a person to look at, when PELAGORDIN_SHOTS names a folder.
+// The printed list in Czech, left with the screenshots to be looked at beside the English one.
+TEST_F(FilesPage, CzechListPrintout) {
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    state.langEntries = common::LangStore{};
+    const std::string lng = (fs::path(PELAGORDIN_LNG_DIR) / "Czech.LNG").string();
+    ASSERT_EQ(common::LangStore::load(lng, state.langEntries), common::LangStore::LoadResult::Loaded);
+    DiveRecord dive;
+    dive.startTime = 1046873220;
+    dive.area = "Egypt";
+    dive.site = "Thistlegorm";
+    for (int i = 0; i < 60; ++i)
+        dive.attachments.push_back({++dive.lastAttachmentId, "/fotky/vrak-" + std::to_string(i) + ".jpg"});
+    page->ShowDive(&dive);
+    platform::ScriptedPrintService printer;
+    const std::string pdf = home.file("seznam.pdf");
+    printer.answerPdf(pdf);
+    dialogs.expectMessage("FILES_TEXT010");
+    page->PrintFileList();
+    EXPECT_EQ(countPages(pdf), 2);
+    testsupport::keepFile(pdf, "attached-list-cs.pdf");
+}
+
 TEST_F(FilesPage, Screenshots) {
     if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp", "log.rtf", "setup.bat"});

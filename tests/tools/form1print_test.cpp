@@ -2,10 +2,13 @@
 // window: offscreen, scripted dialogs, PDF output through the scripted print service.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -13,6 +16,8 @@
 #include <cstdlib>
 
 #include "app/form1.h"
+#include "app/logbookprinting.h"
+#include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -21,7 +26,9 @@
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
+#include "tools/logic/divestatistics.h"
 #include "tools/statwin.h"
 #include "tools/winprtdialog.h"
 
@@ -111,13 +118,64 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
             EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_up10"))->text().toStdString(), "     1  ( 50%)");
             EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_over50"))->text().toStdString(), "     0  (  0%)");
             EXPECT_EQ(w.label_4->text().toStdString(), "no");
+            w.cb_tisk->setFocus();
             w.cb_tisk->click();
-            w.cb_OK->click();
+            // After printing, Enter closes the window (OK is the default) instead of printing again.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(w.cb_tisk, &enter);
+            EXPECT_EQ(w.result(), 1);
         });
         run(REQUEST_STATISTICS);
     }
     EXPECT_EQ(pdfPages(pdf), 1);
-    EXPECT_EQ(utils.names().ActivityNames[0], "  Photography");  // the tables keep the language texts
+    EXPECT_EQ(printer.log().size(), 1u);
+    EXPECT_EQ(utils.names().ActivityNames[0], "  Sightseeing");  // the tables keep the language texts
+}
+
+// The statistics page on a real PDF printer at its high resolution, in both languages: the name
+// tables carry each language's texts, the page fits A4, and the PDFs are kept with the screenshots
+// to be looked at.
+TEST(StatisticsPrintout, PrintsOnOnePageInBothLanguages) {
+    testsupport::TempDir dir;
+    tools::DiveStatistics stats;
+    stats.countedDives = 40;
+    stats.repetitiveDives = 12;
+    stats.totalDiveTime = 40 * 2700;
+    stats.depthBelow10 = 3;
+    stats.depth20To30 = 25;
+    stats.depthFrom50 = 2;
+    for (std::size_t i = 0; i < stats.typeCounts.size(); ++i)
+        stats.typeCounts[i] = static_cast<std::int32_t>(i * 4);
+    for (std::size_t i = 0; i < stats.activityCounts.size(); ++i)
+        stats.activityCounts[i] = static_cast<std::int32_t>(i);
+    stats.alarmCounts = {2, 0, 0, 1, 3, 0};
+    for (const char* language : {"Czech", "English"}) {
+        common::LangStore store;
+        ASSERT_EQ(common::LangStore::load(std::string(PELAGORDIN_LNG_DIR) + "/" + language + ".LNG", store),
+                  common::LangStore::LoadResult::Loaded);
+        common::WUtils utils;
+        utils.Init(&store);
+        common::NameTables& names = utils.names();
+        tools::applyStatisticsNames(utils, names.DiveTypeNames, names.ActivityNames, names.AlarmNames);
+        tools::StatisticsPage page;
+        page.stats = &stats;
+        page.logbookPath = "/home/diver/Ponory.LGB";
+        page.diveCount = 41;
+        page.names = {&names.DiveTypeNames, &names.ActivityNames, &names.AlarmNames};
+        page.textFont = {"SystemFixed", true};
+        const std::string pdf = dir.file(std::string("statistics-") + language + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        const tools::PrintOutcome outcome =
+            printing::runOnPrinter(printer, utils, page.logbookPath, page.textFont,
+                                   [&](tools::PageSink& sink, common::PrintGrid& grid) {
+                                       return tools::printStatisticsPage(sink, grid, page, utils);
+                                   });
+        EXPECT_EQ(outcome, tools::PrintOutcome::Printed) << language;
+        EXPECT_EQ(pdfPages(pdf), 1) << language;
+        testsupport::keepFile(pdf, std::string("statistics-") + language + ".pdf");
+    }
 }
 
 TEST_F(PrintProgram, PrintOptionsWord) {

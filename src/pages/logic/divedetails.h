@@ -14,6 +14,12 @@
 
 namespace pages::details {
 
+// Language keys of the page's activity check boxes by activity bit 0..12.
+inline constexpr std::array<const char*, 13> activityCheckKeys = {
+    "DIVE_TEXT043", "DIVE_TEXT046", "DIVE_TEXT052", "DIVE_TEXT050", "DIVE_TEXT054",
+    "DIVE_TEXT048", "DIVE_TEXT044", "DIVE_TEXT047", "DIVE_TEXT051", "DIVE_TEXT055",
+    "DIVE_TEXT049", "DIVE_TEXT053", "DIVE_TEXT045"};
+
 // Integer value of a text as the C run-time's atoi() reads it (0 for no number).
 int textToInt(std::string_view text);
 // Floating value of a text as the C run-time's atof() reads it in the C locale: leading blanks, a

@@ -1,5 +1,6 @@
 #include "pages/logic/profiledrawing.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/checkedformat.h"
@@ -16,7 +17,7 @@ using logbook::DiveRecord;
 using logbook::ProfileSample;
 
 constexpr long long secondsPerSample = DiveRecord::sampleSeconds;
-constexpr int ascentCircleSize = 12;  // diameter in pixels
+constexpr int ascentCircleSize = 12;  // diameter in screen pixels, scaled like the pens
 constexpr int linkIconSize = 16;
 
 // Legend row i: the event's name in the colour of its segments.
@@ -58,7 +59,13 @@ public:
     void grid(Medium medium, int cellWidth) {
         for (const GridLine& g : timeGrid(f_, s_, medium, cellWidth)) {
             line(g.x1, g.y1, g.x2, g.y2);
-            if (g.labelled) text(g.labelX, g.labelY, timeLabel(g.value));
+            if (!g.labelled) continue;
+            const std::string label = timeLabel(g.value);
+            // On paper the plot reaches the right edge of the grid: the last label ends there
+            // instead of running off the page.
+            int x = g.labelX;
+            if (medium == Medium::Paper) x = std::min(x, f_.totalWidth - canvas_.textExtent(label).width);
+            text(x, g.labelY, label);
         }
         for (const GridLine& g : depthGrid(f_, s_, medium)) {
             line(g.x1, g.y1, g.x2, g.y2);
@@ -154,8 +161,8 @@ private:
         const common::Pen kept = canvas_.pen();
         canvas_.setPen(tools.circle);
         if (tools.circleBrush) canvas_.setBrush(*tools.circleBrush);
-        canvas_.drawEllipse(x - ascentCircleSize / 2 + f_.offsetX, y - ascentCircleSize / 2 + f_.offsetY,
-                            ascentCircleSize, ascentCircleSize);
+        const int size = std::max(ascentCircleSize, static_cast<int>(ascentCircleSize * canvas_.penScale()));
+        canvas_.drawEllipse(x - size / 2 + f_.offsetX, y - size / 2 + f_.offsetY, size, size);
         canvas_.setPen(kept);
     }
 
@@ -245,6 +252,7 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     Canvas& canvas = *c;
     const DiveRecord& dive = *g.dive;
     const common::Font entryFont = canvas.font();
+    const common::Pen entryPen = canvas.pen();
     const Colour black{};
     const PlotFrame frame =
         paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(), grid.GetCellHeight());
@@ -267,6 +275,7 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
         const std::string message = texts.GetLangText("GLOBAL_PRT065");
         const common::TextExtent e = canvas.textExtent(message);
         p.text(g.width / 2 - e.width / 2, g.height / 2 - e.height / 2, message);
+        canvas.setPen(entryPen);
         return;
     }
 
@@ -292,6 +301,8 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     }
     canvas.setTextColour(black);
     canvas.setFont(entryFont);
+    // The wide profile pen must not stay for the rules of whatever the page draws next.
+    canvas.setPen(entryPen);
 }
 
 }  // namespace pages

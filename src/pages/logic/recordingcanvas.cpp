@@ -6,7 +6,16 @@ namespace pages {
 
 RecordingCanvas::Metrics RecordingCanvas::metricsOf(const common::Font& font) const {
     const auto it = fontMetrics_.find(font.description);
-    return it == fontMetrics_.end() ? metrics_ : it->second;
+    Metrics m = it == fontMetrics_.end() ? metrics_ : it->second;
+    // Shrinks both figures by the same ratio; integer pixels round down, so the result fits.
+    auto shrink = [&m](int have, int limit) {
+        if (limit <= 0 || have <= limit) return;
+        m.charWidth = static_cast<int>(static_cast<long long>(m.charWidth) * limit / have);
+        m.lineHeight = static_cast<int>(static_cast<long long>(m.lineHeight) * limit / have);
+    };
+    shrink(m.lineHeight, maxHeight_);
+    shrink(m.charWidth, maxCharWidth_);
+    return m;
 }
 
 common::FontMetrics RecordingCanvas::fontMetrics() const {

@@ -1,6 +1,7 @@
 // A canvas that draws nothing and logs every text, line and shape with its coordinates and the
 // tools in force, so that layouts are tested as data. Text is measured with fixed figures per font:
-// every character is charWidth wide and a line is lineHeight high.
+// every character is charWidth wide and a line is lineHeight high. A font limit scales those
+// figures down in proportion, as a real canvas draws a smaller size.
 #pragma once
 
 #include <map>
@@ -43,6 +44,9 @@ public:
         fontMetrics_[fontDescription] = metrics;
     }
 
+    // Device pixels per screen pixel, as a printer of that resolution has (1200 dpi: 12.5).
+    void setPenScale(double scale) { penScale_ = scale; }
+
     const std::vector<Op>& ops() const { return ops_; }
     std::vector<Op> ops(Op::Kind kind) const;
     std::vector<std::string> texts() const;
@@ -65,6 +69,11 @@ public:
     void drawRect(int x, int y, int width, int height) override;
     void drawEllipse(int x, int y, int width, int height) override;
     void drawIcon(common::CanvasIcon icon, int x, int y, int width, int height) override;
+    double penScale() const override { return penScale_; }
+    void setFontLimit(int maxHeight, int maxCharWidth) override {
+        maxHeight_ = maxHeight;
+        maxCharWidth_ = maxCharWidth;
+    }
 
 private:
     Metrics metricsOf(const common::Font& font) const;
@@ -73,6 +82,9 @@ private:
     int width_;
     int height_;
     Metrics metrics_;
+    double penScale_ = 1.0;
+    int maxHeight_ = 0;
+    int maxCharWidth_ = 0;
     std::map<std::string, Metrics> fontMetrics_;
     common::Font font_;
     common::Pen pen_;

@@ -27,8 +27,22 @@ void setPrintService(PrintService* service) {
     current = service;
 }
 
+void DialogPrintService::recall(QPrinter& printer) const {
+    if (!outputFile_.empty()) {
+        printer.setOutputFileName(QString::fromStdString(outputFile_));
+    } else if (!printerName_.empty()) {
+        printer.setPrinterName(QString::fromStdString(printerName_));
+    }
+}
+
+void DialogPrintService::remember(const QPrinter& printer) {
+    outputFile_ = printer.outputFileName().toStdString();
+    if (outputFile_.empty()) printerName_ = printer.printerName().toStdString();
+}
+
 std::unique_ptr<QPrinter> DialogPrintService::choosePrinter(QWidget* owner, const std::string& title) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    recall(*printer);
     QPrintDialog dialog(printer.get(), owner);
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -36,6 +50,7 @@ std::unique_ptr<QPrinter> DialogPrintService::choosePrinter(QWidget* owner, cons
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
+    remember(*printer);
     return printer;
 }
 
@@ -48,6 +63,7 @@ std::unique_ptr<QPrinter> PrintService::choosePrinterWithRange(QWidget* owner, c
 std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* owner, const std::string& title,
                                                                      int maxPage, PrintRange& range) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    recall(*printer);
     QPrintDialog dialog(printer.get(), owner);
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
@@ -61,6 +77,7 @@ std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* ow
     printer->setFromTo(from, std::clamp(range.to, from, last));
     dialog.setPrintRange(QAbstractPrintDialog::Selection);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
+    remember(*printer);
     switch (dialog.printRange()) {
         case QAbstractPrintDialog::Selection: range.choice = PrintRange::Selection; break;
         case QAbstractPrintDialog::PageRange:

@@ -41,12 +41,21 @@ PrintService& printService();
 void setPrintService(PrintService* service);
 
 // The system's print dialog, without a selection or page-range choice (every printout of the
-// program is laid out whole).
+// program is laid out whole). Each job's dialog opens on the printer or output file the last job
+// chose, for as long as the program runs.
 class DialogPrintService final : public PrintService {
 public:
     std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
     std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title, int maxPage,
                                                      PrintRange& range) override;
+
+    // The last job's choice onto a new printer, and a chosen printer's choice kept for the next.
+    void recall(QPrinter& printer) const;
+    void remember(const QPrinter& printer);
+
+private:
+    std::string outputFile_;   // UTF-8; empty: the last job went to a printer
+    std::string printerName_;  // the printer of the last job that did not print to a file
 };
 
 // Answers each request from a script: a PDF file to print into, or nothing for a cancelled

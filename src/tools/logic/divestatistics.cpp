@@ -83,13 +83,19 @@ std::uint32_t averageDiveTime(const DiveStatistics& stats) {
     return static_cast<std::uint32_t>(stats.totalDiveTime) / static_cast<std::uint32_t>(stats.countedDives);
 }
 
-namespace {
-
-// "STATWIN_STR045" ... "STATWIN_STR069": activities 0..12, dive types 2..9, alarms 0, 3, 4, 5.
-constexpr const char* activityKeys[13] = {
+// The captions skip STATWIN_TEXT035.
+const std::array<const char*, 13> activityCaptionKeys = {
+    "STATWIN_TEXT027", "STATWIN_TEXT028", "STATWIN_TEXT029", "STATWIN_TEXT030", "STATWIN_TEXT031",
+    "STATWIN_TEXT032", "STATWIN_TEXT033", "STATWIN_TEXT034", "STATWIN_TEXT036", "STATWIN_TEXT037",
+    "STATWIN_TEXT038", "STATWIN_TEXT039", "STATWIN_TEXT040"};
+const std::array<const char*, 13> activityNameKeys = {
     "STATWIN_STR045", "STATWIN_STR046", "STATWIN_STR047", "STATWIN_STR048", "STATWIN_STR049",
     "STATWIN_STR050", "STATWIN_STR051", "STATWIN_STR052", "STATWIN_STR053", "STATWIN_STR054",
     "STATWIN_STR055", "STATWIN_STR056", "STATWIN_STR057"};
+
+namespace {
+
+// "STATWIN_STR058" ... "STATWIN_STR069": dive types 2..9, alarms 0, 3, 4, 5.
 constexpr const char* diveTypeKeys[8] = {"STATWIN_STR058", "STATWIN_STR059", "STATWIN_STR060", "STATWIN_STR061",
                                          "STATWIN_STR062", "STATWIN_STR063", "STATWIN_STR064", "STATWIN_STR065"};
 constexpr const char* depthBandKeys[6] = {"STATWIN_STR039", "STATWIN_STR040", "STATWIN_STR041",
@@ -99,7 +105,7 @@ constexpr const char* depthBandKeys[6] = {"STATWIN_STR039", "STATWIN_STR040", "S
 
 void applyStatisticsNames(const common::WUtils& texts, std::array<std::string, 10>& diveTypes,
                           std::array<std::string, 13>& activities, std::array<std::string, 6>& alarms) {
-    for (std::size_t i = 0; i < 13; ++i) activities[i] = texts.GetLangText(activityKeys[i]);
+    for (std::size_t i = 0; i < 13; ++i) activities[i] = texts.GetLangText(activityNameKeys[i]);
     for (std::size_t i = 0; i < 8; ++i) diveTypes[i + 2] = texts.GetLangText(diveTypeKeys[i]);
     alarms[0] = texts.GetLangText("STATWIN_STR066");
     alarms[3] = texts.GetLangText("STATWIN_STR067");
@@ -113,6 +119,7 @@ PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const 
     if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
     const DiveStatistics& s = *page.stats;
     const std::int32_t n = s.countedDives;
+    grid.canvas()->setPen(common::Pen{});
     grid.canvas()->setFont(page.textFont);
     grid.PrintPageFooter();
 

@@ -57,6 +57,11 @@ struct StatisticsNames {
     const std::array<std::string, 6>* alarms = nullptr;
 };
 
+// Language keys by activity bit 0..12 (the bits of the dive page and the filter): the window's
+// captions, and the right-aligned names of the printout.
+extern const std::array<const char*, 13> activityCaptionKeys;
+extern const std::array<const char*, 13> activityNameKeys;
+
 // Fills the name tables from the language texts: activities 0..12, dive types 2..9, alarms 0, 3..5.
 void applyStatisticsNames(const common::WUtils& texts, std::array<std::string, 10>& diveTypes,
                           std::array<std::string, 13>& activities, std::array<std::string, 6>& alarms);

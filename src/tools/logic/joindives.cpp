@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/checkedformat.h"
+#include "common/wutils.h"
 
 namespace tools {
 
@@ -56,9 +57,12 @@ std::int64_t filledStartPressure(const logbook::DiveRecord& earlier, const logbo
     return earlier.startPressure == 0 ? later.startPressure : earlier.startPressure;
 }
 
+// The start to the minute as the dive tree shows it (rounded, not cut).
 bool localStart(std::uint32_t start, std::tm& t) {
     const std::time_t value = start;
-    return localtime_r(&value, &t) != nullptr;
+    if (!localtime_r(&value, &t)) return false;
+    common::WUtils::RoundToMinute(t);
+    return true;
 }
 
 std::string describe(std::string_view format, const std::tm& t, const logbook::DiveRecord& dive) {

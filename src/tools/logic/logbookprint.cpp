@@ -13,9 +13,19 @@ constexpr int multiplicationSign = 215;  // U+00D7, the mark of a new dive or an
 constexpr int listFirstRow = 5;
 constexpr int listLastRow = 59;  // 55 rows a page
 
+// The start to the minute as the dive tree and the dive page show it (rounded, not cut).
 bool localStart(const logbook::DiveRecord& dive, std::tm& out) {
     const std::time_t start = static_cast<std::time_t>(dive.startTime);
-    return localtime_r(&start, &out) != nullptr;
+    if (!localtime_r(&start, &out)) return false;
+    common::WUtils::RoundToMinute(out);
+    return true;
+}
+
+// Every page starts with the thin black pen: whatever the previous page drew last (the wide
+// profile pen) must not thicken this page's rules.
+void startPage(common::PrintGrid& grid, const common::Font& font) {
+    grid.canvas()->setPen(common::Pen{});
+    grid.canvas()->setFont(font);
 }
 
 std::string hoursMinutes(const common::WUtils& texts, std::string_view key, std::uint32_t seconds) {
@@ -25,7 +35,7 @@ std::string hoursMinutes(const common::WUtils& texts, std::string_view key, std:
 
 void beginListPage(common::PrintGrid& grid, const LogbookPrint& job) {
     const common::WUtils& texts = *job.texts;
-    grid.canvas()->setFont(job.textFont);
+    startPage(grid, job.textFont);
     grid.PrintPageFooter();
     grid.PrintText(6, 1, logbookTitle(texts, job.diveCount, job.logbookPath));
     grid.PrintLine(6, 3, 80, 3);
@@ -60,7 +70,8 @@ std::string withValue(const common::WUtils& texts, std::string_view key, const s
 std::string altitudeLine(const common::WUtils& texts, const logbook::DiveRecord& dive, bool knownForm) {
     const std::string classText = texts.GetAltitudeClassText(static_cast<std::uint32_t>(dive.altitudeClass));
     if (knownForm && dive.altitude >= 0) {
-        return common::formatText(texts.GetLangText("MAINFORM_PRT015"), classText, static_cast<long>(dive.altitude));
+        return common::formatText(texts.GetLangText("MAINFORM_PRT015"), static_cast<long>(dive.altitude),
+                                  classText);
     }
     return withValue(texts, "MAINFORM_PRT016", classText) + texts.GetLangText("MAINFORM_PRT017");
 }
@@ -78,6 +89,20 @@ std::string attachmentNames(const logbook::DiveRecord& dive) {
         names += fileNameOf(attachment.path);
     }
     return names;
+}
+
+// A caption that sits on the frame's top rule, as on a group box: the rule is blanked out under
+// it so that the text is not struck through.
+void printFrameCaption(common::PrintGrid& grid, int column, int line, const std::string& text) {
+    common::Canvas& canvas = *grid.canvas();
+    const common::Colour paper{255, 255, 255};
+    const common::Pen kept = canvas.pen();
+    canvas.setPen({paper, 1});
+    canvas.setBrush(paper);
+    canvas.drawRect(column * grid.GetCellWidth(), line * grid.GetCellHeight(), canvas.textExtent(text).width,
+                    grid.GetCellHeight());
+    canvas.setPen(kept);
+    grid.PrintText(column, line, text);
 }
 
 // Lines and columns shared by both layouts: date, area, site, weather, suit, depth, water
@@ -117,7 +142,7 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     std::string source(1, ' ');
     source += t.GetSourceText(static_cast<std::uint32_t>(dive.source));
     source += ' ';
-    grid.PrintText(10, 2, source);
+    printFrameCaption(grid, 10, 2, source);
 
     grid.PrintText(6, 7, altitudeLine(t, dive, true));
     if (dive.source != 5) {
@@ -265,7 +290,7 @@ PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logboo
     if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
     // The print area is taken once the page is bound, in device units.
     const common::PrintGrid::Rect area = grid.GetPrintArea();
-    grid.canvas()->setFont(job.textFont);
+    startPage(grid, job.textFont);
     grid.PrintPageFooter();
     grid.PrintText(6, 1, logbookTitle(*job.texts, job.diveCount, job.logbookPath));
     grid.PrintLine(6, 3, 80, 3);

@@ -411,6 +411,41 @@ TEST_F(PaperProfile, BlackPensFontsAndPassesInTheirOrder) {
     EXPECT_TRUE(page.ops(Op::Icon).empty()) << "no link icons on paper";
 }
 
+// At 1200 dpi a pen is 12.5 device pixels per screen pixel; the circle grows as much, and the
+// page gets back the pen it had.
+TEST_F(PaperProfile, TheStartOfAscentCircleIsScaledLikeThePens) {
+    logbook::DiveRecord dive = makeDive(40);
+    dive.bottomTime = 600;  // sample 30
+    page.setPenScale(12.5);
+    const common::Pen rules{};
+    page.setPen(rules);
+    print(&dive);
+    const std::vector<Op> circles = page.ops(Op::Ellipse);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].x2, 150);
+    EXPECT_EQ(circles[0].y2, 150);
+    const auto segmentEnd = std::find_if(page.ops().begin(), page.ops().end(), [](const Op& op) {
+        return op.kind == Op::Line && op.pen.width >= 4 && op.x2 != op.x1;
+    });
+    ASSERT_NE(segmentEnd, page.ops().end());
+    EXPECT_EQ(page.pen(), rules) << "the wide profile pen does not stay for the page's rules";
+}
+
+// The plot reaches the right edge of the grid; the last time label ends inside it.
+TEST_F(PaperProfile, TheLastTimeLabelEndsInsideThePage) {
+    for (const int samples : {40, 196, 230}) {
+        const logbook::DiveRecord dive = makeDive(samples);
+        print(&dive);
+        int rightmost = 0;
+        for (const Op& op : page.ops(Op::Text)) {
+            if (op.text.empty() || op.text.back() != '\'') continue;
+            rightmost = std::max(rightmost, op.x1 + page.textExtent(op.text).width);
+        }
+        EXPECT_GT(rightmost, 4600) << samples << " samples: the last label is printed";
+        EXPECT_LE(rightmost, 4800) << samples;
+    }
+}
+
 TEST_F(PaperProfile, ADiveWithoutSamplesPrintsACrossedBox) {
     const logbook::DiveRecord empty;
     print(&empty);

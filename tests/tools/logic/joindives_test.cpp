@@ -426,6 +426,16 @@ TEST_F(Join, SumsBeyond32BitsAreRefusedBeforeAnythingChanges) {
     EXPECT_EQ(e->samples.size(), 90u + 65535u + 60u);
 }
 
+// The question names each start to the minute the dive tree shows: 09:07:40 reads 09:08.
+TEST_F(Join, TheQuestionRoundsTheStartsAsTheTreeDoes) {
+    e->startTime += 40;
+    tools::JoinPair pair{e, l};
+    std::string question;
+    ASSERT_EQ(tools::joinQuestion(pair, "%02d.%02d.%04d %02d:%02d %s/%s + ", "", question),
+              JoinRefusal::None);
+    EXPECT_EQ(question.substr(0, 17), "05.03.2001 09:08 ");
+}
+
 TEST_F(Join, TheQuestionNamesBothDivesAndNoMeansNothingChanges) {
     e->area = "Krk";
     e->site = "Plic";

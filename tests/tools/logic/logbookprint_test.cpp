@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <string>
 
 #include "printtestsupport.h"
 
@@ -46,7 +48,7 @@ protected:
                             {"MAINFORM_PRT004", " dives"},
                             {"MAINFORM_PRT012", "%s %d. %s %d %02d:%02d"},
                             {"MAINFORM_PRT013", "Area:"},
-                            {"MAINFORM_PRT015", "Altitude %s, %ld m"},
+                            {"MAINFORM_PRT015", "Altitude %ld m, %s"},
                             {"MAINFORM_PRT016", "Altitude"},
                             {"MAINFORM_PRT017", " (not given)"},
                             {"MAINFORM_PRT020", "Computer%c"},
@@ -167,7 +169,7 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
     EXPECT_EQ(canvas.textAt(10, 2), " Plug-in ");
     EXPECT_EQ(canvas.textAt(6, 3), "Monday 5. March 2001 09:07");
     EXPECT_EQ(canvas.textAt(6, 4), "Area: Red Sea");
-    EXPECT_EQ(canvas.textAt(6, 7), "Altitude ?GLOBAL_STR061, 0 m");
+    EXPECT_EQ(canvas.textAt(6, 7), "Altitude 0 m, ?GLOBAL_STR061");
     EXPECT_EQ(canvas.textAt(6, 11), "Depth 18.2 m");
     EXPECT_EQ(canvas.textAt(6, 14), "Thermoclines: 12.5 m");
     EXPECT_EQ(canvas.textAt(18, 17), "photo, cave");
@@ -233,6 +235,146 @@ TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
     EXPECT_TRUE(drawn[1].layers.decoProfile);
     EXPECT_FALSE(drawn[1].layers.profile);
     EXPECT_EQ(fonts[0], "8.Courier");
+}
+
+// The profile leaves its wide pen on the canvas; the next page's rules are drawn as thin as the
+// first page's, in the dive pages and in the list.
+TEST_F(LogbookPrint, EveryPageDrawsItsRulesWithThePenOfTheFirst) {
+    job.drawProfile = [](common::PrintGrid& g, const DiveRecord&, const std::vector<common::DepthSegment>&,
+                         const tools::ProfilePrint&, const common::Font&) {
+        g.canvas()->setPen({common::Colour{}, 50});
+    };
+    const DiveRecord d = dive(0);
+    const std::vector<const DiveRecord*> two = {&d, &d};
+    for (tools::PrintOptions layout :
+         {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {
+        RecordCanvas paper;
+        RecordSink pages(paper, grid, job.textFont);
+        ASSERT_EQ(tools::printLogbook(pages, grid, two, layout, job), tools::PrintOutcome::Printed);
+        ASSERT_EQ(paper.page, 2);
+        const common::Pen first = paper.ops.front().pen;
+        int page2Lines = 0;
+        for (const RecordCanvas::Op& op : paper.ops) {
+            if (!op.line || op.page != 2) continue;
+            ++page2Lines;
+            EXPECT_EQ(op.pen, first) << "layout " << layout << " line at " << op.y1;
+        }
+        EXPECT_GT(page2Lines, 5);
+    }
+    // 60 dives make two list pages; the list draws no profile, but starts each page the same way.
+    RecordCanvas list;
+    RecordSink listPages(list, grid, job.textFont);
+    list.setPen({common::Colour{}, 50});
+    std::vector<const DiveRecord*> sixty(60, &d);
+    ASSERT_EQ(tools::printLogbook(listPages, grid, sixty, tools::PRINT_LAYOUT_LIST, job),
+              tools::PrintOutcome::Printed);
+    for (const RecordCanvas::Op& op : list.ops) EXPECT_EQ(op.pen, common::Pen{});
+}
+
+// The list row and the dive page's date show the minute the dive tree shows: rounded, not cut.
+TEST_F(LogbookPrint, StartTimesShowTheTreesMinute) {
+    const struct {
+        std::uint32_t seconds;
+        const char* time;
+    } cases[] = {{29, "09:07"}, {30, "09:08"}, {59, "09:08"}};
+    for (const auto& c : cases) {
+        DiveRecord d = dive(0);
+        d.startTime += c.seconds;
+        RecordCanvas list;
+        RecordSink listSink(list, grid, job.textFont);
+        ASSERT_EQ(tools::printDiveList(listSink, grid, {&d}, job), tools::PrintOutcome::Printed);
+        EXPECT_EQ(list.textAt(23, 5), c.time) << c.seconds;
+        RecordCanvas page;
+        RecordSink pageSink(page, grid, job.textFont);
+        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job),
+                  tools::PrintOutcome::Printed);
+        EXPECT_EQ(page.textAt(6, 3), std::string("Monday 5. March 2001 ") + c.time) << c.seconds;
+    }
+}
+
+// With the shipped texts and wide values, the texts that share a line of a dive page leave a gap
+// between them and end inside the 80 columns (every character one cell here).
+TEST_F(LogbookPrint, DivePageTextsOfALineStayApartInBothLanguages) {
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        common::LangStore store;
+        ASSERT_EQ(common::LangStore::load(std::string(PELAGORDIN_LNG_DIR) + "/" + language, store),
+                  common::LangStore::LoadResult::Loaded);
+        common::WUtils utils;
+        utils.Init(&store);
+        job.texts = &utils;
+        DiveRecord d = dive(0);
+        d.startPressure = 200;
+        d.endPressure = 50;
+        d.pressureUsed = 150;
+        d.surfaceInterval = 5400;
+        d.altitude = 1500;
+        d.altitudeClass = 2;
+        d.computerModel = 244;
+        d.computerSerial = 1234567;
+        d.computerMatch = 1;
+        d.airTemperature = -12.5;
+        d.waterTemperature = 12.5;
+        d.maxDepth = 102.25;
+        d.tankVolume = 15;
+        d.bottomTime = 3000;
+        d.consumption = 25.5;
+        d.thermocline1 = 10.5;
+        d.thermocline2 = 20.5;
+        d.thermocline3 = 30.5;
+        d.weather = 2;
+        d.suit = 6;
+        d.diveType = 1u << 3 | 1u << 4;
+        for (const tools::PrintOptions layout :
+             {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {
+            for (const std::int32_t altitude : {1500, -1}) {
+                d.altitude = altitude;
+                RecordCanvas page;
+                RecordSink pageSink(page, grid, job.textFont);
+                ASSERT_EQ(tools::printDivePage(pageSink, grid, d, layout, job), tools::PrintOutcome::Printed);
+                std::map<int, std::vector<const RecordCanvas::Op*>> lines;
+                for (const RecordCanvas::Op& op : page.ops)
+                    if (!op.line && !op.text.empty()) lines[op.y1].push_back(&op);
+                for (auto& [y, texts] : lines) {
+                    std::sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->x1 < b->x1; });
+                    for (std::size_t i = 0; i < texts.size(); ++i) {
+                        const int end =
+                            texts[i]->x1 + static_cast<int>(platform::utf8Length(texts[i]->text)) * 10;
+                        EXPECT_LE(end, 800) << language << ": " << texts[i]->text;
+                        if (i + 1 < texts.size()) {
+                            EXPECT_LT(end, texts[i + 1]->x1)
+                                << language << ": \"" << texts[i]->text << "\" runs into \""
+                                << texts[i + 1]->text << "\"";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The heads of the list stand between the rules of their columns, in both languages.
+TEST_F(LogbookPrint, ListHeadsFitTheirColumnsInBothLanguages) {
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        common::LangStore store;
+        ASSERT_EQ(common::LangStore::load(std::string(PELAGORDIN_LNG_DIR) + "/" + language, store),
+                  common::LangStore::LoadResult::Loaded);
+        common::WUtils utils;
+        utils.Init(&store);
+        job.texts = &utils;
+        const DiveRecord d = dive(0);
+        RecordCanvas list;
+        RecordSink listSink(list, grid, job.textFont);
+        ASSERT_EQ(tools::printDiveList(listSink, grid, {&d}, job), tools::PrintOutcome::Printed);
+        // A head at column c runs up to the rule of the next column, half a cell before it.
+        const std::pair<int, int> columns[] = {{6, 12},  {14, 23}, {24, 29}, {29, 36},
+                                               {36, 42}, {42, 61}, {61, 80}};
+        for (const auto& [column, next] : columns) {
+            const std::string head = list.textAt(column, 3);
+            EXPECT_FALSE(head.empty()) << language << " " << column;
+            EXPECT_LE(column * 10 + static_cast<int>(platform::utf8Length(head)) * 10, next * 10 - 5)
+                << language << ": " << head;
+        }
+    }
 }
 
 TEST_F(LogbookPrint, SelectionAllAndRange) {

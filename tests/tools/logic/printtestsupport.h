@@ -22,6 +22,7 @@ public:
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         std::string text;
         common::Font font;
+        common::Pen pen;
     };
     std::vector<Op> ops;
     int page = 0;
@@ -38,8 +39,12 @@ public:
     common::Pen pen() const override { return pen_; }
     void setBrush(const common::Colour&) override {}
     void setTextColour(const common::Colour&) override {}
-    void drawText(int x, int y, std::string_view text) override { ops.push_back({false, page, x, y, 0, 0, std::string(text), font_}); }
-    void drawLine(int x1, int y1, int x2, int y2) override { ops.push_back({true, page, x1, y1, x2, y2, {}, font_}); }
+    void drawText(int x, int y, std::string_view text) override {
+        ops.push_back({false, page, x, y, 0, 0, std::string(text), font_, pen_});
+    }
+    void drawLine(int x1, int y1, int x2, int y2) override {
+        ops.push_back({true, page, x1, y1, x2, y2, {}, font_, pen_});
+    }
     void drawRect(int, int, int, int) override {}
     void drawEllipse(int, int, int, int) override {}
     void drawIcon(common::CanvasIcon, int, int, int, int) override {}

@@ -1,0 +1,161 @@
+// lgbdump --print LOGBOOK --layout list|full|datatrak [--dives all|I-J] [--paper a4|letter] OUT.pdf
+//
+// Prints the dives the tree would show (or those from I to J, 0-based in tree order) as the
+// program's logbook print command does with the print options' defaults and the print fonts and
+// language of Pelagordin.INI in the program directory, into a PDF through Qt's PDF printer at its
+// high resolution. The list layout always takes every shown dive. A refused logbook prints
+// refused=<message key> and exits 3; otherwise prints dives=<dives printed> and outcome=printed,
+// nothing or failed.
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/logbookprinting.h"
+#include "app/openlogbook.h"
+#include "app/settingsfile.h"
+#include "common/checkedformat.h"
+#include "common/langstore.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "lgbdump.h"
+#include "logbook/divelist.h"
+#include "platform/cnumber.h"
+#include "platform/programdir.h"
+
+namespace lgbdump {
+namespace {
+
+struct Options {
+    std::string logbook;
+    std::string layout;
+    std::string dives = "all";
+    std::string paper = "a4";
+    std::string out;
+};
+
+bool parse(const Args& args, Options& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--print" && hasValue && o.logbook.empty())
+            o.logbook = args[++i];
+        else if (a == "--layout" && hasValue && o.layout.empty())
+            o.layout = args[++i];
+        else if (a == "--dives" && hasValue)
+            o.dives = args[++i];
+        else if (a == "--paper" && hasValue)
+            o.paper = args[++i];
+        else if (o.out.empty() && a.rfind("--", 0) != 0)
+            o.out = a;
+        else
+            return false;
+    }
+    return !o.logbook.empty() && !o.out.empty() &&
+           (o.layout == "list" || o.layout == "full" || o.layout == "datatrak") &&
+           (o.paper == "a4" || o.paper == "letter");
+}
+
+// "all", or "I-J" with I <= J: the range of tree positions, both ends included.
+bool parseRange(const std::string& text, bool& all, long& from, long& to) {
+    all = text == "all";
+    if (all) return true;
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) return false;
+    const std::string first = text.substr(0, dash);
+    const std::string last = text.substr(dash + 1);
+    for (const std::string* part : {&first, &last}) {
+        if (part->size() > 9 || part->find_first_not_of("0123456789") != std::string::npos) return false;
+    }
+    from = platform::parseAtoi(first);
+    to = platform::parseAtoi(last);
+    return from <= to;
+}
+
+int print(const Args& args) {
+    Options o;
+    bool all = true;
+    long from = 0;
+    long to = 0;
+    if (!parse(args, o) || !parseRange(o.dives, all, from, to)) return usage();
+
+    // The language, the print fonts and the month and weekday names as the program has them.
+    MINFO state;
+    const std::string programDir = platform::programDirectory();
+    const platform::ProfileFile ini = settingsfile::open(programDir);
+    settingsfile::readLanguage(ini, state);
+    settingsfile::readSettings(ini, state, programDir, {}, std::nullopt);
+    common::LangStore texts;
+    (void)common::LangStore::load(
+        common::languageFilePath(programDir, state.language < 0 ? 0 : state.language), texts);
+    common::WUtils utils;
+    utils.Init(&texts);
+    common::NameTables& names = utils.names();
+    for (int i = 0; i < 12; ++i)
+        names.MonthNames[static_cast<std::size_t>(i)] =
+            utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+    for (int i = 0; i < 7; ++i)
+        names.WeekdayNames[static_cast<std::size_t>(i)] =
+            utils.GetLangText(common::formatText("MAINFORM_TEXT%03d", 42 + i));
+
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    logbook::LoadReport report;
+    const logbook::LoadResult loaded = logbook::loadLogbook(o.logbook, header, dives, report);
+    if (loaded != logbook::LoadOk) {
+        const char* key = openlogbook::refusalKey(loaded);
+        std::printf("refused=%s\n", key ? key : "");
+        return 3;
+    }
+    const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
+    tools::PrintOptions options =
+        tools::PRINT_PRESET & ~(tools::PRINT_LAYOUT_FULL | tools::PRINT_LAYOUT_LIST);
+    if (o.layout == "full") options |= tools::PRINT_LAYOUT_FULL;
+    if (o.layout == "list") options |= tools::PRINT_LAYOUT_LIST;
+    // Tree positions count from 0 here; the print dialog's dive numbers from 1.
+    const std::vector<const logbook::DiveRecord*> chosen =
+        tools::divesToPrint(all ? tools::PrintChoice::All : tools::PrintChoice::Range, options, shown, {},
+                            static_cast<int>(from + 1), static_cast<int>(to + 1));
+
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "lgbdump";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(o.paper == "letter" ? QPageSize::Letter : QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setOutputFileName(QString::fromStdString(o.out));
+
+    const std::string logbookPath = o.logbook;
+    tools::LogbookPrint job;
+    job.texts = &utils;
+    job.logbookPath = logbookPath;
+    job.diveCount = static_cast<std::int32_t>(dives.liveCount());
+    job.textFont = {state.textPrintFont, true};
+    job.graphFont = {state.graphPrintFont, true};
+    job.monthNames = &names.MonthNames;
+    job.weekdayNames = &names.WeekdayNames;
+    job.drawProfile = printing::profileDrawing(utils);
+    const tools::PrintOutcome outcome = printing::runOnPrinter(
+        printer, utils, logbookPath, job.textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
+            return tools::printLogbook(sink, grid, chosen, options, job);
+        });
+    std::printf("dives=%zu\noutcome=%s\n", chosen.size(),
+                outcome == tools::PrintOutcome::Printed          ? "printed"
+                : outcome == tools::PrintOutcome::NothingPrinted ? "nothing"
+                                                                 : "failed");
+    return outcome == tools::PrintOutcome::Failed ? 1 : 0;
+}
+
+const VerbRegistration registration(
+    "--print", "--print LOGBOOK --layout list|full|datatrak [--dives all|I-J] [--paper a4|letter] OUT.pdf",
+    print);
+
+}  // namespace
+}  // namespace lgbdump

@@ -1,0 +1,93 @@
+// lgbdump --print: the logbook print command without a window, into a PDF on A4 or Letter paper,
+// in the language of the program directory; a refused logbook says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "testsupport/lgbdumprun.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using testsupport::lgbdump;
+using testsupport::ToolErrors;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int pdfPages(const std::string& path) {
+    const std::string bytes = readAll(path);
+    int pages = 0;
+    for (const char* mark : {"/Type /Page\n", "/Type /Page\r", "/Type /Page "}) {
+        for (std::size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 1))
+            ++pages;
+    }
+    return pages;
+}
+
+int diveCount(const std::string& out) {
+    const std::size_t at = out.find("dives=");
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 6));
+}
+
+class PrintVerb : public testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(home.file("Pelagordin.INI")) << "[MISC]\nLANGUAGE=1\n";
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        std::filesystem::copy_file(
+            std::string(PELAGORDIN_SOURCE_DIR) + "/tests/fuzz/seeds/logbook/aladin-packed.LGB", logbook);
+    }
+    testsupport::ProgramHome home;
+    std::string logbook = home.file("Aladin.LGB");
+};
+
+TEST_F(PrintVerb, EachLayoutPrintsTheShownDivesOnTheChosenPaper) {
+    const std::string full = home.file("full.pdf");
+    const testsupport::ToolRun all =
+        lgbdump("--print " + logbook + " --layout full " + full, ToolErrors::Dropped);
+    ASSERT_EQ(all.status, 0) << all.out;
+    EXPECT_NE(all.out.find("outcome=printed"), std::string::npos) << all.out;
+    const int dives = diveCount(all.out);
+    ASSERT_GT(dives, 1);
+    EXPECT_EQ(pdfPages(full), dives) << "one page a dive";
+    EXPECT_NE(readAll(full).find("595"), std::string::npos) << "A4 is 595 points wide";
+
+    const std::string two = home.file("two.pdf");
+    const testsupport::ToolRun range = lgbdump(
+        "--print " + logbook + " --layout datatrak --dives 0-1 --paper letter " + two, ToolErrors::Dropped);
+    ASSERT_EQ(range.status, 0) << range.out;
+    EXPECT_EQ(diveCount(range.out), 2);
+    EXPECT_EQ(pdfPages(two), 2);
+    EXPECT_NE(readAll(two).find("612"), std::string::npos) << "Letter is 612 points wide";
+
+    const std::string list = home.file("list.pdf");
+    const testsupport::ToolRun listed =
+        lgbdump("--print " + logbook + " --layout list --dives 0-0 " + list, ToolErrors::Dropped);
+    ASSERT_EQ(listed.status, 0) << listed.out;
+    EXPECT_EQ(diveCount(listed.out), dives) << "the list takes every shown dive";
+    EXPECT_EQ(pdfPages(list), 1);
+}
+
+TEST_F(PrintVerb, ARefusedLogbookSaysWhyAndWrongArgumentsShowTheUsage) {
+    testsupport::writeFile(home.file("junk.LGB"), "not a logbook at all");
+    const testsupport::ToolRun refused = lgbdump(
+        "--print " + home.file("junk.LGB") + " --layout full " + home.file("x.pdf"), ToolErrors::Dropped);
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.out.rfind("refused=", 0), 0u) << refused.out;
+    EXPECT_GT(refused.out.size(), std::string("refused=\n").size()) << "a message key";
+    EXPECT_FALSE(std::filesystem::exists(home.file("x.pdf")));
+
+    for (const char* args :
+         {" --layout wide ", " --layout full --dives 3-1 ", " --layout full --paper a5 "}) {
+        EXPECT_EQ(lgbdump("--print " + logbook + args + home.file("y.pdf"), ToolErrors::Dropped).status, 64)
+            << args;
+    }
+}
+
+}  // namespace
