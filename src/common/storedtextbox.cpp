@@ -50,19 +50,30 @@ void showStoredTextNote(QWidget* box, const Texts& texts, const char* noteKey) {
     QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), note, box, QRect(), noteMilliseconds);
 }
 
+StoredFormValidator::StoredFormValidator(QLineEdit* box, const Texts& texts, const char* noteKey,
+                                         std::function<QString(const QString&)> form)
+    : QValidator(box),
+      box_(box),
+      inner_(const_cast<QValidator*>(box->validator())),
+      texts_(texts),
+      noteKey_(noteKey),
+      form_(std::move(form)) {}
+
+QValidator::State StoredFormValidator::validate(QString& input, int& pos) const {
+    const State state = inner_ ? inner_->validate(input, pos) : Acceptable;
+    if (state == Invalid) return state;
+    const QString stored = form_(input);
+    if (stored == input) return state;
+    // The cursor keeps its place among the characters that remain.
+    pos = std::min(static_cast<int>(form_(input.left(pos)).size()), static_cast<int>(stored.size()));
+    input = stored;
+    showStoredTextNote(box_, texts_, noteKey_);
+    return state;
+}
+
 void keepStoredForm(QLineEdit* box, const Texts& texts, const char* noteKey,
                     std::function<QString(const QString&)> form) {
-    // textEdited comes only from the user's edits, after the change, with the cursor where the
-    // edit left it; the cursor keeps its place among the characters that remain.
-    QObject::connect(box, &QLineEdit::textEdited, box,
-                     [box, &texts, noteKey, form = std::move(form)](const QString& text) {
-                         const QString stored = form(text);
-                         if (stored == text) return;
-                         const int cursor = static_cast<int>(form(text.left(box->cursorPosition())).size());
-                         box->setText(stored);
-                         box->setCursorPosition(std::min(cursor, static_cast<int>(stored.size())));
-                         showStoredTextNote(box, texts, noteKey);
-                     });
+    box->setValidator(new StoredFormValidator(box, texts, noteKey, std::move(form)));
 }
 
 void keepLogbookText(QLineEdit* box, const Texts& texts) {

@@ -5,7 +5,9 @@
 // never shows a text the file will not give back.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QValidator>
 #include <functional>
 
 class QLineEdit;
@@ -23,17 +25,38 @@ inline constexpr const char* logbookTextNoteKey = "CODEPAGE_TEXT001";
 QString logbookTextForm(const QString& text);
 
 // Every edit of the user in box is turned into logbookTextForm at once, with the note
-// logbookTextNoteKey (in the one-line box the user's edits only, in the multi-line box every
-// change). texts must outlive the box.
+// logbookTextNoteKey. texts must outlive the box.
 void keepLogbookText(QLineEdit* box, const Texts& texts);
 void keepLogbookText(QPlainTextEdit* box, const Texts& texts);
 
-// The same for a box whose file holds form(text): when an edit of the user gives a text that
-// form changes, the box shows form's result and the note of noteKey.
+// The same for a box whose file holds form(text): when an edit gives a text that form changes,
+// the box shows form's result and the note of noteKey. Call it after the box has its own validator.
 void keepStoredForm(QLineEdit* box, const Texts& texts, const char* noteKey,
                     std::function<QString(const QString&)> form);
 
 // Shows the note of noteKey just below box, where the user is typing.
 void showStoredTextNote(QWidget* box, const Texts& texts, const char* noteKey);
+
+// The validator keepStoredForm gives a one-line box: it asks the box's own validator first (which
+// keeps working, reached through inner()), then turns the text into its stored form. A validator
+// that changes the text makes the box take the changed text before it announces any change, so
+// every listener sees only the stored form.
+class StoredFormValidator final : public QValidator {
+    Q_OBJECT
+public:
+    StoredFormValidator(QLineEdit* box, const Texts& texts, const char* noteKey,
+                        std::function<QString(const QString&)> form);
+
+    State validate(QString& input, int& pos) const override;
+    // The validator the box had before, or null.
+    QValidator* inner() const { return inner_; }
+
+private:
+    QLineEdit* box_;
+    QPointer<QValidator> inner_;
+    const Texts& texts_;
+    const char* noteKey_;
+    std::function<QString(const QString&)> form_;
+};
 
 }  // namespace common

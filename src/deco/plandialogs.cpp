@@ -148,7 +148,6 @@ wiPlanSettings::wiPlanSettings(const common::Texts& texts, QWidget* owner)
     });
     // The plan file keeps the group as one plain character (codes 33 to 126, what it reads back):
     // anything else would reopen as no group, so the box shows no group at once and says why.
-    // Connected after the upper-casing, so that it has the last word.
     common::keepStoredForm(textb_rgroup, texts, "PLAN_TEXT063", [](const QString& text) {
         const bool plain = std::all_of(text.begin(), text.end(),
                                        [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; });
