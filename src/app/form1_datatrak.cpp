@@ -151,6 +151,17 @@ void Form1::ExportDataTrakLog() {
             if (const logbook::DiveRecord* dive = diveOfItem(group->child(j))) shown.push_back(dive);
         }
     }
+    // Texts the file cannot keep as they are would change in silence: the user decides first.
+    const std::vector<std::size_t> changed = exchange::dataTrakTextsChanged(shown);
+    if (!changed.empty()) {
+        const std::string question =
+            common::formatText(text("DATATRAK_TEXT001"), static_cast<int>(changed.size()),
+                               static_cast<int>(changed.front() + 1));
+        if (showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
+                        platform::MessageButtons::YesNo, question) != platform::MessageAnswer::Yes) {
+            return;
+        }
+    }
     const std::string progressText = text("MAINFORM_STR207");
     const std::vector<std::uint8_t> bytes =
         exchange::exportDataTrak(shown, state_.computer.serial, [&](int percent) {

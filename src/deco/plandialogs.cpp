@@ -17,23 +17,13 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
+#include "common/storedtextbox.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
 
 namespace {
 
 std::string plain(const QLineEdit* edit) { return edit->text().toStdString(); }
-
-// The leading number of a text, as the C run-time reads it; 0 when there is none.
-double leadingDouble(const std::string& text) {
-    bool ok = false;
-    std::size_t end = 0;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                 (end == 0 && (text[end] == '-' || text[end] == '+'))))
-        ++end;
-    const double v = QString::fromStdString(text.substr(0, end)).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
 
 QLineEdit* digitsOnly(QLineEdit* e, int limit) {
     e->setMaxLength(limit);
@@ -84,7 +74,8 @@ wiDivePlanStop::wiDivePlanStop(const common::Texts& texts, QWidget* owner)
     connect(updown_delka_down, &QToolButton::clicked, this, [this] { StepLength(-1); });
 }
 
-int wiDivePlanStop::Create(double depth) {
+int wiDivePlanStop::Create(double depth, std::int32_t startTime) {
+    startTime_ = startTime;
     setWindowTitle(langText("PLAN_STOP003"));
     label_hloubka->setText(langText("PLAN_STOP001"));
     label_delka->setText(langText("PLAN_STOP002"));
@@ -117,9 +108,24 @@ void wiDivePlanStop::StepLength(int delta) {
 }
 
 void wiDivePlanStop::OnOk() {
-    stopDepth = leadingDouble(plain(textb_hloubka));
-    const std::int64_t minutes = platform::parseAtoi(plain(textb_delka));
-    stopLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, 86400));
+    const double depth = platform::parseAtof(plain(textb_hloubka));
+    const std::int64_t length = static_cast<std::int64_t>(platform::parseAtoi(plain(textb_delka))) * 60;
+    // A stop beyond what a plan file gives back would be saved and then lost when the plan is
+    // opened again: it is refused here, and the dialog stays open for another value.
+    if (length > deco::PlanLimits::maxPointTime - static_cast<std::int64_t>(startTime_) ||
+        depth > deco::PlanLimits::maxPointDepth) {
+        platform::MessageRequest m;
+        m.titleKey = "MSG_HEAD001";
+        m.textKey = "PLAN_TEXT062";
+        m.title = langString(m.titleKey);
+        m.text = common::formatText(langString(m.textKey), deco::PlanLimits::maxPointTime / 3600,
+                                    deco::PlanLimits::maxPointDepth);
+        m.icon = platform::MessageIcon::Stop;
+        platform::dialogs().message(m);
+        return;
+    }
+    stopDepth = depth;
+    stopLength = static_cast<std::int32_t>(std::max<std::int64_t>(length, 0));
     done(1);
 }
 
@@ -139,6 +145,13 @@ wiPlanSettings::wiPlanSettings(const common::Texts& texts, QWidget* owner)
     textb_rgroup->setMaxLength(1);
     connect(textb_rgroup, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t != t.toUpper()) textb_rgroup->setText(t.toUpper());
+    });
+    // The plan file keeps the group as one plain character (codes 33 to 126, what it reads back):
+    // anything else would reopen as no group, so the box shows no group at once and says why.
+    common::keepStoredForm(textb_rgroup, texts, "PLAN_TEXT063", [](const QString& text) {
+        const bool plain = std::all_of(text.begin(), text.end(),
+                                       [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; });
+        return plain ? text : QString();
     });
     textb_pausetime = digitsEdit("textb_pausetime", 10);
     const std::pair<const char*, QLineEdit*> rows[] = {
@@ -187,8 +200,8 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
 void wiPlanSettings::OnOk() {
     if (settings_) {
         deco::PlanSettings s = *settings_;
-        s.surfaceConsumption = leadingDouble(plain(textb_consumption));
-        s.consumptionMargin = leadingDouble(plain(textb_consumptioncoeficient));
+        s.surfaceConsumption = platform::parseAtof(plain(textb_consumption));
+        s.consumptionMargin = platform::parseAtof(plain(textb_consumptioncoeficient));
         s.tankVolume = platform::parseAtoi(plain(textb_tanksize));
         s.startPressure = platform::parseAtoi(plain(textb_pressure));
         s.endPressure = platform::parseAtoi(plain(textb_endpressure));

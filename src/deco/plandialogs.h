@@ -22,8 +22,10 @@ class wiDivePlanStop : public common::TemplateDialog {
     Q_OBJECT
 public:
     wiDivePlanStop(const common::Texts& texts, QWidget* owner);
-    // Shows the dialog for a stop at depth m; 1 after OK, 0 after cancel.
-    int Create(double depth);
+    // Shows the dialog for a stop at depth m starting startTime s into the plan; 1 after OK, 0
+    // after cancel. OK takes only a stop the plan can keep and its file can give back: ending at
+    // the latest PlanLimits::maxPointTime into the plan, at most PlanLimits::maxPointDepth deep.
+    int Create(double depth, std::int32_t startTime = 0);
     double GetDepth() const { return stopDepth; }
     std::int32_t GetLength() const { return stopLength; }
     // The arrows: +1 up, anything else down.
@@ -47,6 +49,7 @@ private:
 
     double stopDepth = 0.0;        // m
     std::int32_t stopLength = 300;  // s
+    std::int32_t startTime_ = 0;    // s into the plan, where the stop begins
 };
 
 // The plan's settings, written straight back into the settings it was given on OK.

@@ -364,7 +364,7 @@ void TabForm7::OnLeftButtonDown(bool shift) {
     if (plan_.HitWaypoint(cursorTime_, cursorDepth_)) {
         plan_.DeleteWaypoint(tables, texts_, cursorTime_, cursorDepth_);
     } else if (shift) {
-        if (stopDialog_->Create(cursorDepth_) != 1) return;
+        if (stopDialog_->Create(cursorDepth_, cursorTime_) != 1) return;
         const double depth = stopDialog_->GetDepth();
         plan_.InsertWaypoint(tables, texts_, cursorTime_, depth);
         plan_.InsertWaypoint(tables, texts_, cursorTime_ + stopDialog_->GetLength(), depth);
@@ -434,7 +434,18 @@ void TabForm7::OpenPlan() {
 void TabForm7::SavePlan() {
     const std::string path = planFileName(true);
     if (path.empty()) return;
-    if (deco::writePlanFile(path, plan_, trashDir_)) return;
+    // The old plan goes to the trash first; when it cannot, the user decides before it is lost.
+    if (!deco::trashOldPlan(path, trashDir_)) {
+        platform::MessageRequest ask;
+        ask.titleKey = "MSG_HEAD004";
+        ask.textKey = "PLAN_TEXT061";
+        ask.title = langText(ask.titleKey);
+        ask.text = common::formatText(langText(ask.textKey), path, trashDir_);
+        ask.icon = platform::MessageIcon::Exclamation;
+        ask.buttons = platform::MessageButtons::YesNo;
+        if (platform::dialogs().message(ask) != platform::MessageAnswer::Yes) return;
+    }
+    if (deco::writePlanFile(path, plan_, "")) return;
     platform::MessageRequest m;
     m.titleKey = "MSG_HEAD001";
     m.textKey = "PLAN_TEXT046";

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "common/storedtextbox.h"
 #include "pages/logic/divedetailsmultiline.h"
 
 namespace pages {
@@ -39,7 +40,9 @@ QValidator::State TypingLimit::validate(QString& input, int&) const {
 }
 
 void TypingLimit::setText(QLineEdit* edit, const QString& text) {
-    auto* limit = qobject_cast<TypingLimit*>(const_cast<QValidator*>(edit->validator()));
+    auto* validator = const_cast<QValidator*>(edit->validator());
+    if (auto* stored = qobject_cast<common::StoredFormValidator*>(validator)) validator = stored->inner();
+    auto* limit = qobject_cast<TypingLimit*>(validator);
     if (limit) limit->acceptAll_ = true;
     edit->setText(text);
     if (limit) limit->acceptAll_ = false;

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "common/storedtextbox.h"
 #include "common/wutils.h"
 #include "pages/divedetailsinput.h"
 #include "pages/logic/divedetails.h"
@@ -121,6 +122,7 @@ void TabForm1::createControls() {
         member->setCompleter(nullptr);
         member->setMaxVisibleItems(std::max(1, (rect.height() - comboHeight) / listItemHeight));
         new pages::TypingLimit(member->lineEdit(), 255, false);
+        common::keepLogbookText(member->lineEdit(), utils_);
         member->installEventFilter(this);
     };
     auto pickList = [&](QComboBox*& member, const char* name, const QRect& rect, const char* const* items) {
@@ -284,10 +286,12 @@ void TabForm1::createControls() {
     textb_actdesc = new pages::DetailsTextBox(this);
     place(textb_actdesc, "textb_actdesc", du(50, 270, 375, 46));
     textb_actdesc->setTypingLimit(2048);
+    common::keepLogbookText(textb_actdesc, utils_);
     label(label_35, "label_35", du(5, 325, 71, 8), "Komentář k ponoru (&c)", L, true, "DIVE_TEXT056");
     textb_comment = new pages::DetailsTextBox(this);
     place(textb_comment, "textb_comment", du(5, 335, 426, 55));
     textb_comment->setTypingLimit(2048);
+    common::keepLogbookText(textb_comment, utils_);
     label(label_37, "label_37", du(5, 4, 33, 8), "Zahájen", R, false, "DIVE_TEXT001");
     value(label_timedive, "label_timedive", du(41, 1, 234, 13), "00. Červenec 2001 v 00:00 hodin - Neděle.",
           "12.MS Sans Serif.Bold.CharSet=238", L, true);

@@ -23,6 +23,7 @@
 #include <QValidator>
 
 #include "common/requestcodes.h"
+#include "common/storedtextbox.h"
 #include "pages/dcomment.h"
 #include "pages/formfastview.h"
 #include "pages/graphframe.h"
@@ -194,6 +195,7 @@ void TabForm2::createControls() {
     textb_komentar = named(new QLineEdit(this), "textb_komentar");
     textb_komentar->setGeometry(du(11, 374, 200, 13));
     textb_komentar->setValidator(new NoteLimit(textb_komentar, noteLimit));
+    common::keepLogbookText(textb_komentar, utils_);
     checkbox_enddive =
         named(new QCheckBox(QStringLiteral("&Zahájení výstupu (čas bude zaokrouhlen na celé minuty)"), this),
               "checkbox_enddive");

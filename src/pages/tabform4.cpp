@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include "common/bitmapimage.h"
+#include "common/checkedformat.h"
 #include "common/filekinds.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -34,6 +35,7 @@
 #include "pages/form_slideshow.h"
 #include "pages/logic/attachments.h"
 #include "pages/paintercanvas.h"
+#include "platform/codepage.h"
 #include "platform/dialogservice.h"
 #include "platform/filepath.h"
 #include "platform/programdir.h"
@@ -352,10 +354,27 @@ void TabForm4::AddFiles() {
     if (chosen) {
         for (const std::string& path : *chosen) {
             lastFolder = platform::folderOf(path);
+            // The logbook keeps the path in code page 1250: a path it cannot hold would come
+            // back with '?' in it, a link to nothing, so such a file is refused now.
+            if (!platform::fitsCp1250(path)) {
+                RefuseAttachment(path);
+                continue;
+            }
             if (dive && !pages::IsAttached(*dive, path)) AttachFile(path);
         }
     }
     UpdateToolbar();
+}
+
+void TabForm4::RefuseAttachment(const std::string& path) {
+    platform::MessageRequest message;
+    message.titleKey = "MSG_HEAD001";
+    message.textKey = "FILES_TEXT021";
+    message.title = utils_.GetLangText(message.titleKey);
+    message.text =
+        common::formatText(utils_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
+    message.icon = platform::MessageIcon::Stop;
+    platform::dialogs().message(message);
 }
 
 int TabForm4::RemoveAttachmentAt(int position) {

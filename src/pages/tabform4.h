@@ -55,6 +55,8 @@ public:
     // gone from the dive, 0 after the removal.
     int RemoveAttachmentAt(int position);
     void AddFiles();
+    // Tells the user that the file at path is not attached: the logbook cannot hold its path.
+    void RefuseAttachment(const std::string& path);
     void RemoveSelected();
     void ToggleIconSize();
     void UpdateToolbar();

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -37,6 +38,24 @@ int parseAtoi(std::string_view text) {
     }
     if (negative) return magnitude >= limit ? INT_MIN : static_cast<int>(-magnitude);
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+double parseAtof(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isAtoiBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Only a digit or a point may start the number: no second sign, and no "inf" or "nan", which
+    // from_chars would take.
+    if (i >= text.size() || !(isDigit(text[i]) || text[i] == '.')) return 0.0;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    // Out of range either way (too large, or too small to tell from 0) reads as 0.
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
 }
 
 std::string formatInt(std::int64_t value) {

@@ -126,4 +126,25 @@ std::string utf8ToCp1250(std::string_view text) {
     return out;
 }
 
+bool fitsCp1250(std::string_view text) {
+    if (isAscii(text)) return true;
+    const Tables& t = tables();
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t length = decodeUtf8(text, i, cp);
+        if (length == 0 || cp >= t.byteOf.size() || t.byteOf[cp] == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string cp1250Stored(std::string_view text) {
+    if (fitsCp1250(text)) return std::string(text);
+    return cp1250ToUtf8(utf8ToCp1250(text));
+}
+
 }  // namespace platform

@@ -15,4 +15,13 @@ std::string cp1250ToUtf8(std::string_view bytes);
 // UTF-8, is written as '?'.
 std::string utf8ToCp1250(std::string_view text);
 
+// Whether text is stored in code page 1250 as it is: every character is one of the code page and
+// the UTF-8 is well formed. Where a text is typed, attached or exported into a file of the code
+// page, this decides whether the user must be told.
+bool fitsCp1250(std::string_view text);
+
+// What text reads back as once stored in code page 1250: the text itself when it fits, otherwise
+// with a '?' in place of every character the code page lacks (and of every malformed byte).
+std::string cp1250Stored(std::string_view text);
+
 }  // namespace platform

@@ -31,6 +31,21 @@ bool writeNew(const std::string& path, const std::string& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes path and every folder above it that is missing: the trash's own folders private to the
+// user (0700, as the trash specification asks), the ones above it (~/.local/share on a fresh
+// account) as the user's umask gives them.
+bool makeFolders(const std::string& path, mode_t mode) {
+    if (path.empty() || isFolder(path)) return !path.empty();
+    const std::size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), 0777)) return false;
+    return ::mkdir(path.c_str(), mode) == 0 || isFolder(path);
+}
+
 std::string absolutePath(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
     char buffer[4096];
@@ -71,9 +86,7 @@ bool copyToTrash(const std::string& path, const std::string& trashDir) {
     if (!readAll(path, bytes)) return false;
     const std::string files = trashDir + "/files";
     const std::string info = trashDir + "/info";
-    ::mkdir(trashDir.c_str(), 0700);
-    ::mkdir(files.c_str(), 0700);
-    ::mkdir(info.c_str(), 0700);
+    if (!makeFolders(trashDir, 0700) || !makeFolders(files, 0700) || !makeFolders(info, 0700)) return false;
 
     const std::string full = absolutePath(path);
     const std::size_t slash = full.find_last_of('/');

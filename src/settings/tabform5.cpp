@@ -19,13 +19,14 @@
 
 #include "common/programstate.h"
 #include "common/requestcodes.h"
+#include "common/storedtextbox.h"
 #include "common/wutils.h"
 #include "platform/comport.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "settings/logic/memoryload.h"
 #include "settings/logic/settingsvalues.h"
 #include "settings/updown.h"
-#include "platform/qt/dialogunits.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ void TabForm5::createControls() {
     combo_suit->setCurrentIndex(-1);
     label_partnerhotkey = place(new QLabel(groupb_2), "label_partnerhotkey", du(6, 63, 84, 10));
     textb_partner = place(new QLineEdit(groupb_2), "textb_partner", du(92, 61, 102, 12));
+    common::keepLogbookText(textb_partner, utils_);  // the logbook keeps the preset buddies
 
     showTrayIcon();
 }

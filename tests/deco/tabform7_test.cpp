@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -150,6 +152,52 @@ TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
     EXPECT_EQ(page->stopDialog()->GetLength(), 240);
 }
 
+// A stop the plan file could not give back (ending past 24 hours, or deeper than 1000 m) is refused
+// at the dialog with a message, and the dialog stays open; the longest stop that fits is saved and
+// opened again unchanged.
+TEST_F(PlannerPage, AStopBeyondWhatAPlanFileKeepsIsRefusedAndTheLongestOneReopensUnchanged) {
+    testsupport::ModalScript script;
+    click(at(60, 12.0));
+    page->OnMouseMove(at(600, 8.0));
+    const std::int32_t start = page->cursorTime();
+    const int longest = (deco::PlanLimits::maxPointTime - start) / 60;  // minutes
+    const auto fill = [](QDialog& d, const QString& depth, int minutes) {
+        d.findChild<QLineEdit*>(QStringLiteral("textb_hloubka"))->setText(depth);
+        d.findChild<QLineEdit*>(QStringLiteral("textb_delka"))->setText(QString::number(minutes));
+        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+    };
+    {
+        bool stayedOpen = false;
+        script.expect("wiDivePlanStop", [&](QDialog& d) {
+            dialogs.expectMessage("PLAN_TEXT062");
+            fill(d, QStringLiteral("6"), longest + 1);
+            dialogs.expectMessage("PLAN_TEXT062");
+            fill(d, QStringLiteral("1000.5"), 5);
+            stayedOpen = d.isVisible();
+            d.findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click();
+        });
+        page->OnLeftButtonDown(true);
+        EXPECT_TRUE(stayedOpen);
+    }
+    EXPECT_EQ(users().size(), 2u) << "nothing placed";
+    {
+        script.expect("wiDivePlanStop", [&](QDialog& d) { fill(d, QStringLiteral("6"), longest); });
+        page->OnLeftButtonDown(true);
+    }
+    const auto placed = users();
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_LE(placed.back().first, deco::PlanLimits::maxPointTime);
+    EXPECT_GT(placed.back().first, deco::PlanLimits::maxPointTime - 60);
+
+    state.planDir = home.path().string();
+    dialogs.answerFile(home.file("long.DPF"));
+    page->SavePlan();
+    page->NewPlan();
+    dialogs.answerFile(home.file("long.DPF"));
+    page->OpenPlan();
+    EXPECT_EQ(users(), placed);
+}
+
 TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
     common::WUtils utils;
     wiDivePlanStop d(utils, nullptr);
@@ -201,6 +249,37 @@ TEST_F(PlannerPage, SettingsDialogAppliesClampedValues) {
     EXPECT_EQ(page->plan().head().surfaceInterval, 5400);
 }
 
+// The plan file keeps the group as one plain character: a letter with an accent typed into the
+// group box shows at once as no group, with a note, instead of vanishing when the plan is reopened.
+TEST_F(PlannerPage, AGroupThePlanFileCannotKeepShowsAsNoGroupWithANote) {
+    testsupport::ModalScript script;
+    QString shownAfterTyping;
+    QString note;
+    script.expect("wiPlanSettings", [&](QDialog& d) {
+        auto* group = d.findChild<QLineEdit*>(QStringLiteral("textb_rgroup"));
+        group->clear();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ž"));
+        QApplication::sendEvent(group, &press);
+        shownAfterTyping = group->text();
+        note = QToolTip::isVisible() ? QToolTip::text() : QString();
+        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+    });
+    page->OnToolbarCommand(104, 2);
+    QToolTip::hideText();
+    EXPECT_EQ(shownAfterTyping, QString());
+    EXPECT_EQ(note.toStdString(), lang("PLAN_TEXT063"));
+    EXPECT_EQ(page->plan().head().startGroup, ' ');
+
+    state.planDir = home.path().string();
+    click(at(60, 12.0));
+    dialogs.answerFile(home.file("group.DPF"));
+    page->SavePlan();
+    page->NewPlan();
+    dialogs.answerFile(home.file("group.DPF"));
+    page->OpenPlan();
+    EXPECT_EQ(page->plan().head().startGroup, ' ') << "the plan reopens as it was shown";
+}
+
 TEST_F(PlannerPage, DecoListShowsTheSummary) {
     testsupport::ModalScript script;
     click(at(20, 12.0));
@@ -241,6 +320,37 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
     dialogs.answerFile(home.file("no such folder/x.DPF"));
     dialogs.expectMessage("PLAN_TEXT046");
     page->OnToolbarCommand(102, 2);
+}
+
+// Overwriting a plan puts the old one in the trash, making the trash's folders on a fresh account;
+// when the copy cannot be made, the user is asked before the old plan is lost.
+TEST_F(PlannerPage, AnOverwrittenPlanGoesToTheTrashOrTheUserIsAskedFirst) {
+    click(at(60, 12.0));
+    const std::string plan = home.file("old.DPF");
+    testsupport::writeFile(plan, "old plan\n");
+    const std::string trash = home.file("fresh/.local/share/Trash");  // no folder of it exists yet
+    page->SetTrashDir(trash);
+    dialogs.answerFile(plan);
+    page->SavePlan();
+    EXPECT_EQ(testsupport::readFile(trash + "/files/old.DPF"), "old plan\n");
+    EXPECT_NE(testsupport::readFile(plan).find("CONTROL=11259885"), std::string::npos);
+
+    // A trash that cannot be made (a file stands where a folder should be).
+    testsupport::writeFile(plan, "old plan\n");
+    testsupport::writeFile(home.file("blocked"), "");
+    page->SetTrashDir(home.file("blocked/Trash"));
+    dialogs.answerFile(plan);
+    dialogs.expectMessage("PLAN_TEXT061", platform::MessageAnswer::No);
+    page->SavePlan();
+    EXPECT_EQ(testsupport::readFile(plan), "old plan\n") << "kept when the user says no";
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().text.find(plan), std::string::npos) << "the message names the plan";
+
+    dialogs.answerFile(plan);
+    dialogs.expectMessage("PLAN_TEXT061", platform::MessageAnswer::Yes);
+    page->SavePlan();
+    EXPECT_NE(testsupport::readFile(plan).find("CONTROL=11259885"), std::string::npos)
+        << "overwritten on yes";
 }
 
 TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {

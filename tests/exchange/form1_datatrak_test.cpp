@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "app/divetreetext.h"
 #include "app/form1.h"
@@ -159,6 +160,33 @@ TEST_F(DataTrakCommands, ExportRefusesAReadOnlyOrEmptyTreeAndReportsAFailedWrite
     dialogs.answerFile(home.file("no-such-folder/out.LOG"));
     dialogs.expectMessage("MAINFORM_STR206");
     run(REQUEST_EXPORT_LOG);
+}
+
+// A text the DataTrak file cannot keep as it is (a character it lacks, or longer than 255
+// characters) is not changed in silence: the export asks first, names how many dives and the first,
+// and writes nothing when the user says no.
+TEST_F(DataTrakCommands, ExportAsksBeforeItChangesATextAndWritesNothingOnNo) {
+    addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
+    addDive(diveAt(1457256600, "Norge", "Ø"));  // from a session before the boxes kept to the code page
+    auto longComment = diveAt(1486000000, "Česko", "Lom Borek");
+    longComment->comment = std::string(300, 'x');
+    addDive(std::move(longComment));
+    form->RebuildDiveTree();
+
+    const std::string out = home.file("changed");
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    dialogs.expectMessage("DATATRAK_TEXT001", platform::MessageAnswer::No);
+    run(REQUEST_EXPORT_LOG);
+    EXPECT_FALSE(std::filesystem::exists(out + ".LOG"));
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().text.rfind("2 ", 0), 0u) << dialogs.messages().back().text;
+
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    dialogs.expectMessage("DATATRAK_TEXT001", platform::MessageAnswer::Yes);
+    run(REQUEST_EXPORT_LOG);
+    EXPECT_TRUE(std::filesystem::exists(out + ".LOG"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // lgbdump: shows a logbook file as "name=value" lines through the program's own reader, and saves
 // it again through the program's own writer. Golden-file tests compare its output.
 //
-//   lgbdump FILE
+//   lgbdump FILE              (a file read only in part adds complete=0 and read=<dives read>)
 //   lgbdump --resave OUT [--pack|--plain] FILE
 //
 // Every other command lives in a file of its own (lgbdump_*.cpp) and registers its flag; the
@@ -31,6 +31,9 @@ std::vector<Verb>& verbs() {
 
 void dump(const logbook::LoadReport& report, logbook::LogbookHeader& header, logbook::DiveList& dives) {
     std::printf("format=%d\ncompressed=%d\n", report.format, report.compressed ? 1 : 0);
+    // A logbook read only in part says so, with the number of dives that were read; a whole one
+    // prints neither line.
+    if (!report.complete) std::printf("complete=0\nread=%d\n", report.loaded);
     Dumper head("header.");
     visitHeader(head, header, logbook::logbookFormat);
     Dumper filter("filter.");

@@ -48,7 +48,7 @@ std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader&
 
 // Converts the image of a 2054-byte receive buffer into a new logbook or the one at into,
 // answering the other-dive-computer question with answer, prints the import report and saves
-// the logbook to out (lgbdump_arw.cpp); the exit status.
+// the logbook to out (lgbdump_arw.cpp); the exit status (3 with refused=<key> for a damaged image).
 int importImage(const std::uint8_t* buffer, int source, const std::string& into, int answer, const std::string& out);
 
 class Dumper {

@@ -3,7 +3,8 @@
 // Converts a saved dive-computer image as the program's "load from an ARW file" command does, into
 // an empty logbook or into LOGBOOK, answering the other-dive-computer question (when it is asked)
 // with N (0 new computer, 1 old, 2 borrowed, 4 abandon; 0 by default). It prints the import report
-// and saves the resulting logbook to OUT.
+// and saves the resulting logbook to OUT. An image the program refuses prints refused=<the key of
+// the message the program shows> and exits 3.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@
 #include "platform/cnumber.h"
 
 namespace lgbdump {
+namespace {
+
+int refused(const char* key) {
+    std::printf("refused=%s\n", key);
+    return 3;
+}
+
+}  // namespace
 
 // Converts the image of a receive buffer into the logbook (a new one, or the one at into), prints
 // the import report and saves the result to out; the exit status.
@@ -45,10 +54,7 @@ int importImage(const std::uint8_t* buffer, int source, const std::string& into,
     const exchange::AladinImportResult result = exchange::importAladinImage(
         exchange::AladinImage(buffer + aladin::imageOffset, aladin::convertedSize), source, dives,
         header.computer, presets, hooks, outcome);
-    if (result == exchange::AladinImportResult::Damaged) {
-        std::fprintf(stderr, "2 the image is damaged\n");
-        return 1;
-    }
+    if (result == exchange::AladinImportResult::Damaged) return refused("MAINFORM_STR199");
 
     const exchange::ImportReport& r = outcome.report;
     std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
@@ -77,14 +83,9 @@ int importArw(const std::vector<std::string>& args) {
 
     exchange::RxBuffer buffer;
     const exchange::ArwReadResult read = exchange::readArwFile(image, buffer);
-    if (read == exchange::ARW_CANNOT_OPEN) {
-        std::fprintf(stderr, "1 the image cannot be opened\n");
-        return 1;
-    }
-    if (read == exchange::ARW_DAMAGED) {
-        std::fprintf(stderr, "2 the image is damaged\n");
-        return 1;
-    }
+    // The keys of the program's own messages for the two refusals.
+    if (read == exchange::ARW_CANNOT_OPEN) return refused("MAINFORM_STR198");
+    if (read == exchange::ARW_DAMAGED) return refused("MAINFORM_STR199");
 
     return importImage(buffer.data(), logbook::SourceRawImage, into, answer, out);
 }

@@ -71,6 +71,29 @@ TEST(Lgbdump, ResaveKeepsEveryValueAndSwitchesPacking) {
     EXPECT_NE(lgbdump(plain).out.find("compressed=0"), std::string::npos);
 }
 
+TEST(Lgbdump, ALogbookReadOnlyInPartSaysSoWithTheDivesRead) {
+    testsupport::TempDir dir;
+    lgbtest::Builder b;
+    lgbtest::header(b, 5, 3, 1000010000);  // three dives counted, two in the file
+    lgbtest::dive(b, 5, {});
+    lgbtest::Dive second;
+    second.start = 1000010000;
+    lgbtest::dive(b, 5, second);
+    const std::string path = dir.file("part.LGB");
+    testsupport::writeFile(path, b.file(5, true));
+    const ToolRun run = lgbdump(path);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto printed = lines(run.out);
+    ASSERT_GE(printed.size(), 4u);
+    EXPECT_EQ(printed[2], "complete=0");
+    EXPECT_EQ(printed[3], "read=2");
+
+    const std::string whole = dir.file("whole.LGB");
+    testsupport::writeFile(whole, formatFiveLogbook());
+    EXPECT_EQ(lgbdump(whole).out.find("complete="), std::string::npos)
+        << "a whole logbook prints no such line";
+}
+
 TEST(Lgbdump, RefusedFilesExitWithTheLoadResult) {
     testsupport::TempDir dir;
     const std::string notLogbook = dir.file("text.LGB");

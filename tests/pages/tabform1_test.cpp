@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "exchange/logic/arwfile.h"
 #include "logbook/divecompare.h"
 #include "pages/divedetailsinput.h"
+#include "platform/codepage.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
@@ -151,6 +153,31 @@ TEST_F(DetailsPage, TheSourceGroupIsTitledInTheLanguageBeforeADiveIsShown) {
     useLanguage("Czech.LNG");
     page->SetTexts();
     EXPECT_EQ(page->groupb_inputtype->title(), qs("Informace z počítače"));
+}
+
+// The logbook keeps its texts in code page 1250: a character it lacks shows as the '?' it will hold
+// as soon as it is typed, with a note at the box, so the dive holds what the page shows and reads
+// back from the file the same.
+TEST_F(DetailsPage, TextsShowWhatTheLogbookKeepsAsTheyAreTyped) {
+    DiveRecord d;
+    show(d);
+    type(page->combo_location, qs("Norge ø"));
+    EXPECT_EQ(page->combo_location->currentText(), qs("Norge ?"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), utils.GetLangText("CODEPAGE_TEXT001"));
+    type(page->combo_place, qs("España"));
+    type(page->combo_partner, qs("日本"));
+    type(page->textb_comment, qs("Žluťoučký kůň ø"));
+    EXPECT_EQ(page->textb_comment->toPlainText(), qs("Žluťoučký kůň ?"));
+    page->SaveDive();
+    EXPECT_EQ(d.area, "Norge ?");
+    EXPECT_EQ(d.site, "Espa?a");
+    EXPECT_EQ(d.buddies, "??");
+    EXPECT_EQ(d.comment, "Žluťoučký kůň ?");
+    for (const std::string* text : {&d.area, &d.site, &d.buddies, &d.comment})
+        EXPECT_EQ(platform::cp1250ToUtf8(platform::utf8ToCp1250(*text)), *text)
+            << "reads back as shown: " << *text;
+    QToolTip::hideText();
 }
 
 TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {

@@ -356,6 +356,12 @@ TEST_F(GraphPage, NotesAreEditedInTheSampleAndMarkTheLogbookOnlyOnAChange) {
     page->textb_komentar->end(false);
     page->textb_komentar->backspace();
     EXPECT_EQ(dive.samples[2].note, std::string(89, 'y')) << "a long note can still be shortened";
+
+    // A character the logbook cannot hold shows at once as the '?' it will keep.
+    page->textb_komentar->selectAll();
+    page->textb_komentar->insert(QString::fromUtf8("Reef ø"));
+    EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Reef ?"));
+    EXPECT_EQ(dive.samples[2].note, "Reef ?");
 }
 
 TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {

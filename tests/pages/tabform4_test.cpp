@@ -191,6 +191,33 @@ TEST_F(FilesPage, AttachingCountsIdsSkipsKnownPathsAndAsksForTheTreeIcon) {
     EXPECT_EQ(dive.attachments.back().id, 3) << "an id is never given twice";
 }
 
+// The logbook keeps attachment paths in code page 1250: a file whose path it cannot hold is refused
+// when it is attached, named in the message with what its path would become, and nothing of it is
+// stored; a path the code page holds attaches as ever.
+TEST_F(FilesPage, AFileWhosePathTheLogbookCannotHoldIsRefusedWhenAttached) {
+    DiveRecord dive;
+    page->ShowDive(&dive);
+    const std::string foreign = home.file("ж日本 dive.jpg");
+    testsupport::writeFile(foreign, "not a picture");
+    dialogs.answerFile(foreign);
+    dialogs.expectMessage("FILES_TEXT021");
+    page->AddFiles();
+    EXPECT_TRUE(dive.attachments.empty());
+    EXPECT_EQ(page->lv_1->count(), 0);
+    EXPECT_FALSE(state.logbookModified);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find(foreign), std::string::npos) << dialogs.messages()[0].text;
+    EXPECT_NE(dialogs.messages()[0].text.find("??? dive.jpg"), std::string::npos)
+        << dialogs.messages()[0].text;
+
+    const std::string czech = home.file("Žluťoučký kůň.jpg");
+    testsupport::writeFile(czech, "not a picture");
+    dialogs.answerFile(czech);
+    page->AddFiles();
+    ASSERT_EQ(dive.attachments.size(), 1u);
+    EXPECT_EQ(dive.attachments[0].path, czech);
+}
+
 TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelection) {
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
     dive.samples.resize(3);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -35,6 +36,45 @@ TEST(CnumberTest, ParseAtoiReadsLikeTheCRuntime) {
         {"-99999999999999999999999", INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::parseAtoi(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(CnumberTest, ParseAtofReadsLikeTheCRuntimeButOnlyFiniteNumbers) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"12.5", 12.5},
+        {"  -3.25m", -3.25},
+        {"+7", 7.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e2", 100.0},
+        {"1e", 1.0},
+        {"1,5", 1.0},
+        {"", 0.0},
+        {"-", 0.0},
+        {".", 0.0},
+        {"--5", 0.0},
+        {"abc", 0.0},
+        {"1e-999", 0.0},
+        {"\t\n 4", 4.0},
+        // What a user may type into a number box that is no finite number: read as 0.
+        {"nan", 0.0},
+        {"NaN", 0.0},
+        {"-nan", 0.0},
+        {"inf", 0.0},
+        {"-INF", 0.0},
+        {"infinity", 0.0},
+        {"1e999", 0.0},
+        {"-1e400", 0.0},
+    };
+    for (const Case& c : cases) {
+        const double read = platform::parseAtof(c.text);
+        EXPECT_TRUE(std::isfinite(read)) << '"' << c.text << '"';
+        EXPECT_EQ(read, c.expected) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(platform::parseAtof("1.7976931348623157e308"), std::numeric_limits<double>::max());
 }
 
 TEST(CnumberTest, FormatIntCoversTheWholeRange) {

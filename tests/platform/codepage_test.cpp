@@ -61,3 +61,36 @@ TEST(CodepageTest, EveryByteSurvivesARoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a text fits the code page, and what it reads back as once stored: the one answer every
+// box, attachment and export asks for.
+TEST(CodepageTest, SaysWhetherAndWhatATextBecomesWhenStored) {
+    for (const Pair& p : bothWays) {
+        EXPECT_TRUE(platform::fitsCp1250(p.utf8)) << p.utf8;
+        EXPECT_EQ(platform::cp1250Stored(p.utf8), p.utf8) << p.utf8;
+    }
+    struct Case {
+        std::string text;
+        std::string stored;
+    };
+    const Case lost[] = {
+        {"ø", "?"},
+        {"España ñ", "Espa?a ?"},
+        {"日本 dive", "?? dive"},
+        {"ж日本 dive.jpg", "??? dive.jpg"},
+        {"reef \U0001F41F", "reef ?"},  // outside the Basic Multilingual Plane
+        {"bad \xC3", "bad ?"},          // malformed UTF-8
+        {"Žluť ø", "Žluť ?"},
+    };
+    for (const Case& c : lost) {
+        EXPECT_FALSE(platform::fitsCp1250(c.text)) << c.text;
+        EXPECT_EQ(platform::cp1250Stored(c.text), c.stored) << c.text;
+        EXPECT_EQ(platform::cp1250Stored(c.text), platform::cp1250ToUtf8(platform::utf8ToCp1250(c.text)))
+            << "what a logbook gives back: " << c.text;
+    }
+    EXPECT_TRUE(platform::fitsCp1250("a question mark typed ?"));
+}
+
+}  // namespace

@@ -192,6 +192,10 @@ TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
     clearRequests();
     typeKeys(page->textb_partner, QStringLiteral(" N."));
     EXPECT_EQ(state.presetBuddies, "Eva N.");
+    // The logbook keeps the presets in code page 1250: what it lacks shows as its '?' at once.
+    typeKeys(page->textb_partner, QString::fromUtf8(" ø"));
+    EXPECT_EQ(page->textb_partner->text(), QStringLiteral("Eva N. ?"));
+    EXPECT_EQ(state.presetBuddies, "Eva N. ?");
     EXPECT_TRUE(state.logbookModified);
     EXPECT_TRUE(state.waitingRequests().empty()) << "the presets live in the logbook, not the settings file";
 }

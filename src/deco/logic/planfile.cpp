@@ -21,33 +21,6 @@ namespace {
 constexpr const char* settingsSection = "INITPLAN";
 constexpr const char* waySection = "WAY";
 
-// Reads the leading number of text as strtod does, in the C locale: a number beyond the double
-// range saturates, and text that is no number (or not finite) reads as 0.
-double parseDouble(std::string_view text) {
-    std::size_t i = text.find_first_not_of(" \t\r\n\f\v");
-    if (i == std::string_view::npos) return 0.0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const char* begin = text.data() + i;
-    const char* end = text.data() + text.size();
-    if (begin == end || !((*begin >= '0' && *begin <= '9') || *begin == '.')) return 0.0;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        const std::string_view number(begin, static_cast<std::size_t>(ptr - begin));
-        const std::size_t e = number.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::max();
-    } else if (ec != std::errc()) {
-        return 0.0;
-    }
-    if (!std::isfinite(value)) return 0.0;
-    return negative ? -value : value;
-}
-
 // Splits at ';' as the program always has: a pair of double or single quotes keeps a ';' inside
 // a part, and empty parts are dropped.
 std::vector<std::string> splitParts(const std::string& text) {
@@ -98,7 +71,7 @@ PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current
         return platform::parseAtoi(text(settingsSection, key, formatLong(fallback)));
     };
     const auto real = [&](const char* key, double fallback) {
-        return parseDouble(text(settingsSection, key, formatDouble(fallback)));
+        return platform::parseAtof(text(settingsSection, key, formatDouble(fallback)));
     };
 
     if (platform::parseAtoi(text(settingsSection, "CONTROL", "0")) != planFileControl)
@@ -136,7 +109,7 @@ PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current
         const std::vector<std::string> parts = splitParts(text(waySection, key.c_str(), ""));
         if (parts.size() != 2) continue;
         const std::int32_t time = platform::parseAtoi(parts[0]);
-        const double depth = parseDouble(parts[1]);
+        const double depth = platform::parseAtof(parts[1]);
         if (time < 0 || time > PlanLimits::maxPointTime || !(depth >= 0.0) || depth > PlanLimits::maxPointDepth)
             continue;
         data.points.push_back({time, depth});
@@ -211,9 +184,15 @@ bool writePlanFile(const std::string& path, const DivePlan& plan, const std::str
     }
     std::remove(temporary.c_str());
     if (!ok) return false;
-    // The old plan goes to the trash as it was; where there is no trash it is simply replaced.
-    if (!trashDir.empty() && std::ifstream(path).good()) (void)platform::copyToTrash(path, trashDir);
+    // The old plan goes to the trash as it was; where there is no trash it is simply replaced, but
+    // a trash that cannot take it stops the write.
+    if (!trashOldPlan(path, trashDir)) return false;
     return platform::replaceFile(path, bytes);
+}
+
+bool trashOldPlan(const std::string& path, const std::string& trashDir) {
+    if (trashDir.empty() || !std::ifstream(path).good()) return true;
+    return platform::copyToTrash(path, trashDir);
 }
 
 }  // namespace deco

@@ -43,8 +43,13 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
 
 // Writes the plan to path through a temporary file beside it, which then takes its place. When
 // path exists and trashDir is not empty, a copy of the old file goes to that trash first. False
-// when the file could not be written; the old file is then as it was.
+// when the file could not be written, or the old file could not be put in the trash; the old file
+// is then as it was.
 [[nodiscard]] bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir);
+
+// Puts a copy of the plan file at path into trashDir before it is overwritten. True when the copy
+// was made, and when there is nothing to copy (no file at path) or no trash (trashDir empty).
+[[nodiscard]] bool trashOldPlan(const std::string& path, const std::string& trashDir);
 
 // A name without an extension gets ".DPF".
 std::string withPlanExtension(const std::string& path);

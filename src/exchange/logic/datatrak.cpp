@@ -399,6 +399,24 @@ DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file, logbook:
     return DataTrakImportResult::Imported;
 }
 
+std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::DiveRecord*>& dives) {
+    const auto keeps = [](const std::string& text) {
+        return dataTrakTextToUtf8(utf8ToDataTrakText(text)) == text;
+    };
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < dives.size(); ++i) {
+        const logbook::DiveRecord& d = *dives[i];
+        // The texts exportDataTrak writes.
+        for (const std::string* text : {&d.area, &d.site, &d.otherActivity, &d.buddies, &d.comment}) {
+            if (!keeps(*text)) {
+                changed.push_back(i);
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
                                          std::int32_t computerSerial, const std::function<void(int percent)>& progress) {
     Writer out;

@@ -68,6 +68,11 @@ struct DataTrakImportOutcome {
                                                   std::int32_t& computerSerial, std::int32_t presetStartPressure,
                                                   const DataTrakImportHooks& hooks, DataTrakImportOutcome& outcome);
 
+// The positions in dives of the dives with a text the file cannot give back as it is: a character
+// the file's code page lacks (written as '?' or as another letter), or more than maxTextLength
+// bytes (cut). The export tells the user before it writes such dives.
+std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::DiveRecord*>& dives);
+
 // The .LOG file of the dives given, in that order: header with the serial and the count, one record
 // each without a profile. progress gets the share of records written.
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,

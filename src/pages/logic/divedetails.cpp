@@ -18,10 +18,6 @@ namespace {
 // The value a floating field holds when nothing was recorded.
 constexpr double notRecorded = -1.0;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool hasBit(std::uint32_t bits, int bit) {
     return (bits >> bit) & 1U;
 }
@@ -39,20 +35,7 @@ int textToInt(std::string_view text) {
 }
 
 double textToDouble(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // from_chars takes no sign of its own here: a second one ("--5") is no number for atof either.
-    if (i >= text.size() || text[i] == '+' || text[i] == '-') return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (result.ec == std::errc::invalid_argument) return 0.0;
-    if (result.ec == std::errc::result_out_of_range) value = HUGE_VAL;  // atof gives HUGE_VAL on overflow
-    return negative ? -value : value;
+    return platform::parseAtof(text);
 }
 
 std::string maxDepthText(double maxDepth) {

@@ -23,7 +23,7 @@ inline constexpr std::array<const char*, 13> activityCheckKeys = {
 // Integer value of a text as the C run-time's atoi() reads it (0 for no number).
 int textToInt(std::string_view text);
 // Floating value of a text as the C run-time's atof() reads it in the C locale: leading blanks, a
-// sign, the longest number that follows ("12.5m" gives 12.5); 0.0 for no number.
+// sign, the longest number that follows ("12.5m" gives 12.5); 0.0 for no finite number.
 double textToDouble(std::string_view text);
 
 // Value displays (read-only fields).

@@ -22,10 +22,6 @@ std::string metres(double m) {
     return common::formatText("%#6.2f", m);
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Seconds as the hours and minutes boxes of the time of day and the length show them.
 void splitSeconds(std::int32_t seconds, std::string& hours, std::string& minutes) {
     hours = twoDigits(seconds / 3600);
@@ -174,39 +170,7 @@ bool filterChangeReported(bool activeAtLoad, bool activeNow, const logbook::Dive
 }
 
 double parseDecimal(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-
-    // The longest prefix that is a number: digits, a fraction, and an exponent only when it has digits.
-    const std::size_t begin = i;
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    bool negativeExponent = false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j])) ++j;
-            i = j;
-        } else {
-            negativeExponent = false;
-        }
-    }
-
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data() + begin, text.data() + i, value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
-        value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    return negative ? -value : value;
+    return platform::parseAtof(text);
 }
 
 }  // namespace tools

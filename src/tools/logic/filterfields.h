@@ -87,7 +87,7 @@ bool filterChangeReported(bool activeAtLoad, bool activeNow, const logbook::Dive
 
 // A decimal number read like the C run-time's atof() in the C locale: leading blanks, an optional
 // sign, digits with an optional fraction and exponent; the first other character ends it; no
-// digits read 0. Too large a value gives an infinity.
+// digits read 0, and so does text that is no finite number (platform::parseAtof).
 double parseDecimal(std::string_view text);
 
 }  // namespace tools

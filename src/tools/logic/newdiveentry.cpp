@@ -51,20 +51,7 @@ int entryInt(std::string_view text) {
 }
 
 double entryDouble(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // Only digits or a point may start the number: no second sign, no "inf" or "nan".
-    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (result.ec == std::errc::invalid_argument) return 0.0;
-    if (result.ec == std::errc::result_out_of_range) value = HUGE_VAL;
-    return negative ? -value : value;
+    return platform::parseAtof(text);
 }
 
 NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& presets, logbook::DiveRecord& dive) {

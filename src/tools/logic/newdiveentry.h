@@ -57,7 +57,7 @@ enum NewDiveCheck : int {
 // Integer value as the C run-time's atoi() reads it: 0 for an empty or non-numeric text.
 int entryInt(std::string_view text);
 // Decimal value with a point as the separator, the longest number at the start of the text
-// (leading blanks and one sign allowed); 0.0 when the text does not begin with a number.
+// (leading blanks and one sign allowed); 0.0 when the text does not begin with a finite number.
 double entryDouble(std::string_view text);
 
 // Checks the entry and fills the dive; NEWDIVE_OK when every check passed and the dive is complete.

@@ -87,7 +87,7 @@ TEST_F(PlanFileTest, RefusesOtherFilesAndTooLongAxes) {
     EXPECT_EQ(data.timeAxis, 18000);
     EXPECT_EQ(read(std::string(header) + "XAXIS=18001\n", data), PlanFileStatus::AxisTooLong);
     EXPECT_EQ(read(std::string(header) + "YAXIS=130.000001\n", data), PlanFileStatus::AxisTooLong);
-    EXPECT_EQ(read(std::string(header) + "YAXIS=1e999\n", data), PlanFileStatus::AxisTooLong);
+    EXPECT_EQ(read(std::string(header) + "YAXIS=1e300\n", data), PlanFileStatus::AxisTooLong);
 }
 
 TEST_F(PlanFileTest, ReadsWithoutTrust) {
@@ -157,6 +157,25 @@ TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
     ASSERT_TRUE(deco::writePlanFile(path, plan, trash));
     EXPECT_TRUE(std::filesystem::exists(trash + "/files/plan.DPF.2"));
     EXPECT_FALSE(std::filesystem::exists(path + ".part~"));
+}
+
+TEST_F(PlanFileTest, TheTrashIsMadeWithItsFoldersAndAPlanIsNotOverwrittenWithoutItsCopy) {
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, text);
+    testsupport::writeFile(path, "old plan\n");
+    const std::string fresh = dir.file("home/.local/share/Trash");
+    ASSERT_TRUE(deco::writePlanFile(path, plan, fresh));
+    EXPECT_EQ(testsupport::readFile(fresh + "/files/plan.DPF"), "old plan\n");
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+
+    testsupport::writeFile(path, "old plan\n");
+    testsupport::writeFile(dir.file("file"), "");
+    EXPECT_FALSE(deco::trashOldPlan(path, dir.file("file/Trash")));
+    EXPECT_FALSE(deco::writePlanFile(path, plan, dir.file("file/Trash")));
+    EXPECT_EQ(testsupport::readFile(path), "old plan\n");
+    EXPECT_TRUE(deco::trashOldPlan(dir.file("none.DPF"), dir.file("file/Trash"))) << "nothing to put there";
+    EXPECT_TRUE(deco::trashOldPlan(path, "")) << "no trash";
 }
 
 TEST_F(PlanFileTest, FailedWriteIsReportedAndLeavesNothing) {

@@ -428,6 +428,22 @@ TEST(DataTrakText, LettersThroughTheTable) {
     EXPECT_EQ(exchange::utf8ToDataTrakText(std::string(300, 'a')).size(), 255u);
 }
 
+TEST(DataTrakExport, FindsTheDivesWhoseTextsTheFileCannotKeep) {
+    logbook::DiveRecord plain;
+    plain.area = "Česko";
+    plain.site = "Žlutá skála";
+    plain.comment = std::string(255, 'x');
+    logbook::DiveRecord foreign = plain;
+    foreign.buddies = "Søren";
+    logbook::DiveRecord cut = plain;
+    cut.comment = std::string(256, 'x');
+    logbook::DiveRecord control = plain;
+    control.otherActivity = "\u0081";  // kept by the logbook, read back from the file as another letter
+    EXPECT_EQ(exchange::dataTrakTextsChanged({&plain, &foreign, &plain, &cut, &control}),
+              (std::vector<std::size_t>{1, 3, 4}));
+    EXPECT_TRUE(exchange::dataTrakTextsChanged({&plain}).empty());
+}
+
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     const TimeZone zone("Europe/Prague");
     logbook::DiveRecord d;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,7 +106,8 @@ TEST(LgbdumpImportArw, TheAnswerGoesToTheQuestionAboutAnotherComputer) {
     }
 }
 
-TEST(LgbdumpImportArw, ADamagedImageWritesNothing) {
+// A refused image prints the key of the program's message and exits 3, as every refusal does.
+TEST(LgbdumpImportArw, ARefusedImageWritesNothingAndPrintsTheMessageKey) {
     testsupport::TempDir dir;
     std::string bytes = testsupport::readFile(fixture);
     const std::string shortImage = dir.file("short.ARW");
@@ -117,12 +119,18 @@ TEST(LgbdumpImportArw, ADamagedImageWritesNothing) {
     const std::string badPointer = dir.file("pointer.ARW");
     testsupport::writeFile(badPointer, b.bytes());
 
-    for (const std::string& image : {shortImage, badPointer}) {
+    struct Case {
+        std::string image;
+        const char* printed;
+    };
+    for (const Case& c :
+         {Case{shortImage, "refused=MAINFORM_STR199\n"}, Case{badPointer, "refused=MAINFORM_STR199\n"},
+          Case{dir.file("missing.ARW"), "refused=MAINFORM_STR198\n"}}) {
         const std::string out = dir.file("out.LGB");
-        const ToolRun run = lgbdump("--import-arw " + image + " " + out);
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.out, "2 the image is damaged\n");
-        EXPECT_TRUE(testsupport::readFile(out).empty());
+        const ToolRun run = lgbdump("--import-arw " + c.image + " " + out);
+        EXPECT_EQ(run.status, 3) << c.image;
+        EXPECT_EQ(run.out, c.printed) << c.image;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.image;
     }
     EXPECT_NE(lgbdump("--import-arw " + fixture + " --answer 3 " + dir.file("x.LGB")).status, 0)
         << "no such answer";

@@ -29,7 +29,9 @@ TEST(DiveDetailsNumbers, ReadTextsAsTheCRunTimeDoesInTheCLocale) {
         {"-", 0.0},   {"1e2", 100.0}, {" 0.0", 0.0},      {"\t4.5", 4.5}, {"-0.5x", -0.5},
     };
     for (const Case& c : cases) EXPECT_EQ(textToDouble(c.text), c.value) << '"' << c.text << '"';
-    EXPECT_TRUE(std::isinf(textToDouble("1e999")));
+    // Text that is no finite number reads as 0, never as NaN or an infinity.
+    for (const char* text : {"nan", "inf", "-infinity", "NAN(1)", "1e999", "-1e999"})
+        EXPECT_EQ(textToDouble(text), 0.0) << text;
     EXPECT_EQ(textToInt(" 42abc"), 42);
     EXPECT_EQ(textToInt("x"), 0);
 }

@@ -184,7 +184,7 @@ TEST(FilterFields, DecimalsReadLikeTheCRunTimeInTheCLocale) {
         {"12,5", 12.0}, {"  0.00", 0.0},   {"1e-999", 0.0}, {"-", 0.0},    {"nan", 0.0},
     };
     for (const Case& c : cases) EXPECT_EQ(tools::parseDecimal(c.text), c.value) << c.text;
-    EXPECT_TRUE(std::isinf(tools::parseDecimal("1e999")));
+    for (const char* text : {"inf", "1e999", "-1e999"}) EXPECT_EQ(tools::parseDecimal(text), 0.0) << text;
 }
 
 }  // namespace
