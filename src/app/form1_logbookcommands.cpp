@@ -119,8 +119,8 @@ void Form1::OpenLogbookCommand() {
         }
     } else {
         // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
-        // writable, whatever the previous one was.
-        logbookstore::startNew(state_, logbookMutex_);
+        // writable whatever the previous one was, unless another program started it first.
+        logbookstore::startNew(state_, logbookMutex_, path);
         UpdateCaption();
         RebuildDiveTree();
     }

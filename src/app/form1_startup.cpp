@@ -172,7 +172,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         }
     } else {
         // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
-        logbookstore::startNew(state_, logbookMutex_);
+        logbookstore::startNew(state_, logbookMutex_, state_.logbookPath);
         UpdateCaption();
     }
 
