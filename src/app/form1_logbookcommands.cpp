@@ -156,11 +156,17 @@ void Form1::DeleteDiveCommand() {
     const divetree::Position at = treePosition(item);
     if (at.isDive()) {
         const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, state_.dives, at, listCounters());
-        showRemoved(deleted.removed);
-        if (QTreeWidgetItem* next = FindDiveTreeItem(deleted.select)) {
-            tv_1->setCurrentItem(next);
-            tv_1->scrollToItem(next);
+        {
+            // While the item goes, the widget moves its selection by rows the model no longer has:
+            // the pages would show another dive than the one selected. They follow once both agree.
+            const QSignalBlocker quiet(tv_1);
+            showRemoved(deleted.removed);
+            if (QTreeWidgetItem* next = FindDiveTreeItem(deleted.select)) {
+                tv_1->setCurrentItem(next);
+                tv_1->scrollToItem(next);
+            }
         }
+        OnTreeSelect();
         return;
     }
 

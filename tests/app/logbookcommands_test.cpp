@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLabel>
@@ -220,6 +221,44 @@ TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 0);
     EXPECT_EQ(programState.diveCount, 0);
     EXPECT_EQ(programState.shownCount, 0);
+}
+
+// After a delete the tree's selection and the details page show one dive, and what the user types
+// into the page lands in that dive, whichever dive of its group was deleted.
+TEST_F(Program, AfterADeleteThePageShowsTheSelectedDiveAndEditsLandThere) {
+    startEnglish();
+    for (int deleted : {0, 1, 3}) {
+        SCOPED_TRACE(deleted);
+        // Each case in a year (a group) of its own: 2001, 2002, 2004.
+        const std::uint32_t base = 1000000000u + static_cast<std::uint32_t>(deleted) * 40000000u;
+        std::vector<logbook::DiveRecord*> added;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            auto d = dive(base + i * 100000u, ("Area " + std::to_string(i)).c_str());
+            added.push_back(d.get());
+            add(std::move(d));
+        }
+        QTreeWidgetItem* group = form->FindDiveTreeItem(added[0])->parent();
+        form->tv_1->setCurrentItem(group->child(deleted));
+        ASSERT_EQ(form->tabForm1->shownDive(), added[static_cast<std::size_t>(deleted)]);
+        form->DeleteDiveCommand();
+
+        logbook::DiveRecord* selected = form->selectedDive();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_FALSE(selected->deleted);
+        ASSERT_NE(form->tabForm1->shownDive(), nullptr);
+        EXPECT_EQ(form->tabForm1->shownDive(), selected)
+            << "page: " << form->tabForm1->shownDive()->area << ", tree: " << selected->area;
+        EXPECT_EQ(form->tabForm2->shownDive(), selected);
+        const std::string before = selected->area;
+        form->tabForm1->combo_location->setEditText(QStringLiteral("Typed"));
+        form->OnTabSelect();
+        EXPECT_EQ(selected->area, "Typed") << "was " << before;
+        for (const logbook::DiveRecord* d : added) {
+            if (d != selected) {
+                EXPECT_NE(d->area, "Typed") << d->startTime;
+            }
+        }
+    }
 }
 
 TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
