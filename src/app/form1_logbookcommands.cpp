@@ -64,6 +64,13 @@ void Form1::OpenLogbookCommand() {
     if (state_.logbookModified && !state_.logbookReadOnly) {
         answer = showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel) return;
+    } else if (state_.logbookModified) {
+        // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
+        if (showMessage("MSG_HEAD004", "UNSAVED_STR002", MessageIcon::Exclamation, MessageButtons::YesNo) !=
+            MessageAnswer::Yes) {
+            return;
+        }
+        answer = MessageAnswer::No;
     }
     // A name that no file has yet starts a new logbook.
     platform::FileRequest request = logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190");

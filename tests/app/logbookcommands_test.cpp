@@ -513,6 +513,36 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
 }
 
+// Changes in a read-only logbook cannot be saved: the user hears so before another logbook takes
+// their place, and they go only when he agrees (the close query says it the same way).
+TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
+    const std::string first = home.file("Pelagordin.LGB");
+    platform::LogbookLock otherProgram;
+    ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000, 1200100000}, "second");
+    startEnglish();
+    ASSERT_TRUE(programState.logbookReadOnly);
+    programState.logbookModified = true;
+
+    dialogs.expectMessage("UNSAVED_STR002", MessageAnswer::No);
+    form->OpenLogbookCommand();
+    EXPECT_EQ(programState.logbookPath, first);
+    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The logbook is open read-only, so your changes cannot be saved here and will be lost. "
+              "Open another logbook anyway?");
+
+    dialogs.expectMessage("UNSAVED_STR002", MessageAnswer::Yes);
+    dialogs.answerFile(second);
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+    form->OpenLogbookCommand();
+    EXPECT_EQ(programState.logbookPath, second);
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_FALSE(programState.logbookModified) << "the dropped changes do not pass to the next logbook";
+}
+
 TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000});
@@ -661,7 +691,13 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"changed, Yes", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Yes}}, true, true},
         CloseCase{"changed, Yes, save fails, stay", true, true, false, true,
                   {{"MAINFORM_STR230", MessageAnswer::Yes}, {"MAINFORM_STR125", MessageAnswer::No}}, false, false},
-        CloseCase{"read-only", true, true, true, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true, false},
+        CloseCase{"read-only, changed", true, true, true, false, {{"UNSAVED_STR001", MessageAnswer::Yes}}, true, false},
+        CloseCase{"read-only, changed, stay", true, true, true, false, {{"UNSAVED_STR001", MessageAnswer::No}}, false,
+                  false},
+        CloseCase{"read-only, unchanged", true, false, true, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true,
+                  false},
+        CloseCase{"no question, read-only, changed", false, true, true, false, {{"UNSAVED_STR001", MessageAnswer::No}},
+                  false, false},
         CloseCase{"no question, changed", false, true, false, false, {}, true, true},
         CloseCase{"no question, save fails, quit", false, true, false, true, {{"MAINFORM_STR125", MessageAnswer::Yes}},
                   true, false},
