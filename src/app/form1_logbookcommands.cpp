@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "app/logbookstore.h"
 #include "app/openlogbook.h"
+#include "app/settingsfile.h"
 #include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
@@ -106,6 +107,9 @@ void Form1::OpenLogbookCommand() {
     if (options & tools::NEWLOGB_MAKE_DEFAULT) {
         state_.isDefaultLogbook = true;
         SaveSettings();
+        // The user's own choice is stored even while the logbook being left is read-only (damaged,
+        // or held by another program), when SaveSettings writes nothing.
+        settingsfile::saveDefaultLogbook(settingsfile::open(programDir_), state_);
     } else {
         state_.isDefaultLogbook = false;
     }

@@ -156,6 +156,11 @@ bool saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
 
 void saveFirstStartDone(const platform::ProfileFile& ini) { putInt(ini, "MISC", "FIRSTTIME", 0); }
 
+void saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state) {
+    putFlag(ini, "FILES", "PACKDATAFILE", state.packLogbook);
+    put(ini, "FILES", "DATAFILE", state.logbookPath);
+}
+
 long readLastArchive(const platform::ProfileFile& ini) { return ini.readInt("FILES", "LASTARCHIVE", 0); }
 
 void saveLastArchive(const platform::ProfileFile& ini, long time) { putInt(ini, "FILES", "LASTARCHIVE", time); }

@@ -513,6 +513,40 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
 }
 
+// "Make it my logbook" is the user's own choice: stored even where the logbook being left is
+// read-only, damaged or held by another program, and the settings writers write nothing.
+TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000}, "second");
+    const std::string first = home.file("Pelagordin.LGB");
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "held");
+        platform::LogbookLock otherProgram;
+        if (damaged) {
+            testsupport::writeFile(first, "these bytes are no logbook at all");
+            dialogs.expectMessage("MAINFORM_STR260");
+        } else {
+            ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
+        }
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        startEnglish();
+        ASSERT_TRUE(programState.logbookReadOnly);
+        ASSERT_TRUE(programState.isDefaultLogbook);
+
+        dialogs.answerFile(second);
+        testsupport::ModalScript options;
+        options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+        form->OpenLogbookCommand();
+        ASSERT_EQ(programState.logbookPath, second);
+        const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
+        EXPECT_NE(settings.find("DATAFILE=" + second), std::string::npos);
+    }
+}
+
 // Changes in a read-only logbook cannot be saved: the user hears so before another logbook takes
 // their place, and they go only when he agrees (the close query says it the same way).
 TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
