@@ -162,7 +162,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     ArchiveCopy();
     formStart.Step();  // archive copy
 
-    modifiedMark_ = state_.logbookModified;
+    // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
+    // that happened before this point (a plug-in found in a fresh program folder).
+    modifiedMark_ = false;
     statusPrefix_.clear();
     if (!state_.logbookPath.empty() && QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
         if (LoadLogbook(state_.logbookPath, 0) != 0) {

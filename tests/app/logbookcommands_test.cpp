@@ -846,6 +846,26 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     EXPECT_NE(settings.find("FIRSTTIME=0"), std::string::npos);
     EXPECT_NE(testsupport::readFile(home.file("DECOCMP.INI")).find("COUNT=0"), std::string::npos);
     EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos) << "no logbook yet: no copy, time stored";
+// A fresh program folder finds the plug-in beside it and makes it the logbook's dive computer
+// before the logbook loads, which modifies the logbook: the status shows the mark, as it does
+// whenever the logbook is modified, and drops it at the save.
+TEST_F(Program, TheModifiedMarkShowsInAFreshProgramFolder) {
+    const ScopedEnv all("LC_ALL", "en_GB.UTF-8");  // a country: no language question
+    fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
+    dialogs.expectMessage("MAINFORM_STR220");
+    form = std::make_unique<Form1>(programState, utils);
+    ASSERT_TRUE(form->StartUp(""));
+    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) {
+        t->stop();
+    }
+    ASSERT_TRUE(programState.logbookModified);
+    form->DispatchRequest();
+    EXPECT_EQ(form->paneText(0).toStdString(), "[Modified] Ready");
+
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
+    form->DispatchRequest();
+    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_EQ(form->paneText(0).toStdString(), "Ready");
 }
 
 // How long it takes is measured in bench/startup_bench.cpp.
