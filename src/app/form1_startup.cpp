@@ -111,7 +111,10 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         platform::dialogs().message(request);
     });
     settingsfile::readLanguage(ini, state_);
-    if (state_.language < 0) {
+    // A language the settings do not name yet is chosen now and stored with the first-start flag,
+    // so that the question does not come again.
+    const bool languageChosen = state_.language < 0;
+    if (languageChosen) {
         const int country = common::WUtils::GetCountryCode();
         state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
     }
@@ -197,7 +200,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         state_.firstStart = false;
         tabctrl_1->setCurrentIndex(settingsPage);
         showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        settingsfile::saveFirstStartDone(ini);
+        settingsfile::saveFirstStartDone(ini, state_.language);
+    } else if (languageChosen) {
+        settingsfile::saveFirstStartDone(ini, state_.language);
     }
 
     splashTimer->start();

@@ -844,8 +844,20 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
     const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
     EXPECT_NE(settings.find("FIRSTTIME=0"), std::string::npos);
+    EXPECT_NE(settings.find("LANGUAGE=1"), std::string::npos) << "the choice is stored with the flag";
     EXPECT_NE(testsupport::readFile(home.file("DECOCMP.INI")).find("COUNT=0"), std::string::npos);
     EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos) << "no logbook yet: no copy, time stored";
+
+    // The next start takes the stored language: no question (the script would fail an unexpected one).
+    form.reset();
+    programState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    form = std::make_unique<Form1>(programState, utils);
+    ASSERT_TRUE(form->StartUp(""));
+    EXPECT_EQ(programState.language, 1);
+    EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
+}
+
 // A fresh program folder finds the plug-in beside it and makes it the logbook's dive computer
 // before the logbook loads, which modifies the logbook: the status shows the mark, as it does
 // whenever the logbook is modified, and drops it at the save.
