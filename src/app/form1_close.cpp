@@ -27,7 +27,11 @@ bool Form1::OnCloseQuery() {
                MessageAnswer::Yes;
     };
     bool goOn = true;
-    if (state_.askOnExit) {
+    if (state_.logbookModified && state_.logbookReadOnly) {
+        // Changes that no save can keep: the user hears so before they are gone, asked or not.
+        goOn = showMessage("MSG_HEAD004", "UNSAVED_STR001", MessageIcon::Exclamation,
+                           MessageButtons::YesNo) == MessageAnswer::Yes;
+    } else if (state_.askOnExit) {
         if (!changedAndWritable) {
             goOn = showMessage("MSG_HEAD003", "MAINFORM_STR123", MessageIcon::Question, MessageButtons::YesNo) ==
                    MessageAnswer::Yes;

@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "app/logbookstore.h"
 #include "app/openlogbook.h"
+#include "app/settingsfile.h"
 #include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
@@ -64,6 +65,13 @@ void Form1::OpenLogbookCommand() {
     if (state_.logbookModified && !state_.logbookReadOnly) {
         answer = showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel) return;
+    } else if (state_.logbookModified) {
+        // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
+        if (showMessage("MSG_HEAD004", "UNSAVED_STR002", MessageIcon::Exclamation, MessageButtons::YesNo) !=
+            MessageAnswer::Yes) {
+            return;
+        }
+        answer = MessageAnswer::No;
     }
     // A name that no file has yet starts a new logbook.
     platform::FileRequest request = logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
@@ -99,6 +107,9 @@ void Form1::OpenLogbookCommand() {
     if (options & tools::NEWLOGB_MAKE_DEFAULT) {
         state_.isDefaultLogbook = true;
         SaveSettings();
+        // The user's own choice is stored even while the logbook being left is read-only (damaged,
+        // or held by another program), when SaveSettings writes nothing.
+        settingsfile::saveDefaultLogbook(settingsfile::open(programDir_), state_);
     } else {
         state_.isDefaultLogbook = false;
     }
@@ -119,8 +130,8 @@ void Form1::OpenLogbookCommand() {
         }
     } else {
         // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
-        // writable, whatever the previous one was.
-        logbookstore::startNew(state_, logbookMutex_);
+        // writable whatever the previous one was, unless another program started it first.
+        logbookstore::startNew(state_, logbookMutex_, path);
         UpdateCaption();
         RebuildDiveTree();
     }
@@ -156,11 +167,17 @@ void Form1::DeleteDiveCommand() {
     const divetree::Position at = treePosition(item);
     if (at.isDive()) {
         const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, state_.dives, at, listCounters());
-        showRemoved(deleted.removed);
-        if (QTreeWidgetItem* next = FindDiveTreeItem(deleted.select)) {
-            tv_1->setCurrentItem(next);
-            tv_1->scrollToItem(next);
+        {
+            // While the item goes, the widget moves its selection by rows the model no longer has:
+            // the pages would show another dive than the one selected. They follow once both agree.
+            const QSignalBlocker quiet(tv_1);
+            showRemoved(deleted.removed);
+            if (QTreeWidgetItem* next = FindDiveTreeItem(deleted.select)) {
+                tv_1->setCurrentItem(next);
+                tv_1->scrollToItem(next);
+            }
         }
+        OnTreeSelect();
         return;
     }
 

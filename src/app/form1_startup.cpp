@@ -111,7 +111,10 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         platform::dialogs().message(request);
     });
     settingsfile::readLanguage(ini, state_);
-    if (state_.language < 0) {
+    // A language the settings do not name yet is chosen now and stored with the first-start flag,
+    // so that the question does not come again.
+    const bool languageChosen = state_.language < 0;
+    if (languageChosen) {
         const int country = common::WUtils::GetCountryCode();
         state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
     }
@@ -162,7 +165,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     ArchiveCopy();
     formStart.Step();  // archive copy
 
-    modifiedMark_ = state_.logbookModified;
+    // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
+    // that happened before this point (a plug-in found in a fresh program folder).
+    modifiedMark_ = false;
     statusPrefix_.clear();
     if (!state_.logbookPath.empty() && QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
         if (LoadLogbook(state_.logbookPath, 0) != 0) {
@@ -172,7 +177,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         }
     } else {
         // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
-        logbookstore::startNew(state_, logbookMutex_);
+        logbookstore::startNew(state_, logbookMutex_, state_.logbookPath);
         UpdateCaption();
     }
 
@@ -195,7 +200,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         state_.firstStart = false;
         tabctrl_1->setCurrentIndex(settingsPage);
         showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        settingsfile::saveFirstStartDone(ini);
+        settingsfile::saveFirstStartDone(ini, state_.language);
+    } else if (languageChosen) {
+        settingsfile::saveFirstStartDone(ini, state_.language);
     }
 
     splashTimer->start();

@@ -25,15 +25,15 @@ int load(MINFO& state, platform::LogbookLock& lock, const std::string& path, con
     }
     state.diveCount = state.dives.liveCount();
     lock.release();
-    state.logbookReadOnly = !lock.acquire(state.logbookId);
+    state.logbookReadOnly = !lock.acquire(state.logbookId, path);
     if (result == logbook::LoadOk && !report.complete) state.logbookReadOnly = true;
     return result;
 }
 
-void startNew(MINFO& state, platform::LogbookLock& lock) {
+void startNew(MINFO& state, platform::LogbookLock& lock, const std::string& path) {
     state.logbookId = logbook::makeLogbookId();
     lock.release();
-    state.logbookReadOnly = !lock.acquire(state.logbookId);
+    state.logbookReadOnly = !lock.acquire(state.logbookId, path);
 }
 
 SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedStart, const SaveHooks& hooks) {

@@ -26,16 +26,16 @@ struct LoadHooks {
 
 // Reads the file at path into the state's dive list (merging into what is there) and takes the
 // header's values. 1: the file cannot be opened (the state gets a new identity and nothing else
-// changes); 2: not a logbook; 3: a newer format. After every load that opened the file, the lock
-// of the state's identity is taken and the logbook is read-only when someone else holds it, or
-// when the file could not be read whole (so that no save makes the loss permanent). report, when
-// given, receives what the reader counted.
+// changes); 2: not a logbook; 3: a newer format. After every load that opened the file, the locks
+// of the state's identity and of the path are taken and the logbook is read-only when someone
+// else holds either, or when the file could not be read whole (so that no save makes the loss
+// permanent). report, when given, receives what the reader counted.
 [[nodiscard]] int load(MINFO& state, platform::LogbookLock& lock, const std::string& path,
                        const LoadHooks& hooks = {}, logbook::LoadReport* report = nullptr);
 
-// A logbook that has no file yet: a new identity and its own lock, writable unless another
-// program holds that lock.
-void startNew(MINFO& state, platform::LogbookLock& lock);
+// A logbook that has no file yet at path: a new identity and its own locks, writable unless
+// another program holds the lock of the path (having started the same new logbook first).
+void startNew(MINFO& state, platform::LogbookLock& lock, const std::string& path);
 
 enum SaveResult : int {
     Saved = 0,    // written, or refused because the logbook is read-only

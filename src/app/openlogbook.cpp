@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/filepath.h"
-#include "platform/textcompare.h"
 
 namespace openlogbook {
 
@@ -14,7 +13,7 @@ std::string withLogbookExtension(const std::string& path) {
 
 Choice choose(const std::string& chosen, const std::string& logbookPath) {
     Choice choice;
-    if (platform::compareNoCase(chosen, logbookPath) == 0) return choice;
+    if (platform::sameFile(chosen, logbookPath)) return choice;
     choice.path = withLogbookExtension(chosen);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::path(choice.path), error)) {

@@ -15,8 +15,9 @@ struct Choice {
     logbook::LoadResult refusal = logbook::LoadOk;  // why a Refused file cannot be read
 };
 
-// The chosen name compared with the open logbook's without regard to case, then completed and
-// checked, so that a file that would be refused is refused while the open logbook is still whole.
+// The chosen name compared with the open logbook's file (the file itself, not its name), then
+// completed and checked, so that a file that would be refused is refused while the open logbook
+// is still whole.
 Choice choose(const std::string& chosen, const std::string& logbookPath);
 
 // The path with ".LGB" added when it names no extension.

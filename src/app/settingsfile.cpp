@@ -154,7 +154,15 @@ bool saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
     return true;
 }
 
-void saveFirstStartDone(const platform::ProfileFile& ini) { putInt(ini, "MISC", "FIRSTTIME", 0); }
+void saveFirstStartDone(const platform::ProfileFile& ini, int language) {
+    putInt(ini, "MISC", "LANGUAGE", language);
+    putInt(ini, "MISC", "FIRSTTIME", 0);
+}
+
+void saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state) {
+    putFlag(ini, "FILES", "PACKDATAFILE", state.packLogbook);
+    put(ini, "FILES", "DATAFILE", state.logbookPath);
+}
 
 long readLastArchive(const platform::ProfileFile& ini) { return ini.readInt("FILES", "LASTARCHIVE", 0); }
 

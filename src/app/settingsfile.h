@@ -35,9 +35,11 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
 [[nodiscard]] bool saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state);
 [[nodiscard]] bool saveColorSettings(const platform::ProfileFile& ini, const MINFO& state);
 
-// Keys written whatever the logbook's state: the first-start flag, the archive time and the
-// floating status window (written at exit).
-void saveFirstStartDone(const platform::ProfileFile& ini);
+// Keys written whatever the logbook's state: the first-start flag with the language chosen at that
+// start, the logbook the user made his own, the archive time and the floating status window
+// (written at exit).
+void saveFirstStartDone(const platform::ProfileFile& ini, int language);
+void saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state);
 long readLastArchive(const platform::ProfileFile& ini);
 void saveLastArchive(const platform::ProfileFile& ini, long time);
 void saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);

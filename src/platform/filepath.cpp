@@ -1,5 +1,10 @@
 #include "platform/filepath.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
 namespace platform {
 
 namespace {
@@ -27,5 +32,25 @@ std::string folderOf(std::string_view path) {
 bool hasExtension(std::string_view path) { return extensionDot(path) != std::string_view::npos; }
 
 std::string withoutExtension(std::string_view path) { return std::string(path.substr(0, extensionDot(path))); }
+
+bool sameFile(std::string_view a, std::string_view b) {
+    const std::string first(a);
+    const std::string second(b);
+    struct stat firstInfo {};
+    struct stat secondInfo {};
+    const bool firstExists = stat(first.c_str(), &firstInfo) == 0;
+    const bool secondExists = stat(second.c_str(), &secondInfo) == 0;
+    if (firstExists && secondExists) {
+        return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+    }
+    if (firstExists || secondExists) return false;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path firstPath = fs::absolute(fs::path(first), error).lexically_normal();
+    if (error) return first == second;
+    const fs::path secondPath = fs::absolute(fs::path(second), error).lexically_normal();
+    if (error) return first == second;
+    return firstPath == secondPath;
+}
 
 }  // namespace platform

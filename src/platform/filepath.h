@@ -14,5 +14,9 @@ std::string folderOf(std::string_view path);
 bool hasExtension(std::string_view path);
 // The path without the extension of its file name.
 std::string withoutExtension(std::string_view path);
+// Whether both paths name one file: the same device and inode where both exist (names differing
+// only in case are different files here); where neither exists yet, the same absolute path once
+// "." and ".." are taken out; never when only one of them exists.
+bool sameFile(std::string_view a, std::string_view b);
 
 }  // namespace platform

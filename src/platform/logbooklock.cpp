@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -47,48 +49,81 @@ std::string hex16(std::uint64_t value) {
     return text;
 }
 
-}  // namespace
-
-LogbookLock::~LogbookLock() {
-    release();
-}
-
-LogbookLock::LogbookLock(LogbookLock&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-LogbookLock& LogbookLock::operator=(LogbookLock&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-    return *this;
-}
-
-bool LogbookLock::acquire(std::string_view logbookId) {
-    release();
-    const std::string path = lockFilePath(logbookId);
-    if (path.empty()) return false;
+// An exclusive flock on the lock file of this key; -1 when another holds it or the file cannot be made.
+int lockKey(std::string_view key) {
+    const std::string path = LogbookLock::lockFilePath(key);
+    if (path.empty()) return -1;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     int result;
     do {
         result = flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         close(fd);
-        return false;
+        return -1;
     }
-    fd_ = fd;
-    return true;
+    return fd;
+}
+
+void closeLock(int& fd) {
+    if (fd < 0) return;
+    close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+LogbookLock::~LogbookLock() {
+    release();
+}
+
+LogbookLock::LogbookLock(LogbookLock&& other) noexcept : fd_(other.fd_), pathFd_(other.pathFd_) {
+    other.fd_ = -1;
+    other.pathFd_ = -1;
+}
+
+LogbookLock& LogbookLock::operator=(LogbookLock&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    fd_ = other.fd_;
+    pathFd_ = other.pathFd_;
+    other.fd_ = -1;
+    other.pathFd_ = -1;
+    return *this;
+}
+
+bool LogbookLock::acquire(std::string_view logbookId) {
+    release();
+    fd_ = lockKey(logbookId);
+    return fd_ >= 0;
+}
+
+bool LogbookLock::acquire(std::string_view logbookId, std::string_view logbookPath) {
+    if (!acquire(logbookId)) return false;
+    if (logbookPath.empty()) return true;
+    pathFd_ = lockKey(pathKey(logbookPath));
+    if (pathFd_ >= 0) return true;
+    release();
+    return false;
 }
 
 void LogbookLock::release() {
-    if (fd_ < 0) return;
-    // The lock file stays: removing it would let a third opener lock a new file while a second
+    // The lock files stay: removing one would let a third opener lock a new file while a second
     // one still waits on the old, unlinked one. Closing the descriptor drops the flock.
-    close(fd_);
-    fd_ = -1;
+    closeLock(pathFd_);
+    closeLock(fd_);
+}
+
+std::string LogbookLock::pathKey(std::string_view logbookPath) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(fs::path(logbookPath), error);
+    if (error) path = fs::path(logbookPath);
+    fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+    if (error) folder = path.parent_path().lexically_normal();
+    // "file:" keeps the keys of paths apart from the identity strings made by the program.
+    return "file:" + (folder / path.filename()).string();
 }
 
 std::string LogbookLock::lockFolder() {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLabel>
@@ -220,6 +221,44 @@ TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 0);
     EXPECT_EQ(programState.diveCount, 0);
     EXPECT_EQ(programState.shownCount, 0);
+}
+
+// After a delete the tree's selection and the details page show one dive, and what the user types
+// into the page lands in that dive, whichever dive of its group was deleted.
+TEST_F(Program, AfterADeleteThePageShowsTheSelectedDiveAndEditsLandThere) {
+    startEnglish();
+    for (int deleted : {0, 1, 3}) {
+        SCOPED_TRACE(deleted);
+        // Each case in a year (a group) of its own: 2001, 2002, 2004.
+        const std::uint32_t base = 1000000000u + static_cast<std::uint32_t>(deleted) * 40000000u;
+        std::vector<logbook::DiveRecord*> added;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            auto d = dive(base + i * 100000u, ("Area " + std::to_string(i)).c_str());
+            added.push_back(d.get());
+            add(std::move(d));
+        }
+        QTreeWidgetItem* group = form->FindDiveTreeItem(added[0])->parent();
+        form->tv_1->setCurrentItem(group->child(deleted));
+        ASSERT_EQ(form->tabForm1->shownDive(), added[static_cast<std::size_t>(deleted)]);
+        form->DeleteDiveCommand();
+
+        logbook::DiveRecord* selected = form->selectedDive();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_FALSE(selected->deleted);
+        ASSERT_NE(form->tabForm1->shownDive(), nullptr);
+        EXPECT_EQ(form->tabForm1->shownDive(), selected)
+            << "page: " << form->tabForm1->shownDive()->area << ", tree: " << selected->area;
+        EXPECT_EQ(form->tabForm2->shownDive(), selected);
+        const std::string before = selected->area;
+        form->tabForm1->combo_location->setEditText(QStringLiteral("Typed"));
+        form->OnTabSelect();
+        EXPECT_EQ(selected->area, "Typed") << "was " << before;
+        for (const logbook::DiveRecord* d : added) {
+            if (d != selected) {
+                EXPECT_NE(d->area, "Typed") << d->startTime;
+            }
+        }
+    }
 }
 
 TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
@@ -474,6 +513,70 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
 }
 
+// "Make it my logbook" is the user's own choice: stored even where the logbook being left is
+// read-only, damaged or held by another program, and the settings writers write nothing.
+TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000}, "second");
+    const std::string first = home.file("Pelagordin.LGB");
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "held");
+        platform::LogbookLock otherProgram;
+        if (damaged) {
+            testsupport::writeFile(first, "these bytes are no logbook at all");
+            dialogs.expectMessage("MAINFORM_STR260");
+        } else {
+            ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
+        }
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        startEnglish();
+        ASSERT_TRUE(programState.logbookReadOnly);
+        ASSERT_TRUE(programState.isDefaultLogbook);
+
+        dialogs.answerFile(second);
+        testsupport::ModalScript options;
+        options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+        form->OpenLogbookCommand();
+        ASSERT_EQ(programState.logbookPath, second);
+        const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
+        EXPECT_NE(settings.find("DATAFILE=" + second), std::string::npos);
+    }
+}
+
+// Changes in a read-only logbook cannot be saved: the user hears so before another logbook takes
+// their place, and they go only when he agrees (the close query says it the same way).
+TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
+    const std::string first = home.file("Pelagordin.LGB");
+    platform::LogbookLock otherProgram;
+    ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000, 1200100000}, "second");
+    startEnglish();
+    ASSERT_TRUE(programState.logbookReadOnly);
+    programState.logbookModified = true;
+
+    dialogs.expectMessage("UNSAVED_STR002", MessageAnswer::No);
+    form->OpenLogbookCommand();
+    EXPECT_EQ(programState.logbookPath, first);
+    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The logbook is open read-only, so your changes cannot be saved here and will be lost. "
+              "Open another logbook anyway?");
+
+    dialogs.expectMessage("UNSAVED_STR002", MessageAnswer::Yes);
+    dialogs.answerFile(second);
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+    form->OpenLogbookCommand();
+    EXPECT_EQ(programState.logbookPath, second);
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_FALSE(programState.logbookModified) << "the dropped changes do not pass to the next logbook";
+}
+
 TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000});
@@ -622,7 +725,13 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"changed, Yes", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Yes}}, true, true},
         CloseCase{"changed, Yes, save fails, stay", true, true, false, true,
                   {{"MAINFORM_STR230", MessageAnswer::Yes}, {"MAINFORM_STR125", MessageAnswer::No}}, false, false},
-        CloseCase{"read-only", true, true, true, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true, false},
+        CloseCase{"read-only, changed", true, true, true, false, {{"UNSAVED_STR001", MessageAnswer::Yes}}, true, false},
+        CloseCase{"read-only, changed, stay", true, true, true, false, {{"UNSAVED_STR001", MessageAnswer::No}}, false,
+                  false},
+        CloseCase{"read-only, unchanged", true, false, true, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true,
+                  false},
+        CloseCase{"no question, read-only, changed", false, true, true, false, {{"UNSAVED_STR001", MessageAnswer::No}},
+                  false, false},
         CloseCase{"no question, changed", false, true, false, false, {}, true, true},
         CloseCase{"no question, save fails, quit", false, true, false, true, {{"MAINFORM_STR125", MessageAnswer::Yes}},
                   true, false},
@@ -735,8 +844,40 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
     const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
     EXPECT_NE(settings.find("FIRSTTIME=0"), std::string::npos);
+    EXPECT_NE(settings.find("LANGUAGE=1"), std::string::npos) << "the choice is stored with the flag";
     EXPECT_NE(testsupport::readFile(home.file("DECOCMP.INI")).find("COUNT=0"), std::string::npos);
     EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos) << "no logbook yet: no copy, time stored";
+
+    // The next start takes the stored language: no question (the script would fail an unexpected one).
+    form.reset();
+    programState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    form = std::make_unique<Form1>(programState, utils);
+    ASSERT_TRUE(form->StartUp(""));
+    EXPECT_EQ(programState.language, 1);
+    EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
+}
+
+// A fresh program folder finds the plug-in beside it and makes it the logbook's dive computer
+// before the logbook loads, which modifies the logbook: the status shows the mark, as it does
+// whenever the logbook is modified, and drops it at the save.
+TEST_F(Program, TheModifiedMarkShowsInAFreshProgramFolder) {
+    const ScopedEnv all("LC_ALL", "en_GB.UTF-8");  // a country: no language question
+    fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
+    dialogs.expectMessage("MAINFORM_STR220");
+    form = std::make_unique<Form1>(programState, utils);
+    ASSERT_TRUE(form->StartUp(""));
+    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) {
+        t->stop();
+    }
+    ASSERT_TRUE(programState.logbookModified);
+    form->DispatchRequest();
+    EXPECT_EQ(form->paneText(0).toStdString(), "[Modified] Ready");
+
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
+    form->DispatchRequest();
+    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_EQ(form->paneText(0).toStdString(), "Ready");
 }
 
 // How long it takes is measured in bench/startup_bench.cpp.

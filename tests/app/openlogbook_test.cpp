@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 #include "logbook/logbookfile.h"
@@ -30,7 +32,7 @@ TEST(OpenLogbook, TheChosenNameIsCompletedComparedAndChecked) {
     using K = openlogbook::Choice;
     const Case cases[] = {
         {open, K::OpenAlready, "", logbook::LoadOk},
-        {dir.file("dives.lgb"), K::OpenAlready, "", logbook::LoadOk},  // the same name in other case
+        {dir.file("dives.lgb"), K::New, dir.file("dives.lgb"), logbook::LoadOk},  // another file
         {dir.file("Dives"), K::New, dir.file("Dives.LGB"), logbook::LoadOk},
         {dir.file("Other"), K::Existing, dir.file("Other.LGB"), logbook::LoadOk},
         {dir.file("Junk.lgb"), K::Refused, dir.file("Junk.lgb"), logbook::LoadNotALogbook},
@@ -45,6 +47,38 @@ TEST(OpenLogbook, TheChosenNameIsCompletedComparedAndChecked) {
     }
     EXPECT_EQ(openlogbook::refusalKey(logbook::LoadNewerFormat), std::string("SOUND_STR005"));
     EXPECT_EQ(openlogbook::refusalKey(logbook::LoadCannotOpen), std::string("SOUND_STR003"));
+}
+
+// The open logbook is known by its file: a name differing only in case is another logbook, while
+// another way to the same file (a link, "..") is the open one.
+TEST(OpenLogbook, TheOpenLogbookIsKnownByItsFileNotItsName) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("sub"));
+    const std::string open = dir.file("A.LGB");
+    for (const char* name : {"A.LGB", "a.lgb"}) {
+        logbook::LogbookHeader header;
+        logbook::DiveList dives;
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::saveLogbook(dir.file(name), header, dives, false, report), logbook::SaveOk);
+    }
+    fs::create_symlink(open, dir.file("Link.LGB"));
+    fs::create_hard_link(open, dir.file("Hard.LGB"));
+
+    using K = openlogbook::Choice;
+    for (const std::string& same :
+         {open, dir.file("sub/../A.LGB"), dir.file("Link.LGB"), dir.file("Hard.LGB")}) {
+        EXPECT_EQ(openlogbook::choose(same, open).kind, K::OpenAlready) << same;
+    }
+    const openlogbook::Choice other = openlogbook::choose(dir.file("a.lgb"), open);
+    EXPECT_EQ(other.kind, K::Existing);
+    EXPECT_EQ(other.path, dir.file("a.lgb"));
+
+    // A logbook that has no file yet is known by its path.
+    const std::string fresh = dir.file("New.LGB");
+    EXPECT_EQ(openlogbook::choose(dir.file("sub/../New.LGB"), fresh).kind, K::OpenAlready);
+    EXPECT_EQ(openlogbook::choose(dir.file("new.lgb"), fresh).kind, K::New);
+    EXPECT_EQ(openlogbook::choose(open, fresh).kind, K::Existing);
 }
 
 }  // namespace

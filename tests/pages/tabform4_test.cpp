@@ -177,11 +177,11 @@ TEST_F(FilesPage, AttachingCountsIdsSkipsKnownPathsAndAsksForTheTreeIcon) {
     EXPECT_TRUE(state.logbookModified);
     EXPECT_EQ(page->lastFolder, home.path().string() + "/");
 
-    dialogs.answerFile(home.file("REEF.JPG"));
+    dialogs.answerFile(home.file("./reef.jpg"));
     page->AddFiles();
     dialogs.answerFile(std::nullopt);
     page->AddFiles();
-    EXPECT_EQ(dive.attachments.size(), 2u) << "the same path in capitals is attached already";
+    EXPECT_EQ(dive.attachments.size(), 2u) << "the same file by another path is attached already";
     EXPECT_EQ(page->lv_1->count(), 2);
 
     select(1);  // reef.jpg sorts after notes.txt

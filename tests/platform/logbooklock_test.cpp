@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,6 +93,30 @@ TEST_F(LogbookLockTest, LockFileIsNamedByTheHashOfTheIdentity) {
     EXPECT_EQ(LogbookLock::lockFolder(), runtime_.path().string());
     EXPECT_EQ(LogbookLock::lockFilePath("a"), runtime_.path().string() + "/pelagordin-af63dc4c8601ec8c.lock");
     EXPECT_EQ(LogbookLock::lockFilePath(""), runtime_.path().string() + "/pelagordin-cbf29ce484222325.lock");
+}
+
+// The file's key names the file however the path was written; a name differing in case is
+// another file. Taking the identity and the path needs both free, and a failure holds neither.
+TEST_F(LogbookLockTest, ThePathLockIsKeyedByTheFileItself) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "real");
+    std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+    const std::string key = LogbookLock::pathKey(dir.file("real/Dives.LGB"));
+    for (const std::string& same : {dir.file("link/Dives.LGB"), dir.file("real/../real/./Dives.LGB")}) {
+        EXPECT_EQ(LogbookLock::pathKey(same), key) << same;
+    }
+    EXPECT_NE(LogbookLock::pathKey(dir.file("real/dives.lgb")), key);
+    EXPECT_EQ(LogbookLock::pathKey(dir.file("gone/../real/Dives.LGB")), key)
+        << "a folder that does not exist";
+
+    LogbookLock first;
+    ASSERT_TRUE(first.acquire("identity-1", dir.file("real/Dives.LGB")));
+    LogbookLock second;
+    EXPECT_FALSE(second.acquire("identity-2", dir.file("link/Dives.LGB")));
+    EXPECT_FALSE(second.isHeld());
+    EXPECT_TRUE(second.acquire("identity-2")) << "the failed attempt kept no identity lock";
+    EXPECT_TRUE(second.acquire("identity-2", dir.file("real/dives.lgb")));
+    EXPECT_FALSE(LogbookLock().acquire("identity-1", dir.file("other.LGB"))) << "the identity alone is held too";
 }
 
 TEST(LogbookLockFolderTest, FallsBackToAPrivateFolderInTmp) {

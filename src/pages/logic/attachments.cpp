@@ -48,9 +48,8 @@ int FileClassOf(std::string_view path) {
 }
 
 bool IsAttached(const logbook::DiveRecord& dive, std::string_view path) {
-    const std::string wanted = lower(path);
     return std::any_of(dive.attachments.begin(), dive.attachments.end(),
-                       [&](const logbook::Attachment& a) { return lower(a.path) == wanted; });
+                       [&](const logbook::Attachment& a) { return platform::sameFile(a.path, path); });
 }
 
 std::int32_t AttachFile(logbook::DiveRecord& dive, std::string path) {

@@ -26,7 +26,7 @@ enum FileClass : int { FileClassDocument = 0, FileClassPicture = 1, FileClassPro
 // programs, pictures and documents, in that order; so ".jp" counts as a picture.
 int FileClassOf(std::string_view path);
 
-// Whether the dive has an attachment with this path, compared ignoring case.
+// Whether the dive has this file attached already: the files compared, not their names.
 bool IsAttached(const logbook::DiveRecord& dive, std::string_view path);
 // Appends an attachment with the next id of the dive's counter; returns its id.
 std::int32_t AttachFile(logbook::DiveRecord& dive, std::string path);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "common/wutils.h"
 #include "pages/logic/recordingcanvas.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -50,11 +52,26 @@ TEST(AttachedFiles, RemovingClearsOnlyTheLinksToThatAttachment) {
     EXPECT_EQ(dive.samples[3].attachmentId, 0);
 }
 
-TEST(AttachedFiles, APathAttachedAlreadyIsFoundIgnoringCase) {
+// A file is attached once, whatever way leads to it; a name differing only in case is another file.
+TEST(AttachedFiles, AFileAttachedAlreadyIsKnownByTheFileNotItsName) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("x"));
+    testsupport::writeFile(dir.file("x/img.jpg"), "small picture");
+    testsupport::writeFile(dir.file("x/IMG.JPG"), "LARGE PICTURE");
+    fs::create_symlink(dir.file("x/img.jpg"), dir.file("link.jpg"));
     DiveRecord dive;
-    (void)pages::AttachFile(dive, "/data/a.jpg");
-    EXPECT_TRUE(pages::IsAttached(dive, "/DATA/A.JPG"));
-    EXPECT_FALSE(pages::IsAttached(dive, "/data/b.jpg"));
+    (void)pages::AttachFile(dive, dir.file("x/img.jpg"));
+    (void)pages::AttachFile(dive, "/gone/away.jpg");
+    struct Case {
+        std::string path;
+        bool attached;
+    };
+    for (const Case& c : {Case{dir.file("x/img.jpg"), true}, Case{dir.file("x/../x/img.jpg"), true},
+                          Case{dir.file("link.jpg"), true}, Case{dir.file("x/IMG.JPG"), false},
+                          Case{"/gone/away.jpg", true}, Case{"/GONE/AWAY.JPG", false}}) {
+        EXPECT_EQ(pages::IsAttached(dive, c.path), c.attached) << c.path;
+    }
 }
 
 TEST(Slideshows, TheSmallSlideshowRunsToTheEndShowsNothingOnceAndStartsAgain) {
