@@ -291,3 +291,34 @@ TEST(PlanGraph, GridStepsFollowTheAxes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plan drawn straight up from 30 min at 24 m skips the stops its row asks for: the graph shows
+// its ascent and the plot's frame in red; the same plan left at depth has none.
+TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
+    deco::DecoTables t;
+    deco::readDecoTables("*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
+                         "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n",
+                         t);
+    const auto texts = [](std::string_view key) { return std::string(key); };
+    const auto redLines = [](const deco::DivePlan& plan) {
+        pages::RecordingCanvas canvas(800, 600);
+        deco::drawPlanGraph(canvas, plan, true, 40, 20, 800, 600, 2);
+        int n = 0;
+        for (const auto& op : canvas.ops(pages::RecordingCanvas::Op::Line))
+            if (op.pen.colour == common::Colour{255, 0, 0}) ++n;
+        return n;
+    };
+    deco::DivePlan plan;
+    plan.ApplySettings(t, texts);
+    plan.InsertWaypoint(t, texts, 20, 24.0);
+    plan.InsertWaypoint(t, texts, 1800, 24.0);
+    ASSERT_FALSE(plan.violation());
+    EXPECT_EQ(redLines(plan), 0);
+    plan.InsertWaypoint(t, texts, 2000, 0.0);
+    ASSERT_TRUE(plan.violation());
+    EXPECT_EQ(redLines(plan), 5) << "the ascent and the four sides of the frame";
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ const common::Colour userColour{255, 255, 0};
 const common::Colour computedColour{255, 0, 200};
 const common::Colour markerColour{150, 150, 150};
 const common::Colour numberColour{200, 200, 200};
+const common::Colour violationColour{255, 0, 0};
 
 // Page blocks of the printout, run in this order whatever the order of the flags.
 constexpr int pageEnd = 2;
@@ -30,7 +31,9 @@ constexpr int blockSummaryHead = 32;
 constexpr int lastTextLine = 60;
 constexpr int pageBreakLine = 999;
 
-int pixel(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9)); }
+int pixel(double v) {
+    return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
 
 struct Printer {
     common::WUtils& utils;
@@ -62,10 +65,18 @@ struct Printer {
         }
         if (flags & blockSettings) {
             const PlanWaypoint& h = plan.head();
-            utils.PrintWordWrap(0, line, 80, line + 1,
-                                common::formatText(texts("PLAN_TEXT044"), plan.settings().surfaceConsumption,
-                                                   h.consumptionMargin, h.tankVolume, h.pressure, h.endPressure));
+            utils.PrintWordWrap(
+                0, line, 80, line + 1,
+                common::formatText(texts("PLAN_TEXT044"), plan.settings().surfaceConsumption,
+                                   h.consumptionMargin, h.tankVolume, h.pressure, h.endPressure));
             line += 2;
+            if (startsRepetitive(h)) {
+                utils.PrintWordWrap(
+                    0, line, 80, line + 1,
+                    common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60) + " " +
+                        texts("PLAN_LEGEND012"));
+                line += 2;
+            }
         }
         if (flags & blockColumnHeads) {
             utils.PrintText(0, line, texts("PLAN_TEXT038"));
@@ -87,12 +98,16 @@ struct Printer {
 
 }  // namespace
 
-int depthGridStep(double depthAxis) { return depthAxis > 30.0 ? 5 : depthAxis > 18.0 ? 4 : 3; }
+int depthGridStep(double depthAxis) {
+    return depthAxis > 30.0 ? 5 : depthAxis > 18.0 ? 4 : 3;
+}
 
-int timeGridStep(int timeAxis) { return timeAxis > 7200 ? 1200 : timeAxis > 5400 ? 600 : 300; }
+int timeGridStep(int timeAxis) {
+    return timeAxis > 7200 ? 1200 : timeAxis > 5400 ? 600 : 300;
+}
 
-PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool screen, int left, int top, int width,
-                              int height, int labelColumn) {
+PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool screen, int left, int top,
+                              int width, int height, int labelColumn) {
     int plotWidth = width;
     int plotHeight = height;
     if (screen) {
@@ -152,7 +167,24 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     }
     for (std::size_t i = 1; i < points.size(); ++i) {
         canvas.setPen({points[i].computed ? computedColour : userColour, 1});
-        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time), yOf(points[i].depth));
+        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                        yOf(points[i].depth));
+    }
+    // A plan that violates the tables: its ascent to the surface in thick red and the plot framed
+    // in red, as the decompression page turns its figures red.
+    if (plan.violation()) {
+        canvas.setPen({violationColour, 3});
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (points[i].depth >= points[i - 1].depth) continue;
+            canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                            yOf(points[i].depth));
+        }
+        const int x1 = x0 + plotWidth;
+        const int y1 = y0 + plotHeight;
+        canvas.drawLine(x0, y0, x1, y0);
+        canvas.drawLine(x1, y0, x1, y1);
+        canvas.drawLine(x1, y1, x0, y1);
+        canvas.drawLine(x0, y1, x0, y0);
     }
     canvas.setBrush(markerColour);
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -195,8 +227,10 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
     const char* mark = " ";
     for (std::size_t i = 0; i < legend.size() && i < plan.points().size(); ++i) {
         const int pressure = plan.points()[i].pressure;
-        if (pressure <= 0) mark = "+";
-        else if (pressure < endPressure && *mark == ' ') mark = "*";
+        if (pressure <= 0)
+            mark = "+";
+        else if (pressure < endPressure && *mark == ' ')
+            mark = "*";
         utils.PrintText(0, p.line, legend[i].title);
         utils.PrintText(8, p.line, mark);
         // The note stops short of the time column.
@@ -206,10 +240,12 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
         utils.PrintText(71, p.line, legend[i].cells[3]);
         utils.PrintText(75, p.line, legend[i].cells[4]);
         ++p.line;
-        if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
+        if (p.line > lastTextLine)
+            p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
     }
     p.line += 2;
-    p.blocks(p.line > 54 ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead : blockSummaryHead);
+    p.blocks(p.line > 54 ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead
+                         : blockSummaryHead);
     for (const std::string& s : plan.SummaryLines(texts)) {
         utils.PrintText(8, p.line, s);
         ++p.line;

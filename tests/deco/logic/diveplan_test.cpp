@@ -55,6 +55,8 @@ std::string text(std::string_view key) {
         {"PLAN_LEGEND008", "stop %.0f m %d min"},
         {"PLAN_LEGEND009", "avg %.1f m %d min"},
         {"PLAN_LEGEND010", "group %c %d min"},
+        {"PLAN_LEGEND011", "violates"},
+        {"PLAN_LEGEND012", "as a first dive"},
         {"DEKOMPRESE_MAIN002", "failed"},
         {"DEKOMPRESE_MAIN003", "deco"},
         {"DEKOMPRESE_MAIN004", "%d: %.0f m %d min"},
@@ -209,6 +211,57 @@ TEST_F(DivePlanTest, AVisitBelowTheDeepestRowIsBeyondWhateverTheAverage) {
     EXPECT_EQ(plan.status(), DecoStatus::Beyond);
     ASSERT_FALSE(plan.SummaryLines(text).empty());
     EXPECT_EQ(plan.SummaryLines(text).front(), "beyond");
+}
+
+// Drawn to the surface, a plan gets no computed ascent: the stops the tables require must be drawn.
+TEST(DivePlanViolation, ADrawnAscentThatSkipsRequiredStopsViolatesTheTables) {
+    const deco::DecoTables t = tablesOf(
+        "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
+        "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int32_t, double>> drawn;
+        bool violation;
+    };
+    const Case cases[] = {
+        {"straight up from the bottom", {{20, 24.0}, {1800, 24.0}, {2000, 0.0}}, true},
+        {"the stops drawn in full",
+         {{20, 24.0}, {1800, 24.0}, {1820, 6.0}, {2000, 6.0}, {2020, 3.0}, {2560, 3.0}, {2580, 0.0}},
+         false},
+        {"a minute short at 3 m",
+         {{20, 24.0}, {1800, 24.0}, {1820, 6.0}, {2000, 6.0}, {2020, 3.0}, {2500, 3.0}, {2520, 0.0}},
+         true},
+        {"left at depth: the ascent is computed", {{20, 24.0}, {1800, 24.0}}, false},
+        {"within the no-stop row", {{20, 24.0}, {900, 24.0}, {1100, 0.0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DivePlan plan;
+        plan.ApplySettings(t, text);
+        for (const auto& [time, depth] : c.drawn) plan.InsertWaypoint(t, text, time, depth);
+        ASSERT_EQ(plan.status(), DecoStatus::Ok);
+        EXPECT_EQ(plan.violation(), c.violation);
+        EXPECT_EQ(plan.legend().back().cells[0].find("violates") != std::string::npos, c.violation)
+            << plan.legend().back().cells[0];
+    }
+}
+
+TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
+    for (const char group : {'C', 'K', 'Z'}) {
+        deco::PlanSettings s = plan.settings();
+        s.startGroup = group;
+        s.surfaceInterval = 5400;
+        plan.setSettings(s);
+        plan.ApplySettings(tables, text);
+        insert(20, 18.0);
+        EXPECT_EQ(plan.legend().front().cells[0],
+                  std::string("alt 0 group ") + group + " 90 min as a first dive ");
+    }
+    deco::PlanSettings s = plan.settings();
+    s.startGroup = ' ';
+    plan.setSettings(s);
+    plan.ApplySettings(tables, text);
+    EXPECT_EQ(plan.legend().front().cells[0].find("first dive"), std::string::npos);
 }
 
 TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {
