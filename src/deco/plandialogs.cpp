@@ -22,16 +22,21 @@
 
 namespace {
 
-std::string plain(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string plain(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
 
-// The leading number of a text, as the C run-time reads it; 0 when there is none.
+// The leading number of a text, as the C run-time reads it: white space before it is skipped (the
+// dialogs pre-fill "%6.2f", which pads with blanks); 0 when there is none.
 double leadingDouble(const std::string& text) {
     bool ok = false;
-    std::size_t end = 0;
+    std::size_t begin = 0;
+    while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    std::size_t end = begin;
     while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                 (end == 0 && (text[end] == '-' || text[end] == '+'))))
+                                 (end == begin && (text[end] == '-' || text[end] == '+'))))
         ++end;
-    const double v = QString::fromStdString(text.substr(0, end)).toDouble(&ok);
+    const double v = QString::fromStdString(text.substr(begin, end - begin)).toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
@@ -171,7 +176,8 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
     cb_cancel->setText(langText("CB_CANCEL001"));
     textb_consumption->setText(QString::number(common::WUtils::Round(settings.surfaceConsumption)));
     textb_consumptioncoeficient->setText(QString::number(common::WUtils::Round(settings.consumptionMargin)));
-    textb_rgroup->setText(settings.startGroup > ' ' ? QString(QChar::fromLatin1(settings.startGroup)) : QString());
+    textb_rgroup->setText(settings.startGroup > ' ' ? QString(QChar::fromLatin1(settings.startGroup))
+                                                    : QString());
     textb_altitude->setText(QString::number(settings.altitude));
     textb_tanksize->setText(QString::number(settings.tankVolume));
     textb_pressure->setText(QString::number(settings.startPressure));
@@ -194,7 +200,8 @@ void wiPlanSettings::OnOk() {
         s.endPressure = platform::parseAtoi(plain(textb_endpressure));
         s.altitude = platform::parseAtoi(plain(textb_altitude));
         const std::string group = plain(textb_rgroup);
-        s.startGroup = group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
+        s.startGroup =
+            group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
         const std::int64_t minutes = platform::parseAtoi(plain(textb_pausetime));
         s.surfaceInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, INT32_MAX));
         *settings_ = deco::clampSettings(s);

@@ -42,7 +42,6 @@ const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
     "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
 
-
 class PlannerPage : public testing::Test {
 protected:
     void SetUp() override {
@@ -108,8 +107,8 @@ TEST_F(PlannerPage, StartsEmptyWithTheCommandsThatNeedPointsDisabled) {
 
 TEST_F(PlannerPage, ClicksAddChangeAndRemovePoints) {
     click(at(60, 12.0));
-    ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height() << " "
-                                  << page->cursorTime() << " " << page->cursorDepth();
+    ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height()
+                                  << " " << page->cursorTime() << " " << page->cursorDepth();
     EXPECT_NEAR(page->cursorTime(), 60, 3);
     EXPECT_NEAR(page->cursorDepth(), 12.0, 0.1);
     click(at(900, 12.0));
@@ -148,6 +147,21 @@ TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
     EXPECT_EQ(u[3].first - u[2].first, 240);
     EXPECT_DOUBLE_EQ(page->plan().points()[2].depth, 6.5);
     EXPECT_EQ(page->stopDialog()->GetLength(), 240);
+
+    // Confirmed as offered: the pre-filled depth, blanks before it and all, is the stop's depth.
+    std::string offered;
+    {
+        script.expect("wiDivePlanStop", [&offered](QDialog& d) {
+            offered = d.findChild<QLineEdit*>(QStringLiteral("textb_hloubka"))->text().toStdString();
+            d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+        });
+        click(at(1500, 9.0), true);
+    }
+    ASSERT_EQ(offered.front(), ' ') << offered;
+    EXPECT_NEAR(page->stopDialog()->GetDepth(), std::stod(offered), 1e-9);
+    EXPECT_GT(page->stopDialog()->GetDepth(), 8.0);
+    EXPECT_EQ(users().size(), 6u);
+    EXPECT_GT(page->plan().points()[5].depth, 8.0);
 }
 
 TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
@@ -249,8 +263,9 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     pages::RecordingCanvas canvas(800, 1260);
     utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
     int pages = 1;
-    deco::printPlan(utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
-                    [&pages] { ++pages; });
+    deco::printPlan(
+        utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
+        [&pages] { ++pages; });
     utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     EXPECT_EQ(pages, 1);
     EXPECT_NE(canvas.findText(lang("PLAN_TEXT035")), nullptr);
@@ -298,9 +313,10 @@ namespace {
 // its ascent and the plot's frame in red; the same plan left at depth has none.
 TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
     deco::DecoTables t;
-    deco::readDecoTables("*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
-                         "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n",
-                         t);
+    deco::readDecoTables(
+        "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
+        "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n",
+        t);
     const auto texts = [](std::string_view key) { return std::string(key); };
     const auto redLines = [](const deco::DivePlan& plan) {
         pages::RecordingCanvas canvas(800, 600);
