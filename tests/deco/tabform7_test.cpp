@@ -164,6 +164,35 @@ TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
     EXPECT_GT(page->plan().points()[5].depth, 8.0);
 }
 
+// Controls 126 to 132: an up-down beside every number box, stepping within its range and wrapping
+// round; a unit label beside each.
+TEST(PlanSettingsDialog, EveryNumberBoxHasAnUpDownAndAUnit) {
+    common::WUtils utils;
+    wiPlanSettings d(utils, nullptr);
+    ASSERT_EQ(d.numberRows().size(), 7u);
+    for (int i = 1; i <= 7; ++i) {
+        auto* upDown = d.findChild<QWidget*>(QString::fromStdString("updown_" + std::to_string(i)));
+        ASSERT_NE(upDown, nullptr) << i;
+        EXPECT_EQ(upDown->findChildren<QToolButton*>().size(), 2);
+    }
+    for (const auto& row : d.numberRows()) EXPECT_NE(row.unit, nullptr);
+    struct Case {
+        std::size_t row;
+        const char* from;
+        int direction;
+        const char* to;
+    };
+    const Case cases[] = {{2, "999", 1, "1"},   {2, "1", -1, "999"}, {3, "200", 1, "210"}, {5, "0", 1, "50"},
+                          {5, "0", -1, "9999"}, {1, "100", 1, "0"},  {6, "0", -1, "9999"}};
+    for (const Case& c : cases) {
+        d.numberRows()[c.row].edit->setText(QString::fromLatin1(c.from));
+        d.StepRow(c.row, c.direction);
+        EXPECT_EQ(d.numberRows()[c.row].edit->text().toStdString(), c.to) << c.row << " from " << c.from;
+    }
+    d.numberRows()[3].upDown->findChild<QToolButton*>(QStringLiteral("up"))->click();
+    EXPECT_EQ(d.numberRows()[3].edit->text().toStdString(), "220") << "the arrow button steps the box";
+}
+
 TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
     common::WUtils utils;
     wiDivePlanStop d(utils, nullptr);
@@ -198,18 +227,27 @@ TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {
     EXPECT_TRUE(page->pictbttn_depthminus->isEnabled());
 }
 
-TEST_F(PlannerPage, SettingsDialogAppliesClampedValues) {
+TEST_F(PlannerPage, SettingsDialogRefusesAValueOutOfRangeAndAppliesTheRest) {
     testsupport::ModalScript script;
-    script.expect("wiPlanSettings", [](QDialog& d) {
+    bool stayedOpen = false;
+    script.expect("wiPlanSettings", [&stayedOpen](QDialog& d) {
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
-        d.findChild<QLineEdit*>(QStringLiteral("textb_tanksize"))->setText(QStringLiteral("0"));
+        auto* tank = d.findChild<QLineEdit*>(QStringLiteral("textb_tanksize"));
+        tank->setText(QStringLiteral("0"));
         d.findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
         d.findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("c"));
         d.findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
+        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();  // 0 l: refused
+        stayedOpen = d.isVisible();
+        tank->setText(QStringLiteral("15"));
         d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
     });
+    dialogs.expectMessage("PLAN_TEXT051");
     page->OnToolbarCommand(104, 2);
-    EXPECT_EQ(page->plan().head().tankVolume, 12);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "Tank size: the value must lie from 1 to 999 l.");
+    EXPECT_EQ(page->plan().head().tankVolume, 15);
     EXPECT_DOUBLE_EQ(page->plan().head().consumption, 36.0);
     EXPECT_EQ(page->plan().head().startGroup, 'C');
     EXPECT_EQ(page->plan().head().surfaceInterval, 5400);
