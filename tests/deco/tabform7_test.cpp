@@ -334,6 +334,19 @@ TEST_F(PlannerPage, Screenshot) {
     EXPECT_TRUE(testsupport::photograph(*page, "planner.png"));
 }
 
+TEST_F(PlannerPage, TheSafetyWarningsWrapWithinTheWindow) {
+    page->show();
+    QApplication::processEvents();
+    for (QLabel* l : {page->label_warn, page->label_warn1}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        ASSERT_FALSE(l->text().isEmpty());
+        EXPECT_LE(l->geometry().right(), page->width());
+        EXPECT_GT(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << "too short to show the fault";
+        EXPECT_TRUE(l->wordWrap());
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "every wrapped line shows";
+    }
+}
+
 TEST(PlanGraph, GridStepsFollowTheAxes) {
     EXPECT_EQ(deco::depthGridStep(18.0), 3);
     EXPECT_EQ(deco::depthGridStep(19.0), 4);
