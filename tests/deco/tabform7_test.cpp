@@ -12,10 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -324,6 +328,104 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     page->OnToolbarCommand(106, 2);
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
+}
+
+// A repetitive plan with a long ascent note and a violation, printed as a diver would print it.
+deco::DivePlan paperPlan(const deco::DecoTables& tables, const deco::PlanTexts& texts) {
+    deco::DivePlan plan;
+    deco::PlanSettings s;
+    s.startGroup = 'K';
+    s.surfaceInterval = 5400;
+    s.tankVolume = 18;
+    plan.setSettings(s);
+    plan.ApplySettings(tables, texts);
+    plan.InsertWaypoint(tables, texts, 100, 24.0);
+    plan.InsertWaypoint(tables, texts, 2000, 24.0);
+    plan.InsertWaypoint(tables, texts, 2200, 0.0);
+    plan.setAxes(2400, 30.0);
+    return plan;
+}
+
+TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    const deco::DivePlan plan = paperPlan(tables, texts);
+    ASSERT_TRUE(plan.violation());
+    pages::RecordingCanvas canvas(2480, 3508, {20, 40});  // A4 at 300 dpi, a 10-point font
+    utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+    const int cellHeight = utils.GetCellHeight();
+    deco::printPlan(utils, plan, texts, {});
+    utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    using Op = pages::RecordingCanvas::Op;
+    const auto texts_ = canvas.ops(Op::Text);
+    std::string all;
+    for (const Op& t : texts_) all += t.text + "\n";
+
+    // No rule crosses a printed text.
+    for (const Op& line : canvas.ops(Op::Line)) {
+        if (line.y1 != line.y2 || line.pen.colour != common::Colour{}) continue;  // the page's black rules
+        for (const Op& t : texts_) {
+            const int right = t.x1 + static_cast<int>(t.text.size()) * 20;
+            if (t.text.empty() || right < std::min(line.x1, line.x2) || t.x1 > std::max(line.x1, line.x2))
+                continue;
+            EXPECT_FALSE(line.y1 > t.y1 && line.y1 < t.y1 + 40)
+                << "a rule at " << line.y1 << " through " << t.text;
+        }
+    }
+    // The graph starts below the title's rule and its depth labels stay left of the plot.
+    const Op* title = canvas.findText(lang("PLAN_TEXT035"));
+    ASSERT_NE(title, nullptr);
+    int plotLeft = INT_MAX;
+    int plotTop = INT_MAX;
+    for (const Op& line : canvas.ops(Op::Line)) {
+        if (line.pen.colour == common::Colour{145, 145, 145}) {
+            plotLeft = std::min({plotLeft, line.x1, line.x2});
+            plotTop = std::min({plotTop, line.y1, line.y2});
+        }
+    }
+    EXPECT_GT(plotTop, title->y1 + 2 * cellHeight);
+    for (const Op& t : texts_) {
+        if (t.textColour == common::Colour{145, 145, 145} && t.text.back() == 'm')
+            EXPECT_LE(t.x1 + static_cast<int>(t.text.size()) * 20, plotLeft) << t.text;
+    }
+    // The user's profile is not yellow on paper.
+    for (const Op& line : canvas.ops(Op::Line)) EXPECT_NE(line.pen.colour, (common::Colour{255, 255, 0}));
+    // Every word of the notes and of the summary is printed; the repetitive plan says it is a first dive.
+    for (const auto& row : plan.legend()) {
+        std::string note = row.cells[0];
+        while (!note.empty() && note.back() == ' ') note.pop_back();
+        const std::string last = note.substr(note.rfind(' ') + 1);  // the note's last word
+        EXPECT_NE(all.find(last), std::string::npos) << note;
+    }
+    for (const std::string& line : plan.SummaryLines(texts)) {
+        const std::string end = line.substr(line.size() > 12 ? line.size() - 12 : 0);
+        EXPECT_NE(all.find(end), std::string::npos) << line;
+    }
+    EXPECT_NE(all.find(lang("PLAN_LEGEND012").substr(0, 30)), std::string::npos);
+}
+
+// The printout into real PDFs on both paper sizes, to be looked at (PELAGORDIN_SHOTS keeps them).
+TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    const deco::DivePlan plan = paperPlan(tables, texts);
+    for (const auto& [name, size] :
+         {std::pair{"plan-a4.pdf", QPageSize::A4}, std::pair{"plan-letter.pdf", QPageSize::Letter}}) {
+        const std::string pdf = testsupport::printTarget(home, name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(300);
+        printer.setPageSize(QPageSize(size));
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer));
+        {
+            pages::PainterCanvas canvas(painter);
+            utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+            deco::printPlan(utils, plan, texts, [&printer] { printer.newPage(); });
+            utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        }
+        ASSERT_TRUE(painter.end());
+        EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u) << name;
+    }
 }
 
 TEST_F(PlannerPage, Screenshot) {
