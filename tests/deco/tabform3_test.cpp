@@ -10,6 +10,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
@@ -363,6 +366,66 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     EXPECT_EQ(dialogs.messages()[1].titleKey, "MSG_HEAD001");
     EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
     EXPECT_EQ(utils.printGrid().canvas(), nullptr);
+}
+
+// A print font taller than a 63rd of the page leaves fewer lines: the disclaimer still prints, and
+// it and the frame stay above the footer's rule.
+TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
+    DiveRecord d = square(18.0, 200);
+    page->SetDive(&d);
+    moveTo(151);
+    for (const int lineHeight : {20, 24, 30}) {
+        SCOPED_TRACE(lineHeight);
+        pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
+        utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+        utils.SetFooterTexts("Pelagordin", "1");
+        deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
+                            [this](std::string_view key) { return utils.GetLangText(key); });
+        const int footerRule = utils.GetPrintArea().height;  // the footer's rule lies here
+        const int cell = utils.GetCellHeight();
+        utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        using Op = pages::RecordingCanvas::Op;
+        bool disclaimer = false;
+        for (const Op& t : canvas.ops(Op::Text)) {
+            if (t.text == "Pelagordin" || t.text == "1") continue;  // the footer itself, below its rule
+            if (t.text.rfind(lang("DECO_PRT013").substr(0, 12), 0) == 0) disclaimer = true;
+            EXPECT_LE(t.y1 + cell, footerRule) << t.text;
+        }
+        EXPECT_TRUE(disclaimer);
+        for (const Op& l : canvas.ops(Op::Line))
+            if (l.y1 != footerRule) EXPECT_LT(std::max(l.y1, l.y2), footerRule);
+    }
+}
+
+// The printout as the page prints it, into real PDFs on both paper sizes and in the program's
+// default print font, to be looked at (PELAGORDIN_SHOTS keeps them).
+TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
+    DiveRecord d = square(18.0, 200);
+    page->SetDive(&d);
+    moveTo(151);
+    for (const auto& [name, size] :
+         {std::pair{"deco-a4.pdf", QPageSize::A4}, std::pair{"deco-letter.pdf", QPageSize::Letter}}) {
+        for (const char* font : {"SystemFixed", "12.Courier New"}) {
+            const std::string pdf =
+                testsupport::printTarget(home, std::string(font).substr(0, 2) + "-" + name);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setResolution(300);
+            printer.setPageSize(QPageSize(size));
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            QPainter painter;
+            ASSERT_TRUE(painter.begin(&printer));
+            {
+                pages::PainterCanvas canvas(painter);
+                utils.SetPrintCanvas(&canvas, common::Font{font, true});
+                utils.SetFooterTexts("Pelagordin 1.0", "1");
+                deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
+                                    [this](std::string_view key) { return utils.GetLangText(key); });
+                utils.SetPrintCanvas(nullptr, common::Font{font, true});
+            }
+            ASSERT_TRUE(painter.end());
+        }
+    }
 }
 
 TEST_F(DecoPage, Screenshot) {
