@@ -1,7 +1,8 @@
-// The tissue model the shipped table file is computed from: Bühlmann's ZH-L16 for air, with the
-// published nitrogen half-times and the B set of a/b coefficients (the set meant for printed
-// tables). Used by the table generator at build time and by the tests that check the shipped file
-// against it; the program itself never runs it (every figure of the program comes from tables).
+// The tissue model the shipped table file is computed from: Bühlmann's ZH-L16C for air (the
+// published nitrogen half-times with the C set of a values, the set meant for printed tables and
+// more conservative than the A and B sets), gradient factors 100/100. Used by the table generator
+// at build time only; the program itself never runs it (every figure of the program comes from
+// tables), and the tests check the shipped file against a model of their own.
 //
 // Assumptions, all of them choices of this model and stated once here:
 // - Pressures in bar. Water adds 0.1 bar per metre. Surface pressure at an altitude follows the
@@ -10,17 +11,16 @@
 //   0.0627 bar. Before the dive every compartment is saturated at the surface of the dive site.
 // - All seventeen compartments (1, 1b, 2..16). Tolerated ambient pressure of a compartment with
 //   tension P: (P - a) x b. A depth is allowed when every compartment tolerates its pressure.
-// - A table dive is a square profile: the bottom time at the table depth from the start (the table
-//   engine looks rows up by the time-weighted average depth over the elapsed time, which is what a
-//   square profile of that depth and time is). The ascent runs at 10 m/min; stops lie at multiples
-//   of 3 m, the last at 3 m; a stop lasts whole minutes until the next stop depth (or the surface)
-//   is tolerated.
-// - The no-stop limit of a depth is the longest whole bottom time whose ascent needs no stop.
+// - A table dive: a descent at 18 m/min, then the bottom time at the table depth (the descent is
+//   counted on top of the bottom time, which loads more than counting it in), then the ascent.
+// - The ceiling is tested at the end of the bottom time: the first stop is the shallowest multiple
+//   of 3 m the tissues tolerate then; a dive whose ceiling is the surface needs no stop. The ascent
+//   runs at 10 m/min; a stop lasts whole minutes, at least one, until the next stop depth (or the
+//   surface) is tolerated.
 // - Repetitive groups follow the 77-minute compartment (number 8): the group is the letter of its
-//   nitrogen tension above surface saturation at the end of the bottom time (so that a longer or
-//   deeper dive never has a lower group), one letter per 0.1 bar
-//   ("A" up to 0.1 bar, "B" up to 0.2 bar, ...). A group runs out when that excess has fallen to
-//   0.02 bar.
+//   nitrogen tension above surface saturation at the end of the bottom time, one letter per
+//   0.1 bar ("A" up to 0.1 bar, "B" up to 0.2 bar, ...). A group runs out when that excess has
+//   fallen to 0.02 bar.
 #pragma once
 
 #include <algorithm>
@@ -36,23 +36,37 @@ struct Compartment {
     double b;
 };
 
-// ZH-L16, nitrogen, coefficient set B.
+// ZH-L16C, nitrogen.
 inline constexpr std::array<Compartment, 17> compartments{{
-    {4.0, 1.2599, 0.5050},   {5.0, 1.1696, 0.5578},   {8.0, 1.0000, 0.6514},   {12.5, 0.8618, 0.7222},
-    {18.5, 0.7562, 0.7825},  {27.0, 0.6667, 0.8126},  {38.3, 0.5600, 0.8434},  {54.3, 0.4947, 0.8693},
-    {77.0, 0.4500, 0.8910},  {109.0, 0.4187, 0.9092}, {146.0, 0.3798, 0.9222}, {187.0, 0.3497, 0.9319},
-    {239.0, 0.3223, 0.9403}, {305.0, 0.2850, 0.9477}, {390.0, 0.2737, 0.9544}, {498.0, 0.2523, 0.9602},
+    {4.0, 1.2599, 0.5050},
+    {5.0, 1.1696, 0.5578},
+    {8.0, 1.0000, 0.6514},
+    {12.5, 0.8618, 0.7222},
+    {18.5, 0.7562, 0.7825},
+    {27.0, 0.6200, 0.8126},
+    {38.3, 0.5043, 0.8434},
+    {54.3, 0.4410, 0.8693},
+    {77.0, 0.4000, 0.8910},
+    {109.0, 0.3750, 0.9092},
+    {146.0, 0.3500, 0.9222},
+    {187.0, 0.3295, 0.9319},
+    {239.0, 0.3065, 0.9403},
+    {305.0, 0.2835, 0.9477},
+    {390.0, 0.2610, 0.9544},
+    {498.0, 0.2480, 0.9602},
     {635.0, 0.2327, 0.9653},
 }};
 
 inline constexpr double nitrogenFraction = 0.7902;
-inline constexpr double waterVapour = 0.0627;   // bar
+inline constexpr double waterVapour = 0.0627;  // bar
 inline constexpr double barPerMetre = 0.1;
-inline constexpr double ascentRate = 10.0;      // m/min
-inline constexpr int stopStep = 3;              // m
+inline constexpr double descentRate = 18.0;         // m/min
+inline constexpr double ascentRate = 10.0;          // m/min
+inline constexpr int stopStep = 3;                  // m
 inline constexpr std::size_t groupCompartment = 8;  // the 77-minute one
-inline constexpr double groupStep = 0.1;        // bar per letter
-inline constexpr double groupRunOut = 0.02;     // bar
+inline constexpr double groupStep = 0.1;            // bar per letter
+inline constexpr double groupRunOut = 0.02;         // bar
+inline constexpr int neverMinutes = 99 * 60;        // a wait the tissues never reach
 
 using Tissues = std::array<double, compartments.size()>;
 
@@ -72,7 +86,9 @@ struct Site {
     }
 };
 
-inline Site siteAt(double altitude) { return Site{surfacePressure(altitude)}; }
+inline Site siteAt(double altitude) {
+    return Site{surfacePressure(altitude)};
+}
 
 // Constant ambient pressure for a time (Haldane).
 inline void stay(Tissues& t, double ambient, double minutes) {
@@ -100,15 +116,24 @@ inline double toleratedPressure(const Tissues& t) {
     return worst;
 }
 
-inline bool tolerates(const Tissues& t, double ambient) { return toleratedPressure(t) <= ambient; }
+inline bool tolerates(const Tissues& t, double ambient) {
+    return toleratedPressure(t) <= ambient;
+}
 
-// Tissues after a square dive's bottom time.
+// Tissues at the end of a table dive's bottom time.
 inline Tissues afterBottom(const Site& site, double depth, double minutes) {
     Tissues t = site.saturated();
+    travel(t, site, 0.0, depth, depth / descentRate);
     stay(t, site.ambient(depth), minutes);
     return t;
 }
 
+// The shallowest stop depth (a multiple of 3 m; 0 = the surface) the tissues tolerate.
+inline int firstStop(const Site& site, const Tissues& t, double depth) {
+    int stop = 0;
+    while (stop < depth && !tolerates(t, site.ambient(stop))) stop += stopStep;
+    return stop;
+}
 
 struct Ascent {
     std::vector<int> stops;  // minutes at 3, 6, 9 ... m (index 0 is 3 m)
@@ -118,49 +143,80 @@ struct Ascent {
         for (int s : stops) sum += s;
         return sum;
     }
+    int deepestStop() const {  // m, 0 without stops
+        for (std::size_t i = stops.size(); i > 0; --i)
+            if (stops[i - 1] > 0) return static_cast<int>(i) * stopStep;
+        return 0;
+    }
 };
 
-// The ascent from a square dive with the stops the model asks for.
-inline Ascent ascend(const Site& site, double depth, double minutes) {
+// The ascent the model asks for from tissues t at depth.
+inline Ascent ascend(const Site& site, Tissues t, double depth) {
     Ascent result;
-    Tissues t = afterBottom(site, depth, minutes);
-    // The first stop: the shallowest multiple of 3 m that is tolerated now, ascending to it.
-    int stop = 0;
-    while (stop < depth && !tolerates(t, site.ambient(stop))) stop += stopStep;
-    if (stop > 0) {
-        travel(t, site, depth, stop, (depth - stop) / ascentRate);
-        // Tolerance can fall behind during the ascent: the stop may have to be deeper.
-        result.stops.assign(static_cast<std::size_t>(stop / stopStep), 0);
-        for (int at = stop; at > 0; at -= stopStep) {
-            const int next = at - stopStep;
-            int waited = 0;
-            while (!tolerates(t, site.ambient(next)) && waited < 24 * 60) {
-                stay(t, site.ambient(at), 1.0);
-                ++waited;
-            }
-            result.stops[static_cast<std::size_t>(at / stopStep - 1)] = waited;
-            travel(t, site, at, next, stopStep / ascentRate);
-        }
-    } else {
+    const int stop = firstStop(site, t, depth);
+    if (stop == 0) {
         travel(t, site, depth, 0.0, depth / ascentRate);
+        result.surfaced = t;
+        return result;
+    }
+    travel(t, site, depth, stop, (depth - stop) / ascentRate);
+    result.stops.assign(static_cast<std::size_t>(stop / stopStep), 0);
+    for (int at = stop; at > 0; at -= stopStep) {
+        const int next = at - stopStep;
+        // At least a minute at every stop from the first on, so that a table row names every
+        // stop depth the ascent passes under the ceiling.
+        stay(t, site.ambient(at), 1.0);
+        int waited = 1;
+        while (!tolerates(t, site.ambient(next)) && waited < 24 * 60) {
+            stay(t, site.ambient(at), 1.0);
+            ++waited;
+        }
+        result.stops[static_cast<std::size_t>(at / stopStep - 1)] = waited;
+        travel(t, site, at, next, stopStep / ascentRate);
     }
     result.surfaced = t;
     return result;
 }
 
-// The longest whole bottom time up to cap minutes whose ascent needs no stop; 0 when even one
-// minute needs one.
-inline int noStopLimit(const Site& site, double depth, int cap) {
+// An ascent with given stops (minutes at 3, 6, 9 ... m), and optionally a stop at another depth
+// on the way (a safety stop): the tissues at the surface.
+inline Tissues followAscent(const Site& site, Tissues t, double depth, const std::vector<int>& stops,
+                            double extraDepth = 0.0, double extraMinutes = 0.0) {
+    double at = depth;
+    auto moveTo = [&](double to) {
+        if (to >= at) return;
+        travel(t, site, at, to, (at - to) / ascentRate);
+        at = to;
+    };
+    for (std::size_t i = stops.size(); i > 0; --i) {
+        const double stopDepth = static_cast<double>(i) * stopStep;
+        if (extraMinutes > 0.0 && extraDepth > stopDepth) {
+            moveTo(extraDepth);
+            stay(t, site.ambient(at), extraMinutes);
+            extraMinutes = 0.0;
+        }
+        if (stops[i - 1] <= 0 || stopDepth > at) continue;
+        moveTo(stopDepth);
+        stay(t, site.ambient(at), stops[i - 1]);
+    }
+    if (extraMinutes > 0.0 && extraDepth <= at) {
+        moveTo(extraDepth);
+        stay(t, site.ambient(at), extraMinutes);
+    }
+    moveTo(0.0);
+    return t;
+}
+
+// The longest whole bottom time up to cap minutes whose ceiling, with margin minutes more at the
+// bottom, is the surface; 0 when even one minute needs a stop.
+inline int noStopLimit(const Site& site, double depth, int cap, double margin) {
     int limit = 0;
     for (int m = 1; m <= cap; ++m) {
-        if (ascend(site, depth, m).totalStopTime() > 0) break;
+        if (firstStop(site, afterBottom(site, depth, m + margin), depth) > 0) break;
         limit = m;
     }
     return limit;
 }
-
-// The repetitive group (0 for "A") of a square dive.
-inline int diveGroup(const Site& site, double depth, double minutes);
 
 // The excess of the group compartment over saturation at the site's surface.
 inline double groupExcess(const Site& site, const Tissues& t) {
@@ -173,6 +229,7 @@ inline int groupIndex(double excess) {
     return static_cast<int>(std::ceil(excess / groupStep - 1e-9)) - 1;
 }
 
+// The repetitive group (0 for "A") of a table dive.
 inline int diveGroup(const Site& site, double depth, double minutes) {
     return groupIndex(groupExcess(site, afterBottom(site, depth, minutes)));
 }
@@ -185,7 +242,7 @@ inline int waitFor(const Site& site, const Tissues& t, double target) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         const double limit = target / compartments[i].b + compartments[i].a;
         if (t[i] <= limit) continue;
-        if (ps >= limit) return 99 * 60;  // never within a reasonable time; the table caps the wait
+        if (ps >= limit) return neverMinutes;
         worst = std::max(worst, compartments[i].halfTime * std::log2((t[i] - ps) / (limit - ps)));
     }
     return static_cast<int>(std::ceil(worst - 1e-9));

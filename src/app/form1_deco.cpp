@@ -12,7 +12,9 @@
 bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
     const deco::TableLoadResult result = deco::loadDecoTables(path, into);
     if (result == deco::TableLoadResult::Loaded) return true;
-    const char* key = result == deco::TableLoadResult::Missing ? "MAINFORM_STR176" : "MAINFORM_STR177";
+    const char* key = result == deco::TableLoadResult::Missing       ? "MAINFORM_STR176"
+                      : result == deco::TableLoadResult::NoUsableSet ? "MAINFORM_STR181"
+                                                                     : "MAINFORM_STR177";
     showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok,
                 common::formatText(text(key), path));
     return false;
@@ -24,7 +26,9 @@ void Form1::LoadDecoTables(const std::string& path) {
     if (tabForm7) tabForm7->Recalculate();
 }
 
-void Form1::FreeDecoTables() { decoTables_.clear(); }
+void Form1::FreeDecoTables() {
+    decoTables_.clear();
+}
 
 // The new file is read into tables of its own first: only a file that was read replaces the
 // tables in use and becomes the configured one.
@@ -39,8 +43,8 @@ void Form1::ChooseDecoTableFile() {
     request.filter = text("MAINFORM_TEXT008") + " (*.dct *.DCT);;" + text("MAINFORM_TEXT007") + " (*)";
     const auto chosen = platform::dialogs().chooseFile(request);
     if (!chosen) return;
-    if (QString::fromStdString(*chosen).compare(QString::fromStdString(state_.decoTablePath), Qt::CaseInsensitive) ==
-        0)
+    if (QString::fromStdString(*chosen).compare(QString::fromStdString(state_.decoTablePath),
+                                                Qt::CaseInsensitive) == 0)
         return;
 
     deco::DecoTables loaded;

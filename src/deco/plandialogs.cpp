@@ -20,10 +20,13 @@
 #include "common/storedtextbox.h"
 #include "common/wutils.h"
 #include "platform/cnumber.h"
+#include "platform/dialogservice.h"
 
 namespace {
 
-std::string plain(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string plain(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
 
 QLineEdit* digitsOnly(QLineEdit* e, int limit) {
     e->setMaxLength(limit);
@@ -134,7 +137,7 @@ wiPlanSettings::wiPlanSettings(const common::Texts& texts, QWidget* owner)
     const auto digitsEdit = [this](const char* name, int limit) {
         return digitsOnly(control<QLineEdit>(this, name), limit);
     };
-    auto* form = new QFormLayout(this);
+    auto* grid = new QGridLayout(this);
     textb_consumption = digitsEdit("textb_consumption", 10);
     textb_consumptioncoeficient = digitsEdit("textb_consumptioncoeficient", 3);
     textb_tanksize = digitsEdit("textb_tanksize", 3);
@@ -154,23 +157,103 @@ wiPlanSettings::wiPlanSettings(const common::Texts& texts, QWidget* owner)
         return plain ? text : QString();
     });
     textb_pausetime = digitsEdit("textb_pausetime", 10);
-    const std::pair<const char*, QLineEdit*> rows[] = {
-        {"PLAN_TEXT001", textb_consumption}, {"PLAN_TEXT009", textb_consumptioncoeficient},
-        {"PLAN_TEXT002", textb_tanksize},    {"PLAN_TEXT010", textb_pressure},
-        {"PLAN_TEXT011", textb_endpressure}, {"PLAN_TEXT012", textb_altitude},
-        {"PLAN_TEXT003", textb_rgroup},      {"PLAN_TEXT004", textb_pausetime}};
-    int i = 0;
-    for (const auto& [key, edit] : rows) {
-        auto* label = control<QLabel>(this, "label_" + std::to_string(++i));
-        label->setText(langText(key));
-        label->setProperty("textKey", QString::fromLatin1(key));
-        form->addRow(label, edit);
+
+    // Caption, box, up-down, unit. A tank of 0 l holds no gas: its range starts at 1 l.
+    struct Row {
+        const char* caption;
+        const char* captionName;
+        QLineEdit* edit;
+        const char* unit;  // a language key, or nothing (the minutes' unit is the template's own)
+        const char* unitName;
+        int minimum, maximum, step;
+    };
+    using L = deco::PlanLimits;
+    const Row rows[] = {
+        {"PLAN_TEXT001", "label_1", textb_consumption, "PLAN_TEXT007", "label_2", 1, 999, 1},
+        {"PLAN_TEXT009", "label_3", textb_consumptioncoeficient, "PLAN_TEXT013", "label_4", 0, 100, 1},
+        {"PLAN_TEXT002", "label_5", textb_tanksize, "PLAN_TEXT008", "label_6", L::minTank, L::maxTank, 1},
+        {"PLAN_TEXT010", "label_7", textb_pressure, "PLAN_TEXT014", "label_8", 0, L::maxPressure, 10},
+        {"PLAN_TEXT011", "label_9", textb_endpressure, "PLAN_TEXT014", "label_10", 0, L::maxPressure, 10},
+        {"PLAN_TEXT012", "label_11", textb_altitude, "PLAN_TEXT015", "label_12", 0, L::maxAltitude, 50},
+        {"PLAN_TEXT003", "label_13", textb_rgroup, nullptr, nullptr, 0, 0, 0},
+        {"PLAN_TEXT004", "label_14", textb_pausetime, nullptr, "label_15", 0, 9999, 1},
+    };
+    int line = 0;
+    for (const Row& r : rows) {
+        auto* caption = control<QLabel>(this, r.captionName);
+        caption->setProperty("textKey", QString::fromLatin1(r.caption));
+        grid->addWidget(caption, line, 0);
+        grid->addWidget(r.edit, line, 1);
+        if (r.step > 0) {
+            NumberRow n;
+            n.caption = caption;
+            n.edit = r.edit;
+            n.minimum = r.minimum;
+            n.maximum = r.maximum;
+            n.step = r.step;
+            n.upDown = control<QWidget>(this, "updown_" + std::to_string(numberRows_.size() + 1));
+            auto* arrows = new QVBoxLayout(n.upDown);
+            arrows->setContentsMargins(0, 0, 0, 0);
+            arrows->setSpacing(0);
+            const std::size_t index = numberRows_.size();
+            for (const int direction : {1, -1}) {
+                auto* arrow = new QToolButton(n.upDown);
+                arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
+                arrow->setObjectName(QString::fromLatin1(direction > 0 ? "up" : "down"));
+                arrow->setFixedSize(18, 11);
+                arrows->addWidget(arrow);
+                connect(arrow, &QToolButton::clicked, this,
+                        [this, index, direction] { StepRow(index, direction); });
+            }
+            grid->addWidget(n.upDown, line, 2);
+            if (r.unitName) {
+                n.unit = control<QLabel>(this, r.unitName);
+                if (r.unit)
+                    n.unit->setProperty("textKey", QString::fromLatin1(r.unit));
+                else
+                    n.unit->setText(QStringLiteral("min."));
+                grid->addWidget(n.unit, line, 3);
+            }
+            numberRows_.push_back(n);
+        }
+        ++line;
     }
     cb_ok = control<QPushButton>(this, "cb_ok");
     cb_cancel = control<QPushButton>(this, "cb_cancel");
     wireConfirm(cb_ok, &wiPlanSettings::OnOk);
     wireCancel(cb_cancel);
-    form->addRow(buttonRow(cb_ok, cb_cancel));
+    grid->addLayout(buttonRow(cb_ok, cb_cancel), line, 0, 1, 4, Qt::AlignRight);
+}
+
+void wiPlanSettings::StepRow(std::size_t row, int direction) {
+    if (row >= numberRows_.size()) return;
+    const NumberRow& n = numberRows_[row];
+    long long v =
+        static_cast<long long>(platform::parseAtoi(plain(n.edit))) + (direction > 0 ? n.step : -n.step);
+    if (v > n.maximum) v = n.minimum;
+    if (v < n.minimum) v = n.maximum;
+    n.edit->setText(QString::number(v));
+}
+
+bool wiPlanSettings::valuesInRange() {
+    for (const NumberRow& n : numberRows_) {
+        const double v = platform::parseAtof(plain(n.edit));
+        if (v >= n.minimum && v <= n.maximum) continue;
+        std::string caption = langString(n.caption->property("textKey").toString().toStdString());
+        while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+        const std::string unit = n.unit ? n.unit->text().toStdString() : std::string();
+        platform::MessageRequest m;
+        m.titleKey = "MSG_HEAD001";
+        m.textKey = "PLAN_TEXT051";
+        m.title = langString(m.titleKey);
+        m.text = common::formatText(langString(m.textKey), caption, n.minimum, n.maximum, unit);
+        m.icon = platform::MessageIcon::Stop;
+        platform::dialogs().message(m);
+        n.edit->setFocus();
+        n.edit->selectAll();
+        return false;
+    }
+    return true;
 }
 
 int wiPlanSettings::Create(deco::PlanSettings& settings) {
@@ -184,7 +267,8 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
     cb_cancel->setText(langText("CB_CANCEL001"));
     textb_consumption->setText(QString::number(common::WUtils::Round(settings.surfaceConsumption)));
     textb_consumptioncoeficient->setText(QString::number(common::WUtils::Round(settings.consumptionMargin)));
-    textb_rgroup->setText(settings.startGroup > ' ' ? QString(QChar::fromLatin1(settings.startGroup)) : QString());
+    textb_rgroup->setText(settings.startGroup > ' ' ? QString(QChar::fromLatin1(settings.startGroup))
+                                                    : QString());
     textb_altitude->setText(QString::number(settings.altitude));
     textb_tanksize->setText(QString::number(settings.tankVolume));
     textb_pressure->setText(QString::number(settings.startPressure));
@@ -195,9 +279,10 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
     return result == 1 ? 1 : 0;
 }
 
-// The values are clamped to the dialog's ranges (a tank of less than 1 l takes the default) so
-// that no typed value can break the plan's arithmetic.
+// A value outside its box's range is refused with the range named and the dialog stays open;
+// the clamping after it only guards the plan's arithmetic.
 void wiPlanSettings::OnOk() {
+    if (!valuesInRange()) return;
     if (settings_) {
         deco::PlanSettings s = *settings_;
         s.surfaceConsumption = platform::parseAtof(plain(textb_consumption));
@@ -207,7 +292,8 @@ void wiPlanSettings::OnOk() {
         s.endPressure = platform::parseAtoi(plain(textb_endpressure));
         s.altitude = platform::parseAtoi(plain(textb_altitude));
         const std::string group = plain(textb_rgroup);
-        s.startGroup = group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
+        s.startGroup =
+            group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
         const std::int64_t minutes = platform::parseAtoi(plain(textb_pausetime));
         s.surfaceInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, INT32_MAX));
         *settings_ = deco::clampSettings(s);

@@ -47,7 +47,7 @@ private:
     void OnOk();
     void showValues();
 
-    double stopDepth = 0.0;        // m
+    double stopDepth = 0.0;         // m
     std::int32_t stopLength = 300;  // s
     std::int32_t startTime_ = 0;    // s into the plan, where the stop begins
 };
@@ -71,9 +71,27 @@ public:
     QPushButton* cb_ok = nullptr;
     QPushButton* cb_cancel = nullptr;
 
+    // A number box with its up-down (two arrow buttons, updown_1 to updown_7) and the range both
+    // the arrows and OK hold it to.
+    struct NumberRow {
+        QLabel* caption = nullptr;
+        QLineEdit* edit = nullptr;
+        QWidget* upDown = nullptr;
+        QLabel* unit = nullptr;
+        int minimum = 0;
+        int maximum = 0;
+        int step = 1;
+    };
+    const std::vector<NumberRow>& numberRows() const { return numberRows_; }
+    // One arrow click on row's up-down: +1 up, -1 down; wraps round at the range's ends.
+    void StepRow(std::size_t row, int direction);
+
 private:
     void OnOk();
+    // False, after telling the user the range, when a box holds a number outside it.
+    bool valuesInRange();
     deco::PlanSettings* settings_ = nullptr;
+    std::vector<NumberRow> numberRows_;
 };
 
 // The decompression summary of the plan in a list.

@@ -35,11 +35,13 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-QString qText(const std::string& s) { return QString::fromStdString(s); }
+QString qText(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-const QColor navy(0, 0, 128);       // the library's colour 6
-const QColor darkRed(128, 0, 0);    // colour 4
-const QColor red(255, 0, 0);        // colour 1
+const QColor navy(0, 0, 128);     // the library's colour 6
+const QColor darkRed(128, 0, 0);  // colour 4
+const QColor red(255, 0, 0);      // colour 1
 
 constexpr int commandEndTime = 100;
 constexpr int commandPrint = 102;
@@ -48,9 +50,10 @@ constexpr int itemEndTime = 10000;
 constexpr int itemHelp = 10002;
 
 // The formats kept for the displays.
-constexpr const char* formatKeys[] = {"DECO_STR001", "DECO_STR002", "DECO_STR003", "DECO_STR004", "DECO_STR005",
-                                      "DECO_STR006", "DECO_STR007", "DECO_STR008", "DECO_STR009", "DECO_STR010",
-                                      "DECO_STR011", "DECO_STR012", "DECO_STR013", "DECO_STR016", "DECO_STR017"};
+constexpr const char* formatKeys[] = {"DECO_STR001", "DECO_STR002", "DECO_STR003", "DECO_STR004",
+                                      "DECO_STR005", "DECO_STR006", "DECO_STR007", "DECO_STR008",
+                                      "DECO_STR009", "DECO_STR010", "DECO_STR011", "DECO_STR012",
+                                      "DECO_STR013", "DECO_STR016", "DECO_STR017"};
 
 // Depths are shown as whole metres, cut toward zero.
 int wholeMetres(double depth) {
@@ -90,7 +93,9 @@ QPixmap profileIcon(bool withSamples) {
 
 }  // namespace
 
-std::string TabForm3::langText(const char* key) const { return utils_.GetLangText(key); }
+std::string TabForm3::langText(const char* key) const {
+    return utils_.GetLangText(key);
+}
 
 TabForm3::TabForm3(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QWidget(parent), state_(state), utils_(utils) {
@@ -271,12 +276,12 @@ void TabForm3::ApplyTexts() {
 
 void TabForm3::EnableControls(bool on) {
     label_32->setVisible(!on);
-    QWidget* information[] = {groupb_1, slider_1, label_1, label_lendiv, label_2, label_depthdiv, progb_1,
-                              progb_2, progb_3, label_3, label_4, pictb_1, label_5, label_6, label_7, label_8,
-                              label_9, label_12, label_13, label_14, label_15, label_16, label_17, pictb_2,
-                              label_18, label_19, label_20, label_21, label_22, label_23, label_24, label_25,
-                              label_26, label_27, label_28, label_29, label_30, label_31, lb_2, groupb_2,
-                              groupb_3, label_10, label_11, label_33, label_34};
+    QWidget* information[] = {
+        groupb_1, slider_1, label_1,  label_lendiv, label_2,  label_depthdiv, progb_1,  progb_2,  progb_3,
+        label_3,  label_4,  pictb_1,  label_5,      label_6,  label_7,        label_8,  label_9,  label_12,
+        label_13, label_14, label_15, label_16,     label_17, pictb_2,        label_18, label_19, label_20,
+        label_21, label_22, label_23, label_24,     label_25, label_26,       label_27, label_28, label_29,
+        label_30, label_31, lb_2,     groupb_2,     groupb_3, label_10,       label_11, label_33, label_34};
     for (QWidget* w : information) w->setVisible(on);
     if (!on) {
         for (QLabel* l : {label_12, label_13, label_14, label_15}) l->hide();
@@ -304,7 +309,8 @@ void TabForm3::SetDive(logbook::DiveRecord* shown) {
     for (QLabel* l : {label_14, label_15, label_13, label_12}) l->setVisible(withSamples);
     label_4->setText(qText(formatKey(withSamples ? "DECO_STR002" : "DECO_STR001", {})));
     label_6->setText(qText(formatKey(withSamples ? "DECO_STR004" : "DECO_STR003", {})));
-    slider_1->setValue(1);
+    // Without samples only the whole dive can be evaluated honestly: open at its end.
+    slider_1->setValue(withSamples ? 1 : slider_1->maximum());
     ResetCursor();
     ShowDeco();
 }
@@ -384,8 +390,9 @@ void TabForm3::ShowDeco() {
     setBar(progb_3, levels.workloadLevel, levels.workloadLevel > 3);
 
     static const deco::DecoTables noTables;
-    (void)deco::Decompression().ComputeTableDeco(tables_ ? *tables_ : noTables, dive->altitude, dive->altitudeClass,
-                                                 ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, p, dive, evaluation_);
+    (void)deco::Decompression().ComputeTableDeco(tables_ ? *tables_ : noTables, dive->altitude,
+                                                 dive->altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
+                                                 p, dive, evaluation_);
     if (evaluation_.status == deco::DecoStatus::None)
         showNoResult();
     else
@@ -396,8 +403,8 @@ void TabForm3::ShowDeco() {
 void TabForm3::showNoResult() {
     const QString none = QStringLiteral("-");
     groupb_2->setTitle(qText(langText("DECO_TEXT034")));
-    for (QLabel* value : {label_7, label_9, label_13, label_15, label_17, label_21, label_23, label_25, label_27,
-                          label_29, label_31})
+    for (QLabel* value : {label_7, label_9, label_13, label_15, label_17, label_21, label_23, label_25,
+                          label_27, label_29, label_31})
         value->setText(none);
     pictb_2->clear();
     label_18->setFont(platform::fontFromDescription("12.Arial.CharSet=238"));
@@ -422,10 +429,12 @@ void TabForm3::showResult() {
     label_9->setText(clockText(r.elapsedTime));
     label_15->setText(qText(formatKey("DECO_STR006", {wholeMetres(r.endDepth)})));
     label_13->setText(qText(formatKey("DECO_STR007", {minutes(r.penaltyTime)})));
-    label_17->setText(qText(formatKey("DECO_STR008", {wholeMetres(r.safetyStopDepth), minutes(r.safetyStopTime)})));
+    label_17->setText(
+        qText(formatKey("DECO_STR008", {wholeMetres(r.safetyStopDepth), minutes(r.safetyStopTime)})));
     const bool decoShown = !r.noDeco;
     setIcon(pictb_2, decoShown ? 126 : 127);
-    label_18->setFont(platform::fontFromDescription(decoShown ? "12.Arial.CharSet=238.Bold" : "12.Arial.CharSet=238"));
+    label_18->setFont(
+        platform::fontFromDescription(decoShown ? "12.Arial.CharSet=238.Bold" : "12.Arial.CharSet=238"));
     label_18->setText(qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
     lb_1->setVisible(decoShown);
     label_16->setVisible(!decoShown);
@@ -434,7 +443,8 @@ void TabForm3::showResult() {
     label_23->setText(qText(formatKey("DECO_STR012", {minutes(r.stopTime)})));
     label_25->setText(qText(formatKey("DECO_STR013", {wholeMetres(r.endDepth), minutes(r.ascentTime)})));
     label_27->setText(qText(formatKey("DECO_STR012", {minutes(r.stopTime + r.ascentTime)})));
-    label_29->setText(qText(formatKey("DECO_STR016", {hours(r.zeroGroupTime), minutesOfHour(r.zeroGroupTime)})));
+    label_29->setText(
+        qText(formatKey("DECO_STR016", {hours(r.zeroGroupTime), minutesOfHour(r.zeroGroupTime)})));
     label_31->setText(
         qText(formatKey("DECO_STR016", {hours(r.cabinFlightWait), minutesOfHour(r.cabinFlightWait)})));
 
@@ -465,7 +475,12 @@ QString TabForm3::OnToolbarCommand(int command, int type) {
     switch (command) {
         case commandEndTime:
             if (type == 1) return popupItems_[itemEndTime]->text();
-            ResetCursor();
+            if (dive && dive->bottomTime / logbook::DiveRecord::sampleSeconds > 0) {
+                ResetCursor();
+            } else {
+                // No bottom time set: the end of the dive is the end of the bottom time.
+                slider_1->setValue(slider_1->maximum());
+            }
             ShowDeco();
             break;
         case commandPrint:
@@ -537,7 +552,8 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
 void TabForm3::Print() {
     if (!dive) return;
     const common::Font font{state_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, langText("DECO_TEXT029"));
+    std::unique_ptr<QPrinter> printer =
+        platform::printService().choosePrinter(this, langText("DECO_TEXT029"));
     if (!printer) return;
 
     // A printer that cannot start the document, or fails on the way, is reported as a failure.

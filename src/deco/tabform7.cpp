@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -35,7 +35,9 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-QString qText(const std::string& s) { return QString::fromStdString(s); }
+QString qText(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 const deco::DecoTables& noTables() {
     static const deco::DecoTables empty;
@@ -103,7 +105,9 @@ QToolButton* axisButton(QWidget* parent, const char* name, Qt::ArrowType arrow, 
 
 }  // namespace
 
-std::string TabForm7::langText(std::string_view key) const { return utils_.GetLangText(key); }
+std::string TabForm7::langText(std::string_view key) const {
+    return utils_.GetLangText(key);
+}
 
 TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QWidget(parent), state_(state), utils_(utils) {
@@ -142,7 +146,8 @@ TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
     pictbttn_minudepthfast = axisButton(this, "pictbttn_minudepthfast", Qt::UpArrow, "-10");
     pictbttn_plusdepthfast = axisButton(this, "pictbttn_plusdepthfast", Qt::DownArrow, "+10");
     pictbttn_depthplus = axisButton(this, "pictbttn_depthplus", Qt::DownArrow, "+1");
-    for (QToolButton* b : {pictbttn_depthminus, pictbttn_minudepthfast, pictbttn_plusdepthfast, pictbttn_depthplus})
+    for (QToolButton* b :
+         {pictbttn_depthminus, pictbttn_minudepthfast, pictbttn_plusdepthfast, pictbttn_depthplus})
         depthColumn->addWidget(b);
     depthColumn->addStretch();
     middle->addLayout(depthColumn, 0, 1);
@@ -151,7 +156,8 @@ TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
     pictbttn_minustimefast = axisButton(this, "pictbttn_minustimefast", Qt::LeftArrow, "-10'");
     pictbttn_plusttimefast = axisButton(this, "pictbttn_plusttimefast", Qt::RightArrow, "+10'");
     pictbttn_timeplus = axisButton(this, "pictbttn_timeplus", Qt::RightArrow, "+1'");
-    for (QToolButton* b : {pictbttn_timeminus, pictbttn_minustimefast, pictbttn_plusttimefast, pictbttn_timeplus})
+    for (QToolButton* b :
+         {pictbttn_timeminus, pictbttn_minustimefast, pictbttn_plusttimefast, pictbttn_timeplus})
         timeRow->addWidget(b);
     auto* warnings = new QVBoxLayout;
     label_warn = named(new QLabel(this), "label_warn");
@@ -160,6 +166,9 @@ TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
     for (QLabel* l : {label_warn, label_warn1}) {
         l->setFont(warnFont);
         l->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+        // The two warnings are long sentences: they wrap instead of being cut at the window's edge.
+        l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         warnings->addWidget(l);
     }
     timeRow->addLayout(warnings, 1);
@@ -273,7 +282,9 @@ void TabForm7::planChanged() {
     redraw();
 }
 
-void TabForm7::redraw() { frame_grphplan->update(); }
+void TabForm7::redraw() {
+    frame_grphplan->update();
+}
 
 void TabForm7::fillLegend() {
     const auto& legend = plan_.legend();
@@ -332,8 +343,8 @@ void TabForm7::DrawGraph(QPainter& painter, int width, int height) {
 
 void TabForm7::OnMouseMove(QPoint position) {
     const QRect graph = frame_grphplan->rect();
-    cursorInGraph_ = graph.left() < position.x() && position.x() < graph.right() && graph.top() < position.y() &&
-                     position.y() < graph.bottom();
+    cursorInGraph_ = graph.left() < position.x() && position.x() < graph.right() &&
+                     graph.top() < position.y() && position.y() < graph.bottom();
     if (!cursorInGraph_) {
         frame_grphplan->unsetCursor();
         return;
@@ -380,13 +391,26 @@ QString TabForm7::OnToolbarCommand(int command, int type) {
         return item ? item->text() : QString();
     }
     switch (command) {
-        case commandNew: NewPlan(); break;
-        case commandOpen: OpenPlan(); break;
-        case commandSave: SavePlan(); break;
-        case commandSettings: EditSettings(); break;
-        case commandDecoList: ShowDecoList(); break;
-        case commandPrint: PrintPlan(); break;
-        default: break;  // help: there is no viewer for the original help format
+        case commandNew:
+            NewPlan();
+            break;
+        case commandOpen:
+            OpenPlan();
+            break;
+        case commandSave:
+            SavePlan();
+            break;
+        case commandSettings:
+            EditSettings();
+            break;
+        case commandDecoList:
+            ShowDecoList();
+            break;
+        case commandPrint:
+            PrintPlan();
+            break;
+        default:
+            break;  // help: there is no viewer for the original help format
     }
     return {};
 }
@@ -462,11 +486,14 @@ void TabForm7::EditSettings() {
     planChanged();
 }
 
-void TabForm7::ShowDecoList() { decoDialog_->Create(plan_.SummaryLines(texts_)); }
+void TabForm7::ShowDecoList() {
+    decoDialog_->Create(plan_.SummaryLines(texts_));
+}
 
 void TabForm7::PrintPlan() {
     const common::Font font{state_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, langText("PLAN_TEXT034"));
+    std::unique_ptr<QPrinter> printer =
+        platform::printService().choosePrinter(this, langText("PLAN_TEXT034"));
     if (!printer) return;
 
     // A printer that cannot start the document, or fails on the way, is reported as a failure.
@@ -482,7 +509,8 @@ void TabForm7::PrintPlan() {
         utils.SetPrintCanvas(nullptr, font);
         printed = painter.end() && printed;
     }
-    printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    printed =
+        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "PLAN_TEXT036" : "MSG_HEAD001";

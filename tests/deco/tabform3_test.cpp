@@ -10,6 +10,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
@@ -79,7 +82,9 @@ DiveRecord square(double depth, int samples) {
     return d;
 }
 
-std::string text(const QLabel* l) { return l->text().toStdString(); }
+std::string text(const QLabel* l) {
+    return l->text().toStdString();
+}
 class DecoPage : public testing::Test {
 protected:
     void SetUp() override {
@@ -149,22 +154,25 @@ TEST_F(DecoPage, ABottomTimeLocksTheCursorAtItsEnd) {
     EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 700 m");
 }
 
-TEST_F(DecoPage, ADiveWithoutSamplesGetsAFreeCursorOverItsLength) {
+TEST_F(DecoPage, ADiveWithoutSamplesOpensAtItsEndWithAFreeCursor) {
     DiveRecord d;
     d.maxDepth = 18.0;
-    d.diveLength = 2400;
+    d.diveLength = 3300;
     page->SetDive(&d);
-    EXPECT_EQ(page->slider_1->maximum(), 120);
-    EXPECT_EQ(page->slider_1->value(), 1);
+    EXPECT_EQ(page->slider_1->maximum(), 165);
+    EXPECT_EQ(page->slider_1->value(), 165) << "the whole dive, not its first 20 s";
+    EXPECT_EQ(page->evaluation().result.elapsedTime, 3300);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR009")) << "55 min at 18 m is past the 50 min row";
     EXPECT_TRUE(page->slider_1->isEnabled());
     EXPECT_TRUE(page->toolbarButton(100)->isEnabled());
     EXPECT_EQ(text(page->label_4), lang("DECO_STR001"));
     EXPECT_EQ(text(page->label_6), lang("DECO_STR003"));
-    for (QLabel* l : {page->label_12, page->label_13, page->label_14, page->label_15}) EXPECT_TRUE(l->isHidden());
+    for (QLabel* l : {page->label_12, page->label_13, page->label_14, page->label_15})
+        EXPECT_TRUE(l->isHidden());
     EXPECT_EQ(text(page->label_depthdiv), "?") << "no sample at the cursor";
     moveTo(60);
     EXPECT_EQ(text(page->label_lendiv), "00:20:00");
-    EXPECT_EQ(text(page->label_33), "00:20:00");
+    EXPECT_EQ(text(page->label_33), "00:35:00");
 }
 
 TEST_F(DecoPage, TheChillBarTurnsRedAboveFifty) {
@@ -233,12 +241,13 @@ TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
     EXPECT_EQ(text(page->label_18), lang("DECO_TEXT034"));
 }
 
-TEST_F(DecoPage, TheEndTimeCommandPutsAFreeCursorBack) {
+TEST_F(DecoPage, TheEndTimeCommandGoesToTheBottomTimeOrElseTheEndOfTheDive) {
     DiveRecord d = square(18.0, 60);
     page->SetDive(&d);
     moveTo(40);
     page->toolbarButton(100)->trigger();
-    EXPECT_EQ(page->slider_1->value(), 40) << "no bottom time: the cursor stays";
+    EXPECT_EQ(page->slider_1->value(), 60) << "no bottom time: the end of the dive";
+    EXPECT_TRUE(page->slider_1->isEnabled());
     d.bottomTime = 600;
     page->popupItem(10000)->trigger();
     EXPECT_EQ(page->slider_1->value(), 30);
@@ -251,7 +260,7 @@ class PrintedPage {
 public:
     PrintedPage(common::WUtils& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
         : canvas_(800, 1260) {
-            utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
+        utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
         deco::printDecoPage(utils, dive, "/home/diver/Pelagordin.LGB", texts,
                             [&utils](std::string_view key) { return utils.GetLangText(key); });
         cellHeight_ = utils.GetCellHeight();
@@ -359,6 +368,66 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     EXPECT_EQ(utils.printGrid().canvas(), nullptr);
 }
 
+// A print font taller than a 63rd of the page leaves fewer lines: the disclaimer still prints, and
+// it and the frame stay above the footer's rule.
+TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
+    DiveRecord d = square(18.0, 200);
+    page->SetDive(&d);
+    moveTo(151);
+    for (const int lineHeight : {20, 24, 30}) {
+        SCOPED_TRACE(lineHeight);
+        pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
+        utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+        utils.SetFooterTexts("Pelagordin", "1");
+        deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
+                            [this](std::string_view key) { return utils.GetLangText(key); });
+        const int footerRule = utils.GetPrintArea().height;  // the footer's rule lies here
+        const int cell = utils.GetCellHeight();
+        utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        using Op = pages::RecordingCanvas::Op;
+        bool disclaimer = false;
+        for (const Op& t : canvas.ops(Op::Text)) {
+            if (t.text == "Pelagordin" || t.text == "1") continue;  // the footer itself, below its rule
+            if (t.text.rfind(lang("DECO_PRT013").substr(0, 12), 0) == 0) disclaimer = true;
+            EXPECT_LE(t.y1 + cell, footerRule) << t.text;
+        }
+        EXPECT_TRUE(disclaimer);
+        for (const Op& l : canvas.ops(Op::Line))
+            if (l.y1 != footerRule) EXPECT_LT(std::max(l.y1, l.y2), footerRule);
+    }
+}
+
+// The printout as the page prints it, into real PDFs on both paper sizes and in the program's
+// default print font, to be looked at (PELAGORDIN_SHOTS keeps them).
+TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
+    DiveRecord d = square(18.0, 200);
+    page->SetDive(&d);
+    moveTo(151);
+    for (const auto& [name, size] :
+         {std::pair{"deco-a4.pdf", QPageSize::A4}, std::pair{"deco-letter.pdf", QPageSize::Letter}}) {
+        for (const char* font : {"SystemFixed", "12.Courier New"}) {
+            const std::string pdf =
+                testsupport::printTarget(home, std::string(font).substr(0, 2) + "-" + name);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setResolution(300);
+            printer.setPageSize(QPageSize(size));
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            QPainter painter;
+            ASSERT_TRUE(painter.begin(&printer));
+            {
+                pages::PainterCanvas canvas(painter);
+                utils.SetPrintCanvas(&canvas, common::Font{font, true});
+                utils.SetFooterTexts("Pelagordin 1.0", "1");
+                deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
+                                    [this](std::string_view key) { return utils.GetLangText(key); });
+                utils.SetPrintCanvas(nullptr, common::Font{font, true});
+            }
+            ASSERT_TRUE(painter.end());
+        }
+    }
+}
+
 TEST_F(DecoPage, Screenshot) {
     if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     for (const char* language : {"English", "Czech"}) {
@@ -420,7 +489,8 @@ TEST_F(DecoTablesOfTheMainWindow, AMissingFileAtStartUpIsReportedAndLeavesNoTabl
     start();
     EXPECT_TRUE(form->decoTables().empty());
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_NE(dialogs.messages()[0].text.find("Buehlmann.DCT"), std::string::npos) << "the message names the file";
+    EXPECT_NE(dialogs.messages()[0].text.find("Buehlmann.DCT"), std::string::npos)
+        << "the message names the file";
 }
 
 TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWasRead) {
@@ -435,6 +505,16 @@ TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWas
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
     EXPECT_EQ(state.decoTablePath, shipped);
+
+    // A file that holds no usable set: refused with a message, the tables and the path stay.
+    testsupport::writeFile(home.file("noise.dct"), std::string("\x01\x7f*LINE 12 30 A\n\xfe garbage\n", 24));
+    dialogs.answerFile(home.file("noise.dct"));
+    dialogs.expectMessage("MAINFORM_STR181");
+    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+    EXPECT_EQ(form->decoTables().sets.size(), 4u);
+    EXPECT_EQ(state.decoTablePath, shipped);
+    EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("noise.dct"), std::string::npos);
 
     // The same file in other letters: nothing happens.
     std::string upper = shipped;

@@ -13,11 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -43,7 +47,6 @@ namespace fs = std::filesystem;
 const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
     "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
-
 
 class PlannerPage : public testing::Test {
 protected:
@@ -110,8 +113,8 @@ TEST_F(PlannerPage, StartsEmptyWithTheCommandsThatNeedPointsDisabled) {
 
 TEST_F(PlannerPage, ClicksAddChangeAndRemovePoints) {
     click(at(60, 12.0));
-    ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height() << " "
-                                  << page->cursorTime() << " " << page->cursorDepth();
+    ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height()
+                                  << " " << page->cursorTime() << " " << page->cursorDepth();
     EXPECT_NEAR(page->cursorTime(), 60, 3);
     EXPECT_NEAR(page->cursorDepth(), 12.0, 0.1);
     click(at(900, 12.0));
@@ -150,6 +153,50 @@ TEST_F(PlannerPage, ShiftClickPlacesAStopThroughTheDialog) {
     EXPECT_EQ(u[3].first - u[2].first, 240);
     EXPECT_DOUBLE_EQ(page->plan().points()[2].depth, 6.5);
     EXPECT_EQ(page->stopDialog()->GetLength(), 240);
+
+    // Confirmed as offered: the pre-filled depth, blanks before it and all, is the stop's depth.
+    std::string offered;
+    {
+        script.expect("wiDivePlanStop", [&offered](QDialog& d) {
+            offered = d.findChild<QLineEdit*>(QStringLiteral("textb_hloubka"))->text().toStdString();
+            d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+        });
+        click(at(1500, 9.0), true);
+    }
+    ASSERT_EQ(offered.front(), ' ') << offered;
+    EXPECT_NEAR(page->stopDialog()->GetDepth(), std::stod(offered), 1e-9);
+    EXPECT_GT(page->stopDialog()->GetDepth(), 8.0);
+    EXPECT_EQ(users().size(), 6u);
+    EXPECT_GT(page->plan().points()[5].depth, 8.0);
+}
+
+// Controls 126 to 132: an up-down beside every number box, stepping within its range and wrapping
+// round; a unit label beside each.
+TEST(PlanSettingsDialog, EveryNumberBoxHasAnUpDownAndAUnit) {
+    common::WUtils utils;
+    wiPlanSettings d(utils, nullptr);
+    ASSERT_EQ(d.numberRows().size(), 7u);
+    for (int i = 1; i <= 7; ++i) {
+        auto* upDown = d.findChild<QWidget*>(QString::fromStdString("updown_" + std::to_string(i)));
+        ASSERT_NE(upDown, nullptr) << i;
+        EXPECT_EQ(upDown->findChildren<QToolButton*>().size(), 2);
+    }
+    for (const auto& row : d.numberRows()) EXPECT_NE(row.unit, nullptr);
+    struct Case {
+        std::size_t row;
+        const char* from;
+        int direction;
+        const char* to;
+    };
+    const Case cases[] = {{2, "999", 1, "1"},   {2, "1", -1, "999"}, {3, "200", 1, "210"}, {5, "0", 1, "50"},
+                          {5, "0", -1, "9999"}, {1, "100", 1, "0"},  {6, "0", -1, "9999"}};
+    for (const Case& c : cases) {
+        d.numberRows()[c.row].edit->setText(QString::fromLatin1(c.from));
+        d.StepRow(c.row, c.direction);
+        EXPECT_EQ(d.numberRows()[c.row].edit->text().toStdString(), c.to) << c.row << " from " << c.from;
+    }
+    d.numberRows()[3].upDown->findChild<QToolButton*>(QStringLiteral("up"))->click();
+    EXPECT_EQ(d.numberRows()[3].edit->text().toStdString(), "220") << "the arrow button steps the box";
 }
 
 // A stop the plan file could not give back (ending past 24 hours, or deeper than 1000 m) is refused
@@ -232,18 +279,27 @@ TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {
     EXPECT_TRUE(page->pictbttn_depthminus->isEnabled());
 }
 
-TEST_F(PlannerPage, SettingsDialogAppliesClampedValues) {
+TEST_F(PlannerPage, SettingsDialogRefusesAValueOutOfRangeAndAppliesTheRest) {
     testsupport::ModalScript script;
-    script.expect("wiPlanSettings", [](QDialog& d) {
+    bool stayedOpen = false;
+    script.expect("wiPlanSettings", [&stayedOpen](QDialog& d) {
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
-        d.findChild<QLineEdit*>(QStringLiteral("textb_tanksize"))->setText(QStringLiteral("0"));
+        auto* tank = d.findChild<QLineEdit*>(QStringLiteral("textb_tanksize"));
+        tank->setText(QStringLiteral("0"));
         d.findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
         d.findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("c"));
         d.findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
+        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();  // 0 l: refused
+        stayedOpen = d.isVisible();
+        tank->setText(QStringLiteral("15"));
         d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
     });
+    dialogs.expectMessage("PLAN_TEXT051");
     page->OnToolbarCommand(104, 2);
-    EXPECT_EQ(page->plan().head().tankVolume, 12);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "Tank size: the value must lie from 1 to 999 l.");
+    EXPECT_EQ(page->plan().head().tankVolume, 15);
     EXPECT_DOUBLE_EQ(page->plan().head().consumption, 36.0);
     EXPECT_EQ(page->plan().head().startGroup, 'C');
     EXPECT_EQ(page->plan().head().surfaceInterval, 5400);
@@ -359,8 +415,9 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     pages::RecordingCanvas canvas(800, 1260);
     utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
     int pages = 1;
-    deco::printPlan(utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
-                    [&pages] { ++pages; });
+    deco::printPlan(
+        utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
+        [&pages] { ++pages; });
     utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     EXPECT_EQ(pages, 1);
     EXPECT_NE(canvas.findText(lang("PLAN_TEXT035")), nullptr);
@@ -383,12 +440,123 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
 }
 
+// A repetitive plan with a long ascent note and a violation, printed as a diver would print it.
+deco::DivePlan paperPlan(const deco::DecoTables& tables, const deco::PlanTexts& texts) {
+    deco::DivePlan plan;
+    deco::PlanSettings s;
+    s.startGroup = 'K';
+    s.surfaceInterval = 5400;
+    s.tankVolume = 18;
+    plan.setSettings(s);
+    plan.ApplySettings(tables, texts);
+    plan.InsertWaypoint(tables, texts, 100, 24.0);
+    plan.InsertWaypoint(tables, texts, 2000, 24.0);
+    plan.InsertWaypoint(tables, texts, 2200, 0.0);
+    plan.setAxes(2400, 30.0);
+    return plan;
+}
+
+TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    const deco::DivePlan plan = paperPlan(tables, texts);
+    ASSERT_TRUE(plan.violation());
+    pages::RecordingCanvas canvas(2480, 3508, {20, 40});  // A4 at 300 dpi, a 10-point font
+    utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+    const int cellHeight = utils.GetCellHeight();
+    deco::printPlan(utils, plan, texts, {});
+    utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    using Op = pages::RecordingCanvas::Op;
+    const auto texts_ = canvas.ops(Op::Text);
+    std::string all;
+    for (const Op& t : texts_) all += t.text + "\n";
+
+    // No rule crosses a printed text.
+    for (const Op& line : canvas.ops(Op::Line)) {
+        if (line.y1 != line.y2 || line.pen.colour != common::Colour{}) continue;  // the page's black rules
+        for (const Op& t : texts_) {
+            const int right = t.x1 + static_cast<int>(t.text.size()) * 20;
+            if (t.text.empty() || right < std::min(line.x1, line.x2) || t.x1 > std::max(line.x1, line.x2))
+                continue;
+            EXPECT_FALSE(line.y1 > t.y1 && line.y1 < t.y1 + 40)
+                << "a rule at " << line.y1 << " through " << t.text;
+        }
+    }
+    // The graph starts below the title's rule and its depth labels stay left of the plot.
+    const Op* title = canvas.findText(lang("PLAN_TEXT035"));
+    ASSERT_NE(title, nullptr);
+    int plotLeft = INT_MAX;
+    int plotTop = INT_MAX;
+    for (const Op& line : canvas.ops(Op::Line)) {
+        if (line.pen.colour == common::Colour{145, 145, 145}) {
+            plotLeft = std::min({plotLeft, line.x1, line.x2});
+            plotTop = std::min({plotTop, line.y1, line.y2});
+        }
+    }
+    EXPECT_GT(plotTop, title->y1 + 2 * cellHeight);
+    for (const Op& t : texts_) {
+        if (t.textColour == common::Colour{145, 145, 145} && t.text.back() == 'm')
+            EXPECT_LE(t.x1 + static_cast<int>(t.text.size()) * 20, plotLeft) << t.text;
+    }
+    // The user's profile is not yellow on paper.
+    for (const Op& line : canvas.ops(Op::Line)) EXPECT_NE(line.pen.colour, (common::Colour{255, 255, 0}));
+    // Every word of the notes and of the summary is printed; the repetitive plan says it is a first dive.
+    for (const auto& row : plan.legend()) {
+        std::string note = row.cells[0];
+        while (!note.empty() && note.back() == ' ') note.pop_back();
+        const std::string last = note.substr(note.rfind(' ') + 1);  // the note's last word
+        EXPECT_NE(all.find(last), std::string::npos) << note;
+    }
+    for (const std::string& line : plan.SummaryLines(texts)) {
+        const std::string end = line.substr(line.size() > 12 ? line.size() - 12 : 0);
+        EXPECT_NE(all.find(end), std::string::npos) << line;
+    }
+    EXPECT_NE(all.find(lang("PLAN_LEGEND012").substr(0, 30)), std::string::npos);
+}
+
+// The printout into real PDFs on both paper sizes, to be looked at (PELAGORDIN_SHOTS keeps them).
+TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    const deco::DivePlan plan = paperPlan(tables, texts);
+    for (const auto& [name, size] :
+         {std::pair{"plan-a4.pdf", QPageSize::A4}, std::pair{"plan-letter.pdf", QPageSize::Letter}}) {
+        const std::string pdf = testsupport::printTarget(home, name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(300);
+        printer.setPageSize(QPageSize(size));
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer));
+        {
+            pages::PainterCanvas canvas(painter);
+            utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+            deco::printPlan(utils, plan, texts, [&printer] { printer.newPage(); });
+            utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        }
+        ASSERT_TRUE(painter.end());
+        EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u) << name;
+    }
+}
+
 TEST_F(PlannerPage, Screenshot) {
     if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
     click(at(60, 12.0));
     click(at(1500, 12.0));
     click(at(1700, 8.0));
     EXPECT_TRUE(testsupport::photograph(*page, "planner.png"));
+}
+
+TEST_F(PlannerPage, TheSafetyWarningsWrapWithinTheWindow) {
+    page->show();
+    QApplication::processEvents();
+    for (QLabel* l : {page->label_warn, page->label_warn1}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        ASSERT_FALSE(l->text().isEmpty());
+        EXPECT_LE(l->geometry().right(), page->width());
+        EXPECT_GT(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << "too short to show the fault";
+        EXPECT_TRUE(l->wordWrap());
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "every wrapped line shows";
+    }
 }
 
 TEST(PlanGraph, GridStepsFollowTheAxes) {
@@ -398,6 +566,38 @@ TEST(PlanGraph, GridStepsFollowTheAxes) {
     EXPECT_EQ(deco::timeGridStep(5400), 300);
     EXPECT_EQ(deco::timeGridStep(5460), 600);
     EXPECT_EQ(deco::timeGridStep(7260), 1200);
+}
+
+}  // namespace
+
+namespace {
+
+// A plan drawn straight up from 30 min at 24 m skips the stops its row asks for: the graph shows
+// its ascent and the plot's frame in red; the same plan left at depth has none.
+TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
+    deco::DecoTables t;
+    deco::readDecoTables(
+        "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
+        "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n",
+        t);
+    const auto texts = [](std::string_view key) { return std::string(key); };
+    const auto redLines = [](const deco::DivePlan& plan) {
+        pages::RecordingCanvas canvas(800, 600);
+        deco::drawPlanGraph(canvas, plan, true, 40, 20, 800, 600, 2);
+        int n = 0;
+        for (const auto& op : canvas.ops(pages::RecordingCanvas::Op::Line))
+            if (op.pen.colour == common::Colour{255, 0, 0}) ++n;
+        return n;
+    };
+    deco::DivePlan plan;
+    plan.ApplySettings(t, texts);
+    plan.InsertWaypoint(t, texts, 20, 24.0);
+    plan.InsertWaypoint(t, texts, 1800, 24.0);
+    ASSERT_FALSE(plan.violation());
+    EXPECT_EQ(redLines(plan), 0);
+    plan.InsertWaypoint(t, texts, 2000, 0.0);
+    ASSERT_TRUE(plan.violation());
+    EXPECT_EQ(redLines(plan), 5) << "the ascent and the four sides of the frame";
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ namespace {
 using testsupport::lgbdump;
 using testsupport::ToolRun;
 
-bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+bool has(const std::string& out, const std::string& line) {
+    return out.find(line + "\n") != std::string::npos;
+}
 
 const char* const table =
     "*SETFOR 0 700 2 A\n"
@@ -40,7 +42,8 @@ const char* const table =
     "*FLYLINE 2000 60 120\n"
     "*ENDFLYTABLE\n";
 
-std::unique_ptr<logbook::DiveRecord> squareDive(std::uint32_t start, double depth, int samples, int altitude) {
+std::unique_ptr<logbook::DiveRecord> squareDive(std::uint32_t start, double depth, int samples,
+                                                int altitude) {
     auto d = std::make_unique<logbook::DiveRecord>();
     d->startTime = start;
     d->maxDepth = depth;
@@ -77,27 +80,56 @@ protected:
 TEST_F(LgbdumpDeco, TablesPrintsWhatTheReaderLoaded) {
     const ToolRun run = lgbdump("--tables " + dir.file("t.dct"));
     ASSERT_EQ(run.status, 0) << run.out;
-    for (const char* line : {"set.0.stopCount=2", "set.0.safetyStopTime=180", "set.0.group=A",
-                             "set.0.band.0.shallowDepth=0", "set.0.band.0.ascentSpeed=0.16666666666666666",
-                             "set.0.stop.0=6", "set.0.stop.1=", "set.0.row.1.bottomTime=3600", "set.0.row.1.group=E",
-                             "set.0.row.1.stop.0=60", "set.0.row.1.stop.1=240", "set.0.link.rg=0",
-                             "set.0.link.gnd=0", "set.0.link.fly=0", "rg.0.columnDepths.1=21",
-                             "rg.0.row.1.times.0=6000", "gnd.0.columnGroups.0=A", "gnd.0.columnGroups.1=",
-                             "gnd.0.row.0.cabinFlightWait=1800", "gnd.0.row.0.zeroGroupTime=10800",
-                             "gnd.0.row.0.times.1=480", "fly.0.row.0.value=2000", "fly.0.row.0.times.1=7200"}) {
+    for (const char* line : {"set.0.stopCount=2",
+                             "set.0.safetyStopTime=180",
+                             "set.0.group=A",
+                             "set.0.band.0.shallowDepth=0",
+                             "set.0.band.0.ascentSpeed=0.16666666666666666",
+                             "set.0.stop.0=6",
+                             "set.0.stop.1=",
+                             "set.0.row.1.bottomTime=3600",
+                             "set.0.row.1.group=E",
+                             "set.0.row.1.stop.0=60",
+                             "set.0.row.1.stop.1=240",
+                             "set.0.link.rg=0",
+                             "set.0.link.gnd=0",
+                             "set.0.link.fly=0",
+                             "rg.0.columnDepths.1=21",
+                             "rg.0.row.1.times.0=6000",
+                             "gnd.0.columnGroups.0=A",
+                             "gnd.0.columnGroups.1=",
+                             "gnd.0.row.0.cabinFlightWait=1800",
+                             "gnd.0.row.0.zeroGroupTime=10800",
+                             "gnd.0.row.0.times.1=480",
+                             "fly.0.row.0.value=2000",
+                             "fly.0.row.0.times.1=7200"}) {
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
     }
     EXPECT_NE(lgbdump("--tables " + dir.file("none.dct")).status, 0);
 }
 
+// Random bytes, or sections without a row, are no table file.
+TEST_F(LgbdumpDeco, TablesRefusesAFileWithoutAUsableSet) {
+    std::string noise;
+    for (int i = 0; i < 2000; ++i) noise.push_back(static_cast<char>((i * 7919 + 13) % 251));
+    testsupport::writeFile(dir.file("noise.dct"), noise);
+    testsupport::writeFile(dir.file("norows.dct"), "*SETFOR 0 700 1 A\n*STOP 3\n*ENDSET\n*RGTABLE 0 700 1\n");
+    for (const char* name : {"noise.dct", "norows.dct"}) {
+        const ToolRun run = lgbdump(std::string("--tables ") + dir.file(name));
+        EXPECT_EQ(run.status, 3) << name;
+        EXPECT_EQ(run.out, "refused=MAINFORM_STR181\n") << name;
+    }
+}
+
 TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
     ToolRun run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb"));
     ASSERT_EQ(run.status, 0) << run.out;
-    for (const char* line : {"dive.0.status=ok", "dive.0.noDeco=1", "dive.0.elapsedTime=2400", "dive.0.group=D",
-                             "dive.0.zeroGroupTime=10800", "dive.0.fly.0.value=2000", "dive.0.fly.0.waitTime=3600",
-                             "dive.0.leg.0.fromDepth=9", "dive.0.leg.0.legTime=54", "dive.1.status=ok",
-                             "dive.1.noDeco=0", "dive.1.stop.0.depth=6", "dive.1.stop.0.duration=60",
-                             "dive.1.stop.1.depth=0", "dive.1.stopTime=300", "dive.2.status=none"}) {
+    for (const char* line :
+         {"dive.0.status=ok", "dive.0.noDeco=1", "dive.0.elapsedTime=2400", "dive.0.group=D",
+          "dive.0.zeroGroupTime=10800", "dive.0.fly.0.value=2000", "dive.0.fly.0.waitTime=3600",
+          "dive.0.leg.0.fromDepth=9", "dive.0.leg.0.legTime=54", "dive.1.status=ok", "dive.1.noDeco=0",
+          "dive.1.stop.0.depth=6", "dive.1.stop.0.duration=60", "dive.1.stop.1.depth=0",
+          "dive.1.stopTime=300", "dive.2.status=none"}) {
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("dive.2.elapsedTime"), std::string::npos) << "none prints nothing more";

@@ -3,7 +3,8 @@
 // Opens the plan file through the program's reader, recalculates it against the table file as the
 // planner does and prints point.<i>.time (s), point.<i>.depth (m) and point.<i>.kind=user|computed
 // (point 0 is the head), legend.<i>.title with legend.<i>.0 to legend.<i>.4 (note, time, depth,
-// pressure, speed) and summary.<i>. The texts are the language keys themselves. A refused file
+// pressure, speed), summary.<i> and violation=1|0 (the plan breaks the tables). The texts are
+// the language keys themselves. A refused file
 // prints refused=<message key> and exits 3. --save writes the plan back through the writer.
 #include <cstdio>
 #include <string>
@@ -17,9 +18,13 @@
 namespace lgbdump {
 namespace {
 
-void put(const std::string& name, const std::string& value) { std::printf("%s=%s\n", name.c_str(), value.c_str()); }
+void put(const std::string& name, const std::string& value) {
+    std::printf("%s=%s\n", name.c_str(), value.c_str());
+}
 
-std::string keyText(std::string_view key) { return std::string(key); }
+std::string keyText(std::string_view key) {
+    return std::string(key);
+}
 
 int dumpPlan(const Args& args) {
     std::string tableFile;
@@ -46,9 +51,14 @@ int dumpPlan(const Args& args) {
     plan.ApplySettings(tables, keyText);
     deco::PlanFileData data;
     switch (deco::readPlanFile(planFile, plan.settings(), data)) {
-        case deco::PlanFileStatus::WrongControl: put("refused", "PLAN_TEXT032"); return 3;
-        case deco::PlanFileStatus::AxisTooLong: put("refused", "PLAN_TEXT033"); return 3;
-        case deco::PlanFileStatus::Ok: break;
+        case deco::PlanFileStatus::WrongControl:
+            put("refused", "PLAN_TEXT032");
+            return 3;
+        case deco::PlanFileStatus::AxisTooLong:
+            put("refused", "PLAN_TEXT033");
+            return 3;
+        case deco::PlanFileStatus::Ok:
+            break;
     }
     deco::loadPlan(plan, data, tables, keyText);
 
@@ -67,6 +77,7 @@ int dumpPlan(const Args& args) {
     }
     const auto summary = plan.SummaryLines(keyText);
     for (std::size_t i = 0; i < summary.size(); ++i) put("summary." + std::to_string(i), summary[i]);
+    put("violation", plan.violation() ? "1" : "0");
 
     if (!saveFile.empty() && !deco::writePlanFile(saveFile, plan, "")) {
         std::fprintf(stderr, "2 the plan file cannot be written\n");

@@ -14,7 +14,9 @@ namespace {
 using testsupport::lgbdump;
 using testsupport::ToolRun;
 
-bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+bool has(const std::string& out, const std::string& line) {
+    return out.find(line + "\n") != std::string::npos;
+}
 
 const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
@@ -39,16 +41,30 @@ TEST_F(LgbdumpPlan, PrintsPointsLegendAndSummary) {
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line :
          {"point.0.time=0", "point.0.kind=user", "point.2.time=600", "point.2.depth=20", "point.3.time=666",
-          "point.3.depth=9", "point.3.kind=computed", "point.6.time=900", "point.6.depth=0", "legend.0.title=1",
-          "legend.1.title=1 - 2", "legend.1.1=00:00:20", "legend.1.2= 20.00", "legend.1.3=197",
-          "legend.1.4= 60.0", "legend.1.0=PLAN_LEGEND003 ", "legend.6.3=87", "summary.0=DEKOMPRESE_MAIN005",
-          "summary.6=PLAN_TEXT020"})
+          "point.3.depth=9", "point.3.kind=computed", "point.6.time=900", "point.6.depth=0",
+          "legend.0.title=1", "legend.1.title=1 - 2", "legend.1.1=00:00:20", "legend.1.2= 20.00",
+          "legend.1.3=197", "legend.1.4= 60.0", "legend.1.0=PLAN_LEGEND003 ", "legend.6.3=87",
+          "summary.0=DEKOMPRESE_MAIN005", "summary.6=PLAN_TEXT020"})
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
     EXPECT_FALSE(has(run.out, "point.7.time=0"));
 }
 
+TEST_F(LgbdumpPlan, AViolationIsPrintedAsOneAndAPlanWithinTheTablesAsZero) {
+    EXPECT_TRUE(has(lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF")).out, "violation=0"));
+    // Drawn straight up from 35 min at 24 m: the tables ask for stops at 6 and 3 m.
+    std::string skipped = planFile;
+    skipped.replace(
+        skipped.find("WAYPOINT1"), std::string::npos,
+        "WAYPOINT1=20;24.000000\nWAYPOINT2=2100;24.000000\nWAYPOINT3=2200;0.000000\nVALIDCOUNT=3\n");
+    testsupport::writeFile(dir.file("s.DPF"), skipped);
+    const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("s.DPF"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "violation=1")) << run.out;
+}
+
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {
-    const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF") + " --save " + dir.file("o.DPF"));
+    const ToolRun run =
+        lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF") + " --save " + dir.file("o.DPF"));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(testsupport::readFile(dir.file("o.DPF")), planFile);
 }

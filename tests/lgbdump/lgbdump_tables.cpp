@@ -5,7 +5,8 @@
 // set.<i>.row.<j>.stop.<k>, set.<i>.link.rg|gnd|fly (table index or -1), and rg.<i>, gnd.<i>,
 // fly.<i> with their arrays as <field>.<k> and their rows as <kind>.<i>.row.<j>.<field>. Values as
 // stored: seconds, metres, m/s; a letter as itself, NUL as nothing; a list entry the file did not
-// supply as nothing. Indices start at 0.
+// supply as nothing. Indices start at 0. A file without a usable set prints refused=<message key>
+// and exits 3.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,11 +18,15 @@
 namespace lgbdump {
 namespace {
 
-void put(const std::string& name, const std::string& value) { std::printf("%s=%s\n", name.c_str(), value.c_str()); }
+void put(const std::string& name, const std::string& value) {
+    std::printf("%s=%s\n", name.c_str(), value.c_str());
+}
 void putInt(const std::string& name, std::int32_t v) {
     put(name, v == deco::notGiven ? std::string() : platform::formatInt(v));
 }
-void putChar(const std::string& name, char c) { put(name, c == '\0' ? std::string() : std::string(1, c)); }
+void putChar(const std::string& name, char c) {
+    put(name, c == '\0' ? std::string() : std::string(1, c));
+}
 
 void putInts(const std::string& name, const std::vector<std::int32_t>& values) {
     for (std::size_t k = 0; k < values.size(); ++k) putInt(name + "." + std::to_string(k), values[k]);
@@ -47,6 +52,9 @@ int dumpTables(const Args& args) {
         case deco::TableLoadResult::CannotOpen:
             std::fprintf(stderr, "2 the table file cannot be opened\n");
             return 1;
+        case deco::TableLoadResult::NoUsableSet:
+            put("refused", "MAINFORM_STR181");
+            return 3;
         case deco::TableLoadResult::Loaded:
             break;
     }

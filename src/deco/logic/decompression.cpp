@@ -23,7 +23,9 @@ std::int64_t wholeOf(double x) {
     return static_cast<std::int64_t>(std::clamp(x, -9.0e15, 9.0e15));
 }
 
-std::int64_t truncated(double x) { return wholeOf(std::trunc(x)); }
+std::int64_t truncated(double x) {
+    return wholeOf(std::trunc(x));
+}
 
 // Half up: floor, plus one when the fraction is 0.5 or more.
 std::int64_t roundHalfUp(double x) {
@@ -32,9 +34,10 @@ std::int64_t roundHalfUp(double x) {
 }
 
 struct Integrated {
-    double sum = 0.0;         // metre-seconds
+    double sum = 0.0;          // metre-seconds
     std::int64_t elapsed = 0;  // s
     double endDepth = 0.0;     // m
+    double maxDepth = 0.0;     // m, the deepest point of the evaluated profile
 };
 
 Integrated integrateSamples(const logbook::DiveRecord& dive, std::int64_t limit) {
@@ -42,12 +45,14 @@ Integrated integrateSamples(const logbook::DiveRecord& dive, std::int64_t limit)
     if (dive.samples.empty()) {
         r.sum = static_cast<double>(limit) * dive.maxDepth;
         r.endDepth = dive.maxDepth;
+        r.maxDepth = dive.maxDepth;
         r.elapsed = limit;
         return r;
     }
     for (std::size_t i = 0; i < dive.samples.size() && r.elapsed < limit; ++i) {
         r.sum += dive.samples[i].depth * 20.0;
         r.endDepth = dive.samples[i].depth;
+        r.maxDepth = std::max(r.maxDepth, r.endDepth);
         r.elapsed += sampleSeconds;
     }
     return r;
@@ -59,6 +64,7 @@ Integrated integrateSegments(std::span<const common::DepthSegment> segments, con
     if (segments.empty()) {  // as for a dive without samples
         r.sum = static_cast<double>(limit) * dive.maxDepth;
         r.endDepth = dive.maxDepth;
+        r.maxDepth = dive.maxDepth;
         r.elapsed = limit;
         return r;
     }
@@ -67,6 +73,7 @@ Integrated integrateSegments(std::span<const common::DepthSegment> segments, con
         if (r.elapsed + n > limit) n = limit - r.elapsed;
         r.sum += static_cast<double>(n) * segments[i].depth;
         r.endDepth = segments[i].depth;
+        r.maxDepth = std::max(r.maxDepth, r.endDepth);
         r.elapsed += n;
     }
     return r;
@@ -92,22 +99,29 @@ Integrated integrateWaypoints(std::span<const PlanPoint> points) {
             }
         }
         r.endDepth = p.depth;
+        r.maxDepth = std::max(r.maxDepth, p.depth);
         previousTime = p.time;
         previousDepth = p.depth;
     }
     return r;
 }
 
-bool given(std::int32_t v) { return v != notGiven; }
+bool given(std::int32_t v) {
+    return v != notGiven;
+}
 
 }  // namespace
 
 std::int32_t altitudeOfClass(std::int32_t altitudeClass) {
     switch (altitudeClass) {
-        case 2: return 900;
-        case 3: return 1750;
-        case 4: return 2700;
-        default: return 0;
+        case 2:
+            return 900;
+        case 3:
+            return 1750;
+        case 4:
+            return 2700;
+        default:
+            return 0;
     }
 }
 
@@ -199,10 +213,16 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     const std::int64_t P = roundHalfUp(res.averageDepth);
     const std::int64_t E = in.elapsed + penalty;
     const std::vector<DecoTableRow>& rows = set.rows;
-    const auto first = std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
     const DecoTableRow* chosen = nullptr;
     bool beyond = false;
     bool noDeco = true;
+    // A profile that went deeper than the deepest row is beyond the tables whatever its average:
+    // the rows say nothing of the load such a depth brings.
+    std::int32_t deepestRow = std::numeric_limits<std::int32_t>::min();
+    for (const DecoTableRow& r : rows) deepestRow = std::max(deepestRow, r.depth);
+    if (!rows.empty() && !(in.maxDepth <= deepestRow)) beyond = true;
     if (first == rows.end()) {
         beyond = true;  // deeper than every row
     } else {
@@ -235,8 +255,8 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         stopTime = set.safetyStopTime;
         if (rg) {
             const auto& depths = rg->columnDepths;
-            const auto column = std::find_if(depths.begin(), depths.end(),
-                                             [P](std::int32_t d) { return given(d) && d > P; });
+            const auto column =
+                std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
             if (column != depths.end()) {
                 const auto c = static_cast<std::size_t>(column - depths.begin());
                 res.group = '\0';
@@ -288,7 +308,8 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         const auto column = fly->columnGroups.find(res.group);
         if (column != std::string::npos) {
             for (const FlyTableRow& r : fly->rows) {
-                if (column < r.times.size() && given(r.times[column])) out.flyWaits.push_back({r.value, r.times[column]});
+                if (column < r.times.size() && given(r.times[column]))
+                    out.flyWaits.push_back({r.value, r.times[column]});
             }
         }
     }

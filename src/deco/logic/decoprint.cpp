@@ -34,7 +34,8 @@ std::string wordOf(std::string_view text, int k) {
         if (text[i] == '"' || text[i] == '\'') {
             const char quote = text[i++];
             const std::size_t end = text.find(quote, i);
-            word = std::string(text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+            word =
+                std::string(text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
             i = end == std::string_view::npos ? text.size() : end + 1;
         } else {
             const std::size_t end = std::min(text.find(' ', i), text.size());
@@ -72,11 +73,16 @@ void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const
     const std::string u2 = text("DECO_PRT003");  // after depths
     const std::string u3 = text("DECO_PRT004");  // after minutes
 
+    // The frame closes at line 61, or higher when a large font leaves fewer lines above the footer:
+    // its rule and the disclaimer above it stay clear of the footer's rule.
+    const int cell = std::max(utils.GetCellHeight(), 1);
+    const int bottom = std::clamp(utils.GetPrintArea().height / cell, 12, 61);
+
     utils.PrintPageFooter();
     utils.PrintDiveHeader(&dive, logbookPath);
-    utils.PrintLine(6, 8, 6, 61);
-    utils.PrintLine(80, 8, 80, 61);
-    utils.PrintLine(6, 61, 80, 61);
+    utils.PrintLine(6, 8, 6, bottom);
+    utils.PrintLine(80, 8, 80, bottom);
+    utils.PrintLine(6, bottom, 80, bottom);
     utils.PrintLine(6, 11, 80, 11);
     if (common::Canvas* canvas = utils.printGrid().canvas())
         drawDecoIcon(*canvas, 7 * utils.GetCellWidth(), 8 * utils.GetCellHeight(), iconSide, page.noDecoIcon);
@@ -102,7 +108,8 @@ void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const
         row(21, itemColumn, page.label_12, wordOf(page.label_13, 1), u3);
     }
     if (page.label_16Visible)
-        row(22, itemColumn, page.label_16 + " " + wordOf(page.label_17, 1) + " " + u2, wordOf(page.label_17, 4), u3);
+        row(22, itemColumn, page.label_16 + " " + wordOf(page.label_17, 1) + " " + u2,
+            wordOf(page.label_17, 4), u3);
     row(23, itemColumn, page.label_18, {}, {});
 
     const int n = page.lb_1Visible ? static_cast<int>(page.lb_1.size()) : 0;
@@ -121,7 +128,7 @@ void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const
     for (std::size_t i = 0; i < page.lb_2.size(); ++i)
         utils.PrintText(itemColumn, 35 + n + static_cast<int>(i), page.lb_2[i]);
 
-    utils.PrintWordWrap(6, 58, 79, 59, text("DECO_PRT013"));
+    utils.PrintWordWrap(6, bottom - 3, 79, bottom - 2, text("DECO_PRT013"));
 }
 
 }  // namespace deco

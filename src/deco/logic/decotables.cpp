@@ -1,12 +1,12 @@
 #include "deco/logic/decotables.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include <filesystem>
 
 namespace deco {
 namespace {
@@ -16,7 +16,9 @@ constexpr std::size_t maxLineLength = 254;
 // A list never looks further than this many positions, whatever the line's length.
 constexpr std::size_t maxListPositions = 30000;
 
-bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::int32_t saturate(long long v) {
     return static_cast<std::int32_t>(std::clamp<long long>(v, std::numeric_limits<std::int32_t>::min(),
@@ -33,7 +35,8 @@ std::int32_t minutesToSeconds(std::int32_t minutes) {
 // the format skips white space. A failed conversion stops the line, the fields read so far stay.
 class Scanner {
 public:
-    Scanner(std::string_view line, std::size_t column) : line_(line), pos_(column), ok_(column < line.size()) {}
+    Scanner(std::string_view line, std::size_t column)
+        : line_(line), pos_(column), ok_(column < line.size()) {}
 
     void skipSpace() {
         while (ok_ && pos_ < line_.size() && isCSpace(line_[pos_])) ++pos_;
@@ -103,9 +106,13 @@ void readLetters(std::string_view line, std::size_t column, std::string& letters
     }
 }
 
-std::int32_t same(std::int32_t v) { return v; }
+std::int32_t same(std::int32_t v) {
+    return v;
+}
 
-bool validCount(std::int32_t count) { return count >= 0 && count <= maxTableCount; }
+bool validCount(std::int32_t count) {
+    return count >= 0 && count <= maxTableCount;
+}
 
 std::vector<std::int32_t> emptyList(std::int32_t count) {
     return std::vector<std::int32_t>(static_cast<std::size_t>(std::max(count, 0)), notGiven);
@@ -189,7 +196,13 @@ public:
 private:
     void openSet(std::string_view raw) {
         DecoSet s;
-        Scanner(raw, 7).number(s.altitudeFrom).blank().number(s.altitudeTo).blank().number(s.stopCount).blank()
+        Scanner(raw, 7)
+            .number(s.altitudeFrom)
+            .blank()
+            .number(s.altitudeTo)
+            .blank()
+            .number(s.stopCount)
+            .blank()
             .character(s.group);
         set_.malformed = !validCount(s.stopCount);
         s.stopDepths = emptyList(set_.malformed ? 0 : s.stopCount);
@@ -328,8 +341,21 @@ TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return TableLoadResult::CannotOpen;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    readDecoTables(text, tables);
+    DecoTables read;
+    readDecoTables(text, read);
+    if (!hasUsableSet(read)) return TableLoadResult::NoUsableSet;
+    if (tables.empty())
+        tables = std::move(read);
+    else
+        readDecoTables(text, tables);
     return TableLoadResult::Loaded;
+}
+
+bool hasUsableSet(const DecoTables& tables) {
+    for (const DecoSet& set : tables.sets)
+        for (const DecoTableRow& row : set.rows)
+            if (row.depth > 0 && row.bottomTime > 0) return true;
+    return false;
 }
 
 void linkDecoSets(DecoTables& tables) {

@@ -29,23 +29,23 @@ struct AscentBand {
 };
 
 struct DecoTableRow {
-    std::int32_t depth = 0;       // m
-    std::int32_t bottomTime = 0;  // s
+    std::int32_t depth = 0;               // m
+    std::int32_t bottomTime = 0;          // s
     std::vector<std::int32_t> stopTimes;  // s, one per stop depth of the set (notGiven when missing)
     char group = '\0';
 };
 
 struct DecoSet {
     std::int32_t stopCount = 0;
-    std::int32_t altitudeFrom = 0;  // m
-    std::int32_t altitudeTo = 0;    // m
+    std::int32_t altitudeFrom = 0;     // m
+    std::int32_t altitudeTo = 0;       // m
     std::int32_t safetyStopDepth = 0;  // m
     std::int32_t safetyStopTime = 0;   // s
     char group = ' ';
     std::vector<AscentBand> ascentBands;
     std::vector<std::int32_t> stopDepths;  // m, stopCount entries (notGiven until a *STOP line gives them)
     std::vector<DecoTableRow> rows;
-    int rgTable = -1;   // index into DecoTables::rgTables; -1 none covers the set
+    int rgTable = -1;  // index into DecoTables::rgTables; -1 none covers the set
     int gndTable = -1;
     int flyTable = -1;
 };
@@ -79,7 +79,7 @@ struct GndTable {
 };
 
 struct FlyTableRow {
-    std::int32_t value = 0;  // shown before the waiting time
+    std::int32_t value = 0;           // shown before the waiting time
     std::vector<std::int32_t> times;  // s
 };
 
@@ -103,15 +103,21 @@ struct DecoTables {
 
 enum class TableLoadResult {
     Loaded,
-    Missing,     // the file does not exist
-    CannotOpen,  // it exists but cannot be read
+    Missing,      // the file does not exist
+    CannotOpen,   // it exists but cannot be read
+    NoUsableSet,  // read, but it holds no set with a row: not a table file; nothing is kept
 };
+
+// Whether the tables hold a set the engine can look a dive up in: one with a row of a positive
+// depth and bottom time.
+bool hasUsableSet(const DecoTables& tables);
 
 // Reads the text of a table file, appending to tables, then links the sets. Never fails: what
 // cannot be understood is skipped.
 void readDecoTables(std::string_view text, DecoTables& tables);
 
-// Reads the file at path (bytes as they are; the keywords and numbers are ASCII).
+// Reads the file at path (bytes as they are; the keywords and numbers are ASCII). A file without
+// a usable set leaves tables as they were.
 [[nodiscard]] TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables);
 
 // Links every set to the first table of each kind whose altitude range contains the set's range.

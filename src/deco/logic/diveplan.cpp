@@ -18,7 +18,8 @@ constexpr int integrationSteps = 20;
 constexpr int maxIntegrationSteps = integrationSteps + 1;
 
 std::int32_t clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 double clampFinite(double v, double low, double high) {
@@ -26,18 +27,22 @@ double clampFinite(double v, double low, double high) {
     return std::clamp(v, low, high);
 }
 
-
 // Whole hours, rounded up: a wait of 61 minutes is shown as 2 h, never as 1 h.
-std::int32_t hoursUp(std::int32_t seconds) { return seconds <= 0 ? 0 : (seconds + 3599) / 3600; }
+std::int32_t hoursUp(std::int32_t seconds) {
+    return seconds <= 0 ? 0 : (seconds + 3599) / 3600;
+}
 
 // A group letter as the texts show it; "no group" stays blank rather than a NUL in the text.
-char shownGroup(char group) { return group == '\0' ? ' ' : group; }
+char shownGroup(char group) {
+    return group == '\0' ? ' ' : group;
+}
 
 }  // namespace
 
 PlanSettings clampSettings(const PlanSettings& s) {
     PlanSettings c = s;
-    c.surfaceConsumption = clampFinite(s.surfaceConsumption, PlanLimits::minConsumption, PlanLimits::maxConsumption);
+    c.surfaceConsumption =
+        clampFinite(s.surfaceConsumption, PlanLimits::minConsumption, PlanLimits::maxConsumption);
     c.consumptionMargin = clampFinite(s.consumptionMargin, PlanLimits::minMargin, PlanLimits::maxMargin);
     c.tankVolume = s.tankVolume < PlanLimits::minTank ? PlanSettings().tankVolume
                                                       : std::min(s.tankVolume, PlanLimits::maxTank);
@@ -48,7 +53,9 @@ PlanSettings clampSettings(const PlanSettings& s) {
     return c;
 }
 
-DivePlan::DivePlan() { points_.emplace_back(); }
+DivePlan::DivePlan() {
+    points_.emplace_back();
+}
 
 void DivePlan::setHeadConsumption(double litresPerMinute) {
     const double most = PlanLimits::maxConsumption * (1.0 + PlanLimits::maxMargin / 100.0);
@@ -83,13 +90,18 @@ AxisStates DivePlan::ChangeDepthAxis(double delta) {
 }
 
 void DivePlan::setScales(double timeScale, double depthScale) {
-    timeTolerance_ = timeScale == 0.0 ? 10 : static_cast<std::int32_t>(std::clamp(1.0 / timeScale + 10.0, 0.0, 86400.0));
+    timeTolerance_ =
+        timeScale == 0.0 ? 10 : static_cast<std::int32_t>(std::clamp(1.0 / timeScale + 10.0, 0.0, 86400.0));
     depthTolerance_ = depthScale == 0.0 ? 1.75 : std::clamp(1.0 / depthScale + 0.5, 0.0, 1000.0);
 }
 
-bool DivePlan::hasUserPoints() const { return points_.size() > 1 && !points_[1].computed; }
+bool DivePlan::hasUserPoints() const {
+    return points_.size() > 1 && !points_[1].computed;
+}
 
-bool DivePlan::hasComputedPoints() const { return points_.size() > 1 && points_.back().computed; }
+bool DivePlan::hasComputedPoints() const {
+    return points_.size() > 1 && points_.back().computed;
+}
 
 void DivePlan::removeComputedTail() {
     const auto firstComputed =
@@ -115,7 +127,8 @@ void DivePlan::ApplySettings(const DecoTables& tables, const PlanTexts& texts) {
     Recalculate(tables, texts);
 }
 
-void DivePlan::InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth) {
+void DivePlan::InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time,
+                              double depth) {
     if (time < 0 || !(depth >= 0.0) || !std::isfinite(depth)) return;
     removeComputedTail();
     const std::int64_t low = static_cast<std::int64_t>(time) - timeTolerance_;
@@ -150,11 +163,13 @@ void DivePlan::InsertLoadedWaypoint(std::int32_t time, double depth) {
 
 bool DivePlan::hits(const PlanWaypoint& p, std::int32_t time, double depth) const {
     const std::int64_t t = time;
-    return p.time - static_cast<std::int64_t>(timeTolerance_) <= t && t <= p.time + static_cast<std::int64_t>(timeTolerance_) &&
-           p.depth - depthTolerance_ <= depth && depth <= p.depth + depthTolerance_;
+    return p.time - static_cast<std::int64_t>(timeTolerance_) <= t &&
+           t <= p.time + static_cast<std::int64_t>(timeTolerance_) && p.depth - depthTolerance_ <= depth &&
+           depth <= p.depth + depthTolerance_;
 }
 
-void DivePlan::DeleteWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth) {
+void DivePlan::DeleteWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time,
+                              double depth) {
     if (time <= 0 || !(depth > 0.0)) return;
     removeComputedTail();
     const auto at = std::find_if(points_.begin() + 1, points_.end(),
@@ -195,8 +210,8 @@ void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
     DecoProfile input;
     input.kind = PROFILE_WAYPOINTS;
     input.waypoints = profile;
-    Decompression().ComputeTableDeco(tables, h.altitude, -1, h.startGroup, h.surfaceInterval, input, 0, nullptr,
-                                     evaluation_);
+    Decompression().ComputeTableDeco(tables, h.altitude, -1, h.startGroup, h.surfaceInterval, input, 0,
+                                     nullptr, evaluation_);
 
     if (evaluation_.status != DecoStatus::None) {
         const DecoResult& r = evaluation_.result;
@@ -220,8 +235,31 @@ void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
         }
         computeAscent();
     }
+    violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops();
     computePressures();
     buildLegend(texts);
+}
+
+// A plan the user drew to the surface gets no computed ascent, so the stops the tables require
+// must be among the drawn points: at least the stop's time on legs that stay at its depth (from
+// half a metre above it to a metre and a half below).
+bool DivePlan::skipsStops() const {
+    const DecoResult& r = evaluation_.result;
+    if (evaluation_.status != DecoStatus::Ok || r.noDeco || r.endDepth > 0.0) return false;
+    const auto atStop = [](double depth, const DecoStop& s) {
+        return depth >= s.depth - 0.5 && depth <= s.depth + 1.5;
+    };
+    for (const DecoStop& s : evaluation_.stops) {
+        std::int64_t held = 0;
+        for (std::size_t i = 1; i < points_.size(); ++i) {
+            const PlanWaypoint& a = points_[i - 1];
+            const PlanWaypoint& b = points_[i];
+            if (!a.computed && !b.computed && atStop(a.depth, s) && atStop(b.depth, s))
+                held += static_cast<std::int64_t>(b.time) - a.time;
+        }
+        if (held < s.duration) return true;
+    }
+    return false;
 }
 
 // The ascent from the last user point through every stop to the surface, leg by leg.
@@ -342,8 +380,11 @@ void DivePlan::buildLegend(const PlanTexts& texts) {
         };
         if (i == 0) {
             add(common::formatText(texts("PLAN_LEGEND001"), h.altitude), true);
-            if (h.startGroup >= 'A' && h.startGroup <= 'H')
+            // The tables give no credit for an earlier dive: say so whenever one is named.
+            if (startsRepetitive(h)) {
                 add(common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60), true);
+                add(texts("PLAN_LEGEND012"), true);
+            }
         }
         if (p.speed < 0.0) {
             add(texts("PLAN_LEGEND002"), true);
@@ -354,14 +395,18 @@ void DivePlan::buildLegend(const PlanTexts& texts) {
         }
         const bool last = i + 1 == points_.size();
         if (last) {
-            add(common::formatText(texts("PLAN_LEGEND006"), shownGroup(r.group)), false);
+            add(common::formatText(texts("PLAN_LEGEND006"), shownGroup(r.group)), violation_);
+            if (violation_) add(texts("PLAN_LEGEND011"), false);
         } else if (!p.computed && points_[i + 1].computed) {
             add(texts("PLAN_LEGEND005"), true);
-            add(common::formatText(texts("PLAN_LEGEND009"), r.averageDepth, (r.elapsedTime + r.penaltyTime) / 60), true);
+            add(common::formatText(texts("PLAN_LEGEND009"), r.averageDepth,
+                                   (r.elapsedTime + r.penaltyTime) / 60),
+                true);
         }
         if (p.computed && !last && p.speed == 0.0) {
             if (r.noDeco && p.depth == r.safetyStopDepth) {
-                add(common::formatText(texts("PLAN_LEGEND007"), r.safetyStopDepth, r.safetyStopTime / 60), false);
+                add(common::formatText(texts("PLAN_LEGEND007"), r.safetyStopDepth, r.safetyStopTime / 60),
+                    false);
             } else if (!r.noDeco && p.stop >= 0 && static_cast<std::size_t>(p.stop) < stops_.size()) {
                 const DecoStop& s = stops_[static_cast<std::size_t>(p.stop)];
                 add(common::formatText(texts("PLAN_LEGEND008"), s.depth, s.duration / 60), false);
@@ -381,13 +426,15 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     const auto stopLines = [&] {
         int number = 1;
         for (const DecoStop& s : evaluation_.stops)
-            lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN004"), number++, s.depth, s.duration / 60));
+            lines.push_back(
+                common::formatText(texts("DEKOMPRESE_MAIN004"), number++, s.depth, s.duration / 60));
     };
     if (evaluation_.status == DecoStatus::Beyond) {
         lines.push_back(texts("PLAN_TEXT050"));
         stopLines();
     } else if (r.noDeco) {
-        lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));
+        lines.push_back(
+            common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));
     } else {
         lines.push_back(texts("DEKOMPRESE_MAIN003"));
         stopLines();

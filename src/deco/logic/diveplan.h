@@ -25,10 +25,10 @@ using PlanTexts = std::function<std::string(std::string_view key)>;
 
 struct PlanWaypoint {
     bool computed = false;
-    double consumption = 0.0;        // head: l/min at the surface, margin included
-    double consumptionMargin = 0.0;  // head: percent
-    char startGroup = ' ';           // head: repetitive group at the start; ' ' none
-    std::int32_t altitude = 0;        // head: m
+    double consumption = 0.0;          // head: l/min at the surface, margin included
+    double consumptionMargin = 0.0;    // head: percent
+    char startGroup = ' ';             // head: repetitive group at the start; ' ' none
+    std::int32_t altitude = 0;         // head: m
     std::int32_t surfaceInterval = 0;  // head: s since the previous dive
     std::int32_t tankVolume = 0;       // head: l
     std::int32_t endPressure = 0;      // head: bar wanted at the end (reserve)
@@ -52,17 +52,23 @@ struct PlanSettings {
 
 // The ranges the settings dialog accepts; values from outside are clamped into them.
 struct PlanLimits {
-    static constexpr double minConsumption = 1.0, maxConsumption = 999.0;  // l/min
-    static constexpr double minMargin = 0.0, maxMargin = 100.0;            // percent
-    static constexpr std::int32_t minTank = 1, maxTank = 999;              // l
-    static constexpr std::int32_t maxPressure = 9999;                      // bar
-    static constexpr std::int32_t maxAltitude = 9999;                      // m
-    static constexpr std::int32_t maxSurfaceInterval = 9999 * 60;          // s
+    static constexpr double minConsumption = 1.0, maxConsumption = 999.0;   // l/min
+    static constexpr double minMargin = 0.0, maxMargin = 100.0;             // percent
+    static constexpr std::int32_t minTank = 1, maxTank = 999;               // l
+    static constexpr std::int32_t maxPressure = 9999;                       // bar
+    static constexpr std::int32_t maxAltitude = 9999;                       // m
+    static constexpr std::int32_t maxSurfaceInterval = 9999 * 60;           // s
     static constexpr std::int32_t minTimeAxis = 1800, maxTimeAxis = 18000;  // s
-    static constexpr double minDepthAxis = 15.0, maxDepthAxis = 130.0;     // m
-    static constexpr std::int32_t maxPointTime = 86400;                    // s
-    static constexpr double maxPointDepth = 1000.0;                        // m
+    static constexpr double minDepthAxis = 15.0, maxDepthAxis = 130.0;      // m
+    static constexpr std::int32_t maxPointTime = 86400;                     // s
+    static constexpr double maxPointDepth = 1000.0;                         // m
 };
+
+// The head names a repetitive group at the start (any letter): the plan is still computed as a
+// first dive, the earlier dive not taken into account.
+inline bool startsRepetitive(const PlanWaypoint& head) {
+    return head.startGroup != ' ' && head.startGroup != '\0';
+}
 
 // The settings brought into the dialog's ranges (a tank below 1 l takes the default).
 PlanSettings clampSettings(const PlanSettings& settings);
@@ -97,6 +103,9 @@ public:
     // The stops the computed points refer to: the engine's, or one added (0 m or the safety stop).
     const std::vector<DecoStop>& stops() const { return stops_; }
     const std::vector<PlanLegendRow>& legend() const { return legend_; }
+    // The plan violates the tables: it lies beyond them, or its drawn ascent to the surface skips
+    // stops they require.
+    bool violation() const { return violation_; }
 
     std::int32_t timeAxis() const { return timeAxis_; }
     double depthAxis() const { return depthAxis_; }
@@ -136,12 +145,14 @@ private:
     void computePressures();
     void buildLegend(const PlanTexts& texts);
     bool hits(const PlanWaypoint& p, std::int32_t time, double depth) const;
+    bool skipsStops() const;
 
     std::vector<PlanWaypoint> points_;
     PlanSettings settings_;
     DecoEvaluation evaluation_;
     std::vector<DecoStop> stops_;
     std::vector<PlanLegendRow> legend_;
+    bool violation_ = false;
     std::int32_t timeAxis_ = PlanLimits::minTimeAxis;
     double depthAxis_ = PlanLimits::minDepthAxis;
     AxisStates timeStates_;

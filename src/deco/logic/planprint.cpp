@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "common/checkedformat.h"
 #include "common/wutils.h"
@@ -16,9 +18,12 @@ const common::Colour averageColour{0, 200, 0};
 const common::Colour reserveColour{10, 10, 200};
 const common::Colour emptyColour{200, 0, 0};
 const common::Colour userColour{255, 255, 0};
+// Yellow vanishes on white paper: the user's profile prints in dark orange, thicker.
+const common::Colour paperUserColour{200, 110, 0};
 const common::Colour computedColour{255, 0, 200};
 const common::Colour markerColour{150, 150, 150};
 const common::Colour numberColour{200, 200, 200};
+const common::Colour violationColour{255, 0, 0};
 
 // Page blocks of the printout, run in this order whatever the order of the flags.
 constexpr int pageEnd = 2;
@@ -30,7 +35,42 @@ constexpr int blockSummaryHead = 32;
 constexpr int lastTextLine = 60;
 constexpr int pageBreakLine = 999;
 
-int pixel(double v) { return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9)); }
+int pixel(double v) {
+    return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
+
+// Splits text at blanks into lines of at most width characters; a word longer than a line is cut.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (i == j) break;
+        std::string_view word(text.data() + i, j - i);
+        i = j;
+        while (!word.empty()) {
+            const std::size_t used = platform::utf8Length(line);
+            const std::size_t room = line.empty() ? width : (used + 1 < width ? width - used - 1 : 0);
+            if (platform::utf8Length(word) <= room) {
+                if (!line.empty()) line += ' ';
+                line += word;
+                word = {};
+            } else if (line.empty()) {
+                const std::string_view head = platform::utf8Prefix(word, width);
+                lines.emplace_back(head);
+                word.remove_prefix(head.size());
+            } else {
+                lines.push_back(std::move(line));
+                line.clear();
+            }
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+    return lines;
+}
 
 struct Printer {
     common::WUtils& utils;
@@ -53,7 +93,8 @@ struct Printer {
             }
             pageOpen = true;
             utils.PrintText(0, 0, texts("PLAN_TEXT035"));
-            utils.PrintLine(0, 1, 80, 1);
+            // A rule lies in the middle of the row above its line number: 2 is below the title.
+            utils.PrintLine(0, 2, 80, 2);
         }
         if (flags & blockWarnings) {
             utils.PrintText(0, line, texts("PLAN_TEXT020"));
@@ -62,10 +103,18 @@ struct Printer {
         }
         if (flags & blockSettings) {
             const PlanWaypoint& h = plan.head();
-            utils.PrintWordWrap(0, line, 80, line + 1,
-                                common::formatText(texts("PLAN_TEXT044"), plan.settings().surfaceConsumption,
-                                                   h.consumptionMargin, h.tankVolume, h.pressure, h.endPressure));
+            utils.PrintWordWrap(
+                0, line, 80, line + 1,
+                common::formatText(texts("PLAN_TEXT044"), plan.settings().surfaceConsumption,
+                                   h.consumptionMargin, h.tankVolume, h.pressure, h.endPressure));
             line += 2;
+            if (startsRepetitive(h)) {
+                utils.PrintWordWrap(
+                    0, line, 80, line + 1,
+                    common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60) + " " +
+                        texts("PLAN_LEGEND012"));
+                line += 2;
+            }
         }
         if (flags & blockColumnHeads) {
             utils.PrintText(0, line, texts("PLAN_TEXT038"));
@@ -74,25 +123,29 @@ struct Printer {
             utils.PrintText(64, line, texts("PLAN_TEXT041"));
             utils.PrintText(71, line, texts("PLAN_TEXT042"));
             utils.PrintText(75, line, texts("PLAN_TEXT043"));
-            utils.PrintLine(0, line + 1, 80, line + 1);
-            line += 1;
+            utils.PrintLine(0, line + 2, 80, line + 2);
+            line += 2;
         }
         if (flags & blockSummaryHead) {
             utils.PrintText(0, line, texts("PLAN_TEXT045"));
-            utils.PrintLine(0, line + 1, 80, line + 1);
-            line += 1;
+            utils.PrintLine(0, line + 2, 80, line + 2);
+            line += 2;
         }
     }
 };
 
 }  // namespace
 
-int depthGridStep(double depthAxis) { return depthAxis > 30.0 ? 5 : depthAxis > 18.0 ? 4 : 3; }
+int depthGridStep(double depthAxis) {
+    return depthAxis > 30.0 ? 5 : depthAxis > 18.0 ? 4 : 3;
+}
 
-int timeGridStep(int timeAxis) { return timeAxis > 7200 ? 1200 : timeAxis > 5400 ? 600 : 300; }
+int timeGridStep(int timeAxis) {
+    return timeAxis > 7200 ? 1200 : timeAxis > 5400 ? 600 : 300;
+}
 
-PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool screen, int left, int top, int width,
-                              int height, int labelColumn) {
+PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool screen, int left, int top,
+                              int width, int height, int labelColumn) {
     int plotWidth = width;
     int plotHeight = height;
     if (screen) {
@@ -114,14 +167,20 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     canvas.setTextColour(gridColour);
     const int textHeight = canvas.textExtent("0m").height;
     const int depthStep = depthGridStep(plan.depthAxis());
+    // On paper the depth labels end just left of the plot, whatever the font's width.
+    const auto depthLabel = [&](int y, const std::string& label) {
+        const int x = screen ? labelColumn : x0 - canvas.textExtent(label).width - textHeight / 3;
+        canvas.drawText(x, y - textHeight / 2, label);
+    };
     for (int g = 0; g < plan.depthAxis(); g += depthStep) {
         const int y = yOf(g);
         canvas.drawLine(x0, y, x0 + plotWidth, y);
-        canvas.drawText(labelColumn, y - textHeight / 2, common::formatText("%dm", g));
+        depthLabel(y, common::formatText("%dm", g));
     }
     const int yEnd = yOf(plan.depthAxis());
     canvas.drawLine(x0, yEnd, x0 + plotWidth, yEnd);
-    canvas.drawText(labelColumn, yEnd - textHeight / 2, common::formatText("%3.0fm", plan.depthAxis()));
+    depthLabel(yEnd, screen ? common::formatText("%3.0fm", plan.depthAxis())
+                            : common::formatText("%.0fm", plan.depthAxis()));
 
     const int timeStep = timeGridStep(plan.timeAxis());
     const auto timeLine = [&](int s) {
@@ -150,14 +209,32 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.setPen({p.pressure <= 0 ? emptyColour : reserveColour, 6});
         canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(p.time), yOf(p.depth));
     }
+    const common::Colour user = screen ? userColour : paperUserColour;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        canvas.setPen({points[i].computed ? computedColour : userColour, 1});
-        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time), yOf(points[i].depth));
+        canvas.setPen({points[i].computed ? computedColour : user, screen ? 1 : 2});
+        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                        yOf(points[i].depth));
+    }
+    // A plan that violates the tables: its ascent to the surface in thick red and the plot framed
+    // in red, as the decompression page turns its figures red.
+    if (plan.violation()) {
+        canvas.setPen({violationColour, 3});
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (points[i].depth >= points[i - 1].depth) continue;
+            canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                            yOf(points[i].depth));
+        }
+        const int x1 = x0 + plotWidth;
+        const int y1 = y0 + plotHeight;
+        canvas.drawLine(x0, y0, x1, y0);
+        canvas.drawLine(x1, y0, x1, y1);
+        canvas.drawLine(x1, y1, x0, y1);
+        canvas.drawLine(x0, y1, x0, y0);
     }
     canvas.setBrush(markerColour);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PlanWaypoint& p = points[i];
-        canvas.setPen({p.computed ? computedColour : userColour, 1});
+        canvas.setPen({p.computed ? computedColour : user, 1});
         canvas.drawEllipse(xOf(p.time) - 5, yOf(p.depth) - 5, 10, 10);
         canvas.setTextColour(numberColour);
         canvas.drawText(xOf(p.time + 10), yOf(p.depth), common::formatText("%d", static_cast<int>(i + 1)));
@@ -183,9 +260,14 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
     if (!canvas) return;
     Printer p{utils, plan, texts, newPage};
     const int e = utils.GetPrintArea().width;
+    const int cell = utils.GetCellHeight();
     p.line = 27;
     p.blocks(pageStart);
-    drawPlanGraph(*canvas, plan, false, 100, 120, e - 100, static_cast<int>(e / 1.8), 3);
+    // The plot from line 3 down to line 25, its time labels on line 25, clear of the title above
+    // and of the warnings on line 27; room on the left for the depth labels.
+    const int left = canvas->textExtent("130m").width + cell;
+    const int top = 6 * cell;  // the plot starts at top / 2
+    drawPlanGraph(*canvas, plan, false, left, top, e - left - utils.GetCellWidth(), 22 * cell - cell / 2, 0);
     canvas->setPen({});
     canvas->setTextColour({});
     p.blocks(blockWarnings | blockSettings | blockColumnHeads);
@@ -195,25 +277,33 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
     const char* mark = " ";
     for (std::size_t i = 0; i < legend.size() && i < plan.points().size(); ++i) {
         const int pressure = plan.points()[i].pressure;
-        if (pressure <= 0) mark = "+";
-        else if (pressure < endPressure && *mark == ' ') mark = "*";
+        if (pressure <= 0)
+            mark = "+";
+        else if (pressure < endPressure && *mark == ' ')
+            mark = "*";
         utils.PrintText(0, p.line, legend[i].title);
         utils.PrintText(8, p.line, mark);
-        // The note stops short of the time column.
-        utils.PrintText(9, p.line, platform::utf8Prefix(legend[i].cells[0], 55 - 9 - 1));
         utils.PrintText(55, p.line, legend[i].cells[1]);
         utils.PrintText(64, p.line, legend[i].cells[2]);
         utils.PrintText(71, p.line, legend[i].cells[3]);
         utils.PrintText(75, p.line, legend[i].cells[4]);
-        ++p.line;
-        if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
+        // The note wraps in its column, short of the time column, on as many lines as it needs.
+        for (const std::string& noteLine : wrapped(legend[i].cells[0], 55 - 9 - 1)) {
+            utils.PrintText(9, p.line, noteLine);
+            ++p.line;
+            if (p.line > lastTextLine)
+                p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
+        }
     }
     p.line += 2;
-    p.blocks(p.line > 54 ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead : blockSummaryHead);
+    p.blocks(p.line > 54 ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead
+                         : blockSummaryHead);
     for (const std::string& s : plan.SummaryLines(texts)) {
-        utils.PrintText(8, p.line, s);
-        ++p.line;
-        if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
+        for (const std::string& summaryLine : wrapped(s, 80 - 8)) {
+            utils.PrintText(8, p.line, summaryLine);
+            ++p.line;
+            if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
+        }
     }
     p.blocks(pageEnd);
 }

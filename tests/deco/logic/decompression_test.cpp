@@ -104,22 +104,57 @@ DiveRecord penaltyDive() {
 
 TEST(DecoEngine, ClassifiesRecordedDivesAgainstTheTable) {
     const Case cases[] = {
-        {"40 min at 18 m: within the first row", square(18.0, 120), 120,
+        {"40 min at 18 m: within the first row",
+         square(18.0, 120),
+         120,
          {DecoStatus::Ok, true, 18.0, 2400, 0, 180, 'D', 10800, 1800, {}, {{1000, 1800}, {3000, 14400}}}},
-        {"exactly the row's 50 min is not beyond it", square(18.0, 150), 150,
+        {"exactly the row's 50 min is not beyond it",
+         square(18.0, 150),
+         150,
          {DecoStatus::Ok, true, 18.0, 3000, 0, 180, '\0', 0, 0, {}, {}}},
-        {"20 s past it: the next row's stops", square(18.0, 151), 151,
-         {DecoStatus::Ok, false, 18.0, 3020, 0, 240, 'E', 14400, 3600, {{3.0, 240}}, {{1000, 3600}, {3000, 28800}}}},
-        {"past the last row of its depth: beyond, with that row's figures", square(18.0, 225), 225,
-         {DecoStatus::Beyond, false, 18.0, 4500, 0, 600, 'F', 18000, 7200, {{6.0, 120}, {3.0, 480}},
+        {"20 s past it: the next row's stops",
+         square(18.0, 151),
+         151,
+         {DecoStatus::Ok,
+          false,
+          18.0,
+          3020,
+          0,
+          240,
+          'E',
+          14400,
+          3600,
+          {{3.0, 240}},
+          {{1000, 3600}, {3000, 28800}}}},
+        {"past the last row of its depth: beyond, with that row's figures",
+         square(18.0, 225),
+         225,
+         {DecoStatus::Beyond,
+          false,
+          18.0,
+          4500,
+          0,
+          600,
+          'F',
+          18000,
+          7200,
+          {{6.0, 120}, {3.0, 480}},
           {{1000, 7200}, {3000, 36000}}}},
-        {"deeper than every row: beyond, never a no-decompression dive", square(30.0, 30), 30,
+        {"deeper than every row: beyond, never a no-decompression dive",
+         square(30.0, 30),
+         30,
          {DecoStatus::Beyond, false, 30.0, 600, 0, 180, ' ', 3600, 0, {}, {}}},
-        {"ending deeper than the average adds the penalty", penaltyDive(), 90,
+        {"ending deeper than the average adds the penalty",
+         penaltyDive(),
+         90,
          {DecoStatus::Ok, true, 10.0, 1800, 900, 180, 'D', 10800, 1800, {}, {{1000, 1800}, {3000, 14400}}}},
-        {"the cursor at 0 evaluates nothing", square(18.0, 120), 0,
+        {"the cursor at 0 evaluates nothing",
+         square(18.0, 120),
+         0,
          {DecoStatus::Ok, true, 0.0, 0, 0, 180, 'A', 3600, 0, {}, {{1000, 0}, {3000, 3600}}}},
-        {"a cursor past the end takes every sample", square(18.0, 120), 500,
+        {"a cursor past the end takes every sample",
+         square(18.0, 120),
+         500,
          {DecoStatus::Ok, true, 18.0, 2400, 0, 180, 'D', 10800, 1800, {}, {{1000, 1800}, {3000, 14400}}}},
     };
     for (const Case& c : cases) {
@@ -160,16 +195,19 @@ TEST(DecoEngine, AscentLegsFollowTheBandsInFileOrder) {
     EXPECT_EQ(out.result.ascentTime, 150);
     EXPECT_DOUBLE_EQ(out.result.endDepth, 25.3);
 
-    EXPECT_TRUE(evaluate(square(18.0, 3), 0).ascentLegs.empty()) << "at the surface there is nothing to ascend";
+    EXPECT_TRUE(evaluate(square(18.0, 3), 0).ascentLegs.empty())
+        << "at the surface there is nothing to ascend";
 }
 
 TEST(DecoEngine, TheAverageDepthRoundsHalfUp) {
-    DiveRecord half = square(24.0, 1);
-    addSamples(half, 25.0, 1);  // 24.5: looked up as 25 m, deeper than every row
-    EXPECT_EQ(evaluate(half, 2).status, DecoStatus::Beyond);
-    DiveRecord below = square(24.0, 1);
-    addSamples(below, 24.98, 1);  // 24.49: looked up as 24 m
-    EXPECT_EQ(evaluate(below, 2).status, DecoStatus::Ok);
+    // 40 min: within the 18 m no-stop row (50 min), past the 24 m one (30 min).
+    DiveRecord half = square(18.0, 60);
+    addSamples(half, 19.0, 60);  // 18.5: looked up as 19 m, in the 24 m rows
+    EXPECT_FALSE(evaluate(half, 120).result.noDeco);
+    DiveRecord below = square(18.0, 60);
+    addSamples(below, 18.98, 60);  // 18.49: looked up as 18 m
+    EXPECT_TRUE(evaluate(below, 120).result.noDeco);
+    EXPECT_EQ(evaluate(below, 120).status, DecoStatus::Ok);
 }
 
 TEST(DecoEngine, ADiveWithoutSamplesCountsAtItsMaximumDepth) {
@@ -191,8 +229,8 @@ TEST(DecoEngine, TheAltitudeOrItsClassChoosesTheSet) {
         std::int32_t altitudeClass;
         std::int32_t expectedTo;  // upper bound of the set used; 0 none
     };
-    const AltitudeCase cases[] = {{-1, 3, 2000}, {1750, 1, 2000}, {-1, 1, 700}, {-1, 0, 700},
-                          {700, 4, 700},  {701, 1, 2000}, {-1, 2, 2000}, {5000, 1, 0}};
+    const AltitudeCase cases[] = {{-1, 3, 2000}, {1750, 1, 2000}, {-1, 1, 700},  {-1, 0, 700},
+                                  {700, 4, 700}, {701, 1, 2000},  {-1, 2, 2000}, {5000, 1, 0}};
     for (const AltitudeCase& c : cases) {
         const DecoEvaluation out = evaluate(d, 3, c.altitude, c.altitudeClass);
         EXPECT_EQ(out.status == DecoStatus::None ? 0 : out.result.altitudeTo, c.expectedTo)
@@ -216,17 +254,20 @@ TEST(DecoEngine, FailuresGiveNoResultAndClearAnEarlierOne) {
     EXPECT_EQ(out.result.stopTime, 0);
     EXPECT_EQ(out.result.group, ' ');
 
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, nullptr, out),
-              DecoStatus::None);
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, {}}, 0, nullptr, out),
-              DecoStatus::None);
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {static_cast<deco::DecoProfileKind>(7), {}, {}}, 151,
-                                      &d, out),
+    EXPECT_EQ(
+        engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, nullptr, out),
+        DecoStatus::None);
+    EXPECT_EQ(
+        engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, {}}, 0, nullptr, out),
+        DecoStatus::None);
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {static_cast<deco::DecoProfileKind>(7), {}, {}},
+                                      151, &d, out),
               DecoStatus::None);
 
     // No set for the altitude: only the profile's own figures.
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), 9000, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
-              DecoStatus::None);
+    EXPECT_EQ(
+        engine.ComputeTableDeco(tables(), 9000, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
+        DecoStatus::None);
     EXPECT_EQ(out.result.elapsedTime, 3020);
     EXPECT_EQ(out.result.altitudeTo, 0);
     EXPECT_TRUE(out.stops.empty());
@@ -235,25 +276,26 @@ TEST(DecoEngine, FailuresGiveNoResultAndClearAnEarlierOne) {
 TEST(DecoEngine, APlanIsIntegratedLegByLeg) {
     const deco::Decompression engine;
     DecoEvaluation out;
-    // 0 to 30 m in 120 s: 21 terms 0, 1.5, ..., 30 m of weight 6 add 1890 metre-seconds.
-    const std::vector<deco::PlanPoint> descent{{0, 0.0}, {120, 30.0}};
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), -1, -1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, descent}, 0, nullptr,
-                                      out),
+    // 0 to 24 m in 120 s: 21 terms 0, 1.2, ..., 24 m of weight 6 add 1512 metre-seconds.
+    const std::vector<deco::PlanPoint> descent{{0, 0.0}, {120, 24.0}};
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), -1, -1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, descent}, 0,
+                                      nullptr, out),
               DecoStatus::Ok);
     EXPECT_EQ(out.result.elapsedTime, 120);
-    EXPECT_DOUBLE_EQ(out.result.averageDepth, 1890.0 / 120.0);
-    EXPECT_DOUBLE_EQ(out.result.endDepth, 30.0);
+    EXPECT_DOUBLE_EQ(out.result.averageDepth, 1512.0 / 120.0);
+    EXPECT_DOUBLE_EQ(out.result.endDepth, 24.0);
 
     // A leg of 20 s or less, or of 0.3 m or less (here 0.2 m), counts at its end depth for its whole time.
     const std::vector<deco::PlanPoint> shortLegs{{0, 0.0}, {20, 10.0}, {620, 10.2}};
-    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, shortLegs}, 0, nullptr,
-                                      out),
+    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, shortLegs}, 0,
+                                      nullptr, out),
               DecoStatus::Ok);
     EXPECT_DOUBLE_EQ(out.result.averageDepth, (20 * 10.0 + 600 * 10.2) / 620.0);
 
     // Depths that are not finite end the slope's sum instead of looping.
     const std::vector<deco::PlanPoint> wild{{0, 0.0}, {600, std::numeric_limits<double>::infinity()}};
-    (void)engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, wild}, 0, nullptr, out);
+    (void)engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, wild}, 0, nullptr,
+                                  out);
 }
 
 TEST(DecoEngine, DepthSegmentsAreCutAtTheCursor) {
@@ -262,10 +304,36 @@ TEST(DecoEngine, DepthSegmentsAreCutAtTheCursor) {
     DiveRecord d;
     d.maxDepth = 18.0;
     const std::vector<common::DepthSegment> runs{{12, 600}, {18, 1200}};
-    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SEGMENTS, runs, {}}, 60, &d, out),
-              DecoStatus::Ok);
+    ASSERT_EQ(
+        engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SEGMENTS, runs, {}}, 60, &d, out),
+        DecoStatus::Ok);
     EXPECT_EQ(out.result.elapsedTime, 1200);
     EXPECT_DOUBLE_EQ(out.result.averageDepth, (600 * 12.0 + 600 * 18.0) / 1200.0);
 }
 
 }  // namespace
+
+// The rows say nothing of a depth deeper than the deepest of them, however shallow the average.
+TEST(DecoEngine, AProfileDeeperThanTheDeepestRowIsBeyondWhateverItsAverage) {
+    DiveRecord spike = square(30.0, 18);  // 6 min at 30 m, then 20 min at 18 m: average 20.8 m
+    addSamples(spike, 18.0, 60);
+    spike.maxDepth = 30.0;
+    DiveRecord atDeepestRow = square(24.0, 18);
+    addSamples(atDeepestRow, 18.0, 60);
+    EXPECT_EQ(evaluate(spike, 78).status, DecoStatus::Beyond);
+    EXPECT_FALSE(evaluate(spike, 78).result.noDeco);
+    EXPECT_EQ(evaluate(atDeepestRow, 78).status, DecoStatus::Ok);
+    // Only the part up to the cursor counts: before the spike the dive is within the rows.
+    DiveRecord late = square(18.0, 30);
+    addSamples(late, 30.0, 3);
+    EXPECT_EQ(evaluate(late, 30).status, DecoStatus::Ok);
+    EXPECT_EQ(evaluate(late, 33).status, DecoStatus::Beyond);
+
+    // A plan: a short visit to 30 m, averaged down to 15 m.
+    const std::vector<deco::PlanPoint> plan{{0, 0.0}, {20, 30.0}, {40, 30.0}, {60, 12.0}, {1200, 12.0}};
+    DecoEvaluation out;
+    EXPECT_EQ(deco::Decompression().ComputeTableDeco(tables(), 0, -1, ' ', 0,
+                                                     {deco::PROFILE_WAYPOINTS, {}, plan}, 0, nullptr, out),
+              DecoStatus::Beyond);
+    EXPECT_LT(out.result.averageDepth, 24.0);
+}

@@ -101,17 +101,17 @@ TEST(DecoTableFile, KeywordsInAnyCaseAndIndentedLinesReadShiftedColumns) {
 
 TEST(DecoTableFile, SectionsOpenCloseAndIgnoreWhatDoesNotBelong) {
     const DecoTables t = read(
-        "*LINE 18  56 F 0 0\n"       // no set open
+        "*LINE 18  56 F 0 0\n"  // no set open
         "*DIVEUPVEL 0 9 10\n"
         "*SETFOR 0 700 2 A\n"
-        "*SETFOR 701 1500 2 B\n"     // ignored: a set is open
+        "*SETFOR 701 1500 2 B\n"  // ignored: a set is open
         "*LINE 18  56 F 1 2\n"
-        "*RGTABLE 0 700 1\n"         // another kind may open meanwhile
+        "*RGTABLE 0 700 1\n"  // another kind may open meanwhile
         "*RGLINE C 10\n"
         "*ENDSET\n"
         "*RGLINE D 20\n"
         "*FLYTABLE 0 700 1\n"
-        "*FLYLINE    7 5");          // no line end at the end of the file; sections closed
+        "*FLYLINE    7 5");  // no line end at the end of the file; sections closed
     ASSERT_EQ(t.sets.size(), 1u);
     EXPECT_EQ(t.sets[0].altitudeTo, 700);
     EXPECT_TRUE(t.sets[0].ascentBands.empty());
@@ -140,10 +140,10 @@ TEST(DecoTableFile, ListsTakeOneValuePerBlankUpToTheCount) {
     const Case cases[] = {
         {"*STOP 3 6 9", 3, {3, 6, 9}},
         {"*STOP 3 6 9", 2, {3, 6}},
-        {"*STOP 3  6", 3, {3, 6, 6}},                  // two blanks read the next value twice
-        {"*STOP 3", 3, {3, notGiven, notGiven}},      // not supplied
-        {"*STOP 3 x 9", 3, {3, notGiven, 9}},         // a blank not followed by a number
-        {"*STOP", 2, {notGiven, notGiven}},           // the list column lies past the line's end
+        {"*STOP 3  6", 3, {3, 6, 6}},             // two blanks read the next value twice
+        {"*STOP 3", 3, {3, notGiven, notGiven}},  // not supplied
+        {"*STOP 3 x 9", 3, {3, notGiven, 9}},     // a blank not followed by a number
+        {"*STOP", 2, {notGiven, notGiven}},       // the list column lies past the line's end
     };
     for (const Case& c : cases) {
         const DecoTables t =
@@ -171,12 +171,12 @@ TEST(DecoTableFile, LinksEachSetToTheFirstTableCoveringItsWholeRange) {
 
 TEST(DecoTableFile, MalformedInputIsDroppedNotTrusted) {
     const DecoTables t = read(
-        "*SETFOR 0 700 -1 A\n*LINE 18  56 F 1\n*ENDSET\n"        // count below 0: the section is ignored
-        "*SETFOR 0 700 128 A\n*STOP 3\n*ENDSET\n"                // above 127
+        "*SETFOR 0 700 -1 A\n*LINE 18  56 F 1\n*ENDSET\n"          // count below 0: the section is ignored
+        "*SETFOR 0 700 128 A\n*STOP 3\n*ENDSET\n"                  // above 127
         "*SETFOR 0 700 2147483647 A\n*LINE 18  56 F 1\n*ENDSET\n"  // would ask for gigabytes
-        "*SETFOR 0 700 0 A\n"                                    // 0: a set without stops
-        "*DIVEUPVEL 0 9 0\n*DIVEUPVEL 9 99 -5\n*DIVEUPVEL 0 9\n"  // no positive speed: dropped
-        "*LINE 18  99999999999 F 1\n"                            // saturates, never wraps
+        "*SETFOR 0 700 0 A\n"                                      // 0: a set without stops
+        "*DIVEUPVEL 0 9 0\n*DIVEUPVEL 9 99 -5\n*DIVEUPVEL 0 9\n"   // no positive speed: dropped
+        "*LINE 18  99999999999 F 1\n"                              // saturates, never wraps
         "*ENDSET\n"
         "*RGTABLE 0 700 200\n*RGLINE A 1\n*ENDRGTABLE\n"
         "*GNDTABLE 0 700 -3\n*ENDGNDTABLE\n"
@@ -216,6 +216,23 @@ TEST(DecoTableFile, LoadReportsAMissingOrUnreadableFile) {
     testsupport::writeFile(dir.file("t.dct"), fullFile);
     EXPECT_EQ(deco::loadDecoTables(dir.file("t.dct"), t), deco::TableLoadResult::Loaded);
     EXPECT_EQ(t.sets.size(), 1u);
+}
+
+TEST(DecoTableFile, AFileWithoutAUsableSetIsRefusedAndChangesNothing) {
+    testsupport::TempDir dir;
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"random bytes", std::string("\x8f\x01*SETFOR\xff\x00\x13garbage\r\n\x7f", 22)},
+        {"a set without rows", "*SETFOR 0 700 1 A\n*STOP 3\n*ENDSET\n"},
+        {"rows of no depth or time", "*SETFOR 0 700 1 A\n*LINE  0  10 A 0\n*LINE 12   0 A 0\n*ENDSET\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        testsupport::writeFile(dir.file("x.dct"), text);
+        deco::DecoTables t;
+        EXPECT_EQ(deco::loadDecoTables(dir.file("x.dct"), t), deco::TableLoadResult::NoUsableSet);
+        EXPECT_TRUE(t.empty());
+    }
 }
 
 }  // namespace

@@ -45,16 +45,28 @@ deco::DecoTables tablesOf(const char* text) {
 // Short texts that show which key and which arguments a line was built from.
 std::string text(std::string_view key) {
     static const std::map<std::string, std::string, std::less<>> texts = {
-        {"PLAN_LEGEND001", "alt %d"},     {"PLAN_LEGEND002", "up"},
-        {"PLAN_LEGEND003", "down"},       {"PLAN_LEGEND004", "level"},
-        {"PLAN_LEGEND005", "bottom end"}, {"PLAN_LEGEND006", "surface %c"},
-        {"PLAN_LEGEND007", "safety %.0f m %d min"}, {"PLAN_LEGEND008", "stop %.0f m %d min"},
-        {"PLAN_LEGEND009", "avg %.1f m %d min"},    {"PLAN_LEGEND010", "group %c %d min"},
-        {"DEKOMPRESE_MAIN002", "failed"}, {"DEKOMPRESE_MAIN003", "deco"},
-        {"DEKOMPRESE_MAIN004", "%d: %.0f m %d min"}, {"DEKOMPRESE_MAIN005", "no deco, safety %.0f m %d min"},
-        {"DEKOMPRESE_MAIN006", "group %c"}, {"DEKOMPRESE_MAIN007", "fly %d h"},
-        {"DEKOMPRESE_MAIN008", "no group %d h"}, {"PLAN_TEXT020", "warn1"},
-        {"PLAN_TEXT021", "warn2"},        {"PLAN_TEXT050", "beyond"},
+        {"PLAN_LEGEND001", "alt %d"},
+        {"PLAN_LEGEND002", "up"},
+        {"PLAN_LEGEND003", "down"},
+        {"PLAN_LEGEND004", "level"},
+        {"PLAN_LEGEND005", "bottom end"},
+        {"PLAN_LEGEND006", "surface %c"},
+        {"PLAN_LEGEND007", "safety %.0f m %d min"},
+        {"PLAN_LEGEND008", "stop %.0f m %d min"},
+        {"PLAN_LEGEND009", "avg %.1f m %d min"},
+        {"PLAN_LEGEND010", "group %c %d min"},
+        {"PLAN_LEGEND011", "violates"},
+        {"PLAN_LEGEND012", "as a first dive"},
+        {"DEKOMPRESE_MAIN002", "failed"},
+        {"DEKOMPRESE_MAIN003", "deco"},
+        {"DEKOMPRESE_MAIN004", "%d: %.0f m %d min"},
+        {"DEKOMPRESE_MAIN005", "no deco, safety %.0f m %d min"},
+        {"DEKOMPRESE_MAIN006", "group %c"},
+        {"DEKOMPRESE_MAIN007", "fly %d h"},
+        {"DEKOMPRESE_MAIN008", "no group %d h"},
+        {"PLAN_TEXT020", "warn1"},
+        {"PLAN_TEXT021", "warn2"},
+        {"PLAN_TEXT050", "beyond"},
     };
     const auto it = texts.find(key);
     return it == texts.end() ? "?" + std::string(key) : it->second;
@@ -118,8 +130,13 @@ TEST_F(DivePlanTest, NoDecompressionPlanGetsTheSafetyStop) {
     ASSERT_EQ(plan.status(), DecoStatus::Ok);
     EXPECT_TRUE(plan.evaluation().result.noDeco);
     // 11 m to the band top at 9 m (66 s), 4 m to the stop (24 s), 3 min, 5 m up (30 s).
-    expectPoints({{0, 0, false, -1}, {20, 20, false, -1}, {600, 20, false, -1}, {666, 9, true, -1},
-                  {690, 5, true, 0}, {870, 5, true, 0}, {900, 0, true, -1}});
+    expectPoints({{0, 0, false, -1},
+                  {20, 20, false, -1},
+                  {600, 20, false, -1},
+                  {666, 9, true, -1},
+                  {690, 5, true, 0},
+                  {870, 5, true, 0},
+                  {900, 0, true, -1}});
     // Descent: last step at 20 m, 1.5 l/s for 20 s; bottom: 1.5 l/s for 580 s; ...; the last
     // rise ends its steps exactly at the surface, 0.5 l/s for 30 s.
     EXPECT_EQ(pressures(), (std::vector<int>{200, 197, 110, 104, 102, 88, 87}));
@@ -144,8 +161,9 @@ TEST_F(DivePlanTest, NoDecompressionPlanGetsTheSafetyStop) {
     EXPECT_EQ(legend[6].cells[0], "up surface B");
     EXPECT_EQ(legend[6].cells[1], "00:15:00");
 
-    EXPECT_EQ(plan.SummaryLines(text), (std::vector<std::string>{"no deco, safety 5 m 3 min", "", "group B",
-                                                                 "fly 1 h", "no group 2 h", "", "warn1", "warn2"}));
+    EXPECT_EQ(plan.SummaryLines(text),
+              (std::vector<std::string>{"no deco, safety 5 m 3 min", "", "group B", "fly 1 h", "no group 2 h",
+                                        "", "warn1", "warn2"}));
 }
 
 TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
@@ -154,17 +172,23 @@ TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
     ASSERT_EQ(plan.status(), DecoStatus::Ok);
     const auto& r = plan.evaluation().result;
     EXPECT_FALSE(r.noDeco);
-    expectPoints({{0, 0, false, -1}, {20, 20, false, -1}, {2100, 20, false, -1}, {2166, 9, true, -1},
-                  {2184, 6, true, 0}, {2364, 6, true, 0}, {2382, 3, true, 1}, {2922, 3, true, 1},
+    expectPoints({{0, 0, false, -1},
+                  {20, 20, false, -1},
+                  {2100, 20, false, -1},
+                  {2166, 9, true, -1},
+                  {2184, 6, true, 0},
+                  {2364, 6, true, 0},
+                  {2382, 3, true, 1},
+                  {2922, 3, true, 1},
                   {2940, 0, true, -1}});
     EXPECT_EQ(plan.timeAxis(), 2100 + r.ascentTime + 720 + 30);
     EXPECT_EQ(plan.legend()[5].cells[0], "level stop 6 m 3 min");
     EXPECT_EQ(plan.legend()[7].cells[0], "level stop 3 m 9 min");
     EXPECT_EQ(plan.legend()[8].cells[0], "up surface F");
     // Every stop; 121 min and 300 min of waits shown as whole hours rounded up.
-    EXPECT_EQ(plan.SummaryLines(text), (std::vector<std::string>{"deco", "1: 6 m 3 min", "2: 3 m 9 min", "",
-                                                                 "group F", "fly 3 h", "no group 5 h", "", "warn1",
-                                                                 "warn2"}));
+    EXPECT_EQ(plan.SummaryLines(text),
+              (std::vector<std::string>{"deco", "1: 6 m 3 min", "2: 3 m 9 min", "", "group F", "fly 3 h",
+                                        "no group 5 h", "", "warn1", "warn2"}));
 }
 
 TEST_F(DivePlanTest, PlanBeyondTheTablesIsNeverNoDecompression) {
@@ -178,10 +202,72 @@ TEST_F(DivePlanTest, PlanBeyondTheTablesIsNeverNoDecompression) {
     EXPECT_DOUBLE_EQ(plan.points().back().depth, 0.0);
 }
 
+// A short visit below the deepest row (24 m) is beyond, though the average is a shallow one.
+TEST_F(DivePlanTest, AVisitBelowTheDeepestRowIsBeyondWhateverTheAverage) {
+    insert(60, 30.0);
+    insert(90, 12.0);
+    insert(900, 12.0);
+    EXPECT_LT(plan.evaluation().result.averageDepth, 18.0);
+    EXPECT_EQ(plan.status(), DecoStatus::Beyond);
+    ASSERT_FALSE(plan.SummaryLines(text).empty());
+    EXPECT_EQ(plan.SummaryLines(text).front(), "beyond");
+}
+
+// Drawn to the surface, a plan gets no computed ascent: the stops the tables require must be drawn.
+TEST(DivePlanViolation, ADrawnAscentThatSkipsRequiredStopsViolatesTheTables) {
+    const deco::DecoTables t = tablesOf(
+        "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
+        "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int32_t, double>> drawn;
+        bool violation;
+    };
+    const Case cases[] = {
+        {"straight up from the bottom", {{20, 24.0}, {1800, 24.0}, {2000, 0.0}}, true},
+        {"the stops drawn in full",
+         {{20, 24.0}, {1800, 24.0}, {1820, 6.0}, {2000, 6.0}, {2020, 3.0}, {2560, 3.0}, {2580, 0.0}},
+         false},
+        {"a minute short at 3 m",
+         {{20, 24.0}, {1800, 24.0}, {1820, 6.0}, {2000, 6.0}, {2020, 3.0}, {2500, 3.0}, {2520, 0.0}},
+         true},
+        {"left at depth: the ascent is computed", {{20, 24.0}, {1800, 24.0}}, false},
+        {"within the no-stop row", {{20, 24.0}, {900, 24.0}, {1100, 0.0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DivePlan plan;
+        plan.ApplySettings(t, text);
+        for (const auto& [time, depth] : c.drawn) plan.InsertWaypoint(t, text, time, depth);
+        ASSERT_EQ(plan.status(), DecoStatus::Ok);
+        EXPECT_EQ(plan.violation(), c.violation);
+        EXPECT_EQ(plan.legend().back().cells[0].find("violates") != std::string::npos, c.violation)
+            << plan.legend().back().cells[0];
+    }
+}
+
+TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
+    for (const char group : {'C', 'K', 'Z'}) {
+        deco::PlanSettings s = plan.settings();
+        s.startGroup = group;
+        s.surfaceInterval = 5400;
+        plan.setSettings(s);
+        plan.ApplySettings(tables, text);
+        insert(20, 18.0);
+        EXPECT_EQ(plan.legend().front().cells[0],
+                  std::string("alt 0 group ") + group + " 90 min as a first dive ");
+    }
+    deco::PlanSettings s = plan.settings();
+    s.startGroup = ' ';
+    plan.setSettings(s);
+    plan.ApplySettings(tables, text);
+    EXPECT_EQ(plan.legend().front().cells[0].find("first dive"), std::string::npos);
+}
+
 TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {
     // Only the band 9..0 m: the stops are reached at its speed from deeper down.
-    const std::string shallowBands = std::string(table).replace(std::string(table).find("*DIVEUPVEL 9 99 10\n"),
-                                                                19, "");
+    const std::string shallowBands =
+        std::string(table).replace(std::string(table).find("*DIVEUPVEL 9 99 10\n"), 19, "");
     const deco::DecoTables t = tablesOf(shallowBands.c_str());
     DivePlan plan;
     deco::PlanSettings s;
