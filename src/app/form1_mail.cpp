@@ -99,6 +99,7 @@ void Form1::MailDiveReport() {
     smtp.client().SetPort(smtpPort());
     smtp.client().SetTimeouts(mailHooks.timeouts);
     services.client = &smtp.client();
+    services.runExchange = [&smtp](const std::function<int()>& work) { return smtp.RunExchange(work); };
 
     const settings::MailReportResult result =
         settings::mailDiveReport(*dive, reportSettingsOf(state_), now, services);
