@@ -163,6 +163,66 @@ TEST_F(EmailSettingsDialog, ChecksTheFieldsAndStoresThemOnlyWhenConfirmed) {
     EXPECT_EQ(state.advAddress, "https://example.org/");
 }
 
+TEST_F(EmailSettingsDialog, AnAddressTheMailCannotCarryIsNamedWithItsReasonAndTheDialogStaysOpen) {
+    struct Case {
+        const char* sender;
+        const char* reports;
+        const char* said;
+    } cases[] = {
+        {"jan novak@example.org", "buddy@example.org",
+         "The sender's e-mail address \"jan novak@example.org\" cannot be used: it contains a blank."},
+        {"diver@example.org", "<buddy@example.org>",
+         "The address for the reports \"<buddy@example.org>\" cannot be used: it contains \"<\" or "
+         "\">\"."},
+        {"potápěč@example.org", "buddy@example.org",
+         "The sender's e-mail address \"potápěč@example.org\" cannot be used: it contains a letter outside "
+         "plain "
+         "ASCII (an accented letter, for example)."},
+        {"diver@example.org", "a,b@example.org",
+         "The address for the reports \"a,b@example.org\" cannot be used: it contains one of the characters "
+         "( ) , : ; "
+         "[ ] or a quotation mark or a backslash, which an address cannot hold."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        dialogs.expectMessage("EMAILSET_STR340");
+        EXPECT_EQ(run([&c](Form_emailset& d) {
+                      d.textb_smtpemail->setText(QString::fromUtf8(c.sender));
+                      d.textb_tgtaddess->setText(QString::fromUtf8(c.reports));
+                      ASSERT_TRUE(d.cb_ok->isEnabled());
+                      d.cb_ok->click();
+                      EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+                      d.cb_cancel->click();
+                  }),
+                  0);
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text, c.said);
+        EXPECT_EQ(state.smtpEmail, "diver@example.org");
+        EXPECT_EQ(state.targetAddress, "buddy@example.org");
+    }
+}
+
+TEST_F(MailDialogs, TheComposerNamesAWrongRecipientAndStaysOpen) {
+    Form_sendemail composer(utils);
+    composer.SetAddresses("diver@example.org", "buddy@example.org");
+    composer.SetMessage("Dive", "Body");
+    testsupport::ModalScript script;
+    dialogs.expectMessage("EMAILSET_STR340");
+    script.expect("Form_sendemail", [](QDialog& d) {
+        auto& c = static_cast<Form_sendemail&>(d);
+        c.textb_komu->setText(QStringLiteral("buddy@example.org>\tx"));
+        c.cb_odeslat->click();
+        EXPECT_TRUE(c.isVisible());
+        c.textb_komu->setText(QStringLiteral("friend@example.org"));
+        c.cb_odeslat->click();
+    });
+    ASSERT_EQ(composer.Create(nullptr), 1);
+    EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text,
+              "The recipient's address \"buddy@example.org>\tx\" cannot be used: it contains a blank.");
+}
+
 TEST_F(EmailSettingsDialog, TakesTheDefaultAccountOrSaysThereIsNone) {
     dialogs.expectMessage("EMAILSET_STR269");
     EXPECT_EQ(run([](Form_emailset& d) {

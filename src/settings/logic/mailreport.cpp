@@ -35,7 +35,7 @@ ReportTimes timesOf(const logbook::DiveRecord& dive, std::time_t now) {
 
 MailReportResult mailClientRoad(logbook::DiveRecord& dive, const ReportSettings& settings, std::time_t now,
                                 const MailReportServices& services) {
-    if (!IsValidEmail(settings.targetAddress)) {
+    if (!isUsableEmail(settings.targetAddress)) {
         services.message("MSG_HEAD001", "MAINFORM_STR287", MessageKind::Error);
         return MailReportResult::Incomplete;
     }
