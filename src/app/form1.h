@@ -242,7 +242,7 @@ public:
 
     // What the e-mail report reaches outside the program; tests replace them.
     struct MailHooks {
-        std::function<bool(const std::string& link)> openLink;  // empty: the desktop's opener
+        std::function<bool(const std::string& link)> openLink;  // empty: xdg-open, its exit status
         settings::CommandRunner runCommand;                      // empty: the real programs
         settings::SmtpTimeouts timeouts;
     };

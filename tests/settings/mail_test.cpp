@@ -363,6 +363,41 @@ TEST_F(MailCommand, RefusalsAndTheMailClientRoad) {
     EXPECT_EQ(dive->mailedTime, 0u);
 }
 
+// The real road to the mail client: the desktop's opener (a stand-in xdg-open first on PATH) runs,
+// and its exit status decides whether the dive counts as reported.
+TEST_F(MailCommand, TheOpenersFailureIsReportedAndLeavesTheDiveUnmarked) {
+    const std::string bin = home.file("bin");
+    std::filesystem::create_directories(bin);
+    const std::string opener = bin + "/xdg-open";
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    programState.useMailClient = true;
+    logbook::DiveRecord* dive = addDive("Evil\r\nBcc: x@y.cz", "Lom");
+
+    testsupport::writeFile(opener, "#!/bin/sh\nexit 4\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    dialogs.expectMessage("MAINFORM_STR238");
+    run();
+    EXPECT_EQ(dive->mailedTime, 0u);
+    EXPECT_FALSE(programState.logbookModified);
+
+    const std::string seen = home.file("link");
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen + "'\n");
+    run();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(dive->mailedTime, 1797262032u);
+    EXPECT_TRUE(programState.logbookModified);
+    std::ifstream in(seen);
+    std::string link;
+    std::getline(in, link);
+    // The area's line break reached the subject as spaces, never as %0D%0A.
+    EXPECT_EQ(
+        link.rfind("mailto:buddy@example.org?subject=Dive%3A%20Evil%20%20Bcc%3A%20x%40y.cz%20-%20Lom&body=",
+                   0),
+        0u)
+        << link;
+}
+
 TEST_F(MailCommand, SavingTheEmailSettingsWritesTheirSection) {
     programState.advText = "My pages";
     programState.postRequest(REQUEST_SAVE_EMAIL_SETTINGS);
