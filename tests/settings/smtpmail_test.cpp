@@ -14,6 +14,7 @@
 #include "common/wutils.h"
 #include "logic/smtptestsupport.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ protected:
         Clock::time_point cancelled;
         QTimer::singleShot(300, &smtp, [&] {
             outcome.linesAtCancel = smtp.lb_progress->count();
+            (void)testsupport::photograph(smtp, "smtpmail_waiting.png");
             cancelled = Clock::now();
             EXPECT_TRUE(smtp.cb_cancel->isEnabled());
             smtp.cb_cancel->click();
