@@ -54,12 +54,15 @@ int main(int argc, char** argv) {
     const fs::path home = fs::temp_directory_path() / ("pelagordin-startup-bench-" + std::to_string(getpid()));
     fs::create_directories(home);
     setenv("PELAGORDIN_HOME", home.c_str(), 1);
-    for (const char* file : {"Czech.LNG", "English.LNG"})
+    // The decompression table file ships beside the language files, and the start-up reads it.
+    for (const char* file : {"Czech.LNG", "English.LNG", "Buehlmann.DCT"})
         fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / file, home / file, fs::copy_options::overwrite_existing);
     {
         std::FILE* ini = std::fopen((home / "Pelagordin.INI").c_str(), "w");
         if (!ini) return 1;
-        std::fputs("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\nPACKDATAFILE=1\n", ini);
+        // LOGLINK=0: the file-association question would stop the start-up at a message box.
+        std::fputs("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\nPACKDATAFILE=1\n",
+                   ini);
         std::fclose(ini);
     }
     writeLargeLogbook((home / "Pelagordin.LGB").string());

@@ -96,6 +96,10 @@ public:
 
     // Timers, status bar and caption.
     void SetStatusText(const std::string& text, bool withProgress);
+    // The progress of a long piece of work, shown in the status bar's bar and text with format
+    // (one "%d"): it paints only when the whole percentage moves, so that a loop over thousands of
+    // records paints at most 101 times.
+    std::function<void(int percent)> percentShower(std::string format);
     // The status of a program at rest: the held failure when there is one, else the ready text.
     void ShowIdleStatus();
     void UpdateStatusPanes();
@@ -242,7 +246,7 @@ public:
 
     // What the e-mail report reaches outside the program; tests replace them.
     struct MailHooks {
-        std::function<bool(const std::string& link)> openLink;  // empty: the desktop's opener
+        std::function<bool(const std::string& link)> openLink;  // empty: xdg-open, its exit status
         settings::CommandRunner runCommand;                      // empty: the real programs
         settings::SmtpTimeouts timeouts;
     };

@@ -85,10 +85,7 @@ void Form1::ImportDataTrakLog() {
         AddDiveToTree(&dive, last, false);
         state_.logbookModified = true;
     };
-    hooks.progress = [&](int percent) {
-        progb_1->setValue(percent);
-        SetStatusText(common::formatText(progressText, percent), true);
-    };
+    hooks.progress = percentShower(progressText);
 
     SetStatusText(text("MSG_STATUS219"), false);
     exchange::DataTrakImportOutcome outcome;
@@ -164,10 +161,7 @@ void Form1::ExportDataTrakLog() {
     }
     const std::string progressText = text("MAINFORM_STR207");
     const std::vector<std::uint8_t> bytes =
-        exchange::exportDataTrak(shown, state_.computer.serial, [&](int percent) {
-            progb_1->setValue(percent);
-            SetStatusText(common::formatText(progressText, percent), true);
-        });
+        exchange::exportDataTrak(shown, state_.computer.serial, percentShower(progressText));
     progb_1->setValue(0);
     if (!platform::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         showMessage("MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop, platform::MessageButtons::Ok,

@@ -65,10 +65,7 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
         qcompForm.SetAnswer(nullptr);
         return answer;
     };
-    hooks.progress = [&](int percent) {
-        progb_1->setValue(percent);
-        SetStatusText(common::formatText(progressText, percent), true);
-    };
+    hooks.progress = percentShower(progressText);
 
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImportResult result =

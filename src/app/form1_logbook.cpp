@@ -7,7 +7,6 @@
 
 #include "app/form1.h"
 #include "app/logbookstore.h"
-#include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/progres.h"
@@ -61,13 +60,10 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     // tree does not show keeps it closed.
     for (const auto& dive : state_.dives) dive->groupExpanded = groupShownOpen(*dive);
     logbookstore::SaveHooks hooks;
-    int shownPercent = -1;
+    const auto showPercent = percentShower(progressText);
     hooks.progress = [&](int percent) {
         if (!quiet) progressWindow->Step();
-        if (percent == shownPercent) return;
-        shownPercent = percent;
-        progb_1->setValue(percent);
-        SetStatusText(common::formatText(progressText, percent), true);
+        showPercent(percent);
     };
     hooks.backupFailed = [this] { showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop); };
     const auto result = logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks);
@@ -95,13 +91,10 @@ int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
     const WaitCursor cursor(true);
     const std::string progressText = text("MAINFORM_STR187");
     logbookstore::LoadHooks hooks;
-    int shownPercent = -1;
+    const auto showPercent = percentShower(progressText);
     hooks.progress = [&](int percent) {
         progressWindow->Step();
-        if (percent == shownPercent) return;  // the bar and its text move only when the figure does
-        shownPercent = percent;
-        progb_1->setValue(percent);
-        SetStatusText(common::formatText(progressText, percent), true);
+        showPercent(percent);
     };
     hooks.diveAdded = [this](logbook::DiveRecord& dive, bool selected) {
         AddDiveToTree(&dive, selected, true);

@@ -1,9 +1,9 @@
 // The dive report by e-mail (request 31): the selected dive's report handed to the mail client as
 // a "mailto:" link, or reviewed in the composer and sent through the SMTP client's status window.
-#include <QDesktopServices>
+#include <QEventLoop>
 #include <QTreeWidget>
-#include <QUrl>
 #include <cstdlib>
+#include <thread>
 
 #include "app/form1.h"
 #include "common/programstate.h"
@@ -12,6 +12,7 @@
 #include "pages/tabform1.h"
 #include "platform/clock.h"
 #include "platform/cnumber.h"
+#include "platform/runtool.h"
 #include "settings/logic/mailreport.h"
 #include "settings/smtpmail.h"
 
@@ -41,6 +42,21 @@ platform::MessageIcon iconOf(settings::MessageKind kind) {
             break;
     }
     return platform::MessageIcon::Information;
+}
+
+// Hands the link to the desktop's opener and waits for its exit status, which says whether a mail
+// client took it. The opener may take its time (it can start the client first), so it runs on a
+// worker thread while the window keeps painting; input waits until it has answered.
+bool openWithDesktop(const std::string& link) {
+    QEventLoop loop;
+    bool opened = false;
+    std::thread worker([&] {
+        opened = platform::runTool({"xdg-open", link});
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return opened;
 }
 
 }  // namespace
@@ -84,9 +100,7 @@ void Form1::MailDiveReport() {
         draft.hangUp = formSendemail.GetHangUp();
         return true;
     };
-    services.openLink = mailHooks.openLink ? mailHooks.openLink : [](const std::string& link) {
-        return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(link)));
-    };
+    services.openLink = mailHooks.openLink ? mailHooks.openLink : openWithDesktop;
     services.beforeSend = [&smtp] {
         smtp.SetTexts();
         smtp.SetVisible(true);
@@ -99,6 +113,7 @@ void Form1::MailDiveReport() {
     smtp.client().SetPort(smtpPort());
     smtp.client().SetTimeouts(mailHooks.timeouts);
     services.client = &smtp.client();
+    services.runExchange = [&smtp](const std::function<int()>& work) { return smtp.RunExchange(work); };
 
     const settings::MailReportResult result =
         settings::mailDiveReport(*dive, reportSettingsOf(state_), now, services);

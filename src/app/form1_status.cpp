@@ -32,6 +32,15 @@ void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
     formIstatus.SetStatusText(statusText);
 }
 
+std::function<void(int percent)> Form1::percentShower(std::string format) {
+    return [this, format = std::move(format), shown = -1](int percent) mutable {
+        if (percent == shown) return;
+        shown = percent;
+        progb_1->setValue(percent);
+        SetStatusText(common::formatText(format, percent), true);
+    };
+}
+
 void Form1::ShowIdleStatus() {
     SetStatusText(heldStatus_.empty() ? statusPrefix_ + idleStatusText_ : heldStatus_, false);
 }

@@ -44,6 +44,12 @@ struct DecodeState {
 
 }  // namespace
 
+bool WJpeg::headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels == 0 || pixels > static_cast<std::uint64_t>(maxOutputPixels)) return false;
+    return pixels <= std::uint64_t{dataBytes} * maxPixelsPerByte;
+}
+
 bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     if (size == 0) return false;
     DecodeState state;
@@ -58,6 +64,12 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     (void)jpeg_read_header(&info, TRUE);
+    // Only the header has been read: a picture the data cannot hold is refused before a single
+    // pixel is decoded or allocated.
+    if (!headerFits(info.image_width, info.image_height, size)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
 
     info.dither_mode = dither ? JDITHER_FS : JDITHER_NONE;
     info.dct_method = dctMethodOf(dctMethod);

@@ -4,6 +4,7 @@
 // last picture, nothing else between calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,14 @@ public:
     // Pictures beyond this many output pixels are refused rather than allocated (a damaged header
     // can claim 65535 x 65535).
     static constexpr std::int64_t maxOutputPixels = 100'000'000;
+    // Every 8 x 8 block of a Huffman-coded picture takes at least one bit of data even when the
+    // whole picture is one colour, so no real picture holds more than 512 pixels per byte; a
+    // header declaring over eight times that (room for arithmetic coding) lies about its size.
+    static constexpr std::uint64_t maxPixelsPerByte = 4096;
+
+    // The header's declared size against both limits, before anything is decoded: at most
+    // maxOutputPixels, and no more than the dataBytes of the picture can hold.
+    [[nodiscard]] static bool headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes);
 
     // offset and length both 0: the whole file; otherwise `length` bytes from `offset` on, or up to
     // the end of the file when length is 0. False when the file cannot be read or the data is no

@@ -147,6 +147,7 @@ private:
     SerialPort port_;
     ReceiveThread thread_;
     std::atomic<int> shownCount_{0};
+    std::atomic<int> postedPercent_{-1};
     std::atomic<bool> progressPosted_{false};
     bool clockGuard_ = false;
     bool closing_ = false;
@@ -340,6 +341,10 @@ void AladinWindow::SaveImage() {
 
 void AladinWindow::Progress(int count, bool) {
     shownCount_ = count;
+    // The bar is repainted only when its percentage moves: one paint per byte would be thousands.
+    const int percent =
+        static_cast<int>(static_cast<std::size_t>(count < 0 ? 0 : count) * 100 / komx::rxImageBytes);
+    if (postedPercent_.exchange(percent) == percent) return;
     if (progressPosted_.exchange(true)) return;  // one update waiting is enough
     post([this] {
         progressPosted_ = false;

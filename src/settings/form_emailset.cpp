@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -15,7 +16,6 @@
 #include "settings/logic/mailaccount.h"
 
 namespace {
-
 
 QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w) {
     auto* label = new QLabel(parent);
@@ -150,7 +150,29 @@ void Form_emailset::TakeDefaultAccount() {
     setTextWithin(textb_smtpname, 100, account.name);
 }
 
+bool refuseUnusableAddress(const common::Texts& texts, const char* fieldKey, const std::string& address) {
+    const char* reasonKey = settings::addressFaultKey(settings::addressFault(address));
+    if (!reasonKey) return false;
+    platform::MessageRequest request;
+    request.titleKey = "MSG_HEAD001";
+    request.textKey = "EMAILSET_STR340";
+    request.title = texts.GetLangText("MSG_HEAD001");
+    request.text = common::formatText(texts.GetLangText("EMAILSET_STR340"), texts.GetLangText(fieldKey),
+                                      address, texts.GetLangText(reasonKey));
+    request.icon = platform::MessageIcon::Stop;
+    (void)platform::dialogs().message(request);
+    return true;
+}
+
 void Form_emailset::OnOk() {
+    if (refuseUnusableAddress(texts(), "EMAILSET_STR341", textOf(textb_smtpemail))) {
+        textb_smtpemail->setFocus();
+        return;
+    }
+    if (refuseUnusableAddress(texts(), "EMAILSET_STR342", textOf(textb_tgtaddess))) {
+        textb_tgtaddess->setFocus();
+        return;
+    }
     state_.smtpServer = textOf(textb_smtpserver);
     state_.smtpEmail = textOf(textb_smtpemail);
     state_.smtpName = textOf(textb_smtpname);

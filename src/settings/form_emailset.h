@@ -4,6 +4,8 @@
 // e-mail fields of the program state only when confirmed; saving them is the caller's request.
 #pragma once
 
+#include <string>
+
 #include "common/templatedialog.h"
 
 class MINFO;
@@ -12,6 +14,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// Refuses an address the mail cannot carry as it stands: a message box names the field (fieldKey),
+// the address and the reason. True when it refused; the dialog then stays open.
+bool refuseUnusableAddress(const common::Texts& texts, const char* fieldKey, const std::string& address);
 
 class Form_emailset : public common::TemplateDialog {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/qt/dialogunits.h"
+#include "settings/form_emailset.h"
 #include "settings/logic/divereport.h"
 
 namespace {
@@ -88,6 +89,10 @@ void Form_sendemail::CheckFields() {
 }
 
 void Form_sendemail::OnSend() {
+    if (refuseUnusableAddress(texts(), "EMAILSET_STR343", textb_komu->text().toStdString())) {
+        textb_komu->setFocus();
+        return;
+    }
     subject_ = textb_predmet->text().toStdString();
     body_ = rtb_body->toPlainText().toStdString();
     recipient_ = textb_komu->text().toStdString();

@@ -1,13 +1,18 @@
-// The SMTP client's status window: a small modeless window whose list box shows the progress of
-// one sending. It owns the client and is its face: progress lines and message boxes go here.
+// The SMTP client's status window: a small window whose list box shows the progress of one
+// sending, with a Cancel button. It owns the client and is its face: progress lines and message
+// boxes go here. The exchange itself runs on a worker thread (RunExchange) while the window's
+// event loop goes on, so the main window repaints and Cancel answers at every step; the worker
+// hands each line and box over to the window's thread and waits until it has been shown.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "settings/logic/smtpclient.h"
 
 class QListWidget;
+class QPushButton;
 
 namespace common {
 class Texts;
@@ -31,14 +36,25 @@ public:
                            const std::string& body);
     void Quit() { client_.Quit(); }
 
+    // Runs work (a Send or a Quit of the client) on a worker thread and returns its result once it
+    // has ended, the events of the program going on meanwhile. While it runs, the owner takes no
+    // input (the window is modal to it) and Cancel ends the exchange.
+    int RunExchange(const std::function<int()>& work);
+    bool running() const { return running_; }
+
     QListWidget* lb_progress = nullptr;
+    QPushButton* cb_cancel = nullptr;
 
 private:
     void progress(const char* key) override;
     void message(const char* captionKey, const char* textKey, bool error) override;
     void repaint() override;
+    void showMessage(const char* captionKey, const char* textKey, bool error);
+    // Runs show on the window's thread; from the worker it waits until it has run.
+    void onWindowThread(const std::function<void()>& show);
 
     const common::Texts& texts_;
     QWidget* owner_;
     settings::SmtpClient client_;
+    bool running_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -154,6 +155,58 @@ TEST(JpegLoader, CmykTextAndBrokenDataFailWithoutTouchingTheBitmap) {
     EXPECT_FALSE(loader.DecodeBuffer(broken, bitmap));
     EXPECT_EQ(bitmap.pixels, before);
     EXPECT_EQ(bitmap.width, 5);
+}
+
+// The picture with the width and height of its frame header replaced.
+std::vector<std::uint8_t> withDeclaredSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                           std::uint16_t height) {
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            // FF C0, length (2), precision (1), height (2), width (2), all big-endian.
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+TEST(JpegLoader, AHeaderDeclaringMorePixelsThanTheDataCanHoldIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        std::uint16_t width, height;
+        int scale;
+        bool progressive;
+    } cases[] = {
+        {"65500 x 65500, over the pixel limit", 65500, 65500, 1, false},
+        {"65500 x 65500 at 1/8 size: the output would fit, the declared picture does not", 65500, 65500, 8,
+         false},
+        {"progressive", 65500, 65500, 8, true},
+        {"3000 x 3000 in a few hundred bytes", 3000, 3000, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto jpeg = withDeclaredSize(
+            makeJpeg({.width = 16, .height = 16, .progressive = c.progressive}), c.width, c.height);
+        ASSERT_LT(jpeg.size(), 1500u);
+        WJpeg loader;
+        loader.scaleDenominator = c.scale;
+        Bitmap bitmap;
+        bitmap.width = 5;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
+        // Refused from the header alone: far below what a decode of that size takes (seconds).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+        EXPECT_EQ(bitmap.width, 5);
+    }
+    // The limits leave real pictures alone, a one-colour one among them.
+    EXPECT_TRUE(WJpeg::headerFits(4000, 3000, 1'000'000));
+    EXPECT_TRUE(WJpeg::headerFits(1024, 1024, 1024 * 1024 / 512));
+    EXPECT_FALSE(WJpeg::headerFits(65500, 65500, 524));
+    EXPECT_FALSE(WJpeg::headerFits(12000, 9000, 100'000'000));
 }
 
 TEST(JpegLoader, ATruncatedPictureStillDecodesWhatIsThere) {

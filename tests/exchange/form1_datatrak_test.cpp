@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -97,6 +98,48 @@ TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
     EXPECT_EQ(programState.shownCount, 2);
     EXPECT_TRUE(programState.logbookModified);
     EXPECT_EQ(form->selectedDive(), &programState.dives.at(1)) << "the last record's dive is selected";
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(DataTrakCommands, TheProgressOfALargeImportAndExportIsPaintedOnlyWhenItsPercentageMoves) {
+    std::vector<std::unique_ptr<logbook::DiveRecord>> owned;
+    std::vector<const logbook::DiveRecord*> dives;
+    for (std::uint32_t i = 0; i < 2000; ++i) {
+        owned.push_back(diveAt(1457170200 + i * 7200, "Egypt", "Ras Mohammed"));
+        dives.push_back(owned.back().get());
+    }
+    const std::string file = home.file("many.LOG");
+    testsupport::writeFile(file, bytesOf(exchange::exportDataTrak(dives, 4711)));
+    QProgressBar* bar = form->progb_1;
+    // On screen, so that every repaint asked for is a real paint.
+    form->show();
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar);
+
+    dialogs.answerFile(file);
+    modals.expect("importwin", [](QDialog& d) { static_cast<importwin&>(d).cb_OK->click(); });
+    run(REQUEST_IMPORT_LOG);
+    ASSERT_EQ(programState.dives.size(), 2000u);
+    // One paint per whole percent at most (0 to 100), not one per record.
+    EXPECT_LE(counter.paints, 110);
+
+    counter.paints = 0;
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(home.file("out.LOG"));
+    run(REQUEST_EXPORT_LOG);
+    EXPECT_LE(counter.paints, 110);
 }
 
 TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {

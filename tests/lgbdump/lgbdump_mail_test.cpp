@@ -78,9 +78,10 @@ TEST(LgbdumpMail, SendsTheReportOfTheChosenDive) {
 
 TEST(LgbdumpMail, ARefusedAddressAndASilentServerFail) {
     {
+        // An address the mail cannot carry is a wrong setting, refused before any connection.
         MailHome home("bad address@example.org");
         EXPECT_EQ(run("--mail " + home.logbook + " 0", smtptest::freePort()),
-                  "status=failed\nmessage=MAINFORM_STR275\n");
+                  "status=failed\nmessage=MAINFORM_STR287\n");
     }
     {
         MailHome home("buddy@example.org");

@@ -163,6 +163,66 @@ TEST_F(EmailSettingsDialog, ChecksTheFieldsAndStoresThemOnlyWhenConfirmed) {
     EXPECT_EQ(state.advAddress, "https://example.org/");
 }
 
+TEST_F(EmailSettingsDialog, AnAddressTheMailCannotCarryIsNamedWithItsReasonAndTheDialogStaysOpen) {
+    struct Case {
+        const char* sender;
+        const char* reports;
+        const char* said;
+    } cases[] = {
+        {"jan novak@example.org", "buddy@example.org",
+         "The sender's e-mail address \"jan novak@example.org\" cannot be used: it contains a blank."},
+        {"diver@example.org", "<buddy@example.org>",
+         "The address for the reports \"<buddy@example.org>\" cannot be used: it contains \"<\" or "
+         "\">\"."},
+        {"potápěč@example.org", "buddy@example.org",
+         "The sender's e-mail address \"potápěč@example.org\" cannot be used: it contains a letter outside "
+         "plain "
+         "ASCII (an accented letter, for example)."},
+        {"diver@example.org", "a,b@example.org",
+         "The address for the reports \"a,b@example.org\" cannot be used: it contains one of the characters "
+         "( ) , : ; "
+         "[ ] or a quotation mark or a backslash, which an address cannot hold."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        dialogs.expectMessage("EMAILSET_STR340");
+        EXPECT_EQ(run([&c](Form_emailset& d) {
+                      d.textb_smtpemail->setText(QString::fromUtf8(c.sender));
+                      d.textb_tgtaddess->setText(QString::fromUtf8(c.reports));
+                      ASSERT_TRUE(d.cb_ok->isEnabled());
+                      d.cb_ok->click();
+                      EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+                      d.cb_cancel->click();
+                  }),
+                  0);
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text, c.said);
+        EXPECT_EQ(state.smtpEmail, "diver@example.org");
+        EXPECT_EQ(state.targetAddress, "buddy@example.org");
+    }
+}
+
+TEST_F(MailDialogs, TheComposerNamesAWrongRecipientAndStaysOpen) {
+    Form_sendemail composer(utils);
+    composer.SetAddresses("diver@example.org", "buddy@example.org");
+    composer.SetMessage("Dive", "Body");
+    testsupport::ModalScript script;
+    dialogs.expectMessage("EMAILSET_STR340");
+    script.expect("Form_sendemail", [](QDialog& d) {
+        auto& c = static_cast<Form_sendemail&>(d);
+        c.textb_komu->setText(QStringLiteral("buddy@example.org>\tx"));
+        c.cb_odeslat->click();
+        EXPECT_TRUE(c.isVisible());
+        c.textb_komu->setText(QStringLiteral("friend@example.org"));
+        c.cb_odeslat->click();
+    });
+    ASSERT_EQ(composer.Create(nullptr), 1);
+    EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text,
+              "The recipient's address \"buddy@example.org>\tx\" cannot be used: it contains a blank.");
+}
+
 TEST_F(EmailSettingsDialog, TakesTheDefaultAccountOrSaysThereIsNone) {
     dialogs.expectMessage("EMAILSET_STR269");
     EXPECT_EQ(run([](Form_emailset& d) {
@@ -301,6 +361,41 @@ TEST_F(MailCommand, RefusalsAndTheMailClientRoad) {
     dialogs.expectMessage("MAINFORM_STR238");
     run();
     EXPECT_EQ(dive->mailedTime, 0u);
+}
+
+// The real road to the mail client: the desktop's opener (a stand-in xdg-open first on PATH) runs,
+// and its exit status decides whether the dive counts as reported.
+TEST_F(MailCommand, TheOpenersFailureIsReportedAndLeavesTheDiveUnmarked) {
+    const std::string bin = home.file("bin");
+    std::filesystem::create_directories(bin);
+    const std::string opener = bin + "/xdg-open";
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    programState.useMailClient = true;
+    logbook::DiveRecord* dive = addDive("Evil\r\nBcc: x@y.cz", "Lom");
+
+    testsupport::writeFile(opener, "#!/bin/sh\nexit 4\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    dialogs.expectMessage("MAINFORM_STR238");
+    run();
+    EXPECT_EQ(dive->mailedTime, 0u);
+    EXPECT_FALSE(programState.logbookModified);
+
+    const std::string seen = home.file("link");
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen + "'\n");
+    run();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(dive->mailedTime, 1797262032u);
+    EXPECT_TRUE(programState.logbookModified);
+    std::ifstream in(seen);
+    std::string link;
+    std::getline(in, link);
+    // The area's line break reached the subject as spaces, never as %0D%0A.
+    EXPECT_EQ(
+        link.rfind("mailto:buddy@example.org?subject=Dive%3A%20Evil%20%20Bcc%3A%20x%40y.cz%20-%20Lom&body=",
+                   0),
+        0u)
+        << link;
 }
 
 TEST_F(MailCommand, SavingTheEmailSettingsWritesTheirSection) {

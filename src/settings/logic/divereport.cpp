@@ -1,8 +1,10 @@
 #include "settings/logic/divereport.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/checkedformat.h"
+#include "settings/logic/smtpmessage.h"
 
 namespace settings {
 
@@ -135,7 +137,9 @@ std::string reportBody(const logbook::DiveRecord& dive, ReportRoad road, const R
 }
 
 std::string mailtoLink(std::string_view address, std::string_view subject, std::string_view body) {
-    return "mailto:" + percentEncode(address, true) + "?subject=" + percentEncode(subject, false) +
+    // The subject is a header of the mail the client writes: no line break may reach it.
+    return "mailto:" + percentEncode(address, true) +
+           "?subject=" + percentEncode(cleanHeaderValue(subject), false) +
            "&body=" + percentEncode(crlfLines(body), false);
 }
 
@@ -152,8 +156,41 @@ bool IsValidServerName(std::string_view text) {
 }
 
 bool smtpSettingsComplete(const ReportSettings& settings) {
-    return IsValidServerName(settings.smtpServer) && IsValidEmail(settings.smtpEmail) &&
-           IsValidEmail(settings.targetAddress) && !settings.smtpName.empty();
+    return IsValidServerName(settings.smtpServer) && isUsableEmail(settings.smtpEmail) &&
+           isUsableEmail(settings.targetAddress) && !settings.smtpName.empty();
+}
+
+AddressFault addressFault(std::string_view address) {
+    const auto has = [address](auto test) { return std::any_of(address.begin(), address.end(), test); };
+    if (has([](char c) { return c == ' ' || c == '\t'; })) return AddressFault::Blank;
+    if (has([](char c) { return c == '<' || c == '>'; })) return AddressFault::AngleBracket;
+    if (has([](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return AddressFault::NotAscii;
+    if (has([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return AddressFault::ControlCharacter;
+    if (address.find_first_of("(),:;[]\\\"") != std::string_view::npos) return AddressFault::Special;
+    return AddressFault::None;
+}
+
+const char* addressFaultKey(AddressFault fault) {
+    switch (fault) {
+        case AddressFault::None:
+            return nullptr;
+        case AddressFault::Blank:
+            return "EMAILSET_STR344";
+        case AddressFault::AngleBracket:
+            return "EMAILSET_STR345";
+        case AddressFault::NotAscii:
+            return "EMAILSET_STR346";
+        case AddressFault::ControlCharacter:
+            return "EMAILSET_STR347";
+        case AddressFault::Special:
+            return "EMAILSET_STR348";
+    }
+    return nullptr;
+}
+
+bool isUsableEmail(std::string_view address) {
+    return IsValidEmail(address) && addressFault(address) == AddressFault::None;
 }
 
 }  // namespace settings

@@ -57,12 +57,23 @@ std::string reportBody(const logbook::DiveRecord& dive, ReportRoad road, const R
                        const TextLookup& text);
 
 // "mailto:" address "?subject=" ... "&body=" ..., every value percent-encoded (line breaks of the
-// body as %0D%0A), so that no text of a dive can add or change a field of the link.
+// body as %0D%0A; control characters of the subject become spaces, as in a mail header), so that
+// no text of a dive can add or change a field of the link or a header of the mail.
 std::string mailtoLink(std::string_view address, std::string_view subject, std::string_view body);
 
 // The checks of the e-mail settings for a road (server, addresses, name).
 bool IsValidEmail(std::string_view text);
 bool IsValidServerName(std::string_view text);
 bool smtpSettingsComplete(const ReportSettings& settings);
+
+// What keeps an address from being sent as it stands, beyond the shape IsValidEmail checks: the
+// first fault found, in the order of the enum. An address is written into the SMTP commands and
+// headers unquoted and unencoded, so each of these would make the server refuse it.
+enum class AddressFault { None, Blank, AngleBracket, NotAscii, ControlCharacter, Special };
+AddressFault addressFault(std::string_view address);
+// The language key of the reason ("it contains a blank"); null for None.
+const char* addressFaultKey(AddressFault fault);
+// IsValidEmail and no fault.
+bool isUsableEmail(std::string_view address);
 
 }  // namespace settings

@@ -35,7 +35,7 @@ ReportTimes timesOf(const logbook::DiveRecord& dive, std::time_t now) {
 
 MailReportResult mailClientRoad(logbook::DiveRecord& dive, const ReportSettings& settings, std::time_t now,
                                 const MailReportServices& services) {
-    if (!IsValidEmail(settings.targetAddress)) {
+    if (!isUsableEmail(settings.targetAddress)) {
         services.message("MSG_HEAD001", "MAINFORM_STR287", MessageKind::Error);
         return MailReportResult::Incomplete;
     }
@@ -71,10 +71,19 @@ MailReportResult smtpRoad(logbook::DiveRecord& dive, const ReportSettings& setti
     (void)localTimeOf(now, &offset);
     client.SetDate(now, offset);
     if (services.beforeSend) services.beforeSend();
-    const SmtpClient::Result result =
-        client.Send(draft.recipient, settings.smtpEmail, settings.smtpName, draft.subject, draft.body);
+    const auto exchange = [&services](const std::function<int()>& work) {
+        return services.runExchange ? services.runExchange(work) : work();
+    };
+    const auto result = static_cast<SmtpClient::Result>(exchange([&] {
+        return client.Send(draft.recipient, settings.smtpEmail, settings.smtpName, draft.subject, draft.body);
+    }));
     if (result == SmtpClient::NoConnection) return MailReportResult::NoConnection;
-    client.Quit();
+    // The user stopped it: the client has said goodbye already, and nothing failed to report.
+    if (result == SmtpClient::Cancelled) return MailReportResult::Cancelled;
+    (void)exchange([&client] {
+        client.Quit();
+        return 0;
+    });
     if (result == SmtpClient::Sent) {
         dive.mailedTime = static_cast<std::uint32_t>(now);
         if (draft.hangUp) hangUpAfterReport(services);

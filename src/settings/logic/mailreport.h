@@ -38,13 +38,16 @@ struct MailReportServices {
     // Shows the client's status window just before sending.
     std::function<void()> beforeSend;
     SmtpClient* client = nullptr;
+    // Runs one piece of the exchange (a Send or a Quit of the client) and gives its result; the
+    // window runs it on a worker thread with a Cancel button. Empty: on the calling thread.
+    std::function<int(const std::function<int()>& work)> runExchange;
     CommandRunner runCommand;
 };
 
 enum class MailReportResult {
     NoAreaOrSite,  // refused; nothing composed
     Incomplete,    // the settings do not allow the chosen road
-    Cancelled,     // the composer was cancelled
+    Cancelled,     // the composer or the exchange was cancelled
     LinkFailed,
     NoConnection,
     Failed,

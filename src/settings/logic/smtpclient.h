@@ -1,8 +1,11 @@
 // The SMTP client: sends one text message to one recipient over plain SMTP, step by step, and
 // reports its progress and failures through the interface its window hands down. Every wait is
-// bounded; the connection state and the HELO state are cleared together whenever it closes.
+// bounded, each reply by one deadline for the whole of it; the connection state and the HELO state
+// are cleared together whenever it closes. The exchange runs on whatever thread calls Send and
+// Quit; Cancel may come from any other thread and ends the exchange within a fraction of a second.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -38,6 +41,7 @@ public:
         NoConnection = -2,
         WrongReply = -3,
         UnsafeAddress = -4,  // refused before connecting: an address would change the commands
+        Cancelled = -5,      // the user ended the exchange; QUIT was sent while the connection answered
     };
 
     // ui null: the client has no window and does nothing.
@@ -58,16 +62,27 @@ public:
                               const std::string& body);
     // Sends QUIT once while connected, then closes.
     void Quit();
+    // Ends the running exchange: the wait in progress stops, QUIT goes out while the connection
+    // is open (its reply awaited briefly) and Send returns Cancelled. Safe from any thread.
+    void Cancel() { cancel_ = true; }
+    bool cancelled() const { return cancel_.load(); }
     // Reads one reply; a reply that does not match, or none in time, closes the connection.
     bool ReadReply(std::string_view expected, std::string_view alternative);
 
     bool connected() const { return socket_.isConnected(); }
     bool greeted() const { return greeted_; }
 
+    // The name sent with HELO: the host name when it is a fully qualified domain name, else the
+    // resolver's canonical name when that is one, else the address literal of the connection's
+    // local end (strict servers refuse a bare single-label name).
+    static std::string heloNameOf(std::string_view hostName, std::string_view canonicalName,
+                                  std::string_view addressLiteral);
+
 private:
     bool sendLine(std::string_view text);
     bool sendBlock(std::string_view data);
     void closeConnection();
+    Result endCancelled();
 
     SmtpClientUi* ui_;
     SmtpSocket socket_;
@@ -79,6 +94,7 @@ private:
     std::time_t date_ = 0;
     int utcOffsetMinutes_ = 0;
     bool greeted_ = false;
+    std::atomic<bool> cancel_{false};
 };
 
 }  // namespace settings

@@ -137,6 +137,33 @@ TEST(DiveReport, TheMailtoLinkEncodesEveryValue) {
         settings::mailtoLink("a.b@c.cz", "Ponor: A&B?", "Řádek 1\r\nx=1&cc=evil@x.cz\n#"),
         "mailto:a.b@c.cz?subject=Ponor%3A%20A%26B%3F&body=%C5%98%C3%A1dek%201%0D%0Ax%3D1%26cc%3Devil%40x.cz"
         "%0D%0A%23");
+    // Line breaks and other control characters of the subject (a dive's area) become spaces, as in
+    // an SMTP header; the body keeps its line breaks.
+    EXPECT_EQ(settings::mailtoLink("a@b.cz", "Evil\r\nBcc: x@y\t\x7f", "a\nb"),
+              "mailto:a@b.cz?subject=Evil%20%20Bcc%3A%20x%40y%20%20&body=a%0D%0Ab");
+}
+
+TEST(DiveReport, AddressFaultsNameTheFirstReason) {
+    using settings::AddressFault;
+    const std::pair<std::string, AddressFault> cases[] = {
+        {"diver@example.org", AddressFault::None},
+        {"a.b-c+d_e@mail.example.org", AddressFault::None},
+        {"jan novak@example.org", AddressFault::Blank},
+        {"a\t@example.org", AddressFault::Blank},
+        {"Jan <jan@example.org>", AddressFault::Blank},
+        {"<jan@example.org>", AddressFault::AngleBracket},
+        {"potápěč@example.org", AddressFault::NotAscii},
+        {"jan@example.org\r\nRCPT", AddressFault::ControlCharacter},
+        {"jan,eva@example.org", AddressFault::Special},
+        {"\"jan\"@example.org", AddressFault::Special},
+    };
+    for (const auto& [address, fault] : cases) {
+        EXPECT_EQ(settings::addressFault(address), fault) << address;
+        EXPECT_EQ(settings::addressFaultKey(fault) == nullptr, fault == AddressFault::None);
+    }
+    EXPECT_TRUE(settings::isUsableEmail("diver@example.org"));
+    EXPECT_FALSE(settings::isUsableEmail("di ver@example.org"));
+    EXPECT_FALSE(settings::isUsableEmail("diver@exampleorg"));
 }
 
 TEST(DiveReport, AddressAndServerChecks) {

@@ -127,6 +127,25 @@ TEST(SmtpClient, ASilentServerTimesOutAsAWrongReply) {
     EXPECT_EQ(server.received(), "");
 }
 
+TEST(SmtpClient, AReplyTrickledByteByByteMustBeWholeWithinOneTimeOut) {
+    // Every byte comes well within the time-out, the whole greeting does not.
+    const std::string greeting = "220 slow server ready\r\n";
+    std::vector<std::string> bytes;
+    for (const char c : greeting) bytes.emplace_back(1, c);
+    ScriptedServer server({{Step::Nothing, bytes, 100}});
+    RecordingUi ui;
+    settings::SmtpClient client(&ui);
+    configure(client, server.port());
+    client.SetTimeouts({2000, 500, 2000});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Send(recipient, sender, "Jan", "Dive", "body"), settings::SmtpClient::WrongReply);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(450));
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"SMTPMAIL_STR286"});
+    EXPECT_EQ(server.received().find("HELO"), std::string::npos);
+}
+
 TEST(SmtpClient, AnAddressThatWouldAddACommandIsRefusedBeforeConnecting) {
     for (const std::string& bad :
          {std::string("a@b.cz>\r\nRCPT TO:<x@y.cz"), std::string("a@b.cz\nDATA"), std::string("a b@c.cz"),
@@ -213,6 +232,45 @@ TEST(SmtpClient, TheRealServerReceivesTheExactMessage) {
         "Oblast: Lom Kamenná\r\nMísto: Hloubka 20 m\r\n.dot line\r\n" +
         std::string(998, 'a') + "\r\n" + std::string(502, 'a') + "\r\nend\r\n";
     EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmtpClient, HelloNamesAFullyQualifiedHostOrAnAddressLiteral) {
+    struct Case {
+        const char* host;
+        const char* canonical;
+        const char* literal;
+        const char* sent;
+    } cases[] = {
+        {"vm", "", "[127.0.0.1]", "[127.0.0.1]"},
+        {"vm", "vm.example.org", "[127.0.0.1]", "vm.example.org"},
+        {"mail.example.org", "", "[10.0.0.2]", "mail.example.org"},
+        {"vm", "localhost", "[IPv6:::1]", "[IPv6:::1]"},
+        {"bad_name.example.org", "", "[127.0.0.1]", "[127.0.0.1]"},
+        {"-x.example.org", "", "[127.0.0.1]", "[127.0.0.1]"},
+        {"192.168.1.5", "", "[192.168.1.5]", "[192.168.1.5]"},
+        {"a..b", "", "[127.0.0.1]", "[127.0.0.1]"},
+        {"", "", "", "[127.0.0.1]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings::SmtpClient::heloNameOf(c.host, c.canonical, c.literal), c.sent) << c.host;
+
+    // On the wire: whatever this machine is called, the name is one a strict server takes.
+    ScriptedServer server(acceptingScript({"220 hi\r\n"}));
+    RecordingUi ui;
+    settings::SmtpClient client(&ui);
+    configure(client, server.port());
+    EXPECT_EQ(client.Send(recipient, sender, "Jan", "Dive", "body"), settings::SmtpClient::Sent);
+    client.Quit();
+    const std::string got = server.received();
+    const std::size_t end = got.find("\r\n");
+    ASSERT_EQ(got.rfind("HELO ", 0), 0u) << got;
+    const std::string name = got.substr(5, end - 5);
+    EXPECT_TRUE(name == "[127.0.0.1]" || (name.find('.') != std::string::npos && name.front() != '['))
+        << name;
 }
 
 }  // namespace

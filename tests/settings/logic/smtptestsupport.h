@@ -36,6 +36,7 @@ public:
         enum Read { Nothing, Line, Data };
         Read read = Nothing;
         std::vector<std::string> send;  // pieces sent one by one, a short pause between them
+        int pauseMs = 30;               // the pause between two pieces
     };
 
     explicit ScriptedServer(std::vector<Step> steps);
@@ -138,7 +139,7 @@ inline void ScriptedServer::run(std::vector<Step> steps) {
         if (step.read == Step::Line && !detail::readUntil(fd, all, from, "\n")) break;
         if (step.read == Step::Data && !detail::readUntil(fd, all, from, "\r\n.\r\n")) break;
         for (std::size_t i = 0; i < step.send.size(); ++i) {
-            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
             (void)::send(fd, step.send[i].data(), step.send[i].size(), MSG_NOSIGNAL);
         }
     }

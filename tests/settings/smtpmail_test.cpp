@@ -1,0 +1,149 @@
+// The SMTP client's status window: the exchange runs on a worker thread while the event loop goes
+// on, and Cancel ends it within a second at every step, saying QUIT when the connection answers.
+#include "settings/smtpmail.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+
+#include "common/langstore.h"
+#include "common/wutils.h"
+#include "logic/smtptestsupport.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Step = smtptest::ScriptedServer::Step;
+
+// The steps of a sending, each with the server's answer; the last is the QUIT of SMTPMail::Quit.
+std::vector<Step> fullScript() {
+    return {{Step::Nothing, {"220 hi\r\n"}}, {Step::Line, {"250 hello\r\n"}},
+            {Step::Line, {"250 ok\r\n"}},    {Step::Line, {"250 ok\r\n"}},
+            {Step::Line, {"354 go\r\n"}},    {Step::Data, {"250 queued\r\n"}},
+            {Step::Line, {"221 bye\r\n"}}};
+}
+
+// The script answering every step before `silent` and then nothing at all.
+std::vector<Step> silentFrom(std::size_t silent) {
+    std::vector<Step> script = fullScript();
+    script.resize(silent + 1);
+    script[silent].send.clear();
+    return script;
+}
+
+// A loopback listener whose queue is full, so that a further connect waits without an answer.
+struct FullListener {
+    FullListener() {
+        fd = smtptest::detail::listenLoopback(port);
+        ::listen(fd, 0);
+        for (int i = 0; i < 4; ++i) {
+            auto* keep = new settings::SmtpSocket;
+            if (keep->connect("127.0.0.1", port, 200))
+                fillers.emplace_back(keep);
+            else
+                delete keep;
+        }
+    }
+    ~FullListener() { ::close(fd); }
+    int fd = -1;
+    int port = 0;
+    std::vector<std::unique_ptr<settings::SmtpSocket>> fillers;
+};
+
+class StatusWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(common::LangStore::load(PELAGORDIN_LNG_DIR "/English.LNG", store),
+                  common::LangStore::LoadResult::Loaded);
+        utils.Init(&store);
+        owner.resize(400, 300);
+        owner.show();
+    }
+    void TearDown() override { EXPECT_TRUE(dialogs.done()); }
+
+    struct Outcome {
+        int result = 0;
+        Clock::duration afterCancel{};
+        int ticks = 0;          // timer ticks of the event loop while the exchange ran
+        int linesAtCancel = 0;  // progress lines shown when Cancel was pressed
+    };
+
+    // Sends through the window to port (after a sending that the server accepts when quitting),
+    // pressing Cancel 300 ms into the wait.
+    Outcome cancelAfter300ms(int port, bool duringQuit) {
+        SMTPMail smtp(utils, &owner);
+        smtp.SetServer("127.0.0.1");
+        smtp.client().SetPort(port);
+        smtp.client().SetTimeouts({5000, 5000, 5000});
+        smtp.SetTexts();
+        smtp.SetVisible(true);
+        const auto send = [&smtp] {
+            return smtp.Send("buddy@example.org", "diver@example.org", "Jan", "Dive", "body");
+        };
+        if (duringQuit) {
+            EXPECT_EQ(smtp.RunExchange(send), settings::SmtpClient::Sent);
+        }
+        Outcome outcome;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&outcome] { ++outcome.ticks; });
+        ticker.start(20);
+        Clock::time_point cancelled;
+        QTimer::singleShot(300, &smtp, [&] {
+            outcome.linesAtCancel = smtp.lb_progress->count();
+            (void)testsupport::photograph(smtp, "smtpmail_waiting.png");
+            cancelled = Clock::now();
+            EXPECT_TRUE(smtp.cb_cancel->isEnabled());
+            smtp.cb_cancel->click();
+        });
+        outcome.result = duringQuit ? smtp.RunExchange([&smtp] {
+            smtp.Quit();
+            return smtp.client().cancelled() ? int{settings::SmtpClient::Cancelled} : 0;
+        })
+                                    : smtp.RunExchange(send);
+        outcome.afterCancel = Clock::now() - cancelled;
+        EXPECT_FALSE(smtp.client().connected());
+        return outcome;
+    }
+
+    common::LangStore store;
+    common::WUtils utils;
+    testsupport::ScriptedDialogs dialogs;
+    QWidget owner;
+};
+
+TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventLoopRuns) {
+    const char* names[] = {"greeting", "HELO", "MAIL FROM", "RCPT TO", "DATA", "message", "QUIT"};
+    for (std::size_t silent = 0; silent < 7; ++silent) {
+        SCOPED_TRACE(names[silent]);
+        smtptest::ScriptedServer server(silentFrom(silent));
+        const Outcome outcome = cancelAfter300ms(server.port(), silent == 6);
+        EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
+        EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
+        EXPECT_GE(outcome.ticks, 8);
+        // The lines of the connection came while the exchange ran, not at its end.
+        if (silent < 6) {
+            EXPECT_EQ(outcome.linesAtCancel, 3);
+        }
+        const std::string got = server.received();
+        // The connection still answered: the client said goodbye (once).
+        EXPECT_TRUE(got.ends_with("QUIT\r\n")) << got;
+        EXPECT_EQ(got.find("QUIT"), got.size() - 6) << got;
+    }
+}
+
+TEST_F(StatusWindow, CancelEndsAConnectionThatGetsNoAnswer) {
+    FullListener listener;
+    const Outcome outcome = cancelAfter300ms(listener.port, false);
+    EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
+    EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
+    EXPECT_GE(outcome.ticks, 8);
+    EXPECT_EQ(outcome.linesAtCancel, 1);  // connecting
+}
+
+}  // namespace
