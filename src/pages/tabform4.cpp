@@ -553,8 +553,12 @@ void TabForm4::SetSelectedAsWallpaper() {
 }
 
 // The wallpaper picture goes into the program's folder under a name from the language file,
-// reduced to a plain file name; an existing file is never replaced.
+// reduced to a plain file name; an existing file is never replaced. It is written only for a
+// desktop known to take one, and removed again when the desktop refuses it, so failed attempts
+// leave no files behind.
 bool TabForm4::SetAsWallpaper(const std::string& path) {
+    const platform::Desktop desktop = platform::currentDesktop();
+    if (desktop == platform::Desktop::Unknown) return false;
     const std::string base = pages::WallpaperBaseName(utils_.GetLangText("FILES_TEXT012"));
     const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
         return QFileInfo::exists(QString::fromStdString(p));
@@ -571,7 +575,9 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
                                                Qt::SmoothTransformation);
     QSaveFile file(QString::fromStdString(target));
     if (!file.open(QIODevice::WriteOnly) || !fitted.save(&file, "BMP") || !file.commit()) return false;
-    return platform::setDesktopWallpaper(target, platform::currentDesktop(), wallpaperTools);
+    if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
+    QFile::remove(QString::fromStdString(target));
+    return false;
 }
 
 void TabForm4::StartSlideshow() {

@@ -324,6 +324,37 @@ TEST_F(FilesPage, TheWallpaperGoesToANewFileInTheProgramFolderEachTime) {
     unsetenv("XDG_CURRENT_DESKTOP");
 }
 
+// Failed attempts leave no picture behind: an unknown desktop gets none written, a desktop whose
+// tool refuses gets it removed again.
+TEST_F(FilesPage, AFailedWallpaperLeavesNoPictureFile) {
+    DiveRecord dive = diveWith({"reef.jpg"});
+    bool toolsSucceed = false;
+    int calls = 0;
+    page->wallpaperTools = [&](const std::vector<std::string>&, std::string*) {
+        ++calls;
+        return toolsSucceed;
+    };
+    page->ShowDive(&dive);
+    auto wallpapers = [this] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(home.path()))
+            if (entry.path().filename().string().rfind("Pelagordin wallpaper", 0) == 0) ++count;
+        return count;
+    };
+    for (const char* desktop : {"SomethingElse", "GNOME", "KDE", "XFCE"}) {
+        setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+        dialogs.expectMessage("FILES_TEXT011");
+        page->RunFileCommand(105, 2);
+        EXPECT_EQ(wallpapers(), 0) << desktop;
+    }
+    EXPECT_GT(calls, 0) << "the known desktops were asked";
+    toolsSucceed = true;
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    page->RunFileCommand(105, 2);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    EXPECT_EQ(wallpapers(), 1);
+}
+
 TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsIt) {
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
     state.slideDelayMs = 60000;
