@@ -433,7 +433,7 @@ TEST_F(QuickView, TextsKeepTheTemplateSizeAndMissingFilesSayTheyCannotBeShown) {
 
     view.SetAttachment(QString::fromStdString(home.file("gone.jpg")));
     view.Layout(nullptr);
-    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Nelze zobrazit")) << "the template's own text";
+    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Cannot be shown")) << "in the program's language";
     EXPECT_EQ(view.size(), QSize(204, 117));
 }
 
