@@ -82,7 +82,7 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
 
 // Reads path into the dive list as it stands: empty when the caller cleared it, or merged into
 // (diveCountBase the dives already there).
-int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
+int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
     SetStatusText(text("MSG_STATUS186"), false);
     tabForm1->ShowDive(nullptr);
     tabForm4->ShowDive(nullptr);
@@ -103,8 +103,11 @@ int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
         progb_1->setValue(percent);
         SetStatusText(common::formatText(progressText, percent), true);
     };
+    state_.diveCount = diveCountBase;
     hooks.diveAdded = [this](logbook::DiveRecord& dive, bool selected) {
         AddDiveToTree(&dive, selected, true);
+        // Counted as they come, so the status never shows more dives in the tree than in the list.
+        ++state_.diveCount;
     };
     hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
     tv_1->setUpdatesEnabled(false);
