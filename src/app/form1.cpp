@@ -243,17 +243,26 @@ void Form1::createStatusBar() {
     auto* parts = new QWidget(bar);
     parts->setObjectName(QStringLiteral("statusParts"));
     const int height = fontMetrics().height() + 8;
-    parts->setMinimumSize(paneEdges.back() + 100, height);
+    // The panes keep their designed widths, except where the widest text a pane shows needs more
+    // in the font in force: the port pane must show "COM12" whole, not "COM1".
+    const int portWidth = fontMetrics().horizontalAdvance(QStringLiteral("COM888")) + 8;
     int left = 0;
+    int designedLeft = 0;
     for (int i = 0; i < statusPaneCount; ++i) {
         auto* pane = new QLabel(parts);
         pane->setObjectName(QStringLiteral("statusPane%1").arg(i));
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        const int right = i < static_cast<int>(paneEdges.size()) ? paneEdges[static_cast<std::size_t>(i)] : left + 200;
-        pane->setGeometry(left, 0, right - left - 2, height);
+        const int designedRight = i < static_cast<int>(paneEdges.size())
+                                      ? paneEdges[static_cast<std::size_t>(i)]
+                                      : designedLeft + 200;
+        int width = designedRight - designedLeft;
+        if (i == 3) width = std::max(width, portWidth);
+        designedLeft = designedRight;
+        pane->setGeometry(left, 0, width - 2, height);
         panes_[static_cast<std::size_t>(i)] = pane;
-        left = right;
+        left += width;
     }
+    parts->setMinimumSize(left + 100, height);
     bar->addWidget(parts, 1);
 
     progb_1 = new QProgressBar(parts);
@@ -267,7 +276,8 @@ void Form1::createStatusBar() {
 
     progb_battery = new QProgressBar(parts);
     progb_battery->setObjectName(QStringLiteral("progb_battery"));
-    progb_battery->setGeometry(692, 2, 38, height - 2);
+    // Inside the battery pane, 2 pixels from its left edge.
+    progb_battery->setGeometry(panes_[6]->x() + 2, 2, 38, height - 2);
     progb_battery->setRange(0, 100);
     progb_battery->setValue(50);
     progb_battery->setAlignment(Qt::AlignCenter);

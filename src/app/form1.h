@@ -4,9 +4,11 @@
 // ends the program.
 #pragma once
 
-#include <QMainWindow>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMainWindow>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <array>
 #include <cstdint>
@@ -77,6 +79,12 @@ public:
     // The state and the helper object belong to the caller and outlive the window.
     Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~Form1() override;
+
+    // The size of the screen the window starts on; tests put a smaller screen here.
+    std::function<QSize()> screenSize = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->size() : QSize(1024, 768);
+    };
 
     // Start-up after every child exists; false when the program must end (a fatal error).
     bool StartUp(const std::string& commandLineLogbook);

@@ -182,7 +182,7 @@ void Form1::SavePluginList() {
 void Form1::LoadPluginList() {
     state_.plugins.Clear();
     if (QFileInfo::exists(QString::fromStdString(pluginListPath_))) {
-        exchange::loadPluginList(pluginListPath_, state_.plugins, exchange::readDownloadId);
+        exchange::loadPluginList(pluginListPath_, programDir_, state_.plugins, exchange::readDownloadId);
         return;
     }
     exchange::scanPlugins(programDir_, state_.plugins, pluginNamer(), exchange::readDownloadId);

@@ -76,6 +76,8 @@ void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
 void Form1::ApplyTexts() {
     idleStatusText_ = text("MAINFORM_TEXT001");
     modifiedText_ = text("MAINFORM_TEXT002");
+    // A mark already shown changes language with everything else.
+    if (!statusPrefix_.empty()) statusPrefix_ = modifiedText_;
     UpdateCaption();
     groupLabelFormats_ = {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")};
     cb_helpindex->setText(QString::fromStdString(text("MAINFORM_TEXT014")));

@@ -78,7 +78,7 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
 
 // Reads path into the dive list as it stands: empty when the caller cleared it, or merged into
 // (diveCountBase the dives already there).
-int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
+int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
     SetStatusText(text("MSG_STATUS186"), false);
     tabForm1->ShowDive(nullptr);
     tabForm4->ShowDive(nullptr);
@@ -96,8 +96,11 @@ int Form1::LoadLogbook(const std::string& path, int /*diveCountBase*/) {
         progressWindow->Step();
         showPercent(percent);
     };
+    state_.diveCount = diveCountBase;
     hooks.diveAdded = [this](logbook::DiveRecord& dive, bool selected) {
         AddDiveToTree(&dive, selected, true);
+        // Counted as they come, so the status never shows more dives in the tree than in the list.
+        ++state_.diveCount;
     };
     hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
     tv_1->setUpdatesEnabled(false);

@@ -60,7 +60,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     formStart.Step();  // status bar
 
     // Measuring: the children's design places, the margins from the form font, the size needed.
-    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize screen = screenSize();
     toolb_1->setGeometry(0, 0, tabctrl_1->geometry().right() + 1, toolb_1->sizeHint().height());
     toolbarRect_ = toolb_1->geometry();
     treeRect_ = tv_1->geometry();
@@ -73,8 +73,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     marginY_ = static_cast<int>(std::lround(b * b / 8));
     const int needW = tabRect_.right() + 1 + 2 * marginX_;
     const int needH = tabRect_.bottom() + 1 + marginY_ + 5 + statusBarRect_.height();
-    layoutSize_ = QSize(std::min(std::max(layoutSize_.width(), needW), screen.width()),
-                        std::min(std::max(layoutSize_.height(), needH), screen.height()));
+    // The screen check below compares the size the window wants, before it is clamped to the screen.
+    const QSize wanted(std::max(layoutSize_.width(), needW), std::max(layoutSize_.height(), needH));
+    layoutSize_ = QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
     canvas_->setFixedSize(tabRect_.right() + 1 + 2 * marginX_, tabRect_.bottom() + 1 + marginY_);
     setMinimumSize(300, 300);
     setMaximumSize(layoutSize_);
@@ -120,7 +121,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     }
     SwitchLanguage(false, false);
     formStart.Step();  // language
-    if (screen.width() < layoutSize_.width() || screen.height() < layoutSize_.height()) {
+    if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
         showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
     }
     formStart.Step();  // screen check

@@ -27,7 +27,12 @@ void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
         progb_1->repaint();
     } else {
         progb_1->hide();
-        panes_[0]->setText(QString::fromStdString(statusText));
+        const QString shown = QString::fromStdString(statusText);
+        panes_[0]->setText(shown);
+        // A text longer than the pane (a failure naming a folder) is read whole on hover.
+        const bool cut =
+            panes_[0]->fontMetrics().horizontalAdvance(shown) > panes_[0]->contentsRect().width();
+        panes_[0]->setToolTip(cut ? shown : QString());
     }
     formIstatus.SetStatusText(statusText);
 }

@@ -30,7 +30,10 @@ progres::progres(const common::Texts& texts, QWidget* parent)
     pictb_1->setGeometry(platform::du(25, 5, 22, 20));
     label_1 = new QLabel(this);
     label_1->setObjectName(QStringLiteral("label_1"));
-    label_1->setGeometry(platform::du(51, 10, 125, 12));
+    // Two lines of room: the longer texts ("Still working, please bear with me...") wrap.
+    label_1->setGeometry(platform::du(51, 3, 125, 22));
+    label_1->setWordWrap(true);
+    label_1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QStyle::StandardPixmap pictures[] = {QStyle::SP_BrowserReload, QStyle::SP_ArrowRight, QStyle::SP_ArrowDown,
                                                QStyle::SP_ArrowRight, QStyle::SP_DialogApplyButton};
     for (std::size_t i = 0; i < icons_.size(); ++i) icons_[i] = style()->standardIcon(pictures[i]).pixmap(24, 24);

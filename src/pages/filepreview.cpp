@@ -22,12 +22,14 @@ bool loadText(const QString& path, int kind, QTextEdit* richText) {
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.read(textLimit);
     if (bytes.isEmpty()) return false;
+    const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const bool cut = !file.atEnd();
     QString text;
     if (kind == common::FileKindRichText) {
-        const RtfText rtf = ReadRtf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        text = rtf.isRtf ? QString::fromStdString(rtf.text) : QString::fromUtf8(bytes);
+        const RtfText rtf = ReadRtf(data);
+        text = QString::fromStdString(rtf.isRtf ? rtf.text : PreviewText(data, cut));
     } else {
-        text = QString::fromUtf8(bytes);
+        text = QString::fromStdString(PreviewText(data, cut));
     }
     if (text.isEmpty()) return false;
     richText->setPlainText(text);

@@ -77,9 +77,10 @@ void FormFastView::Layout(QWidget* ownerWidget) {
     // Centred over the owner until the file's size places it.
     const QRect over = ownerWidget ? QRect(ownerWidget->mapToGlobal(QPoint(0, 0)), ownerWidget->size()) : screenRect;
     move(over.x() + (over.width() - width()) / 2, over.y() + (over.height() - height()) / 2);
+    // In the program's language also when the file is gone.
+    label_fastview->setText(QString::fromStdString(texts_.GetLangText("FASTVIEW_TEXT106")));
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
 
-    label_fastview->setText(QString::fromStdString(texts_.GetLangText("FASTVIEW_TEXT106")));
     frame_fastview->setGeometry(0, 0, width(), height());
     rtb_fastview->setGeometry(0, 0, width(), height());
     const QSize shown = pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true);

@@ -1,13 +1,12 @@
 #include "pages/tabform4.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -24,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
 
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
@@ -346,6 +347,7 @@ void TabForm4::AddFiles() {
     request.mode = platform::FileRequest::Open;
     request.title = utils_.GetLangText("FILES_TEXT007");
     request.folder = lastFolder;
+    request.hook = this;
     for (const auto& [key, patterns] : fileFilters) {
         if (!request.filter.empty()) request.filter += ";;";
         request.filter += utils_.GetLangText(key) + " (" + patterns + ")";
@@ -375,6 +377,41 @@ void TabForm4::RefuseAttachment(const std::string& path) {
         common::formatText(utils_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
     message.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(message);
+}
+
+// The pane goes to the right of everything the dialog has, as a column of its own spanning its
+// rows, and the dialog grows by the pane's width. The controls are laid over each other on the
+// pane's frame as on the page; the placeholder says "NONE" until a file can be shown.
+void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
+    const int width = std::max(dialog.width(), dialog.sizeHint().width());
+    auto* pane = named(new QWidget(&dialog), "dialogPreview");
+    pane->setFixedSize(dialogPreviewWidth, dialogPreviewHeight);
+    const QRect area(0, 0, dialogPreviewWidth, dialogPreviewHeight);
+    dialogFrame = named(new QFrame(pane), "dialogFrame");
+    dialogFrame->setFrameShape(QFrame::Box);
+    dialogFrame->setGeometry(area);
+    dialogFrame->hide();
+    dialogPicture = named(new QLabel(pane), "dialogPicture");
+    dialogPicture->hide();
+    dialogRichText = named(new QTextEdit(pane), "dialogRichText");
+    dialogRichText->setReadOnly(true);
+    dialogRichText->setGeometry(area);
+    dialogRichText->hide();
+    dialogLabel = named(new QLabel(QStringLiteral("NONE"), pane), "dialogLabel");
+    dialogLabel->move(0, 0);
+    dialogLabel->adjustSize();
+    dialogLabel->show();
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(pane, 0, grid->columnCount(), std::max(grid->rowCount(), 1), 1, Qt::AlignTop);
+    } else {
+        pane->move(width, 5);  // a dialog laid out otherwise: the pane goes into the added width
+    }
+    dialog.resize(width + dialogPreviewWidth, std::max(dialog.height(), dialog.sizeHint().height()));
+}
+
+void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& path) {
+    if (!dialogFrame || !dialogPicture || !dialogRichText || !dialogLabel) return;
+    pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false);
 }
 
 int TabForm4::RemoveAttachmentAt(int position) {
@@ -535,8 +572,12 @@ void TabForm4::SetSelectedAsWallpaper() {
 }
 
 // The wallpaper picture goes into the program's folder under a name from the language file,
-// reduced to a plain file name; an existing file is never replaced.
+// reduced to a plain file name; an existing file is never replaced. It is written only for a
+// desktop known to take one, and removed again when the desktop refuses it, so failed attempts
+// leave no files behind.
 bool TabForm4::SetAsWallpaper(const std::string& path) {
+    const platform::Desktop desktop = platform::currentDesktop();
+    if (desktop == platform::Desktop::Unknown) return false;
     const std::string base = pages::WallpaperBaseName(utils_.GetLangText("FILES_TEXT012"));
     const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
         return QFileInfo::exists(QString::fromStdString(p));
@@ -553,7 +594,9 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
                                                Qt::SmoothTransformation);
     QSaveFile file(QString::fromStdString(target));
     if (!file.open(QIODevice::WriteOnly) || !fitted.save(&file, "BMP") || !file.commit()) return false;
-    return platform::setDesktopWallpaper(target, platform::currentDesktop(), wallpaperTools);
+    if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
+    QFile::remove(QString::fromStdString(target));
+    return false;
 }
 
 void TabForm4::StartSlideshow() {

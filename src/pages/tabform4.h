@@ -7,11 +7,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <map>
 #include <string>
 
 #include "logbook/diverecord.h"
+#include "platform/qt/qtdialogservice.h"
 #include "platform/runtool.h"
 
 class QAction;
@@ -31,13 +33,15 @@ class WUtils;
 }
 class Form_slideshow;
 
-class TabForm4 : public QWidget {
+class TabForm4 : public QWidget, public platform::QtFileDialogHook {
     Q_OBJECT
 public:
     static constexpr int helpContext = 21;         // F1 on the page and the toolbar's help button
     static constexpr int menuHelpContext = 45;     // the help item of the context menu
     static constexpr int previewPeriodMs = 333;
     static constexpr int slideshowWatchPeriodMs = 333;
+    static constexpr int dialogPreviewWidth = 250;  // the preview pane beside the add-files dialog's list
+    static constexpr int dialogPreviewHeight = 225;
 
     // The state and the helper object belong to the caller and outlive the page.
     TabForm4(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
@@ -76,6 +80,9 @@ public:
     void OnSmallSlideshowTimer();
     void OnInitPopupMenu();
     void OnHelp(int context);
+    // The preview pane of the add-files dialog.
+    void OnFileDialogInit(QFileDialog& dialog) override;
+    void OnFileDialogSelChange(QFileDialog& dialog, const QString& path) override;
 
     int firstSelected() const;  // the lowest selected list position, -1 with none
     bool selectionShowable() const;
@@ -97,6 +104,11 @@ public:
     QTimer* previewTimer = nullptr;
     QToolBar* toolb_files = nullptr;
     QTimer* smallSlideshowTimer = nullptr;
+    // The add-files dialog's preview controls: they live in the dialog and go with it.
+    QPointer<QFrame> dialogFrame;
+    QPointer<QLabel> dialogPicture;
+    QPointer<QTextEdit> dialogRichText;
+    QPointer<QLabel> dialogLabel;
 
     logbook::DiveRecord* dive = nullptr;
     std::string lastFolder;

@@ -23,6 +23,13 @@ struct MessageRequest {
     MessageAnswer defaultAnswer = MessageAnswer::Ok;
 };
 
+// What a caller adds to the open dialog of several files (a preview beside the list). The service
+// that shows real windows knows the kind of hook it can call; others leave it alone.
+class FileDialogHook {
+public:
+    virtual ~FileDialogHook() = default;
+};
+
 struct FileRequest {
     enum Mode { Open, Save };
     Mode mode = Open;
@@ -31,6 +38,7 @@ struct FileRequest {
     std::string fileName;
     std::string filter;  // Qt-style "Logbooks (*.LGB);;All files (*)"
     bool mustExist = true;  // an Open dialog accepts only a file that exists
+    FileDialogHook* hook = nullptr;  // not owned; outlives the dialog
 };
 
 struct RgbColour {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common/checkedformat.h"
 #include "common/wutils.h"
@@ -29,13 +30,42 @@ Form_istatus::Form_istatus(const common::WUtils& utils)
     for (int row = 0; row < 8; ++row) {
         auto* caption = new QLabel(this);
         caption->setObjectName(QStringLiteral("label_%1").arg(row + 1));
-        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        caption->setGeometry(platform::du(4, 14 + row * 14, 80, 10));
+        caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
         captions_[static_cast<std::size_t>(row)] = caption;
         auto* value = new QLabel(this);
         value->setObjectName(QString::fromLatin1(names[row]));
-        value->setGeometry(platform::du(88, 14 + row * 14, 104, 10));
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         *values[row] = value;
+    }
+    // The status line wraps (a failure that names a folder is long); the rows below move down.
+    label_status->setWordWrap(true);
+    layoutRows();
+}
+
+// Captions take the width their longest text needs in the language in force (80 dialog units at
+// least, and never so much that the values get less than 60); the status row is as high as its
+// wrapped text, the others one line; rows stand 4 dialog units apart.
+void Form_istatus::layoutRows() {
+    const int margin = platform::duToPixelsX(4);
+    const int gap = platform::duToPixelsX(4);
+    const int lineHeight = std::max(platform::duToPixelsY(10), fontMetrics().height());
+    int captionWidth = platform::duToPixelsX(80);
+    for (const QLabel* caption : captions_) {
+        captionWidth = std::max(captionWidth, caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
+    }
+    captionWidth = std::min(captionWidth, width() - 2 * margin - gap - platform::duToPixelsX(60));
+    const int valueX = margin + captionWidth + gap;
+    const int valueWidth = width() - valueX - margin;
+    QLabel* const values[] = {label_status,   label_denik,  label_ponory,  label_com,
+                              label_comptype, label_compsn, label_baterie, label_divecount};
+    int y = platform::duToPixelsY(14);
+    for (std::size_t row = 0; row < captions_.size(); ++row) {
+        QLabel* value = values[row];
+        const int height =
+            value->wordWrap() ? std::max(lineHeight, value->heightForWidth(valueWidth)) : lineHeight;
+        captions_[row]->setGeometry(margin, y, captionWidth, lineHeight);
+        value->setGeometry(valueX, y, valueWidth, height);
+        y += height + platform::duToPixelsY(4);
     }
 }
 
@@ -68,7 +98,12 @@ void Form_istatus::ToggleSize() {
 }
 
 void Form_istatus::SetStatusText(const std::string& text) {
-    label_status->setText(QString::fromStdString(text));
+    // A path may break after each of its slashes, so that a long folder name wraps too.
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    label_status->setText(shown);
+    layoutRows();
+    applyHeight();
     if (!values_) return;
     const Values v = values_();
     label_ponory->setText(QString::fromStdString(
@@ -95,6 +130,8 @@ void Form_istatus::SetTexts() {
     for (std::size_t i = 0; i < captions_.size(); ++i) {
         captions_[i]->setText(QString::fromStdString(utils_.GetLangText(keys[i])));
     }
+    layoutRows();
+    applyHeight();
 }
 
 void Form_istatus::moveEvent(QMoveEvent* event) {

@@ -56,6 +56,8 @@ public:
     QLabel* label_baterie = nullptr;
     QLabel* label_divecount = nullptr;
     QToolButton* pictbttn_1 = nullptr;
+    // The row captions in their order, for the tests that look at them.
+    const std::array<QLabel*, 8>& captions() const { return captions_; }
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -63,6 +65,7 @@ protected:
 
 private:
     void applyHeight();
+    void layoutRows();
 
     const common::WUtils& utils_;
     std::array<QLabel*, 8> captions_{};

@@ -12,16 +12,20 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 
+#include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/storedtextbox.h"
 #include "common/wutils.h"
 #include "platform/comport.h"
+#include "platform/programdir.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "settings/logic/memoryload.h"
@@ -31,6 +35,10 @@
 namespace {
 
 using platform::du;
+
+// The mark of the entry that names a configured port whose device is missing.
+constexpr int missingPortRole = Qt::UserRole + 1;
+constexpr int missingPortMark = 1;
 
 template <typename T>
 T* place(T* widget, const char* name, QRect where) {
@@ -118,6 +126,9 @@ void TabForm5::createControls() {
     progb_comcheck->setTextVisible(false);
     setBarColour(progb_comcheck, common::Colour{0, 0, 255});
     progb_comcheck->hide();
+    // Where the scan's bar stands while it runs.
+    label_commissing = place(new QLabel(groupb_1), "label_commissing", du(6, 25, 86, 10));
+    label_commissing->hide();
 
     groupb_4 = place(new QGroupBox(this), "groupb_4", du(112, 4, 108, 38));
     combo_language = dropDown(groupb_4, "combo_language", du(6, 12, 96, 13));
@@ -303,10 +314,24 @@ void TabForm5::ScanComPorts() {
     combo_com_port->setEnabled(true);
 }
 
+// A configured port whose device is gone is still named, at the top of the list (without a port
+// number of its own, so choosing it changes nothing), and the line under the box says that its
+// device is missing; with no port at all it stands in for the "???" of an empty scan.
 void TabForm5::selectComPort() {
+    const int missing = combo_com_port->findData(missingPortMark, missingPortRole);
+    if (missing >= 0) combo_com_port->removeItem(missing);
+    label_commissing->hide();
     const int index = combo_com_port->findData(state_.comPort);
-    combo_com_port->setCurrentIndex(index);
-    if (index < 0 && !combo_com_port->isEnabled()) combo_com_port->setCurrentIndex(0);  // the "???" stays
+    if (index >= 0 || state_.comPort < 1) {
+        combo_com_port->setCurrentIndex(index);
+        if (index < 0 && !combo_com_port->isEnabled()) combo_com_port->setCurrentIndex(0);  // the "???" stays
+        return;
+    }
+    if (!combo_com_port->isEnabled()) combo_com_port->clear();
+    combo_com_port->insertItem(0, QStringLiteral("COM%1").arg(state_.comPort));
+    combo_com_port->setItemData(0, missingPortMark, missingPortRole);
+    combo_com_port->setCurrentIndex(0);
+    label_commissing->show();
 }
 
 void TabForm5::OnComCheck() {
@@ -338,6 +363,7 @@ void TabForm5::LoadFromState() {
     setEditText(textb_batwlevel, limitBattery, settings::NumberText(state_.batteryThreshold));
     setEditText(textb_autointerval, limitAutosave, settings::AutosaveText(state_.autosavePeriod));
     setEditText(textb_archivdelka, limitArchive, settings::ArchiveText(state_.archivePeriod));
+    showLanguageFiles();
     combo_language->setCurrentIndex(state_.language >= 0 && state_.language < combo_language->count() ? state_.language
                                                                                                       : -1);
     setEditText(textb_sstime, limitSlide, settings::SlideDelayText(state_.slideDelayMs));
@@ -406,27 +432,49 @@ void TabForm5::showTrayIcon() {
 void TabForm5::SetTexts() {
     settingTexts_ = true;
     static constexpr std::pair<const char*, const char*> keyed[] = {
-        {"groupb_2", "SETTING_TEXT035"},       {"label_1", "SETTING_TEXT028"},
-        {"label_2", "SETTING_TEXT030"},        {"label_3", "SETTING_TEXT036"},
-        {"label_4", "SETTING_TEXT012"},        {"label_5", "SETTING_TEXT038"},
-        {"label_10", "SETTING_TEXT042"},       {"label_txtfont", "SETTING_TEXT022"},
-        {"label_grphtext", "SETTING_TEXT023"}, {"groupb_1", "SETTING_TEXT001"},
-        {"checkbox_systray", "SETTING_TEXT009"}, {"label_sysiconselhotkey", "SETTING_TEXT010"},
-        {"checkbox_batterywarn", "SETTING_TEXT011"}, {"checkbox_olelink", "SETTING_TEXT013"},
-        {"checkbox_autosave", "SETTING_TEXT014"}, {"checkbox_compress", "SETTING_TEXT016"},
-        {"checkbox_archivovat", "SETTING_TEXT017"}, {"checkbox_endprg", "SETTING_TEXT019"},
-        {"cb_txtfont", "SETTING_TEXT024"},     {"cb_txtdeffont", "SETTING_TEXT025"},
-        {"cb_grphfont", "SETTING_TEXT026"},    {"cb_grphdeffont", "SETTING_TEXT027"},
-        {"cb_browlgb", "SETTING_TEXT029"},     {"cb_brow2", "SETTING_TEXT031"},
-        {"cb_archpath", "SETTING_TEXT033"},    {"cb_browplanpath", "SETTING_TEXT048"},
-        {"cb_smtpemail", "SETTING_TEXT034"},   {"cb_decoadd", "SETTING_TEXT044"},
-        {"cb_decodel", "SETTING_TEXT045"},     {"cb_decoset", "SETTING_TEXT046"},
-        {"label_tanksizehotkey", "SETTING_TEXT037"}, {"label_startpreshotkey", "SETTING_TEXT039"},
-        {"label_suithotkey", "SETTING_TEXT040"}, {"label_partnerhotkey", "SETTING_TEXT041"},
-        {"label_6", "SETTING_TEXT015"},        {"label_7", "SETTING_TEXT018"},
-        {"label_8", "SETTING_TEXT032"},        {"groupb_4", "SETTING_TEXT002"},
-        {"label_sstext", "SETTING_TEXT020"},   {"label_sekund", "SETTING_TEXT021"},
-        {"label_decocomputer", "SETTING_TEXT043"}, {"label_plandirectory", "SETTING_TEXT049"},
+        {"groupb_2", "SETTING_TEXT035"},
+        {"label_1", "SETTING_TEXT028"},
+        {"label_2", "SETTING_TEXT030"},
+        {"label_3", "SETTING_TEXT036"},
+        {"label_4", "SETTING_TEXT012"},
+        {"label_5", "SETTING_TEXT038"},
+        {"label_10", "SETTING_TEXT042"},
+        {"label_txtfont", "SETTING_TEXT022"},
+        {"label_grphtext", "SETTING_TEXT023"},
+        {"groupb_1", "SETTING_TEXT001"},
+        {"checkbox_systray", "SETTING_TEXT009"},
+        {"label_sysiconselhotkey", "SETTING_TEXT010"},
+        {"checkbox_batterywarn", "SETTING_TEXT011"},
+        {"checkbox_olelink", "SETTING_TEXT013"},
+        {"checkbox_autosave", "SETTING_TEXT014"},
+        {"checkbox_compress", "SETTING_TEXT016"},
+        {"checkbox_archivovat", "SETTING_TEXT017"},
+        {"checkbox_endprg", "SETTING_TEXT019"},
+        {"cb_txtfont", "SETTING_TEXT024"},
+        {"cb_txtdeffont", "SETTING_TEXT025"},
+        {"cb_grphfont", "SETTING_TEXT026"},
+        {"cb_grphdeffont", "SETTING_TEXT027"},
+        {"cb_browlgb", "SETTING_TEXT029"},
+        {"cb_brow2", "SETTING_TEXT031"},
+        {"cb_archpath", "SETTING_TEXT033"},
+        {"cb_browplanpath", "SETTING_TEXT048"},
+        {"cb_smtpemail", "SETTING_TEXT034"},
+        {"cb_decoadd", "SETTING_TEXT044"},
+        {"cb_decodel", "SETTING_TEXT045"},
+        {"cb_decoset", "SETTING_TEXT046"},
+        {"label_tanksizehotkey", "SETTING_TEXT037"},
+        {"label_startpreshotkey", "SETTING_TEXT039"},
+        {"label_suithotkey", "SETTING_TEXT040"},
+        {"label_partnerhotkey", "SETTING_TEXT041"},
+        {"label_6", "SETTING_TEXT015"},
+        {"label_7", "SETTING_TEXT018"},
+        {"label_8", "SETTING_TEXT032"},
+        {"groupb_4", "SETTING_TEXT002"},
+        {"label_sstext", "SETTING_TEXT020"},
+        {"label_sekund", "SETTING_TEXT021"},
+        {"label_decocomputer", "SETTING_TEXT043"},
+        {"label_plandirectory", "SETTING_TEXT049"},
+        {"label_commissing", "SETTING_TEXT050"},
     };
     for (const auto& [name, key] : keyed) {
         QObject* control = findChild<QObject*>(QLatin1String(name));
@@ -499,6 +547,19 @@ void TabForm5::ChooseComputer() {
     ShowSelectedComputer();
     state_.logbookModified = true;  // the choice lives in the logbook header
     post(REQUEST_COMPUTER_CHANGED);
+}
+
+// Only a language whose file lies beside the program can be chosen; the others stay in the list,
+// greyed, so the list keeps its order.
+void TabForm5::showLanguageFiles() {
+    auto* model = qobject_cast<QStandardItemModel*>(combo_language->model());
+    if (!model) return;
+    const std::string folder = platform::programDirectory();
+    for (int n = 0; n < combo_language->count(); ++n) {
+        std::error_code error;
+        const bool present = std::filesystem::is_regular_file(common::languageFilePath(folder, n), error);
+        if (QStandardItem* item = model->item(n)) item->setEnabled(present);
+    }
 }
 
 void TabForm5::OnComSelected(int index) {

@@ -50,6 +50,8 @@ public:
     void ShowSelectedComputer();
     void ShowDataFile();
     void ShowTableFile();
+    // Greys the languages that have no file beside the program.
+    void showLanguageFiles();
     void ShowArchivePath();
     void ShowPlanPath();
     void ShowNewDiveDefaults();
@@ -70,6 +72,7 @@ public:
 
     QGroupBox* groupb_1 = nullptr;
     QComboBox* combo_com_port = nullptr;
+    QLabel* label_commissing = nullptr;  // under the port box: the configured port's device is missing
     QPushButton* cb_comcheck = nullptr;
     QProgressBar* progb_comcheck = nullptr;
     QGroupBox* groupb_4 = nullptr;

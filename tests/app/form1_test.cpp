@@ -4,14 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QShortcut>
-#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <deque>
@@ -19,17 +19,20 @@
 #include <map>
 #include <vector>
 
-#include "common/programstate.h"
-#include "common/requestcodes.h"
-#include "common/nametables.h"
-#include "common/progres.h"
+#include "common/checkedformat.h"
 #include "common/langstore.h"
+#include "common/nametables.h"
+#include "common/programstate.h"
+#include "common/progres.h"
+#include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/textfit.h"
 
 namespace {
 
@@ -203,6 +206,18 @@ TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {
     EXPECT_EQ(form->paneText(0), QStringLiteral("something else")) << "an idle tick changes nothing more";
 }
 
+TEST_F(MainWindow, TheModifiedMarkFollowsALanguageSwitch) {
+    programState.logbookModified = true;
+    form->DispatchRequest();
+    ASSERT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
+    programState.language = 0;
+    form->SwitchLanguage(true, true);
+    form->ShowIdleStatus();
+    EXPECT_EQ(form->paneText(0).toStdString(),
+              utils.GetLangText("MAINFORM_TEXT002") + utils.GetLangText("MAINFORM_TEXT001"));
+    EXPECT_FALSE(form->paneText(0).contains(QStringLiteral("Modified")));
+}
+
 TEST_F(MainWindow, StatusTextWithAndWithoutProgress) {
     form->SetStatusText("first", true);
     form->SetStatusText("second", true);
@@ -234,6 +249,13 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
     }
     EXPECT_EQ(form->paneText(1), QStringLiteral("Moje ponory.LGB"));
     EXPECT_EQ(form->paneText(3), QStringLiteral("COM3"));
+    programState.comPort = 12;
+    form->UpdateStatusPanes();
+    EXPECT_TRUE(testsupport::showsWholeText(*form->findChild<QLabel*>(QStringLiteral("statusPane3"))))
+        << "COM12 whole";
+    EXPECT_TRUE(form->progb_battery->geometry().intersects(
+        form->findChild<QLabel*>(QStringLiteral("statusPane6"))->geometry()))
+        << "the battery bar stays in its pane";
     EXPECT_EQ(form->paneText(4), QStringLiteral("Aladin Air Z O2"));
     EXPECT_EQ(form->paneText(5), QStringLiteral("4711"));
     EXPECT_EQ(form->paneText(7), QStringLiteral("321"));
@@ -377,14 +399,20 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
     struct PaintCounter : QObject {
         std::map<QObject*, int> paints;
         std::vector<QString> barTexts;
+        std::vector<QString> counts;  // the floating status window's "shown/total" at each paint
+        const QLabel* shownTotal = nullptr;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Paint) {
                 ++paints[watched];
-                if (auto* bar = qobject_cast<QProgressBar*>(watched)) barTexts.push_back(bar->text());
+                if (auto* bar = qobject_cast<QProgressBar*>(watched)) {
+                    barTexts.push_back(bar->text());
+                    counts.push_back(shownTotal->text());
+                }
             }
             return false;
         }
     } counter;
+    counter.shownTotal = form->formIstatus.label_ponory;
     form->show();
     QApplication::processEvents();
     form->progressWindow->installEventFilter(&counter);
@@ -394,6 +422,12 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
     EXPECT_GE(counter.paints[form->progb_1], 2);
     ASSERT_FALSE(counter.barTexts.empty());
     EXPECT_EQ(counter.barTexts.back(), QStringLiteral("Loading the logbook... 100 %"));
+    // Never more dives shown than there are ("37/0" while loading).
+    for (const QString& shownTotal : counter.counts) {
+        const QStringList figures = shownTotal.split(QLatin1Char('/'));
+        ASSERT_EQ(figures.size(), 2) << shownTotal.toStdString();
+        EXPECT_LE(figures[0].toInt(), figures[1].toInt()) << shownTotal.toStdString();
+    }
 }
 
 // A lookup that gives up after its step limit tells the user, with the program's built-in notice.
@@ -466,6 +500,26 @@ TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {
     EXPECT_EQ(progres::centredOver(QRect(10, 20, 990, 749), QSize(300, 60)), QPoint(355, 364));
 }
 
+TEST(ProgressWindow, BothTextsFitInBothLanguages) {
+    for (const char* language : {"Czech", "English"}) {
+        MINFO state;
+        const std::string lng = std::string(PELAGORDIN_LNG_DIR) + "/" + language + ".LNG";
+        ASSERT_EQ(common::LangStore::load(lng, state.langEntries), common::LangStore::LoadResult::Loaded);
+        common::WUtils texts;
+        texts.Init(&state.langEntries);
+        progres window(texts);
+        ASSERT_TRUE(window.Create(nullptr));
+        EXPECT_TRUE(testsupport::showsWholeText(*window.label_1))
+            << language << ": " << window.labelText().toStdString();
+        for (int i = 0; i < 256; ++i) window.Step();
+        EXPECT_EQ(window.labelText().toStdString(), texts.GetLangText("PROGRES_STR030"));
+        EXPECT_TRUE(testsupport::showsWholeText(*window.label_1))
+            << language << ": " << window.labelText().toStdString();
+        testsupport::photograph(window, (std::string("progress-resting-") + language + ".png").c_str());
+        window.Close();
+    }
+}
+
 TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
@@ -485,6 +539,44 @@ TEST(StartUp, FirstStartSelectsTheSettingsPageAndRecordsIt) {
     EXPECT_EQ(form.tabctrl_1->currentIndex(), 6);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("FIRSTTIME=0"), std::string::npos);
     EXPECT_FALSE(programState.firstStart);
+}
+
+// An 800 x 600 screen is smaller than the window wants: the box says so, and the window is
+// clamped to the screen. The floating status window that stands in for the status bar shows its
+// captions and a long status line whole, in both languages.
+TEST(StartUp, ASmallScreenIsToldAndTheFloatingStatusShowsItsTextsWhole) {
+    for (const char* language : {"0", "1"}) {
+        testsupport::ProgramHome home;
+        testsupport::ScriptedDialogs dialogs;
+        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        testsupport::writeFile(home.file("Pelagordin.INI"), std::string("[MISC]\nFIRSTTIME=0\nLANGUAGE=") +
+                                                                language + "\n[FILES]\nDOARCHIVE=0\n");
+        MINFO programState;
+        common::WUtils utils;
+        dialogs.expectMessage("MAINFORM_STR128");
+        dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        Form1 form(programState, utils);
+        form.screenSize = [] { return QSize(800, 600); };
+        ASSERT_TRUE(form.StartUp(""));
+        form.splashTimer->stop();
+        EXPECT_LE(form.width(), 800);
+        EXPECT_LE(form.height(), 600);
+        Form_istatus& status = form.formIstatus;
+        status.show();
+        for (const QLabel* caption : status.captions())
+            EXPECT_TRUE(testsupport::showsWholeText(*caption))
+                << language << ": " << caption->text().toStdString();
+        form.SetStatusText(common::formatText(utils.GetLangText("MSG_STATUS300"),
+                                              "/home/diver/Documents/Logbooks/Archive of the club/2026/"),
+                           false);
+        EXPECT_TRUE(testsupport::showsWholeText(*status.label_status))
+            << status.label_status->text().toStdString();
+        EXPECT_LE(status.label_status->geometry().bottom(), status.label_divecount->geometry().top())
+            << "the rows below moved down";
+        EXPECT_LE(status.label_divecount->geometry().bottom(), status.height());
+        testsupport::photograph(status, (std::string("floating-status-") + language + ".png").c_str());
+        status.hide();
+    }
 }
 
 // Step 26: the association is offered while it is missing, written on Yes, and then not offered

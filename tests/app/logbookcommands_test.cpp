@@ -663,12 +663,18 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     };
     EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
     EXPECT_TRUE(form->paneText(0).contains(QString::fromStdString(archive + "/"))) << "the report names the target";
+    // The pane is too narrow for it: the whole text, folder and all, is read on hover.
+    const QLabel* pane = form->findChild<QLabel*>(QStringLiteral("statusPane0"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->toolTip(), form->paneText(0));
+    EXPECT_TRUE(pane->toolTip().contains(QString::fromStdString(archive + "/")));
     form->OnAutosaveTick();
     form->DispatchRequest();
     EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
     programState.postRequest(REQUEST_REFRESH);
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
+    EXPECT_TRUE(pane->toolTip().isEmpty()) << "a text that fits needs none";
     EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("Ready"));
     form.reset();
 

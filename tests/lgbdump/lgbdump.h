@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/langstore.h"
+#include "common/wutils.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 #include "logbook/logbookfile.h"
@@ -50,6 +53,29 @@ std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader&
 // answering the other-dive-computer question with answer, prints the import report and saves
 // the logbook to out (lgbdump_arw.cpp); the exit status (3 with refused=<key> for a damaged image).
 int importImage(const std::uint8_t* buffer, int source, const std::string& into, int answer, const std::string& out);
+
+// The language texts every verb that shows texts takes, as the program takes them: the language
+// file in the program folder that the LANGUAGE of its Pelagordin.INI names (without one, the
+// language of the country as at the program's first start: Czech for 420, else English). When
+// that file cannot be read, the other shipped language's; when none can be read, each text is
+// its key.
+class ProgramTexts {
+public:
+    ProgramTexts();
+    ProgramTexts(const ProgramTexts&) = delete;
+    ProgramTexts& operator=(const ProgramTexts&) = delete;
+
+    bool loaded() const { return loaded_; }
+    std::string operator()(std::string_view key) const {
+        return loaded_ ? utils_.GetLangText(key) : std::string(key);
+    }
+    const common::WUtils& utils() const { return utils_; }
+
+private:
+    common::LangStore store_;
+    common::WUtils utils_;
+    bool loaded_ = false;
+};
 
 class Dumper {
 public:

@@ -1,10 +1,31 @@
-#include "lgbdump.h"
-
 #include "app/divetreetext.h"
+#include "app/settingsfile.h"
+#include "common/programstate.h"
+#include "lgbdump.h"
 #include "platform/cnumber.h"
+#include "platform/profilefile.h"
+#include "platform/programdir.h"
 #include "tools/logic/divefiltertest.h"
 
 namespace lgbdump {
+
+ProgramTexts::ProgramTexts() {
+    const std::string programDir = platform::programDirectory();
+    MINFO state;
+    settingsfile::readLanguage(settingsfile::open(programDir), state);
+    int language = state.language;
+    if (language < 0) language = common::WUtils::GetCountryCode() == 420 ? 0 : 1;
+    for (const int choice : {language, 1, 0}) {
+        common::LangStore store;
+        if (common::LangStore::load(common::languageFilePath(programDir, choice), store) !=
+            common::LangStore::LoadResult::Loaded)
+            continue;
+        store_ = std::move(store);
+        loaded_ = true;
+        break;
+    }
+    utils_.Init(&store_);
+}
 
 std::string escaped(const std::string& text) {
     std::string out;

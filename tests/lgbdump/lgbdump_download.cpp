@@ -65,15 +65,6 @@ bool parse(const Args& args, Options& o) {
     return !o.device.empty() && !o.out.empty();
 }
 
-// The language texts the program would hand over: its own file in the program directory.
-common::LangStore languageTexts(const std::string& programDir) {
-    common::LangStore store;
-    for (const char* file : {"English.LNG", "Czech.LNG"}) {
-        if (common::LangStore::load(programDir + file, store) == common::LangStore::LoadResult::Loaded) break;
-    }
-    return store;
-}
-
 // Plays the user at the plug-in's windows.
 class User {
 public:
@@ -144,8 +135,8 @@ int download(const Args& args) {
     QApplication app(argc, argv);
 
     const std::string programDir = platform::programDirectory();
-    const common::LangStore store = languageTexts(programDir);
-    const auto text = [&store](const char* key) { return store.lookup(key); };
+    const ProgramTexts texts;
+    const auto text = [&texts](const char* key) { return texts(key); };
     common::PluginList plugins;
     (void)plugins.Add({exchange::pluginEntryName(text, 2000), 2000, programDir + "KOMX1.DLL"});
 

@@ -54,11 +54,7 @@ int mail(const Args& args) {
     const platform::ProfileFile ini = settingsfile::open(programDir);
     settingsfile::readLanguage(ini, state);
     settingsfile::readSettings(ini, state, programDir, {}, std::nullopt);
-    common::LangStore texts;
-    (void)common::LangStore::load(
-        common::languageFilePath(programDir, state.language < 0 ? 0 : state.language), texts);
-    common::WUtils lookup;
-    lookup.Init(&texts);
+    const ProgramTexts texts;
 
     logbook::LogbookHeader header;
     logbook::DiveList dives;
@@ -90,10 +86,10 @@ int mail(const Args& args) {
     client.SetTimeouts(timeouts);
 
     settings::MailReportServices services;
-    services.text = [&lookup](std::string_view key) { return lookup.GetLangText(key); };
+    services.text = [&texts](std::string_view key) { return texts(key); };
     for (int i = 0; i < 12; ++i)
         services.monthNames[static_cast<std::size_t>(i)] =
-            lookup.GetLangText(common::formatText("MAINFORM_TEXT%03d", 30 + i));
+            texts(common::formatText("MAINFORM_TEXT%03d", 30 + i));
     services.message = [&](const char*, const char* textKey, settings::MessageKind) {
         lastMessage = textKey;
         return false;

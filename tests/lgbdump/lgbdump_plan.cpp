@@ -3,9 +3,9 @@
 // Opens the plan file through the program's reader, recalculates it against the table file as the
 // planner does and prints point.<i>.time (s), point.<i>.depth (m) and point.<i>.kind=user|computed
 // (point 0 is the head), legend.<i>.title with legend.<i>.0 to legend.<i>.4 (note, time, depth,
-// pressure, speed), summary.<i> and violation=1|0 (the plan breaks the tables). The texts are
-// the language keys themselves. A refused file
-// prints refused=<message key> and exits 3. --save writes the plan back through the writer.
+// pressure, speed), summary.<i> and violation=1|0 (the plan breaks the tables), in the texts of
+// the program's language file (the keys themselves when none can be read). A refused file prints
+// refused=<message key> and exits 3. --save writes the plan back through the writer.
 #include <cstdio>
 #include <string>
 
@@ -20,10 +20,6 @@ namespace {
 
 void put(const std::string& name, const std::string& value) {
     std::printf("%s=%s\n", name.c_str(), value.c_str());
-}
-
-std::string keyText(std::string_view key) {
-    return std::string(key);
 }
 
 int dumpPlan(const Args& args) {
@@ -47,8 +43,10 @@ int dumpPlan(const Args& args) {
         std::fprintf(stderr, "1 the table file cannot be read\n");
         return 1;
     }
+    const ProgramTexts texts;
+    const auto text = [&texts](std::string_view key) { return texts(key); };
     deco::DivePlan plan;
-    plan.ApplySettings(tables, keyText);
+    plan.ApplySettings(tables, text);
     deco::PlanFileData data;
     switch (deco::readPlanFile(planFile, plan.settings(), data)) {
         case deco::PlanFileStatus::WrongControl:
@@ -60,7 +58,7 @@ int dumpPlan(const Args& args) {
         case deco::PlanFileStatus::Ok:
             break;
     }
-    deco::loadPlan(plan, data, tables, keyText);
+    deco::loadPlan(plan, data, tables, text);
 
     const auto& points = plan.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -75,7 +73,7 @@ int dumpPlan(const Args& args) {
         put(l + "title", legend[i].title);
         for (int c = 0; c < 5; ++c) put(l + std::to_string(c), legend[i].cells[c]);
     }
-    const auto summary = plan.SummaryLines(keyText);
+    const auto summary = plan.SummaryLines(text);
     for (std::size_t i = 0; i < summary.size(); ++i) put("summary." + std::to_string(i), summary[i]);
     put("violation", plan.violation() ? "1" : "0");
 

@@ -37,14 +37,18 @@ protected:
 };
 
 TEST_F(LgbdumpPlan, PrintsPointsLegendAndSummary) {
+    testsupport::ProgramHome home;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\n");
     const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF"));
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line :
          {"point.0.time=0", "point.0.kind=user", "point.2.time=600", "point.2.depth=20", "point.3.time=666",
           "point.3.depth=9", "point.3.kind=computed", "point.6.time=900", "point.6.depth=0",
           "legend.0.title=1", "legend.1.title=1 - 2", "legend.1.1=00:00:20", "legend.1.2= 20.00",
-          "legend.1.3=197", "legend.1.4= 60.0", "legend.1.0=PLAN_LEGEND003 ", "legend.6.3=87",
-          "summary.0=DEKOMPRESE_MAIN005", "summary.6=PLAN_TEXT020"})
+          "legend.1.3=197", "legend.1.4= 60.0", "legend.1.0=Descent. ", "legend.6.3=87",
+          "summary.0=No-decompression dive; safety stop at 5 m for 3 min",
+          "summary.6=The shipped tables are computed from a model and are not an official table."})
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
     EXPECT_FALSE(has(run.out, "point.7.time=0"));
 }
@@ -60,6 +64,31 @@ TEST_F(LgbdumpPlan, AViolationIsPrintedAsOneAndAPlanWithinTheTablesAsZero) {
     const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("s.DPF"));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "violation=1")) << run.out;
+}
+
+// The texts come from the program folder's language file that its Pelagordin.INI names, and are
+// the keys only when no language file can be read.
+TEST_F(LgbdumpPlan, TextsFollowTheProgramsLanguageAndAreKeysWithoutAFile) {
+    struct Case {
+        const char* settings;
+        bool languageFiles;
+        const char* legend;
+        const char* summary;
+    };
+    for (const Case& c : {Case{"[MISC]\nLANGUAGE=0\n", true, "legend.1.0=Sestup. ",
+                               "summary.0=Bezdekompresní ponor; bezpečnostní zastávka v 5 m po dobu 3 min"},
+                          Case{"[MISC]\nLANGUAGE=1\n", true, "legend.1.0=Descent. ",
+                               "summary.0=No-decompression dive; safety stop at 5 m for 3 min"},
+                          Case{"[MISC]\nLANGUAGE=1\n", false, "legend.1.0=PLAN_LEGEND003 ",
+                               "summary.0=DEKOMPRESE_MAIN005"}}) {
+        testsupport::ProgramHome home;
+        if (c.languageFiles) home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        testsupport::writeFile(home.file("Pelagordin.INI"), c.settings);
+        const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF"));
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(has(run.out, c.legend)) << c.legend << "\n" << run.out;
+        EXPECT_TRUE(has(run.out, c.summary)) << c.summary << "\n" << run.out;
+    }
 }
 
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {

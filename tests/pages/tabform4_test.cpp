@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "pages/form_slideshow.h"
 #include "pages/formfastview.h"
 #include "platform/qt/printservice.h"
+#include "platform/qt/qtdialogservice.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -348,6 +351,37 @@ TEST_F(FilesPage, TheWallpaperGoesToANewFileInTheProgramFolderEachTime) {
     unsetenv("XDG_CURRENT_DESKTOP");
 }
 
+// Failed attempts leave no picture behind: an unknown desktop gets none written, a desktop whose
+// tool refuses gets it removed again.
+TEST_F(FilesPage, AFailedWallpaperLeavesNoPictureFile) {
+    DiveRecord dive = diveWith({"reef.jpg"});
+    bool toolsSucceed = false;
+    int calls = 0;
+    page->wallpaperTools = [&](const std::vector<std::string>&, std::string*) {
+        ++calls;
+        return toolsSucceed;
+    };
+    page->ShowDive(&dive);
+    auto wallpapers = [this] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(home.path()))
+            if (entry.path().filename().string().rfind("Pelagordin wallpaper", 0) == 0) ++count;
+        return count;
+    };
+    for (const char* desktop : {"SomethingElse", "GNOME", "KDE", "XFCE"}) {
+        setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+        dialogs.expectMessage("FILES_TEXT011");
+        page->RunFileCommand(105, 2);
+        EXPECT_EQ(wallpapers(), 0) << desktop;
+    }
+    EXPECT_GT(calls, 0) << "the known desktops were asked";
+    toolsSucceed = true;
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    page->RunFileCommand(105, 2);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    EXPECT_EQ(wallpapers(), 1);
+}
+
 TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsIt) {
     DiveRecord dive = diveWith({"reef.jpg", "notes.txt", "turtle.bmp"});
     state.slideDelayMs = 60000;
@@ -426,7 +460,7 @@ TEST_F(QuickView, TextsKeepTheTemplateSizeAndMissingFilesSayTheyCannotBeShown) {
 
     view.SetAttachment(QString::fromStdString(home.file("gone.jpg")));
     view.Layout(nullptr);
-    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Nelze zobrazit")) << "the template's own text";
+    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Cannot be shown")) << "in the program's language";
     EXPECT_EQ(view.size(), QSize(204, 117));
 }
 
@@ -447,6 +481,109 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
     guard.start(5000);
     EXPECT_TRUE(view.Create(nullptr));
     EXPECT_EQ(view.result(), 1);
+}
+
+// Qt's real add-files dialog, clicked as a user would: the pane beside its list previews a
+// picture, a Czech text in code page 1250 and an RTF file as each becomes the current file.
+TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
+    testsupport::writeFile(home.file("czech.txt"),
+                           "Poto\xe8"
+                           "en\xe1 lo\xef u Rovinje, 24 m\n");
+    DiveRecord dive = diveWith({});
+    page->ShowDive(&dive);
+    platform::QtDialogService real;
+    platform::setDialogService(&real);
+    for (const char* language : {"English", "Czech"}) {
+        SCOPED_TRACE(language);
+        if (std::string(language) == "Czech") {
+            state.langEntries.clear();
+            ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / "Czech.LNG").string(),
+                                              state.langEntries),
+                      common::LangStore::LoadResult::Loaded);
+        }
+        struct Step {
+            const char* file;
+            std::function<bool()> shown;  // the pane shows what the file holds
+            std::string shot;
+        };
+        const std::vector<Step> steps = {
+            {"reef.jpg",
+             [this] { return page->dialogPicture->isVisible() && !page->dialogRichText->isVisible(); },
+             std::string("add-files-preview-picture-") + language + ".png"},
+            {"czech.txt",
+             [this] {
+                 return page->dialogRichText->isVisible() &&
+                        page->dialogRichText->toPlainText() ==
+                            QStringLiteral("Potočená loď u Rovinje, 24 m\n");
+             },
+             std::string("add-files-preview-text-") + language + ".png"},
+            {"log.rtf",
+             [this] {
+                 return page->dialogRichText->isVisible() &&
+                        page->dialogRichText->toPlainText() == QStringLiteral("Wreck\t24 m\n");
+             },
+             std::string("add-files-preview-rtf-") + language + ".png"},
+        };
+        std::size_t step = 0;
+        int ticks = 0;
+        bool paneAtRight = false;
+        bool paneAtStart = false;
+        QSize pictureSize;
+        QString title;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (++ticks > 500 || step == steps.size()) {  // ten seconds at most
+                dialog->reject();
+                return;
+            }
+            if (ticks == 1) {
+                paneAtStart = page->dialogLabel && page->dialogLabel->isVisible() &&
+                              page->dialogLabel->text() == QStringLiteral("NONE") &&
+                              !page->dialogPicture->isVisible();
+            }
+            if (steps[step].shown()) {
+                if (step == 0) {
+                    pictureSize = page->dialogPicture->size();
+                    const QWidget* pane = page->dialogFrame->parentWidget();
+                    paneAtRight = pane->geometry().right() < dialog->width() &&
+                                  pane->x() > dialog->width() - TabForm4::dialogPreviewWidth - 40;
+                }
+                EXPECT_TRUE(testsupport::photograph(*dialog, steps[step].shot.c_str()));
+                if (step == 0) title = dialog->windowTitle();
+                ++step;
+                return;
+            }
+            // A click on the file's row in the list, once the folder has been read.
+            auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!list || !list->model()) return;
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                     QString::fromLatin1(steps[step].file), 1, Qt::MatchExactly);
+            if (found.isEmpty()) return;
+            const QPointF at = list->visualRect(found.first()).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &press);
+            QApplication::sendEvent(list->viewport(), &release);
+        });
+        driver.start();
+        page->RunFileCommand(100, 2);
+        driver.stop();
+
+        EXPECT_TRUE(paneAtStart) << "the pane starts with its placeholder";
+        EXPECT_TRUE(paneAtRight) << "the pane stands whole at the dialog's right";
+        EXPECT_EQ(step, steps.size()) << "the preview did not follow the selection past " << step;
+        EXPECT_EQ(pictureSize, QSize(250, 187)) << "the 1600 x 1200 picture fitted into 250 x 225";
+        EXPECT_TRUE(dive.attachments.empty()) << "cancelled: nothing attached";
+        EXPECT_FALSE(page->dialogFrame) << "the pane went with its dialog";
+        EXPECT_EQ(title.toStdString(), utils.GetLangText("FILES_TEXT007"));
+    }
+    platform::setDialogService(&dialogs);
 }
 
 // Screenshots for a person to look at, when PELAGORDIN_SHOTS names a folder.

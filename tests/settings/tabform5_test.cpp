@@ -3,40 +3,42 @@
 // print font samples, the last three also through the main window's dispatcher.
 #include "settings/tabform5.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <cstdlib>
 #include <deque>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "app/form1.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
-#include "testsupport/modaldialogs.h"
 #include "platform/clock.h"
 #include "settings/logic/memoryload.h"
 #include "settings/logic/settingsvalues.h"
 #include "settings/updown.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -347,11 +349,13 @@ TEST_F(SettingsPage, TheLanguageChoiceIsPostedAndRevertedWhenItsFileFails) {
 }
 
 TEST_F(SettingsPage, SerialPortsAreProbedAndTheChosenOneStored) {
-    // No port opens: "???" without a port, and the setting stays.
+    // No port opens: the configured port is named and said to be missing, and the setting stays.
     state.comPort = 3;
     page->OnComCheck();
     ASSERT_EQ(page->combo_com_port->count(), 1);
-    EXPECT_EQ(page->combo_com_port->currentText(), QStringLiteral("???"));
+    EXPECT_EQ(page->combo_com_port->currentText(), QStringLiteral("COM3"));
+    EXPECT_FALSE(page->label_commissing->isHidden());
+    EXPECT_EQ(page->label_commissing->text(), QStringLiteral("Device missing"));
     EXPECT_FALSE(page->combo_com_port->isEnabled());
     page->combo_com_port->activated(0);
     EXPECT_EQ(state.comPort, 3);
@@ -363,18 +367,44 @@ TEST_F(SettingsPage, SerialPortsAreProbedAndTheChosenOneStored) {
     ports.map(12, free.device());
     const bool holding = held.hold();
     ports.map(5, held.device());
-    state.comPort = 7;  // not there: nothing selected, the setting kept until the user picks one
+    state.comPort = 7;  // not there: named as missing, the setting kept until the user picks one
     page->OnComCheck();
     EXPECT_TRUE(page->combo_com_port->isEnabled());
-    EXPECT_EQ(page->combo_com_port->currentIndex(), -1);
-    EXPECT_EQ(page->combo_com_port->findText(QStringLiteral("COM12")), holding ? 0 : 1);
-    if (holding) EXPECT_EQ(page->combo_com_port->count(), 1);
+    EXPECT_EQ(page->combo_com_port->currentIndex(), 0);
+    EXPECT_EQ(page->combo_com_port->currentText(), QStringLiteral("COM7"));
+    EXPECT_FALSE(page->label_commissing->isHidden());
+    page->combo_com_port->activated(0);
+    EXPECT_EQ(state.comPort, 7) << "the missing port's entry changes nothing";
+    EXPECT_TRUE(state.waitingRequests().empty());
+    EXPECT_EQ(page->combo_com_port->findText(QStringLiteral("COM12")), holding ? 1 : 2);
+    if (holding)
+        EXPECT_EQ(page->combo_com_port->count(), 2);
     else std::printf("this process may open a held terminal; the held port is not checked\n");
     page->combo_com_port->activated(page->combo_com_port->findText(QStringLiteral("COM12")));
     EXPECT_EQ(state.comPort, 12);
     EXPECT_EQ(state.waitingRequests(), (Codes{REQUEST_SAVE_SETTINGS}));
     page->LoadFromState();
     EXPECT_EQ(page->combo_com_port->currentText(), QStringLiteral("COM12"));
+    EXPECT_EQ(page->combo_com_port->findText(QStringLiteral("COM7")), -1) << "the entry went";
+    EXPECT_TRUE(page->label_commissing->isHidden());
+}
+
+TEST_F(SettingsPage, LanguagesWithoutAFileBesideTheProgramAreGreyed) {
+    testsupport::ProgramHome home;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("french.lng"), "\n");  // the Windows spelling counts too
+    state.language = 1;
+    page->LoadFromState();
+    const auto* model = qobject_cast<const QStandardItemModel*>(page->combo_language->model());
+    ASSERT_NE(model, nullptr);
+    std::vector<bool> enabled;
+    for (int n = 0; n < page->combo_language->count(); ++n) enabled.push_back(model->item(n)->isEnabled());
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true, false, false}));
+    EXPECT_EQ(page->combo_language->currentIndex(), 1);
+    page->show();
+    page->combo_language->showPopup();
+    testsupport::photograph(*page->combo_language->view()->window(), "settings-language-list.png");
+    page->combo_language->hidePopup();
 }
 
 TEST_F(SettingsPage, EmailSettingsConfirmedPostTheirSave) {

@@ -50,8 +50,11 @@ std::vector<ReportRow> reportRows(const common::Texts& texts, const std::vector<
     rows.reserve(rejects.size());
     for (const ImportReject& reject : rejects) {
         if (hideNotNewer && reject.reason == REJECT_NOT_NEWER) continue;
-        rows.push_back(
-            {rejectDateText(reject.startTime, texts.names()), rejectReasonText(texts, reject.reason)});
+        // A dive dated where no start time can be has none to show: its date is unknown, not 1970.
+        rows.push_back({reject.reason == REJECT_OUT_OF_RANGE
+                            ? texts.GetLangText("IMPORTWIN_STR124")
+                            : rejectDateText(reject.startTime, texts.names()),
+                        rejectReasonText(texts, reject.reason)});
     }
     if (!appendRows) std::reverse(rows.begin(), rows.end());
     return rows;

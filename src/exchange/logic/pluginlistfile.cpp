@@ -106,7 +106,8 @@ void scanPlugins(const std::string& folder, common::PluginList& list, const Plug
     }
 }
 
-void loadPluginList(const std::string& path, common::PluginList& list, const PluginIdReader& readId) {
+void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
+                    const PluginIdReader& readId) {
     const platform::ProfileFile file(path);
     const int count = std::min(file.readInt(countSection, countKey, 0), maxEntries);
     for (int i = 1; i <= count; ++i) {
@@ -114,9 +115,10 @@ void loadPluginList(const std::string& path, common::PluginList& list, const Plu
         if (parts.size() != 3) continue;
         const int id = parsePluginId(parts[0]);
         if (id < 0 || list.Has(id)) continue;
-        const std::optional<int> moduleId = readId(parts[2]);
+        const std::string module = parts[2].front() == '/' ? parts[2] : programFolder + parts[2];
+        const std::optional<int> moduleId = readId(module);
         if (!moduleId || *moduleId != id) continue;
-        (void)list.Add({parts[1], id, parts[2]});
+        (void)list.Add({parts[1], id, module});
     }
 }
 

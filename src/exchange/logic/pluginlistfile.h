@@ -36,8 +36,11 @@ void scanPlugins(const std::string& folder, common::PluginList& list, const Plug
                  const PluginIdReader& readId);
 
 // Appends the entries of the file whose modules still load with the stored id; the rest are
-// left out silently (the file is not rewritten).
-void loadPluginList(const std::string& path, common::PluginList& list, const PluginIdReader& readId);
+// left out silently (the file is not rewritten). A module path that is not absolute is taken
+// inside programFolder (ending in '/'), wherever the program was started from; the entry holds
+// the path so resolved.
+void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
+                    const PluginIdReader& readId);
 
 // Writes every entry and the count. False when the file could not be written; then the file on
 // disk keeps its last complete state.

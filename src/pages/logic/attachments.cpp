@@ -5,7 +5,9 @@
 
 #include "common/checkedformat.h"
 #include "common/printgrid.h"
+#include "platform/codepage.h"
 #include "platform/filepath.h"
+#include "platform/utf8.h"
 
 namespace pages {
 
@@ -28,6 +30,24 @@ constexpr int lastListLine = 59;
 constexpr int pathColumn = 8;
 
 }  // namespace
+
+std::string PreviewText(std::string_view bytes, bool cut) {
+    if (platform::isValidUtf8(bytes)) return std::string(bytes);
+    if (cut) {
+        // A UTF-8 character is at most four bytes: drop the lead and continuation bytes of one
+        // the cut split, and nothing more.
+        std::size_t end = bytes.size();
+        for (std::size_t back = 0; back < 3 && end > 0; ++back) {
+            const auto c = static_cast<unsigned char>(bytes[end - 1]);
+            if (c < 0x80) break;
+            --end;
+            if (c >= 0xC0) break;  // the lead byte of the cut character
+        }
+        if (end < bytes.size() && platform::isValidUtf8(bytes.substr(0, end)))
+            return std::string(bytes.substr(0, end));
+    }
+    return platform::cp1250ToUtf8(bytes);
+}
 
 int FileClassOf(std::string_view path) {
     const std::string ext = lower(extensionOf(path));

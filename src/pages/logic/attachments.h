@@ -19,6 +19,12 @@ class WUtils;
 
 namespace pages {
 
+// The text of a previewed ".txt" file (or an ".rtf" file that holds no RTF) as UTF-8: the bytes
+// themselves when they are UTF-8, else read as code page 1250, the rule of the profile files. With
+// cut, the bytes are the beginning of a longer file, and a character cut off at their end does not
+// count against UTF-8.
+std::string PreviewText(std::string_view bytes, bool cut);
+
 // Icon index of a file in the attached-files list.
 enum FileClass : int { FileClassDocument = 0, FileClassPicture = 1, FileClassProgram = 2, FileClassOther = 3 };
 

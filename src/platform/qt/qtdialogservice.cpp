@@ -89,10 +89,20 @@ std::optional<std::string> QtDialogService::chooseFile(const FileRequest& reques
     return chosen.toStdString();
 }
 
+// Qt's own dialog, not the desktop's: only it can carry the caller's widgets beside its list.
 std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileRequest& request) {
-    const QStringList chosen = QFileDialog::getOpenFileNames(parent_, QString::fromStdString(request.title),
-                                                             QString::fromStdString(request.folder),
-                                                             QString::fromStdString(request.filter));
+    QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder),
+                       QString::fromStdString(request.filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (auto* hook = dynamic_cast<QtFileDialogHook*>(request.hook)) {
+        hook->OnFileDialogInit(dialog);
+        QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
+                         [hook, &dialog](const QString& path) { hook->OnFileDialogSelChange(dialog, path); });
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& path : chosen) paths.push_back(path.toStdString());

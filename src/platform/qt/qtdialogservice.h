@@ -3,9 +3,19 @@
 
 #include "platform/dialogservice.h"
 
+class QFileDialog;
+class QString;
 class QWidget;
 
 namespace platform {
+
+// The hook the real open dialog of several files calls: once the dialog is built and before it is
+// shown, and each time its current file changes (path empty when none is current).
+class QtFileDialogHook : public FileDialogHook {
+public:
+    virtual void OnFileDialogInit(QFileDialog& dialog) = 0;
+    virtual void OnFileDialogSelChange(QFileDialog& dialog, const QString& path) = 0;
+};
 
 class QtDialogService final : public DialogService {
 public:

@@ -26,6 +26,8 @@ protected:
         store.append("IMPORTWIN_STR120", "překryv");
         store.append("IMPORTWIN_STR121", "bez záznamu");
         store.append("IMPORTWIN_STR122", "není novější");
+        store.append("IMPORTWIN_STR123", "mimo rozsah");
+        store.append("IMPORTWIN_STR124", "neznámé datum");
         texts.Init(&store);
     }
 
@@ -85,6 +87,15 @@ TEST_F(ImportReportTexts, RowsAreAppendedOrPutOnTopAndNotNewerOnesHidden) {
               (V{"09 bez záznamu", "09 není novější", "01 překryv"}));
     EXPECT_EQ(dates(exchange::reportRows(texts, rejects, false, true)), (V{"09 bez záznamu", "01 překryv"}));
     EXPECT_TRUE(exchange::reportRows(texts, {{1, 4}, {2, 4}}, false, true).empty());
+}
+
+TEST_F(ImportReportTexts, ADiveDatedOutsideTheLogbooksRangeHasAnUnknownDate) {
+    const std::vector<exchange::ReportRow> rows = exchange::reportRows(
+        texts, {{0, exchange::REJECT_OUT_OF_RANGE}, {0, exchange::REJECT_OVERLAPS}}, true, false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].date, "neznámé datum");
+    EXPECT_EQ(rows[0].reason, "mimo rozsah");
+    EXPECT_EQ(rows[1].date, "01. Leden 1970 -  0:00") << "a dive with a date keeps it";
 }
 
 }  // namespace

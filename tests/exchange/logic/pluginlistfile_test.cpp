@@ -101,7 +101,7 @@ TEST_F(PluginListFile, WrittenAndReadBack) {
 
     modules.ids = {{"/p/KOMX1.DLL", 2000}, {"/p/other'one.DLL", 3000}};
     common::PluginList read;
-    exchange::loadPluginList(ini, read, modules.reader());
+    exchange::loadPluginList(ini, "/program/", read, modules.reader());
     EXPECT_EQ(names(read), names(list));
 }
 
@@ -120,18 +120,34 @@ TEST_F(PluginListFile, LinesThatCannotBeUsedAreLeftOutSilently) {
                    {"/p/d.DLL", 5000}, {"/p/e.DLL", 6000}, {"/p/f.DLL", 8000}};
     const std::string before = testsupport::readFile(ini);
     common::PluginList list;
-    exchange::loadPluginList(ini, list, modules.reader());
+    exchange::loadPluginList(ini, "/program/", list, modules.reader());
     EXPECT_EQ(names(list), std::vector<std::string>{"Aladin|2000|/p/a.DLL"});
     EXPECT_EQ(testsupport::readFile(ini), before) << "reading never rewrites the file";
 }
 
+// Started from another folder, a module named relative to the program folder is still found.
+TEST_F(PluginListFile, ARelativeModulePathIsTakenInsideTheProgramFolder) {
+    testsupport::writeFile(ini,
+                           "[DECOCOMPUTER]\n1=2000;Aladin;KOMX1.DLL\n2=3000;Sub;plugins/KOMX2.DLL\n"
+                           "3=4000;Absolute;/opt/p/KOMX3.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=3\n");
+    modules.ids = {{"/program/KOMX1.DLL", 2000},
+                   {"/program/plugins/KOMX2.DLL", 3000},
+                   {"/opt/p/KOMX3.DLL", 4000},
+                   {"KOMX1.DLL", 9999}};  // what a path taken in the current folder would find
+    common::PluginList list;
+    exchange::loadPluginList(ini, "/program/", list, modules.reader());
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Aladin|2000|/program/KOMX1.DLL",
+                                                     "Sub|3000|/program/plugins/KOMX2.DLL",
+                                                     "Absolute|4000|/opt/p/KOMX3.DLL"}));
+}
+
 TEST_F(PluginListFile, MissingFileOrCountGivesAnEmptyList) {
     common::PluginList list;
-    exchange::loadPluginList(dir.file("none.INI"), list, modules.reader());
+    exchange::loadPluginList(dir.file("none.INI"), "/program/", list, modules.reader());
     EXPECT_TRUE(list.empty());
     testsupport::writeFile(ini, "[DECOCOMPUTER]\n1=2000;Aladin;/p/a.DLL\n");
     modules.ids = {{"/p/a.DLL", 2000}};
-    exchange::loadPluginList(ini, list, modules.reader());
+    exchange::loadPluginList(ini, "/program/", list, modules.reader());
     EXPECT_TRUE(list.empty());
 }
 

@@ -200,3 +200,20 @@ TEST(AttachmentListPrintout, FiftyOnePathsAPageOnLinesNineToFiftyNine) {
 }
 
 }  // namespace
+
+TEST(FilePreviewText, UTF8IsKeptAndAnythingElseIsReadAsCodePage1250) {
+    struct Case {
+        std::string bytes;
+        bool cut;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Potápění", false, "Potápění"},
+        {"Pot\xE1p\xECn\xED", false, "Potápění"},  // the same word in code page 1250
+        {"Hloubka 20 m", false, "Hloubka 20 m"},
+        {"Potápě\xC5", true, "Potápě"},           // the file goes on past a split "ň"
+        {"Potápě\xC5", false, "PotĂˇpÄ›Ĺ"},       // a whole file with a broken end is not UTF-8
+        {"Pot\xE1p\xECn\xED", true, "Potápění"},  // a cut code page 1250 text stays code page 1250
+    };
+    for (const Case& c : cases) EXPECT_EQ(pages::PreviewText(c.bytes, c.cut), c.text) << c.bytes;
+}
