@@ -17,6 +17,9 @@ public:
     // Pictures beyond this many output pixels are refused rather than allocated (a damaged header
     // can claim 65535 x 65535).
     static constexpr std::int64_t maxOutputPixels = 100'000'000;
+    // Picture files beyond this many bytes are not read: room for the largest picture the
+    // decoder accepts, stored without compression at four bytes a pixel.
+    static constexpr std::uint64_t maxFileBytes = 512ull * 1024 * 1024;
 
     // offset and length both 0: the whole file; otherwise `length` bytes from `offset` on, or up to
     // the end of the file when length is 0. False when the file cannot be read or the data is no

@@ -1,9 +1,7 @@
 #include "pages/tabform4.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <QAction>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -17,13 +15,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
 
 #include "common/bitmapimage.h"
 #include "common/filekinds.h"
@@ -40,6 +39,7 @@
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/printservice.h"
+#include "platform/replacefile.h"
 #include "platform/wallpaper.h"
 
 namespace {
@@ -532,8 +532,13 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
                               ? picture
                               : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
                                                Qt::SmoothTransformation);
-    QSaveFile file(QString::fromStdString(target));
-    if (!file.open(QIODevice::WriteOnly) || !fitted.save(&file, "BMP") || !file.commit()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "BMP")) return false;
+    if (!platform::replaceFile(target,
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        return false;
+    }
     return platform::setDesktopWallpaper(target, platform::currentDesktop(), wallpaperTools);
 }
 

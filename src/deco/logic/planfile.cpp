@@ -213,7 +213,7 @@ bool writePlanFile(const std::string& path, const DivePlan& plan, const std::str
     if (!ok) return false;
     // The old plan goes to the trash as it was; where there is no trash it is simply replaced.
     if (!trashDir.empty() && std::ifstream(path).good()) (void)platform::copyToTrash(path, trashDir);
-    return platform::replaceFile(path, bytes);
+    return static_cast<bool>(platform::replaceFile(path, bytes));
 }
 
 }  // namespace deco
