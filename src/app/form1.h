@@ -24,6 +24,7 @@
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "exchange/qcomp.h"
+#include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
 #include "platform/logbooklock.h"
 #include "platform/qt/printservice.h"
@@ -126,6 +127,8 @@ public:
 
     // Logbook.
     int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet);
+    // The message of a failed save: the text of leadKey, then the file and why it was not saved.
+    std::string saveFailureText(const char* leadKey) const;
     int LoadLogbook(const std::string& path, int diveCountBase);
     void SaveSettings();
     void SaveEmailSettings();
@@ -335,6 +338,9 @@ private:
     int runningRequest_ = 0;
     int loadedLanguage_ = -1;  // the language whose texts are in the store
     bool saveBusy_ = false;
+    // The file and the reason of the last failed save, for its message.
+    std::string saveFailurePath_;
+    logbook::SaveReport saveFailure_;
     bool modifiedMark_ = false;
     std::string statusPrefix_;
     // A failure the user must see (a failed archive copy): the idle status shows it instead of the

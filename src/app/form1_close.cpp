@@ -23,8 +23,8 @@ bool Form1::OnCloseQuery() {
     autosaveHeld_ = true;
     auto saveOrAsk = [this] {
         if (SaveLogbook(state_.logbookPath, false, false) <= 0) return true;
-        return showMessage("MSG_HEAD004", "MAINFORM_STR125", MessageIcon::Exclamation, MessageButtons::YesNo) ==
-               MessageAnswer::Yes;
+        return showMessage("MSG_HEAD004", "MAINFORM_STR125", MessageIcon::Exclamation, MessageButtons::YesNo,
+                           saveFailureText("MAINFORM_STR125")) == MessageAnswer::Yes;
     };
     bool goOn = true;
     if (state_.logbookModified && state_.logbookReadOnly) {

@@ -2,33 +2,22 @@
 // and the report; the file format itself is the exchange area's.
 #include <QProgressBar>
 #include <QTreeWidget>
-
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "app/form1.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "common/readrefusal.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/filepath.h"
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 
 namespace {
-
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
-}
 
 std::string logFilter(const std::string& logbooks, const std::string& all) {
     return logbooks + " (*.log *.LOG);;" + all + " (*)";
@@ -58,10 +47,13 @@ void Form1::ImportDataTrakLog() {
     const std::string path = *chosen;
     logFileFolder_ = platform::folderOf(path);
 
-    const std::optional<std::vector<std::uint8_t>> file = readWholeFile(path);
-    if (!file) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                    common::formatText(text("MAINFORM_STR153"), path));
+    std::vector<std::uint8_t> file;
+    const platform::ReadResult read = platform::readWholeFile(path, exchange::datatrak::maxFileSize, file);
+    if (!read) {
+        showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
+                    platform::MessageButtons::Ok,
+                    common::formatText(text("MAINFORM_STR153"), path) + "\n\n" +
+                        common::readRefusalReason(utils_, read, exchange::datatrak::maxFileSize));
         return;
     }
     clearPages();
@@ -90,7 +82,7 @@ void Form1::ImportDataTrakLog() {
     SetStatusText(text("MSG_STATUS219"), false);
     exchange::DataTrakImportOutcome outcome;
     const exchange::DataTrakImportResult result = exchange::importDataTrak(
-        *file, state_.dives, state_.computer.serial, state_.presetStartPressure, hooks, outcome);
+        file, state_.dives, state_.computer.serial, state_.presetStartPressure, hooks, outcome);
     progb_1->setValue(0);
     switch (result) {
         case exchange::DataTrakImportResult::WrongKind:
@@ -163,8 +155,12 @@ void Form1::ExportDataTrakLog() {
     const std::vector<std::uint8_t> bytes =
         exchange::exportDataTrak(shown, state_.computer.serial, percentShower(progressText));
     progb_1->setValue(0);
-    if (!platform::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                    common::formatText(text("MAINFORM_STR206"), path));
+    // A file the user may not write (a read-only .LOG) is refused by the writer, not replaced.
+    const platform::ReplaceResult written = platform::replaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) {
+        showMessage(
+            "MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+            common::formatText(text("MAINFORM_STR206"), path) + "\n\n" + std::strerror(written.error));
     }
 }

@@ -5,15 +5,16 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "platform/filepath.h"
-#include "common/programstate.h"
 #include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "common/readrefusal.h"
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"
 #include "exchange/logic/pluginmodule.h"
+#include "platform/filepath.h"
 #include "settings/tabform5.h"
 
 // Request 14: a saved raw image, chosen in the open dialog unless a path is given.
@@ -34,10 +35,13 @@ void Form1::LoadArwFile(const std::string& givenPath) {
 
     SetStatusText(text("MSG_STATUS197"), false);
     exchange::RxBuffer buffer;
-    switch (exchange::readArwFile(path, buffer)) {
+    platform::ReadResult refusal;
+    switch (exchange::readArwFile(path, buffer, &refusal)) {
         case exchange::ARW_CANNOT_OPEN:
             showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok, common::formatText(text("MAINFORM_STR198"), path));
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_STR198"), path) + "\n\n" +
+                            common::readRefusalReason(utils_, refusal, platform::anySize));
             return;
         case exchange::ARW_DAMAGED:
             // A file too short to hold a whole image fails like a wrong checksum.

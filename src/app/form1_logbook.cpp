@@ -4,11 +4,16 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
 
 #include "app/form1.h"
 #include "app/logbookstore.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
+#include "common/programstate.h"
 #include "common/progres.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -66,7 +71,9 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
         showPercent(percent);
     };
     hooks.backupFailed = [this] { showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop); };
-    const auto result = logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks);
+    saveFailurePath_ = path;
+    const auto result =
+        logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks, &saveFailure_);
     if (result == logbookstore::Saved) {
         modifiedMark_ = false;
         statusPrefix_.clear();
@@ -74,6 +81,48 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     if (!quiet) progressWindow->Close();
     saveBusy_ = false;
     return result;
+}
+
+namespace {
+
+// What the user calls the field a text too long for a packed logbook sits in.
+const char* fieldTextKey(const std::string& field) {
+    static const std::pair<const char*, const char*> keys[] = {
+        {"area", "MAINFORM_STR280"},    {"site", "MAINFORM_STR281"},    {"otherActivity", "MAINFORM_STR282"},
+        {"buddies", "MAINFORM_STR283"}, {"comment", "MAINFORM_STR284"}, {"note", "MAINFORM_STR285"},
+        {"path", "MAINFORM_STR286"},
+    };
+    for (const auto& [name, key] : keys) {
+        if (field == name) return key;
+    }
+    return nullptr;
+}
+
+std::string diveStartText(std::uint32_t start) {
+    const std::time_t time = static_cast<std::time_t>(start);
+    std::tm local{};
+    char when[32] = "?";
+    if (localtime_r(&time, &local)) std::strftime(when, sizeof when, "%d.%m.%Y %H:%M", &local);
+    return when;
+}
+
+}  // namespace
+
+std::string Form1::saveFailureText(const char* leadKey) const {
+    const logbook::TooLongText& tooLong = saveFailure_.tooLong;
+    std::string reason;
+    if (!tooLong.field.empty()) {
+        const char* fieldKey = fieldTextKey(tooLong.field);
+        const std::string field = fieldKey ? text(fieldKey) : tooLong.field;
+        const long bytes = static_cast<long>(tooLong.bytes);
+        const long limit = static_cast<long>(tooLong.limit);
+        reason = tooLong.diveStart == 0 ? common::formatText(text("MAINFORM_STR272"), field, bytes, limit)
+                                        : common::formatText(text("MAINFORM_STR271"), field,
+                                                             diveStartText(tooLong.diveStart), bytes, limit);
+    } else {
+        reason = std::strerror(saveFailure_.error != 0 ? saveFailure_.error : EIO);
+    }
+    return text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR270"), saveFailurePath_, reason);
 }
 
 // Reads path into the dive list as it stands: empty when the caller cleared it, or merged into

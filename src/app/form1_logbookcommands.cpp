@@ -93,8 +93,8 @@ void Form1::OpenLogbookCommand() {
     showNoDive();
     if (answer == MessageAnswer::Yes && state_.logbookModified && !state_.logbookReadOnly &&
         SaveLogbook(state_.logbookPath, false, false) > 0 &&
-        showMessage("MSG_HEAD004", "MAINFORM_STR261", MessageIcon::Exclamation, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
+        showMessage("MSG_HEAD004", "MAINFORM_STR261", MessageIcon::Exclamation, MessageButtons::YesNo,
+                    saveFailureText("MAINFORM_STR261")) != MessageAnswer::Yes) {
         return;
     }
     if (answer == MessageAnswer::No) {
@@ -153,7 +153,8 @@ void Form1::SaveLogbookAsCommand() {
     const bool modifiedBefore = state_.logbookModified;
     const bool ownFile = path == state_.logbookPath;
     if (SaveLogbook(path, true, false) > 0) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop);
+        showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
+                    saveFailureText("MAINFORM_STR262"));
     } else if (!ownFile && modifiedBefore) {
         state_.logbookModified = true;
     }

@@ -79,7 +79,8 @@ void Form1::runRequest(int code) {
             break;
         case REQUEST_SAVE_LOGBOOK:
             if (SaveLogbook(state_.logbookPath, true, false) > 0) {
-                showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop);
+                showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
+                            platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR262"));
             }
             autosaveCounter_ = 0;
             break;

@@ -36,9 +36,11 @@ void startNew(MINFO& state, platform::LogbookLock& lock, const std::string& path
     state.logbookReadOnly = !lock.acquire(state.logbookId, path);
 }
 
-SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedStart, const SaveHooks& hooks) {
+SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedStart, const SaveHooks& hooks,
+                logbook::SaveReport* reportOut) {
     if (state.logbookReadOnly) return Saved;
-    logbook::SaveReport report;
+    logbook::SaveReport local;
+    logbook::SaveReport& report = reportOut ? *reportOut : local;
     if (logbook::saveLogbook(path, state.logbookHeader(selectedStart), state.dives, state.packLogbook, report,
                              hooks.progress) != logbook::SaveOk) {
         return Failed;

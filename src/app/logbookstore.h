@@ -49,8 +49,8 @@ struct SaveHooks {
 };
 
 // Writes the state's logbook to path. A read-only logbook is never written. On success the
-// logbook is no longer modified.
+// logbook is no longer modified. report, when given, receives why a save failed.
 [[nodiscard]] SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedStart,
-                              const SaveHooks& hooks = {});
+                              const SaveHooks& hooks = {}, logbook::SaveReport* report = nullptr);
 
 }  // namespace logbookstore

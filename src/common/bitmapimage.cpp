@@ -1,12 +1,13 @@
 #include "common/bitmapimage.h"
 
-#include <QFile>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "common/filekinds.h"
 #include "common/wjpeg.h"
+#include "platform/readfile.h"
 
 namespace common {
 
@@ -29,14 +30,13 @@ QImage toQImage(Bitmap&& bitmap) {
 
 QImage loadPicture(const QString& path, int kind, QSize fitInto) {
     QImage picture;
+    if (kind != FileKindBitmap && kind != FileKindJpeg) return {};
+    std::vector<std::uint8_t> bytes;
+    if (!platform::readWholeFile(path.toStdString(), WJpeg::maxFileBytes, bytes)) return {};
     if (kind == FileKindBitmap) {
-        picture = QImage(path, "BMP");
-    } else if (kind == FileKindJpeg) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QByteArray bytes = file.readAll();
-        const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                                 static_cast<std::size_t>(bytes.size()));
+        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+    } else {
+        const std::span<const std::uint8_t> data(bytes);
         WJpeg loader;
         std::int32_t width = 0;
         std::int32_t height = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/codepage.h"
+#include "platform/readfile.h"
 
 namespace common {
 
@@ -96,21 +97,10 @@ LangStore parseLanguageFile(std::string_view raw) {
     return store;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// False on any open or read error (a directory opens but cannot be read).
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    char buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-    return std::ferror(file.get()) == 0;
-}
-
 }  // namespace
+
+// A language file holds a few thousand texts; one beyond this is no language file.
+constexpr std::uint64_t languageFileLimit = 16 * 1024 * 1024;
 
 LangStore::LoadResult LangStore::load(const std::string& path, LangStore& out) {
     std::error_code error;
@@ -118,7 +108,7 @@ LangStore::LoadResult LangStore::load(const std::string& path, LangStore& out) {
     if (error) return LoadResult::Unreadable;
     if (!exists) return LoadResult::Missing;
     std::string bytes;
-    if (!readWholeFile(path, bytes)) return LoadResult::Unreadable;
+    if (!platform::readWholeFile(path, languageFileLimit, bytes)) return LoadResult::Unreadable;
     // A file without a single text would leave every caption and message "?KEY".
     LangStore parsed = parseLanguageFile(bytes);
     if (parsed.empty()) return LoadResult::Empty;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+
+#include "platform/readfile.h"
 
 namespace common {
 
@@ -175,18 +176,12 @@ bool WJpeg::ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width, 
 
 bool WJpeg::DecodeFile(const std::string& path, Bitmap& bitmap, std::int32_t offset, std::int32_t length) {
     if (offset < 0 || length < 0) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || offset > size) return false;
-    std::streamoff count = size - offset;
-    if (length > 0 && length < count) count = length;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    in.seekg(offset);
-    in.read(reinterpret_cast<char*>(bytes.data()), count);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return decode(bytes.data(), bytes.size(), bitmap);
+    std::vector<std::uint8_t> bytes;
+    if (!platform::readWholeFile(path, maxFileBytes, bytes)) return false;
+    if (static_cast<std::size_t>(offset) > bytes.size()) return false;
+    std::size_t count = bytes.size() - static_cast<std::size_t>(offset);
+    if (length > 0 && static_cast<std::size_t>(length) < count) count = static_cast<std::size_t>(length);
+    return decode(bytes.data() + offset, count, bitmap);
 }
 
 bool WJpeg::DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap, std::int32_t offset,

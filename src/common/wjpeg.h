@@ -26,6 +26,9 @@ public:
     // The header's declared size against both limits, before anything is decoded: at most
     // maxOutputPixels, and no more than the dataBytes of the picture can hold.
     [[nodiscard]] static bool headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes);
+    // Picture files beyond this many bytes are not read: room for the largest picture the
+    // decoder accepts, stored without compression at four bytes a pixel.
+    static constexpr std::uint64_t maxFileBytes = 512ull * 1024 * 1024;
 
     // offset and length both 0: the whole file; otherwise `length` bytes from `offset` on, or up to
     // the end of the file when length is 0. False when the file cannot be read or the data is no

@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/cnumber.h"
+#include "platform/readfile.h"
+#include "platform/replacefile.h"
 
 namespace logbook {
 
@@ -43,20 +42,11 @@ CopyResult copyToArchive(const std::string& source, const std::string& target) {
     std::error_code error;
     const fs::path to(target);
     if (to.has_parent_path()) fs::create_directories(to.parent_path(), error);
-    const std::string temp = target + ".part";
-    fs::remove(temp, error);
-    if (!fs::copy_file(source, temp, fs::copy_options::none, error)) {
-        fs::remove(temp, error);
-        return CopyFailed;
-    }
-    // link() refuses an existing target, so a file that appeared meanwhile is never replaced.
-    bool placed = link(temp.c_str(), target.c_str()) == 0;
-    if (!placed && errno != EEXIST && !fs::exists(target, error)) {
-        // A file system without hard links: rename, having just seen the name free.
-        placed = std::rename(temp.c_str(), target.c_str()) == 0;
-    }
-    fs::remove(temp, error);
-    return placed ? CopyDone : CopyFailed;
+    std::string bytes;
+    if (!platform::readWholeFile(source, platform::anySize, bytes)) return CopyFailed;
+    platform::ReplaceOptions options;
+    options.newFileOnly = true;
+    return platform::replaceFile(target, bytes, options) ? CopyDone : CopyFailed;
 }
 
 }  // namespace logbook

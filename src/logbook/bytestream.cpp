@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace logbook {
 
@@ -82,12 +83,12 @@ std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
     }
     // The inline path only falls through here when the buffer cannot take n more bytes.
     if (used_ > 0) {
-        if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) error_ = true;
+        if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) fail();
         used_ = 0;
         if (error_) return 0;
     }
     if (n >= buffer_.size()) {
-        if (std::fwrite(src, 1, n, file_) != n) error_ = true;
+        if (std::fwrite(src, 1, n, file_) != n) fail();
         return error_ ? 0 : n;
     }
     std::memcpy(buffer_.data(), src, n);
@@ -95,11 +96,16 @@ std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
     return n;
 }
 
+void ByteWriter::fail() {
+    if (!error_) errorCode_ = errno != 0 ? errno : EIO;
+    error_ = true;
+}
+
 bool ByteWriter::flush() {
     if (!file_ || error_) return !error_;
-    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, file_) != used_) error_ = true;
+    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, file_) != used_) fail();
     used_ = 0;
-    if (std::fflush(file_) != 0) error_ = true;
+    if (std::fflush(file_) != 0) fail();
     return !error_;
 }
 

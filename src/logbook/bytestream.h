@@ -70,17 +70,21 @@ public:
     // Hands the buffered bytes to the file and flushes it. False on any failure so far.
     [[nodiscard]] bool flush();
     bool hasError() const { return error_; }
+    // The errno of the first failed write or flush; 0 when none failed.
+    int errorCode() const { return errorCode_; }
 
     const std::vector<std::uint8_t>& bytes() const { return memory_; }
 
 private:
     std::size_t writeSlow(const void* data, std::size_t n);
+    void fail();
 
     std::FILE* file_ = nullptr;
     std::vector<std::uint8_t> buffer_;
     std::size_t used_ = 0;
     std::vector<std::uint8_t> memory_;
     bool error_ = false;
+    int errorCode_ = 0;
 };
 
 }  // namespace logbook

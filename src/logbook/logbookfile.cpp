@@ -1,18 +1,17 @@
 #include "logbook/logbookfile.h"
 
-#include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <memory>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
 
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
@@ -20,6 +19,8 @@
 #include "platform/codepage.h"
 #include "platform/filepath.h"
 #include "platform/programdir.h"
+#include "platform/readfile.h"
+#include "platform/replacefile.h"
 
 namespace logbook {
 
@@ -129,21 +130,31 @@ public:
     void bytes(const char*, const std::uint8_t* data, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) raw(static_cast<std::uint32_t>(data[i]));
     }
-    void text(const char*, const std::string& v) {
+    void text(const char* name, const std::string& v) {
         if (v.empty()) {
             raw(std::uint32_t{0});
             return;
         }
         const std::string bytes = platform::utf8ToCp1250(v);
+        if (compressed_ && bytes.size() > Compressx::blockLimit && ok_ && tooLongField_.empty()) {
+            tooLongField_ = name;
+            tooLongBytes_ = bytes.size();
+        }
         raw(static_cast<std::uint32_t>(bytes.size()));
         put(bytes.data(), bytes.size());
     }
     void samplesFlag(const DiveRecord& d) { flag("samples", !d.samples.empty()); }
     void attachmentsFlag(const DiveRecord& d) { flag("attachments", !d.attachments.empty()); }
 
+    // The first text that did not fit a packed block, and its length.
+    const std::string& tooLongField() const { return tooLongField_; }
+    std::size_t tooLongBytes() const { return tooLongBytes_; }
+
 private:
     Compressx& cx_;
     ByteWriter& out_;
+    std::string tooLongField_;
+    std::size_t tooLongBytes_ = 0;
     bool compressed_;
     bool ok_ = true;
 };
@@ -187,6 +198,16 @@ bool readHeader(FieldReader& r, int format, LogbookHeader& header) {
     visitHeader(r, header, format);
     visitFilter(r, header.filter);
     return r.ok();
+}
+
+// A logbook is read as a stream, so any size will do; a folder, a device or a pipe is refused
+// before a read could wait on it.
+std::FILE* openLogbook(const std::string& path) {
+    int fd = -1;
+    if (!platform::openRegularFile(path, platform::anySize, fd)) return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
 }
 
 int percentOf(long done, long total) {
@@ -250,7 +271,7 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
 }
 
 LoadResult checkLogbook(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openLogbook(path);
     if (!file) return LoadCannotOpen;
     LoadResult result = LoadOk;
     {
@@ -277,7 +298,7 @@ LoadResult checkLogbook(const std::string& path) {
 
 LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList& dives, LoadReport& report,
                        const LoadCallbacks& callbacks) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openLogbook(path);
     if (!file) {
         report = {};
         return LoadCannotOpen;
@@ -292,7 +313,7 @@ LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList&
 }
 
 bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
-                  const std::function<void(int percent)>& progress) {
+                  const std::function<void(int percent)>& progress, TooLongText* tooLong) {
     out.write(logbookSignature.data(), logbookSignature.size());
     const std::uint32_t version = static_cast<std::uint32_t>(logbookFormat) | (packed ? logbookCompressedBit : 0);
     out.write(&version, sizeof version);
@@ -302,8 +323,15 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
     FieldWriter writer(*cx, out, packed);
     LogbookHeader head = header;
     head.diveCount = dives.liveCount();
+    auto failed = [&](std::uint32_t diveStart) {
+        if (tooLong && !writer.tooLongField().empty()) {
+            *tooLong = {diveStart, writer.tooLongField(), writer.tooLongBytes(), Compressx::blockLimit};
+        }
+        return false;
+    };
     visitHeader(writer, head, logbookFormat);
     visitFilter(writer, head.filter);
+    if (!writer.ok()) return failed(0);
 
     const long total = static_cast<long>(dives.size());
     long done = 0;
@@ -320,7 +348,7 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
             writer.flag("last", i + 1 == d.attachments.size());
             visitAttachment(writer, d.attachments[i], logbookFormat);
         }
-        if (!writer.ok()) return false;
+        if (!writer.ok()) return failed(d.startTime);
         if (progress) progress(percentOf(++done, total));
     }
     if (packed) cx->Flush(out);
@@ -329,95 +357,27 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
 
 std::string backupPath(const std::string& path) { return platform::withoutExtension(path) + ".BAK"; }
 
-namespace {
-
-// A symlinked logbook is saved where it points, so the link survives the rename.
-std::string saveTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-// A fresh file beside target. Mode 0666 lets the umask decide, as for any new file.
-int createBeside(const std::string& target, const char* kind, std::string& created) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        created = target + kind + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// A second name for target beside it, for the backup.
-bool linkBeside(const std::string& target, std::string& linked) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        linked = target + ".bak" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        if (::link(target.c_str(), linked.c_str()) == 0) return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
-// Makes a rename in folder durable.
-void syncFolder(const std::string& path) {
-    // A bare name lives in the working folder.
-    const std::string folder = platform::folderOf(path);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
-
 SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives, bool packed,
                        SaveReport& report, const std::function<void(int percent)>& progress) {
     report = {};
-    const std::string target = saveTarget(path);
-    struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
-
-    // Write beside the logbook so that the final rename stays on one file system.
-    std::string temp;
-    const int fd = createBeside(target, ".new", temp);
-    if (fd < 0) return SaveFailed;
-    // The saved logbook keeps the previous file's mode, and its group where the owner may set it.
-    bool written = !hadFile || (fchmod(fd, old.st_mode & 07777) == 0);
-    if (written && hadFile) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    std::FILE* file = written ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return SaveFailed;
-    }
+    // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
+    platform::FileReplacer file(path, {".BAK"});
+    report.error = file.open();
+    if (report.error != 0) return SaveFailed;
+    bool written;
     {
-        ByteWriter out(file);
-        written = writeLogbook(out, header, dives, packed, progress);
+        ByteWriter out(file.stream());
+        written = writeLogbook(out, header, dives, packed, progress, &report.tooLong);
+        if (!written) report.error = out.errorCode();
     }
-    written = written && fsync(fileno(file)) == 0;
-    written = (std::fclose(file) == 0) && written;
     if (!written) {
-        ::unlink(temp.c_str());
-        return SaveFailed;
+        if (report.error == 0 && report.tooLong.field.empty()) report.error = EIO;
+        return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
     }
-
-    // The previous file gets a second name first, so the logbook's path never disappears: the new
-    // file replaces it in one rename, and only then does the second name replace the old backup.
-    // Up to that rename a failure leaves the file and its backup as they were.
-    std::string linked;
-    const bool haveLink = hadFile && linkBeside(target, linked);
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        if (haveLink) ::unlink(linked.c_str());
-        return SaveFailed;
-    }
-    if (hadFile) {
-        report.backupFailed = !haveLink || std::rename(linked.c_str(), backupPath(target).c_str()) != 0;
-        if (haveLink && report.backupFailed) ::unlink(linked.c_str());
-    }
-    syncFolder(target);
-    return SaveOk;
+    const platform::ReplaceResult replaced = file.commit();
+    report.error = replaced.error;
+    report.backupFailed = replaced.backupFailed;
+    return replaced ? SaveOk : SaveFailed;
 }
 
 std::string makeLogbookId() {

@@ -33,7 +33,8 @@ enum LoadResult : int {
 
 enum SaveResult : int {
     SaveOk = 0,
-    SaveFailed = 1,  // nothing was replaced: the previous file and its backup are as they were
+    SaveFailed = 1,       // nothing was replaced: the previous file and its backup are as they were
+    SaveTextTooLong = 2,  // the same; a text does not fit a packed block (SaveReport::tooLong)
 };
 
 struct LoadReport {
@@ -66,23 +67,36 @@ struct LoadCallbacks {
 [[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, LoadReport& report,
                                      const LoadCallbacks& callbacks = {});
 
-struct SaveReport {
-    bool backupFailed = false;  // the new file is in place but the old one could not become ".BAK"
+// A text that a packed logbook cannot hold: a packed item never spans blocks.
+struct TooLongText {
+    std::uint32_t diveStart = 0;  // start of the dive holding it; 0 for the header
+    std::string field;            // the record's field name ("comment", "note", ...)
+    std::size_t bytes = 0;        // its length in the file's code page
+    std::size_t limit = 0;        // the most a packed text may hold
 };
 
-// Saving writes a temporary file beside the logbook with the previous file's mode (a new logbook
-// gets 0666 less the umask), gives the previous file a second name by a hard link, renames the new
-// file over the path and then the second name over the ".BAK"; the folder is synced last. The
-// path always names a whole logbook; a failure before the rename changes nothing on disk.
+struct SaveReport {
+    bool backupFailed = false;  // the new file is in place but the old one could not become ".BAK"
+    int error = 0;              // errno of the failed step (0 when a text was too long)
+    TooLongText tooLong;        // set with SaveTextTooLong
+};
+
+// Saving goes through the platform writer (platform/replacefile.h): a temporary file beside the
+// logbook with the previous file's mode and group, a second name for the previous file, the rename
+// over the path and then the second name over the ".BAK"; the folder is synced last. The path
+// always names a whole logbook; a failure before the rename changes nothing on disk. A logbook the
+// user may not write is not replaced.
 
 // Writes header and dives to path; the header's dive count is taken from the list.
 [[nodiscard]] SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
                                      bool packed, SaveReport& report,
                                      const std::function<void(int percent)>& progress = {});
 
-// The same into any writer; false when a write failed or an item did not fit a block.
-[[nodiscard]] bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
-                                const std::function<void(int percent)>& progress = {});
+// The same into any writer; false when a write failed or an item did not fit a block (a text:
+// then named in tooLong when given).
+[[nodiscard]] bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives,
+                                bool packed, const std::function<void(int percent)>& progress = {},
+                                TooLongText* tooLong = nullptr);
 
 // The backup name of a logbook: its extension replaced by ".BAK".
 std::string backupPath(const std::string& path);

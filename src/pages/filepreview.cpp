@@ -1,5 +1,7 @@
 #include "pages/filepreview.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
@@ -9,6 +11,7 @@
 #include "common/filekinds.h"
 #include "pages/logic/attachments.h"
 #include "pages/logic/rtfreader.h"
+#include "platform/readfile.h"
 
 namespace pages {
 
@@ -18,8 +21,14 @@ namespace {
 constexpr qint64 textLimit = 4 * 1024 * 1024;
 
 bool loadText(const QString& path, int kind, QTextEdit* richText) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Any regular file, however long: only its beginning is read.
+    int fd = -1;
+    if (!platform::openRegularFile(path.toStdString(), platform::anySize, fd)) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     const QByteArray bytes = file.read(textLimit);
     if (bytes.isEmpty()) return false;
     const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));

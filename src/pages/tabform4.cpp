@@ -1,6 +1,7 @@
 #include "pages/tabform4.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
@@ -43,6 +43,7 @@
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/printservice.h"
+#include "platform/replacefile.h"
 #include "platform/wallpaper.h"
 
 namespace {
@@ -592,8 +593,13 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
                               ? picture
                               : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
                                                Qt::SmoothTransformation);
-    QSaveFile file(QString::fromStdString(target));
-    if (!file.open(QIODevice::WriteOnly) || !fitted.save(&file, "BMP") || !file.commit()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "BMP")) return false;
+    if (!platform::replaceFile(target,
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        return false;
+    }
     if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
     QFile::remove(QString::fromStdString(target));
     return false;

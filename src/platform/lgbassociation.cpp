@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "platform/runtool.h"
 
@@ -24,18 +23,18 @@ std::string envOr(const char* name, const std::string& fallback) {
     return value && *value == '/' ? std::string(value) : fallback;
 }
 
+// A desktop entry or a MIME list is a few kilobytes; a larger file is none of ours.
+constexpr std::uint64_t desktopFileLimit = 1024 * 1024;
+
 bool readWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return static_cast<bool>(readWholeFile(path, desktopFileLimit, text));
 }
 
 // The folder first: a user's XDG folders need not exist yet.
 bool writeReplacing(const std::string& path, const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    return replaceFile(path, text);
+    return static_cast<bool>(replaceFile(path, text));
 }
 
 std::string xmlEscaped(const std::string& text) {

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +12,8 @@
 
 #include "platform/cnumber.h"
 #include "platform/codepage.h"
+#include "platform/readfile.h"
+#include "platform/replacefile.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -217,6 +217,9 @@ private:
     int fd_;
 };
 
+// A settings file is a few kilobytes; one beyond this is no settings file and is not read.
+constexpr std::uint64_t profileSizeLimit = 16 * 1024 * 1024;
+
 // The whole file. Missing is not an error: exists is false and bytes are empty.
 struct Contents {
     bool exists = false;
@@ -225,10 +228,12 @@ struct Contents {
 };
 
 [[nodiscard]] bool readAll(const std::string& path, Contents& contents) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen()) return errno == ENOENT;
+    int fd = -1;
+    const ReadResult opened = openRegularFile(path, profileSizeLimit, fd);
+    if (!opened) return opened.refusal == ReadRefusal::CannotOpen && opened.error == ENOENT;
+    FileDescriptor file(fd);
     struct stat info {};
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (fstat(file.get(), &info) != 0) return false;
     contents.exists = true;
     contents.mode = info.st_mode & 07777;
     contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -240,50 +245,6 @@ struct Contents {
         if (got == 0) return true;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
     }
-}
-
-[[nodiscard]] bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// A symlinked profile is rewritten where it points, so the link survives the rename.
-std::string writeTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-// Creates a fresh temporary file beside target; mode 0666 lets the umask decide for new files.
-int createTemporary(const std::string& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Replaces the file at target by bytes in one rename, so readers see either the old or the new
-// file and a failure at any step leaves the old one in place.
-[[nodiscard]] bool replaceFile(const std::string& target, std::string_view bytes, const Contents& old) {
-    std::string tempPath;
-    FileDescriptor file(createTemporary(target, tempPath));
-    if (!file.isOpen()) return false;
-    bool ok = writeAll(file.get(), bytes);
-    if (ok && old.exists) ok = fchmod(file.get(), old.mode) == 0;
-    if (ok) ok = fsync(file.get()) == 0;
-    ok = file.close() && ok;
-    if (ok) ok = std::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tempPath.c_str());
-    return ok;
 }
 
 // The value of section/key as UTF-8, or nothing when the file, the section or the key is missing.
@@ -318,12 +279,12 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key, st
     if (key.find('=') != std::string_view::npos) return false;
     if (!isValidUtf8(section) || !isValidUtf8(key) || !isValidUtf8(value)) return false;
 
-    const std::string target = writeTarget(path_);
+    const std::string& target = path_;
     Contents old;
     if (!readAll(target, old)) return false;
     const std::string bytes = withEntry(asUtf8(old.bytes), section, key, storedForm(value));
     if (old.exists && bytes == old.bytes) return true;
-    return replaceFile(target, bytes, old);
+    return static_cast<bool>(replaceFile(target, bytes));
 }
 
 }  // namespace platform

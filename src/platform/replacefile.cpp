@@ -1,17 +1,23 @@
 #include "platform/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "platform/filepath.h"
 
 namespace platform {
 namespace {
+
+constexpr std::string_view temporaryMark = ".new";
 
 std::string writeTarget(const std::string& path) {
     struct stat info {};
@@ -20,40 +26,203 @@ std::string writeTarget(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+// The folder holding path, to open or to put names into.
+std::string folderFor(const std::string& path) {
+    const std::string folder = folderOf(path);
+    return folder.empty() ? std::string("./") : folder;
+}
+
+// Makes a rename in the folder durable.
+void syncFolder(const std::string& path) {
+    const int fd = ::open(folderFor(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+// A second name for target beside it, for the backup.
+bool linkBeside(const std::string& target, std::string& linked) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        linked = target + ".bak" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        if (::link(target.c_str(), linked.c_str()) == 0) return true;
+        if (errno != EEXIST) return false;
     }
-    return true;
+    return false;
+}
+
+// The program id in "<mark><pid>-<n>", or 0 when rest is not of that shape.
+long temporaryOwner(std::string_view rest) {
+    if (rest.substr(0, temporaryMark.size()) != temporaryMark) return 0;
+    rest.remove_prefix(temporaryMark.size());
+    long pid = 0;
+    std::size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && pid < 100000000; ++i)
+        pid = pid * 10 + (rest[i] - '0');
+    if (i == 0 || i + 1 >= rest.size() || rest[i] != '-') return 0;
+    for (std::size_t j = i + 1; j < rest.size(); ++j) {
+        if (rest[j] < '0' || rest[j] > '9') return 0;
+    }
+    return pid;
+}
+
+// The system lets the superuser write anything; a file whose owner took every write bit away is
+// still meant to stay as it is.
+bool markedReadOnly(const struct stat& info) {
+    return geteuid() == 0 && (info.st_mode & 0222) == 0;
+}
+
+bool programGone(long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::string_view bytes) {
+void removeStaleTemporaries(const std::string& path) {
     const std::string target = writeTarget(path);
+    const std::string folder = folderFor(target);
+    const std::string name = fileNameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName.size() <= name.size() || entryName.substr(0, name.size()) != name) continue;
+        const long pid = temporaryOwner(entryName.substr(name.size()));
+        if (pid <= 0 || pid == getpid() || !programGone(pid)) continue;
+        const std::string stale = folder + std::string(entryName);
+        struct stat info {};
+        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) (void)::unlink(stale.c_str());
+    }
+    ::closedir(dir);
+}
+
+FileReplacer::FileReplacer(std::string path, ReplaceOptions options)
+    : path_(std::move(path)), options_(std::move(options)) {}
+
+FileReplacer::~FileReplacer() {
+    discard();
+}
+
+void FileReplacer::discard() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+int FileReplacer::open() {
+    discard();
+    target_ = writeTarget(path_);
     struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
+    existed_ = ::stat(target_.c_str(), &old) == 0;
+    if (existed_ && options_.newFileOnly) return EEXIST;
+    if (existed_ && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    // The rename would replace a read-only file wherever its folder is writable: what the user
+    // may not write is not replaced.
+    if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (existed_ && markedReadOnly(old)) return EACCES;
+    removeStaleTemporaries(target_);
 
     static std::atomic<unsigned> counter{0};
-    std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp_ =
+            target_ + std::string(temporaryMark) + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        const int error = errno;
+        temp_.clear();
+        return error;
+    }
+    if (existed_) {
+        // The group first: changing it may clear the set-group-id bit, which the mode then restores.
+        (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (fchmod(fd, old.st_mode & 07777) != 0) {
+            const int error = errno;
+            ::close(fd);
+            discard();
+            return error;
+        }
+    }
+    stream_ = fdopen(fd, "wb");
+    if (!stream_) {
+        const int error = errno;
+        ::close(fd);
+        discard();
+        return error;
+    }
+    return 0;
+}
 
-    bool ok = writeAll(fd, bytes);
-    if (ok && existed) ok = fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok) ok = fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+ReplaceResult FileReplacer::commit() {
+    ReplaceResult result;
+    if (!stream_) {
+        result.error = EBADF;
+        return result;
+    }
+    auto failed = [&](int error) {
+        result.error = error ? error : EIO;
+        discard();
+        return result;
+    };
+    if (std::ferror(stream_) || std::fflush(stream_) != 0) return failed(errno);
+    if (fsync(fileno(stream_)) != 0) return failed(errno);
+    std::FILE* stream = std::exchange(stream_, nullptr);
+    if (std::fclose(stream) != 0) return failed(errno);
+
+    if (options_.newFileOnly) return placeNew(result);
+
+    // The previous file gets a second name first, so the path never disappears: the new file
+    // replaces it in one rename, and only then does the second name replace the old backup.
+    const std::string backup = options_.backupExtension.empty()
+                                   ? std::string()
+                                   : withoutExtension(target_) + options_.backupExtension;
+    const bool keepBackup = existed_ && !backup.empty() && backup != target_;
+    std::string linked;
+    const bool haveLink = keepBackup && linkBeside(target_, linked);
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        if (haveLink) ::unlink(linked.c_str());
+        return failed(error);
+    }
+    temp_.clear();
+    if (keepBackup) {
+        result.backupFailed = !haveLink || std::rename(linked.c_str(), backup.c_str()) != 0;
+        if (haveLink && result.backupFailed) ::unlink(linked.c_str());
+    }
+    syncFolder(target_);
+    return result;
+}
+
+// link() refuses an existing name, so a file that appeared meanwhile is never replaced.
+ReplaceResult FileReplacer::placeNew(ReplaceResult& result) {
+    bool placed = ::link(temp_.c_str(), target_.c_str()) == 0;
+    int error = placed ? 0 : errno;
+    if (!placed && error != EEXIST) {
+        // A file system without hard links: rename, having just seen the name free.
+        struct stat info {};
+        if (::lstat(target_.c_str(), &info) != 0 && errno == ENOENT) {
+            placed = std::rename(temp_.c_str(), target_.c_str()) == 0;
+            error = placed ? 0 : errno;
+        }
+    }
+    discard();
+    result.error = placed ? 0 : error;
+    if (placed) syncFolder(target_);
+    return result;
+}
+
+ReplaceResult replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
+    FileReplacer file(path, options);
+    ReplaceResult result;
+    result.error = file.open();
+    if (result.error != 0) return result;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
+        result.error = errno ? errno : EIO;
+        return result;
+    }
+    return file.commit();
 }
 
 }  // namespace platform

@@ -1,15 +1,71 @@
-// Writing a whole file so that a failure never leaves it half written: the bytes go into a
-// temporary file beside it, which then takes its name in one rename.
+// The one way the program writes a file: the bytes go into a temporary file beside it
+// ("<name>.new<pid>-<n>", so that the final rename stays on one file system), which is synced and
+// then takes the file's name in one rename; the folder is synced last. A failure at any step leaves
+// the file as it was. The new file keeps the previous one's mode, and its group where the owner may
+// set it; a new file gets 0666 less the umask. A symbolic link is written where it points.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Replaces (or creates) the file at path with bytes. An existing file keeps its mode; a new one
-// gets 0666 less the umask. A symbolic link is written where it points. False when any step
-// failed; the file at path is then as it was.
-[[nodiscard]] bool replaceFile(const std::string& path, std::string_view bytes);
+struct ReplaceOptions {
+    // Where the previous contents stay: the file's name (where a link points) with its extension
+    // replaced by this one. The previous file gets a second name before the rename, which then
+    // replaces the backup. Empty, or a backup name that is the file's own: no backup is kept.
+    std::string backupExtension;
+    // Only a new file is made: a file that exists (or appears meanwhile) is never replaced, and
+    // the write fails with EEXIST.
+    bool newFileOnly = false;
+};
+
+struct ReplaceResult {
+    // 0, or the errno of the step that failed; the file is then as it was. EACCES: a file the
+    // user may not write, which is never replaced even where its folder would allow it.
+    int error = 0;
+    // The new file is in place, but the previous one could not become the backup.
+    bool backupFailed = false;
+
+    explicit operator bool() const { return error == 0; }
+};
+
+// Writes one file through a stream: open(), write into stream(), commit(). Destroying it without
+// a commit removes the temporary file and leaves the file as it was.
+class FileReplacer {
+public:
+    explicit FileReplacer(std::string path, ReplaceOptions options = {});
+    ~FileReplacer();
+    FileReplacer(const FileReplacer&) = delete;
+    FileReplacer& operator=(const FileReplacer&) = delete;
+
+    // Creates the temporary file; 0 or the errno. Temporary files that a program no longer
+    // running left beside the file are removed first.
+    [[nodiscard]] int open();
+    // The temporary file, open for writing (not owned); null before open().
+    std::FILE* stream() const { return stream_; }
+    // Flushes, syncs and renames the temporary file over the file.
+    [[nodiscard]] ReplaceResult commit();
+
+private:
+    void discard();
+    ReplaceResult placeNew(ReplaceResult& result);
+
+    std::string path_;
+    ReplaceOptions options_;
+    std::string target_;
+    std::string temp_;
+    std::FILE* stream_ = nullptr;
+    bool existed_ = false;
+};
+
+// Replaces (or creates) the file at path with bytes.
+[[nodiscard]] ReplaceResult replaceFile(const std::string& path, std::string_view bytes,
+                                        const ReplaceOptions& options = {});
+
+// Removes the temporary files beside path ("<name>.new<pid>-<n>") whose program is no longer
+// running; those of a running program are its save in progress and stay.
+void removeStaleTemporaries(const std::string& path);
 
 }  // namespace platform

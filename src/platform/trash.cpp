@@ -6,22 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+
+#include "platform/readfile.h"
 
 namespace platform {
 namespace {
-
-bool readAll(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = s.str();
-    return true;
-}
 
 // Creates path as a new file (never over an existing one) holding bytes.
 bool writeNew(const std::string& path, const std::string& bytes) {
@@ -83,7 +72,7 @@ std::string homeTrashDir() {
 bool copyToTrash(const std::string& path, const std::string& trashDir) {
     if (trashDir.empty()) return false;
     std::string bytes;
-    if (!readAll(path, bytes)) return false;
+    if (!readWholeFile(path, anySize, bytes)) return false;
     const std::string files = trashDir + "/files";
     const std::string info = trashDir + "/info";
     if (!makeFolders(trashDir, 0700) || !makeFolders(files, 0700) || !makeFolders(info, 0700)) return false;

@@ -1,5 +1,9 @@
 #include "plugin_aladin/uwatecaladinclass.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,12 +23,9 @@
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/comport.h"
 #include "platform/qt/dialogunits.h"
+#include "platform/replacefile.h"
 #include "plugin_aladin/logic/receivethread.h"
 #include "plugin_aladin/logic/serialport.h"
 #include "plugin_interface/komxplugin.h"
@@ -61,37 +62,12 @@ bool hasExtension(const std::string& path) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
-// Writes the image beside path under a temporary name and renames it over path, so that a failed
-// write leaves an earlier file as it was. 0 or the errno of the failure.
+// Writes the image through the platform writer: a failed write leaves an earlier file as it was,
+// and a file saved over keeps its mode and group. 0 or the errno of the failure.
 int writeImageFile(const std::string& path, const unsigned char* buffer) {
-    std::string temporary = folderOf(path) + ".komx1-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errno;
-    // A file saved over keeps its permissions; a new one gets what the umask leaves of 0666.
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        (void)::fchmod(fd, existing.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd, 0666 & ~mask);
-    }
-    std::size_t written = 0;
-    int error = 0;
-    while (written < komx::rxBufferUsed) {
-        const ssize_t n = ::write(fd, buffer + written, komx::rxBufferUsed - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) ::unlink(temporary.c_str());
-    return error;
+    return platform::replaceFile(path,
+                                 std::string_view(reinterpret_cast<const char*>(buffer), komx::rxBufferUsed))
+        .error;
 }
 
 // The window of one download. Everything the receive thread reports reaches it as an event posted

@@ -1,15 +1,13 @@
 #include "settings/form_start.h"
 
-#include <cstdint>
-#include <span>
-
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <cstdint>
+#include <span>
 
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
@@ -64,20 +62,15 @@ QString Form_start::progressText() const {
 // The splash picture ships beside the executable; without it the window shows the bar alone at
 // its template size.
 void Form_start::LoadPicture() {
-    QFile file(picturePath);
     common::Bitmap bitmap;
     common::WJpeg loader;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        const auto* jpeg = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        if (loader.DecodeBuffer(std::span(jpeg, static_cast<std::size_t>(bytes.size())), bitmap)) {
-            const QImage picture = common::toQImage(std::move(bitmap));
-            pictb_1->setPixmap(QPixmap::fromImage(picture));
-            pictb_1->setGeometry(0, 0, picture.width(), picture.height());
-            pictb_1->show();
-            progb_1->setGeometry(0, picture.height(), picture.width(), progb_1->height());
-            resize(picture.width(), picture.height() + progb_1->height());
-        }
+    if (loader.DecodeFile(picturePath.toStdString(), bitmap)) {
+        const QImage picture = common::toQImage(std::move(bitmap));
+        pictb_1->setPixmap(QPixmap::fromImage(picture));
+        pictb_1->setGeometry(0, 0, picture.width(), picture.height());
+        pictb_1->show();
+        progb_1->setGeometry(0, picture.height(), picture.width(), progb_1->height());
+        resize(picture.width(), picture.height() + progb_1->height());
     }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);

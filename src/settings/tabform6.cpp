@@ -1,7 +1,6 @@
 #include "settings/tabform6.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,13 +21,9 @@ namespace {
 
 // A JPEG file decoded by the program's loader; a null image when it is missing or damaged.
 QImage loadJpeg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
     common::Bitmap bitmap;
     common::WJpeg loader;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    if (!loader.DecodeBuffer(std::span(data, static_cast<std::size_t>(bytes.size())), bitmap)) return {};
+    if (!loader.DecodeFile(path.toStdString(), bitmap)) return {};
     return common::toQImage(std::move(bitmap));
 }
 

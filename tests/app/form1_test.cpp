@@ -308,6 +308,51 @@ TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
     EXPECT_TRUE(programState.logbookModified);
 }
 
+// Every failed save names the file and the system's reason: the save command, the autosave and
+// the save at exit.
+TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
+    programState.logbookPath = home.file("missing/Dives.LGB");
+    programState.logbookModified = true;
+    dialogs.expectMessage("MAINFORM_STR262");
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
+    form->DispatchRequest();
+    programState.autosaveEnabled = true;
+    programState.autosavePeriod = 0;
+    dialogs.expectMessage("MAINFORM_STR263");
+    form->OnAutosaveTick();
+    programState.askOnExit = false;
+    dialogs.expectMessage("MAINFORM_STR125", MessageAnswer::No);
+    EXPECT_TRUE(form->OnCloseQuery()) << "the program stays";
+
+    ASSERT_EQ(dialogs.messages().size(), 3u);
+    for (const auto& message : dialogs.messages()) {
+        EXPECT_NE(message.text.find(programState.logbookPath), std::string::npos) << message.text;
+        EXPECT_NE(message.text.find("No such file or directory"), std::string::npos) << message.text;
+    }
+    EXPECT_TRUE(programState.logbookModified);
+}
+
+// A text longer than a packed block (as a plain logbook may hold one) cannot be packed: the
+// message says which dive and which field, so that the user can shorten it.
+TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
+    programState.packLogbook = true;
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = 1000000000;  // 9 September 2001
+    d->comment.assign(20496, 'x');
+    ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+    programState.logbookModified = true;
+    dialogs.expectMessage("MAINFORM_STR262");
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
+    form->DispatchRequest();
+
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const std::string& text = dialogs.messages()[0].text;
+    for (const char* part : {"\"Comment\"", ".09.2001", "20496 bytes", "unpacked"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    }
+    EXPECT_TRUE(programState.logbookModified);
+}
+
 TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     programState.logbookModified = true;
     form->DispatchRequest();

@@ -1,6 +1,7 @@
 #include "common/wjpeg.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -239,6 +240,19 @@ TEST(JpegLoader, FilesAndPartsOfFilesLeaveNoTemporaryFileBehind) {
     EXPECT_FALSE(loader.DecodeFile(dir.file("text.jpg"), bitmap));
     EXPECT_FALSE(loader.DecodeFile(dir.file("missing.jpg"), bitmap));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+// A folder once aborted the file entry (its length read as a huge count) and a pipe blocked it.
+TEST(JpegLoader, TheFileEntryRefusesFoldersPipesAndDevicesAtOnce) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.file("photos.jpg"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.jpg").c_str(), 0600), 0);
+    WJpeg loader;
+    Bitmap bitmap;
+    for (const std::string& path : {dir.file("photos.jpg"), dir.file("pipe.jpg"), std::string("/dev/zero")}) {
+        EXPECT_FALSE(loader.DecodeFile(path, bitmap)) << path;
+        EXPECT_FALSE(loader.DecodeFile(path, bitmap, 10, 0)) << path;
+    }
 }
 
 TEST(JpegLoader, BufferRangesOutsideTheBufferAreRefused) {

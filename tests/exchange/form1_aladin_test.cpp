@@ -179,7 +179,8 @@ TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
         EXPECT_EQ(programState.computer.serial, 777);
         EXPECT_FALSE(programState.logbookModified);
     }
-    EXPECT_EQ(dialogs.messages().front().text, "The file " + missing + " cannot be opened.");
+    EXPECT_EQ(dialogs.messages().front().text,
+              "The file " + missing + " cannot be opened.\n\nReason: No such file or directory.");
     EXPECT_EQ(modals.handled(), 0) << "no question and no report";
 }
 

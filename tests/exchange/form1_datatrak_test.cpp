@@ -1,6 +1,7 @@
 // Requests 4 and 16 in the main window: a DataTrak file imported with its questions and report, and
 // the dives of the tree exported in the tree's order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -230,6 +231,37 @@ TEST_F(DataTrakCommands, ExportAsksBeforeItChangesATextAndWritesNothingOnNo) {
     dialogs.expectMessage("DATATRAK_TEXT001", platform::MessageAnswer::Yes);
     run(REQUEST_EXPORT_LOG);
     EXPECT_TRUE(std::filesystem::exists(out + ".LOG"));
+}
+
+// What is no file comes back at once with its reason: /dev/zero once grew the program until it
+// died with the window frozen, a pipe nobody writes to froze it for ever.
+TEST_F(DataTrakCommands, ImportRefusesAFolderAPipeOrADeviceWithItsReason) {
+    const std::string pipe = home.file("pipe.LOG");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(home.file("folder.LOG"));
+    for (const std::string& path : {std::string("/dev/zero"), pipe, home.file("folder.LOG")}) {
+        dialogs.answerFile(path);
+        dialogs.expectMessage("MAINFORM_STR153");
+        run(REQUEST_IMPORT_LOG);
+        const std::string& text = dialogs.messages().back().text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find("It is not a file"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(programState.dives.empty());
+}
+
+TEST_F(DataTrakCommands, ExportDoesNotReplaceAReadOnlyFile) {
+    addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
+    form->RebuildDiveTree();
+    const std::string out = home.file("DIVES.LOG");
+    testsupport::writeFile(out, "kept");
+    ASSERT_EQ(chmod(out.c_str(), 0444), 0);
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    dialogs.expectMessage("MAINFORM_STR206");
+    run(REQUEST_EXPORT_LOG);
+    EXPECT_EQ(testsupport::readFile(out), "kept");
+    EXPECT_NE(dialogs.messages().back().text.find("Permission denied"), std::string::npos);
 }
 
 }  // namespace

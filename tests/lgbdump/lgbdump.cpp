@@ -6,12 +6,14 @@
 //
 // Every other command lives in a file of its own (lgbdump_*.cpp) and registers its flag; the
 // first registered flag found among the arguments picks the command.
+#include "lgbdump.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookfields.h"
 
@@ -87,8 +89,15 @@ int dumpOrResave(const Args& args) {
     }
     logbook::SaveReport saveReport;
     const bool packed = pack < 0 ? report.compressed : pack == 1;
-    if (logbook::saveLogbook(resaveTo, header, dives, packed, saveReport) != logbook::SaveOk) {
-        std::fprintf(stderr, "1 the file cannot be written\n");
+    const logbook::SaveResult saved = logbook::saveLogbook(resaveTo, header, dives, packed, saveReport);
+    if (saved == logbook::SaveTextTooLong) {
+        const logbook::TooLongText& t = saveReport.tooLong;
+        std::fprintf(stderr, "1 the text %s of the dive %u is %zu bytes long, a packed text holds %zu\n",
+                     t.field.c_str(), t.diveStart, t.bytes, t.limit);
+        return 1;
+    }
+    if (saved != logbook::SaveOk) {
+        std::fprintf(stderr, "1 the file cannot be written: %s\n", std::strerror(saveReport.error));
         return 1;
     }
     return 0;

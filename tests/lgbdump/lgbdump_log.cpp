@@ -6,10 +6,10 @@
 // questions answered Yes), the other-dive-computer question is answered N (0 by default). It
 // prints the import report and saves the result to OUT. --export-log writes the dives the dive
 // tree of LOGBOOK shows, in the tree's order, as a DataTrak file OUT. A refused file prints
-// refused=<message key> and exits 3.
+// refused=<message key> and exits 3, after reason=<why> (a file not read: cannot-open,
+// not-a-file, too-large, read-failed) or error=<system text> (a file not written).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,17 +17,11 @@
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "platform/cnumber.h"
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 
 namespace lgbdump {
 namespace {
-
-bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool loadInto(const std::string& path, logbook::LogbookHeader& header, logbook::DiveList& dives, bool& packed) {
     logbook::LoadReport report;
@@ -62,7 +56,11 @@ int importLog(const Args& args) {
         return 1;
     }
     std::vector<std::uint8_t> bytes;
-    if (!readFile(file, bytes)) return refused("MAINFORM_STR153");
+    const platform::ReadResult read = platform::readWholeFile(file, exchange::datatrak::maxFileSize, bytes);
+    if (!read) {
+        std::printf("reason=%s\n", platform::readRefusalName(read.refusal));
+        return refused("MAINFORM_STR153");
+    }
     dives.purgeDeleted();
 
     exchange::DataTrakImportHooks hooks;
@@ -97,7 +95,10 @@ int exportLog(const Args& args) {
 
     const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
     const std::vector<std::uint8_t> bytes = exchange::exportDataTrak(shown, header.computer.serial);
-    if (!platform::replaceFile(args[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    const platform::ReplaceResult written = platform::replaceFile(
+        args[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) {
+        std::printf("error=%s\n", std::strerror(written.error));
         return refused("MAINFORM_STR206");
     }
     std::printf("exported=%zu\n", shown.size());

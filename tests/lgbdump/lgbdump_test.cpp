@@ -1,8 +1,10 @@
 // Golden-file tests of lgbdump: a logbook built from the field tables is dumped and compared line
 // by line with the reviewed text under fixtures/golden; --resave goes through the program's writer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -102,6 +104,48 @@ TEST(Lgbdump, RefusedFilesExitWithTheLoadResult) {
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out.rfind("2 ", 0), 0u) << run.out;
     EXPECT_NE(lgbdump(dir.file("missing.LGB")).status, 0);
+}
+
+// Resaving over the logbook's own backup name keeps what was saved there.
+TEST(Lgbdump, ResaveOverABackupNameKeepsTheNewContents) {
+    testsupport::TempDir dir;
+    const std::string in = dir.file("in.LGB");
+    testsupport::writeFile(in, formatFiveLogbook());
+    const std::string backup = dir.file("Dives.BAK");
+    testsupport::writeFile(backup, "the old contents");
+    const ToolRun run = lgbdump("--resave " + backup + " --pack " + in);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string again = lgbdump(backup).out;
+    ASSERT_EQ(again.rfind("format=6\n", 0), 0u) << again;
+    again.replace(0, 9, "format=5\n");
+    expectSameLines(again, lgbdump(in).out);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("in.BAK")));
+}
+
+// A folder, a pipe or a device given as a DataTrak file is refused with its reason; a folder
+// once ended the tool with an uncaught exception, a pipe kept it waiting.
+TEST(Lgbdump, ImportLogRefusesWhatIsNoFile) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.LOG").c_str(), 0600), 0);
+    for (const std::string& file : {dir.path().string(), dir.file("pipe.LOG"), std::string("/dev/zero")}) {
+        const ToolRun run = lgbdump("--import-log " + file + " " + dir.file("out.LGB"));
+        EXPECT_EQ(run.status, 3) << file << "\n" << run.out;
+        EXPECT_EQ(run.out, "reason=not-a-file\nrefused=MAINFORM_STR153\n") << file;
+    }
+}
+
+// The exported file takes the place of a DataTrak file only where the user may write it.
+TEST(Lgbdump, ExportLogDoesNotReplaceAReadOnlyFile) {
+    testsupport::TempDir dir;
+    const std::string in = dir.file("in.LGB");
+    testsupport::writeFile(in, formatFiveLogbook());
+    const std::string out = dir.file("DIVES.LOG");
+    testsupport::writeFile(out, "kept");
+    ASSERT_EQ(chmod(out.c_str(), 0444), 0);
+    const ToolRun run = lgbdump("--export-log " + in + " " + out);
+    EXPECT_EQ(run.status, 3) << run.out;
+    EXPECT_EQ(run.out, "error=Permission denied\nrefused=MAINFORM_STR206\n");
+    EXPECT_EQ(testsupport::readFile(out), "kept");
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "logbook/logbookfile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <span>
 
 #include "lgbbuilder.h"
 #include "logbook/bytestream.h"
+#include "logbook/compressx.h"
 #include "logbook/divecompare.h"
 #include "testsupport/tempdir.h"
 
@@ -365,16 +366,57 @@ TEST(LogbookFile, AFailedSaveLeavesFileAndBackupAsTheyWere) {
     LogbookHeader header;
     DiveList dives;
     auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = 1000000000;
     d->comment.assign(30000, 'x');  // one item larger than a block cannot be packed
     ASSERT_EQ(dives.insert(d), DiveList::Inserted);
     logbook::SaveReport report;
-    EXPECT_EQ(logbook::saveLogbook(path, header, dives, true, report), logbook::SaveFailed);
+    EXPECT_EQ(logbook::saveLogbook(path, header, dives, true, report), logbook::SaveTextTooLong);
+    EXPECT_EQ(report.tooLong.field, "comment");
+    EXPECT_EQ(report.tooLong.diveStart, 1000000000u);
+    EXPECT_EQ(report.tooLong.bytes, 30000u);
+    EXPECT_EQ(report.tooLong.limit, logbook::Compressx::blockLimit);
     EXPECT_EQ(logbook::saveLogbook(dir.file("missing/Dives.LGB"), header, dives, false, report),
               logbook::SaveFailed);
+    EXPECT_EQ(report.error, ENOENT);
 
     EXPECT_EQ(testsupport::readFile(path), "previous");
     EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "older backup");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
+}
+
+// A logbook opened from its backup (Dives.BAK) is its own backup name: the save must leave the
+// new contents there and keep no backup, not rename the previous file back over the new one.
+TEST(LogbookFile, ALogbookNamedAsItsBackupKeepsWhatWasSaved) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.BAK");
+    LogbookHeader header;
+    DiveList dives;
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = 1000000000;
+    ASSERT_EQ(dives.insert(d), DiveList::Inserted);
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    EXPECT_FALSE(report.backupFailed);
+
+    Loaded again = loadBytes(testsupport::readFile(path));
+    ASSERT_EQ(again.result, logbook::LoadOk);
+    EXPECT_EQ(again.dives.size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "nothing beside it";
+}
+
+// A logbook the user made read-only stays as it is, although its folder would allow the rename.
+TEST(LogbookFile, AReadOnlyLogbookIsNotReplaced) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    testsupport::writeFile(path, "previous");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    LogbookHeader header;
+    DiveList dives;
+    logbook::SaveReport report;
+    EXPECT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveFailed);
+    EXPECT_EQ(report.error, EACCES);
+    EXPECT_EQ(testsupport::readFile(path), "previous");
 }
 
 TEST(LogbookFile, TextsAreCodePage1250OnFileAndEmptyTextsHaveNoBytes) {

@@ -187,7 +187,7 @@ bool writePlanFile(const std::string& path, const DivePlan& plan, const std::str
     // The old plan goes to the trash as it was; where there is no trash it is simply replaced, but
     // a trash that cannot take it stops the write.
     if (!trashOldPlan(path, trashDir)) return false;
-    return platform::replaceFile(path, bytes);
+    return static_cast<bool>(platform::replaceFile(path, bytes));
 }
 
 bool trashOldPlan(const std::string& path, const std::string& trashDir) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exchange/logic/aladinimage.h"
+#include "platform/readfile.h"
 
 namespace exchange {
 
@@ -19,7 +20,9 @@ enum ArwReadResult : int {
 };
 
 // Reads the first 2054 bytes of the file into buffer (the rest of the buffer is zeroed) and
-// tests the checksum; the preamble bytes themselves are not looked at.
-[[nodiscard]] ArwReadResult readArwFile(const std::string& path, RxBuffer& buffer);
+// tests the checksum; the preamble bytes themselves are not looked at. ARW_CANNOT_OPEN: why is in
+// refusal when given (a missing file, a folder, a device, a pipe).
+[[nodiscard]] ArwReadResult readArwFile(const std::string& path, RxBuffer& buffer,
+                                        platform::ReadResult* refusal = nullptr);
 
 }  // namespace exchange

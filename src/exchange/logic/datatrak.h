@@ -23,6 +23,11 @@ constexpr std::uint32_t headerTail = 0x64001400;  // not interpreted; written as
 constexpr std::uint16_t notRecorded = 0x7FFF;     // a depth or time the device did not record
 constexpr std::size_t headerSize = 12;
 constexpr std::size_t maxTextLength = 255;
+// The longest record: marker, the fixed fields, five texts with their length bytes, the log bytes,
+// the profile length and a profile of 65,535 bytes; the header counts at most 65,535 records.
+constexpr std::uint64_t maxRecordSize =
+    2 + 6 + 5 * (1 + maxTextLength) + 21 + 10 + logbook::DiveRecord::logBytesCount + 2 + 0xFFFF;
+constexpr std::uint64_t maxFileSize = headerSize + 0xFFFF * maxRecordSize;
 }  // namespace datatrak
 
 // DOS code page 852 text of the file to UTF-8, and back (cut to 255 characters).

@@ -1,8 +1,8 @@
 #include "settings/logic/mailaccount.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
+
+#include "platform/readfile.h"
 
 namespace settings {
 namespace {
@@ -171,12 +171,8 @@ bool readDefaultMailAccount(const std::string& home, const std::string& xdgConfi
     if (home.empty()) return false;
     const std::vector<std::string> files = mailAccountFiles(home, xdgConfigHome);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::ifstream in(files[i], std::ios::binary);
-        if (!in) continue;
         std::string text;
-        text.resize(maxConfigBytes);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (!platform::readFileStart(files[i], maxConfigBytes, text)) continue;
         const bool msmtp = i < 2;
         if (msmtp ? parseMsmtpConfig(text, account) : parseGitConfig(text, account)) return true;
     }

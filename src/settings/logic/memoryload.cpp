@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+
+#include "platform/readfile.h"
 
 namespace settings {
 
@@ -81,11 +82,8 @@ std::optional<int> parseMemoryLoad(std::string_view meminfo) {
 }
 
 std::optional<int> readMemoryLoad(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(64 * 1024, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    if (!platform::readFileStart(path, 64 * 1024, text)) return std::nullopt;
     return parseMemoryLoad(text);
 }
 

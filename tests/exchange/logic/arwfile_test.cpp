@@ -1,6 +1,7 @@
 #include "exchange/logic/arwfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -59,6 +60,22 @@ TEST(ArwFile, AFileThatCannotBeReadIsNotCalledDamaged) {
     exchange::RxBuffer buffer;
     EXPECT_EQ(exchange::readArwFile(dir.file("missing.ARW"), buffer), exchange::ARW_CANNOT_OPEN);
     EXPECT_EQ(exchange::readArwFile(dir.path().string(), buffer), exchange::ARW_CANNOT_OPEN);
+}
+
+// A pipe chosen as an image once waited for ever for a writer; it is refused before any read.
+TEST(ArwFile, APipeOrADeviceIsRefusedWithItsReason) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.ARW").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("pipe.ARW"), std::string("/dev/zero"), dir.path().string()}) {
+        exchange::RxBuffer buffer;
+        platform::ReadResult refusal;
+        EXPECT_EQ(exchange::readArwFile(path, buffer, &refusal), exchange::ARW_CANNOT_OPEN) << path;
+        EXPECT_EQ(refusal.refusal, platform::ReadRefusal::NotAFile) << path;
+    }
+    platform::ReadResult refusal;
+    exchange::RxBuffer buffer;
+    EXPECT_EQ(exchange::readArwFile(dir.file("missing.ARW"), buffer, &refusal), exchange::ARW_CANNOT_OPEN);
+    EXPECT_EQ(refusal.refusal, platform::ReadRefusal::CannotOpen);
 }
 
 }  // namespace
