@@ -116,13 +116,13 @@ std::string Form1::saveFailureText(const char* leadKey) const {
         const std::string field = fieldKey ? text(fieldKey) : tooLong.field;
         const long bytes = static_cast<long>(tooLong.bytes);
         const long limit = static_cast<long>(tooLong.limit);
-        reason = tooLong.diveStart == 0 ? common::formatText(text("MAINFORM_STR272"), field, bytes, limit)
-                                        : common::formatText(text("MAINFORM_STR271"), field,
+        reason = tooLong.diveStart == 0 ? common::formatText(text("MAINFORM_STR292"), field, bytes, limit)
+                                        : common::formatText(text("MAINFORM_STR291"), field,
                                                              diveStartText(tooLong.diveStart), bytes, limit);
     } else {
         reason = std::strerror(saveFailure_.error != 0 ? saveFailure_.error : EIO);
     }
-    return text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR270"), saveFailurePath_, reason);
+    return text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR290"), saveFailurePath_, reason);
 }
 
 // Reads path into the dive list as it stands: empty when the caller cleared it, or merged into

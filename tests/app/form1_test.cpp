@@ -311,6 +311,7 @@ TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
 // Every failed save names the file and the system's reason: the save command, the autosave and
 // the save at exit.
 TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
+    const std::size_t startUpMessages = dialogs.messages().size();
     programState.logbookPath = home.file("missing/Dives.LGB");
     programState.logbookModified = true;
     dialogs.expectMessage("MAINFORM_STR262");
@@ -324,8 +325,9 @@ TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
     dialogs.expectMessage("MAINFORM_STR125", MessageAnswer::No);
     EXPECT_TRUE(form->OnCloseQuery()) << "the program stays";
 
-    ASSERT_EQ(dialogs.messages().size(), 3u);
-    for (const auto& message : dialogs.messages()) {
+    ASSERT_EQ(dialogs.messages().size(), startUpMessages + 3);
+    for (std::size_t i = startUpMessages; i < dialogs.messages().size(); ++i) {
+        const auto& message = dialogs.messages()[i];
         EXPECT_NE(message.text.find(programState.logbookPath), std::string::npos) << message.text;
         EXPECT_NE(message.text.find("No such file or directory"), std::string::npos) << message.text;
     }
@@ -335,19 +337,20 @@ TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
 // A text longer than a packed block (as a plain logbook may hold one) cannot be packed: the
 // message says which dive and which field, so that the user can shorten it.
 TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
+    const std::size_t startUpMessages = dialogs.messages().size();
     programState.packLogbook = true;
     auto d = std::make_unique<logbook::DiveRecord>();
     d->startTime = 1000000000;  // 9 September 2001
-    d->comment.assign(20496, 'x');
+    d->comment.assign(20497, 'x');  // one byte more than a block holds
     ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
     programState.logbookModified = true;
     dialogs.expectMessage("MAINFORM_STR262");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
 
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    const std::string& text = dialogs.messages()[0].text;
-    for (const char* part : {"\"Comment\"", ".09.2001", "20496 bytes", "unpacked"}) {
+    ASSERT_EQ(dialogs.messages().size(), startUpMessages + 1);
+    const std::string& text = dialogs.messages().back().text;
+    for (const char* part : {"\"Comment\"", ".09.2001", "20497 bytes", "unpacked"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
     EXPECT_TRUE(programState.logbookModified);

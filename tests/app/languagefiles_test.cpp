@@ -2,6 +2,7 @@
 // serves as a format has exactly the conversions the code passes with it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,6 +140,19 @@ TEST_P(LanguageFile, FormatsTakeWhatTheCodePasses) {
     // The dive tree reads a group's count back after "- (": every count text keeps it.
     for (const char* key : {"MAINFORM_TEXT011", "MAINFORM_TEXT012", "MAINFORM_TEXT013"}) {
         EXPECT_EQ(store.lookup(key).find("- (%ld"), 0u) << key;
+    }
+}
+
+// Only the first of two texts under one key can ever be shown: every key stands once.
+TEST_P(LanguageFile, HoldsEachKeyOnce) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    std::map<std::string, int> seen;
+    for (const auto& entry : store.entries()) {
+        std::string key = entry.key;
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(++seen[key], 1) << key << " stands more than once";
     }
 }
 
