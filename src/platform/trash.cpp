@@ -26,7 +26,7 @@ bool isFolder(const std::string& path) {
 }
 
 // Makes path and every folder above it that is missing: the trash's own folders private to the
-// user (0700, as the trash specification asks), the ones above it (~/.local/share on a fresh
+// user (0700, as the freedesktop.org trash layout asks), the ones above it (~/.local/share on a fresh
 // account) as the user's umask gives them.
 bool makeFolders(const std::string& path, mode_t mode) {
     if (path.empty() || isFolder(path)) return !path.empty();
