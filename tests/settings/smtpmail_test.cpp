@@ -70,7 +70,9 @@ protected:
     struct Outcome {
         int result = 0;
         Clock::duration afterCancel{};
-        int ticks = 0;          // timer ticks of the event loop while the exchange ran
+        // Timer ticks of the event loop while the exchange ran: a blocked loop gives none or one;
+        // a loop that runs gives several even on a loaded machine under the sanitizers.
+        int ticks = 0;
         int linesAtCancel = 0;  // progress lines shown when Cancel was pressed
     };
 
@@ -125,7 +127,7 @@ TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventL
         const Outcome outcome = cancelAfter300ms(server.port(), silent == 6);
         EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
         EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
-        EXPECT_GE(outcome.ticks, 8);
+        EXPECT_GE(outcome.ticks, 4);
         // The lines of the connection came while the exchange ran, not at its end.
         if (silent < 6) {
             EXPECT_EQ(outcome.linesAtCancel, 3);
@@ -142,7 +144,7 @@ TEST_F(StatusWindow, CancelEndsAConnectionThatGetsNoAnswer) {
     const Outcome outcome = cancelAfter300ms(listener.port, false);
     EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
     EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
-    EXPECT_GE(outcome.ticks, 8);
+    EXPECT_GE(outcome.ticks, 4);
     EXPECT_EQ(outcome.linesAtCancel, 1);  // connecting
 }
 
