@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     for (const char* file : {"Czech.LNG", "English.LNG"})
         fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / file, home / file, fs::copy_options::overwrite_existing);
     (void)bench::largeFiles();
-    (void)bench::unitL();
+    for (int i = 0; i < 3; ++i) (void)bench::unitL();
     {
         QApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);

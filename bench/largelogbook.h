@@ -93,42 +93,47 @@ inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 // L in milliseconds: LZ4 expanding the plain large logbook, cut into blocks of the size the
 // logbook's own block coder uses (each coded on its own, as the coder's benchmark compares them);
-// the best of 20 runs. Measured once.
+// the best of 20 runs. A busy machine only ever makes a run slower, so each call measures again and
+// L is the best run of the process so far.
 inline double unitL() {
-    static const double ms = [] {
+    struct Blocks {
+        std::vector<std::vector<char>> coded;
+        std::vector<int> plainSizes;
+        std::size_t plainBytes = 0;
+    };
+    static const Blocks blocks = [] {
         std::ifstream in(largeFiles().plain, std::ios::binary);
         const std::vector<char> plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         constexpr std::size_t block = logbook::Compressx::blockLimit;
-        struct Coded {
-            std::vector<char> bytes;
-            int plainSize = 0;
-        };
-        std::vector<Coded> blocks;
+        Blocks b;
+        b.plainBytes = plain.size();
         for (std::size_t at = 0; at < plain.size(); at += block) {
-            Coded c;
-            c.plainSize = static_cast<int>(std::min(block, plain.size() - at));
-            c.bytes.resize(static_cast<std::size_t>(LZ4_compressBound(c.plainSize)));
-            const int size = LZ4_compress_default(plain.data() + at, c.bytes.data(), c.plainSize,
-                                                  static_cast<int>(c.bytes.size()));
+            const int plainSize = static_cast<int>(std::min(block, plain.size() - at));
+            std::vector<char> coded(static_cast<std::size_t>(LZ4_compressBound(plainSize)));
+            const int size = LZ4_compress_default(plain.data() + at, coded.data(), plainSize,
+                                                  static_cast<int>(coded.size()));
             if (size <= 0) std::abort();
-            c.bytes.resize(static_cast<std::size_t>(size));
-            blocks.push_back(std::move(c));
+            coded.resize(static_cast<std::size_t>(size));
+            b.coded.push_back(std::move(coded));
+            b.plainSizes.push_back(plainSize);
         }
-        std::vector<char> expanded(plain.size());
-        double best = 1e300;
-        for (int run = 0; run < 20; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            char* to = expanded.data();
-            for (const Coded& c : blocks) {
-                const int got = LZ4_decompress_safe(c.bytes.data(), to, static_cast<int>(c.bytes.size()), c.plainSize);
-                if (got != c.plainSize) std::abort();
-                to += got;
-            }
-            best = std::min(best, millisecondsSince(start));
-        }
-        return best;
+        return b;
     }();
-    return ms;
+    static double best = 1e300;
+    std::vector<char> expanded(blocks.plainBytes);
+    for (int run = 0; run < 20; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        char* to = expanded.data();
+        for (std::size_t i = 0; i < blocks.coded.size(); ++i) {
+            const std::vector<char>& c = blocks.coded[i];
+            const int got =
+                LZ4_decompress_safe(c.data(), to, static_cast<int>(c.size()), blocks.plainSizes[i]);
+            if (got != blocks.plainSizes[i]) std::abort();
+            to += got;
+        }
+        best = std::min(best, millisecondsSince(start));
+    }
+    return best;
 }
 
 // The best iteration of a benchmark and its ratio to L, as counters: "bestMs", "L_ms", "xL".
@@ -138,9 +143,10 @@ public:
     void stop() { best_ = std::min(best_, millisecondsSince(start_)); }
     template <class State>
     void report(State& state) const {
+        const double l = unitL();
         state.counters["bestMs"] = best_;
-        state.counters["L_ms"] = unitL();
-        state.counters["xL"] = best_ / unitL();
+        state.counters["L_ms"] = l;
+        state.counters["xL"] = best_ / l;
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "largelogbook.h"
+#include "logbook/bytestream.h"
 #include "logbook/logbookfile.h"
 
 namespace {
@@ -91,15 +92,44 @@ void save(benchmark::State& state, bool packed) {
     std::filesystem::remove(logbook::backupPath(path));
 }
 
+// The same without the file system: the records serialised (and coded) into /dev/null, so the
+// part of a save that is this program's own work shows apart from the disk's.
+void write(benchmark::State& state, bool packed) {
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    logbook::LoadReport loadReport;
+    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk)
+        std::abort();
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    if (!sink) std::abort();
+    bench::BestOf best;
+    for (auto _ : state) {
+        best.start();
+        logbook::ByteWriter out(sink);
+        if (!logbook::writeLogbook(out, header, dives, packed)) state.SkipWithError("write failed");
+        best.stop();
+    }
+    best.report(state);
+    std::fclose(sink);
+}
+
 void BM_LoadPacked(benchmark::State& state) { load(state, bench::largeFiles().packed); }
 void BM_LoadPlain(benchmark::State& state) { load(state, bench::largeFiles().plain); }
 void BM_SavePacked(benchmark::State& state) { save(state, true); }
 void BM_SavePlain(benchmark::State& state) { save(state, false); }
+void BM_WritePacked(benchmark::State& state) {
+    write(state, true);
+}
+void BM_WritePlain(benchmark::State& state) {
+    write(state, false);
+}
 
 BENCHMARK(BM_LoadPacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SavePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SavePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WritePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -115,6 +145,8 @@ int main(int argc, char** argv) {
         std::printf("%ld\n", after.peakKiB - before.residentKiB);
         return 0;
     }
+    // L first, so that every ratio uses the best of many runs.
+    for (int i = 0; i < 3; ++i) (void)bench::unitL();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
