@@ -1,83 +1,42 @@
 // Load and save times of a large logbook (10,000 dives with 200 samples and 2 attachments each),
-// plain and packed, and the peak memory of loading it in a process of its own.
+// plain and packed, and the peak memory of loading it in a process of its own. Each time is also
+// given as a ratio to L ("xL", see largelogbook.h); goals: loading plain 2 L, packed 3.5 L; saving
+// plain 2.5 L, packed 4 L; the load's peak at most 1.5 x the plain file above the process's size
+// before it ("peakAbovePlain").
 #include <benchmark/benchmark.h>
 
-
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "largelogbook.h"
+#include "logbook/bytestream.h"
 #include "logbook/logbookfile.h"
 
 namespace {
 
-constexpr int diveCount = 10000;
-constexpr int samplesPerDive = 200;
-
-void fillLogbook(logbook::DiveList& dives) {
-    std::uint32_t start = 946684800;  // 2000-01-01
-    for (int i = 0; i < diveCount; ++i) {
-        auto d = std::make_unique<logbook::DiveRecord>();
-        d->startTime = start;
-        d->source = logbook::SourcePlugin;
-        d->area = i % 3 == 0 ? "Chorvatsko" : "Slovinsko";
-        d->site = "Site " + std::to_string(i % 97);
-        d->buddies = i % 2 ? "Petr" : "Jana, Eva";
-        d->comment = i % 5 == 0 ? "Good visibility, a school of fish at the wreck." : "";
-        d->tankVolume = 12;
-        d->startPressure = 200;
-        d->endPressure = 60 + i % 40;
-        d->diveLength = samplesPerDive * 20;
-        d->profileLength = samplesPerDive * 20;
-        d->computerModel = 164;
-        d->computerSerial = 12345;
-        d->samples.resize(samplesPerDive);
-        double maxDepth = 0;
-        for (int j = 0; j < samplesPerDive; ++j) {
-            logbook::ProfileSample& s = d->samples[static_cast<std::size_t>(j)];
-            const double phase = static_cast<double>(j) / samplesPerDive;
-            s.depth = std::round((18.0 + (i % 20)) * std::sin(phase * 3.14159) * 4.0) / 4.0;
-            s.warningWord = j % 7 == 0 ? 1u : 0u;
-            s.eventBits = j > 190 ? 4u : 0u;
-            if (j == 100) s.note = "turn point";
-            maxDepth = std::max(maxDepth, s.depth);
-        }
-        d->maxDepth = maxDepth;
-        d->attachments = {{1, "/home/diver/photos/dive" + std::to_string(i) + "a.jpg"},
-                          {2, "/home/diver/photos/dive" + std::to_string(i) + "b.jpg"}};
-        d->lastAttachmentId = 2;
-        (void)dives.insert(d);
-        start += 86400 / 3;
-    }
-}
-
-struct Files {
-    std::string plain;
-    std::string packed;
+struct Memory {
+    long residentKiB = -1;  // VmRSS
+    long peakKiB = -1;      // VmHWM
 };
 
-const Files& files() {
-    static const Files f = [] {
-        const std::string dir = (std::filesystem::temp_directory_path() / "pelagordin-bench").string();
-        std::filesystem::create_directories(dir);
-        logbook::DiveList dives;
-        fillLogbook(dives);
-        logbook::LogbookHeader header;
-        logbook::SaveReport report;
-        Files out{dir + "/plain.LGB", dir + "/packed.LGB"};
-        if (logbook::saveLogbook(out.plain, header, dives, false, report) != logbook::SaveOk ||
-            logbook::saveLogbook(out.packed, header, dives, true, report) != logbook::SaveOk) {
-            std::abort();
-        }
-        return out;
-    }();
-    return f;
+Memory ownMemory() {
+    Memory m;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return m;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        long kib = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) m.peakKiB = kib;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) m.residentKiB = kib;
+    }
+    std::fclose(status);
+    return m;
 }
 
-// Peak resident memory in KiB of a fresh process of this program that loads the file. The process
-// reads its own high-water mark: the rusage of a forked child would also count the pages it shared
-// with this one.
+// How far the peak resident memory of a fresh process of this program rose above its size before
+// it loaded the file, in KiB. The process reads its own figures: the rusage of a forked child
+// would also count the pages it shared with this one.
 long peakOfLoading(const std::string& path) {
     // popen runs a shell, so name this program by its own path rather than /proc/self/exe.
     std::string command = "'";
@@ -92,69 +51,102 @@ long peakOfLoading(const std::string& path) {
     return pclose(child) == 0 ? kib : -1;
 }
 
-long ownPeakKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-    }
-    std::fclose(status);
-    return kib;
-}
-
 void load(benchmark::State& state, const std::string& path) {
     const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+    bench::BestOf best;
     for (auto _ : state) {
         logbook::LogbookHeader header;
         logbook::DiveList dives;
         logbook::LoadReport report;
+        best.start();
         if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk) state.SkipWithError("load failed");
+        best.stop();
         benchmark::DoNotOptimize(dives.size());
     }
+    best.report(state);
+    const double plainBytes = static_cast<double>(std::filesystem::file_size(bench::largeFiles().plain));
+    const double peakAbove = static_cast<double>(peakOfLoading(path)) * 1024.0;
     state.counters["fileMB"] = bytes / 1e6;
-    state.counters["peakMB"] = static_cast<double>(peakOfLoading(path)) / 1024.0;
-    state.counters["plainMB"] = static_cast<double>(std::filesystem::file_size(files().plain)) / 1e6;
+    state.counters["plainMB"] = plainBytes / 1e6;
+    state.counters["peakAboveMB"] = peakAbove / 1e6;
+    state.counters["peakAbovePlain"] = peakAbove / plainBytes;
 }
 
 void save(benchmark::State& state, bool packed) {
     logbook::LogbookHeader header;
     logbook::DiveList dives;
     logbook::LoadReport loadReport;
-    if (logbook::loadLogbook(files().plain, header, dives, loadReport) != logbook::LoadOk) std::abort();
-    const std::string path = files().plain + ".out";
+    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk) std::abort();
+    const std::string path = bench::largeFiles().plain + ".out";
+    bench::BestOf best;
     for (auto _ : state) {
         logbook::SaveReport report;
+        best.start();
         if (logbook::saveLogbook(path, header, dives, packed, report) != logbook::SaveOk) {
             state.SkipWithError("save failed");
         }
+        best.stop();
     }
+    best.report(state);
     std::filesystem::remove(path);
     std::filesystem::remove(logbook::backupPath(path));
 }
 
-void BM_LoadPacked(benchmark::State& state) { load(state, files().packed); }
-void BM_LoadPlain(benchmark::State& state) { load(state, files().plain); }
+// The same without the file system: the records serialised (and coded) into /dev/null, so the
+// part of a save that is this program's own work shows apart from the disk's.
+void write(benchmark::State& state, bool packed) {
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    logbook::LoadReport loadReport;
+    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk)
+        std::abort();
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    if (!sink) std::abort();
+    bench::BestOf best;
+    for (auto _ : state) {
+        best.start();
+        logbook::ByteWriter out(sink);
+        if (!logbook::writeLogbook(out, header, dives, packed)) state.SkipWithError("write failed");
+        best.stop();
+    }
+    best.report(state);
+    std::fclose(sink);
+}
+
+void BM_LoadPacked(benchmark::State& state) { load(state, bench::largeFiles().packed); }
+void BM_LoadPlain(benchmark::State& state) { load(state, bench::largeFiles().plain); }
 void BM_SavePacked(benchmark::State& state) { save(state, true); }
 void BM_SavePlain(benchmark::State& state) { save(state, false); }
+void BM_WritePacked(benchmark::State& state) {
+    write(state, true);
+}
+void BM_WritePlain(benchmark::State& state) {
+    write(state, false);
+}
 
 BENCHMARK(BM_LoadPacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SavePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SavePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WritePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--peak-load") {
+        const Memory before = ownMemory();
         logbook::LogbookHeader header;
         logbook::DiveList dives;
         logbook::LoadReport report;
         if (logbook::loadLogbook(argv[2], header, dives, report) != logbook::LoadOk) return 1;
-        std::printf("%ld\n", ownPeakKiB());
+        const Memory after = ownMemory();
+        if (before.residentKiB < 0 || after.peakKiB < 0) return 1;
+        std::printf("%ld\n", after.peakKiB - before.residentKiB);
         return 0;
     }
+    // L first, so that every ratio uses the best of many runs.
+    for (int i = 0; i < 3; ++i) (void)bench::unitL();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

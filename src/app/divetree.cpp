@@ -46,17 +46,7 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
         return added;
     }
 
-    const GroupKey key{dive->isNew, place.groupText};
-    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g->key == key; });
-    if (group == groups_.end()) {
-        auto made = std::make_unique<TreeGroup>();
-        made->key = key;
-        group = groups_.insert(placeAmong(groups_, place.groupOrder, key.text, [](const auto& g) -> const std::string& {
-                                   return g->key.text;
-                               }),
-                               std::move(made));
-        added.newGroup = true;
-    }
+    const auto group = groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, added.newGroup);
     TreeGroup& into = **group;
     const auto item = into.items.insert(
         placeAmong(into.items, place.itemOrder, place.itemText, [](const TreeItem& i) -> const std::string& { return i.text; }),
@@ -68,9 +58,71 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
     return added;
 }
 
-void DiveTree::rebuild(const logbook::DiveList& dives, int viewType, const ShowFilter& passes) {
+std::vector<std::unique_ptr<TreeGroup>>::iterator DiveTree::groupFor(const GroupKey& key, Order order,
+                                                                     bool& made) {
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g->key == key; });
+    made = group == groups_.end();
+    if (made) {
+        auto fresh = std::make_unique<TreeGroup>();
+        fresh->key = key;
+        group = groups_.insert(placeAmong(groups_, order, key.text,
+                                          [](const auto& g) -> const std::string& { return g->key.text; }),
+                               std::move(fresh));
+    }
+    return group;
+}
+
+// Items that go in sorted are appended and the group sorted once at the end. The sort is stable,
+// so equal texts (without regard to case) stay in the order they came, behind the items the group
+// already held: where placing each behind its equals one by one would have put them.
+int DiveTree::addAll(std::span<logbook::DiveRecord* const> dives, int viewType, const ShowFilter& passes) {
+    int noLocalTime = 0;
+    std::vector<TreeGroup*> toSort;
+    groupOf_.reserve(groupOf_.size() + dives.size());
+    Placement place;
+    TreeGroup* last = nullptr;  // dives come in runs of one group: look that one up first
+    for (logbook::DiveRecord* dive : dives) {
+        if (!dive || dive->deleted) continue;
+        if (!dive->isNew && passes && !passes(*dive)) continue;
+        if (groupOf_.contains(dive)) continue;
+        if (!placeDive(*dive, viewType, *names_, place)) {
+            ++noLocalTime;
+            continue;
+        }
+        TreeGroup* into = nullptr;
+        if (last && last->key.newDives == dive->isNew && last->key.text == place.groupText) {
+            into = last;
+        } else {
+            bool made = false;
+            into = groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, made)->get();
+        }
+        last = into;
+        TreeItem item{dive, std::move(place.itemText), diveImages(*dive)};
+        if (place.itemOrder == Order::First) {
+            into->items.insert(into->items.begin(), std::move(item));
+        } else {
+            if (place.itemOrder == Order::Sorted && (toSort.empty() || toSort.back() != into) &&
+                std::find(toSort.begin(), toSort.end(), into) == toSort.end()) {
+                toSort.push_back(into);
+            }
+            into->items.push_back(std::move(item));
+        }
+        groupOf_[dive] = into;
+    }
+    for (TreeGroup* group : toSort) {
+        std::stable_sort(group->items.begin(), group->items.end(), [](const TreeItem& a, const TreeItem& b) {
+            return platform::compareNoCase(a.text, b.text) < 0;
+        });
+    }
+    return noLocalTime;
+}
+
+int DiveTree::rebuild(const logbook::DiveList& dives, int viewType, const ShowFilter& passes) {
     clear();
-    for (const auto& dive : dives) (void)add(dive.get(), viewType, passes);
+    std::vector<logbook::DiveRecord*> inOrder;
+    inOrder.reserve(dives.size());
+    for (const auto& dive : dives) inOrder.push_back(dive.get());
+    return addAll(inOrder, viewType, passes);
 }
 
 Removed DiveTree::remove(const logbook::DiveRecord* dive) {

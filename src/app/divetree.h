@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -80,8 +81,11 @@ public:
     // Places the dive in its group under the view type: deleted dives never, dives the filter
     // refuses only when they are new.
     Added add(logbook::DiveRecord* dive, int viewType, const ShowFilter& passes);
-    // Empties the tree and adds every dive of the list in list order.
-    void rebuild(const logbook::DiveList& dives, int viewType, const ShowFilter& passes);
+    // Adds the dives in the given order in one pass, placing each exactly where add() would have
+    // put it one after the other; returns how many had no local-time form (not shown).
+    int addAll(std::span<logbook::DiveRecord* const> dives, int viewType, const ShowFilter& passes);
+    // Empties the tree and adds every dive of the list in list order; returns as addAll().
+    int rebuild(const logbook::DiveList& dives, int viewType, const ShowFilter& passes);
     Removed remove(const logbook::DiveRecord* dive);
     // Takes a whole group out; its dives, in item order.
     std::vector<logbook::DiveRecord*> removeGroup(int group);
@@ -99,6 +103,8 @@ public:
 
 private:
     int indexOf(const TreeGroup* group) const;
+    // The group of key, made where order puts it when there is none yet (made is then true).
+    std::vector<std::unique_ptr<TreeGroup>>::iterator groupFor(const GroupKey& key, Order order, bool& made);
 
     const common::NameTables* names_;
     std::vector<std::unique_ptr<TreeGroup>> groups_;

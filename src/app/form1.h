@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/divetree.h"
@@ -300,6 +301,12 @@ private:
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     // The tree widget shows tree_: these mirror its changes and map items to its positions.
     QTreeWidgetItem* showAdded(const divetree::Added& added);
+    QTreeWidgetItem* makeGroupItem() const;
+    QTreeWidgetItem* makeDiveItem(const divetree::TreeItem& shown) const;
+    // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
+    void fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewType,
+                      const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select,
+                      bool restoreGroups);
     void showRemoved(const divetree::Removed& removed);
     void relabelGroup(int group);
     void clearDiveTree();

@@ -71,21 +71,28 @@ void Form1::relabelGroup(int group) {
     }
 }
 
-// The widget follows the model: a new group and the new item go where the model put them.
-QTreeWidgetItem* Form1::showAdded(const divetree::Added& added) {
-    if (added.newGroup) {
-        auto* group = new QTreeWidgetItem;
-        group->setIcon(0, treeIcon(0, 0));
-        group->setData(0, imageRole, 0);
-        tv_1->insertTopLevelItem(added.at.group, group);
-    }
-    const divetree::TreeItem& shown =
-        tree_.group(added.at.group).items[static_cast<std::size_t>(added.at.item)];
+QTreeWidgetItem* Form1::makeGroupItem() const {
+    auto* group = new QTreeWidgetItem;
+    group->setIcon(0, treeIcon(0, 0));
+    group->setData(0, imageRole, 0);
+    return group;
+}
+
+QTreeWidgetItem* Form1::makeDiveItem(const divetree::TreeItem& shown) const {
     auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(shown.text));
     item->setData(0, imageRole, shown.images.image);
     item->setData(0, stateImageRole, shown.images.state);
     item->setIcon(0, treeIcon(shown.images.image, shown.images.state));
+    return item;
+}
+
+// The widget follows the model: a new group and the new item go where the model put them.
+QTreeWidgetItem* Form1::showAdded(const divetree::Added& added) {
+    if (added.newGroup) tv_1->insertTopLevelItem(added.at.group, makeGroupItem());
+    const divetree::TreeItem& shown =
+        tree_.group(added.at.group).items[static_cast<std::size_t>(added.at.item)];
+    QTreeWidgetItem* item = makeDiveItem(shown);
     tv_1->topLevelItem(added.at.group)->insertChild(added.at.item, item);
     relabelGroup(added.at.group);
     return item;
@@ -135,6 +142,46 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     return divetree::Shown;
 }
 
+// The empty tree filled with dives in the given order, showing what AddDiveToTree would have shown
+// adding them one by one. The widget gets every group with its items made in one insertion rather
+// than one insertion per dive, each of which the view lays out again.
+void Form1::fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewType,
+                         const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select,
+                         bool restoreGroups) {
+    const int noLocalTime = tree_.addAll(dives, viewType, passes);
+    QList<QTreeWidgetItem*> groups;
+    groups.reserve(tree_.groupCount());
+    for (int g = 0; g < tree_.groupCount(); ++g) {
+        const divetree::TreeGroup& model = tree_.group(g);
+        QTreeWidgetItem* group = makeGroupItem();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(static_cast<qsizetype>(model.items.size()));
+        for (const divetree::TreeItem& shown : model.items) items.append(makeDiveItem(shown));
+        group->addChildren(items);
+        SetGroupNodeLabel(group, model.key.text, static_cast<long>(model.items.size()));
+        groups.append(group);
+    }
+    tv_1->addTopLevelItems(groups);
+    state_.shownCount = tree_.shownCount();
+    if (restoreGroups) {
+        for (const logbook::DiveRecord* dive : dives) {
+            if (!dive || !dive->groupExpanded) continue;
+            if (const divetree::Position at = tree_.find(dive); at.isDive())
+                treeItemAt({at.group, -1})->setExpanded(true);
+        }
+    }
+    // The last dive to select that is shown becomes the current one.
+    for (auto dive = select.rbegin(); dive != select.rend(); ++dive) {
+        if (QTreeWidgetItem* item = FindDiveTreeItem(*dive)) {
+            tv_1->setCurrentItem(item);
+            tv_1->scrollToItem(item);
+            break;
+        }
+    }
+    if (tree_.shownCount() > 0) tv_1->horizontalScrollBar()->setValue(0);
+    for (int i = 0; i < noLocalTime; ++i) FatalError(1);
+}
+
 void Form1::clearDiveTree() {
     const QSignalBlocker quiet(tv_1);
     tv_1->clear();
@@ -152,12 +199,16 @@ void Form1::RebuildDiveTree() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetStatusText(text("MSG_STATUS146"), false);
-    const logbook::DiveRecord* selected = selectedDive();
+    logbook::DiveRecord* const selected = selectedDive();
     tv_1->clear();
     tree_.clear();
     state_.shownCount = 0;
     tv_1->setUpdatesEnabled(false);
-    for (const auto& dive : state_.dives) AddDiveToTree(dive.get(), dive.get() == selected, false);
+    std::vector<logbook::DiveRecord*> dives;
+    dives.reserve(state_.dives.size());
+    for (const auto& dive : state_.dives) dives.push_back(dive.get());
+    fillDiveTree(dives, state_.treeViewType, treeFilter(),
+                 selected ? std::span(&selected, 1) : std::span<logbook::DiveRecord* const>(), false);
     tv_1->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
 }

@@ -20,6 +20,7 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "settings/tabform5.h"
+#include "tools/logic/divefiltertest.h"
 
 namespace {
 
@@ -145,16 +146,41 @@ int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
         progressWindow->Step();
         showPercent(percent);
     };
+    // Into an empty tree the dives go all at once after the load, in the order they were read; a
+    // tree that shows dives already takes each where it belongs as it comes. Dives marked deleted
+    // are never shown, and the list may free one when a later dive takes its place.
+    // Either way the dives are shown under the view type and filter in force when the load began
+    // (the logbook's own come with its header, at the end).
+    const bool fillAtOnce = tree_.groupCount() == 0 && tv_1->topLevelItemCount() == 0;
+    const int viewType = state_.treeViewType;
+    const bool filterActive = state_.filterActive;
+    const logbook::DiveFilter filter = state_.filter;
+    std::vector<logbook::DiveRecord*> added;
+    std::vector<logbook::DiveRecord*> toSelect;
     state_.diveCount = diveCountBase;
-    hooks.diveAdded = [this](logbook::DiveRecord& dive, bool selected) {
-        AddDiveToTree(&dive, selected, true);
+    hooks.diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
         // Counted as they come, so the status never shows more dives in the tree than in the list.
         ++state_.diveCount;
+        if (!fillAtOnce) {
+            AddDiveToTree(&dive, selected, true);
+            return;
+        }
+        if (dive.deleted) return;
+        added.push_back(&dive);
+        if (selected) toSelect.push_back(&dive);
     };
     hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
     tv_1->setUpdatesEnabled(false);
     logbook::LoadReport report;
     const int result = logbookstore::load(state_, logbookMutex_, path, hooks, &report);
+    if (fillAtOnce) {
+        divetree::ShowFilter passes;
+        if (filterActive)
+            passes = [&filter](const logbook::DiveRecord& d) {
+                return tools::DiveMatchesFilter(&d, &filter);
+            };
+        fillDiveTree(added, viewType, passes, toSelect, true);
+    }
     tv_1->setUpdatesEnabled(true);
     progressWindow->Close();
     if (result == logbook::LoadOk && !report.complete) {

@@ -34,6 +34,11 @@ public:
     bool atEnd() const { return atEnd_; }
     bool hasError() const { return error_; }
 
+    // The bytes the next reads are served from without going to the file; skip(n) takes n of them
+    // (n no more than buffered() holds).
+    std::span<const std::uint8_t> buffered() const { return {pos_, end_}; }
+    void skip(std::size_t n) { pos_ += n; }
+
     // Bytes that can still be read: what is buffered plus what the file holds behind it.
     std::uint64_t remaining() const;
 

@@ -88,6 +88,8 @@ void putControl(std::uint8_t* at, std::uint32_t control) {
 
 // Codes one block, choosing the items exactly as stored logbooks were coded: at each position a
 // run of 16 or more, else the match the hash slot points to (3 bytes at least), else a literal.
+// The positions live in locals: stores through the byte pointer could otherwise alias them and
+// force a reload after every byte written.
 class Coder {
 public:
     Coder(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::uint16_t* table)
@@ -96,69 +98,66 @@ public:
     // The coded length, flag byte included. It stops once that passes length, where storing costs
     // no more; by then it may have written 6 bytes past length (a control word and a run item).
     std::size_t run() {
-        out_[0] = Compressx::flagCoded;
-        while (x_ < length_ && y_ <= length_) {
-            if (items_ == kGroupItems) startGroup();
-            ++items_;
-            control_ <<= 1;
-            if (codeRun() || codeMatch()) {
-                control_ |= 1;
+        const std::uint8_t* const in = in_;
+        const std::size_t length = length_;
+        std::uint8_t* const out = out_;
+        std::uint16_t* const table = table_;
+        std::size_t x = 0;
+        std::size_t y = 3;
+        std::size_t z = 1;  // where the current control word goes
+        unsigned items = 0;
+        std::uint32_t control = 0;
+        out[0] = Compressx::flagCoded;
+        while (x < length && y <= length) {
+            if (items == kGroupItems) {
+                putControl(out + z, control);
+                z = y;
+                y += 2;
+                items = 0;
+                control = 0;
+            }
+            ++items;
+            control <<= 1;
+            // Runs leave the hash table alone.
+            const std::size_t run = runLength(in + x, length - x);
+            if (run >= kMinRun) {
+                const std::size_t code = run - kMinRun;
+                out[y] = 0;
+                out[y + 1] = static_cast<std::uint8_t>(code >> 8);
+                out[y + 2] = static_cast<std::uint8_t>(code);
+                out[y + 3] = in[x];
+                y += 4;
+                x += run;
+                control |= 1;
                 continue;
             }
-            out_[y_++] = in_[x_++];
+            // Every position that is not a run enters the hash table, whether it matches or not.
+            const std::size_t slot = hashAt(in, x, length);
+            const std::size_t previous = table[slot];
+            table[slot] = static_cast<std::uint16_t>(x);
+            if (previous != kEmptySlot && x - previous <= kMaxOffset) {
+                const std::size_t m = matchLength(in + x, in + previous, std::min(kMaxMatch, length - x));
+                if (m >= kMinMatch) {
+                    const std::size_t code = (x - previous) << 4 | (m - kMinMatch);
+                    out[y] = static_cast<std::uint8_t>(code >> 8);
+                    out[y + 1] = static_cast<std::uint8_t>(code);
+                    y += 2;
+                    x += m;
+                    control |= 1;
+                    continue;
+                }
+            }
+            out[y++] = in[x++];
         }
-        putControl(out_ + z_, control_ << (kGroupItems - items_));
-        return y_;
+        putControl(out + z, control << (kGroupItems - items));
+        return y;
     }
 
 private:
-    void startGroup() {
-        putControl(out_ + z_, control_);
-        z_ = y_;
-        y_ += 2;
-        items_ = 0;
-        control_ = 0;
-    }
-
-    // Runs leave the hash table alone.
-    bool codeRun() {
-        const std::size_t run = runLength(in_ + x_, length_ - x_);
-        if (run < kMinRun) return false;
-        const std::size_t code = run - kMinRun;
-        out_[y_] = 0;
-        out_[y_ + 1] = static_cast<std::uint8_t>(code >> 8);
-        out_[y_ + 2] = static_cast<std::uint8_t>(code);
-        out_[y_ + 3] = in_[x_];
-        y_ += 4;
-        x_ += run;
-        return true;
-    }
-
-    // Every position that is not a run enters the hash table, whether it matches or not.
-    bool codeMatch() {
-        const std::size_t slot = hashAt(in_, x_, length_);
-        const std::size_t previous = table_[slot];
-        table_[slot] = static_cast<std::uint16_t>(x_);
-        if (previous == kEmptySlot || x_ - previous > kMaxOffset) return false;
-        const std::size_t m = matchLength(in_ + x_, in_ + previous, std::min(kMaxMatch, length_ - x_));
-        if (m < kMinMatch) return false;
-        const std::size_t code = (x_ - previous) << 4 | (m - kMinMatch);
-        out_[y_] = static_cast<std::uint8_t>(code >> 8);
-        out_[y_ + 1] = static_cast<std::uint8_t>(code);
-        y_ += 2;
-        x_ += m;
-        return true;
-    }
-
     const std::uint8_t* in_;
     std::size_t length_;
     std::uint8_t* out_;
     std::uint16_t* table_;
-    std::size_t x_ = 0;
-    std::size_t y_ = 3;
-    std::size_t z_ = 1;  // where the current control word goes
-    unsigned items_ = 0;
-    std::uint32_t control_ = 0;
 };
 
 // Decodes a coded block. Every item is checked against the block end, the output capacity and
@@ -169,76 +168,78 @@ public:
     Expander(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t capacity)
         : in_(in), length_(length), out_(out), capacity_(capacity) {}
 
-    // Bytes produced, or kMalformed.
+    // Bytes produced, or kMalformed. The output position lives in a local, passed down by
+    // reference into the inlined helpers, so that byte stores cannot alias it.
     std::size_t run() {
+        std::size_t y = 0;
         std::size_t x = 1;  // the first control word follows the flag byte
         while (x < length_) {
             if (x + 1 >= length_) return kMalformed;
             const std::uint32_t control = std::uint32_t{in_[x]} << 8 | in_[x + 1];
             x += 2;
-            const bool sound =
-                x + kGroupItems * kMaxItemBytes <= length_ ? wholeGroup(control, x) : lastGroup(control, x);
+            const bool sound = x + kGroupItems * kMaxItemBytes <= length_ ? wholeGroup(control, x, y)
+                                                                          : lastGroup(control, x, y);
             if (!sound) return kMalformed;
         }
-        return y_;
+        return y;
     }
 
 private:
     // All 16 items lie inside the block. A sentinel bit behind the 16 control bits ends the group,
     // and the leading zero bits count the literals in a row.
-    bool wholeGroup(std::uint32_t control, std::size_t& x) {
+    bool wholeGroup(std::uint32_t control, std::size_t& x, std::size_t& y) {
         std::uint32_t bits = control << 16 | 0x8000u;
         while (bits != 0x80000000u) {
             const unsigned literals = static_cast<unsigned>(std::countl_zero(bits));
             if (literals == 0) {
-                if (!copyItem<false>(x)) return false;
+                if (!copyItem<false>(x, y)) return false;
                 bits <<= 1;
                 continue;
             }
-            if (literals > capacity_ - y_) return false;
-            if (capacity_ - y_ >= 16 && x + 16 <= length_) {
-                std::memcpy(out_ + y_, in_ + x, 16);
+            if (literals > capacity_ - y) return false;
+            if (capacity_ - y >= 16 && x + 16 <= length_) {
+                std::memcpy(out_ + y, in_ + x, 16);
             } else {
-                std::memcpy(out_ + y_, in_ + x, literals);
+                std::memcpy(out_ + y, in_ + x, literals);
             }
             x += literals;
-            y_ += literals;
+            y += literals;
             bits <<= literals;
         }
         return true;
     }
 
     // The group may end with the block, or be cut short by a damaged one.
-    bool lastGroup(std::uint32_t control, std::size_t& x) {
+    bool lastGroup(std::uint32_t control, std::size_t& x, std::size_t& y) {
         std::uint32_t bits = control << 16;
         for (unsigned i = 0; i < kGroupItems && x < length_; ++i, bits <<= 1) {
             if (bits & 0x80000000u) {
-                if (!copyItem<true>(x)) return false;
+                if (!copyItem<true>(x, y)) return false;
                 continue;
             }
-            if (y_ >= capacity_) return false;
-            out_[y_++] = in_[x++];
+            if (y >= capacity_) return false;
+            out_[y++] = in_[x++];
         }
         return true;
     }
 
     // A match (b0 b1: offset b0 * 16 + b1 / 16, length b1 % 16 + 3) or a run (0, h, l, v).
     template <bool kCheckInput>
-    bool copyItem(std::size_t& x) {
+    bool copyItem(std::size_t& x, std::size_t& y) {
         if (kCheckInput && x + 2 > length_) return false;
         const std::size_t offset = std::size_t{in_[x]} << 4 | in_[x + 1] >> 4;
         if (offset != 0) {
             const std::size_t count = (in_[x + 1] & 15u) + kMinMatch;
-            if (offset > y_ || count > capacity_ - y_) return false;
-            copyMatch(offset, count);
+            if (offset > y || count > capacity_ - y) return false;
+            copyMatch(offset, count, y);
             x += 2;
             return true;
         }
         if (kCheckInput && x + 4 > length_) return false;
         const std::size_t count = (std::size_t{in_[x + 1]} << 8 | in_[x + 2]) + kMinRun;
-        if (count > capacity_ - y_) return false;
-        std::memset(out_ + y_, in_[x + 3], count);
-        y_ += count;
+        if (count > capacity_ - y) return false;
+        std::memset(out_ + y, in_[x + 3], count);
+        y += count;
         x += 4;
         return true;
     }
@@ -246,24 +247,23 @@ private:
     // Byte by byte semantics: an offset below the length repeats the last bytes. From offset 8 on,
     // 8-byte chunks only read bytes already written; they may write up to 24 bytes, so they need
     // that much room.
-    void copyMatch(std::size_t offset, std::size_t count) {
-        std::uint8_t* to = out_ + y_;
+    void copyMatch(std::size_t offset, std::size_t count, std::size_t& y) {
+        std::uint8_t* to = out_ + y;
         const std::uint8_t* from = to - offset;
-        if (offset >= 8 && capacity_ - y_ >= 24) {
+        if (offset >= 8 && capacity_ - y >= 24) {
             store64(to, load64(from));
             store64(to + 8, load64(from + 8));
             store64(to + 16, load64(from + 16));
         } else {
             for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
         }
-        y_ += count;
+        y += count;
     }
 
     const std::uint8_t* in_;
     std::size_t length_;
     std::uint8_t* out_;
     std::size_t capacity_;
-    std::size_t y_ = 0;
 };
 
 }  // namespace

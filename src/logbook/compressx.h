@@ -14,11 +14,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "logbook/bytestream.h"
 
 namespace logbook {
-
-class ByteReader;
-class ByteWriter;
 
 class Compressx {
 public:
@@ -45,6 +46,47 @@ public:
     // item does not fit in what is left; returns count, or 0 with the error flag set and nothing
     // copied when no sound block could deliver it.
     std::size_t Read(void* data, std::size_t size, std::size_t count, ByteReader& stream, bool compressed);
+
+    // Read and Write of one item of n bytes, the common case served inline: true when it arrived
+    // or was taken.
+    bool ReadItem(void* data, std::size_t n, ByteReader& stream, bool compressed) {
+        if (compressed && n != 0 && n <= fill_ - readPos_) {
+            std::memcpy(data, readBuffer_.data() + readPos_, n);
+            readPos_ += n;
+            return true;
+        }
+        if (!compressed && n != 0) return stream.read(data, n) == n;
+        return Read(data, n, 1, stream, compressed) == 1;
+    }
+    bool WriteItem(const void* data, std::size_t n, ByteWriter& stream, bool compressed) {
+        if (compressed && n != 0 && n <= blockLimit - pending_) {
+            std::memcpy(writeBuffer_.data() + pending_, data, n);
+            pending_ += n;
+            return true;
+        }
+        if (!compressed && n != 0) return stream.write(data, n) == n;
+        return Write(data, n, 1, stream, compressed) == 1;
+    }
+
+    // The bytes that items read now would be served from without another block or another read
+    // from the file: the rest of the current block, or of the stream's buffer. A reader that finds
+    // a whole run of items in them may take it at once (Consume); items read one by one would have
+    // given the same bytes.
+    std::span<const std::uint8_t> Readable(const ByteReader& stream, bool compressed) const {
+        if (compressed) return {readBuffer_.data() + readPos_, fill_ - readPos_};
+        return stream.buffered();
+    }
+    void Consume(std::size_t n, ByteReader& stream, bool compressed) {
+        if (compressed) {
+            readPos_ += n;
+        } else {
+            stream.skip(n);
+        }
+    }
+
+    // Room for items written now before a block is emitted; a run of items that fits may be
+    // written as one (WriteItem), giving the same blocks as writing them one by one.
+    std::size_t WritableRoom() const { return blockLimit - pending_; }
 
     // Emits the pending bytes as the last block. Nothing pending sets the error flag.
     void Flush(ByteWriter& stream);

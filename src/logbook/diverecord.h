@@ -5,10 +5,72 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace logbook {
+
+// The note of one profile sample. Nearly every sample has none, so an empty note costs one null
+// pointer (8 bytes instead of a 32-byte string in each of a dive's samples); otherwise it reads and
+// compares like the string it holds. An empty text and no note are the same.
+class SampleNote {
+public:
+    SampleNote() = default;
+    SampleNote(std::string_view text) { assign(text); }
+    SampleNote(const std::string& text) { assign(text); }
+    SampleNote(const char* text) { assign(text); }
+    SampleNote(const SampleNote& other) { assign(other.str()); }
+    SampleNote(SampleNote&&) noexcept = default;
+    SampleNote& operator=(const SampleNote& other) {
+        if (this != &other) assign(other.str());
+        return *this;
+    }
+    SampleNote& operator=(SampleNote&&) noexcept = default;
+    SampleNote& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+    SampleNote& operator=(const std::string& text) {
+        assign(text);
+        return *this;
+    }
+    SampleNote& operator=(const char* text) {
+        assign(text);
+        return *this;
+    }
+
+    bool empty() const { return !text_; }
+    std::size_t size() const { return text_ ? text_->size() : 0; }
+    void clear() { text_.reset(); }
+    const std::string& str() const { return text_ ? *text_ : none(); }
+    operator const std::string&() const { return str(); }
+
+    friend bool operator==(const SampleNote& a, const SampleNote& b) { return a.str() == b.str(); }
+    friend bool operator==(const SampleNote& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const SampleNote& a, std::string_view b) { return std::string_view(a.str()) == b; }
+    friend bool operator==(const SampleNote& a, const char* b) { return std::string_view(a.str()) == b; }
+    friend std::ostream& operator<<(std::ostream& out, const SampleNote& note) { return out << note.str(); }
+
+private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+    void assign(std::string_view text) {
+        if (text.empty()) {
+            text_.reset();
+        } else if (text_) {
+            text_->assign(text);
+        } else {
+            text_ = std::make_unique<std::string>(text);
+        }
+    }
+
+    std::unique_ptr<std::string> text_;
+};
 
 // One profile point; sample n (counting from 1) lies n x 20 s after the dive's start.
 struct ProfileSample {
@@ -16,10 +78,11 @@ struct ProfileSample {
     std::uint32_t eventBits = 0;    // bit 0 deco, 1 low reserve, 2 ascent, 3 ceiling, 4 workload, 5 transmission error
     std::uint32_t warningWord = 0;  // bits 0-2 micro-bubble level, 3 chill +10, 4-6 workload level, 7 chill -10
     std::uint32_t extraByte = 0;    // extra device byte of model 164 profiles
-    std::string note;               // shown on the profile graph
+    SampleNote note;                // shown on the profile graph
     std::int32_t attachmentId = 0;  // id of the linked attachment; 0 none
     bool reservedFlag = false;      // only saved and loaded
 };
+static_assert(sizeof(ProfileSample) <= 40, "a logbook holds millions of samples");
 
 // An attached file; files are referred to by path, never copied.
 struct Attachment {

@@ -32,6 +32,10 @@ namespace {
 // allocated for it.
 constexpr std::int64_t trustedStringLength = 64 * 1024;
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Reads fields through the block stream; the first failure (end of file, a block error, a damaged
 // string count) makes every later read fail, so a record is read whole or not at all.
 class FieldReader {
@@ -47,7 +51,7 @@ public:
 
     template <class T>
     bool raw(T& value) {
-        if (ok_ && cx_.Read(&value, sizeof value, 1, in_, compressed_) != 1) ok_ = false;
+        if (ok_ && !cx_.ReadItem(&value, sizeof value, in_, compressed_)) ok_ = false;
         return ok_;
     }
 
@@ -65,7 +69,8 @@ public:
             if (raw(wide)) data[i] = static_cast<std::uint8_t>(wide);
         }
     }
-    void text(const char*, std::string& v) {
+    template <class Text>
+    void text(const char*, Text& v) {
         std::int32_t n = 0;
         if (!raw(n)) return;
         if (n <= 0) {
@@ -82,15 +87,71 @@ public:
             ok_ = false;
             return;
         }
-        // The text ends at the first zero byte.
-        const auto zero = std::find(buffer_.begin(), buffer_.end(), '\0');
-        v = platform::cp1250ToUtf8(std::string_view(buffer_.data(), static_cast<std::size_t>(zero - buffer_.begin())));
+        assignText(v, buffer_.data(), buffer_.size());
     }
-    void samplesFlag(DiveRecord&) { flag("samples", hasSamples); }
-    void attachmentsFlag(DiveRecord&) { flag("attachments", hasAttachments); }
+
+    // The samples of a dive up to the one flagged last, each read as its fields would be; false
+    // when one was cut off or damaged. Samples held whole in the bytes at hand are taken from them
+    // directly.
+    bool samples(std::vector<ProfileSample>& out, int format) {
+        scratch_.clear();
+        bool last = false;
+        while (ok_ && !last) {
+            ProfileSample& s = scratch_.emplace_back();
+            if (!sampleAtOnce(s, last, format)) {
+                flag("last", last);
+                visitSample(*this, s, format);
+            }
+        }
+        // The dive's array gets exactly the samples' size: no room to grow is kept for millions.
+        out.assign(std::make_move_iterator(scratch_.begin()), std::make_move_iterator(scratch_.end()));
+        return ok_;
+    }
 
     bool hasSamples = false;
     bool hasAttachments = false;
+
+private:
+    // The text ends at the first zero byte.
+    template <class Text>
+    static void assignText(Text& v, const char* bytes, std::size_t n) {
+        const std::string_view text(bytes,
+                                    static_cast<std::size_t>(std::find(bytes, bytes + n, '\0') - bytes));
+        if (isAscii(text)) {
+            v = text;
+        } else {
+            v = platform::cp1250ToUtf8(text);
+        }
+    }
+
+    // One sample from the bytes at hand when all of it is there: its "last" flag, depth, three
+    // words, the note's count and bytes, the reserved flag and (format 5 on) the attachment id.
+    bool sampleAtOnce(ProfileSample& s, bool& last, int format) {
+        constexpr std::size_t head = 1 + 8 + 4 + 4 + 4 + 4;
+        const std::size_t tail = 1 + (format >= 5 ? 4 : 0);
+        const std::span<const std::uint8_t> at = cx_.Readable(in_, compressed_);
+        if (at.size() < head + tail) return false;
+        const std::uint8_t* p = at.data();
+        std::int32_t n = 0;
+        std::memcpy(&n, p + 21, sizeof n);
+        const std::size_t noteBytes = n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (noteBytes > at.size() - head - tail) return false;
+        last = p[0] != 0;
+        std::memcpy(&s.depth, p + 1, sizeof s.depth);
+        std::memcpy(&s.eventBits, p + 9, sizeof s.eventBits);
+        std::memcpy(&s.warningWord, p + 13, sizeof s.warningWord);
+        std::memcpy(&s.extraByte, p + 17, sizeof s.extraByte);
+        if (noteBytes > 0) assignText(s.note, reinterpret_cast<const char*>(p + head), noteBytes);
+        p += head + noteBytes;
+        s.reservedFlag = p[0] != 0;
+        if (format >= 5) std::memcpy(&s.attachmentId, p + 1, sizeof s.attachmentId);
+        cx_.Consume(head + noteBytes + tail, in_, compressed_);
+        return true;
+    }
+
+public:
+    void samplesFlag(DiveRecord&) { flag("samples", hasSamples); }
+    void attachmentsFlag(DiveRecord&) { flag("attachments", hasAttachments); }
 
 private:
     // A compressed item never spans blocks, so no string is longer than a block; a plain one is
@@ -106,6 +167,7 @@ private:
     bool ok_ = true;
     bool damaged_ = false;
     std::string buffer_;
+    std::vector<ProfileSample> scratch_;  // one dive's samples while they are read
 };
 
 class FieldWriter {
@@ -115,7 +177,7 @@ public:
     bool ok() const { return ok_ && !cx_.HasError() && !out_.hasError(); }
 
     void put(const void* data, std::size_t n) {
-        if (cx_.Write(data, n, 1, out_, compressed_) != 1) ok_ = false;
+        if (!cx_.WriteItem(data, n, out_, compressed_)) ok_ = false;
     }
     template <class T>
     void raw(const T& value) {
@@ -135,7 +197,10 @@ public:
             raw(std::uint32_t{0});
             return;
         }
-        const std::string bytes = platform::utf8ToCp1250(v);
+        // Plain ASCII reads the same in code page 1250: it is written without a converted copy.
+        std::string converted;
+        if (!isAscii(v)) converted = platform::utf8ToCp1250(v);
+        const std::string_view bytes = converted.empty() ? std::string_view(v) : std::string_view(converted);
         if (compressed_ && bytes.size() > Compressx::blockLimit && ok_ && tooLongField_.empty()) {
             tooLongField_ = name;
             tooLongBytes_ = bytes.size();
@@ -149,6 +214,36 @@ public:
     // The first text that did not fit a packed block, and its length.
     const std::string& tooLongField() const { return tooLongField_; }
     std::size_t tooLongBytes() const { return tooLongBytes_; }
+
+    // A sample behind its "last" flag. When its fields fit the room before the next block (or the
+    // file is plain) they are written as one run of the same bytes.
+    void sample(const ProfileSample& s, bool last) {
+        constexpr std::size_t head = 1 + 8 + 4 + 4 + 4 + 4;
+        constexpr std::size_t tail = 1 + 4;
+        constexpr std::size_t longestNote = 64;
+        const std::string& note = s.note.str();
+        if (note.size() > longestNote || !isAscii(note) ||
+            (compressed_ && head + note.size() + tail > cx_.WritableRoom())) {
+            flag("last", last);
+            visitSample(*this, s, logbookFormat);
+            return;
+        }
+        static_assert(logbookFormat >= 5, "the run below holds the attachment id");
+        std::uint8_t run[head + longestNote + tail];
+        run[0] = last ? 1 : 0;
+        std::memcpy(run + 1, &s.depth, sizeof s.depth);
+        std::memcpy(run + 9, &s.eventBits, sizeof s.eventBits);
+        std::memcpy(run + 13, &s.warningWord, sizeof s.warningWord);
+        std::memcpy(run + 17, &s.extraByte, sizeof s.extraByte);
+        const auto noteBytes = static_cast<std::uint32_t>(note.size());
+        std::memcpy(run + 21, &noteBytes, sizeof noteBytes);
+        std::uint8_t* p = run + head;
+        if (noteBytes > 0) std::memcpy(p, note.data(), noteBytes);
+        p += noteBytes;
+        p[0] = s.reservedFlag ? 1 : 0;
+        std::memcpy(p + 1, &s.attachmentId, sizeof s.attachmentId);
+        put(run, head + noteBytes + tail);
+    }
 
 private:
     Compressx& cx_;
@@ -167,14 +262,7 @@ DiveRead readDive(FieldReader& r, int format, DiveRecord& d) {
     if (!r.raw(magic) || magic != diveRecordMagic) return DiveRead::NotARecord;
 
     visitDive(r, d, format);
-    if (r.hasSamples) {
-        bool last = false;
-        while (r.ok() && !last) {
-            r.flag("last", last);
-            ProfileSample& s = d.samples.emplace_back();
-            visitSample(r, s, format);
-        }
-    }
+    if (r.hasSamples) (void)r.samples(d.samples, format);
     if (r.hasAttachments) {
         bool last = false;
         while (r.ok() && !last) {
@@ -340,10 +428,8 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
         DiveRecord& d = *owned;
         writer.raw(diveRecordMagic);
         visitDive(writer, d, logbookFormat);
-        for (std::size_t i = 0; i < d.samples.size(); ++i) {
-            writer.flag("last", i + 1 == d.samples.size());
-            visitSample(writer, d.samples[i], logbookFormat);
-        }
+        for (std::size_t i = 0; i < d.samples.size(); ++i)
+            writer.sample(d.samples[i], i + 1 == d.samples.size());
         for (std::size_t i = 0; i < d.attachments.size(); ++i) {
             writer.flag("last", i + 1 == d.attachments.size());
             visitAttachment(writer, d.attachments[i], logbookFormat);

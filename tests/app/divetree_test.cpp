@@ -173,4 +173,55 @@ TEST_F(DiveTreeModel, ReportedPositionsLetAViewMirrorTheTree) {
     }
 }
 
+// Filling in one pass places every dive where adding them one by one would: equal texts that
+// differ in case, new dives, deleted and filtered ones, into an empty tree and into one that
+// already shows dives.
+TEST_F(DiveTreeModel, AddingAllAtOnceShowsWhatAddingOneByOneShows) {
+    const char* words[] = {"Krk", "krk", "Istrie", "", "?", "Žirje", "žirje", "Ab", "A"};
+    std::mt19937 random(7);
+    for (int i = 0; i < 300; ++i) {
+        logbook::DiveRecord* d = add(y2001 + static_cast<std::uint32_t>(i) * 37 * 3600, words[random() % 9],
+                                     words[random() % 9], random() % 9 == 0);
+        d->deleted = random() % 13 == 0;
+        d->maxDepth = random() % 40;
+    }
+    const divetree::ShowFilter deep = [](const logbook::DiveRecord& d) { return d.maxDepth >= 10; };
+    const auto layout = [](const DiveTree& t) {
+        std::vector<std::string> out;
+        for (int g = 0; g < t.groupCount(); ++g) {
+            out.push_back((t.group(g).key.newDives ? "new " : "") + t.group(g).key.text);
+            for (const auto& item : t.group(g).items) {
+                out.push_back("  " + item.text + " #" + std::to_string(item.dive->startTime) + " " +
+                              std::to_string(item.images.image) + std::to_string(item.images.state));
+            }
+        }
+        return out;
+    };
+    for (int viewType = 0; viewType <= 4; ++viewType) {
+        for (const bool filtered : {false, true}) {
+            std::vector<logbook::DiveRecord*> order;
+            for (const auto& d : dives) order.push_back(d.get());
+            std::shuffle(order.begin(), order.end(), random);
+            const divetree::ShowFilter passes = filtered ? deep : nullptr;
+
+            DiveTree oneByOne(names);
+            for (logbook::DiveRecord* d : order) (void)oneByOne.add(d, viewType, passes);
+            DiveTree atOnce(names);
+            EXPECT_EQ(atOnce.addAll(order, viewType, passes), 0);
+            EXPECT_EQ(layout(atOnce), layout(oneByOne))
+                << "view " << viewType << (filtered ? " filtered" : "");
+            EXPECT_EQ(atOnce.shownCount(), oneByOne.shownCount());
+
+            DiveTree halfAndHalf(names);
+            const auto half = static_cast<std::ptrdiff_t>(order.size() / 2);
+            for (auto d = order.begin(); d != order.begin() + half; ++d)
+                (void)halfAndHalf.add(*d, viewType, passes);
+            (void)halfAndHalf.addAll(std::span(order).subspan(static_cast<std::size_t>(half)), viewType,
+                                     passes);
+            EXPECT_EQ(layout(halfAndHalf), layout(oneByOne)) << "view " << viewType << " onto shown dives";
+            for (const logbook::DiveRecord* d : order) EXPECT_EQ(atOnce.find(d), oneByOne.find(d));
+        }
+    }
+}
+
 }  // namespace

@@ -288,6 +288,79 @@ TEST(LogbookFile, LoadAndSaveRoundTripIsByteIdentical) {
     EXPECT_EQ(testsupport::readFile(plain), original);
 }
 
+// A logbook of many blocks: 90 dives of 0 to 300 samples, notes of every length up to 100 bytes
+// (some with accents, some longer than a short note), attachments and texts.
+inline void fillVariedLogbook(logbook::DiveList& dives) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFu;
+    };
+    for (int i = 0; i < 90; ++i) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = 1000000000u + static_cast<std::uint32_t>(i) * 86400u;
+        d->area = i % 4 == 0 ? "Žirje" : "Krk";
+        d->site = std::string(next() % 40, 's');
+        d->comment = i % 3 == 0 ? std::string(next() % 300, 'c') + "ě" : "";
+        d->diveLength = 3600;
+        const int samples = static_cast<int>(next() % 301);
+        d->samples.resize(static_cast<std::size_t>(samples));
+        for (int j = 0; j < samples; ++j) {
+            logbook::ProfileSample& s = d->samples[static_cast<std::size_t>(j)];
+            s.depth = static_cast<double>(next() % 4000) / 100.0;
+            s.eventBits = next() % 64;
+            s.warningWord = next() % 256;
+            s.extraByte = next() % 3 == 0 ? next() % 256 : 0;
+            s.attachmentId = next() % 17 == 0 ? 1 : 0;
+            s.reservedFlag = next() % 23 == 0;
+            if (next() % 5 == 0) {
+                std::string note(next() % 101, 'n');
+                if (!note.empty() && next() % 4 == 0) note += "ř";
+                s.note = note;
+            }
+        }
+        if (i % 2) d->attachments = {{1, "/photos/" + std::to_string(i) + ".jpg"}};
+        d->lastAttachmentId = i % 2;
+        (void)dives.insert(d);
+    }
+}
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Samples and texts cross many block and buffer boundaries here; the bytes were taken from the
+// writer as it stood before samples were written in runs, and must never change.
+TEST(LogbookFile, ALogbookOfManyBlocksKeepsItsBytes) {
+    logbook::DiveList dives;
+    fillVariedLogbook(dives);
+    logbook::LogbookHeader header;
+    header.logbookId = "varied";
+    const struct {
+        bool packed;
+        std::size_t size;
+        std::uint64_t fnv;
+    } cases[] = {{false, 559751, 0xf5d0de5976de386eull}, {true, 198855, 0x0375fd23f32ba473ull}};
+    for (const auto& c : cases) {
+        logbook::ByteWriter out;
+        ASSERT_TRUE(logbook::writeLogbook(out, header, dives, c.packed));
+        EXPECT_EQ(out.bytes().size(), c.size) << "packed " << c.packed;
+        EXPECT_EQ(fnv1a(out.bytes()), c.fnv) << "packed " << c.packed;
+
+        const std::string bytes(out.bytes().begin(), out.bytes().end());
+        Loaded l = loadBytes(bytes);
+        ASSERT_EQ(l.result, logbook::LoadOk);
+        EXPECT_TRUE(l.report.complete);
+        EXPECT_EQ(logbook::diffDiveLists(l.dives, dives), std::vector<std::string>{})
+            << "packed " << c.packed;
+    }
+}
+
 TEST(LogbookFile, SavingKeepsThePreviousFileAsBackup) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");
