@@ -19,16 +19,23 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-int parseAtoi(std::string_view text) {
+// Skips the blanks and the one sign the C run-time takes before a number; the position after them.
+std::size_t skipBlanksAndSign(std::string_view text, bool& negative) {
     std::size_t i = 0;
     while (i < text.size() && isAtoiBlank(text[i])) ++i;
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    return i;
+}
+
+}  // namespace
+
+int parseAtoi(std::string_view text) {
+    bool negative = false;
+    std::size_t i = skipBlanksAndSign(text, negative);
     // Accumulate the magnitude with one step of headroom past INT_MIN, so that saturation is
     // decided once at the end and the digits after it only need to be skipped.
     constexpr std::int64_t limit = static_cast<std::int64_t>(INT_MAX) + 1;
@@ -41,13 +48,8 @@ int parseAtoi(std::string_view text) {
 }
 
 double parseAtof(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isAtoiBlank(text[i])) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = skipBlanksAndSign(text, negative);
     // Only a digit or a point may start the number: no second sign, and no "inf" or "nan", which
     // from_chars would take.
     if (i >= text.size() || !(isDigit(text[i]) || text[i] == '.')) return 0.0;
