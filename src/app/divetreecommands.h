@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/divetree.h"
+#include "common/logbookstate.h"
 
 namespace logbook {
 struct DiveRecord;
@@ -17,12 +18,9 @@ class DiveList;
 
 namespace divetree {
 
-// The counters of the program state these commands keep true.
-struct ListCounters {
-    std::int32_t& diveCount;   // dives not marked deleted
-    std::int32_t& shownCount;  // dives with an item in the tree
-    bool& logbookModified;
-};
+// The commands keep the logbook's counters (dives not marked deleted, dives with an item in the
+// tree) and its modified mark true.
+using ListCounters = common::LogbookState;
 
 struct DiveDeleted {
     Removed removed;                        // group -1 when no dive item was at the position
@@ -31,19 +29,19 @@ struct DiveDeleted {
 
 // Marks the dive of the item at `at` deleted and takes the item out of the tree; the dive stays
 // in the list until purged.
-DiveDeleted deleteShownDive(DiveTree& tree, const logbook::DiveList& dives, Position at, const ListCounters& counters);
+DiveDeleted deleteShownDive(DiveTree& tree, const logbook::DiveList& dives, Position at, ListCounters& counters);
 
 // Marks every dive of the group deleted and takes the group out; its dives, in item order.
 std::vector<logbook::DiveRecord*> deleteGroup(DiveTree& tree, const logbook::DiveList& dives, int group,
-                                              const ListCounters& counters);
+                                              ListCounters& counters);
 
 // The later dive of a join leaves the list: its item leaves the tree first.
-Removed dropJoinedDive(DiveTree& tree, const logbook::DiveRecord* later, const ListCounters& counters);
+Removed dropJoinedDive(DiveTree& tree, const logbook::DiveRecord* later, ListCounters& counters);
 
 // Removes the dives marked deleted from the list (none of them is shown); how many went.
-int purgeDeletedDives(logbook::DiveList& dives, bool& logbookModified);
+int purgeDeletedDives(logbook::DiveList& dives, ListCounters& counters);
 
 // Empties the tree and the list, before another logbook is read in their place.
-void clearDives(DiveTree& tree, logbook::DiveList& dives, const ListCounters& counters);
+void clearDives(DiveTree& tree, logbook::DiveList& dives, ListCounters& counters);
 
 }  // namespace divetree

@@ -109,10 +109,18 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
         tabForm1->AddLocationToHistory(dive.area);
         tabForm1->AddPartnerToHistory(dive.buddies);
     });
+    // A cleared mark (saved, or changes dropped) leaves the status line at once; a new mark shows
+    // from the dispatcher's next tick.
+    state_.setModifiedListener([this](bool modified) {
+        if (modified) return;
+        modifiedMark_ = false;
+        statusPrefix_.clear();
+    });
 }
 
 Form1::~Form1() {
     state_.dives.setOfferObserver(nullptr);
+    state_.setModifiedListener(nullptr);
 }
 
 QIcon Form1::trayIconImage() const {
@@ -291,7 +299,7 @@ void Form1::createStatusBar() {
 
 void Form1::createPages() {
     tabForm1 = new TabForm1(utils_);
-    tabForm1->SetModifiedFlag(&state_.logbookModified);
+    tabForm1->SetModifiedFlag(&state_);
     tabForm2 = new TabForm2(state_, utils_);
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
     tabForm3 = new TabForm3(state_, utils_);

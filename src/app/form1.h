@@ -315,7 +315,7 @@ private:
     QTreeWidgetItem* treeItemAt(divetree::Position at) const;
     // The group of the dive's item is open (false when the dive is not shown).
     bool groupShownOpen(const logbook::DiveRecord& dive) const;
-    divetree::ListCounters listCounters();
+    divetree::ListCounters& listCounters();
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
     // Print jobs of the dialogs on the printer the user chooses.

@@ -75,7 +75,7 @@ void Form1::ImportDataTrakLog() {
     };
     hooks.inserted = [this](logbook::DiveRecord& dive, bool last) {
         AddDiveToTree(&dive, last, false);
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     };
     hooks.progress = percentShower(progressText);
 
@@ -98,8 +98,8 @@ void Form1::ImportDataTrakLog() {
 
     if (outcome.serialChanged) UpdateStatusPanes();
     // The serial adopted, or dives marked by it, change the logbook as much as new dives do.
-    if (outcome.serialChanged || outcome.matchesChanged) state_.logbookModified = true;
-    state_.diveCount = state_.dives.liveCount();
+    if (outcome.serialChanged || outcome.matchesChanged) state_.markLogbookModified();
+    state_.recountDives();
     if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
         showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
                     platform::MessageButtons::Ok,

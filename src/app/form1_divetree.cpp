@@ -109,9 +109,7 @@ void Form1::showRemoved(const divetree::Removed& removed) {
     relabelGroup(removed.at.group);
 }
 
-divetree::ListCounters Form1::listCounters() {
-    return {state_.diveCount, state_.shownCount, state_.logbookModified};
-}
+divetree::ListCounters& Form1::listCounters() { return state_; }
 
 divetree::ShowFilter Form1::treeFilter() const {
     if (!state_.filterActive) return nullptr;

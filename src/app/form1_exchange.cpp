@@ -82,10 +82,10 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     if (result == exchange::AladinImportResult::Abandoned) return;
 
     if (outcome.computerAdopted) UpdateStatusPanes();
-    state_.diveCount = state_.dives.liveCount();
+    state_.recountDives();
     // A new computer adopted, or dives marked by it, are changes of the logbook as much as new dives.
     if (outcome.report.accepted > 0 || outcome.serialChanged || outcome.matchesChanged) {
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     }
     if (outcome.report.accepted > 0) {
         RebuildDiveTree();
@@ -167,7 +167,7 @@ void Form1::RegisterPlugin() {
     SavePluginList();
     if (state_.plugins.size() == 1) {
         state_.selectedPluginId = id;
-        state_.logbookModified = true;  // the choice lives in the logbook header
+        state_.markLogbookModified();  // the choice lives in the logbook header
         tabForm5->ShowSelectedComputer();
     }
 }
@@ -193,7 +193,7 @@ void Form1::LoadPluginList() {
     SavePluginList();
     if (!state_.plugins.empty()) {
         state_.selectedPluginId = state_.plugins.entries().front().downloadId;
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     }
 }
 

@@ -56,6 +56,6 @@ void Form1::JoinDives(int request) {
         }
     }
     outcome.later.reset();
-    state_.diveCount = state_.dives.liveCount();
+    state_.recountDives();
     OnTreeSelect();
 }

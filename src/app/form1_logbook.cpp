@@ -75,10 +75,6 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     saveFailurePath_ = path;
     const auto result =
         logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks, &saveFailure_);
-    if (result == logbookstore::Saved) {
-        modifiedMark_ = false;
-        statusPrefix_.clear();
-    }
     if (!quiet) progressWindow->Close();
     saveBusy_ = false;
     return result;
@@ -226,7 +222,7 @@ void Form1::PurgeDeletedDives(bool force) {
         return;
     }
     SetStatusText(text("MSG_STATUS160"), false);
-    const int purged = divetree::purgeDeletedDives(state_.dives, state_.logbookModified);
+    const int purged = divetree::purgeDeletedDives(state_.dives, state_);
     showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok,
                 common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
 }

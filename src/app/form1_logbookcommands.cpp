@@ -44,9 +44,9 @@ void Form1::AddDiveCommand() {
     logbook::DiveRecord* placed = dive.get();
     const auto result = state_.dives.insert(dive);
     if (result == logbook::DiveList::Inserted) {
-        state_.diveCount = state_.dives.liveCount();
+        state_.recountDives();
         AddDiveToTree(placed, true, false);
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     } else if (result == logbook::DiveList::Overlaps) {
         showMessage("MSG_HEAD001", "MAINFORM_STR145", MessageIcon::Stop);
     }
@@ -62,10 +62,10 @@ void Form1::OpenLogbookCommand() {
     } release{autosaveHeld_};
 
     MessageAnswer answer = MessageAnswer::Yes;
-    if (state_.logbookModified && !state_.logbookReadOnly) {
+    if (state_.logbookModified() && !state_.logbookReadOnly) {
         answer = showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel) return;
-    } else if (state_.logbookModified) {
+    } else if (state_.logbookModified()) {
         // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
         if (showMessage("MSG_HEAD004", "UNSAVED_STR002", MessageIcon::Exclamation, MessageButtons::YesNo) !=
             MessageAnswer::Yes) {
@@ -91,16 +91,14 @@ void Form1::OpenLogbookCommand() {
     newlogbForm.Create(this);
 
     showNoDive();
-    if (answer == MessageAnswer::Yes && state_.logbookModified && !state_.logbookReadOnly &&
+    if (answer == MessageAnswer::Yes && state_.logbookModified() && !state_.logbookReadOnly &&
         SaveLogbook(state_.logbookPath, false, false) > 0 &&
         showMessage("MSG_HEAD004", "MAINFORM_STR261", MessageIcon::Exclamation, MessageButtons::YesNo,
                     saveFailureText("MAINFORM_STR261")) != MessageAnswer::Yes) {
         return;
     }
     if (answer == MessageAnswer::No) {
-        state_.logbookModified = false;
-        modifiedMark_ = false;
-        statusPrefix_.clear();
+        state_.setLogbookModified(false);
         autosaveCounter_ = 0;
     }
     state_.logbookPath = path;
@@ -150,13 +148,13 @@ void Form1::SaveLogbookAsCommand() {
     const std::string path = openlogbook::withLogbookExtension(*chosen);
     // The copy's save clears the modified mark; the open logbook's own file was not written, so
     // its changes must still be saved or asked for.
-    const bool modifiedBefore = state_.logbookModified;
+    const bool modifiedBefore = state_.logbookModified();
     const bool ownFile = path == state_.logbookPath;
     if (SaveLogbook(path, true, false) > 0) {
         showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
                     saveFailureText("MAINFORM_STR262"));
     } else if (!ownFile && modifiedBefore) {
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     }
 }
 

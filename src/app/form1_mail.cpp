@@ -120,6 +120,6 @@ void Form1::MailDiveReport() {
     if (result == settings::MailReportResult::NoAreaOrSite ||
         result == settings::MailReportResult::Incomplete)
         return;
-    if (result == settings::MailReportResult::Sent) state_.logbookModified = true;
+    if (result == settings::MailReportResult::Sent) state_.markLogbookModified();
     RefreshDiveIcon();
 }

@@ -31,8 +31,8 @@ void Form1::DispatchRequest() {
     runningRequest_ = state_.takeRequest();
     if (runningRequest_ != 0) runRequest(runningRequest_);
 
-    if (modifiedMark_ != state_.logbookModified) {
-        modifiedMark_ = state_.logbookModified;
+    if (modifiedMark_ != state_.logbookModified()) {
+        modifiedMark_ = state_.logbookModified();
         statusPrefix_ = modifiedText_;
         ShowIdleStatus();
     }

@@ -185,7 +185,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     // A logbook without a dive computer while plug-ins exist gets the first one.
     if (state_.selectedPluginId < 0 && !state_.plugins.empty()) {
         state_.selectedPluginId = state_.plugins.entries().front().downloadId;
-        state_.logbookModified = true;
+        state_.markLogbookModified();
         showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Stop);
         tabctrl_1->setCurrentIndex(settingsPage);
     }

@@ -86,7 +86,7 @@ void Form1::OnAutosaveTick() {
     if (state_.autosaveEnabled) {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
         if (autosaveCounter_ > state_.autosavePeriod) {
-            if (state_.logbookModified && !autosaveHeld_ && SaveLogbook(state_.logbookPath, false, true) > 0) {
+            if (state_.logbookModified() && !autosaveHeld_ && SaveLogbook(state_.logbookPath, false, true) > 0) {
                 showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop,
                             platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR263"));
             }

@@ -21,9 +21,9 @@ int load(MINFO& state, platform::LogbookLock& lock, const std::string& path, con
             header.selectedPluginId = -1;
         }
         state.applyLogbookHeader(header);
-        if (report.identityRenewed) state.logbookModified = true;
+        if (report.identityRenewed) state.markLogbookModified();
     }
-    state.diveCount = state.dives.liveCount();
+    state.recountDives();
     lock.release();
     state.logbookReadOnly = !lock.acquire(state.logbookId, path);
     if (result == logbook::LoadOk && !report.complete) state.logbookReadOnly = true;
@@ -46,7 +46,7 @@ SaveResult save(MINFO& state, const std::string& path, std::uint32_t selectedSta
         return Failed;
     }
     if (report.backupFailed && hooks.backupFailed) hooks.backupFailed();
-    state.logbookModified = false;
+    state.setLogbookModified(false);
     return Saved;
 }
 

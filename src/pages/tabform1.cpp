@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "common/logbookstate.h"
 #include "common/storedtextbox.h"
 #include "common/wutils.h"
 #include "pages/divedetailsinput.h"
@@ -649,7 +650,7 @@ void TabForm1::addToHistory(QComboBox* combo, details::HistoryList& list, const 
 // --- Handlers ---
 
 void TabForm1::markModified() {
-    if (!filling_ && logbookModified_) *logbookModified_ = true;
+    if (!filling_ && logbook_) logbook_->markLogbookModified();
 }
 
 void TabForm1::OnFieldChanged() {

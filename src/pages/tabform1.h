@@ -14,6 +14,10 @@
 #include "logbook/diverecord.h"
 #include "pages/logic/divedetailshistory.h"
 
+namespace common {
+class LogbookState;
+}
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -39,7 +43,7 @@ public:
 
     // The logbook-modified flag of the program state, set by the user's edits; null until the main
     // window hands it over, and then edits mark nothing.
-    void SetModifiedFlag(bool* logbookModified) { logbookModified_ = logbookModified; }
+    void SetModifiedFlag(common::LogbookState* logbook) { logbook_ = logbook; }
 
     // Commits the dive shown so far, then shows d, or clears and disables the page for null.
     void ShowDive(logbook::DiveRecord* d);
@@ -182,7 +186,7 @@ private:
     void markModified();
 
     logbook::DiveRecord* dive_ = nullptr;  // borrowed from the dive list
-    bool* logbookModified_ = nullptr;
+    common::LogbookState* logbook_ = nullptr;  // marked modified by an edit
     std::string historyText_;
     bool filling_ = true;  // the page writes its own controls; no change marks the logbook
     std::string meanDepthFormat_;

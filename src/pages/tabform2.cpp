@@ -529,21 +529,21 @@ void TabForm2::OnTimeZoom(pages::ZoomStep step) {
 void TabForm2::OnReverseNotes(bool checked) {
     if (!dive_) return;
     dive_->reverseNotes = checked;
-    state_.logbookModified = true;
+    state_.markLogbookModified();
     view_.requestRedraw();
 }
 
 void TabForm2::OnIdealRatio(bool checked) {
     if (!dive_) return;
     dive_->idealRatio = checked;
-    state_.logbookModified = true;
+    state_.markLogbookModified();
     view_.requestRedraw();
 }
 
 void TabForm2::OnNotePlacement(int position) {
     if (!dive_) return;
     dive_->notePlacement = position;
-    state_.logbookModified = true;
+    state_.markLogbookModified();
     view_.requestRedraw();
 }
 
@@ -554,7 +554,7 @@ void TabForm2::OnNoteChanged(const QString& text) {
     const std::string note = text.toStdString();
     if (sample->note == note) return;
     sample->note = note;
-    state_.logbookModified = true;
+    state_.markLogbookModified();
     view_.requestRedraw();
 }
 
@@ -565,7 +565,7 @@ void TabForm2::SetStartOfAscent(bool checked) {
     const std::int32_t seconds = checked ? pages::startOfAscentSeconds(view_.cursorIndex(), limit) : 0;
     if (dive_->bottomTime != seconds) {
         dive_->bottomTime = seconds;
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     }
     emit startOfAscentChanged();
     state_.postRequest(REQUEST_SHOW_BOTTOM_TIME);
@@ -580,12 +580,12 @@ void TabForm2::LinkAttachment(bool link) {
         linkDialog->SetSample(sample);
         linkDialog->Create(this);
         if (linkDialog->result() != 0) {
-            state_.logbookModified = true;
+            state_.markLogbookModified();
             view_.requestRedraw();
         }
     } else if (sample->attachmentId != 0) {
         sample->attachmentId = 0;
-        state_.logbookModified = true;
+        state_.markLogbookModified();
         view_.requestRedraw();
     }
     pictbttn_connect->setEnabled(!dive_->attachments.empty());

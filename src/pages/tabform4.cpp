@@ -340,7 +340,7 @@ void TabForm4::AttachFile(const std::string& path) {
     (void)pages::AttachFile(*dive, path);
     AddFileItem(dive->attachments.back());
     state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
-    state_.logbookModified = true;
+    state_.markLogbookModified();
 }
 
 void TabForm4::AddFiles() {
@@ -431,7 +431,7 @@ void TabForm4::RemoveSelected() {
     for (int position = firstSelected(); position >= 0; position = firstSelected()) {
         if (RemoveAttachmentAt(position) != 0) break;
     }
-    state_.logbookModified = true;
+    state_.markLogbookModified();
     state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
 }
 

@@ -532,7 +532,7 @@ void TabForm5::RemovePlugin() {
     if (wasSelected) {
         state_.selectedPluginId = state_.plugins.empty() ? -1 : state_.plugins.entries().front().downloadId;
         ShowSelectedComputer();
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     }
     post(REQUEST_SAVE_PLUGIN_LIST);
 }
@@ -545,7 +545,7 @@ void TabForm5::ChooseComputer() {
     }
     state_.selectedPluginId = item->data(Qt::UserRole).toInt();
     ShowSelectedComputer();
-    state_.logbookModified = true;  // the choice lives in the logbook header
+    state_.markLogbookModified();  // the choice lives in the logbook header
     post(REQUEST_COMPUTER_CHANGED);
 }
 
@@ -641,23 +641,23 @@ void TabForm5::OnSlideDelayChanged() {
 
 void TabForm5::OnTankChanged() {
     state_.presetTank = settings::TextValue(textb_tanksize->text().toStdString());
-    if (presetsLoaded_) state_.logbookModified = true;
+    if (presetsLoaded_) state_.markLogbookModified();
 }
 
 void TabForm5::OnStartPressureChanged() {
     state_.presetStartPressure = settings::TextValue(textb_startpres->text().toStdString());
-    if (presetsLoaded_) state_.logbookModified = true;
+    if (presetsLoaded_) state_.markLogbookModified();
 }
 
 void TabForm5::OnSuitSelected(int index) {
     if (settingTexts_) return;
     state_.presetSuit = index + 1;
-    if (presetsLoaded_) state_.logbookModified = true;
+    if (presetsLoaded_) state_.markLogbookModified();
 }
 
 void TabForm5::OnPartnerChanged() {
     state_.presetBuddies = textb_partner->text().toStdString();
-    if (presetsLoaded_) state_.logbookModified = true;
+    if (presetsLoaded_) state_.markLogbookModified();
 }
 
 void TabForm5::ShowMemoryLoad() {

@@ -552,7 +552,7 @@ void filterfrm::StoreFilter() {
     if (!tools::anyCriterion(state_.filter)) state_.filterActive = false;
     if (changed_ && tools::filterChangeReported(activeAtLoad_, state_.filterActive, filterAtLoad_, state_.filter)) {
         *changed_ = true;
-        state_.logbookModified = true;
+        state_.markLogbookModified();
     }
     done(1);
 }

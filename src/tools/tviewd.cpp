@@ -91,7 +91,7 @@ void tviewd::SelectMode(QRadioButton* clicked) {
 void tviewd::OnOk() {
     if (changed_) {
         *changed_ = state_.treeViewType != modeAtOpen_;
-        if (*changed_) state_.logbookModified = true;
+        if (*changed_) state_.markLogbookModified();
     }
     done(1);
 }

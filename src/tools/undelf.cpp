@@ -81,7 +81,7 @@ void undelf::OnSelect() {
 void undelf::restoreLine(int row) {
     const QSignalBlocker quiet(lb_1);
     if (logbook::DiveRecord* dive = diveOf(lb_1->item(row))) {
-        tools::restoreDive(*dive, {state_.diveCount, state_.logbookModified});
+        tools::restoreDive(*dive, state_);
     }
     delete lb_1->takeItem(row);
     *changed_ = true;

@@ -36,10 +36,9 @@ protected:
     logbook::DiveList dives;
     common::NameTables names;
     divetree::DiveTree tree{names};
-    std::int32_t diveCount = 0;
-    std::int32_t shownCount = 0;
-    bool modified = false;
-    divetree::ListCounters counters{diveCount, shownCount, modified};
+    divetree::ListCounters counters;
+    std::int32_t& diveCount = counters.diveCount;
+    std::int32_t& shownCount = counters.shownCount;
 };
 
 TEST_F(TreeCommands, DeletingADiveSelectsItsNeighbourAndDropsAnEmptiedGroup) {
@@ -65,13 +64,13 @@ TEST_F(TreeCommands, DeletingADiveSelectsItsNeighbourAndDropsAnEmptiedGroup) {
         EXPECT_TRUE(dive(step.deleted)->deleted);
         EXPECT_EQ(diveCount, left);
         EXPECT_EQ(shownCount, left);
-        EXPECT_TRUE(modified);
+        EXPECT_TRUE(counters.logbookModified());
     }
     EXPECT_EQ(dives.size(), 4u) << "deleted dives stay in the list until purged";
 
-    modified = false;
+    counters.setLogbookModified(false);
     EXPECT_EQ(divetree::deleteShownDive(tree, dives, {0, 0}, counters).removed.at, Position{});
-    EXPECT_FALSE(modified) << "no item there: nothing changes";
+    EXPECT_FALSE(counters.logbookModified()) << "no item there: nothing changes";
 }
 
 TEST_F(TreeCommands, DeletingAGroupMarksEachOfItsDives) {
@@ -80,7 +79,7 @@ TEST_F(TreeCommands, DeletingAGroupMarksEachOfItsDives) {
     EXPECT_FALSE(dive(3)->deleted);
     EXPECT_EQ(diveCount, 1);
     EXPECT_EQ(shownCount, 1);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(counters.logbookModified());
     EXPECT_EQ(tree.groupCount(), 1);
 }
 
@@ -94,9 +93,9 @@ TEST_F(TreeCommands, PurgingRemovesOnlyDeletedDivesAndRestoredOnesShowAgain) {
     tree.rebuild(dives, 0, nullptr);
     EXPECT_EQ(tree.find(dive(0)), (Position{0, 0}));
 
-    modified = false;
-    EXPECT_EQ(divetree::purgeDeletedDives(dives, modified), 1);
-    EXPECT_TRUE(modified);
+    counters.setLogbookModified(false);
+    EXPECT_EQ(divetree::purgeDeletedDives(dives, counters), 1);
+    EXPECT_TRUE(counters.logbookModified());
     EXPECT_EQ(dives.size(), 3u);
     EXPECT_FALSE(dives.hasDeleted());
     EXPECT_EQ(tree.dives().size(), 3u);
@@ -107,7 +106,7 @@ TEST_F(TreeCommands, AJoinedDiveLeavesTheTreeBeforeItsRecordGoes) {
     const divetree::Removed removed = divetree::dropJoinedDive(tree, later.get(), counters);
     EXPECT_EQ(removed.at, (Position{0, 1}));
     EXPECT_EQ(shownCount, 3);
-    EXPECT_TRUE(modified);
+    EXPECT_TRUE(counters.logbookModified());
     later.reset();
     for (const logbook::DiveRecord* shown : tree.dives()) EXPECT_NE(shown, nullptr);
     EXPECT_EQ(tree.group(0).items.size(), 2u);

@@ -167,7 +167,7 @@ TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
     dialogs.expectMessage("MAINFORM_STR161");
     form->PurgeDeletedDives(false);
     EXPECT_TRUE(programState.dives.empty());
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().text, "Dives removed: 3");
     form->PurgeDeletedDives(false);  // nothing deleted: nothing asked
 }
@@ -198,7 +198,7 @@ TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
 }
 
 TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
     form->SetStatusText("something else", false);
@@ -207,7 +207,7 @@ TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {
 }
 
 TEST_F(MainWindow, TheModifiedMarkFollowsALanguageSwitch) {
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     form->DispatchRequest();
     ASSERT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
     programState.language = 0;
@@ -279,14 +279,14 @@ TEST_F(MainWindow, CaptionClockKeepsTheTextBeforeTheFirstDash) {
 TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
     programState.autosaveEnabled = true;
     programState.autosavePeriod = 3;
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     for (int tick = 1; tick <= 3; ++tick) {
         form->OnAutosaveTick();
         EXPECT_FALSE(std::filesystem::exists(programState.logbookPath)) << tick;
     }
     form->OnAutosaveTick();
     EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(form->autosaveCounter(), 0);
 
     programState.autosaveEnabled = false;
@@ -301,11 +301,11 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
     programState.autosaveEnabled = true;
     programState.autosavePeriod = 0;
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     programState.logbookPath = home.file("missing/folder/Dives.LGB");
     dialogs.expectMessage("MAINFORM_STR263");
     form->OnAutosaveTick();
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 // Every failed save names the file and the system's reason: the save command, the autosave and
@@ -313,7 +313,7 @@ TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
 TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
     const std::size_t startUpMessages = dialogs.messages().size();
     programState.logbookPath = home.file("missing/Dives.LGB");
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     dialogs.expectMessage("MAINFORM_STR262");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
@@ -331,7 +331,7 @@ TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
         EXPECT_NE(message.text.find(programState.logbookPath), std::string::npos) << message.text;
         EXPECT_NE(message.text.find("No such file or directory"), std::string::npos) << message.text;
     }
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 // A text longer than a packed block (as a plain logbook may hold one) cannot be packed: the
@@ -343,7 +343,7 @@ TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
     d->startTime = 1000000000;  // 9 September 2001
     d->comment.assign(20497, 'x');  // one byte more than a block holds
     ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     dialogs.expectMessage("MAINFORM_STR262");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
@@ -353,11 +353,11 @@ TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
     for (const char* part : {"\"Comment\"", ".09.2001", "20497 bytes", "unpacked"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     form->DispatchRequest();
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();

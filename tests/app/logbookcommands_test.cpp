@@ -210,7 +210,7 @@ TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
     EXPECT_TRUE(programState.dives.at(1).deleted);
     EXPECT_EQ(programState.diveCount, 2);
     EXPECT_EQ(programState.shownCount, 2);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 
     form->tv_1->setCurrentItem(group);
     dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::No);
@@ -301,7 +301,7 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     startEnglish();
     EXPECT_TRUE(programState.logbookReadOnly);
     EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos) << form->windowTitle().toStdString();
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
@@ -315,7 +315,7 @@ TEST_F(Program, AnUnreadableLogbookIsReportedAndNeverOverwritten) {
     dialogs.expectMessage("MAINFORM_STR260");
     startEnglish("[AUTOSAVE]\nENABLED=1\nPERIOD=0\n");
     EXPECT_TRUE(programState.logbookReadOnly);
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     form->OnAutosaveTick();
     EXPECT_EQ(testsupport::readFile(path), "these bytes are no logbook at all");
 }
@@ -337,7 +337,7 @@ TEST_F(Program, ALogbookCutShortIsReportedAndOpenedReadOnly) {
     EXPECT_NE(message.find(std::to_string(programState.dives.size())), std::string::npos) << message;
     EXPECT_LT(programState.dives.size(), 37u);
     EXPECT_TRUE(programState.logbookReadOnly);
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     form->OnAutosaveTick();
     EXPECT_EQ(testsupport::readFile(path), cut) << "no save makes the loss permanent";
 }
@@ -346,7 +346,7 @@ TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000}, "first");
     startEnglish();
-    programState.logbookModified = true;
+    programState.markLogbookModified();
 
     const std::string foreign = home.file("Notes.LGB");
     testsupport::writeFile(foreign, "these bytes are no logbook at all");
@@ -362,7 +362,7 @@ TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     EXPECT_EQ(programState.shownCount, 2);
     EXPECT_EQ(programState.logbookId, "first");
     EXPECT_FALSE(programState.logbookReadOnly);
-    EXPECT_TRUE(programState.logbookModified) << "the changes still wait to be saved";
+    EXPECT_TRUE(programState.logbookModified()) << "the changes still wait to be saved";
 }
 
 TEST_F(Program, ALogbookMissingAtStartUpGetsItsOwnIdentityAndLock) {
@@ -429,11 +429,11 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     EXPECT_TRUE(fs::exists(newPath + ".LGB"));
 
     // The same file chosen again: nothing happens at all.
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     dialogs.answerFile(newPath + ".LGB");
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
     form->OpenLogbookCommand();
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 // Through Qt's real file dialog, not a scripted answer: the dialog itself must take a new name.
@@ -500,7 +500,7 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     const std::string second = home.file("Second.LGB");
     writeLogbook(second, {1200000000, 1200100000}, "second");
     startEnglish();
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::No);
     dialogs.answerFile(second);
     testsupport::ModalScript options;
@@ -508,7 +508,7 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     form->OpenLogbookCommand();
     EXPECT_EQ(programState.logbookPath, second);
     EXPECT_EQ(programState.dives.size(), 2u);
-    EXPECT_FALSE(programState.logbookModified) << "answered No: the changes are dropped";
+    EXPECT_FALSE(programState.logbookModified()) << "answered No: the changes are dropped";
     EXPECT_EQ(form->autosaveCounter(), 0);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
 }
@@ -557,12 +557,12 @@ TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
     writeLogbook(second, {1200000000, 1200100000}, "second");
     startEnglish();
     ASSERT_TRUE(programState.logbookReadOnly);
-    programState.logbookModified = true;
+    programState.markLogbookModified();
 
     dialogs.expectMessage("UNSAVED_STR002", MessageAnswer::No);
     form->OpenLogbookCommand();
     EXPECT_EQ(programState.logbookPath, first);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().text,
               "The logbook is open read-only, so your changes cannot be saved here and will be lost. "
               "Open another logbook anyway?");
@@ -574,7 +574,7 @@ TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
     form->OpenLogbookCommand();
     EXPECT_EQ(programState.logbookPath, second);
     EXPECT_FALSE(programState.logbookReadOnly);
-    EXPECT_FALSE(programState.logbookModified) << "the dropped changes do not pass to the next logbook";
+    EXPECT_FALSE(programState.logbookModified()) << "the dropped changes do not pass to the next logbook";
 }
 
 TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
@@ -610,14 +610,14 @@ TEST_F(Program, OpenGroupsAndTheSelectedDiveComeBackAfterSaving) {
 TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     startEnglish();
     add(dive(1000000000));
-    programState.logbookModified = true;
+    programState.markLogbookModified();
     const std::string copy = home.file("copy");
     dialogs.answerFile(copy);
     programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(copy + ".LGB"));
     EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
-    EXPECT_TRUE(programState.logbookModified) << "its own file was not written";
+    EXPECT_TRUE(programState.logbookModified()) << "its own file was not written";
     EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
 }
 
@@ -708,7 +708,7 @@ TEST_P(CloseQuery, AsksWhatTheLogbookNeeds) {
     start(std::string("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nBATTERY=0\nENDQUESTION=") + (c.askOnExit ? "1" : "0") +
           "\n[FILES]\nDOARCHIVE=0\n");
     add(dive(1000000000));
-    programState.logbookModified = c.modified;
+    programState.setLogbookModified(c.modified);
     programState.logbookReadOnly = c.readOnly;
     if (c.failingSave) programState.logbookPath = home.file("missing/Pelagordin.LGB");
     for (const auto& [key, answer] : c.script) dialogs.expectMessage(key, answer);
@@ -876,13 +876,13 @@ TEST_F(Program, TheModifiedMarkShowsInAFreshProgramFolder) {
     for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) {
         t->stop();
     }
-    ASSERT_TRUE(programState.logbookModified);
+    ASSERT_TRUE(programState.logbookModified());
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0).toStdString(), "[Modified] Ready");
 
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(form->paneText(0).toStdString(), "Ready");
 }
 

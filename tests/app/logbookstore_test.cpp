@@ -74,12 +74,12 @@ TEST(LogbookStore, LoadTakesHeaderAndLock) {
     platform::LogbookLock secondLock;
     ASSERT_EQ(logbookstore::load(second, secondLock, file.path), 0);
     EXPECT_TRUE(second.logbookReadOnly);
-    second.logbookModified = true;
+    second.markLogbookModified();
     second.dives.clear();
     const std::string before = testsupport::readFile(file.path);
     EXPECT_EQ(logbookstore::save(second, file.path, 0), logbookstore::Saved);
     EXPECT_EQ(testsupport::readFile(file.path), before);
-    EXPECT_TRUE(second.logbookModified);
+    EXPECT_TRUE(second.logbookModified());
 }
 
 // Each start of a logbook without a file makes a new identity, so only the lock of the path keeps a
@@ -100,7 +100,7 @@ TEST(LogbookStore, ANewLogbookStartedTwiceIsReadOnlyInTheSecondProgram) {
     EXPECT_EQ(startedElsewhereReadOnly(dir.file("new.lgb")), 0) << "another name is another file";
 
     // The first program saves; the second now opens the file, as read-only as before.
-    first.logbookModified = true;
+    first.markLogbookModified();
     ASSERT_EQ(logbookstore::save(first, path, 0), logbookstore::Saved);
     EXPECT_EQ(inAnotherProcess([&path] {
                   MINFO state;
@@ -138,9 +138,9 @@ TEST(LogbookStore, UnknownPluginIsForgottenAndAFailedSaveStaysModified) {
     ASSERT_EQ(logbookstore::load(state, lock, file.path, {{}, {}, [](std::int32_t id) { return id == 1; }}), 0);
     EXPECT_EQ(state.selectedPluginId, -1);
 
-    state.logbookModified = true;
+    state.markLogbookModified();
     EXPECT_EQ(logbookstore::save(state, file.dir.file("missing/x.LGB"), 0), logbookstore::Failed);
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        programState.logbookModified = false;
+        programState.setLogbookModified(false);
     }
     void TearDown() override {
         form.reset();
@@ -120,7 +120,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_FALSE(first.listEnabled);
     ASSERT_EQ(programState.dives.size(), 37u);
     EXPECT_EQ(programState.diveCount, 37);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(programState.computer.serial, 1388683);
     EXPECT_EQ(programState.computer.model, 63);
     EXPECT_EQ(programState.computer.batteryLevel, 61);
@@ -129,7 +129,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_EQ(form->selectedDive(), &programState.dives.at(36)) << "the newest ring entry's dive is selected";
     EXPECT_EQ(form->progb_1->value(), 100);
 
-    programState.logbookModified = false;
+    programState.setLogbookModified(false);
     Shown second;
     readReport(second, "importwin-real-image-again.png");
     form->LoadArwFile(realImage);
@@ -139,7 +139,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_TRUE(second.listEnabled) << "the not-newer dives are listed, hidden";
     EXPECT_EQ(second.rows, 0);
     EXPECT_EQ(programState.dives.size(), 37u);
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 }
 
 TEST_F(AladinImport, ACancelledFileDialogEndsTheRequestSilently) {
@@ -148,7 +148,7 @@ TEST_F(AladinImport, ACancelledFileDialogEndsTheRequestSilently) {
     form->DispatchRequest();
     EXPECT_EQ(dialogs.log().size(), 1u);
     EXPECT_TRUE(programState.dives.empty());
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 }
 
 TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
@@ -177,7 +177,7 @@ TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
         EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Stop);
         EXPECT_EQ(programState.dives.size(), 1u) << c.path;
         EXPECT_EQ(programState.computer.serial, 777);
-        EXPECT_FALSE(programState.logbookModified);
+        EXPECT_FALSE(programState.logbookModified());
     }
     EXPECT_EQ(dialogs.messages().front().text,
               "The file " + missing + " cannot be opened.\n\nReason: No such file or directory.");
@@ -208,7 +208,7 @@ TEST_P(AladinAnswer, DecidesTheLogbooksComputerAndTheMatches) {
     EXPECT_EQ(programState.dives.at(0).computerMatch, c.ownMatch);
     EXPECT_EQ(programState.dives.at(1).computerSerial, 123456);
     EXPECT_EQ(programState.dives.at(1).samples.size(), 3u);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(shown.counts[1], "1 dive");
 }
 
@@ -232,7 +232,7 @@ TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
     EXPECT_EQ(programState.dives.size(), 1u);
     EXPECT_EQ(programState.dives.at(0).computerMatch, 0);
     EXPECT_EQ(programState.computer.serial, 777);
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 }
 
 TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {

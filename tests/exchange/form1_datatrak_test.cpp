@@ -48,7 +48,7 @@ protected:
         form->clockTimer->stop();
         form->splashTimer->stop();
         programState.computer.serial = 4711;
-        programState.logbookModified = false;
+        programState.setLogbookModified(false);
     }
     void TearDown() override {
         form.reset();
@@ -97,7 +97,7 @@ TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
     ASSERT_EQ(programState.dives.size(), 2u);
     EXPECT_EQ(programState.dives.at(1).site, "Jackson Reef");
     EXPECT_EQ(programState.shownCount, 2);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(form->selectedDive(), &programState.dives.at(1)) << "the last record's dive is selected";
 }
 
@@ -156,7 +156,7 @@ TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
     dialogs.expectMessage("MAINFORM_STR153");
     run(REQUEST_IMPORT_LOG);
     EXPECT_TRUE(programState.dives.empty());
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 
     // Keeping the deleted dives ends the import before any dialog.
     auto deleted = diveAt(1000000000, "Old", "Old");
@@ -187,7 +187,7 @@ TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
         ASSERT_EQ(order.size(), 5u);
         EXPECT_EQ(testsupport::readFile(out + ".LOG"), bytesOf(exchange::exportDataTrak(order, 4711)));
     }
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 }
 
 TEST_F(DataTrakCommands, ExportRefusesAReadOnlyOrEmptyTreeAndReportsAFailedWrite) {

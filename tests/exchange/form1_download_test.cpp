@@ -151,7 +151,7 @@ TEST_F(Download, StartUpListsThePlugInBesideTheProgramAndChoosesIt) {
     EXPECT_EQ(e.downloadId, 2000);
     EXPECT_EQ(e.modulePath, home.file("KOMX1.DLL"));
     EXPECT_EQ(programState.selectedPluginId, 2000);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")),
               "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;" + home.file("KOMX1.DLL") + "\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
     EXPECT_TRUE(form->menuItem(10007)->isEnabled());
@@ -345,7 +345,7 @@ TEST_F(Download, ALogbookWithoutAPlugInGetsTheFirstAtStartUp) {
     dialogs.expectMessage("MAINFORM_STR006");
     start();
     EXPECT_EQ(programState.selectedPluginId, 2000);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD005");
     EXPECT_EQ(form->tabctrl_1->currentIndex(), 6);
 }
@@ -431,12 +431,12 @@ TEST_F(Registration, TheFirstPlugInOfAnEmptyListIsChosen) {
     ASSERT_TRUE(programState.plugins.empty());
     EXPECT_EQ(programState.selectedPluginId, -1);
     EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")), "[DECOCOMPUTERCOUNT]\nCOUNT=0\n");
-    programState.logbookModified = false;
+    programState.setLogbookModified(false);
     dialogs.answerFile(fake("fake_dull"));
     describe(QStringLiteral("Dull"));
     registerPlugin();
     EXPECT_EQ(programState.selectedPluginId, 2001);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 }  // namespace

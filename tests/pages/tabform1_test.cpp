@@ -91,7 +91,7 @@ protected:
     void SetUp() override {
         useLanguage("English.LNG");
         page = std::make_unique<TabForm1>(utils);
-        page->SetModifiedFlag(&state.logbookModified);
+        page->SetModifiedFlag(&state);
         page->SetTexts();
         page->ShowDive(nullptr);
         // The multi-line boxes wrap at the width they are shown with.
@@ -117,7 +117,7 @@ protected:
     // Shows dive and starts from an unmodified logbook.
     void show(DiveRecord& d) {
         page->ShowDive(&d);
-        state.logbookModified = false;
+        state.setLogbookModified(false);
     }
 
     static void type(QWidget* target, const QString& text) {
@@ -183,7 +183,7 @@ TEST_F(DetailsPage, TextsShowWhatTheLogbookKeepsAsTheyAreTyped) {
 TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     DiveRecord d = fullDive();
     page->ShowDive(&d);
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     EXPECT_FALSE(page->filling());
 
     EXPECT_EQ(page->label_timedive->text(), qs("9 September 2001 at 01:47 (Sunday)"));
@@ -245,7 +245,7 @@ TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     DiveRecord expected = d;
     expected.consumption = 13.87;
     page->SaveDive();
-    EXPECT_FALSE(state.logbookModified) << "a commit marks nothing";
+    EXPECT_FALSE(state.logbookModified()) << "a commit marks nothing";
     EXPECT_EQ(logbook::diffDiveRecords(expected, d), std::vector<std::string>{});
 }
 
@@ -271,8 +271,8 @@ TEST_F(DetailsPage, CommitsTheUsersEditsIntoTheDiveShown) {
     page->checkbox_diveaction11->click();
     page->textb_comment->selectAll();
     type(page->textb_comment, qs("Vrak"));
-    EXPECT_TRUE(state.logbookModified);
-    state.logbookModified = false;
+    EXPECT_TRUE(state.logbookModified());
+    state.setLogbookModified(false);
 
     DiveRecord* shown = page->shownDive();
     DiveRecord next;
@@ -293,7 +293,7 @@ TEST_F(DetailsPage, CommitsTheUsersEditsIntoTheDiveShown) {
     EXPECT_EQ(d.activities, (1U << 0) | (1U << 8) | (1U << 11));
     EXPECT_EQ(d.comment, "Vrak");
     EXPECT_FALSE(d.isNew);
-    EXPECT_FALSE(state.logbookModified) << "showing the next dive marks nothing";
+    EXPECT_FALSE(state.logbookModified()) << "showing the next dive marks nothing";
 }
 
 TEST_F(DetailsPage, EveryKindOfEditMarksTheLogbookAndShowingNeverDoes) {
@@ -323,9 +323,9 @@ TEST_F(DetailsPage, EveryKindOfEditMarksTheLogbookAndShowingNeverDoes) {
     for (const Edit& edit : edits) {
         DiveRecord d = fullDive();
         page->ShowDive(&d);
-        state.logbookModified = false;
+        state.setLogbookModified(false);
         edit.run(*page);
-        EXPECT_EQ(state.logbookModified, edit.marks) << edit.what;
+        EXPECT_EQ(state.logbookModified(), edit.marks) << edit.what;
         page->ShowDive(nullptr);
     }
 }
@@ -342,7 +342,7 @@ TEST_F(DetailsPage, ComputesTheConsumptionFromHalfTheDepthOrTheProfilesMean) {
                                          "depth (10.0 m), at surface pressure"));
     EXPECT_EQ(page->textb_consum->text(), qs("150"));
     EXPECT_EQ(page->label_minconsum->text(), qs("12.50"));
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
 
     // A start pressure below the end pressure uses nothing.
     replaceText(page->textb_endpres, qs("250"));
@@ -361,7 +361,7 @@ TEST_F(DetailsPage, ATankChangeReachesTheDiveAtOnceAndRecomputes) {
     EXPECT_EQ(d.tankVolume, 15) << "written before any commit";
     EXPECT_EQ(page->label_minconsum->text(), qs("17.33"));  // 15 x 130 / 45 / 2.5
     EXPECT_NEAR(d.consumption, 1950.0 / 45.0 / 2.5, 1e-9);
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     replaceText(page->textb_startpres, qs("170"));
     EXPECT_EQ(d.startPressure, 170);
     EXPECT_EQ(page->textb_consum->text(), qs("100"));
@@ -443,14 +443,14 @@ TEST_F(DetailsPage, ReadsTheBottomTimeOnlyWithinTheProfile) {
 
 TEST_F(DetailsPage, ShowBottomTimeShowsWhatTheGraphSet) {
     page->ShowBottomTime();  // no dive: nothing
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     DiveRecord d = fullDive();
     show(d);
     d.bottomTime = 1 * 3600 + 5 * 60 + 59;
     page->ShowBottomTime();
     EXPECT_EQ(page->textb_bottomtime1->text(), qs("1"));
     EXPECT_EQ(page->textb_bottomtime2->text(), qs("5"));
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
 }
 
 TEST_F(DetailsPage, OptionPairsShowOneButtonAndTheBitsAreRebuilt) {
@@ -492,7 +492,7 @@ TEST_F(DetailsPage, TheOtherActivityBoxOpensItsText) {
     EXPECT_EQ(page->focusWidget(), page->textb_actdesc);
     page->checkbox_diveaction12->click();
     EXPECT_FALSE(page->textb_actdesc->isEnabled());
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
 }
 
 TEST_F(DetailsPage, HistoryListsKeepEachTextOnceWhateverItsCaseInOrder) {
@@ -517,10 +517,10 @@ TEST_F(DetailsPage, HistoryListsKeepEachTextOnceWhateverItsCaseInOrder) {
 
     // A first item added to a history list does not replace the text the box shows.
     type(page->combo_partner, qs("Eva"));
-    state.logbookModified = false;
+    state.setLogbookModified(false);
     page->AddPartnerToHistory("Adam");
     EXPECT_EQ(page->combo_partner->currentText(), qs("Eva"));
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     page->SaveDive();
     EXPECT_EQ(d.buddies, "Eva");
 }
@@ -544,7 +544,7 @@ TEST_F(DetailsPage, ClearsAndDisablesThePageWithoutADive) {
     EXPECT_EQ(page->textb_consum->text(), QString());
     EXPECT_TRUE(page->checkbox_diveaction12->isChecked()) << "buttons keep their marks";
     EXPECT_EQ(d.area, "Chorvatsko") << "the dive kept what was committed";
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
 }
 
 TEST_F(DetailsPage, ATextSetByTheProgramIsNeverCutButTypingStopsAtTheLimit) {
@@ -609,7 +609,7 @@ TEST_F(DetailsPage, TextsFollowTheLanguageAndKeepTheListSelections) {
     show(d);
     useLanguage("Czech.LNG");
     page->SetTexts();
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     EXPECT_EQ(page->combo_weather->currentText(), qs("Mlha"));
     EXPECT_EQ(page->combo_suit->currentText(), qs("Mokrý"));
     EXPECT_EQ(page->label_1->text(), qs("Obla&st"));

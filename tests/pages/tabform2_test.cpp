@@ -233,7 +233,7 @@ TEST_F(GraphPage, ShowingADiveFillsTheReadOutWithoutMarkingTheLogbook) {
     EXPECT_EQ(page->label_hloubka->text(), QStringLiteral("  1.62 m."));
     EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Entry"));
     EXPECT_EQ(page->label_vmag->text(), QStringLiteral("1x"));
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     EXPECT_EQ(dive.notePlacement, 2);
 }
 
@@ -325,25 +325,25 @@ TEST_F(GraphPage, StartOfAscentIsStoredInWholeMinutes) {
     moveCursorTo(92);
     EXPECT_FALSE(page->checkbox_enddive->isChecked());
 
-    state.logbookModified = false;
+    state.setLogbookModified(false);
     moveCursorTo(93);
     page->checkbox_enddive->click();  // unchecked: no start of ascent
     EXPECT_EQ(longer.bottomTime, 0);
-    EXPECT_TRUE(state.logbookModified) << "a changed start of ascent is saved with the logbook";
+    EXPECT_TRUE(state.logbookModified()) << "a changed start of ascent is saved with the logbook";
 }
 
 TEST_F(GraphPage, NotesAreEditedInTheSampleAndMarkTheLogbookOnlyOnAChange) {
     page->ShowDive(&dive);
     moveCursorTo(31);
     EXPECT_EQ(page->textb_komentar->text(), QStringLiteral("Turtle"));
-    EXPECT_FALSE(state.logbookModified) << "moving the cursor is no edit";
+    EXPECT_FALSE(state.logbookModified()) << "moving the cursor is no edit";
 
     page->textb_komentar->selectAll();
     page->textb_komentar->insert(QStringLiteral("Turtle"));
-    EXPECT_FALSE(state.logbookModified) << "the same text as stored";
+    EXPECT_FALSE(state.logbookModified()) << "the same text as stored";
     page->textb_komentar->insert(QStringLiteral("s"));
     EXPECT_EQ(dive.samples[30].note, "Turtles");
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     EXPECT_TRUE(page->view().redrawPending());
 
     // Typing stops at 75 characters; a longer stored note is shown whole.
@@ -379,32 +379,32 @@ TEST_F(GraphPage, LinkingAndUnlinkingTheCursorSample) {
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 2);
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     EXPECT_TRUE(page->pictbttn_disconnect->isEnabled());
 
-    state.logbookModified = false;
+    state.setLogbookModified(false);
     {
         const testsupport::ModalScript cancel(
             "dcomment", [](QDialog& d) { qobject_cast<dcomment*>(&d)->cb_cancel->click(); });
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 2);
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
 
     page->pictbttn_disconnect->click();
     EXPECT_EQ(dive.samples[49].attachmentId, 0);
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     EXPECT_FALSE(page->pictbttn_disconnect->isEnabled());
     EXPECT_EQ(dive.attachments.size(), 2u) << "the attachment stays in the dive";
 
-    state.logbookModified = false;
+    state.setLogbookModified(false);
     {
         const testsupport::ModalScript nothing(
             "dcomment", [](QDialog& d) { qobject_cast<dcomment*>(&d)->cb_OK->click(); });
         page->pictbttn_connect->click();
     }
     EXPECT_EQ(dive.samples[49].attachmentId, 0);
-    EXPECT_TRUE(state.logbookModified) << "OK marks the logbook even with nothing chosen";
+    EXPECT_TRUE(state.logbookModified()) << "OK marks the logbook even with nothing chosen";
 
     dive.attachments.clear();
     page->UpdateLinkButtons();

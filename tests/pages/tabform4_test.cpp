@@ -177,7 +177,7 @@ TEST_F(FilesPage, AttachingCountsIdsSkipsKnownPathsAndAsksForTheTreeIcon) {
     EXPECT_EQ(dive.attachments.size(), 2u);
     EXPECT_EQ(dive.attachments[1].id, 2);
     EXPECT_TRUE(state.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     EXPECT_EQ(page->lastFolder, home.path().string() + "/");
 
     dialogs.answerFile(home.file("./reef.jpg"));
@@ -207,7 +207,7 @@ TEST_F(FilesPage, AFileWhosePathTheLogbookCannotHoldIsRefusedWhenAttached) {
     page->AddFiles();
     EXPECT_TRUE(dive.attachments.empty());
     EXPECT_EQ(page->lv_1->count(), 0);
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_NE(dialogs.messages()[0].text.find(foreign), std::string::npos) << dialogs.messages()[0].text;
     EXPECT_NE(dialogs.messages()[0].text.find("??? dive.jpg"), std::string::npos)

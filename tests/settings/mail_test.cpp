@@ -260,7 +260,7 @@ protected:
         form->autosaveTimer->stop();
         form->clockTimer->stop();
         form->splashTimer->stop();
-        programState.logbookModified = false;
+        programState.setLogbookModified(false);
         programState.smtpServer = "127.0.0.1";
         programState.smtpEmail = "diver@example.org";
         programState.smtpName = "Jan";
@@ -327,7 +327,7 @@ TEST_F(MailCommand, ASentReportMarksTheDiveAndItsImage) {
     dialogs.expectMessage("MAINFORM_STR272");  // no dial-up connection listed
     run();
     EXPECT_EQ(dive->mailedTime, 1797262032u);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(form->tv_1->currentItem()->data(0, Form1::imageRole).toInt(), 5);
     EXPECT_EQ(commands.size(), 1u);
     const std::string got = server.received();
@@ -379,14 +379,14 @@ TEST_F(MailCommand, TheOpenersFailureIsReportedAndLeavesTheDiveUnmarked) {
     dialogs.expectMessage("MAINFORM_STR238");
     run();
     EXPECT_EQ(dive->mailedTime, 0u);
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 
     const std::string seen = home.file("link");
     testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen + "'\n");
     run();
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(dive->mailedTime, 1797262032u);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     std::ifstream in(seen);
     std::string link;
     std::getline(in, link);

@@ -174,7 +174,7 @@ TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
     EXPECT_EQ(state.presetTank, 100);
     EXPECT_EQ(state.presetBuddies, "Jiří Žák");
     EXPECT_EQ(state.waitingRequests(), (Codes{REQUEST_SAVE_SETTINGS}));
-    EXPECT_FALSE(state.logbookModified) << "the page's own filling of the presets";
+    EXPECT_FALSE(state.logbookModified()) << "the page's own filling of the presets";
     EXPECT_EQ(page->combo_suit->currentIndex(), -1);
     EXPECT_EQ(page->combo_language->currentText(), QStringLiteral("English"));
     EXPECT_TRUE(page->textb_autointerval->isEnabled());
@@ -189,7 +189,7 @@ TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
     state.presetSuit = 6;
     state.presetBuddies = "Eva";
     page->ShowNewDiveDefaults();
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     EXPECT_EQ(page->combo_suit->currentText().toStdString(), store.lookup("DIVE_TEXT069"));
     clearRequests();
     typeKeys(page->textb_partner, QStringLiteral(" N."));
@@ -198,7 +198,7 @@ TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
     typeKeys(page->textb_partner, QString::fromUtf8(" ø"));
     EXPECT_EQ(page->textb_partner->text(), QStringLiteral("Eva N. ?"));
     EXPECT_EQ(state.presetBuddies, "Eva N. ?");
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     EXPECT_TRUE(state.waitingRequests().empty()) << "the presets live in the logbook, not the settings file";
 }
 
@@ -457,12 +457,12 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.row);
         clearRequests();
-        state.logbookModified = false;
+        state.setLogbookModified(false);
         page->lb_decocomputers->setCurrentRow(e.row);
         ASSERT_TRUE((page.get()->*e.button)->isEnabled());
         (page.get()->*e.button)->click();
         EXPECT_EQ(state.selectedPluginId, e.selectedAfter);
-        EXPECT_EQ(state.logbookModified, e.modified);
+        EXPECT_EQ(state.logbookModified(), e.modified);
         EXPECT_EQ(state.waitingRequests(), (Codes{e.request}));
         EXPECT_EQ(state.plugins.size(), e.left);
         EXPECT_EQ(page->lb_decocomputers->count(), static_cast<int>(e.left));

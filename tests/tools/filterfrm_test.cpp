@@ -261,13 +261,13 @@ TEST_F(FilterDialog, TheCloseButtonReportsAChangeOnlyWithTheFilterAndACriterionO
         state.filter = logbook::DiveFilter{};
         state.filter.byComment = c.criterionAtLoad;
         state.filterActive = c.activeAtLoad;
-        state.logbookModified = false;
+        state.setLogbookModified(false);
         const bool changed = run([&](filterfrm& d) {
             if (c.edit) c.edit(d);
             d.cb_OK->click();
         });
         EXPECT_EQ(changed, c.changed) << c.name;
-        EXPECT_EQ(state.logbookModified, c.changed) << c.name;
+        EXPECT_EQ(state.logbookModified(), c.changed) << c.name;
         EXPECT_EQ(state.filterActive, c.activeAfter) << c.name;
         EXPECT_EQ(form.result(), 1) << c.name;
     }
@@ -281,7 +281,7 @@ TEST_F(FilterDialog, EveryOtherWayOutPutsTheFilterBackAsItWasAtOpening) {
         [](filterfrm& d) { d.close(); },
     };
     for (const auto& leave : ways) {
-        state.logbookModified = false;
+        state.setLogbookModified(false);
         const bool changed = run([&](filterfrm& d) {
             d.checkbox_viewfilter->click();
             d.checkbox_setyear->click();
@@ -300,7 +300,7 @@ TEST_F(FilterDialog, EveryOtherWayOutPutsTheFilterBackAsItWasAtOpening) {
         EXPECT_FALSE(state.filter.repetitiveOnly);
         EXPECT_EQ(state.filter.year, 1900);
         EXPECT_EQ(state.filter.month, 5);
-        EXPECT_FALSE(state.logbookModified);
+        EXPECT_FALSE(state.logbookModified());
     }
 
     // Enter in a box closes nothing: the close button is not the default one.

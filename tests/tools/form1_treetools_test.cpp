@@ -133,7 +133,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
         f.cb_OK->click();
     });
     EXPECT_FALSE(rebuilt);
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 
     // Switched on with a site: the tree shows the reef only, and the menu and button show "on".
     rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
@@ -144,7 +144,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
     });
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(shownSites(), std::vector<std::string>{"Coral reef"});
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_TRUE(form->menuItem(10021)->isChecked());
     EXPECT_TRUE(form->toolbarButton(120)->isChecked());
 
@@ -190,7 +190,7 @@ TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestora
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(programState.diveCount, 2);
     EXPECT_EQ(programState.shownCount, 2);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_FALSE(form->menuItem(10013)->isEnabled()) << "no deleted dive left to restore";
 }
 
@@ -205,7 +205,7 @@ TEST_F(TreeTools, TheTreeViewDialogRegroupsTheTreeWhenTheViewChanged) {
         t.optb_0->click();
         t.cb_ok->click();
     }));
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
 
     EXPECT_TRUE(request(REQUEST_TREE_VIEW, "tviewd", [](QDialog& d) {
         static_cast<tviewd&>(d).optb_2->click();
@@ -213,7 +213,7 @@ TEST_F(TreeTools, TheTreeViewDialogRegroupsTheTreeWhenTheViewChanged) {
     }));
     EXPECT_EQ(programState.treeViewType, 2);
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 1) << "one area";
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {

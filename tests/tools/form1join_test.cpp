@@ -107,7 +107,7 @@ TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
     EXPECT_EQ(added.source, logbook::SourceUser);
     EXPECT_EQ(programState.diveCount, 1);
     EXPECT_EQ(programState.shownCount, 1);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(form->selectedDive(), &added);
     EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2001 05. March 09:07"}));
     EXPECT_EQ(form->tabForm1->shownDive(), &added);
@@ -167,7 +167,7 @@ TEST_F(Program, JoinWithThePreviousDiveMergesAndShowsTheMergedDive) {
     EXPECT_EQ(e->samples.size(), 90u + 15u + 90u);
     EXPECT_EQ(e->comment, "first second");
     EXPECT_DOUBLE_EQ(e->airTemperature, 21.0);
-    EXPECT_TRUE(programState.logbookModified);
+    EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(programState.diveCount, 2);
     EXPECT_EQ(programState.shownCount, 2);
     EXPECT_EQ(form->selectedDive(), e);
@@ -251,7 +251,7 @@ TEST_F(Program, JoinRefusalsAndNoChangeTheLogbook) {
 
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_EQ(e->samples.size(), 90u);
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(programState.shownCount, 2);
 }
 
@@ -268,7 +268,7 @@ TEST_F(Program, AJoinTooLongIsRefusedAfterTheOptions) {
         run(REQUEST_JOIN_NEXT);
     }
     EXPECT_EQ(programState.dives.size(), 2u);
-    EXPECT_FALSE(programState.logbookModified);
+    EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(form->tabForm1->shownDive(), e);
 }
 

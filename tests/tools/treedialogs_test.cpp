@@ -82,7 +82,7 @@ TEST_F(TreeDialogs, RestoreListsTheDeletedDivesAndTheButtonFollowsTheSelection) 
     });
     EXPECT_FALSE(changed) << "closed without restoring";
     EXPECT_EQ(state.diveCount, 2);
-    EXPECT_FALSE(state.logbookModified);
+    EXPECT_FALSE(state.logbookModified());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Restore deleted dives"));
     EXPECT_TRUE(dialog.cb_zavrit->isDefault());
 }
@@ -100,7 +100,7 @@ TEST_F(TreeDialogs, RestoringTheSelectionTakesEveryMarkedLine) {
         d.cb_zavrit->click();
     });
     EXPECT_TRUE(changed);
-    EXPECT_TRUE(state.logbookModified);
+    EXPECT_TRUE(state.logbookModified());
     EXPECT_EQ(state.diveCount, 3);
     EXPECT_FALSE(state.dives.at(0).deleted);
     EXPECT_FALSE(state.dives.at(2).deleted);
@@ -191,13 +191,13 @@ TEST_F(TreeDialogs, TreeViewReportsOnlyTheViewAtClosingAgainstTheOneAtOpening) {
     };
     for (const Case& c : cases) {
         state.treeViewType = c.atOpen;
-        state.logbookModified = false;
+        state.setLogbookModified(false);
         bool changed = !c.changed;
         dialog.SetChangedFlag(&changed);
         drive<tviewd>(dialog, "tviewd", c.action);
         dialog.SetChangedFlag(nullptr);
         EXPECT_EQ(changed, c.changed) << c.name;
-        EXPECT_EQ(state.logbookModified, c.changed) << c.name;
+        EXPECT_EQ(state.logbookModified(), c.changed) << c.name;
         EXPECT_EQ(state.treeViewType, c.view) << c.name;
     }
 

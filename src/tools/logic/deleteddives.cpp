@@ -20,10 +20,10 @@ std::string deletedDiveLine(const logbook::DiveRecord& dive) {
     return when + dive.area + "/" + dive.site;
 }
 
-bool restoreDive(logbook::DiveRecord& dive, const RestoreCounters& counters) {
+bool restoreDive(logbook::DiveRecord& dive, RestoreCounters& counters) {
     if (!dive.deleted) return false;
     dive.deleted = false;
-    counters.logbookModified = true;
+    counters.markLogbookModified();
     ++counters.diveCount;
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/logbookstate.h"
+
 namespace logbook {
 struct DiveRecord;
 }
@@ -15,14 +17,11 @@ namespace tools {
 // form shows as "????" and question marks in its fields.
 std::string deletedDiveLine(const logbook::DiveRecord& dive);
 
-// The counters a restored dive changes.
-struct RestoreCounters {
-    std::int32_t& diveCount;  // dives not marked deleted
-    bool& logbookModified;
-};
+// A restored dive counts again among the logbook's dives not marked deleted and marks it modified.
+using RestoreCounters = common::LogbookState;
 
 // Takes the deleted mark off the dive and counts it again; false (nothing changed) when the dive
 // was not marked deleted.
-bool restoreDive(logbook::DiveRecord& dive, const RestoreCounters& counters);
+bool restoreDive(logbook::DiveRecord& dive, RestoreCounters& counters);
 
 }  // namespace tools

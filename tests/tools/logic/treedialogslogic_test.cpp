@@ -24,16 +24,16 @@ TEST(DeletedDives, LineNamesTheLocalStartAreaAndSite) {
 TEST(DeletedDives, RestoringCountsTheDiveOnce) {
     logbook::DiveRecord d;
     d.deleted = true;
-    std::int32_t count = 4;
-    bool modified = false;
-    EXPECT_TRUE(tools::restoreDive(d, {count, modified}));
+    common::LogbookState logbook;
+    logbook.diveCount = 4;
+    EXPECT_TRUE(tools::restoreDive(d, logbook));
     EXPECT_FALSE(d.deleted);
-    EXPECT_EQ(count, 5);
-    EXPECT_TRUE(modified);
-    modified = false;
-    EXPECT_FALSE(tools::restoreDive(d, {count, modified})) << "a dive not marked deleted stays as it is";
-    EXPECT_EQ(count, 5);
-    EXPECT_FALSE(modified);
+    EXPECT_EQ(logbook.diveCount, 5);
+    EXPECT_TRUE(logbook.logbookModified());
+    logbook.setLogbookModified(false);
+    EXPECT_FALSE(tools::restoreDive(d, logbook)) << "a dive not marked deleted stays as it is";
+    EXPECT_EQ(logbook.diveCount, 5);
+    EXPECT_FALSE(logbook.logbookModified());
 }
 
 TEST(TreeViewTypes, TheRadioNameCarriesTheView) {
