@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "common/langstore.h"
+#include "common/profilemath.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/logic/recordingcanvas.h"
@@ -46,7 +47,7 @@ logbook::DiveRecord longDive() {
 }
 
 struct Scene {
-    Scene() : dive(longDive()), deco(common::WUtils::BuildDecoProfile(dive.samples)) {
+    Scene() : dive(longDive()), deco(common::BuildDecoProfile(dive.samples)) {
         texts.append("GRAF_STR001", "Thermocline %d: %.1f m");
         texts.append("GRAF_STR002", "This dive has no recorded profile");
         utils.Init(&texts);

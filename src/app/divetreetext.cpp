@@ -2,7 +2,7 @@
 
 #include "app/divetree.h"
 #include "common/checkedformat.h"
-#include "common/wutils.h"
+#include "common/numberformat.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 
@@ -22,7 +22,7 @@ bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::Name
     std::tm t{};
     const std::time_t start = dive.startTime;
     if (!localtime_r(&start, &t)) return false;
-    common::WUtils::RoundToMinute(t);
+    common::RoundToMinute(t);
     const int year = t.tm_year + 1900;
     const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon)];
     const std::string area = orUnknown(dive.area);

@@ -20,6 +20,7 @@
 
 #include "app/divetree.h"
 #include "app/divetreecommands.h"
+#include "common/printgrid.h"
 #include "common/wutils.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
@@ -321,6 +322,7 @@ private:
     // Print jobs of the dialogs on the printer the user chooses.
     tools::PrintRunner printRunner();
     platform::PrintRange printRange_;  // the last range of the logbook print dialog
+    common::PrintGrid printGrid_;      // the grid of every print job of the main window
     std::string text(const char* key) const;
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);

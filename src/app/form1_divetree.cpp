@@ -9,7 +9,6 @@
 #include "app/divetreetext.h"
 #include "app/form1.h"
 #include "common/programstate.h"
-#include "common/wutils.h"
 #include "tools/logic/divefiltertest.h"
 
 divetree::Position Form1::treePosition(const QTreeWidgetItem* item) const {

@@ -10,7 +10,6 @@
 #include "platform/filepath.h"
 #include "common/programstate.h"
 #include "common/checkedformat.h"
-#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform1.h"

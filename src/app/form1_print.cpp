@@ -11,7 +11,6 @@
 #include "app/form1.h"
 #include "app/logbookprinting.h"
 #include "common/programstate.h"
-#include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
 #include "platform/dialogservice.h"
@@ -31,7 +30,7 @@ tools::PrintRunner Form1::printRunner() {
                   const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
         if (!printer) return std::nullopt;
-        return printing::runOnPrinter(*printer, utils_, state_.logbookPath, textFont, body);
+        return printing::runOnPrinter(*printer, printGrid_, utils_, state_.logbookPath, textFont, body);
     };
 }
 
@@ -100,7 +99,7 @@ void Form1::PrintLogbook() {
     job.weekdayNames = &utils_.names().WeekdayNames;
     job.drawProfile = printing::profileDrawing(*job.texts);
     const tools::PrintOutcome outcome = printing::runOnPrinter(
-        *printer, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
+        *printer, printGrid_, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
             return tools::printLogbook(sink, grid, dives, options, job);
         });
     QApplication::restoreOverrideCursor();

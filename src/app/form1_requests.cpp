@@ -8,6 +8,7 @@
 
 #include "app/commandtable.h"
 #include "app/form1.h"
+#include "common/profilemath.h"
 #include "common/programstate.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -200,7 +201,7 @@ void Form1::OnTreeSelect() {
     UpdateCommandStates();
     logbook::DiveRecord* dive = selectedDive();
     state_.decoProfile.clear();
-    if (dive) state_.decoProfile = utils_.BuildDecoProfile(dive->samples);
+    if (dive) state_.decoProfile = common::BuildDecoProfile(dive->samples);
     tabForm1->ShowDive(dive);
     tabForm2->SetDecoProfile(dive ? &state_.decoProfile : nullptr);
     tabForm2->ShowDive(dive);

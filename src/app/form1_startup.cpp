@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/logbookstore.h"
+#include "common/countrycode.h"
 #include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
@@ -116,7 +117,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     // so that the question does not come again.
     const bool languageChosen = state_.language < 0;
     if (languageChosen) {
-        const int country = common::WUtils::GetCountryCode();
+        const int country = common::GetCountryCode();
         state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
     }
     SwitchLanguage(false, false);

@@ -4,7 +4,8 @@
 #include <QPrinter>
 #include <memory>
 
-#include "common/wutils.h"
+#include "common/profilemath.h"
+#include "common/texts.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
 
@@ -13,11 +14,11 @@ namespace printing {
 namespace {
 
 // The pages of one job on a printer: the painter begins the document with the first page and
-// the grid of the shared helper is bound to it until the job ends.
+// the grid is bound to it until the job ends.
 class PrinterPages final : public tools::PageSink {
 public:
-    PrinterPages(QPrinter& printer, common::WUtils& utils, common::Font textFont)
-        : printer_(printer), utils_(utils), textFont_(std::move(textFont)) {}
+    PrinterPages(QPrinter& printer, common::PrintGrid& grid, common::Font textFont)
+        : printer_(printer), grid_(grid), textFont_(std::move(textFont)) {}
     ~PrinterPages() override { finish(); }
 
     bool beginPage() override {
@@ -25,7 +26,7 @@ public:
         if (!canvas_) {
             if (!painter_.begin(&printer_)) return fail();
             canvas_ = std::make_unique<pages::PainterCanvas>(painter_);
-            utils_.SetPrintCanvas(canvas_.get(), textFont_);
+            grid_.SetPrintCanvas(canvas_.get(), textFont_);
             return true;
         }
         return printer_.newPage() || fail();
@@ -34,7 +35,7 @@ public:
     // Ends the document; false when any part of it failed.
     bool finish() {
         if (canvas_) {
-            utils_.SetPrintCanvas(nullptr, textFont_);
+            grid_.SetPrintCanvas(nullptr, textFont_);
             canvas_.reset();
             if (!painter_.end()) failed_ = true;
         }
@@ -50,7 +51,7 @@ private:
     }
 
     QPrinter& printer_;
-    common::WUtils& utils_;
+    common::PrintGrid& grid_;
     common::Font textFont_;
     QPainter painter_;
     std::unique_ptr<pages::PainterCanvas> canvas_;
@@ -59,11 +60,12 @@ private:
 
 }  // namespace
 
-tools::PrintOutcome runOnPrinter(QPrinter& printer, common::WUtils& utils, const std::string& logbookPath,
-                                 const common::Font& textFont, const tools::PrintBody& body) {
-    utils.SetFooterTexts(utils.GetLangText("MAINFORM_PRT041"), tools::fileNameOf(logbookPath));
-    PrinterPages pages(printer, utils, textFont);
-    tools::PrintOutcome outcome = body(pages, utils.printGrid());
+tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
+                                 const std::string& logbookPath, const common::Font& textFont,
+                                 const tools::PrintBody& body) {
+    grid.SetFooterTexts(texts.GetLangText("MAINFORM_PRT041"), tools::fileNameOf(logbookPath));
+    PrinterPages pages(printer, grid, textFont);
+    tools::PrintOutcome outcome = body(pages, grid);
     if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;
     return outcome;
 }

@@ -1,6 +1,5 @@
 // A print job on a real printer or a PDF file: the pages of a layout go to the printer through its
-// painter, with the print grid of the shared helper bound from the first page to the end of the
-// document; and the profile drawing of the graph page that the dive pages print with. Shared by the
+// painter, with the given print grid bound from the first page to the end of the document; and the profile drawing of the graph page that the dive pages print with. Shared by the
 // main window's print commands and the command-line printout of the test tool.
 #pragma once
 
@@ -14,15 +13,15 @@ class QPrinter;
 
 namespace common {
 class Texts;
-class WUtils;
 }  // namespace common
 
 namespace printing {
 
 // Runs the body on the printer with the footer of the logbook's pages; Failed when the document or
 // a page could not begin or the printer reports an error.
-tools::PrintOutcome runOnPrinter(QPrinter& printer, common::WUtils& utils, const std::string& logbookPath,
-                                 const common::Font& textFont, const tools::PrintBody& body);
+tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
+                                 const std::string& logbookPath, const common::Font& textFont,
+                                 const tools::PrintBody& body);
 
 // The paper plot of the graph page, for the dive pages of the printed logbook.
 tools::DrawProfile profileDrawing(const common::Texts& texts);

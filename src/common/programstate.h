@@ -11,11 +11,11 @@
 
 #include "common/colour.h"
 #include "common/logbookstate.h"
+#include "common/profilemath.h"
 #include "common/settingsstate.h"
 #include "common/langstore.h"
 #include "common/pluginlist.h"
 #include "common/texts.h"
-#include "common/wutils.h"
 #include "logbook/divefilter.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookcomputer.h"

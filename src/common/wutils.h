@@ -1,37 +1,19 @@
-// WUtils: the program's shared helper object, owned by the application and handed down. It holds
-// the language lookup and the text and number services built on it (code and bit-set texts, time
-// and number formatting, profile runs and warning levels) and the print grid of the page being
-// printed. It borrows the language store from the program state and the canvas of a print job; it
-// owns the notice callback, the grid's figures and the name tables.
+// WUtils: the language lookup the application owns and hands down as common::Texts, with the
+// texts of codes and bit sets built on it. It borrows the language store from the program state;
+// it owns the notice callback and the name tables. Number formats, profile maths, the user's
+// country and the print grid each have their own header.
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "common/colour.h"
-#include "common/printgrid.h"
 #include "common/texts.h"
-#include "logbook/diverecord.h"
 
 namespace common {
 
 class LangStore;
-
-// A run of samples at the same whole-metre depth.
-struct DepthSegment {
-    int depth = 0;     // metres
-    int duration = 0;  // seconds, a multiple of 20
-};
-
-struct WarningLevels {
-    std::int16_t chill = 0;  // running sum: +10 per chill warning, -10 per all-clear
-    std::int16_t microbubbleLevel = 0;
-    std::int16_t workloadLevel = 0;
-};
 
 class WUtils : public Texts {
 public:
@@ -66,66 +48,21 @@ public:
     std::string GetActivityText(std::uint32_t activities) const;
     std::string GetAlarmText(std::uint32_t alarms) const;
 
-    static std::uint32_t GetHours(std::uint32_t seconds) { return seconds / 3600; }
-    static std::uint32_t GetMinutes(std::uint32_t seconds) { return seconds % 3600 / 60; }
-    // Halves go up: 2.5 -> 3, -2.5 -> -2.
-    static std::int32_t Round(double x);
-    static std::string FormatLong(std::int32_t value);
-    static std::string FormatDouble(double value);  // six decimals, C locale
-    // Rounds hour:minute to the nearest minute, leaving the seconds; from 23:59 on, unchanged.
-    static std::tm& RoundToMinute(std::tm& time);
-    static Colour ParseColor(std::string_view text) { return parseColor(text); }
-    static std::string FormatColor(const Colour& colour) { return formatColor(colour); }
-
-    static std::vector<DepthSegment> BuildDecoProfile(const std::vector<logbook::ProfileSample>& samples);
-    static std::int32_t CountSamples(const std::vector<logbook::ProfileSample>& samples);
-    // Sample n counted from 1; null outside 1..count.
-    static const logbook::ProfileSample* GetSample(const std::vector<logbook::ProfileSample>& samples,
-                                                   std::int32_t n);
-    // Levels after samples 1..n (all samples when n is outside 1..count).
-    static WarningLevels GetWarningLevels(const std::vector<logbook::ProfileSample>& samples, std::int32_t n);
-
-    // The print grid (printgrid.h) of the current print job. The canvas belongs to the caller, who
-    // unbinds it (null) before destroying it.
-    void SetPrintCanvas(Canvas* canvas, const Font& printFont) { printGrid_.SetPrintCanvas(canvas, printFont); }
-    int GetCellWidth() const { return printGrid_.GetCellWidth(); }
-    int GetCellHeight() const { return printGrid_.GetCellHeight(); }
-    PrintGrid::Rect GetPrintArea() const { return printGrid_.GetPrintArea(); }
-    void SetFooterTexts(std::string left, std::string right) {
-        printGrid_.SetFooterTexts(std::move(left), std::move(right));
-    }
-    void PrintText(int column, int line, std::string_view text) { printGrid_.PrintText(column, line, text); }
-    void PrintLine(int column1, int line1, int column2, int line2) {
-        printGrid_.PrintLine(column1, line1, column2, line2);
-    }
-    void PrintTextBlock(int left, int top, int right, int bottom, std::string_view text, bool cutWords) {
-        printGrid_.PrintTextBlock(left, top, right, bottom, text, cutWords);
-    }
-    void PrintWordWrap(int left, int top, int right, int bottom, std::string_view text) {
-        printGrid_.PrintWordWrap(left, top, right, bottom, text);
-    }
-    void PrintCharWrap(int left, int top, int right, int bottom, std::string_view text) {
-        printGrid_.PrintCharWrap(left, top, right, bottom, text);
-    }
-    void PrintPageFooter() { printGrid_.PrintPageFooter(); }
-    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath) {
-        printGrid_.PrintDiveHeader(dive, logbookPath, *this);
-    }
-    PrintGrid& printGrid() { return printGrid_; }
-
-    // The user's country as a telephone country code, for choosing the first language: 420 picks
-    // Czech, another positive value English, -1 asks the user.
-    static int GetCountryCode();
-    // The same from a locale name such as "cs_CZ.UTF-8".
-    static int CountryCodeOfLocale(std::string_view localeName);
-
 private:
-    std::string globalText(int number) const;
-
     const LangStore* texts_ = nullptr;
     Notice notice_;
-    PrintGrid printGrid_;
     NameTables names_;
 };
+
+// The same texts of codes and bit sets through the narrow interface, for code that holds only
+// the texts (the standard header of a printed dive page).
+std::string GetModelName(const Texts& texts, std::uint32_t model);
+std::string GetAltitudeClassText(const Texts& texts, std::uint32_t altitudeClass);
+std::string GetWeatherText(const Texts& texts, std::uint32_t weatherIndex);
+std::string GetSuitText(const Texts& texts, std::uint32_t suitIndex);
+std::string GetSourceText(const Texts& texts, std::uint32_t source);
+std::string GetDiveTypeText(const Texts& texts, std::uint32_t diveType);
+std::string GetActivityText(const Texts& texts, std::uint32_t activities);
+std::string GetAlarmText(const Texts& texts, std::uint32_t alarms);
 
 }  // namespace common

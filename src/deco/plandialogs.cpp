@@ -17,8 +17,8 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
+#include "common/numberformat.h"
 #include "common/storedtextbox.h"
-#include "common/wutils.h"
 #include "platform/cnumber.h"
 #include "platform/dialogservice.h"
 
@@ -265,8 +265,8 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
     }
     cb_ok->setText(langText("CB_SELECT001"));
     cb_cancel->setText(langText("CB_CANCEL001"));
-    textb_consumption->setText(QString::number(common::WUtils::Round(settings.surfaceConsumption)));
-    textb_consumptioncoeficient->setText(QString::number(common::WUtils::Round(settings.consumptionMargin)));
+    textb_consumption->setText(QString::number(common::Round(settings.surfaceConsumption)));
+    textb_consumptioncoeficient->setText(QString::number(common::Round(settings.consumptionMargin)));
     textb_rgroup->setText(settings.startGroup > ' ' ? QString(QChar::fromLatin1(settings.startGroup))
                                                     : QString());
     textb_altitude->setText(QString::number(settings.altitude));

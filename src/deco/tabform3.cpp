@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/printgrid.h"
+#include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
@@ -300,7 +302,7 @@ void TabForm3::SetDive(logbook::DiveRecord* shown) {
     const bool withSamples = !dive->samples.empty();
     const QSignalBlocker block(slider_1);
     if (withSamples) {
-        slider_1->setRange(1, common::WUtils::CountSamples(dive->samples));
+        slider_1->setRange(1, common::CountSamples(dive->samples));
     } else {
         const int length = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
         slider_1->setRange(1, std::max(1, length / logbook::DiveRecord::sampleSeconds));
@@ -381,10 +383,10 @@ void TabForm3::ShowDeco() {
     const long long length = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
     label_lendiv->setText(clockText(t));
     label_33->setText(clockText(length - t));
-    const logbook::ProfileSample* sample = common::WUtils::GetSample(dive->samples, p);
+    const logbook::ProfileSample* sample = common::GetSample(dive->samples, p);
     label_depthdiv->setText(sample ? qText(common::formatText("%6.2f", sample->depth)) : QStringLiteral("?"));
 
-    const common::WarningLevels levels = common::WUtils::GetWarningLevels(dive->samples, p);
+    const common::WarningLevels levels = common::GetWarningLevels(dive->samples, p);
     setBar(progb_1, levels.chill, levels.chill > 50);
     setBar(progb_2, levels.microbubbleLevel, levels.microbubbleLevel > 2);
     setBar(progb_3, levels.workloadLevel, levels.workloadLevel > 3);
@@ -561,12 +563,12 @@ void TabForm3::Print() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::WUtils& utils = utils_;
-        utils.SetPrintCanvas(canvas.get(), font);
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
-        deco::printDecoPage(utils, *dive, state_.logbookPath, pageTexts(),
+        deco::printDecoPage(grid, utils_, *dive, state_.logbookPath, pageTexts(),
                             [this](std::string_view key) { return utils_.GetLangText(key); });
-        utils.SetPrintCanvas(nullptr, font);
+        grid.SetPrintCanvas(nullptr, font);
         printed = painter.end();
     }
     printed =

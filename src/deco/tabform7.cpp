@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
+#include "common/printgrid.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "deco/logic/planfile.h"
@@ -501,12 +502,12 @@ void TabForm7::PrintPlan() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::WUtils& utils = utils_;
-        utils.SetPrintCanvas(canvas.get(), font);
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
         QPrinter* sheet = printer.get();
-        deco::printPlan(utils, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });
-        utils.SetPrintCanvas(nullptr, font);
+        deco::printPlan(grid, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });
+        grid.SetPrintCanvas(nullptr, font);
         printed = painter.end() && printed;
     }
     printed =

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "common/printgrid.h"
+#include "common/profilemath.h"
 #include "common/requestcodes.h"
 #include "common/storedtextbox.h"
 #include "pages/dcomment.h"
@@ -326,7 +328,7 @@ void TabForm2::ShowDive(logbook::DiveRecord* shown) {
     {
         // The thumb goes back to the first sample with the cursor.
         const QSignalBlocker blockCursor(slider_divelength);
-        slider_divelength->setRange(0, common::WUtils::CountSamples(dive_->samples) - 1);
+        slider_divelength->setRange(0, common::CountSamples(dive_->samples) - 1);
         slider_divelength->setValue(0);
     }
     view_.requestRedraw();
@@ -448,7 +450,7 @@ void TabForm2::ShowCursorInfo(int x, int y, int* sample, bool fromPoint) {
     const QRect f = frameRect();
     if (fromPoint && !(f.x() <= x && x <= f.x() + f.width() && f.y() <= y && y <= f.y() + f.height())) return;
     if (!hasProfile()) return;
-    const int n = common::WUtils::CountSamples(dive_->samples);
+    const int n = common::CountSamples(dive_->samples);
     int k = *sample;
     if (fromPoint) {
         const std::optional<int> found =
@@ -457,7 +459,7 @@ void TabForm2::ShowCursorInfo(int x, int y, int* sample, bool fromPoint) {
         k = *found;
     }
     k = std::clamp(k, 0, n);
-    const logbook::ProfileSample* s = common::WUtils::GetSample(dive_->samples, k);
+    const logbook::ProfileSample* s = common::GetSample(dive_->samples, k);
     if (!s) return;
     label_hloubka->setText(QString::fromStdString(pages::cursorDepthText(s->depth)));
     label_minsec->setText(QString::fromStdString(pages::cursorTimeText(k)));
@@ -664,11 +666,12 @@ void TabForm2::PrintGraph() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        utils_.SetPrintCanvas(&canvas, textFont);
-        const common::PrintGrid::Rect area = utils_.GetPrintArea();
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(&canvas, textFont);
+        const common::PrintGrid::Rect area = grid.GetPrintArea();
         canvas.setFont(textFont);
-        utils_.PrintPageFooter();
-        utils_.PrintDiveHeader(dive_, state_.logbookPath);
+        grid.PrintPageFooter();
+        grid.PrintDiveHeader(dive_, state_.logbookPath, utils_);
         pages::PaperGraph graph;
         graph.dive = dive_;
         graph.decoProfile = decoProfile_;
@@ -677,8 +680,8 @@ void TabForm2::PrintGraph() {
         graph.height = area.height / 2;
         graph.line = 7;
         graph.graphFont = {state_.graphPrintFont, true};
-        pages::drawDiveProfile(utils_.printGrid(), graph, utils_);
-        utils_.SetPrintCanvas(nullptr, textFont);
+        pages::drawDiveProfile(grid, graph, utils_);
+        grid.SetPrintCanvas(nullptr, textFont);
         printed = painter.end();
     }
     printed =
@@ -714,7 +717,7 @@ void TabForm2::OnRedrawTimer() {
     if (!view_.beginDrawing()) return;
     DrawGraph();
     if (hasProfile()) {
-        warningLevels_ = common::WUtils::GetWarningLevels(dive_->samples, view_.cursorIndex());
+        warningLevels_ = common::GetWarningLevels(dive_->samples, view_.cursorIndex());
         setBar(progb_prochlazeni, pages::chillBar(warningLevels_.chill), true);
         setBar(progb_mikrobub, pages::microbubbleBar(warningLevels_.microbubbleLevel), true);
         setBar(progb_namaha, pages::workloadBar(warningLevels_.workloadLevel), true);

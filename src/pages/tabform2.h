@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"

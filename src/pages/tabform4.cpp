@@ -29,6 +29,7 @@
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
 #include "common/filekinds.h"
+#include "common/printgrid.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
@@ -537,15 +538,15 @@ void TabForm4::PrintFileList() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        common::WUtils& utils = utils_;
-        utils.SetPrintCanvas(&canvas, textFont);
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(&canvas, textFont);
         canvas.setFont(textFont);
-        (void)pages::PrintAttachmentList(utils.printGrid(), utils, *dive, state_.logbookPath,
-                                         utils.GetLangText("FILES_PRT001"), [&] {
+        (void)pages::PrintAttachmentList(grid, utils_, *dive, state_.logbookPath,
+                                         utils_.GetLangText("FILES_PRT001"), [&] {
                                              printed = printer->newPage() && printed;
                                              canvas.setFont(textFont);
                                          });
-        utils.SetPrintCanvas(nullptr, textFont);
+        grid.SetPrintCanvas(nullptr, textFont);
         printed = painter.end() && printed;
     }
     printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;

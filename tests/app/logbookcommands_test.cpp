@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "app/form1.h"
+#include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
@@ -761,7 +762,7 @@ TEST_F(Program, ClosingShutsDownInOrder) {
     form->trayAvailable = [] { return true; };
     add(dive(1000000000));
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
-    programState.decoProfile = common::WUtils::BuildDecoProfile(programState.dives.at(0).samples);
+    programState.decoProfile = common::BuildDecoProfile(programState.dives.at(0).samples);
     programState.decoProfile.push_back({10, 60});
     form->show();
     form->showMinimized();

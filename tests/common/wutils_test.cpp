@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -15,7 +12,6 @@
 namespace {
 
 using common::WUtils;
-using logbook::ProfileSample;
 
 std::string t(int number) {
     return common::formatText("T%03d", number);
@@ -131,184 +127,20 @@ TEST_F(WUtilsTest, BitSetTexts) {
     for (const Case& c : cases) EXPECT_EQ((utils.*c.get)(c.bits), c.expected) << std::hex << c.bits;
 }
 
-TEST(WUtilsNumbersTest, HoursMinutesAndRounding) {
-    EXPECT_EQ(WUtils::GetHours(7199), 1u);
-    EXPECT_EQ(WUtils::GetMinutes(7199), 59u);
-    EXPECT_EQ(WUtils::GetHours(3600), 1u);
-    EXPECT_EQ(WUtils::GetMinutes(3659), 0u);
-    struct Case {
-        double x;
-        int expected;
-    };
-    const Case cases[] = {{2.4999, 2}, {2.5, 3}, {-0.5, 0},         {-2.5, -2},
-                          {-2.6, -3},  {0.0, 0}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
-    for (const Case& c : cases) EXPECT_EQ(WUtils::Round(c.x), c.expected) << c.x;
-}
-
-TEST(WUtilsNumbersTest, Formatting) {
-    EXPECT_EQ(WUtils::FormatLong(-2147483647 - 1), "-2147483648");
-    EXPECT_EQ(WUtils::FormatDouble(2.5), "2.500000");
-    EXPECT_EQ(WUtils::FormatDouble(-0.0000004), "-0.000000");
-    EXPECT_EQ(WUtils::ParseColor("300 0 0"), (common::Colour{44, 0, 0}));
-    EXPECT_EQ(WUtils::ParseColor("1 2"), (common::Colour{1, 2, 0}));
-    EXPECT_EQ(WUtils::FormatColor(common::Colour{0, 128, 255}), "0 128 255");
-}
-
-TEST(WUtilsNumbersTest, RoundToMinute) {
-    struct Case {
-        int h, m, s;
-        int expectedH, expectedM;
-    };
-    const Case cases[] = {
-        {12, 59, 30, 13, 0},  {23, 59, 45, 23, 59}, {23, 58, 40, 23, 59},
-        {10, 15, 29, 10, 15}, {0, 0, 59, 0, 1},
-    };
-    for (const Case& c : cases) {
-        std::tm time{};
-        time.tm_hour = c.h;
-        time.tm_min = c.m;
-        time.tm_sec = c.s;
-        std::tm& result = WUtils::RoundToMinute(time);
-        EXPECT_EQ(&result, &time);
-        EXPECT_EQ(time.tm_hour, c.expectedH) << c.h << ':' << c.m << ':' << c.s;
-        EXPECT_EQ(time.tm_min, c.expectedM) << c.h << ':' << c.m << ':' << c.s;
-        EXPECT_EQ(time.tm_sec, c.s);
+// Code that holds only the narrow interface gets the same texts as the helper's own functions.
+TEST_F(WUtilsTest, CodeTextsThroughTheTextsInterface) {
+    const common::Texts& texts = utils;
+    for (const std::uint32_t code : {0u, 1u, 3u, 28u, 61u, 255u, 0x2Cu, 0xFFFFFFFFu}) {
+        EXPECT_EQ(common::GetModelName(texts, code), utils.GetModelName(code)) << code;
+        EXPECT_EQ(common::GetAltitudeClassText(texts, code), utils.GetAltitudeClassText(code)) << code;
+        EXPECT_EQ(common::GetWeatherText(texts, code), utils.GetWeatherText(code)) << code;
+        EXPECT_EQ(common::GetSuitText(texts, code), utils.GetSuitText(code)) << code;
+        EXPECT_EQ(common::GetSourceText(texts, code), utils.GetSourceText(code)) << code;
+        EXPECT_EQ(common::GetDiveTypeText(texts, code), utils.GetDiveTypeText(code)) << code;
+        EXPECT_EQ(common::GetActivityText(texts, code), utils.GetActivityText(code)) << code;
+        EXPECT_EQ(common::GetAlarmText(texts, code), utils.GetAlarmText(code)) << code;
     }
-}
-
-std::vector<ProfileSample> samplesAt(const std::vector<double>& depths) {
-    std::vector<ProfileSample> samples(depths.size());
-    for (std::size_t i = 0; i < depths.size(); ++i) samples[i].depth = depths[i];
-    return samples;
-}
-
-TEST(WUtilsProfileTest, BuildDecoProfile) {
-    using Segments = std::vector<std::pair<int, int>>;
-    struct Case {
-        std::vector<double> depths;
-        Segments expected;  // depth, duration
-    };
-    const Case cases[] = {
-        {{}, {}},
-        {{7.2}, {{7, 20}}},
-        {{4.6, 5.4, 5.0, 4.5}, {{5, 80}}},
-        {{0.4, 3.2, 3.4, 5.5, 5.6, 2.1}, {{0, 20}, {3, 40}, {6, 40}, {2, 20}}},
-        {{3.0, 3.0, 9.0}, {{3, 40}, {9, 20}}},
-    };
-    for (const Case& c : cases) {
-        Segments got;
-        for (const common::DepthSegment& s : WUtils::BuildDecoProfile(samplesAt(c.depths)))
-            got.emplace_back(s.depth, s.duration);
-        EXPECT_EQ(got, c.expected) << c.depths.size() << " samples";
-    }
-}
-
-TEST(WUtilsProfileTest, CountAndGetSamples) {
-    const std::vector<ProfileSample> samples = samplesAt({1.0, 2.0, 3.0});
-    EXPECT_EQ(WUtils::CountSamples(samples), 3);
-    EXPECT_EQ(WUtils::CountSamples({}), 0);
-    EXPECT_EQ(WUtils::GetSample(samples, 0), nullptr);
-    EXPECT_EQ(WUtils::GetSample(samples, 4), nullptr);
-    EXPECT_EQ(WUtils::GetSample(samples, -1), nullptr);
-    EXPECT_EQ(WUtils::GetSample(samples, 1), &samples[0]);
-    EXPECT_EQ(WUtils::GetSample(samples, 3), &samples[2]);
-    EXPECT_EQ(WUtils::GetSample({}, 1), nullptr);
-}
-
-TEST(WUtilsProfileTest, GetWarningLevels) {
-    struct Case {
-        std::vector<std::uint32_t> words;
-        int n;
-        int chill, microbubble, workload;
-    };
-    const Case cases[] = {
-        {{0x0B, 0x88, 0}, 3, 10, 0, 0},
-        {{0x0B, 0x88, 0}, 1, 10, 3, 0},
-        {{0x0B, 0x88, 0}, 0, 10, 0, 0},  // below 1: the whole list
-        {{0x0B, 0x88, 0}, 9, 10, 0, 0},  // beyond the end: the whole list
-        {{0x75, 0}, 2, 0, 5, 7},         // the levels of the last warning stay
-        {{0x80, 0x80, 0x80}, 3, -30, 0, 0},
-        {{0x8000000B}, 1, 0, 0, 0},  // negative as a signed word: no warning
-        {{}, 1, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        std::vector<ProfileSample> samples(c.words.size());
-        for (std::size_t i = 0; i < c.words.size(); ++i) samples[i].warningWord = c.words[i];
-        const common::WarningLevels levels = WUtils::GetWarningLevels(samples, c.n);
-        EXPECT_EQ(levels.chill, c.chill) << c.n;
-        EXPECT_EQ(levels.microbubbleLevel, c.microbubble) << c.n;
-        EXPECT_EQ(levels.workloadLevel, c.workload) << c.n;
-    }
-    // Chill is 16-bit arithmetic, as in the device's records.
-    std::vector<ProfileSample> chilly(3277);
-    for (ProfileSample& s : chilly) s.warningWord = 0x08;
-    EXPECT_EQ(WUtils::GetWarningLevels(chilly, 0).chill, static_cast<std::int16_t>(32770));
-}
-
-TEST(WUtilsCountryTest, CountryCodeFromTheLocale) {
-    struct Case {
-        const char* locale;
-        int code;
-    };
-    const Case cases[] = {
-        {"cs_CZ.UTF-8", 420},
-        {"cs_CZ", 420},
-        {"en_GB.UTF-8@euro", 44},
-        {"de_DE", 49},
-        {"sk_SK.UTF-8", 421},
-        {"en_US", 1},
-        {"xx_QQ", 1},
-        {"cs", 420},
-        {"en", 1},
-        {"C", -1},
-        {"C.UTF-8", -1},
-        {"POSIX", -1},
-        {"", -1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(WUtils::CountryCodeOfLocale(c.locale), c.code) << c.locale;
-}
-
-// Saves and restores one environment variable.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST(WUtilsCountryTest, LcAllThenLcMessagesThenLang) {
-    {
-        ScopedEnv all("LC_ALL", "");  // empty counts as unset
-        ScopedEnv messages("LC_MESSAGES", "cs_CZ.UTF-8");
-        ScopedEnv lang("LANG", "de_DE.UTF-8");
-        EXPECT_EQ(WUtils::GetCountryCode(), 420);
-    }
-    {
-        ScopedEnv all("LC_ALL", nullptr);
-        ScopedEnv messages("LC_MESSAGES", nullptr);
-        ScopedEnv lang("LANG", "de_DE.UTF-8");
-        EXPECT_EQ(WUtils::GetCountryCode(), 49);
-    }
-    ScopedEnv all("LC_ALL", nullptr);
-    ScopedEnv messages("LC_MESSAGES", nullptr);
-    ScopedEnv lang("LANG", nullptr);
-    EXPECT_EQ(WUtils::GetCountryCode(), -1);
+    EXPECT_EQ(common::GetAltitudeClassText(texts, 2), t(62));
 }
 
 std::size_t characters(const std::string& utf8) {

@@ -112,6 +112,7 @@ protected:
     deco::DecoTables tables;
     MINFO state;
     common::WUtils utils;
+    common::PrintGrid grid;  // the tests' own print jobs
     std::unique_ptr<TabForm3> page;
 };
 
@@ -258,14 +259,15 @@ TEST_F(DecoPage, TheEndTimeCommandGoesToTheBottomTimeOrElseTheEndOfTheDive) {
 // Lines of the print grid at which each text was printed, on the recording canvas.
 class PrintedPage {
 public:
-    PrintedPage(common::WUtils& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
+    PrintedPage(const common::Texts& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
         : canvas_(800, 1260) {
-        utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
-        deco::printDecoPage(utils, dive, "/home/diver/Pelagordin.LGB", texts,
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
+        deco::printDecoPage(grid, utils, dive, "/home/diver/Pelagordin.LGB", texts,
                             [&utils](std::string_view key) { return utils.GetLangText(key); });
-        cellHeight_ = utils.GetCellHeight();
-        cellWidth_ = utils.GetCellWidth();
-        utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        cellHeight_ = grid.GetCellHeight();
+        cellWidth_ = grid.GetCellWidth();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     }
     // Line of the first text that begins with start; -1 when there is none.
     int lineOf(const std::string& start) const {
@@ -365,7 +367,7 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[1].titleKey, "MSG_HEAD001");
     EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
-    EXPECT_EQ(utils.printGrid().canvas(), nullptr);
+    // The job lays the page out on a grid of its own, so no canvas stays bound after it.
 }
 
 // A print font taller than a 63rd of the page leaves fewer lines: the disclaimer still prints, and
@@ -377,13 +379,13 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
     for (const int lineHeight : {20, 24, 30}) {
         SCOPED_TRACE(lineHeight);
         pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
-        utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
-        utils.SetFooterTexts("Pelagordin", "1");
-        deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
+        grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+        grid.SetFooterTexts("Pelagordin", "1");
+        deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
                             [this](std::string_view key) { return utils.GetLangText(key); });
-        const int footerRule = utils.GetPrintArea().height;  // the footer's rule lies here
-        const int cell = utils.GetCellHeight();
-        utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        const int footerRule = grid.GetPrintArea().height;  // the footer's rule lies here
+        const int cell = grid.GetCellHeight();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
         using Op = pages::RecordingCanvas::Op;
         bool disclaimer = false;
         for (const Op& t : canvas.ops(Op::Text)) {
@@ -417,11 +419,11 @@ TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
             ASSERT_TRUE(painter.begin(&printer));
             {
                 pages::PainterCanvas canvas(painter);
-                utils.SetPrintCanvas(&canvas, common::Font{font, true});
-                utils.SetFooterTexts("Pelagordin 1.0", "1");
-                deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
+                grid.SetPrintCanvas(&canvas, common::Font{font, true});
+                grid.SetFooterTexts("Pelagordin 1.0", "1");
+                deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
                                     [this](std::string_view key) { return utils.GetLangText(key); });
-                utils.SetPrintCanvas(nullptr, common::Font{font, true});
+                grid.SetPrintCanvas(nullptr, common::Font{font, true});
             }
             ASSERT_TRUE(painter.end());
         }

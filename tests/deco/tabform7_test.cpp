@@ -96,6 +96,7 @@ protected:
     deco::DecoTables tables;
     MINFO state;
     common::WUtils utils;
+    common::PrintGrid grid;  // the tests' own print jobs
     std::unique_ptr<TabForm7> page;
 };
 
@@ -413,12 +414,12 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     click(at(20, 12.0));
     click(at(1500, 12.0));
     pages::RecordingCanvas canvas(800, 1260);
-    utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+    grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
     int pages = 1;
     deco::printPlan(
-        utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
+        grid, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
         [&pages] { ++pages; });
-    utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     EXPECT_EQ(pages, 1);
     EXPECT_NE(canvas.findText(lang("PLAN_TEXT035")), nullptr);
     EXPECT_NE(canvas.findText(lang("PLAN_TEXT045")), nullptr);
@@ -461,10 +462,10 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     const deco::DivePlan plan = paperPlan(tables, texts);
     ASSERT_TRUE(plan.violation());
     pages::RecordingCanvas canvas(2480, 3508, {20, 40});  // A4 at 300 dpi, a 10-point font
-    utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
-    const int cellHeight = utils.GetCellHeight();
-    deco::printPlan(utils, plan, texts, {});
-    utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+    const int cellHeight = grid.GetCellHeight();
+    deco::printPlan(grid, plan, texts, {});
+    grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     using Op = pages::RecordingCanvas::Op;
     const auto texts_ = canvas.ops(Op::Text);
     std::string all;
@@ -529,9 +530,9 @@ TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
         ASSERT_TRUE(painter.begin(&printer));
         {
             pages::PainterCanvas canvas(painter);
-            utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
-            deco::printPlan(utils, plan, texts, [&printer] { printer.newPage(); });
-            utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+            grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+            deco::printPlan(grid, plan, texts, [&printer] { printer.newPage(); });
+            grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
         }
         ASSERT_TRUE(painter.end());
         EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u) << name;

@@ -1,5 +1,6 @@
 #include "app/divetreetext.h"
 #include "app/settingsfile.h"
+#include "common/countrycode.h"
 #include "common/programstate.h"
 #include "lgbdump.h"
 #include "platform/cnumber.h"
@@ -14,7 +15,7 @@ ProgramTexts::ProgramTexts() {
     MINFO state;
     settingsfile::readLanguage(settingsfile::open(programDir), state);
     int language = state.language;
-    if (language < 0) language = common::WUtils::GetCountryCode() == 420 ? 0 : 1;
+    if (language < 0) language = common::GetCountryCode() == 420 ? 0 : 1;
     for (const int choice : {language, 1, 0}) {
         common::LangStore store;
         if (common::LangStore::load(common::languageFilePath(programDir, choice), store) !=

@@ -20,6 +20,7 @@
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
+#include "common/printgrid.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "lgbdump.h"
@@ -142,8 +143,9 @@ int print(const Args& args) {
     job.monthNames = &names.MonthNames;
     job.weekdayNames = &names.WeekdayNames;
     job.drawProfile = printing::profileDrawing(utils);
+    common::PrintGrid printGrid;
     const tools::PrintOutcome outcome = printing::runOnPrinter(
-        printer, utils, logbookPath, job.textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
+        printer, printGrid, utils, logbookPath, job.textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
             return tools::printLogbook(sink, grid, chosen, options, job);
         });
     std::printf("dives=%zu\noutcome=%s\n", chosen.size(),

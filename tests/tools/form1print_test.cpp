@@ -19,6 +19,7 @@
 #include "app/logbookprinting.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
+#include "common/printgrid.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
@@ -167,8 +168,9 @@ TEST(StatisticsPrintout, PrintsOnOnePageInBothLanguages) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
+        common::PrintGrid printGrid;
         const tools::PrintOutcome outcome =
-            printing::runOnPrinter(printer, utils, page.logbookPath, page.textFont,
+            printing::runOnPrinter(printer, printGrid, utils, page.logbookPath, page.textFont,
                                    [&](tools::PageSink& sink, common::PrintGrid& grid) {
                                        return tools::printStatisticsPage(sink, grid, page, utils);
                                    });

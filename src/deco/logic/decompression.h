@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "common/wutils.h"
+#include "common/profilemath.h"
 #include "deco/logic/decotables.h"
 #include "logbook/diverecord.h"
 

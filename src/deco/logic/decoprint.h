@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "common/printgrid.h"
-#include "common/wutils.h"
 #include "logbook/diverecord.h"
+
+namespace common {
+class Texts;
+}  // namespace common
 
 namespace deco {
 
@@ -45,7 +48,8 @@ void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco);
 
 // Lays the page out on the grid bound to a canvas (footer, dive header, frame, icon, rows). text
 // looks up a language key.
-void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const std::string& logbookPath,
-                   const DecoPageTexts& page, const std::function<std::string(std::string_view)>& text);
+void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
+                   const std::string& logbookPath, const DecoPageTexts& page,
+                   const std::function<std::string(std::string_view)>& text);
 
 }  // namespace deco

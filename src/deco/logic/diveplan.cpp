@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "common/checkedformat.h"
-#include "common/wutils.h"
+#include "common/numberformat.h"
 
 namespace deco {
 namespace {
@@ -295,7 +295,7 @@ void DivePlan::computeAscent() {
     for (std::size_t i = 0; i < stops_.size(); ++i) {
         const DecoStop& s = stops_[i];
         const auto travelToStop = [&](const AscentLeg* leg) {
-            m += std::abs(static_cast<std::int64_t>(common::WUtils::Round((d - s.depth) / speedOf(leg))));
+            m += std::abs(static_cast<std::int64_t>(common::Round((d - s.depth) / speedOf(leg))));
             addComputed(m, s.depth, static_cast<int>(i));
             m += s.duration;
             addComputed(m, s.depth, static_cast<int>(i));
@@ -316,7 +316,7 @@ void DivePlan::computeAscent() {
                 travelToStop(leg);
                 break;
             }
-            m += common::WUtils::Round((d - leg->toDepth) / leg->ascentSpeed);
+            m += common::Round((d - leg->toDepth) / leg->ascentSpeed);
             addComputed(m, leg->toDepth, -1);
             d = leg->toDepth;
             lastLeg = leg;
@@ -324,7 +324,7 @@ void DivePlan::computeAscent() {
     }
     if (d > 0.0) {
         const AscentLeg* leg = lastLeg ? lastLeg : containing(d) ? containing(d) : nearest(d);
-        addComputed(m + common::WUtils::Round(d / speedOf(leg)), 0.0, -1);
+        addComputed(m + common::Round(d / speedOf(leg)), 0.0, -1);
     }
 }
 
@@ -350,7 +350,7 @@ void DivePlan::computePressures() {
             }
         }
         gas -= dt * rate;
-        p.pressure = common::WUtils::Round(gas / tank);
+        p.pressure = common::Round(gas / tank);
         p.speed = dt == 0.0 ? 0.0 : dd / dt;
     }
 }

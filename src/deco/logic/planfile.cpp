@@ -9,7 +9,7 @@
 #include <limits>
 #include <string_view>
 
-#include "common/wutils.h"
+#include "common/numberformat.h"
 #include "platform/cnumber.h"
 #include "platform/profilefile.h"
 #include "platform/replacefile.h"
@@ -50,8 +50,8 @@ std::size_t lineCount(const std::string& path) {
     return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n')) + 1;
 }
 
-std::string formatDouble(double v) { return common::WUtils::FormatDouble(v); }
-std::string formatLong(std::int32_t v) { return common::WUtils::FormatLong(v); }
+std::string formatDouble(double v) { return common::FormatDouble(v); }
+std::string formatLong(std::int32_t v) { return common::FormatLong(v); }
 
 }  // namespace
 

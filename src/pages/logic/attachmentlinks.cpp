@@ -1,6 +1,6 @@
 #include "pages/logic/attachmentlinks.h"
 
-#include "common/wutils.h"
+#include "common/profilemath.h"
 
 namespace pages {
 
@@ -18,7 +18,7 @@ std::optional<std::size_t> linkedAttachmentIndex(const logbook::DiveRecord& dive
 }
 
 std::optional<std::string> linkedAttachmentPath(const logbook::DiveRecord& dive, int cursorIndex) {
-    const logbook::ProfileSample* sample = common::WUtils::GetSample(dive.samples, cursorIndex);
+    const logbook::ProfileSample* sample = common::GetSample(dive.samples, cursorIndex);
     if (!sample) return std::nullopt;
     const std::optional<std::size_t> index = linkedAttachmentIndex(dive, *sample);
     if (!index || dive.attachments[*index].path.empty()) return std::nullopt;

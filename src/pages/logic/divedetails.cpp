@@ -8,7 +8,7 @@
 
 #include "common/checkedformat.h"
 #include "common/nametables.h"
-#include "common/wutils.h"
+#include "common/numberformat.h"
 #include "platform/cnumber.h"
 
 namespace pages::details {
@@ -62,7 +62,7 @@ std::string dateLineText(std::string_view format, std::uint32_t startTime, const
     const std::time_t start = startTime;
     std::tm t{};
     if (!localtime_r(&start, &t)) return "???";
-    common::WUtils::RoundToMinute(t);
+    common::RoundToMinute(t);
     const auto month = static_cast<std::size_t>(t.tm_mon);
     const auto weekday = static_cast<std::size_t>(t.tm_wday);
     if (month >= names.MonthNames.size() || weekday >= names.WeekdayNames.size()) return "???";

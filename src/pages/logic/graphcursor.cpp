@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
+#include "common/numberformat.h"
+#include "logbook/diverecord.h"
 
 namespace pages {
 
@@ -23,7 +25,7 @@ std::optional<int> sampleAtPoint(int x, int y, const FrameRect& f, int timeZoom,
     // A frame too small for a plot places no sample anywhere.
     if (!(plotWidth > 0.0)) return std::nullopt;
     const double perSample = plotWidth / (sampleCount + 1);
-    const int k = common::WUtils::Round((x - f.x - plotLeft + hScroll) / perSample);
+    const int k = common::Round((x - f.x - plotLeft + hScroll) / perSample);
     return std::clamp(k, 0, sampleCount);
 }
 

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "common/wutils.h"
-
 namespace pages {
 
 struct FrameRect {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/checkedformat.h"
+#include "common/profilemath.h"
 #include "pages/logic/graphgeometry.h"
 #include "pages/logic/noteplacement.h"
 

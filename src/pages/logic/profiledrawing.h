@@ -10,8 +10,8 @@
 
 #include "common/printgrid.h"
 #include "common/profilelayers.h"
+#include "common/profilemath.h"
 #include "common/texts.h"
-#include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "pages/logic/graphpens.h"
 

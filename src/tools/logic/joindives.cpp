@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "common/checkedformat.h"
-#include "common/wutils.h"
+#include "common/numberformat.h"
 
 namespace tools {
 
@@ -61,7 +61,7 @@ std::int64_t filledStartPressure(const logbook::DiveRecord& earlier, const logbo
 bool localStart(std::uint32_t start, std::tm& t) {
     const std::time_t value = start;
     if (!localtime_r(&value, &t)) return false;
-    common::WUtils::RoundToMinute(t);
+    common::RoundToMinute(t);
     return true;
 }
 

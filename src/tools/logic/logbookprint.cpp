@@ -4,6 +4,9 @@
 #include <ctime>
 
 #include "common/checkedformat.h"
+#include "common/numberformat.h"
+#include "common/profilemath.h"
+#include "common/wutils.h"
 
 namespace tools {
 
@@ -17,7 +20,7 @@ constexpr int listLastRow = 59;  // 55 rows a page
 bool localStart(const logbook::DiveRecord& dive, std::tm& out) {
     const std::time_t start = static_cast<std::time_t>(dive.startTime);
     if (!localtime_r(&start, &out)) return false;
-    common::WUtils::RoundToMinute(out);
+    common::RoundToMinute(out);
     return true;
 }
 
@@ -28,13 +31,13 @@ void startPage(common::PrintGrid& grid, const common::Font& font) {
     grid.canvas()->setFont(font);
 }
 
-std::string hoursMinutes(const common::WUtils& texts, std::string_view key, std::uint32_t seconds) {
-    return common::formatText(texts.GetLangText(key), static_cast<long>(common::WUtils::GetHours(seconds)),
-                              static_cast<long>(common::WUtils::GetMinutes(seconds)));
+std::string hoursMinutes(const common::Texts& texts, std::string_view key, std::uint32_t seconds) {
+    return common::formatText(texts.GetLangText(key), static_cast<long>(common::GetHours(seconds)),
+                              static_cast<long>(common::GetMinutes(seconds)));
 }
 
 void beginListPage(common::PrintGrid& grid, const LogbookPrint& job) {
-    const common::WUtils& texts = *job.texts;
+    const common::Texts& texts = *job.texts;
     startPage(grid, job.textFont);
     grid.PrintPageFooter();
     grid.PrintText(6, 1, logbookTitle(texts, job.diveCount, job.logbookPath));
@@ -63,12 +66,12 @@ std::string dateLine(const LogbookPrint& job, const std::tm& local) {
                               local.tm_year + 1900, local.tm_hour, local.tm_min);
 }
 
-std::string withValue(const common::WUtils& texts, std::string_view key, const std::string& value) {
+std::string withValue(const common::Texts& texts, std::string_view key, const std::string& value) {
     return texts.GetLangText(key) + " " + value;
 }
 
-std::string altitudeLine(const common::WUtils& texts, const logbook::DiveRecord& dive, bool knownForm) {
-    const std::string classText = texts.GetAltitudeClassText(static_cast<std::uint32_t>(dive.altitudeClass));
+std::string altitudeLine(const common::Texts& texts, const logbook::DiveRecord& dive, bool knownForm) {
+    const std::string classText = common::GetAltitudeClassText(texts, static_cast<std::uint32_t>(dive.altitudeClass));
     if (knownForm && dive.altitude >= 0) {
         return common::formatText(texts.GetLangText("MAINFORM_PRT015"), static_cast<long>(dive.altitude),
                                   classText);
@@ -76,8 +79,8 @@ std::string altitudeLine(const common::WUtils& texts, const logbook::DiveRecord&
     return withValue(texts, "MAINFORM_PRT016", classText) + texts.GetLangText("MAINFORM_PRT017");
 }
 
-std::string activityText(const common::WUtils& texts, const logbook::DiveRecord& dive) {
-    std::string text = texts.GetActivityText(dive.activities);
+std::string activityText(const common::Texts& texts, const logbook::DiveRecord& dive) {
+    std::string text = common::GetActivityText(texts, dive.activities);
     if (dive.activities & (1u << 12)) text += ", " + dive.otherActivity;
     return text;
 }
@@ -109,12 +112,12 @@ void printFrameCaption(common::PrintGrid& grid, int column, int line, const std:
 // temperature, air temperature, tank, surface interval and the times.
 void printCommonBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const std::tm& local,
                       const LogbookPrint& job) {
-    const common::WUtils& t = *job.texts;
+    const common::Texts& t = *job.texts;
     grid.PrintText(6, 3, dateLine(job, local));
     grid.PrintText(6, 4, withValue(t, "MAINFORM_PRT013", dive.area));
     grid.PrintText(6, 5, withValue(t, "MAINFORM_PRT014", dive.site));
-    grid.PrintText(6, 8, withValue(t, "MAINFORM_PRT018", t.GetWeatherText(static_cast<std::uint32_t>(dive.weather - 1))));
-    grid.PrintText(6, 9, withValue(t, "MAINFORM_PRT019", t.GetSuitText(static_cast<std::uint32_t>(dive.suit - 1))));
+    grid.PrintText(6, 8, withValue(t, "MAINFORM_PRT018", common::GetWeatherText(t, static_cast<std::uint32_t>(dive.weather - 1))));
+    grid.PrintText(6, 9, withValue(t, "MAINFORM_PRT019", common::GetSuitText(t, static_cast<std::uint32_t>(dive.suit - 1))));
     grid.PrintText(6, 11, common::formatText(t.GetLangText("MAINFORM_PRT022"), dive.maxDepth));
     grid.PrintText(6, 12, common::formatText(t.GetLangText("MAINFORM_PRT023"), dive.waterTemperature));
     if (dive.surfaceInterval > 0) {
@@ -125,14 +128,14 @@ void printCommonBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, 
     const auto length = static_cast<std::uint32_t>(dive.diveLength);
     const auto profile = static_cast<std::uint32_t>(dive.profileLength);
     grid.PrintText(41, 11,
-                   common::formatText(t.GetLangText("MAINFORM_PRT030"), static_cast<long>(common::WUtils::GetHours(length)),
-                                      static_cast<long>(common::WUtils::GetMinutes(length)),
-                                      static_cast<long>(common::WUtils::GetHours(profile)),
-                                      static_cast<long>(common::WUtils::GetMinutes(profile))));
+                   common::formatText(t.GetLangText("MAINFORM_PRT030"), static_cast<long>(common::GetHours(length)),
+                                      static_cast<long>(common::GetMinutes(length)),
+                                      static_cast<long>(common::GetHours(profile)),
+                                      static_cast<long>(common::GetMinutes(profile))));
 }
 
 void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const LogbookPrint& job) {
-    const common::WUtils& t = *job.texts;
+    const common::Texts& t = *job.texts;
     grid.PrintLine(6, 3, 80, 3);
     grid.PrintLine(6, 37, 80, 37);
     grid.PrintLine(6, 3, 6, 37);
@@ -140,7 +143,7 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     for (int line : {7, 16, 22, 34}) grid.PrintLine(6, line, 80, line);
     // The source name stands in a gap of the frame's top rule, a blank either side.
     std::string source(1, ' ');
-    source += t.GetSourceText(static_cast<std::uint32_t>(dive.source));
+    source += common::GetSourceText(t, static_cast<std::uint32_t>(dive.source));
     source += ' ';
     printFrameCaption(grid, 10, 2, source);
 
@@ -148,7 +151,7 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     if (dive.source != 5) {
         const int mark = dive.computerMatch == 1 ? multiplicationSign : dive.computerMatch == 2 ? '?' : ' ';
         grid.PrintText(6, 10, common::formatText(t.GetLangText("MAINFORM_PRT020"), mark) + " " +
-                                  t.GetModelName(static_cast<std::uint32_t>(dive.computerModel)));
+                                  common::GetModelName(t, static_cast<std::uint32_t>(dive.computerModel)));
         grid.PrintText(41, 10, common::formatText(t.GetLangText("MAINFORM_PRT021"), static_cast<long>(dive.computerSerial)));
     }
     grid.PrintText(6, 13, common::formatText(t.GetLangText("MAINFORM_PRT024"), static_cast<long>(dive.startPressure),
@@ -170,11 +173,11 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
         grid.PrintText(41, 14, common::formatText(t.GetLangText("MAINFORM_PRT033"), dive.consumption));
     }
     grid.PrintText(6, 16, t.GetLangText("MAINFORM_PRT034"));
-    grid.PrintText(18, 16, t.GetDiveTypeText(dive.diveType));
+    grid.PrintText(18, 16, common::GetDiveTypeText(t, dive.diveType));
     grid.PrintText(6, 17, t.GetLangText("MAINFORM_PRT035"));
     grid.PrintWordWrap(18, 17, 79, 18, activityText(t, dive));
     grid.PrintText(6, 19, t.GetLangText("MAINFORM_PRT036"));
-    grid.PrintText(18, 19, t.GetAlarmText(dive.alarms));
+    grid.PrintText(18, 19, common::GetAlarmText(t, dive.alarms));
     grid.PrintText(6, 20, t.GetLangText("MAINFORM_PRT037"));
     grid.PrintText(18, 20, dive.buddies);
     grid.PrintText(6, 22, t.GetLangText("MAINFORM_PRT038"));
@@ -190,12 +193,12 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
 }
 
 void printDataTrakBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const LogbookPrint& job) {
-    const common::WUtils& t = *job.texts;
+    const common::Texts& t = *job.texts;
     grid.PrintText(6, 7, altitudeLine(t, dive, false));
     grid.PrintText(41, 12, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
-    grid.PrintText(6, 14, withValue(t, "MAINFORM_PRT034", t.GetDiveTypeText(dive.diveType)));
+    grid.PrintText(6, 14, withValue(t, "MAINFORM_PRT034", common::GetDiveTypeText(t, dive.diveType)));
     grid.PrintText(6, 15, withValue(t, "MAINFORM_PRT035", activityText(t, dive)));
-    grid.PrintText(6, 16, withValue(t, "MAINFORM_PRT036", t.GetAlarmText(dive.alarms)));
+    grid.PrintText(6, 16, withValue(t, "MAINFORM_PRT036", common::GetAlarmText(t, dive.alarms)));
     grid.PrintText(6, 17, withValue(t, "MAINFORM_PRT037", dive.buddies));
     grid.PrintText(6, 19, t.GetLangText("MAINFORM_PRT038"));
     grid.PrintWordWrap(16, 19, 79, 25, dive.comment);
@@ -233,7 +236,7 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string logbookTitle(const common::WUtils& texts, std::int32_t diveCount, const std::string& logbookPath) {
+std::string logbookTitle(const common::Texts& texts, std::int32_t diveCount, const std::string& logbookPath) {
     const char* plural = diveCount == 1                     ? "MAINFORM_PRT002"
                          : diveCount >= 2 && diveCount <= 4 ? "MAINFORM_PRT003"
                                                             : "MAINFORM_PRT004";
@@ -268,8 +271,8 @@ PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid, const std::v
         }
         grid.PrintText(29, row, common::formatText("%#6.2f", dive->maxDepth));
         const auto length = static_cast<std::uint32_t>(dive->diveLength);
-        grid.PrintText(36, row, common::formatText("%#2d:%#02d", static_cast<int>(common::WUtils::GetHours(length)),
-                                                   static_cast<int>(common::WUtils::GetMinutes(length))));
+        grid.PrintText(36, row, common::formatText("%#2d:%#02d", static_cast<int>(common::GetHours(length)),
+                                                   static_cast<int>(common::GetMinutes(length))));
         grid.PrintCharWrap(42, row, 60, row, dive->area);
         grid.PrintCharWrap(61, row, 79, row, dive->site);
         if (++row > listLastRow) {
@@ -302,7 +305,7 @@ PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logboo
     }
 
     if (job.drawProfile) {
-        const std::vector<common::DepthSegment> segments = common::WUtils::BuildDecoProfile(dive.samples);
+        const std::vector<common::DepthSegment> segments = common::BuildDecoProfile(dive.samples);
         ProfilePrint where;
         where.width = area.width - 6 * grid.GetCellWidth();
         where.height = area.height / 2 - (full ? 10 : 3) * grid.GetCellHeight();

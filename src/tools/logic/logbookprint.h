@@ -12,7 +12,8 @@
 
 #include "common/printgrid.h"
 #include "common/profilelayers.h"
-#include "common/wutils.h"
+#include "common/profilemath.h"
+#include "common/texts.h"
 #include "logbook/diverecord.h"
 #include "tools/logic/printjob.h"
 
@@ -56,7 +57,7 @@ using DrawProfile = std::function<void(common::PrintGrid& grid, const logbook::D
 
 // What every printed page shares.
 struct LogbookPrint {
-    const common::WUtils* texts = nullptr;  // language and code texts
+    const common::Texts* texts = nullptr;  // language and code texts
     std::string logbookPath;
     std::int32_t diveCount = 0;  // dives not marked deleted, for the title
     common::Font textFont;
@@ -67,7 +68,7 @@ struct LogbookPrint {
 };
 
 // "<count> <plural word> <file name>" above every page.
-std::string logbookTitle(const common::WUtils& texts, std::int32_t diveCount, const std::string& logbookPath);
+std::string logbookTitle(const common::Texts& texts, std::int32_t diveCount, const std::string& logbookPath);
 // The last part of a path, with either kind of separator.
 std::string fileNameOf(const std::string& path);
 

@@ -8,6 +8,8 @@
 
 #include "common/langstore.h"
 #include "common/nametables.h"
+#include "common/profilemath.h"
+#include "common/wutils.h"
 #include "pages/logic/graphgeometry.h"
 #include "pages/logic/recordingcanvas.h"
 #include "platform/utf8.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "common/profilemath.h"
 #include "printtestsupport.h"
 
 namespace {
