@@ -115,6 +115,8 @@ void Form1::DownloadCommand() {
         case exchange::DownloadOutcome::ChecksumFailed:
             showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
+        // No image: the plug-in's own dialog has told the user why. A plug-in of a kind this
+        // program does not drive is not run, and the command has never said more about it.
         case exchange::DownloadOutcome::NotDriven:
         case exchange::DownloadOutcome::NoImage: return;
         case exchange::DownloadOutcome::Received: break;

@@ -124,5 +124,7 @@ void Form1::ChoosePrintFont(int mode) {
         mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
     if (!changed) return;
     tabForm5->ShowPrintFonts();
+    // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
+    // no one; the font chosen is in use for this run either way.
     SaveSettings();
 }

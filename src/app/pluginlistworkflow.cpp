@@ -25,6 +25,8 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     download.plugins.Clear();
     std::error_code error;
     if (std::filesystem::exists(listPath, error)) {
+        // Entries whose module no longer loads with its id are left out of this run's list; the
+        // file is not rewritten on reading, so it still holds them for a later run.
         exchange::loadPluginList(listPath, programDir, download.plugins, readId);
         return loaded;
     }
