@@ -73,6 +73,10 @@ class progres;
 namespace logbook {
 struct DiveRecord;
 }
+namespace importflow {
+struct Outcome;
+struct Questions;
+}
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -297,6 +301,10 @@ private:
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
     std::function<std::string(int downloadId)> pluginNamer() const;
+    void showPluginListSaveFailure();
+    // The questions of an image's import, and the messages, tree and report of its outcome.
+    importflow::Questions imageQuestions();
+    void showImageImport(const importflow::Outcome& outcome, const std::string& path);
     void refreshToolTips();
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "app/importworkflow.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/readrefusal.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/filepath.h"
-#include "platform/readfile.h"
-#include "platform/replacefile.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ void Form1::ImportDataTrakLog() {
     logFileFolder_ = platform::folderOf(path);
 
     std::vector<std::uint8_t> file;
-    const platform::ReadResult read = platform::readWholeFile(path, exchange::datatrak::maxFileSize, file);
+    const platform::ReadResult read = importflow::readDataTrakFile(path, file);
     if (!read) {
         showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
                     platform::MessageButtons::Ok,
@@ -58,13 +57,12 @@ void Form1::ImportDataTrakLog() {
     }
     clearPages();
 
-    const std::string progressText = text("MAINFORM_STR001");
-    exchange::DataTrakImportHooks hooks;
-    hooks.acceptOldKind = [this] {
+    importflow::Questions questions;
+    questions.acceptOldKind = [this] {
         return showMessage("MSG_HEAD004", "MAINFORM_STR231", platform::MessageIcon::Exclamation,
                            platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
     };
-    hooks.askOtherComputer = [this] {
+    questions.askOtherComputer = [this] {
         SetStatusText(text("MSG_STATUS155"), false);
         int answer = exchange::MATCH_NEW_COMPUTER;
         qcompForm.SetAnswer(&answer);
@@ -73,33 +71,24 @@ void Form1::ImportDataTrakLog() {
         SetStatusText(text("MSG_STATUS219"), false);
         return answer;
     };
-    hooks.inserted = [this](logbook::DiveRecord& dive, bool last) {
-        AddDiveToTree(&dive, last, false);
-        state_.markLogbookModified();
-    };
-    hooks.progress = percentShower(progressText);
+    questions.inserted = [this](logbook::DiveRecord& dive, bool last) { AddDiveToTree(&dive, last, false); };
+    questions.progress = percentShower(text("MAINFORM_STR001"));
 
     SetStatusText(text("MSG_STATUS219"), false);
-    exchange::DataTrakImportOutcome outcome;
-    const exchange::DataTrakImportResult result = exchange::importDataTrak(
-        file, state_.dives, state_.computer.serial, state_.presetStartPressure, hooks, outcome);
+    const importflow::Outcome outcome = importflow::importDataTrak(file, state_, questions);
     progb_1->setValue(0);
-    switch (result) {
-        case exchange::DataTrakImportResult::WrongKind:
+    switch (outcome.result) {
+        case importflow::Result::WrongKind:
             showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
                         common::formatText(text("MAINFORM_STR154"), path));
             return;
-        case exchange::DataTrakImportResult::Declined:
-        case exchange::DataTrakImportResult::Abandoned:
-            return;
-        case exchange::DataTrakImportResult::Imported:
+        case importflow::Result::Imported:
             break;
+        default:
+            return;  // declined or abandoned: nothing changed
     }
 
-    if (outcome.serialChanged) UpdateStatusPanes();
-    // The serial adopted, or dives marked by it, change the logbook as much as new dives do.
-    if (outcome.serialChanged || outcome.matchesChanged) state_.markLogbookModified();
-    state_.recountDives();
+    if (outcome.computerChanged) UpdateStatusPanes();
     if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
         showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
                     platform::MessageButtons::Ok,
@@ -111,12 +100,8 @@ void Form1::ImportDataTrakLog() {
 
 // Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
 void Form1::ExportDataTrakLog() {
-    if (state_.logbookReadOnly) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
-        return;
-    }
-    if (state_.shownCount == 0) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR202", platform::MessageIcon::Stop);
+    if (const char* refusal = importflow::exportRefusalKey(state_)) {
+        showMessage("MSG_HEAD001", refusal, platform::MessageIcon::Stop);
         return;
     }
     showMessage("MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation);
@@ -129,9 +114,8 @@ void Form1::ExportDataTrakLog() {
     request.filter = logFilter(text("MAINFORM_TEXT006"), text("MAINFORM_TEXT007"));
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     if (!chosen || chosen->empty()) return;
-    std::string path = *chosen;
-    logFileFolder_ = platform::folderOf(path);
-    if (!platform::hasExtension(path)) path += ".LOG";
+    logFileFolder_ = platform::folderOf(*chosen);
+    const std::string path = importflow::withLogExtension(*chosen);
 
     std::vector<const logbook::DiveRecord*> shown;
     for (int i = 0; i < tv_1->topLevelItemCount(); ++i) {
@@ -140,27 +124,19 @@ void Form1::ExportDataTrakLog() {
             if (const logbook::DiveRecord* dive = diveOfItem(group->child(j))) shown.push_back(dive);
         }
     }
-    // Texts the file cannot keep as they are would change in silence: the user decides first.
-    const std::vector<std::size_t> changed = exchange::dataTrakTextsChanged(shown);
-    if (!changed.empty()) {
-        const std::string question =
-            common::formatText(text("DATATRAK_TEXT001"), static_cast<int>(changed.size()),
-                               static_cast<int>(changed.front() + 1));
-        if (showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
-                        platform::MessageButtons::YesNo, question) != platform::MessageAnswer::Yes) {
-            return;
-        }
-    }
-    const std::string progressText = text("MAINFORM_STR207");
-    const std::vector<std::uint8_t> bytes =
-        exchange::exportDataTrak(shown, state_.computer.serial, percentShower(progressText));
+    importflow::ExportQuestions questions;
+    questions.writeChangedTexts = [this](int count, int first) {
+        const std::string question = common::formatText(text("DATATRAK_TEXT001"), count, first);
+        return showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
+                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+    };
+    questions.progress = percentShower(text("MAINFORM_STR207"));
+    const importflow::ExportOutcome outcome = importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
+    if (outcome.result == importflow::ExportOutcome::Declined) return;
     progb_1->setValue(0);
-    // A file the user may not write (a read-only .LOG) is refused by the writer, not replaced.
-    const platform::ReplaceResult written = platform::replaceFile(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!written) {
+    if (outcome.result == importflow::ExportOutcome::WriteFailed) {
         showMessage(
             "MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-            common::formatText(text("MAINFORM_STR206"), path) + "\n\n" + std::strerror(written.error));
+            common::formatText(text("MAINFORM_STR206"), path) + "\n\n" + std::strerror(outcome.error));
     }
 }

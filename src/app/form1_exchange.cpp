@@ -1,15 +1,14 @@
 // The main window's side of bringing dives in and out: downloads, raw images, DataTrak files and
 // the plug-in list.
-#include <QFileInfo>
 #include <QProgressBar>
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "app/importworkflow.h"
+#include "app/pluginlistworkflow.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/readrefusal.h"
-#include "exchange/logic/aladinconvert.h"
-#include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"
@@ -34,59 +33,48 @@ void Form1::LoadArwFile(const std::string& givenPath) {
     }
 
     SetStatusText(text("MSG_STATUS197"), false);
-    exchange::RxBuffer buffer;
-    platform::ReadResult refusal;
-    switch (exchange::readArwFile(path, buffer, &refusal)) {
-        case exchange::ARW_CANNOT_OPEN:
-            showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_STR198"), path) + "\n\n" +
-                            common::readRefusalReason(utils_, refusal, platform::anySize));
-            return;
-        case exchange::ARW_DAMAGED:
-            // A file too short to hold a whole image fails like a wrong checksum.
-            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
-            return;
-        case exchange::ARW_OK:
-            break;
-    }
-    ConvertAladinImage(buffer.data() + aladin::imageOffset, logbook::SourceRawImage);
+    showImageImport(importflow::importArwFile(state_, path, imageQuestions()), path);
 }
 
-// image points at the memory image inside a receive buffer; the checksum and the time stamp that
-// follow it are read too.
-void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
-    if (!image) return;
-    const std::string progressText = text("MAINFORM_STR200");
-
-    const exchange::NewDivePresets presets{state_.presetSuit, state_.presetTank, state_.presetStartPressure,
-                                           state_.presetBuddies};
-    exchange::AladinImportHooks hooks;
-    hooks.askOtherComputer = [this] {
+importflow::Questions Form1::imageQuestions() {
+    importflow::Questions questions;
+    questions.askOtherComputer = [this] {
         int answer = exchange::MATCH_NEW_COMPUTER;
         qcompForm.SetAnswer(&answer);
         qcompForm.Create(this);
         qcompForm.SetAnswer(nullptr);
         return answer;
     };
-    hooks.progress = percentShower(progressText);
+    questions.progress = percentShower(text("MAINFORM_STR200"));
+    return questions;
+}
 
-    exchange::AladinImportOutcome outcome;
-    const exchange::AladinImportResult result =
-        exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state_.dives,
-                                    state_.computer, presets, hooks, outcome);
-    if (result == exchange::AladinImportResult::Damaged) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
-        return;
-    }
-    if (result == exchange::AladinImportResult::Abandoned) return;
+// image points at the memory image inside a receive buffer; the checksum and the time stamp that
+// follow it are read too.
+void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
+    if (!image) return;
+    showImageImport(importflow::importImage(state_, image, source, imageQuestions()), {});
+}
 
-    if (outcome.computerAdopted) UpdateStatusPanes();
-    state_.recountDives();
-    // A new computer adopted, or dives marked by it, are changes of the logbook as much as new dives.
-    if (outcome.report.accepted > 0 || outcome.serialChanged || outcome.matchesChanged) {
-        state_.markLogbookModified();
+// The messages, the tree and the report of an image's import; path names a file not read.
+void Form1::showImageImport(const importflow::Outcome& outcome, const std::string& path) {
+    switch (outcome.result) {
+        case importflow::Result::CannotRead:
+            showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_STR198"), path) + "\n\n" +
+                            common::readRefusalReason(utils_, outcome.refusal, platform::anySize));
+            return;
+        case importflow::Result::Damaged:
+            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            return;
+        case importflow::Result::Imported:
+            break;
+        default:
+            return;  // abandoned: nothing changed
     }
+
+    if (outcome.computerChanged) UpdateStatusPanes();
     if (outcome.report.accepted > 0) {
         RebuildDiveTree();
         if (QTreeWidgetItem* item = FindDiveTreeItem(outcome.newestInserted)) {
@@ -115,24 +103,25 @@ void Form1::DownloadCommand() {
     request.handingText = text("MSG_STATUS201");
     request.status = [this](const std::string& status) { SetStatusText(status, false); };
 
-    exchange::RxBuffer buffer;
-    std::string modulePath;
-    switch (exchange::runPluginDownload(state_.plugins, request, buffer, modulePath)) {
+    const importflow::DownloadOutcome outcome = importflow::download(state_, state_.plugins, request, imageQuestions());
+    switch (outcome.download) {
         case exchange::DownloadOutcome::NoPlugin:
             showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
             return;
         case exchange::DownloadOutcome::Failed:
             showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_TEXT057"), modulePath));
+                        common::formatText(text("MAINFORM_TEXT057"), outcome.modulePath));
             return;
         case exchange::DownloadOutcome::ChecksumFailed:
             showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
+        // No image: the plug-in's own dialog has told the user why. A plug-in of a kind this
+        // program does not drive is not run, and the command has never said more about it.
         case exchange::DownloadOutcome::NotDriven:
         case exchange::DownloadOutcome::NoImage: return;
         case exchange::DownloadOutcome::Received: break;
     }
-    ConvertAladinImage(buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
+    showImageImport(outcome.import, {});
 }
 
 // Request 39: a module of the user's choice joins the plug-in list under a name the user gives it.
@@ -157,44 +146,35 @@ void Form1::RegisterPlugin() {
     formDecocompdescribe.SetEntry(nullptr);
     if (described != 1) return;
 
-    const std::int32_t id = entry->downloadId;
-    if (!state_.plugins.Add(std::move(*entry))) {
+    const pluginflow::Registered registered =
+        pluginflow::registerPlugin(std::move(*entry), pluginListPath_, state_, state_);
+    if (!registered.added) {
         showMessage("MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop);
         return;
     }
     tabForm5->FillPluginList();
     SetStatusText(text("MSG_STATUS003"), false);
-    SavePluginList();
-    if (state_.plugins.size() == 1) {
-        state_.selectedPluginId = id;
-        state_.markLogbookModified();  // the choice lives in the logbook header
-        tabForm5->ShowSelectedComputer();
-    }
+    if (registered.saveFailed) showPluginListSaveFailure();
+    if (registered.chosen) tabForm5->ShowSelectedComputer();
 }
 
 // Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
 void Form1::SavePluginList() {
-    if (!exchange::savePluginList(pluginListPath_, state_.plugins)) {
-        showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                    common::formatText(text("KOMXDESC004"), pluginListPath_));
-    }
+    if (!exchange::savePluginList(pluginListPath_, state_.plugins)) showPluginListSaveFailure();
+}
+
+void Form1::showPluginListSaveFailure() {
+    showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                common::formatText(text("KOMXDESC004"), pluginListPath_));
 }
 
 // The plug-in list of the program folder: read from DECOCMP.INI, or, when that file does not
 // exist, built from the numbered plug-in files beside the program and written there; a new list
 // chooses its first plug-in.
 void Form1::LoadPluginList() {
-    state_.plugins.Clear();
-    if (QFileInfo::exists(QString::fromStdString(pluginListPath_))) {
-        exchange::loadPluginList(pluginListPath_, programDir_, state_.plugins, exchange::readDownloadId);
-        return;
-    }
-    exchange::scanPlugins(programDir_, state_.plugins, pluginNamer(), exchange::readDownloadId);
-    SavePluginList();
-    if (!state_.plugins.empty()) {
-        state_.selectedPluginId = state_.plugins.entries().front().downloadId;
-        state_.markLogbookModified();
-    }
+    const pluginflow::Loaded loaded =
+        pluginflow::loadList(pluginListPath_, programDir_, state_, state_, pluginNamer(), exchange::readDownloadId);
+    if (loaded.saveFailed) showPluginListSaveFailure();
 }
 
 exchange::PluginNamer Form1::pluginNamer() const {

@@ -1,12 +1,12 @@
-// Joining the selected dive with its previous or next dive (requests 8 and 9): the checks, the
-// question, the options dialog and the merge run in the logbook tools; here the pages commit
-// before and show the merged dive after, and the tree loses the later dive's item.
+// Joining the selected dive with its previous or next dive (requests 8 and 9): the join itself runs
+// in app/joinworkflow; here the pages commit before and show the merged dive after, the question
+// and the options dialog are asked, and the tree widget loses the later dive's item.
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "app/joinworkflow.h"
 #include "common/programstate.h"
 #include "pages/tabform1.h"
-#include "tools/logic/joindives.h"
 
 void Form1::JoinDives(int request) {
     // Edits on the pages belong to the dives they show before anything is compared or merged.
@@ -33,8 +33,8 @@ void Form1::JoinDives(int request) {
     // No page may keep showing the later dive, nor write values from before the merge afterwards.
     hooks.beforeMerge = [this] { showNoDive(); };
 
-    tools::JoinOutcome outcome =
-        tools::joinDives(state_.dives, view, text("MAINFORM_STR172"), text("MAINFORM_STR173"), hooks);
+    joinflow::Joined joined = joinflow::join(state_, &tree_, view, text("MAINFORM_STR172"), text("MAINFORM_STR173"), hooks);
+    const tools::JoinOutcome& outcome = joined.outcome;
     if (outcome.result == tools::JoinOutcome::Refused) {
         if (const char* key = tools::joinRefusalKey(outcome.refusal)) {
             showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop);
@@ -47,7 +47,7 @@ void Form1::JoinDives(int request) {
         // The selection moves to the merged dive once, below, with the pages following it.
         const QSignalBlocker quiet(tv_1);
         // The later dive's record goes below: its item goes first.
-        showRemoved(divetree::dropJoinedDive(tree_, outcome.later.get(), listCounters()));
+        showRemoved(joined.removed);
         if (QTreeWidgetItem* kept = FindDiveTreeItem(outcome.earlier)) {
             tv_1->setCurrentItem(kept);
             tv_1->scrollToItem(kept);
@@ -55,7 +55,6 @@ void Form1::JoinDives(int request) {
             RefreshDiveIcon();
         }
     }
-    outcome.later.reset();
-    state_.recountDives();
+    joined.outcome.later.reset();
     OnTreeSelect();
 }

@@ -6,30 +6,15 @@
 #include <thread>
 
 #include "app/form1.h"
+#include "app/mailworkflow.h"
 #include "common/programstate.h"
 #include "logbook/diverecord.h"
 #include "pages/tabform1.h"
 #include "platform/clock.h"
-#include "platform/cnumber.h"
 #include "platform/runtool.h"
-#include "settings/logic/mailreport.h"
 #include "settings/smtpmail.h"
 
 namespace {
-
-settings::ReportSettings reportSettingsOf(const MINFO& state) {
-    settings::ReportSettings s;
-    s.smtpServer = state.smtpServer;
-    s.smtpEmail = state.smtpEmail;
-    s.smtpName = state.smtpName;
-    s.targetAddress = state.targetAddress;
-    s.advText = state.advText;
-    s.advAddress = state.advAddress;
-    s.sendAdv = state.sendAdv;
-    s.sendCzEmail = state.sendCzEmail;
-    s.useMailClient = state.useMailClient;
-    return s;
-}
 
 platform::MessageIcon iconOf(settings::MessageKind kind) {
     switch (kind) {
@@ -61,10 +46,7 @@ bool openWithDesktop(const std::string& link) {
 }  // namespace
 
 int Form1::smtpPort() {
-    const char* port = std::getenv("PELAGORDIN_SMTP_PORT");
-    const int value = port ? platform::parseAtoi(port) : 0;
-    if (value > 0 && value <= 65535) return value;
-    return settings::defaultSmtpPort;
+    return mailflow::smtpPort(std::getenv("PELAGORDIN_SMTP_PORT"));
 }
 
 void Form1::MailDiveReport() {
@@ -104,21 +86,15 @@ void Form1::MailDiveReport() {
         smtp.SetTexts();
         smtp.SetVisible(true);
     };
-    services.runCommand = mailHooks.runCommand
-                              ? mailHooks.runCommand
-                              : [](const std::vector<std::string>& args, std::string& output) {
-                                    return settings::runProgram(args, output, 10000);
-                                };
+    services.runCommand = mailHooks.runCommand ? mailHooks.runCommand : settings::CommandRunner(mailflow::runCommand);
     smtp.client().SetPort(smtpPort());
     smtp.client().SetTimeouts(mailHooks.timeouts);
     services.client = &smtp.client();
     services.runExchange = [&smtp](const std::function<int()>& work) { return smtp.RunExchange(work); };
 
-    const settings::MailReportResult result =
-        settings::mailDiveReport(*dive, reportSettingsOf(state_), now, services);
+    const settings::MailReportResult result = mailflow::mailReport(state_, *dive, state_, now, services);
     if (result == settings::MailReportResult::NoAreaOrSite ||
         result == settings::MailReportResult::Incomplete)
         return;
-    if (result == settings::MailReportResult::Sent) state_.markLogbookModified();
     RefreshDiveIcon();
 }

@@ -10,6 +10,7 @@
 #include "app/divetreetext.h"
 #include "app/form1.h"
 #include "app/logbookprinting.h"
+#include "app/printworkflow.h"
 #include "common/programstate.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
@@ -75,57 +76,54 @@ void Form1::PrintLogbook() {
         }
     }
 
-    tools::PrintOptions options = tools::PRINT_PRESET;
-    SetStatusText(text("MSG_STATUS211"), false);
-    winprtdialogForm.SetOptions(&options);
-    winprtdialogForm.Create(this);
-    winprtdialogForm.SetOptions(nullptr);
-    if (options == tools::PRINT_CANCELLED) return;
+    printflow::Request job;
+    job.choice = printRange_.choice == platform::PrintRange::Selection ? tools::PrintChoice::Selection
+                 : printRange_.choice == platform::PrintRange::Range   ? tools::PrintChoice::Range
+                                                                       : tools::PrintChoice::All;
+    job.from = printRange_.from;
+    job.to = printRange_.to;
+    job.selected = std::move(selected);
 
-    SetStatusText(text("MSG_STATUS212"), false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const tools::PrintChoice choice = printRange_.choice == platform::PrintRange::Selection ? tools::PrintChoice::Selection
-                                      : printRange_.choice == platform::PrintRange::Range  ? tools::PrintChoice::Range
-                                                                                           : tools::PrintChoice::All;
-    const std::vector<const logbook::DiveRecord*> dives =
-        tools::divesToPrint(choice, options, shownDives(), selected, printRange_.from, printRange_.to);
-    tools::LogbookPrint job;
-    job.texts = &utils_;
-    job.logbookPath = state_.logbookPath;
-    job.diveCount = state_.diveCount;
-    job.textFont = textFont;
-    job.graphFont = {state_.graphPrintFont, true};
-    job.monthNames = &utils_.names().MonthNames;
-    job.weekdayNames = &utils_.names().WeekdayNames;
-    job.drawProfile = printing::profileDrawing(*job.texts);
-    const tools::PrintOutcome outcome = printing::runOnPrinter(
-        *printer, printGrid_, utils_, state_.logbookPath, textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
-            return tools::printLogbook(sink, grid, dives, options, job);
-        });
-    QApplication::restoreOverrideCursor();
+    const tools::LogbookPrint layout = printflow::logbookLayout(utils_, state_.logbookPath, state_.diveCount, state_,
+                                                                printing::profileDrawing(utils_));
 
-    const bool failed = outcome == tools::PrintOutcome::Failed;
+    printflow::Hooks hooks;
+    hooks.chooseOptions = [this](tools::PrintOptions& options) {
+        SetStatusText(text("MSG_STATUS211"), false);
+        winprtdialogForm.SetOptions(&options);
+        winprtdialogForm.Create(this);
+        winprtdialogForm.SetOptions(nullptr);
+        if (options != tools::PRINT_CANCELLED) SetStatusText(text("MSG_STATUS212"), false);
+    };
+    hooks.run = [&](const tools::PrintBody& body) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const tools::PrintOutcome outcome = printing::runOnPrinter(*printer, printGrid_, utils_, state_.logbookPath, textFont, body);
+        QApplication::restoreOverrideCursor();
+        return outcome;
+    };
+    job.shown = shownDives();
+    const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
+    if (printed.cancelled) return;
+
+    const printflow::Message result = printflow::resultMessage(printed.outcome);
     platform::MessageRequest message;
-    message.titleKey = failed ? "MSG_HEAD001" : "MSG_HEAD002";
-    message.textKey = failed ? "MAINFORM_STR214" : "MAINFORM_STR213";
-    message.title = text(message.titleKey.c_str());
-    message.text = text(message.textKey.c_str());
-    message.icon = failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
+    message.titleKey = result.titleKey;
+    message.textKey = result.textKey;
+    message.title = text(result.titleKey);
+    message.text = text(result.textKey);
+    message.icon = result.failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
     platform::dialogs().message(message);
 }
 
 void Form1::ChoosePrintFont(int mode) {
     if (mode < 1 || mode > 4) return;
-    std::string& font = (mode == 1 || mode == 3) ? state_.textPrintFont : state_.graphPrintFont;
     const std::string status = mode == 1 ? text("MSG_STATUS258") : mode == 2 ? text("MSG_STATUS259") : std::string();
     SetStatusText(status, false);
-    if (mode <= 2) {
-        const std::optional<std::string> chosen = platform::dialogs().chooseFont(font);
-        if (!chosen) return;
-        font = *chosen;
-    } else {
-        font = "SystemFixed";
-    }
+    const bool changed = printflow::choosePrintFont(
+        mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
+    if (!changed) return;
     tabForm5->ShowPrintFonts();
+    // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
+    // no one; the font chosen is in use for this run either way.
     SaveSettings();
 }

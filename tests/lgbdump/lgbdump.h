@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/importworkflow.h"
 #include "common/langstore.h"
+#include "common/logbookstate.h"
 #include "common/wutils.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
@@ -49,10 +51,25 @@ const char* loadReason(logbook::LoadResult result);
 std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader& header,
                                                    const logbook::DiveList& dives);
 
-// Converts the image of a 2054-byte receive buffer into a new logbook or the one at into,
-// answering the other-dive-computer question with answer, prints the import report and saves
-// the logbook to out (lgbdump_arw.cpp); the exit status (3 with refused=<key> for a damaged image).
-int importImage(const std::uint8_t* buffer, int source, const std::string& into, int answer, const std::string& out);
+// The logbook an import verb works on (lgbdump_arw.cpp): the file's header, and its dives and
+// computer as the program's state holds them while the import workflow runs.
+struct ImportLogbook {
+    logbook::LogbookHeader header;
+    common::LogbookState state;
+    bool packed = false;
+};
+
+// A new logbook, or the one at into; false (the reason on stderr) when into cannot be read.
+[[nodiscard]] bool openImportLogbook(const std::string& into, ImportLogbook& book);
+
+// Prints refused=<key> and gives 3.
+int refused(const char* key);
+
+// Prints the report of the import's outcome (with corrected=<n> for DataTrak files) and saves the
+// logbook to out; the exit status (3 with refused=<key> for a damaged image or a file of another
+// kind).
+int finishImport(ImportLogbook& book, const importflow::Outcome& outcome, bool withCorrected,
+                 const std::string& out);
 
 // The language texts every verb that shows texts takes, as the program takes them: the language
 // file in the program folder that the LANGUAGE of its Pelagordin.INI names (without one, the

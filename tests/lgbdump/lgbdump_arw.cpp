@@ -9,62 +9,62 @@
 #include <string>
 #include <vector>
 
-#include "exchange/logic/aladinconvert.h"
-#include "exchange/logic/arwfile.h"
+#include "app/importworkflow.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "platform/cnumber.h"
 
 namespace lgbdump {
-namespace {
+
+bool openImportLogbook(const std::string& into, ImportLogbook& book) {
+    logbook::DiveList dives;
+    if (into.empty()) {
+        book.header.logbookId = logbook::makeLogbookId();
+    } else {
+        logbook::LoadReport report;
+        const logbook::LoadResult loaded = logbook::loadLogbook(into, book.header, dives, report);
+        if (loaded != logbook::LoadOk) {
+            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+            return false;
+        }
+        book.packed = report.compressed;
+    }
+    // The import works on the logbook as the program holds it.
+    common::LogbookState& state = book.state;
+    state.dives = std::move(dives);
+    state.computer = book.header.computer;
+    state.presetTank = book.header.presetTank;
+    state.presetStartPressure = book.header.presetStartPressure;
+    state.presetSuit = book.header.presetSuit;
+    state.presetBuddies = book.header.presetBuddies;
+    state.recountDives();
+    return true;
+}
 
 int refused(const char* key) {
     std::printf("refused=%s\n", key);
     return 3;
 }
 
-}  // namespace
-
-// Converts the image of a receive buffer into the logbook (a new one, or the one at into), prints
-// the import report and saves the result to out; the exit status.
-int importImage(const std::uint8_t* buffer, int source, const std::string& into, int answer, const std::string& out) {
-    logbook::LogbookHeader header;
-    logbook::DiveList dives;
-    bool packed = false;
-    if (into.empty()) {
-        header.logbookId = logbook::makeLogbookId();
-    } else {
-        logbook::LoadReport report;
-        const logbook::LoadResult loaded = logbook::loadLogbook(into, header, dives, report);
-        if (loaded != logbook::LoadOk) {
-            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-            return 1;
-        }
-        packed = report.compressed;
+int finishImport(ImportLogbook& book, const importflow::Outcome& outcome, bool withCorrected,
+                 const std::string& out) {
+    switch (outcome.result) {
+        case importflow::Result::Damaged: return refused("MAINFORM_STR199");
+        case importflow::Result::WrongKind: return refused("MAINFORM_STR154");
+        default: break;
     }
-
-    exchange::NewDivePresets presets;
-    presets.suit = header.presetSuit;
-    presets.tankVolume = header.presetTank;
-    presets.startPressure = header.presetStartPressure;
-    presets.buddies = header.presetBuddies;
-    exchange::AladinImportHooks hooks;
-    hooks.askOtherComputer = [answer] { return answer; };
-    exchange::AladinImportOutcome outcome;
-    const exchange::AladinImportResult result = exchange::importAladinImage(
-        exchange::AladinImage(buffer + aladin::imageOffset, aladin::convertedSize), source, dives,
-        header.computer, presets, hooks, outcome);
-    if (result == exchange::AladinImportResult::Damaged) return refused("MAINFORM_STR199");
-
     const exchange::ImportReport& r = outcome.report;
     std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
-                result == exchange::AladinImportResult::Abandoned ? "abandoned" : "converted", r.read, r.accepted,
+                outcome.result == importflow::Result::Imported ? "converted" : "abandoned", r.read, r.accepted,
                 r.rejected);
+    if (withCorrected) std::printf("corrected=%d\n", outcome.correctedPressures);
     for (std::size_t i = 0; i < r.rejects.size(); ++i) {
         std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
     }
+    book.header.computer = book.state.computer;
     logbook::SaveReport saveReport;
-    if (logbook::saveLogbook(out, header, dives, packed, saveReport) != logbook::SaveOk) {
+    if (logbook::saveLogbook(out, book.header, book.state.dives, book.packed, saveReport) !=
+        logbook::SaveOk) {
         std::fprintf(stderr, "1 the file cannot be written\n");
         return 1;
     }
@@ -76,18 +76,15 @@ namespace {
 int importArw(const std::vector<std::string>& args) {
     ImportArgs parsed;
     if (!parseImportArgs(args, "--import-arw", parsed)) return usage();
-    const std::string& image = parsed.file;
-    const std::string& into = parsed.into;
-    const std::string& out = parsed.out;
-    const int answer = parsed.answer;
+    ImportLogbook book;
+    if (!openImportLogbook(parsed.into, book)) return 1;
 
-    exchange::RxBuffer buffer;
-    const exchange::ArwReadResult read = exchange::readArwFile(image, buffer);
-    // The keys of the program's own messages for the two refusals.
-    if (read == exchange::ARW_CANNOT_OPEN) return refused("MAINFORM_STR198");
-    if (read == exchange::ARW_DAMAGED) return refused("MAINFORM_STR199");
-
-    return importImage(buffer.data(), logbook::SourceRawImage, into, answer, out);
+    importflow::Questions questions;
+    questions.askOtherComputer = [answer = parsed.answer] { return answer; };
+    const importflow::Outcome outcome = importflow::importArwFile(book.state, parsed.file, questions);
+    // The key of the program's own message for a file it cannot open.
+    if (outcome.result == importflow::Result::CannotRead) return refused("MAINFORM_STR198");
+    return finishImport(book, outcome, false, parsed.out);
 }
 
 const VerbRegistration registration("--import-arw", "--import-arw IMAGE [--into LOGBOOK] [--answer N] OUT", importArw);

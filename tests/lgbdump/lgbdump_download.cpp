@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/importworkflow.h"
 #include "common/langstore.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"
@@ -119,9 +120,8 @@ private:
     std::string lastRefusal_;
 };
 
-int refused(const std::string& key) {
-    std::printf("refused=%s\n", key.empty() ? "cancelled" : key.c_str());
-    return 3;
+int refusedOrCancelled(const std::string& key) {
+    return refused(key.empty() ? "cancelled" : key.c_str());
 }
 
 int download(const Args& args) {
@@ -147,18 +147,22 @@ int download(const Args& args) {
     request.loadingText = text("MSG_STATUS267");
     request.handingText = text("MSG_STATUS201");
 
+    ImportLogbook book;
+    if (!openImportLogbook(options.into, book)) return 1;
+    importflow::Questions questions;
+    questions.askOtherComputer = [answer = options.answer] { return answer; };
+
     User user(options);
-    exchange::RxBuffer buffer;
-    std::string modulePath;
-    switch (exchange::runPluginDownload(plugins, request, buffer, modulePath)) {
+    const importflow::DownloadOutcome outcome = importflow::download(book.state, plugins, request, questions);
+    switch (outcome.download) {
         case exchange::DownloadOutcome::NoPlugin:
         case exchange::DownloadOutcome::NotDriven: return refused("MAINFORM_TEXT056");
         case exchange::DownloadOutcome::Failed: return refused("MAINFORM_TEXT057");
         case exchange::DownloadOutcome::ChecksumFailed: return refused("MAINFORM_STR199");
-        case exchange::DownloadOutcome::NoImage: return refused(user.lastRefusal());
+        case exchange::DownloadOutcome::NoImage: return refusedOrCancelled(user.lastRefusal());
         case exchange::DownloadOutcome::Received: break;
     }
-    return importImage(buffer.data(), logbook::SourcePlugin, options.into, options.answer, options.out);
+    return finishImport(book, outcome.import, false, options.out);
 }
 
 const VerbRegistration registration(

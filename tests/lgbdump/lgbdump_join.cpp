@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/joinworkflow.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "platform/cnumber.h"
-#include "tools/logic/joindives.h"
 
 namespace lgbdump {
 namespace {
@@ -45,7 +45,8 @@ int join(const std::vector<std::string>& args) {
     if (!optionsText.empty() && (!allDigits(optionsText) || platform::parseAtoi(optionsText) > 63)) return usage();
 
     logbook::LogbookHeader header;
-    logbook::DiveList dives;
+    common::LogbookState state;  // the list as the program holds it while it joins
+    logbook::DiveList& dives = state.dives;
     logbook::LoadReport report;
     const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
     if (loaded != logbook::LoadOk) {
@@ -71,7 +72,9 @@ int join(const std::vector<std::string>& args) {
             options = tools::joinOptionsFromBits(static_cast<std::uint32_t>(platform::parseAtoi(optionsText)));
         }
     };
-    const tools::JoinOutcome outcome = tools::joinDives(dives, view, {}, {}, hooks);
+    // No tree shows the list here.
+    const joinflow::Joined joined = joinflow::join(state, nullptr, view, {}, {}, hooks);
+    const tools::JoinOutcome& outcome = joined.outcome;
     if (outcome.result != tools::JoinOutcome::Joined) {
         const char* key = tools::joinRefusalKey(outcome.refusal);
         std::printf("refused=%s\n", key ? key : "");

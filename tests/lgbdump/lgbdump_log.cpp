@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "exchange/logic/datatrak.h"
+#include "app/importworkflow.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
-#include "platform/cnumber.h"
 #include "platform/readfile.h"
-#include "platform/replacefile.h"
 
 namespace lgbdump {
 namespace {
@@ -34,56 +32,25 @@ bool loadInto(const std::string& path, logbook::LogbookHeader& header, logbook::
     return true;
 }
 
-int refused(const char* key) {
-    std::printf("refused=%s\n", key);
-    return 3;
-}
-
 int importLog(const Args& args) {
     ImportArgs parsed;
     if (!parseImportArgs(args, "--import-log", parsed)) return usage();
-    const std::string& file = parsed.file;
-    const std::string& into = parsed.into;
-    const std::string& out = parsed.out;
-    const int answer = parsed.answer;
+    ImportLogbook book;
+    if (!openImportLogbook(parsed.into, book)) return 1;
 
-    logbook::LogbookHeader header;
-    logbook::DiveList dives;
-    bool packed = false;
-    if (into.empty()) {
-        header.logbookId = logbook::makeLogbookId();
-    } else if (!loadInto(into, header, dives, packed)) {
-        return 1;
-    }
     std::vector<std::uint8_t> bytes;
-    const platform::ReadResult read = platform::readWholeFile(file, exchange::datatrak::maxFileSize, bytes);
+    const platform::ReadResult read = importflow::readDataTrakFile(parsed.file, bytes);
     if (!read) {
         std::printf("reason=%s\n", platform::readRefusalName(read.refusal));
         return refused("MAINFORM_STR153");
     }
-    dives.purgeDeleted();
+    book.state.dives.purgeDeleted();
 
-    exchange::DataTrakImportHooks hooks;
-    hooks.acceptOldKind = [] { return true; };
-    hooks.askOtherComputer = [answer] { return answer; };
-    exchange::DataTrakImportOutcome outcome;
-    const exchange::DataTrakImportResult result = exchange::importDataTrak(
-        bytes, dives, header.computer.serial, header.presetStartPressure, hooks, outcome);
-    if (result == exchange::DataTrakImportResult::WrongKind) return refused("MAINFORM_STR154");
-
-    const exchange::ImportReport& r = outcome.report;
-    std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\ncorrected=%d\n",
-                result == exchange::DataTrakImportResult::Abandoned ? "abandoned" : "converted", r.read, r.accepted,
-                r.rejected, outcome.correctedPressures);
-    for (std::size_t i = 0; i < r.rejects.size(); ++i) {
-        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
-    }
-    logbook::SaveReport saveReport;
-    if (logbook::saveLogbook(out, header, dives, packed, saveReport) != logbook::SaveOk) {
-        std::fprintf(stderr, "1 the file cannot be written\n");
-        return 1;
-    }
-    return 0;
+    importflow::Questions questions;
+    questions.acceptOldKind = [] { return true; };
+    questions.askOtherComputer = [answer = parsed.answer] { return answer; };
+    const importflow::Outcome outcome = importflow::importDataTrak(bytes, book.state, questions);
+    return finishImport(book, outcome, true, parsed.out);
 }
 
 int exportLog(const Args& args) {
@@ -94,10 +61,10 @@ int exportLog(const Args& args) {
     if (!loadInto(args[1], header, dives, packed)) return 1;
 
     const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
-    const std::vector<std::uint8_t> bytes = exchange::exportDataTrak(shown, header.computer.serial);
-    const platform::ReplaceResult written = platform::replaceFile(
-        args[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!written) {
+    // The program asks before it changes a text the file cannot keep; here the answer is yes.
+    const importflow::ExportOutcome written =
+        importflow::exportDataTrak(shown, header.computer.serial, args[2], importflow::ExportQuestions{});
+    if (written.result == importflow::ExportOutcome::WriteFailed) {
         std::printf("error=%s\n", std::strerror(written.error));
         return refused("MAINFORM_STR206");
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mailworkflow.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -18,7 +19,6 @@
 #include "platform/clock.h"
 #include "platform/cnumber.h"
 #include "platform/programdir.h"
-#include "settings/logic/mailreport.h"
 
 namespace lgbdump {
 namespace {
@@ -57,7 +57,7 @@ int mail(const Args& args) {
     const ProgramTexts texts;
 
     logbook::LogbookHeader header;
-    logbook::DiveList dives;
+    logbook::DiveList& dives = state.dives;  // the list as the program holds it while it mails
     logbook::LoadReport report;
     const logbook::LoadResult loaded = logbook::loadLogbook(logbookPath, header, dives, report);
     if (loaded != logbook::LoadOk) {
@@ -78,9 +78,7 @@ int mail(const Args& args) {
     ConsoleUi ui;
     ui.lastMessage = &lastMessage;
     settings::SmtpClient client(&ui);
-    const char* port = std::getenv("PELAGORDIN_SMTP_PORT");
-    const int portNumber = port ? platform::parseAtoi(port) : 0;
-    client.SetPort(portNumber > 0 && portNumber <= 65535 ? portNumber : settings::defaultSmtpPort);
+    client.SetPort(mailflow::smtpPort(std::getenv("PELAGORDIN_SMTP_PORT")));
     settings::SmtpTimeouts timeouts;
     timeouts.replyMs = replyTimeoutMs;
     client.SetTimeouts(timeouts);
@@ -100,22 +98,9 @@ int mail(const Args& args) {
         return true;
     };
     services.client = &client;
-    services.runCommand = [](const std::vector<std::string>& a, std::string& out) {
-        return settings::runProgram(a, out, 10000);
-    };
+    services.runCommand = mailflow::runCommand;
 
-    settings::ReportSettings mailSettings;
-    mailSettings.smtpServer = state.smtpServer;
-    mailSettings.smtpEmail = state.smtpEmail;
-    mailSettings.smtpName = state.smtpName;
-    mailSettings.targetAddress = state.targetAddress;
-    mailSettings.advText = state.advText;
-    mailSettings.advAddress = state.advAddress;
-    mailSettings.sendAdv = state.sendAdv;
-    mailSettings.sendCzEmail = state.sendCzEmail;
-    mailSettings.useMailClient = state.useMailClient;
-    const settings::MailReportResult result =
-        settings::mailDiveReport(*dive, mailSettings, platform::now(), services);
+    const settings::MailReportResult result = mailflow::mailReport(state, *dive, state, platform::now(), services);
     std::printf("status=%s\nmessage=%s\n", result == settings::MailReportResult::Sent ? "sent" : "failed",
                 lastMessage.c_str());
     return 0;

@@ -17,6 +17,7 @@
 
 #include "app/logbookprinting.h"
 #include "app/openlogbook.h"
+#include "app/printworkflow.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -112,15 +113,16 @@ int print(const Args& args) {
         std::printf("refused=%s\n", key ? key : "");
         return 3;
     }
-    const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
     tools::PrintOptions options =
         tools::PRINT_PRESET & ~(tools::PRINT_LAYOUT_FULL | tools::PRINT_LAYOUT_LIST);
     if (o.layout == "full") options |= tools::PRINT_LAYOUT_FULL;
     if (o.layout == "list") options |= tools::PRINT_LAYOUT_LIST;
     // Tree positions count from 0 here; the print dialog's dive numbers from 1.
-    const std::vector<const logbook::DiveRecord*> chosen =
-        tools::divesToPrint(all ? tools::PrintChoice::All : tools::PrintChoice::Range, options, shown, {},
-                            static_cast<int>(from + 1), static_cast<int>(to + 1));
+    printflow::Request request;
+    request.choice = all ? tools::PrintChoice::All : tools::PrintChoice::Range;
+    request.from = static_cast<int>(from + 1);
+    request.to = static_cast<int>(to + 1);
+    request.shown = shownDives(header, dives);
 
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
@@ -134,21 +136,18 @@ int print(const Args& args) {
     printer.setOutputFileName(QString::fromStdString(o.out));
 
     const std::string logbookPath = o.logbook;
-    tools::LogbookPrint job;
-    job.texts = &utils;
-    job.logbookPath = logbookPath;
-    job.diveCount = static_cast<std::int32_t>(dives.liveCount());
-    job.textFont = {state.textPrintFont, true};
-    job.graphFont = {state.graphPrintFont, true};
-    job.monthNames = &names.MonthNames;
-    job.weekdayNames = &names.WeekdayNames;
-    job.drawProfile = printing::profileDrawing(utils);
+    const tools::LogbookPrint job =
+        printflow::logbookLayout(utils, logbookPath, static_cast<std::int32_t>(dives.liveCount()), state,
+                                 printing::profileDrawing(utils));
     common::PrintGrid printGrid;
-    const tools::PrintOutcome outcome = printing::runOnPrinter(
-        printer, printGrid, utils, logbookPath, job.textFont, [&](tools::PageSink& sink, common::PrintGrid& grid) {
-            return tools::printLogbook(sink, grid, chosen, options, job);
-        });
-    std::printf("dives=%zu\noutcome=%s\n", chosen.size(),
+    printflow::Hooks hooks;
+    hooks.chooseOptions = [&options](tools::PrintOptions& chosen) { chosen = options; };
+    hooks.run = [&](const tools::PrintBody& body) {
+        return printing::runOnPrinter(printer, printGrid, utils, logbookPath, job.textFont, body);
+    };
+    const printflow::Printed printed = printflow::printLogbook(request, job, hooks);
+    const tools::PrintOutcome outcome = printed.outcome;
+    std::printf("dives=%zu\noutcome=%s\n", printed.dives,
                 outcome == tools::PrintOutcome::Printed          ? "printed"
                 : outcome == tools::PrintOutcome::NothingPrinted ? "nothing"
                                                                  : "failed");

@@ -1,0 +1,154 @@
+#include "app/importworkflow.h"
+
+#include <span>
+#include <string_view>
+
+#include "exchange/logic/aladinconvert.h"
+#include "exchange/logic/arwfile.h"
+#include "exchange/logic/datatrak.h"
+#include "logbook/diverecord.h"
+#include "platform/filepath.h"
+#include "platform/replacefile.h"
+
+namespace importflow {
+
+Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int source,
+                    const Questions& questions) {
+    Outcome out;
+    if (!image) {
+        out.result = Result::Abandoned;
+        return out;
+    }
+    const exchange::NewDivePresets presets{state.presetSuit, state.presetTank, state.presetStartPressure,
+                                           state.presetBuddies};
+    exchange::AladinImportHooks hooks;
+    hooks.askOtherComputer = questions.askOtherComputer;
+    hooks.progress = questions.progress;
+    exchange::AladinImportOutcome outcome;
+    const exchange::AladinImportResult result =
+        exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state.dives,
+                                    state.computer, presets, hooks, outcome);
+    if (result == exchange::AladinImportResult::Damaged) {
+        out.result = Result::Damaged;
+        return out;
+    }
+    if (result == exchange::AladinImportResult::Abandoned) {
+        out.result = Result::Abandoned;
+        return out;
+    }
+    out.report = outcome.report;
+    out.newestInserted = outcome.newestInserted;
+    out.computerChanged = outcome.computerAdopted;
+    state.recountDives();
+    // A new computer adopted, or dives marked by it, are changes of the logbook as much as new dives.
+    if (outcome.report.accepted > 0 || outcome.serialChanged || outcome.matchesChanged) {
+        state.markLogbookModified();
+    }
+    return out;
+}
+
+Outcome importArwFile(common::LogbookState& state, const std::string& path, const Questions& questions) {
+    Outcome out;
+    exchange::RxBuffer buffer;
+    switch (exchange::readArwFile(path, buffer, &out.refusal)) {
+        case exchange::ARW_CANNOT_OPEN:
+            out.result = Result::CannotRead;
+            return out;
+        case exchange::ARW_DAMAGED:
+            // A file too short to hold a whole image fails like a wrong checksum.
+            out.result = Result::Damaged;
+            return out;
+        case exchange::ARW_OK:
+            break;
+    }
+    return importImage(state, buffer.data() + aladin::imageOffset, logbook::SourceRawImage, questions);
+}
+
+platform::ReadResult readDataTrakFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    return platform::readWholeFile(path, exchange::datatrak::maxFileSize, bytes);
+}
+
+Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookState& state,
+                       const Questions& questions) {
+    exchange::DataTrakImportHooks hooks;
+    hooks.acceptOldKind = questions.acceptOldKind;
+    hooks.askOtherComputer = questions.askOtherComputer;
+    hooks.inserted = [&](logbook::DiveRecord& dive, bool last) {
+        if (questions.inserted) questions.inserted(dive, last);
+        state.markLogbookModified();
+    };
+    hooks.progress = questions.progress;
+
+    exchange::DataTrakImportOutcome outcome;
+    const exchange::DataTrakImportResult result = exchange::importDataTrak(
+        bytes, state.dives, state.computer.serial, state.presetStartPressure, hooks, outcome);
+    Outcome out;
+    switch (result) {
+        case exchange::DataTrakImportResult::WrongKind:
+            out.result = Result::WrongKind;
+            return out;
+        case exchange::DataTrakImportResult::Declined:
+            out.result = Result::Declined;
+            return out;
+        case exchange::DataTrakImportResult::Abandoned:
+            out.result = Result::Abandoned;
+            return out;
+        case exchange::DataTrakImportResult::Imported:
+            break;
+    }
+    out.report = outcome.report;
+    out.computerChanged = outcome.serialChanged;
+    out.correctedPressures = outcome.correctedPressures;
+    // The serial adopted, or dives marked by it, change the logbook as much as new dives do.
+    if (outcome.serialChanged || outcome.matchesChanged) state.markLogbookModified();
+    state.recountDives();
+    return out;
+}
+
+DownloadOutcome download(common::LogbookState& state, const common::PluginList& plugins,
+                         const exchange::DownloadRequest& request, const Questions& questions) {
+    DownloadOutcome out;
+    exchange::RxBuffer buffer;
+    out.download = exchange::runPluginDownload(plugins, request, buffer, out.modulePath);
+    if (out.download == exchange::DownloadOutcome::Received) {
+        out.import =
+            importImage(state, buffer.data() + aladin::imageOffset, logbook::SourcePlugin, questions);
+    }
+    return out;
+}
+
+const char* exportRefusalKey(const common::LogbookState& state) {
+    if (state.logbookReadOnly) return "MAINFORM_STR228";
+    if (state.shownCount == 0) return "MAINFORM_STR202";
+    return nullptr;
+}
+
+std::string withLogExtension(const std::string& path) {
+    return platform::hasExtension(path) ? path : path + ".LOG";
+}
+
+ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
+                             std::int32_t computerSerial, const std::string& path,
+                             const ExportQuestions& questions) {
+    ExportOutcome out;
+    // Texts the file cannot keep as they are would change in silence: the user decides first.
+    const std::vector<std::size_t> changed = exchange::dataTrakTextsChanged(dives);
+    if (!changed.empty() && questions.writeChangedTexts &&
+        !questions.writeChangedTexts(static_cast<int>(changed.size()),
+                                     static_cast<int>(changed.front() + 1))) {
+        out.result = ExportOutcome::Declined;
+        return out;
+    }
+    const std::vector<std::uint8_t> bytes =
+        exchange::exportDataTrak(dives, computerSerial, questions.progress);
+    const platform::ReplaceResult written = platform::replaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) {
+        out.result = ExportOutcome::WriteFailed;
+        out.error = written.error;
+    }
+    // No backup is asked for, so a written file never reports a failed one.
+    return out;
+}
+
+}  // namespace importflow

@@ -1,0 +1,112 @@
+// Dives brought into the open logbook from outside (a saved raw image, an image the download
+// plug-in read from the dive computer, a DataTrak logbook file) and the tree's dives written out
+// as a DataTrak file. One place offers the converted dives to the list, keeps the report of what
+// was read, accepted and rejected, recounts the list and marks the logbook modified. The window
+// asks the questions, shows the progress and turns the outcome into its messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/logbookstate.h"
+#include "common/pluginlist.h"
+#include "exchange/logic/importreport.h"
+#include "exchange/logic/pluginhost.h"
+#include "platform/readfile.h"
+
+namespace logbook {
+struct DiveRecord;
+}
+
+namespace importflow {
+
+// What an import asks the user and tells of its progress; each may be empty.
+struct Questions {
+    // Asked when the computer of the dives is not the logbook's; a ComputerMatch value (0 when
+    // empty). 4 abandons the import.
+    std::function<int()> askOtherComputer;
+    // DataTrak files of the old kind are read only when this answers true (never when empty).
+    std::function<bool()> acceptOldKind;
+    // DataTrak: each dive as it joins the list; last for the record that reached the file's count.
+    std::function<void(logbook::DiveRecord& dive, bool last)> inserted;
+    // The share of the work done, 0..100.
+    std::function<void(int percent)> progress;
+};
+
+enum class Result {
+    Imported,    // the report tells what came in
+    CannotRead,  // the file was not read (refusal says why): nothing changed
+    Damaged,     // a raw image too short or with a wrong sum, or one that cannot be walked
+    WrongKind,   // not a DataTrak logbook file
+    Declined,    // an old-kind DataTrak file the user chose not to read
+    Abandoned,   // the other-computer question was answered 4
+};
+
+struct Outcome {
+    Result result = Result::Imported;
+    platform::ReadResult refusal;  // why the file was not read (CannotRead)
+    exchange::ImportReport report;
+    // The inserted dive of the image's newest entry, owned by the list (raw images only).
+    const logbook::DiveRecord* newestInserted = nullptr;
+    // The logbook's computer values changed (what the status bar shows of it).
+    bool computerChanged = false;
+    // DataTrak: start pressures raised so that the end pressure is not negative.
+    int correctedPressures = 0;
+};
+
+// A 2044-byte memory image (with the sum and time stamp after it) into the logbook; source is
+// logbook::SourcePlugin or logbook::SourceRawImage. A null image changes nothing (Abandoned).
+Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int source,
+                    const Questions& questions);
+
+// A saved raw image (".ARW") into the logbook.
+Outcome importArwFile(common::LogbookState& state, const std::string& path, const Questions& questions);
+
+// The whole of a DataTrak logbook file, read in one go so that a file that changes while it is
+// imported cannot tear the import; a refused file leaves bytes empty.
+[[nodiscard]] platform::ReadResult readDataTrakFile(const std::string& path,
+                                                    std::vector<std::uint8_t>& bytes);
+
+// The bytes of a DataTrak logbook file into the logbook.
+Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookState& state,
+                       const Questions& questions);
+
+struct DownloadOutcome {
+    exchange::DownloadOutcome download = exchange::DownloadOutcome::NoPlugin;
+    std::string modulePath;  // the chosen entry's module (for the message of a failed load)
+    Outcome import;          // when the download received an image
+};
+
+// Runs the chosen plug-in's download and imports a good image as downloaded dives. The download
+// does not save the logbook.
+DownloadOutcome download(common::LogbookState& state, const common::PluginList& plugins,
+                         const exchange::DownloadRequest& request, const Questions& questions);
+
+// Why the open logbook cannot be exported; nullptr when it can. The key of the message.
+const char* exportRefusalKey(const common::LogbookState& state);
+
+// The path with ".LOG" added when it names no extension.
+std::string withLogExtension(const std::string& path);
+
+struct ExportOutcome {
+    enum Result { Written, Declined, WriteFailed };
+    Result result = Written;
+    int error = 0;  // errno of the failed write
+};
+
+struct ExportQuestions {
+    // count dives have a text the file cannot keep as it is, the first at 1-based position first;
+    // true writes them changed. Without it the dives are written changed.
+    std::function<bool(int count, int first)> writeChangedTexts;
+    std::function<void(int percent)> progress;
+};
+
+// Writes the dives, in their order, as a DataTrak file at path through the platform writer, which
+// refuses a file the user may not write rather than replacing it.
+ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
+                             std::int32_t computerSerial, const std::string& path,
+                             const ExportQuestions& questions);
+
+}  // namespace importflow

@@ -1,0 +1,53 @@
+#include "app/pluginlistworkflow.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace pluginflow {
+
+namespace {
+
+// The first plug-in of a new list is the one downloads use.
+bool chooseFirst(common::DownloadSettings& download, common::LogbookState& logbook) {
+    if (download.plugins.size() != 1) return false;
+    download.selectedPluginId = download.plugins.entries().front().downloadId;
+    logbook.markLogbookModified();  // the choice lives in the logbook header
+    return true;
+}
+
+}  // namespace
+
+Loaded loadList(const std::string& listPath, const std::string& programDir,
+                common::DownloadSettings& download, common::LogbookState& logbook,
+                const exchange::PluginNamer& name, const exchange::PluginIdReader& readId) {
+    Loaded loaded;
+    download.plugins.Clear();
+    std::error_code error;
+    if (std::filesystem::exists(listPath, error)) {
+        // Entries whose module no longer loads with its id are left out of this run's list; the
+        // file is not rewritten on reading, so it still holds them for a later run.
+        exchange::loadPluginList(listPath, programDir, download.plugins, readId);
+        return loaded;
+    }
+    loaded.built = true;
+    exchange::scanPlugins(programDir, download.plugins, name, readId);
+    loaded.saveFailed = !exchange::savePluginList(listPath, download.plugins);
+    if (!download.plugins.empty()) {
+        download.selectedPluginId = download.plugins.entries().front().downloadId;
+        logbook.markLogbookModified();
+    }
+    return loaded;
+}
+
+Registered registerPlugin(common::PluginEntry entry, const std::string& listPath,
+                          common::DownloadSettings& download, common::LogbookState& logbook) {
+    Registered registered;
+    if (!download.plugins.Add(std::move(entry))) return registered;
+    registered.added = true;
+    registered.saveFailed = !exchange::savePluginList(listPath, download.plugins);
+    registered.chosen = chooseFirst(download, logbook);
+    return registered;
+}
+
+}  // namespace pluginflow

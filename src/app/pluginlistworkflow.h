@@ -1,0 +1,38 @@
+// The download plug-ins the program knows (DECOCMP.INI in the program folder): the list read at
+// the start, or built from the numbered plug-in files beside the program and written when the
+// file does not exist yet; a module the user chose added under the name given to it. A list that
+// gets its first plug-in chooses it, and the choice lives in the logbook header. The window asks
+// for the module and its name and shows a failed write.
+#pragma once
+
+#include <string>
+
+#include "common/logbookstate.h"
+#include "common/pluginlist.h"
+#include "common/settingsstate.h"
+#include "exchange/logic/pluginlistfile.h"
+
+namespace pluginflow {
+
+struct Loaded {
+    bool built = false;       // there was no list file: the list was built from the plug-in files
+    bool saveFailed = false;  // ... and the file could not be written
+};
+
+// Replaces download.plugins with the list of the file at listPath, or builds it from programDir
+// and writes it there when the file does not exist.
+Loaded loadList(const std::string& listPath, const std::string& programDir,
+                common::DownloadSettings& download, common::LogbookState& logbook,
+                const exchange::PluginNamer& name, const exchange::PluginIdReader& readId);
+
+struct Registered {
+    bool added = false;       // false: the list already holds a plug-in with this id; nothing changed
+    bool chosen = false;      // it is the list's first plug-in and became the chosen one
+    bool saveFailed = false;  // the list file could not be written (the list holds the entry)
+};
+
+// Adds the entry and writes the list file.
+Registered registerPlugin(common::PluginEntry entry, const std::string& listPath,
+                          common::DownloadSettings& download, common::LogbookState& logbook);
+
+}  // namespace pluginflow

@@ -1,0 +1,260 @@
+// The import workflow without a window: a raw image, a downloaded image and a DataTrak file into
+// the logbook state, with the report, the recount and the modified mark; the refusals that change
+// nothing; and the DataTrak export with its question and its failed write.
+#include "app/importworkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/logic/aladinimagebuilder.h"
+#include "exchange/logic/computermatch.h"
+#include "exchange/logic/datatrak.h"
+#include "logbook/diverecord.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+const std::string realImage = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
+
+struct Asked {
+    int otherComputer = 0;
+    int answer = exchange::MATCH_NEW_COMPUTER;
+    std::vector<bool> inserted;  // the last flag of each inserted dive
+
+    importflow::Questions questions() {
+        importflow::Questions q;
+        q.askOtherComputer = [this] {
+            ++otherComputer;
+            return answer;
+        };
+        q.acceptOldKind = [] { return true; };
+        q.inserted = [this](logbook::DiveRecord&, bool last) { inserted.push_back(last); };
+        return q;
+    }
+};
+
+TEST(ImportWorkflow, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
+    common::LogbookState state;
+    Asked asked;
+    const importflow::Outcome first = importflow::importArwFile(state, realImage, asked.questions());
+    EXPECT_EQ(first.result, importflow::Result::Imported);
+    EXPECT_EQ(first.report.read, 37);
+    EXPECT_EQ(first.report.accepted, 37);
+    EXPECT_EQ(first.report.rejected, 0);
+    ASSERT_EQ(state.dives.size(), 37u);
+    EXPECT_EQ(state.diveCount, 37);
+    EXPECT_TRUE(state.logbookModified());
+    EXPECT_TRUE(first.computerChanged);
+    EXPECT_EQ(state.computer.serial, 1388683);
+    EXPECT_EQ(first.newestInserted, &state.dives.at(36));
+    EXPECT_EQ(state.dives.at(0).source, logbook::SourceRawImage);
+    EXPECT_EQ(asked.otherComputer, 1) << "a logbook without a computer asks once";
+
+    state.setLogbookModified(false);
+    const importflow::Outcome again = importflow::importArwFile(state, realImage, asked.questions());
+    EXPECT_EQ(again.result, importflow::Result::Imported);
+    EXPECT_EQ(again.report.accepted, 0);
+    EXPECT_EQ(state.dives.size(), 37u);
+    EXPECT_FALSE(state.logbookModified()) << "nothing new: the logbook did not change";
+    EXPECT_EQ(asked.otherComputer, 1) << "the logbook's own computer is not asked about";
+}
+
+TEST(ImportWorkflow, RawImageFilesThatCannotBeUsedChangeNothing) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("short.ARW"), std::string(100, '\0'));
+    const struct {
+        std::string path;
+        importflow::Result result;
+        platform::ReadRefusal refusal;
+    } cases[] = {
+        {dir.file("missing.ARW"), importflow::Result::CannotRead, platform::ReadRefusal::CannotOpen},
+        {dir.path().string(), importflow::Result::CannotRead, platform::ReadRefusal::NotAFile},
+        {dir.file("short.ARW"), importflow::Result::Damaged, platform::ReadRefusal::None},
+    };
+    for (const auto& c : cases) {
+        common::LogbookState state;
+        Asked asked;
+        const importflow::Outcome outcome = importflow::importArwFile(state, c.path, asked.questions());
+        EXPECT_EQ(outcome.result, c.result) << c.path;
+        EXPECT_EQ(outcome.refusal.refusal, c.refusal) << c.path;
+        EXPECT_EQ(state.dives.size(), 0u);
+        EXPECT_FALSE(state.logbookModified());
+        EXPECT_EQ(asked.otherComputer, 0);
+    }
+}
+
+TEST(ImportWorkflow, AnAbandonedOrMissingImageChangesNothingAndADownloadedOneIsMarkedSo) {
+    testsupport::AladinImageBuilder b;
+    testsupport::AladinEntry e;
+    e.clock = testsupport::clockBefore(86400);
+    b.logDive(e, testsupport::profileBytes(22, {20, 40, 20}));
+    b.seal();
+    const std::uint8_t* image = b.buffer.data() + aladin::imageOffset;
+
+    common::LogbookState state;
+    state.computer.serial = 42;  // another computer than the image's
+    Asked asked;
+    asked.answer = exchange::MATCH_ABANDON;
+    EXPECT_EQ(importflow::importImage(state, image, logbook::SourcePlugin, asked.questions()).result,
+              importflow::Result::Abandoned);
+    EXPECT_EQ(importflow::importImage(state, nullptr, logbook::SourcePlugin, asked.questions()).result,
+              importflow::Result::Abandoned);
+    EXPECT_EQ(asked.otherComputer, 1);
+    EXPECT_EQ(state.dives.size(), 0u);
+    EXPECT_EQ(state.computer.serial, 42);
+    EXPECT_FALSE(state.logbookModified());
+
+    asked.answer = exchange::MATCH_NEW_COMPUTER;
+    state.presetTank = 15;
+    const importflow::Outcome outcome =
+        importflow::importImage(state, image, logbook::SourcePlugin, asked.questions());
+    EXPECT_EQ(outcome.result, importflow::Result::Imported);
+    ASSERT_EQ(state.dives.size(), 1u);
+    EXPECT_EQ(state.diveCount, 1);
+    EXPECT_EQ(state.dives.at(0).source, logbook::SourcePlugin);
+    EXPECT_EQ(state.dives.at(0).tankVolume, 15) << "new dives take the logbook's presets";
+    EXPECT_EQ(state.computer.serial, 123456);
+    EXPECT_TRUE(state.logbookModified());
+}
+
+std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    d->diveLength = 1800;
+    d->area = "Area";
+    d->site = "Site";
+    return d;
+}
+
+// A DataTrak file of two dives a day apart from a logbook of the computer 4711.
+std::vector<std::uint8_t> twoDiveFile() {
+    const auto a = diveAt(1200000000);
+    const auto b = diveAt(1200086400);
+    return exchange::exportDataTrak({a.get(), b.get()}, 4711);
+}
+
+TEST(ImportWorkflow, ADataTrakFileAddsItsDivesOnceAndTellsEachOne) {
+    common::LogbookState state;
+    state.computer.serial = 4711;
+    Asked asked;
+    const importflow::Outcome first = importflow::importDataTrak(twoDiveFile(), state, asked.questions());
+    EXPECT_EQ(first.result, importflow::Result::Imported);
+    EXPECT_EQ(first.report.read, 2);
+    EXPECT_EQ(first.report.accepted, 2);
+    EXPECT_EQ(state.diveCount, 2);
+    EXPECT_TRUE(state.logbookModified());
+    EXPECT_EQ(asked.inserted, (std::vector<bool>{false, true}));
+    EXPECT_EQ(asked.otherComputer, 0);
+
+    state.setLogbookModified(false);
+    const importflow::Outcome again = importflow::importDataTrak(twoDiveFile(), state, asked.questions());
+    EXPECT_EQ(again.report.accepted, 0);
+    EXPECT_EQ(again.report.rejected, 2) << "the same dives overlap the kept ones";
+    EXPECT_EQ(state.dives.size(), 2u);
+    EXPECT_FALSE(state.logbookModified());
+}
+
+TEST(ImportWorkflow, DataTrakRefusalsChangeNothing) {
+    common::LogbookState state;
+    state.computer.serial = 99;
+    Asked asked;
+    asked.answer = exchange::MATCH_ABANDON;
+    EXPECT_EQ(importflow::importDataTrak(twoDiveFile(), state, asked.questions()).result,
+              importflow::Result::Abandoned);
+    EXPECT_EQ(asked.otherComputer, 1);
+    EXPECT_EQ(
+        importflow::importDataTrak({'n', 'o', 't', ' ', 'a', ' ', 'l', 'o', 'g'}, state, asked.questions())
+            .result,
+        importflow::Result::WrongKind);
+    EXPECT_EQ(state.dives.size(), 0u);
+    EXPECT_EQ(state.computer.serial, 99);
+    EXPECT_FALSE(state.logbookModified());
+
+    testsupport::TempDir dir;
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(importflow::readDataTrakFile(dir.path().string(), bytes).refusal,
+              platform::ReadRefusal::NotAFile);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(importflow::readDataTrakFile(dir.file("missing.LOG"), bytes).refusal,
+              platform::ReadRefusal::CannotOpen);
+}
+
+TEST(ImportWorkflow, ADownloadWithoutAPlugInOrWithAGoodImage) {
+    common::LogbookState state;
+    Asked asked;
+    exchange::DownloadRequest request;
+    request.selectedId = 2001;
+    const importflow::DownloadOutcome none = importflow::download(state, {}, request, asked.questions());
+    EXPECT_EQ(none.download, exchange::DownloadOutcome::NoPlugin);
+    EXPECT_EQ(state.dives.size(), 0u);
+    EXPECT_FALSE(state.logbookModified());
+
+    testsupport::TempDir dir;
+    ::setenv("FAKE_PLUGIN_LOG", dir.file("calls.log").c_str(), 1);
+    ::setenv("FAKE_PLUGIN_IMAGE", realImage.c_str(), 1);
+    common::PluginList plugins;
+    ASSERT_TRUE(plugins.Add({"Fake", 2001, FAKE_OK_PLUGIN}));
+    const importflow::DownloadOutcome received =
+        importflow::download(state, plugins, request, asked.questions());
+    ::unsetenv("FAKE_PLUGIN_LOG");
+    ::unsetenv("FAKE_PLUGIN_IMAGE");
+    EXPECT_EQ(received.download, exchange::DownloadOutcome::Received);
+    EXPECT_EQ(received.modulePath, FAKE_OK_PLUGIN);
+    EXPECT_EQ(received.import.result, importflow::Result::Imported);
+    EXPECT_EQ(received.import.report.accepted, 37);
+    ASSERT_EQ(state.diveCount, 37);
+    EXPECT_EQ(state.dives.at(0).source, logbook::SourcePlugin);
+    EXPECT_TRUE(state.logbookModified());
+}
+
+TEST(ExportWorkflow, RefusalsAndTheExtension) {
+    common::LogbookState state;
+    EXPECT_STREQ(importflow::exportRefusalKey(state), "MAINFORM_STR202");
+    state.shownCount = 3;
+    EXPECT_EQ(importflow::exportRefusalKey(state), nullptr);
+    state.logbookReadOnly = true;
+    EXPECT_STREQ(importflow::exportRefusalKey(state), "MAINFORM_STR228");
+
+    EXPECT_EQ(importflow::withLogExtension("/a/dives"), "/a/dives.LOG");
+    EXPECT_EQ(importflow::withLogExtension("/a/dives.txt"), "/a/dives.txt");
+}
+
+TEST(ExportWorkflow, WritesTheFileAsksBeforeChangingATextAndReportsAFailedWrite) {
+    testsupport::TempDir dir;
+    const auto a = diveAt(1200000000);
+    const auto b = diveAt(1200086400);
+    b->comment = std::string(300, 'x');  // longer than the file keeps
+    const std::vector<const logbook::DiveRecord*> dives{a.get(), b.get()};
+
+    std::vector<std::pair<int, int>> asked;
+    bool yes = false;
+    importflow::ExportQuestions questions;
+    questions.writeChangedTexts = [&](int count, int first) {
+        asked.emplace_back(count, first);
+        return yes;
+    };
+    const std::string path = dir.file("out.LOG");
+    EXPECT_EQ(importflow::exportDataTrak(dives, 4711, path, questions).result,
+              importflow::ExportOutcome::Declined);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 2}}));
+
+    yes = true;
+    EXPECT_EQ(importflow::exportDataTrak(dives, 4711, path, questions).result,
+              importflow::ExportOutcome::Written);
+    const std::vector<std::uint8_t> expected = exchange::exportDataTrak(dives, 4711);
+    EXPECT_EQ(testsupport::readFile(path), std::string(expected.begin(), expected.end()));
+
+    const importflow::ExportOutcome failed =
+        importflow::exportDataTrak(dives, 4711, dir.file("no-such-folder/out.LOG"), questions);
+    EXPECT_EQ(failed.result, importflow::ExportOutcome::WriteFailed);
+    EXPECT_EQ(failed.error, ENOENT);
+}
+
+}  // namespace
