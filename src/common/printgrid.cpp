@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/checkedformat.h"
+#include "common/codetexts.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "platform/utf8.h"
@@ -152,7 +153,7 @@ void PrintGrid::PrintPageFooter() {
 }
 
 void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath,
-                                const WUtils& texts) {
+                                const Texts& texts) {
     if (!canvas_ || !dive) return;
     const std::time_t start = static_cast<std::time_t>(dive->startTime);
     std::tm local{};
@@ -169,7 +170,7 @@ void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::stri
     PrintText(2, 5, texts.GetLangText("GLOBAL_PRT069") + " " + dive->site);
     PrintText(2, 6,
               texts.GetLangText("GLOBAL_PRT070") + " " +
-                  texts.GetAltitudeClassText(static_cast<std::uint32_t>(dive->altitudeClass)) +
+                  GetAltitudeClassText(texts, static_cast<std::uint32_t>(dive->altitudeClass)) +
                   texts.GetLangText("GLOBAL_PRT002"));
     PrintLine(0, 3, 81, 3);
     PrintLine(0, 8, 81, 8);

@@ -16,7 +16,7 @@ struct DiveRecord;
 
 namespace common {
 
-class WUtils;
+class Texts;
 
 // A font by its description text ("10.MS Sans Serif.CharSet=238", "SystemFixed").
 struct Font {
@@ -134,7 +134,7 @@ public:
     void PrintPageFooter();
     // Lines 1 to 8 of a printed dive page; logbookPath names the open logbook.
     void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath,
-                         const WUtils& texts);
+                         const Texts& texts);
 
 private:
     bool onPage(int x, int y) const;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/checkedformat.h"
+#include "common/codetexts.h"
 #include "common/langstore.h"
 #include "platform/cnumber.h"
 
@@ -13,17 +14,6 @@ namespace common {
 namespace {
 
 constexpr std::int32_t secondsPerSample = logbook::DiveRecord::sampleSeconds;
-
-bool hasBit(std::uint32_t bits, int bit) {
-    return (bits >> bit) & 1U;
-}
-
-struct TextPart {
-    int bit;
-    int number;  // of GLOBAL_STRnnn
-    const char* before;
-    const char* after;
-};
 
 struct Territory {
     std::string_view code;  // ISO 3166
@@ -65,89 +55,20 @@ std::string WUtils::GetLangText(std::string_view key) const {
     return text;
 }
 
-std::string WUtils::globalText(int number) const {
-    return GetLangText(formatText("GLOBAL_STR%03d", number));
-}
-
-std::string WUtils::GetModelName(std::uint32_t model) const {
-    switch (model) {
-        case 28:
-            return globalText(50);
-        case 29:
-        case 61:
-            return globalText(51);
-        case 30:
-        case 62:
-            return globalText(52);
-        case 31:
-        case 63:
-            return globalText(53);
-        case 52:
-        case 68:
-            return globalText(54);
-        case 64:
-            return globalText(55);
-        case 72:
-            return globalText(56);
-        case 164:
-            return globalText(57);
-        case 244:
-            return globalText(58);
-        case 255:
-            return globalText(59);
-        default:
-            return globalText(60);
-    }
-}
-
+std::string WUtils::GetModelName(std::uint32_t model) const { return common::GetModelName(*this, model); }
 std::string WUtils::GetAltitudeClassText(std::uint32_t altitudeClass) const {
-    if (altitudeClass < 1 || altitudeClass > 4) return {};
-    return globalText(60 + static_cast<int>(altitudeClass));
+    return common::GetAltitudeClassText(*this, altitudeClass);
 }
-
 std::string WUtils::GetWeatherText(std::uint32_t weatherIndex) const {
-    return globalText(weatherIndex <= 5 ? 71 + static_cast<int>(weatherIndex) : 77);
+    return common::GetWeatherText(*this, weatherIndex);
 }
-
-std::string WUtils::GetSuitText(std::uint32_t suitIndex) const {
-    return globalText(suitIndex <= 5 ? 78 + static_cast<int>(suitIndex) : 77);
-}
-
-std::string WUtils::GetSourceText(std::uint32_t source) const {
-    return globalText(source >= 1 && source <= 5 ? 107 + static_cast<int>(source) : 113);
-}
-
-// The names of the set bits 2..9, separated by commas; a dive missing one of the pairs 2/3, 4/5
-// or 6/7 gets no stray comma.
-std::string WUtils::GetDiveTypeText(std::uint32_t diveType) const {
-    std::string text;
-    for (int bit = 2; bit <= 9; ++bit) {
-        if (!hasBit(diveType, bit)) continue;
-        if (!text.empty()) text += ", ";
-        text += globalText(82 + bit);
-    }
-    return text;
-}
-
-// Bit 12 (other activity) has a free text in the dive instead of a language text.
+std::string WUtils::GetSuitText(std::uint32_t suitIndex) const { return common::GetSuitText(*this, suitIndex); }
+std::string WUtils::GetSourceText(std::uint32_t source) const { return common::GetSourceText(*this, source); }
+std::string WUtils::GetDiveTypeText(std::uint32_t diveType) const { return common::GetDiveTypeText(*this, diveType); }
 std::string WUtils::GetActivityText(std::uint32_t activities) const {
-    std::string text;
-    for (int bit = 0; bit <= 11; ++bit) {
-        if (!hasBit(activities, bit)) continue;
-        if (!text.empty()) text += ", ";
-        text += globalText(92 + bit);
-    }
-    return text;
+    return common::GetActivityText(*this, activities);
 }
-
-std::string WUtils::GetAlarmText(std::uint32_t alarms) const {
-    static constexpr TextPart parts[] = {
-        {0, 104, "", ""}, {3, 105, " ", ""}, {4, 106, " ", ""}, {5, 107, " ", ""}};
-    std::string text;
-    for (const TextPart& p : parts)
-        if (hasBit(alarms, p.bit)) text += p.before + globalText(p.number);
-    return text;
-}
+std::string WUtils::GetAlarmText(std::uint32_t alarms) const { return common::GetAlarmText(*this, alarms); }
 
 // Values outside the i32 range (corrupt depths, NaN) are clamped rather than left undefined.
 std::int32_t WUtils::Round(double x) {

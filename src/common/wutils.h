@@ -53,7 +53,7 @@ public:
     const NameTables& names() const override { return names_; }
     NameTables& names() { return names_; }
 
-    // Texts of codes; the codes are compared as unsigned numbers, so negative ones fall through
+    // Texts of codes (codetexts.h); the codes are compared as unsigned numbers, so negative ones fall through
     // to the "otherwise" text.
     std::string GetModelName(std::uint32_t model) const;
     std::string GetAltitudeClassText(std::uint32_t altitudeClass) const;
@@ -120,7 +120,6 @@ public:
     static int CountryCodeOfLocale(std::string_view localeName);
 
 private:
-    std::string globalText(int number) const;
 
     const LangStore* texts_ = nullptr;
     Notice notice_;
