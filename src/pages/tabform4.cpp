@@ -29,9 +29,11 @@
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
 #include "common/filekinds.h"
-#include "common/programstate.h"
+#include "common/logbookstate.h"
+#include "common/printgrid.h"
 #include "common/requestcodes.h"
-#include "common/wutils.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "pages/filepreview.h"
 #include "pages/form_slideshow.h"
 #include "pages/logic/attachments.h"
@@ -143,10 +145,19 @@ QIcon fileClassIcon(int fileClass) {
 
 }  // namespace
 
-QString TabForm4::langText(const char* key) const { return QString::fromStdString(utils_.GetLangText(key)); }
+QString TabForm4::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
 
-TabForm4::TabForm4(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils) {
+TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, common::TreeViewSettings& view,
+                   const common::PrintFonts& fonts, const common::ProgramSettings& program,
+                   common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent),
+      texts_(texts),
+      logbook_(logbook),
+      view_(view),
+      fonts_(fonts),
+      program_(program),
+      requests_(requests),
+      grid_(grid) {
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -265,7 +276,7 @@ void TabForm4::SetTexts() {
 }
 
 void TabForm4::applyIconSize() {
-    const bool large = state_.largeFileIcons;
+    const bool large = view_.largeFileIcons;
     lv_1->setViewMode(large ? QListView::IconMode : QListView::ListMode);
     lv_1->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
     lv_1->setGridSize(large ? QSize(96, 64) : QSize());
@@ -339,19 +350,19 @@ void TabForm4::AttachFile(const std::string& path) {
     if (!dive) return;
     (void)pages::AttachFile(*dive, path);
     AddFileItem(dive->attachments.back());
-    state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
-    state_.markLogbookModified();
+    requests_.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    logbook_.markLogbookModified();
 }
 
 void TabForm4::AddFiles() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Open;
-    request.title = utils_.GetLangText("FILES_TEXT007");
+    request.title = texts_.GetLangText("FILES_TEXT007");
     request.folder = lastFolder;
     request.hook = this;
     for (const auto& [key, patterns] : fileFilters) {
         if (!request.filter.empty()) request.filter += ";;";
-        request.filter += utils_.GetLangText(key) + " (" + patterns + ")";
+        request.filter += texts_.GetLangText(key) + " (" + patterns + ")";
     }
     const std::optional<std::vector<std::string>> chosen = platform::dialogs().chooseFiles(request);
     if (chosen) {
@@ -373,9 +384,9 @@ void TabForm4::RefuseAttachment(const std::string& path) {
     platform::MessageRequest message;
     message.titleKey = "MSG_HEAD001";
     message.textKey = "FILES_TEXT021";
-    message.title = utils_.GetLangText(message.titleKey);
+    message.title = texts_.GetLangText(message.titleKey);
     message.text =
-        common::formatText(utils_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
+        common::formatText(texts_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
     message.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -431,21 +442,21 @@ void TabForm4::RemoveSelected() {
     for (int position = firstSelected(); position >= 0; position = firstSelected()) {
         if (RemoveAttachmentAt(position) != 0) break;
     }
-    state_.markLogbookModified();
-    state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    logbook_.markLogbookModified();
+    requests_.postRequest(REQUEST_REFRESH_DIVE_ICON);
 }
 
 void TabForm4::ToggleIconSize() {
-    state_.largeFileIcons = !state_.largeFileIcons;
+    view_.largeFileIcons = !view_.largeFileIcons;
     applyIconSize();
-    state_.postRequest(REQUEST_SAVE_SETTINGS);
+    requests_.postRequest(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm4::UpdateToolbar() {
     if (!dive) return;
     const bool showable = selectionShowable();
     toolbarButton(101)->setEnabled(firstSelected() >= 0);
-    toolbarButton(102)->setChecked(state_.largeFileIcons);
+    toolbarButton(102)->setChecked(view_.largeFileIcons);
     toolbarButton(103)->setEnabled(!dive->attachments.empty());
     for (int id : {105, 106, 107}) toolbarButton(id)->setEnabled(showable);
     toolbarButton(107)->setChecked(smallSlideshowRunning);
@@ -460,7 +471,7 @@ void TabForm4::OnInitPopupMenu() {
     popupItem(10000)->setEnabled(true);
     popupItem(10001)->setEnabled(firstSelected() >= 0);
     popupItem(10002)->setEnabled(true);
-    popupItem(10002)->setChecked(state_.largeFileIcons);
+    popupItem(10002)->setChecked(view_.largeFileIcons);
     popupItem(10003)->setEnabled(!dive->attachments.empty());
     for (int id : {10005, 10006, 10007}) popupItem(id)->setEnabled(showable);
     popupItem(10007)->setChecked(smallSlideshowRunning);
@@ -527,9 +538,9 @@ void TabForm4::OpenSelectedFile() {
 
 void TabForm4::PrintFileList() {
     if (!dive) return;
-    const common::Font textFont{state_.textPrintFont, true};
+    const common::Font textFont{fonts_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, utils_.GetLangText("FILES_TEXT008"));
+        platform::printService().choosePrinter(this, texts_.GetLangText("FILES_TEXT008"));
     if (!printer) return;
 
     // A printer that cannot start the document, or that fails on the way, is reported as such.
@@ -537,15 +548,14 @@ void TabForm4::PrintFileList() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        common::WUtils& utils = utils_;
-        utils.SetPrintCanvas(&canvas, textFont);
+        grid_.SetPrintCanvas(&canvas, textFont);
         canvas.setFont(textFont);
-        (void)pages::PrintAttachmentList(utils.printGrid(), utils, *dive, state_.logbookPath,
-                                         utils.GetLangText("FILES_PRT001"), [&] {
+        (void)pages::PrintAttachmentList(grid_, texts_, *dive, logbook_.logbookPath,
+                                         texts_.GetLangText("FILES_PRT001"), [&] {
                                              printed = printer->newPage() && printed;
                                              canvas.setFont(textFont);
                                          });
-        utils.SetPrintCanvas(nullptr, textFont);
+        grid_.SetPrintCanvas(nullptr, textFont);
         printed = painter.end() && printed;
     }
     printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
@@ -553,8 +563,8 @@ void TabForm4::PrintFileList() {
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
     message.textKey = printed ? "FILES_TEXT010" : "FILES_TEXT013";
-    message.title = utils_.GetLangText(message.titleKey);
-    message.text = utils_.GetLangText(message.textKey);
+    message.title = texts_.GetLangText(message.titleKey);
+    message.text = texts_.GetLangText(message.textKey);
     message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -566,8 +576,8 @@ void TabForm4::SetSelectedAsWallpaper() {
     platform::MessageRequest message;
     message.titleKey = "MSG_HEAD001";
     message.textKey = "FILES_TEXT011";
-    message.title = utils_.GetLangText(message.titleKey);
-    message.text = utils_.GetLangText(message.textKey);
+    message.title = texts_.GetLangText(message.titleKey);
+    message.text = texts_.GetLangText(message.textKey);
     message.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -579,7 +589,7 @@ void TabForm4::SetSelectedAsWallpaper() {
 bool TabForm4::SetAsWallpaper(const std::string& path) {
     const platform::Desktop desktop = platform::currentDesktop();
     if (desktop == platform::Desktop::Unknown) return false;
-    const std::string base = pages::WallpaperBaseName(utils_.GetLangText("FILES_TEXT012"));
+    const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
     const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
         return QFileInfo::exists(QString::fromStdString(p));
     });
@@ -615,7 +625,7 @@ void TabForm4::StartSlideshow() {
     UpdateToolbar();
     slideshowWindow->Create(this);
     slideshowBusy = false;
-    slideshowTimer->start(std::max(state_.slideDelayMs, 0));
+    slideshowTimer->start(std::max(program_.slideDelayMs, 0));
     slideshowWatchTimer->start();
     OnSlideshowTimer();
 }
@@ -652,7 +662,7 @@ void TabForm4::ToggleSmallSlideshow() {
         return;
     }
     smallSlideshowItem = selected;
-    smallSlideshowTimer->start(std::max(state_.slideDelayMs, 0));
+    smallSlideshowTimer->start(std::max(program_.slideDelayMs, 0));
     smallSlideshowRunning = true;
 }
 
@@ -673,7 +683,7 @@ void TabForm4::OnSmallSlideshowTimer() {
 // There is no viewer for the original help format; help is offered only when its file exists,
 // and even then nothing can show it here.
 void TabForm4::OnHelp(int) {
-    if (!state_.helpAvailable) return;
+    if (!program_.helpAvailable) return;
 }
 
 void TabForm4::contextMenuEvent(QContextMenuEvent* event) {

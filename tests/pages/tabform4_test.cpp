@@ -74,7 +74,7 @@ protected:
         testsupport::writeFile(home.file("notes.txt"), "Visibility 20 m.\nCurrent from the north.\n");
         testsupport::writeFile(home.file("log.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
         testsupport::writeFile(home.file("setup.bat"), "echo\n");
-        page = std::make_unique<TabForm4>(state, utils);
+        page = std::make_unique<TabForm4>(utils, state, state, state, state, state, utils.printGrid());
         page->previewTimer->stop();  // the tests run the timer bodies themselves
         page->resize(651, 637);
     }

@@ -151,7 +151,7 @@ std::string WallpaperTarget(const std::string& folder, const std::string& base,
     return target;
 }
 
-int PrintAttachmentList(common::PrintGrid& grid, const common::WUtils& texts, const logbook::DiveRecord& dive,
+int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
                         const std::string& logbookPath, std::string_view heading,
                         const std::function<void()>& startPage) {
     int pages = 0;

@@ -14,7 +14,7 @@
 
 namespace common {
 class PrintGrid;
-class WUtils;
+class Texts;
 }  // namespace common
 
 namespace pages {
@@ -74,7 +74,7 @@ std::string WallpaperTarget(const std::string& folder, const std::string& base,
 // Prints the dive's attachment paths, 51 on a page (lines 9 to 59, column 8), each page headed by
 // the footer, the dive header, the heading at column 6 of line 8 and a box round the list.
 // startPage runs before every page but the first. Returns the number of pages.
-int PrintAttachmentList(common::PrintGrid& grid, const common::WUtils& texts, const logbook::DiveRecord& dive,
+int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
                         const std::string& logbookPath, std::string_view heading,
                         const std::function<void()>& startPage);
 
