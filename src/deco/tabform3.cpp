@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/programstate.h"
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -94,11 +96,12 @@ QPixmap profileIcon(bool withSamples) {
 }  // namespace
 
 std::string TabForm3::langText(const char* key) const {
-    return utils_.GetLangText(key);
+    return texts_.GetLangText(key);
 }
 
-TabForm3::TabForm3(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils) {
+TabForm3::TabForm3(const common::Texts& texts, const common::LogbookState& logbook, const common::PrintFonts& fonts,
+                   const common::ProgramSettings& program, common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent), texts_(texts), logbook_(logbook), fonts_(fonts), program_(program), grid_(grid) {
     setObjectName(QStringLiteral("TabForm3"));
     createControls();
     createMenuAndToolbar();
@@ -224,7 +227,7 @@ void TabForm3::createMenuAndToolbar() {
         // There is no viewer for the original help format; nothing to open.
     });
     connect(popup_endtime, &QMenu::aboutToShow, this,
-            [this] { popupItems_[itemHelp]->setEnabled(state_.helpAvailable); });
+            [this] { popupItems_[itemHelp]->setEnabled(program_.helpAvailable); });
     slider_1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(slider_1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_endtime->popup(slider_1->mapToGlobal(at)); });
@@ -551,7 +554,7 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
 
 void TabForm3::Print() {
     if (!dive) return;
-    const common::Font font{state_.textPrintFont, true};
+    const common::Font font{fonts_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
         platform::printService().choosePrinter(this, langText("DECO_TEXT029"));
     if (!printer) return;
@@ -561,12 +564,10 @@ void TabForm3::Print() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::WUtils& utils = utils_;
-        utils.SetPrintCanvas(canvas.get(), font);
+        grid_.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
-        deco::printDecoPage(utils, *dive, state_.logbookPath, pageTexts(),
-                            [this](std::string_view key) { return utils_.GetLangText(key); });
-        utils.SetPrintCanvas(nullptr, font);
+        deco::printDecoPage(grid_, texts_, *dive, logbook_.logbookPath, pageTexts());
+        grid_.SetPrintCanvas(nullptr, font);
         printed = painter.end();
     }
     printed =

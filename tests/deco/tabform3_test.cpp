@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm3>(state, utils);
+        page = std::make_unique<TabForm3>(utils, state, state, state, utils.printGrid());
         page->resize(660, 650);
         page->SetTables(&tables);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
@@ -261,8 +261,7 @@ public:
     PrintedPage(common::WUtils& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
         : canvas_(800, 1260) {
         utils.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
-        deco::printDecoPage(utils, dive, "/home/diver/Pelagordin.LGB", texts,
-                            [&utils](std::string_view key) { return utils.GetLangText(key); });
+        deco::printDecoPage(utils.printGrid(), utils, dive, "/home/diver/Pelagordin.LGB", texts);
         cellHeight_ = utils.GetCellHeight();
         cellWidth_ = utils.GetCellWidth();
         utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
@@ -379,8 +378,7 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
         pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
         utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
         utils.SetFooterTexts("Pelagordin", "1");
-        deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
-                            [this](std::string_view key) { return utils.GetLangText(key); });
+        deco::printDecoPage(utils.printGrid(), utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
         const int footerRule = utils.GetPrintArea().height;  // the footer's rule lies here
         const int cell = utils.GetCellHeight();
         utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
@@ -419,8 +417,7 @@ TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
                 pages::PainterCanvas canvas(painter);
                 utils.SetPrintCanvas(&canvas, common::Font{font, true});
                 utils.SetFooterTexts("Pelagordin 1.0", "1");
-                deco::printDecoPage(utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
-                                    [this](std::string_view key) { return utils.GetLangText(key); });
+                deco::printDecoPage(utils.printGrid(), utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
                 utils.SetPrintCanvas(nullptr, common::Font{font, true});
             }
             ASSERT_TRUE(painter.end());

@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm7>(state, utils);
+        page = std::make_unique<TabForm7>(utils, state, state, utils.printGrid());
         page->resize(700, 620);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
         page->SetTables(&tables);
@@ -260,6 +260,53 @@ TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
     EXPECT_EQ(d.textb_delka->text().toStdString(), "30");
 }
 
+// The stop and the settings dialog hand what OK took back to the caller, and nothing after a
+// cancel; the settings they were shown stay as they were either way.
+TEST(PlanDialogs, GiveTheConfirmedValuesBackAndNothingAfterCancel) {
+    common::WUtils utils;
+    testsupport::ModalScript script;
+    const auto button = [](QDialog& d, const char* name) {
+        d.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    };
+
+    wiDivePlanStop stop(utils, nullptr);
+    script.expect("wiDivePlanStop", [&](QDialog& d) {
+        stop.textb_hloubka->setText(QStringLiteral("7.5"));
+        button(d, "cb_cancel");
+    });
+    EXPECT_FALSE(stop.Create(12.0, 600).has_value());
+    script.expect("wiDivePlanStop", [&](QDialog& d) {
+        stop.textb_hloubka->setText(QStringLiteral("7.5"));
+        stop.textb_delka->setText(QStringLiteral("3"));
+        button(d, "cb_ok");
+    });
+    const std::optional<PlannedStop> placed = stop.Create(12.0, 600);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_DOUBLE_EQ(placed->depth, 7.5);
+    EXPECT_EQ(placed->length, 180);
+
+    wiPlanSettings settings(utils, nullptr);
+    deco::PlanSettings given;
+    given.tankVolume = 12;
+    given.startGroup = 'B';
+    const deco::PlanSettings before = given;
+    script.expect("wiPlanSettings", [&](QDialog& d) {
+        settings.textb_tanksize->setText(QStringLiteral("18"));
+        button(d, "cb_cancel");
+    });
+    EXPECT_FALSE(settings.Create(given).has_value());
+    script.expect("wiPlanSettings", [&](QDialog& d) {
+        settings.textb_tanksize->setText(QStringLiteral("18"));
+        button(d, "cb_ok");
+    });
+    const std::optional<deco::PlanSettings> chosen = settings.Create(given);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->tankVolume, 18);
+    EXPECT_EQ(chosen->startGroup, 'B') << "what the user left alone comes back as given";
+    EXPECT_EQ(given.tankVolume, before.tankVolume);
+    EXPECT_EQ(given.startGroup, before.startGroup);
+}
+
 TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {
     EXPECT_TRUE(page->pictbttn_timeminus->isEnabled());
     page->pictbttn_timeminus->click();  // 1800 - 60 refused
@@ -416,7 +463,7 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     utils.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
     int pages = 1;
     deco::printPlan(
-        utils, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
+        utils.printGrid(), page->plan(), [this](std::string_view k) { return utils.GetLangText(k); },
         [&pages] { ++pages; });
     utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     EXPECT_EQ(pages, 1);
@@ -463,7 +510,7 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     pages::RecordingCanvas canvas(2480, 3508, {20, 40});  // A4 at 300 dpi, a 10-point font
     utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
     const int cellHeight = utils.GetCellHeight();
-    deco::printPlan(utils, plan, texts, {});
+    deco::printPlan(utils.printGrid(), plan, texts, {});
     utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     using Op = pages::RecordingCanvas::Op;
     const auto texts_ = canvas.ops(Op::Text);
@@ -530,7 +577,7 @@ TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
         {
             pages::PainterCanvas canvas(painter);
             utils.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
-            deco::printPlan(utils, plan, texts, [&printer] { printer.newPage(); });
+            deco::printPlan(utils.printGrid(), plan, texts, [&printer] { printer.newPage(); });
             utils.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
         }
         ASSERT_TRUE(painter.end());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/texts.h"
 #include "platform/utf8.h"
 
 namespace deco {
@@ -67,34 +68,35 @@ void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco) {
     }
 }
 
-void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const std::string& logbookPath,
-                   const DecoPageTexts& page, const std::function<std::string(std::string_view)>& text) {
+void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
+                   const std::string& logbookPath, const DecoPageTexts& page) {
+    const auto text = [&texts](std::string_view key) { return texts.GetLangText(key); };
     const std::string u1 = text("DECO_PRT002");  // after times
     const std::string u2 = text("DECO_PRT003");  // after depths
     const std::string u3 = text("DECO_PRT004");  // after minutes
 
     // The frame closes at line 61, or higher when a large font leaves fewer lines above the footer:
     // its rule and the disclaimer above it stay clear of the footer's rule.
-    const int cell = std::max(utils.GetCellHeight(), 1);
-    const int bottom = std::clamp(utils.GetPrintArea().height / cell, 12, 61);
+    const int cell = std::max(grid.GetCellHeight(), 1);
+    const int bottom = std::clamp(grid.GetPrintArea().height / cell, 12, 61);
 
-    utils.PrintPageFooter();
-    utils.PrintDiveHeader(&dive, logbookPath);
-    utils.PrintLine(6, 8, 6, bottom);
-    utils.PrintLine(80, 8, 80, bottom);
-    utils.PrintLine(6, bottom, 80, bottom);
-    utils.PrintLine(6, 11, 80, 11);
-    if (common::Canvas* canvas = utils.printGrid().canvas())
-        drawDecoIcon(*canvas, 7 * utils.GetCellWidth(), 8 * utils.GetCellHeight(), iconSide, page.noDecoIcon);
+    grid.PrintPageFooter();
+    grid.PrintDiveHeader(&dive, logbookPath, texts);
+    grid.PrintLine(6, 8, 6, bottom);
+    grid.PrintLine(80, 8, 80, bottom);
+    grid.PrintLine(6, bottom, 80, bottom);
+    grid.PrintLine(6, 11, 80, 11);
+    if (common::Canvas* canvas = grid.canvas())
+        drawDecoIcon(*canvas, 7 * grid.GetCellWidth(), 8 * grid.GetCellHeight(), iconSide, page.noDecoIcon);
 
-    const auto row = [&utils](int line, int column, const std::string& caption, const std::string& value,
+    const auto row = [&grid](int line, int column, const std::string& caption, const std::string& value,
                               const std::string& unit) {
-        utils.PrintText(column, line, caption);
-        if (!value.empty()) utils.PrintText(valueColumn, line, value);
-        if (!unit.empty()) utils.PrintText(unitColumn, line, unit);
+        grid.PrintText(column, line, caption);
+        if (!value.empty()) grid.PrintText(valueColumn, line, value);
+        if (!unit.empty()) grid.PrintText(unitColumn, line, unit);
     };
 
-    utils.PrintText(listColumn, 9, page.label_18 + "  " + text("DECO_PRT001") + " " + page.label_21);
+    grid.PrintText(listColumn, 9, page.label_18 + "  " + text("DECO_PRT001") + " " + page.label_21);
     row(11, captionColumn, text("DECO_PRT005"), page.label_lendiv, u1);
     row(12, captionColumn, text("DECO_PRT006"), page.label_33, u1);
     row(13, captionColumn, text("DECO_PRT007"), trimmed(page.label_depthdiv), u2);
@@ -113,7 +115,7 @@ void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const
     row(23, itemColumn, page.label_18, {}, {});
 
     const int n = page.lb_1Visible ? static_cast<int>(page.lb_1.size()) : 0;
-    for (int i = 0; i < n; ++i) utils.PrintText(listColumn, 24 + i, page.lb_1[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) grid.PrintText(listColumn, 24 + i, page.lb_1[static_cast<std::size_t>(i)]);
     row(25 + n, itemColumn, text("DECO_PRT009"), page.label_21, {});
     row(27 + n, captionColumn, text("DECO_PRT010"), {}, {});
     row(28 + n, itemColumn, page.label_22, wordOf(page.label_23, 1), u3);
@@ -126,9 +128,9 @@ void printDecoPage(common::WUtils& utils, const logbook::DiveRecord& dive, const
     row(32 + n, itemColumn, page.label_30, wordOf(page.label_31, 1), u1);
     row(34 + n, captionColumn, text("DECO_PRT012"), {}, {});
     for (std::size_t i = 0; i < page.lb_2.size(); ++i)
-        utils.PrintText(itemColumn, 35 + n + static_cast<int>(i), page.lb_2[i]);
+        grid.PrintText(itemColumn, 35 + n + static_cast<int>(i), page.lb_2[i]);
 
-    utils.PrintWordWrap(6, bottom - 3, 79, bottom - 2, text("DECO_PRT013"));
+    grid.PrintWordWrap(6, bottom - 3, 79, bottom - 2, text("DECO_PRT013"));
 }
 
 }  // namespace deco

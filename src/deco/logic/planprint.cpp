@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/checkedformat.h"
-#include "common/wutils.h"
 #include "platform/utf8.h"
 
 namespace deco {
@@ -73,7 +72,7 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
 }
 
 struct Printer {
-    common::WUtils& utils;
+    common::PrintGrid& grid;
     const DivePlan& plan;
     const PlanTexts& texts;
     const std::function<void()>& newPage;
@@ -82,7 +81,7 @@ struct Printer {
 
     void blocks(int flags) {
         if (flags & pageEnd) {
-            utils.PrintPageFooter();
+            grid.PrintPageFooter();
             pageOpen = false;
             line = pageBreakLine;
         }
@@ -92,24 +91,24 @@ struct Printer {
                 line = 2;
             }
             pageOpen = true;
-            utils.PrintText(0, 0, texts("PLAN_TEXT035"));
+            grid.PrintText(0, 0, texts("PLAN_TEXT035"));
             // A rule lies in the middle of the row above its line number: 2 is below the title.
-            utils.PrintLine(0, 2, 80, 2);
+            grid.PrintLine(0, 2, 80, 2);
         }
         if (flags & blockWarnings) {
-            utils.PrintText(0, line, texts("PLAN_TEXT020"));
-            utils.PrintText(0, line + 1, texts("PLAN_TEXT021"));
+            grid.PrintText(0, line, texts("PLAN_TEXT020"));
+            grid.PrintText(0, line + 1, texts("PLAN_TEXT021"));
             line += 2;
         }
         if (flags & blockSettings) {
             const PlanWaypoint& h = plan.head();
-            utils.PrintWordWrap(
+            grid.PrintWordWrap(
                 0, line, 80, line + 1,
                 common::formatText(texts("PLAN_TEXT044"), plan.settings().surfaceConsumption,
                                    h.consumptionMargin, h.tankVolume, h.pressure, h.endPressure));
             line += 2;
             if (startsRepetitive(h)) {
-                utils.PrintWordWrap(
+                grid.PrintWordWrap(
                     0, line, 80, line + 1,
                     common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60) + " " +
                         texts("PLAN_LEGEND012"));
@@ -117,18 +116,18 @@ struct Printer {
             }
         }
         if (flags & blockColumnHeads) {
-            utils.PrintText(0, line, texts("PLAN_TEXT038"));
-            utils.PrintText(9, line, texts("PLAN_TEXT039"));
-            utils.PrintText(55, line, texts("PLAN_TEXT040"));
-            utils.PrintText(64, line, texts("PLAN_TEXT041"));
-            utils.PrintText(71, line, texts("PLAN_TEXT042"));
-            utils.PrintText(75, line, texts("PLAN_TEXT043"));
-            utils.PrintLine(0, line + 2, 80, line + 2);
+            grid.PrintText(0, line, texts("PLAN_TEXT038"));
+            grid.PrintText(9, line, texts("PLAN_TEXT039"));
+            grid.PrintText(55, line, texts("PLAN_TEXT040"));
+            grid.PrintText(64, line, texts("PLAN_TEXT041"));
+            grid.PrintText(71, line, texts("PLAN_TEXT042"));
+            grid.PrintText(75, line, texts("PLAN_TEXT043"));
+            grid.PrintLine(0, line + 2, 80, line + 2);
             line += 2;
         }
         if (flags & blockSummaryHead) {
-            utils.PrintText(0, line, texts("PLAN_TEXT045"));
-            utils.PrintLine(0, line + 2, 80, line + 2);
+            grid.PrintText(0, line, texts("PLAN_TEXT045"));
+            grid.PrintLine(0, line + 2, 80, line + 2);
             line += 2;
         }
     }
@@ -254,20 +253,20 @@ bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellC
     return true;
 }
 
-void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& texts,
+void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& texts,
                const std::function<void()>& newPage) {
-    common::Canvas* canvas = utils.printGrid().canvas();
+    common::Canvas* canvas = grid.canvas();
     if (!canvas) return;
-    Printer p{utils, plan, texts, newPage};
-    const int e = utils.GetPrintArea().width;
-    const int cell = utils.GetCellHeight();
+    Printer p{grid, plan, texts, newPage};
+    const int e = grid.GetPrintArea().width;
+    const int cell = grid.GetCellHeight();
     p.line = 27;
     p.blocks(pageStart);
     // The plot from line 3 down to line 25, its time labels on line 25, clear of the title above
     // and of the warnings on line 27; room on the left for the depth labels.
     const int left = canvas->textExtent("130m").width + cell;
     const int top = 6 * cell;  // the plot starts at top / 2
-    drawPlanGraph(*canvas, plan, false, left, top, e - left - utils.GetCellWidth(), 22 * cell - cell / 2, 0);
+    drawPlanGraph(*canvas, plan, false, left, top, e - left - grid.GetCellWidth(), 22 * cell - cell / 2, 0);
     canvas->setPen({});
     canvas->setTextColour({});
     p.blocks(blockWarnings | blockSettings | blockColumnHeads);
@@ -281,15 +280,15 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
             mark = "+";
         else if (pressure < endPressure && *mark == ' ')
             mark = "*";
-        utils.PrintText(0, p.line, legend[i].title);
-        utils.PrintText(8, p.line, mark);
-        utils.PrintText(55, p.line, legend[i].cells[1]);
-        utils.PrintText(64, p.line, legend[i].cells[2]);
-        utils.PrintText(71, p.line, legend[i].cells[3]);
-        utils.PrintText(75, p.line, legend[i].cells[4]);
+        grid.PrintText(0, p.line, legend[i].title);
+        grid.PrintText(8, p.line, mark);
+        grid.PrintText(55, p.line, legend[i].cells[1]);
+        grid.PrintText(64, p.line, legend[i].cells[2]);
+        grid.PrintText(71, p.line, legend[i].cells[3]);
+        grid.PrintText(75, p.line, legend[i].cells[4]);
         // The note wraps in its column, short of the time column, on as many lines as it needs.
         for (const std::string& noteLine : wrapped(legend[i].cells[0], 55 - 9 - 1)) {
-            utils.PrintText(9, p.line, noteLine);
+            grid.PrintText(9, p.line, noteLine);
             ++p.line;
             if (p.line > lastTextLine)
                 p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
@@ -300,7 +299,7 @@ void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& tex
                          : blockSummaryHead);
     for (const std::string& s : plan.SummaryLines(texts)) {
         for (const std::string& summaryLine : wrapped(s, 80 - 8)) {
-            utils.PrintText(8, p.line, summaryLine);
+            grid.PrintText(8, p.line, summaryLine);
             ++p.line;
             if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
         }

@@ -9,10 +9,6 @@
 #include "common/printgrid.h"
 #include "deco/logic/diveplan.h"
 
-namespace common {
-class WUtils;
-}
-
 namespace deco {
 
 struct PlanGraphScales {
@@ -37,9 +33,9 @@ struct LegendCellColours {
 };
 bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellColours& out);
 
-// The printed plan on the bound print grid of utils: title, graph, legend rows, summary, page
-// blocks. newPage starts the next sheet after a page has been ended.
-void printPlan(common::WUtils& utils, const DivePlan& plan, const PlanTexts& texts,
+// The printed plan on the bound print grid: title, graph, legend rows, summary, page blocks.
+// newPage starts the next sheet after a page has been ended.
+void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& texts,
                const std::function<void()>& newPage);
 
 }  // namespace deco
