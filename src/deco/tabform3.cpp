@@ -393,6 +393,7 @@ void TabForm3::ShowDeco() {
     setBar(progb_3, levels.workloadLevel, levels.workloadLevel > 3);
 
     static const deco::DecoTables noTables;
+    // The engine's answer is also the evaluation's status, which decides what shows below.
     (void)deco::Decompression().ComputeTableDeco(tables_ ? *tables_ : noTables, dive->altitude,
                                                  dive->altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
                                                  p, dive, evaluation_);

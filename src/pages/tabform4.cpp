@@ -431,6 +431,7 @@ int TabForm4::RemoveAttachmentAt(int position) {
     QListWidgetItem* item = itemAt(position);
     // An item whose attachment is gone changes nothing, and so ends the caller's loop.
     if (!item || !attachmentOf(item)) return 1;
+    // Cannot miss: the item's attachment was found in the dive just above.
     (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
     delete item;
     return 0;
@@ -611,7 +612,9 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
         return false;
     }
     if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
-    QFile::remove(QString::fromStdString(target));
+    // The failure reported is the wallpaper's; a picture that cannot be removed again only stays
+    // in the program's folder, and the next attempt takes a free name beside it.
+    (void)QFile::remove(QString::fromStdString(target));
     return false;
 }
 
