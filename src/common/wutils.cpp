@@ -55,20 +55,30 @@ std::string WUtils::GetLangText(std::string_view key) const {
     return text;
 }
 
-std::string WUtils::GetModelName(std::uint32_t model) const { return common::GetModelName(*this, model); }
+std::string WUtils::GetModelName(std::uint32_t model) const {
+    return common::GetModelName(*this, model);
+}
 std::string WUtils::GetAltitudeClassText(std::uint32_t altitudeClass) const {
     return common::GetAltitudeClassText(*this, altitudeClass);
 }
 std::string WUtils::GetWeatherText(std::uint32_t weatherIndex) const {
     return common::GetWeatherText(*this, weatherIndex);
 }
-std::string WUtils::GetSuitText(std::uint32_t suitIndex) const { return common::GetSuitText(*this, suitIndex); }
-std::string WUtils::GetSourceText(std::uint32_t source) const { return common::GetSourceText(*this, source); }
-std::string WUtils::GetDiveTypeText(std::uint32_t diveType) const { return common::GetDiveTypeText(*this, diveType); }
+std::string WUtils::GetSuitText(std::uint32_t suitIndex) const {
+    return common::GetSuitText(*this, suitIndex);
+}
+std::string WUtils::GetSourceText(std::uint32_t source) const {
+    return common::GetSourceText(*this, source);
+}
+std::string WUtils::GetDiveTypeText(std::uint32_t diveType) const {
+    return common::GetDiveTypeText(*this, diveType);
+}
 std::string WUtils::GetActivityText(std::uint32_t activities) const {
     return common::GetActivityText(*this, activities);
 }
-std::string WUtils::GetAlarmText(std::uint32_t alarms) const { return common::GetAlarmText(*this, alarms); }
+std::string WUtils::GetAlarmText(std::uint32_t alarms) const {
+    return common::GetAlarmText(*this, alarms);
+}
 
 // Values outside the i32 range (corrupt depths, NaN) are clamped rather than left undefined.
 std::int32_t WUtils::Round(double x) {

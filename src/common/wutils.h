@@ -120,7 +120,6 @@ public:
     static int CountryCodeOfLocale(std::string_view localeName);
 
 private:
-
     const LangStore* texts_ = nullptr;
     Notice notice_;
     PrintGrid printGrid_;

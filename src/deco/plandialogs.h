@@ -99,7 +99,7 @@ private:
     void OnOk();
     // False, after telling the user the range, when a box holds a number outside it.
     bool valuesInRange();
-    deco::PlanSettings shown_;                   // what Create was given
+    deco::PlanSettings shown_;                  // what Create was given
     std::optional<deco::PlanSettings> chosen_;  // set by OK
     std::vector<NumberRow> numberRows_;
 };

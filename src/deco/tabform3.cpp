@@ -99,8 +99,9 @@ std::string TabForm3::langText(const char* key) const {
     return texts_.GetLangText(key);
 }
 
-TabForm3::TabForm3(const common::Texts& texts, const common::LogbookState& logbook, const common::PrintFonts& fonts,
-                   const common::ProgramSettings& program, common::PrintGrid& grid, QWidget* parent)
+TabForm3::TabForm3(const common::Texts& texts, const common::LogbookState& logbook,
+                   const common::PrintFonts& fonts, const common::ProgramSettings& program,
+                   common::PrintGrid& grid, QWidget* parent)
     : QWidget(parent), texts_(texts), logbook_(logbook), fonts_(fonts), program_(program), grid_(grid) {
     setObjectName(QStringLiteral("TabForm3"));
     createControls();

@@ -109,8 +109,8 @@ std::string TabForm7::langText(std::string_view key) const {
     return langTexts_.GetLangText(key);
 }
 
-TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& program, const common::PrintFonts& fonts,
-                   common::PrintGrid& grid, QWidget* parent)
+TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
+                   const common::PrintFonts& fonts, common::PrintGrid& grid, QWidget* parent)
     : QWidget(parent), langTexts_(texts), program_(program), fonts_(fonts), grid_(grid) {
     setObjectName(QStringLiteral("TabForm7"));
     texts_ = [this](std::string_view key) { return langText(key); };

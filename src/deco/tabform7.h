@@ -41,8 +41,8 @@ public:
 
     // The page reads the plan folder and the print fonts and prints on grid. All of them belong to
     // the caller and outlive the page.
-    TabForm7(const common::Texts& texts, const common::ProgramSettings& program, const common::PrintFonts& fonts,
-             common::PrintGrid& grid, QWidget* parent = nullptr);
+    TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
+             const common::PrintFonts& fonts, common::PrintGrid& grid, QWidget* parent = nullptr);
     ~TabForm7() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none), the canvas and

@@ -13,9 +13,9 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "common/codetexts.h"
 #include "common/logbookstate.h"
 #include "common/storedtextbox.h"
-#include "common/codetexts.h"
 #include "common/texts.h"
 #include "pages/divedetailsinput.h"
 #include "pages/logic/divedetails.h"
@@ -72,7 +72,9 @@ void fitToText(QWidget* widget) {
 
 }  // namespace
 
-std::string TabForm1::text(const char* key) const { return texts_.GetLangText(key); }
+std::string TabForm1::text(const char* key) const {
+    return texts_.GetLangText(key);
+}
 
 TabForm1::TabForm1(const common::Texts& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
     setObjectName(QStringLiteral("TabForm1"));
@@ -503,7 +505,8 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
     setBoxText(combo_location->lineEdit(), d->area);
     setBoxText(combo_place->lineEdit(), d->site);
 
-    setLabelText(label_alt, common::GetAltitudeClassText(texts, static_cast<std::uint32_t>(d->altitudeClass)));
+    setLabelText(label_alt,
+                 common::GetAltitudeClassText(texts, static_cast<std::uint32_t>(d->altitudeClass)));
     setLabelText(label_maxdepth, details::maxDepthText(d->maxDepth));
     setLabelText(label_watertemp, details::waterTemperatureText(d->waterTemperature));
     setLabelText(label_alarm, common::GetAlarmText(texts, d->alarms));
@@ -516,7 +519,8 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
     label_comptype->setVisible(!typedIn);
     label_compserno->setVisible(!typedIn);
     if (!typedIn) {
-        setLabelText(label_comptype, common::GetModelName(texts, static_cast<std::uint32_t>(d->computerModel)));
+        setLabelText(label_comptype,
+                     common::GetModelName(texts, static_cast<std::uint32_t>(d->computerModel)));
         setLabelText(label_compserno, details::serialText(d->computerSerial));
         const details::Rgb rgb = details::computerMatchColour(d->computerMatch);
         for (QLabel* computer : {label_comptype, label_compserno}) {

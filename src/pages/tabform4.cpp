@@ -145,7 +145,9 @@ QIcon fileClassIcon(int fileClass) {
 
 }  // namespace
 
-QString TabForm4::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
+QString TabForm4::langText(const char* key) const {
+    return QString::fromStdString(texts_.GetLangText(key));
+}
 
 TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, common::TreeViewSettings& view,
                    const common::PrintFonts& fonts, const common::ProgramSettings& program,

@@ -417,7 +417,8 @@ TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
                 pages::PainterCanvas canvas(painter);
                 utils.SetPrintCanvas(&canvas, common::Font{font, true});
                 utils.SetFooterTexts("Pelagordin 1.0", "1");
-                deco::printDecoPage(utils.printGrid(), utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
+                deco::printDecoPage(utils.printGrid(), utils, d, "/home/diver/Pelagordin.LGB",
+                                    page->pageTexts());
                 utils.SetPrintCanvas(nullptr, common::Font{font, true});
             }
             ASSERT_TRUE(painter.end());

@@ -107,8 +107,8 @@ protected:
     }
 
     static std::unique_ptr<TabForm2> makePage(MINFO& pageState, common::WUtils& pageUtils) {
-        auto made = std::make_unique<TabForm2>(pageUtils, pageState, pageState, pageState, pageState, pageState,
-                                               pageUtils.printGrid());
+        auto made = std::make_unique<TabForm2>(pageUtils, pageState, pageState, pageState, pageState,
+                                               pageState, pageUtils.printGrid());
         made->blinkTimer->stop();  // the tests run the timer bodies themselves
         made->redrawTimer->stop();
         made->ApplyGraphColours();

@@ -90,7 +90,7 @@ void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const lo
         drawDecoIcon(*canvas, 7 * grid.GetCellWidth(), 8 * grid.GetCellHeight(), iconSide, page.noDecoIcon);
 
     const auto row = [&grid](int line, int column, const std::string& caption, const std::string& value,
-                              const std::string& unit) {
+                             const std::string& unit) {
         grid.PrintText(column, line, caption);
         if (!value.empty()) grid.PrintText(valueColumn, line, value);
         if (!unit.empty()) grid.PrintText(unitColumn, line, unit);
