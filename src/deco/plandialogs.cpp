@@ -77,7 +77,7 @@ wiDivePlanStop::wiDivePlanStop(const common::Texts& texts, QWidget* owner)
     connect(updown_delka_down, &QToolButton::clicked, this, [this] { StepLength(-1); });
 }
 
-int wiDivePlanStop::Create(double depth, std::int32_t startTime) {
+std::optional<PlannedStop> wiDivePlanStop::Create(double depth, std::int32_t startTime) {
     startTime_ = startTime;
     setWindowTitle(langText("PLAN_STOP003"));
     label_hloubka->setText(langText("PLAN_STOP001"));
@@ -86,7 +86,8 @@ int wiDivePlanStop::Create(double depth, std::int32_t startTime) {
     cb_cancel->setText(langText("CB_CANCEL001"));
     stopDepth = depth;
     showValues();
-    return runModal(nullptr);
+    if (runModal(nullptr) != 1) return std::nullopt;
+    return PlannedStop{stopDepth, stopLength};
 }
 
 void wiDivePlanStop::showValues() {
@@ -256,8 +257,9 @@ bool wiPlanSettings::valuesInRange() {
     return true;
 }
 
-int wiPlanSettings::Create(deco::PlanSettings& settings) {
-    settings_ = &settings;
+std::optional<deco::PlanSettings> wiPlanSettings::Create(const deco::PlanSettings& settings) {
+    shown_ = settings;
+    chosen_.reset();
     setWindowTitle(langText("PLAN_TEXT027"));
     for (QLabel* label : findChildren<QLabel*>()) {
         const QString key = label->property("textKey").toString();
@@ -274,30 +276,27 @@ int wiPlanSettings::Create(deco::PlanSettings& settings) {
     textb_pressure->setText(QString::number(settings.startPressure));
     textb_endpressure->setText(QString::number(settings.endPressure));
     textb_pausetime->setText(QString::number(settings.surfaceInterval / 60));
-    const int result = runModal(nullptr);
-    settings_ = nullptr;
-    return result == 1 ? 1 : 0;
+    if (runModal(nullptr) != 1) return std::nullopt;
+    return chosen_;
 }
 
 // A value outside its box's range is refused with the range named and the dialog stays open;
 // the clamping after it only guards the plan's arithmetic.
 void wiPlanSettings::OnOk() {
     if (!valuesInRange()) return;
-    if (settings_) {
-        deco::PlanSettings s = *settings_;
-        s.surfaceConsumption = platform::parseAtof(plain(textb_consumption));
-        s.consumptionMargin = platform::parseAtof(plain(textb_consumptioncoeficient));
-        s.tankVolume = platform::parseAtoi(plain(textb_tanksize));
-        s.startPressure = platform::parseAtoi(plain(textb_pressure));
-        s.endPressure = platform::parseAtoi(plain(textb_endpressure));
-        s.altitude = platform::parseAtoi(plain(textb_altitude));
-        const std::string group = plain(textb_rgroup);
-        s.startGroup =
-            group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
-        const std::int64_t minutes = platform::parseAtoi(plain(textb_pausetime));
-        s.surfaceInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, INT32_MAX));
-        *settings_ = deco::clampSettings(s);
-    }
+    deco::PlanSettings s = shown_;
+    s.surfaceConsumption = platform::parseAtof(plain(textb_consumption));
+    s.consumptionMargin = platform::parseAtof(plain(textb_consumptioncoeficient));
+    s.tankVolume = platform::parseAtoi(plain(textb_tanksize));
+    s.startPressure = platform::parseAtoi(plain(textb_pressure));
+    s.endPressure = platform::parseAtoi(plain(textb_endpressure));
+    s.altitude = platform::parseAtoi(plain(textb_altitude));
+    const std::string group = plain(textb_rgroup);
+    s.startGroup =
+        group.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(group[0])));
+    const std::int64_t minutes = platform::parseAtoi(plain(textb_pausetime));
+    s.surfaceInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(minutes * 60, 0, INT32_MAX));
+    chosen_ = deco::clampSettings(s);
     done(1);
 }
 
@@ -312,11 +311,10 @@ wiDekomprese::wiDekomprese(const common::Texts& texts, QWidget* owner)
     box->addWidget(cb_ok, 0, Qt::AlignRight);
 }
 
-int wiDekomprese::Create(const std::vector<std::string>& lines) {
+void wiDekomprese::Create(const std::vector<std::string>& lines) {
     setWindowTitle(langText("DEKOMPRESE_MAIN001"));
     cb_ok->setText(langText("CB_SELECT001"));
     lb_dekomprese->clear();
     for (const std::string& line : lines) lb_dekomprese->addItem(QString::fromStdString(line));
-    runModal(nullptr);
-    return 1;
+    (void)runModal(nullptr);  // the list only informs: every way out closes it alike
 }

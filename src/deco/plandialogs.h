@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,22 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 
+// A planned stop as the user confirmed it.
+struct PlannedStop {
+    double depth = 0.0;       // m
+    std::int32_t length = 0;  // s
+};
+
 // Depth and length of a planned stop.
 class wiDivePlanStop : public common::TemplateDialog {
     Q_OBJECT
 public:
     wiDivePlanStop(const common::Texts& texts, QWidget* owner);
-    // Shows the dialog for a stop at depth m starting startTime s into the plan; 1 after OK, 0
-    // after cancel. OK takes only a stop the plan can keep and its file can give back: ending at
-    // the latest PlanLimits::maxPointTime into the plan, at most PlanLimits::maxPointDepth deep.
-    int Create(double depth, std::int32_t startTime = 0);
+    // Shows the dialog for a stop at depth m starting startTime s into the plan; the stop after
+    // OK, nothing after cancel. OK takes only a stop the plan can keep and its file can give back:
+    // ending at the latest PlanLimits::maxPointTime into the plan, at most
+    // PlanLimits::maxPointDepth deep. The length offered next time is the one confirmed last.
+    std::optional<PlannedStop> Create(double depth, std::int32_t startTime = 0);
     double GetDepth() const { return stopDepth; }
     std::int32_t GetLength() const { return stopLength; }
     // The arrows: +1 up, anything else down.
@@ -52,13 +60,14 @@ private:
     std::int32_t startTime_ = 0;    // s into the plan, where the stop begins
 };
 
-// The plan's settings, written straight back into the settings it was given on OK.
+// The plan's settings: shown as given, and given back changed after OK.
 class wiPlanSettings : public common::TemplateDialog {
     Q_OBJECT
 public:
     wiPlanSettings(const common::Texts& texts, QWidget* owner);
-    // 1 after OK (settings then holds the values), 0 after cancel.
-    int Create(deco::PlanSettings& settings);
+    // The settings as OK took them (held to their ranges), nothing after cancel; settings itself
+    // is left as it is.
+    std::optional<deco::PlanSettings> Create(const deco::PlanSettings& settings);
 
     QLineEdit* textb_consumption = nullptr;
     QLineEdit* textb_consumptioncoeficient = nullptr;
@@ -90,7 +99,8 @@ private:
     void OnOk();
     // False, after telling the user the range, when a box holds a number outside it.
     bool valuesInRange();
-    deco::PlanSettings* settings_ = nullptr;
+    deco::PlanSettings shown_;                  // what Create was given
+    std::optional<deco::PlanSettings> chosen_;  // set by OK
     std::vector<NumberRow> numberRows_;
 };
 
@@ -99,7 +109,8 @@ class wiDekomprese : public common::TemplateDialog {
     Q_OBJECT
 public:
     wiDekomprese(const common::Texts& texts, QWidget* owner);
-    int Create(const std::vector<std::string>& lines);
+    // Shows the lines until the user closes the list; there is nothing to confirm.
+    void Create(const std::vector<std::string>& lines);
 
     QListWidget* lb_dekomprese = nullptr;
     QPushButton* cb_ok = nullptr;

@@ -18,9 +18,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/logbookstate.h"
 #include "common/printgrid.h"
 #include "common/profilemath.h"
-#include "common/programstate.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "common/wutils.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -96,11 +98,13 @@ QPixmap profileIcon(bool withSamples) {
 }  // namespace
 
 std::string TabForm3::langText(const char* key) const {
-    return utils_.GetLangText(key);
+    return texts_.GetLangText(key);
 }
 
-TabForm3::TabForm3(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils) {
+TabForm3::TabForm3(const common::Texts& texts, const common::LogbookState& logbook,
+                   const common::PrintFonts& fonts, const common::ProgramSettings& program,
+                   common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent), texts_(texts), logbook_(logbook), fonts_(fonts), program_(program), grid_(grid) {
     setObjectName(QStringLiteral("TabForm3"));
     createControls();
     createMenuAndToolbar();
@@ -226,7 +230,7 @@ void TabForm3::createMenuAndToolbar() {
         // There is no viewer for the original help format; nothing to open.
     });
     connect(popup_endtime, &QMenu::aboutToShow, this,
-            [this] { popupItems_[itemHelp]->setEnabled(state_.helpAvailable); });
+            [this] { popupItems_[itemHelp]->setEnabled(program_.helpAvailable); });
     slider_1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(slider_1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_endtime->popup(slider_1->mapToGlobal(at)); });
@@ -392,6 +396,7 @@ void TabForm3::ShowDeco() {
     setBar(progb_3, levels.workloadLevel, levels.workloadLevel > 3);
 
     static const deco::DecoTables noTables;
+    // The engine's answer is also the evaluation's status, which decides what shows below.
     (void)deco::Decompression().ComputeTableDeco(tables_ ? *tables_ : noTables, dive->altitude,
                                                  dive->altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
                                                  p, dive, evaluation_);
@@ -553,7 +558,7 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
 
 void TabForm3::Print() {
     if (!dive) return;
-    const common::Font font{state_.textPrintFont, true};
+    const common::Font font{fonts_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
         platform::printService().choosePrinter(this, langText("DECO_TEXT029"));
     if (!printer) return;
@@ -563,12 +568,10 @@ void TabForm3::Print() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::PrintGrid grid;
-        grid.SetPrintCanvas(canvas.get(), font);
+        grid_.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
-        deco::printDecoPage(grid, utils_, *dive, state_.logbookPath, pageTexts(),
-                            [this](std::string_view key) { return utils_.GetLangText(key); });
-        grid.SetPrintCanvas(nullptr, font);
+        deco::printDecoPage(grid_, texts_, *dive, logbook_.logbookPath, pageTexts());
+        grid_.SetPrintCanvas(nullptr, font);
         printed = painter.end();
     }
     printed =

@@ -28,10 +28,12 @@ class QPushButton;
 class QSlider;
 class QToolBar;
 
-class MINFO;
 namespace common {
-class WUtils;
-}
+class LogbookState;
+class Texts;
+struct PrintFonts;
+struct ProgramSettings;
+}  // namespace common
 
 class TabForm3 : public QWidget {
     Q_OBJECT
@@ -41,8 +43,10 @@ public:
     // A drawing surface on a painter (the app hands over the one of the dive pages).
     using CanvasMaker = std::function<std::unique_ptr<common::Canvas>(QPainter&)>;
 
-    // The state and the helper object belong to the caller and outlive the page.
-    TabForm3(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
+    // The page reads the open logbook's path, the print fonts and whether help exists, and prints
+    // on grid. All of them belong to the caller and outlive the page.
+    TabForm3(const common::Texts& texts, const common::LogbookState& logbook, const common::PrintFonts& fonts,
+             const common::ProgramSettings& program, common::PrintGrid& grid, QWidget* parent = nullptr);
     ~TabForm3() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none) and the canvas.
@@ -143,6 +147,9 @@ private:
     std::map<int, QAction*> popupItems_;
     std::map<const QWidget*, QColor> colours_;
     std::string langText(const char* key) const;
-    MINFO& state_;
-    common::WUtils& utils_;
+    const common::Texts& texts_;
+    const common::LogbookState& logbook_;
+    const common::PrintFonts& fonts_;
+    const common::ProgramSettings& program_;
+    common::PrintGrid& grid_;
 };

@@ -20,7 +20,8 @@
 
 #include "common/checkedformat.h"
 #include "common/printgrid.h"
-#include "common/programstate.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "common/wutils.h"
 #include "deco/logic/planfile.h"
 #include "deco/logic/planprint.h"
@@ -107,11 +108,12 @@ QToolButton* axisButton(QWidget* parent, const char* name, Qt::ArrowType arrow, 
 }  // namespace
 
 std::string TabForm7::langText(std::string_view key) const {
-    return utils_.GetLangText(key);
+    return langTexts_.GetLangText(key);
 }
 
-TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils) {
+TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
+                   const common::PrintFonts& fonts, common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent), langTexts_(texts), program_(program), fonts_(fonts), grid_(grid) {
     setObjectName(QStringLiteral("TabForm7"));
     texts_ = [this](std::string_view key) { return langText(key); };
 
@@ -196,9 +198,9 @@ TabForm7::TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_plan->popup(mapToGlobal(at)); });
 
-    stopDialog_ = new wiDivePlanStop(utils_, this);
-    settingsDialog_ = new wiPlanSettings(utils_, this);
-    decoDialog_ = new wiDekomprese(utils_, this);
+    stopDialog_ = new wiDivePlanStop(langTexts_, this);
+    settingsDialog_ = new wiPlanSettings(langTexts_, this);
+    decoDialog_ = new wiDekomprese(langTexts_, this);
 
     timeStep(0);
     depthStep(0.0);
@@ -376,10 +378,11 @@ void TabForm7::OnLeftButtonDown(bool shift) {
     if (plan_.HitWaypoint(cursorTime_, cursorDepth_)) {
         plan_.DeleteWaypoint(tables, texts_, cursorTime_, cursorDepth_);
     } else if (shift) {
-        if (stopDialog_->Create(cursorDepth_, cursorTime_) != 1) return;
-        const double depth = stopDialog_->GetDepth();
+        const std::optional<PlannedStop> stop = stopDialog_->Create(cursorDepth_, cursorTime_);
+        if (!stop) return;
+        const double depth = stop->depth;
         plan_.InsertWaypoint(tables, texts_, cursorTime_, depth);
-        plan_.InsertWaypoint(tables, texts_, cursorTime_ + stopDialog_->GetLength(), depth);
+        plan_.InsertWaypoint(tables, texts_, cursorTime_ + stop->length, depth);
     } else {
         plan_.InsertWaypoint(tables, texts_, cursorTime_, cursorDepth_);
     }
@@ -425,7 +428,7 @@ std::string TabForm7::planFileName(bool save) {
     platform::FileRequest request;
     request.mode = save ? platform::FileRequest::Save : platform::FileRequest::Open;
     request.title = langText(save ? "PLAN_TEXT028" : "PLAN_TEXT031");
-    request.folder = state_.planDir;
+    request.folder = program_.planDir;
     request.filter = langText("PLAN_TEXT029") + " (*.dpf *.DPF);;" + langText("PLAN_TEXT030") + " (*)";
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     return chosen && !chosen->empty() ? deco::withPlanExtension(*chosen) : std::string();
@@ -481,7 +484,9 @@ void TabForm7::SavePlan() {
 }
 
 void TabForm7::EditSettings() {
-    if (settingsDialog_->Create(settings_) != 1) return;
+    const std::optional<deco::PlanSettings> chosen = settingsDialog_->Create(settings_);
+    if (!chosen) return;
+    settings_ = *chosen;
     plan_.setSettings(settings_);
     plan_.ApplySettings(tables_ ? *tables_ : noTables(), texts_);
     planChanged();
@@ -492,7 +497,7 @@ void TabForm7::ShowDecoList() {
 }
 
 void TabForm7::PrintPlan() {
-    const common::Font font{state_.textPrintFont, true};
+    const common::Font font{fonts_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
         platform::printService().choosePrinter(this, langText("PLAN_TEXT034"));
     if (!printer) return;
@@ -502,12 +507,11 @@ void TabForm7::PrintPlan() {
     bool printed = canvasMaker_ && painter.begin(printer.get());
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        common::PrintGrid grid;
-        grid.SetPrintCanvas(canvas.get(), font);
+        grid_.SetPrintCanvas(canvas.get(), font);
         canvas->setFont(font);
         QPrinter* sheet = printer.get();
-        deco::printPlan(grid, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });
-        grid.SetPrintCanvas(nullptr, font);
+        deco::printPlan(grid_, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });
+        grid_.SetPrintCanvas(nullptr, font);
         printed = painter.end() && printed;
     }
     printed =

@@ -21,10 +21,11 @@ class QTableWidget;
 class QToolBar;
 class QToolButton;
 
-class MINFO;
 namespace common {
-class WUtils;
-}
+class Texts;
+struct PrintFonts;
+struct ProgramSettings;
+}  // namespace common
 class wiDekomprese;
 class wiDivePlanStop;
 class wiPlanSettings;
@@ -38,8 +39,10 @@ public:
     static constexpr int labelColumn = 3;
     using CanvasMaker = std::function<std::unique_ptr<common::Canvas>(QPainter&)>;
 
-    // The state and the helper object belong to the caller and outlive the page.
-    TabForm7(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
+    // The page reads the plan folder and the print fonts and prints on grid. All of them belong to
+    // the caller and outlive the page.
+    TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
+             const common::PrintFonts& fonts, common::PrintGrid& grid, QWidget* parent = nullptr);
     ~TabForm7() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none), the canvas and
@@ -124,6 +127,8 @@ private:
     wiPlanSettings* settingsDialog_ = nullptr;
     wiDekomprese* decoDialog_ = nullptr;
     std::string langText(std::string_view key) const;
-    MINFO& state_;
-    common::WUtils& utils_;
+    const common::Texts& langTexts_;
+    const common::ProgramSettings& program_;
+    const common::PrintFonts& fonts_;
+    common::PrintGrid& grid_;
 };

@@ -8,7 +8,7 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 
-#include "common/programstate.h"
+#include "common/settingsstate.h"
 #include "common/texts.h"
 #include "pages/graphicons.h"
 #include "platform/dialogservice.h"
@@ -81,10 +81,10 @@ QString fittedCaption(const QPushButton& button, const QString& caption) {
 
 QString grphcolor::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
 
-grphcolor::grphcolor(MINFO& state, const common::Texts& texts, QWidget* owner)
+grphcolor::grphcolor(common::GraphColours& colours, const common::Texts& texts, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ownerPage(owner),
-      state_(state),
+      colours_(colours),
       texts_(texts) {
     setObjectName(QStringLiteral("grphcolor"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
@@ -144,11 +144,11 @@ int grphcolor::colourSlotOf(int button) {
     return button >= 0 && button < 14 ? buttonTable[button].slot : -1;
 }
 
-int grphcolor::Create(QWidget* owner) {
+bool grphcolor::Create(QWidget* owner) {
     ownerPage = owner;
     SetTexts();
     for (int i = 0; i < 14; ++i) showSwatch(i);
-    return exec();
+    return exec() == QDialog::Accepted;
 }
 
 void grphcolor::SetTexts() {
@@ -172,7 +172,7 @@ void grphcolor::SetTexts() {
 
 // A small square of the button's colour beside its text, so the choice shows at once.
 void grphcolor::showSwatch(int button) {
-    const common::Colour c = state_.graphColours[static_cast<std::size_t>(colourSlotOf(button))];
+    const common::Colour c = colours_.graphColours[static_cast<std::size_t>(colourSlotOf(button))];
     QPixmap swatch(10, 10);
     swatch.fill(QColor(c.red, c.green, c.blue));
     buttons_[static_cast<std::size_t>(button)]->setIcon(QIcon(swatch));
@@ -181,7 +181,7 @@ void grphcolor::showSwatch(int button) {
 void grphcolor::PickColour(int button) {
     const int slot = colourSlotOf(button);
     if (slot < 0) return;
-    common::Colour& colour = state_.graphColours[static_cast<std::size_t>(slot)];
+    common::Colour& colour = colours_.graphColours[static_cast<std::size_t>(slot)];
     const std::optional<platform::RgbColour> chosen =
         platform::dialogs().chooseColour({colour.red, colour.green, colour.blue}, "Vyberte barvu...");
     if (!chosen) return;

@@ -10,22 +10,22 @@
 class QLabel;
 class QPushButton;
 
-class MINFO;
 namespace common {
+struct GraphColours;
 class Texts;
-}
+}  // namespace common
 
 class grphcolor final : public QDialog {
     Q_OBJECT
 public:
     static constexpr int helpContext = 43;
 
-    // The state (its graph colours) and the texts belong to the caller and outlive the dialog.
-    grphcolor(MINFO& state, const common::Texts& texts, QWidget* ownerPage = nullptr);
+    // The graph colours and the texts belong to the caller and outlive the dialog.
+    grphcolor(common::GraphColours& colours, const common::Texts& texts, QWidget* ownerPage = nullptr);
 
-    // Shows the dialog modally over the owner; 1 after the close button (also Enter and Esc), 0
-    // when closed otherwise. The colours confirmed meanwhile stay changed either way.
-    int Create(QWidget* owner);
+    // Shows the dialog modally over the owner; true after the close button (also Enter and Esc),
+    // false when closed otherwise. The colours confirmed meanwhile stay changed either way.
+    bool Create(QWidget* owner);
     void SetTexts();
     // The click on colour button 0..13 (template order).
     void PickColour(int button);
@@ -67,6 +67,6 @@ private:
 
     std::array<QPushButton*, 14> buttons_{};
     QString langText(const char* key) const;
-    MINFO& state_;
+    common::GraphColours& colours_;
     const common::Texts& texts_;
 };

@@ -13,9 +13,10 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "common/wutils.h"
 #include "common/logbookstate.h"
 #include "common/storedtextbox.h"
-#include "common/wutils.h"
+#include "common/texts.h"
 #include "pages/divedetailsinput.h"
 #include "pages/logic/divedetails.h"
 #include "platform/cnumber.h"
@@ -71,9 +72,11 @@ void fitToText(QWidget* widget) {
 
 }  // namespace
 
-std::string TabForm1::text(const char* key) const { return utils_.GetLangText(key); }
+std::string TabForm1::text(const char* key) const {
+    return texts_.GetLangText(key);
+}
 
-TabForm1::TabForm1(const common::WUtils& utils, QWidget* parent) : QWidget(parent), utils_(utils) {
+TabForm1::TabForm1(const common::Texts& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
     setObjectName(QStringLiteral("TabForm1"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setFixedSize(platform::duSize(434, 392));
@@ -123,7 +126,7 @@ void TabForm1::createControls() {
         member->setCompleter(nullptr);
         member->setMaxVisibleItems(std::max(1, (rect.height() - comboHeight) / listItemHeight));
         new pages::TypingLimit(member->lineEdit(), 255, false);
-        common::keepLogbookText(member->lineEdit(), utils_);
+        common::keepLogbookText(member->lineEdit(), texts_);
         member->installEventFilter(this);
     };
     auto pickList = [&](QComboBox*& member, const char* name, const QRect& rect, const char* const* items) {
@@ -287,12 +290,12 @@ void TabForm1::createControls() {
     textb_actdesc = new pages::DetailsTextBox(this);
     place(textb_actdesc, "textb_actdesc", du(50, 270, 375, 46));
     textb_actdesc->setTypingLimit(2048);
-    common::keepLogbookText(textb_actdesc, utils_);
+    common::keepLogbookText(textb_actdesc, texts_);
     label(label_35, "label_35", du(5, 325, 71, 8), "Komentář k ponoru (&c)", L, true, "DIVE_TEXT056");
     textb_comment = new pages::DetailsTextBox(this);
     place(textb_comment, "textb_comment", du(5, 335, 426, 55));
     textb_comment->setTypingLimit(2048);
-    common::keepLogbookText(textb_comment, utils_);
+    common::keepLogbookText(textb_comment, texts_);
     label(label_37, "label_37", du(5, 4, 33, 8), "Zahájen", R, false, "DIVE_TEXT001");
     value(label_timedive, "label_timedive", du(41, 1, 234, 13), "00. Červenec 2001 v 00:00 hodin - Neděle.",
           "12.MS Sans Serif.Bold.CharSet=238", L, true);
@@ -495,17 +498,18 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
         return;
     }
     EnableControls(true);
-    auto& utils = utils_;
+    const common::Texts& texts = texts_;
 
-    setLabelText(label_timedive, details::dateLineText(text("DIVE_STR001"), d->startTime, utils.names()));
-    groupb_inputtype->setTitle(qs(utils.GetSourceText(static_cast<std::uint32_t>(d->source))));
+    setLabelText(label_timedive, details::dateLineText(text("DIVE_STR001"), d->startTime, texts.names()));
+    groupb_inputtype->setTitle(qs(common::GetSourceText(texts, static_cast<std::uint32_t>(d->source))));
     setBoxText(combo_location->lineEdit(), d->area);
     setBoxText(combo_place->lineEdit(), d->site);
 
-    setLabelText(label_alt, utils.GetAltitudeClassText(static_cast<std::uint32_t>(d->altitudeClass)));
+    setLabelText(label_alt,
+                 common::GetAltitudeClassText(texts, static_cast<std::uint32_t>(d->altitudeClass)));
     setLabelText(label_maxdepth, details::maxDepthText(d->maxDepth));
     setLabelText(label_watertemp, details::waterTemperatureText(d->waterTemperature));
-    setLabelText(label_alarm, utils.GetAlarmText(d->alarms));
+    setLabelText(label_alarm, common::GetAlarmText(texts, d->alarms));
     setLabelText(label_divelen, details::lengthsText(d->diveLength, d->profileLength));
     label_surflen->setVisible(d->surfaceInterval != 0);
     if (d->surfaceInterval != 0)
@@ -515,7 +519,8 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
     label_comptype->setVisible(!typedIn);
     label_compserno->setVisible(!typedIn);
     if (!typedIn) {
-        setLabelText(label_comptype, utils.GetModelName(static_cast<std::uint32_t>(d->computerModel)));
+        setLabelText(label_comptype,
+                     common::GetModelName(texts, static_cast<std::uint32_t>(d->computerModel)));
         setLabelText(label_compserno, details::serialText(d->computerSerial));
         const details::Rgb rgb = details::computerMatchColour(d->computerMatch);
         for (QLabel* computer : {label_comptype, label_compserno}) {

@@ -16,7 +16,8 @@
 
 namespace common {
 class LogbookState;
-}
+class Texts;
+}  // namespace common
 
 class QButtonGroup;
 class QCheckBox;
@@ -26,10 +27,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-namespace common {
-class WUtils;
-}
-
 namespace pages {
 class DetailsTextBox;
 }
@@ -37,8 +34,8 @@ class DetailsTextBox;
 class TabForm1 : public QWidget {
     Q_OBJECT
 public:
-    // The helper object belongs to the caller and outlives the page.
-    explicit TabForm1(const common::WUtils& utils, QWidget* parent = nullptr);
+    // The language texts belong to the caller and outlive the page.
+    explicit TabForm1(const common::Texts& texts, QWidget* parent = nullptr);
     ~TabForm1() override;
 
     // The logbook-modified flag of the program state, set by the user's edits; null until the main
@@ -210,5 +207,5 @@ private:
     pages::details::HistoryList places_;
     pages::details::HistoryList partners_;
     std::string text(const char* key) const;
-    const common::WUtils& utils_;
+    const common::Texts& texts_;
 };

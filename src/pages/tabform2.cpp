@@ -22,10 +22,13 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "common/logbookstate.h"
 #include "common/printgrid.h"
 #include "common/profilemath.h"
 #include "common/requestcodes.h"
+#include "common/settingsstate.h"
 #include "common/storedtextbox.h"
+#include "common/texts.h"
 #include "pages/dcomment.h"
 #include "pages/formfastview.h"
 #include "pages/graphframe.h"
@@ -72,8 +75,17 @@ T* named(T* widget, const char* name) {
 
 }  // namespace
 
-TabForm2::TabForm2(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils) {
+TabForm2::TabForm2(const common::Texts& texts, common::LogbookState& logbook, common::GraphColours& colours,
+                   const common::PrintFonts& fonts, const common::ProgramSettings& program,
+                   common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent),
+      texts_(texts),
+      logbook_(logbook),
+      colours_(colours),
+      fonts_(fonts),
+      program_(program),
+      requests_(requests),
+      grid_(grid) {
     setObjectName(QStringLiteral("TabForm2"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -83,7 +95,7 @@ TabForm2::TabForm2(MINFO& state, common::WUtils& utils, QWidget* parent)
     connectControls();
     InitGraph();
     SetTexts();
-    fastView = new FormFastView(utils_);
+    fastView = new FormFastView(texts_);
     connect(this, &TabForm2::quickViewRequested, this, &TabForm2::ShowQuickView);
 }
 
@@ -94,7 +106,7 @@ TabForm2::~TabForm2() {
 }
 
 QString TabForm2::langText(const char* key) const {
-    return QString::fromStdString(utils_.GetLangText(key));
+    return QString::fromStdString(texts_.GetLangText(key));
 }
 
 void TabForm2::ShowQuickView(const QString& path, const QPoint& clickPoint) {
@@ -125,7 +137,7 @@ void TabForm2::createControls() {
     groupb_1->setGeometry(du(5, 350, 425, 41));
     label_casodzahajeni =
         label("label_casodzahajeni", QStringLiteral("Délka ponoru:"), du(11, 360, 74, 12), true);
-    linkDialog = new dcomment(utils_, this);
+    linkDialog = new dcomment(texts_, this);
     label_hloubkatext = label("label_hloubkatext", QStringLiteral("Hloubka:"), du(142, 360, 50, 12), true);
     label_minsec = label("label_minsec", QStringLiteral("00:00:00"), du(86, 360, 52, 12), true);
     label_hloubka = label("label_hloubka", QStringLiteral("000.0 m"), du(193, 360, 60, 12), true);
@@ -139,7 +151,7 @@ void TabForm2::createControls() {
     label_5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label_6 = label("label_6", QStringLiteral("Konec"), du(398, 197, 36, 8), false);
     label_6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    colourDialog = new grphcolor(state_, utils_, this);
+    colourDialog = new grphcolor(colours_, texts_, this);
 
     auto bar = [this](const char* name, const QString& caption, int max, int y) {
         auto* b = named(new QProgressBar(this), name);
@@ -197,7 +209,7 @@ void TabForm2::createControls() {
     textb_komentar = named(new QLineEdit(this), "textb_komentar");
     textb_komentar->setGeometry(du(11, 374, 200, 13));
     textb_komentar->setValidator(new NoteLimit(textb_komentar, noteLimit));
-    common::keepLogbookText(textb_komentar, utils_);
+    common::keepLogbookText(textb_komentar, texts_);
     checkbox_enddive =
         named(new QCheckBox(QStringLiteral("&Zahájení výstupu (čas bude zaokrouhlen na celé minuty)"), this),
               "checkbox_enddive");
@@ -298,7 +310,7 @@ void TabForm2::SetTexts() {
 }
 
 void TabForm2::ApplyGraphColours() {
-    penSet_ = pages::penSetFrom(state_.graphColours);
+    penSet_ = pages::penSetFrom(colours_.graphColours);
 }
 
 void TabForm2::ShowDive(logbook::DiveRecord* shown) {
@@ -531,21 +543,21 @@ void TabForm2::OnTimeZoom(pages::ZoomStep step) {
 void TabForm2::OnReverseNotes(bool checked) {
     if (!dive_) return;
     dive_->reverseNotes = checked;
-    state_.markLogbookModified();
+    logbook_.markLogbookModified();
     view_.requestRedraw();
 }
 
 void TabForm2::OnIdealRatio(bool checked) {
     if (!dive_) return;
     dive_->idealRatio = checked;
-    state_.markLogbookModified();
+    logbook_.markLogbookModified();
     view_.requestRedraw();
 }
 
 void TabForm2::OnNotePlacement(int position) {
     if (!dive_) return;
     dive_->notePlacement = position;
-    state_.markLogbookModified();
+    logbook_.markLogbookModified();
     view_.requestRedraw();
 }
 
@@ -556,7 +568,7 @@ void TabForm2::OnNoteChanged(const QString& text) {
     const std::string note = text.toStdString();
     if (sample->note == note) return;
     sample->note = note;
-    state_.markLogbookModified();
+    logbook_.markLogbookModified();
     view_.requestRedraw();
 }
 
@@ -567,10 +579,10 @@ void TabForm2::SetStartOfAscent(bool checked) {
     const std::int32_t seconds = checked ? pages::startOfAscentSeconds(view_.cursorIndex(), limit) : 0;
     if (dive_->bottomTime != seconds) {
         dive_->bottomTime = seconds;
-        state_.markLogbookModified();
+        logbook_.markLogbookModified();
     }
     emit startOfAscentChanged();
-    state_.postRequest(REQUEST_SHOW_BOTTOM_TIME);
+    requests_.postRequest(REQUEST_SHOW_BOTTOM_TIME);
     view_.requestRedraw();
 }
 
@@ -582,12 +594,12 @@ void TabForm2::LinkAttachment(bool link) {
         linkDialog->SetSample(sample);
         linkDialog->Create(this);
         if (linkDialog->result() != 0) {
-            state_.markLogbookModified();
+            logbook_.markLogbookModified();
             view_.requestRedraw();
         }
     } else if (sample->attachmentId != 0) {
         sample->attachmentId = 0;
-        state_.markLogbookModified();
+        logbook_.markLogbookModified();
         view_.requestRedraw();
     }
     pictbttn_connect->setEnabled(!dive_->attachments.empty());
@@ -624,7 +636,7 @@ void TabForm2::runItem(pages::GraphItem item) {
             colourDialog->Create(this);
             ApplyGraphColours();
             view_.requestRedraw();
-            state_.postRequest(REQUEST_SAVE_COLORS);
+            requests_.postRequest(REQUEST_SAVE_COLORS);
             break;
         case pages::GraphItem::Print:
             PrintGraph();
@@ -651,14 +663,14 @@ void TabForm2::OnPopupInit() {
 // There is no viewer for the original help format; help is offered only when its file exists,
 // and even then nothing can show it here.
 void TabForm2::OnHelp(int) {
-    if (!state_.helpAvailable) return;
+    if (!program_.helpAvailable) return;
 }
 
 void TabForm2::PrintGraph() {
     if (!dive_) return;
-    const common::Font textFont{state_.textPrintFont, true};
+    const common::Font textFont{fonts_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, utils_.GetLangText("GRAF_STR003"));
+        platform::printService().choosePrinter(this, texts_.GetLangText("GRAF_STR003"));
     if (!printer) return;
 
     // A printer that cannot start the document, or that fails on the way, is reported as such.
@@ -666,12 +678,11 @@ void TabForm2::PrintGraph() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        common::PrintGrid grid;
-        grid.SetPrintCanvas(&canvas, textFont);
-        const common::PrintGrid::Rect area = grid.GetPrintArea();
+        grid_.SetPrintCanvas(&canvas, textFont);
+        const common::PrintGrid::Rect area = grid_.GetPrintArea();
         canvas.setFont(textFont);
-        grid.PrintPageFooter();
-        grid.PrintDiveHeader(dive_, state_.logbookPath, utils_);
+        grid_.PrintPageFooter();
+        grid_.PrintDiveHeader(dive_, logbook_.logbookPath, texts_);
         pages::PaperGraph graph;
         graph.dive = dive_;
         graph.decoProfile = decoProfile_;
@@ -679,9 +690,9 @@ void TabForm2::PrintGraph() {
         graph.width = area.width;
         graph.height = area.height / 2;
         graph.line = 7;
-        graph.graphFont = {state_.graphPrintFont, true};
-        pages::drawDiveProfile(grid, graph, utils_);
-        grid.SetPrintCanvas(nullptr, textFont);
+        graph.graphFont = {fonts_.graphPrintFont, true};
+        pages::drawDiveProfile(grid_, graph, texts_);
+        grid_.SetPrintCanvas(nullptr, textFont);
         printed = painter.end();
     }
     printed =
@@ -690,8 +701,8 @@ void TabForm2::PrintGraph() {
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
     message.textKey = printed ? "GRAF_STR004" : "GRAF_STR005";
-    message.title = utils_.GetLangText(message.titleKey);
-    message.text = utils_.GetLangText(message.textKey);
+    message.title = texts_.GetLangText(message.titleKey);
+    message.text = texts_.GetLangText(message.textKey);
     message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -708,8 +719,8 @@ void TabForm2::DrawGraph() {
     graph.frameWidth = picture.width();
     graph.frameHeight = picture.height();
     graph.pens = &penSet_;
-    graph.legendColours = state_.graphColours;
-    view_.setMark(pages::drawScreenGraph(canvas, graph, utils_));
+    graph.legendColours = colours_.graphColours;
+    view_.setMark(pages::drawScreenGraph(canvas, graph, texts_));
     frame_1->update();
 }
 

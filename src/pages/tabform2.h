@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/profilemath.h"
-#include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "pages/logic/graphcursor.h"
@@ -38,6 +37,16 @@ class dcomment;
 class FormFastView;
 class grphcolor;
 
+namespace common {
+class LogbookState;
+class PrintGrid;
+class RequestSink;
+class Texts;
+struct GraphColours;
+struct PrintFonts;
+struct ProgramSettings;
+}  // namespace common
+
 namespace pages {
 class GraphFrame;
 }
@@ -49,9 +58,12 @@ public:
     static constexpr int commandHelpContext = 42;  // GRAPH_COMMAND_HELP_CONTEXT: the help command
     static constexpr int noteLimit = 75;           // characters a user may type into a note
 
-    // The page edits the dive it shows and marks the logbook modified in state, posts its
-    // requests there, and takes its texts and print grid from utils.
-    TabForm2(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
+    // The page edits the dive it shows and marks logbook modified, edits the graph colours, reads
+    // the print fonts and whether help exists, posts its requests to requests and prints on grid.
+    // All of them belong to the caller and outlive the page.
+    TabForm2(const common::Texts& texts, common::LogbookState& logbook, common::GraphColours& colours,
+             const common::PrintFonts& fonts, const common::ProgramSettings& program,
+             common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent = nullptr);
     ~TabForm2() override;
 
     // Operations of the main window.
@@ -174,8 +186,13 @@ private:
     bool hasProfile() const { return dive_ && !dive_->samples.empty(); }
     QRect frameRect() const;
 
-    MINFO& state_;
-    common::WUtils& utils_;
+    const common::Texts& texts_;
+    common::LogbookState& logbook_;
+    common::GraphColours& colours_;
+    const common::PrintFonts& fonts_;
+    const common::ProgramSettings& program_;
+    common::RequestSink& requests_;
+    common::PrintGrid& grid_;
     pages::GraphView view_;
     logbook::DiveRecord* dive_ = nullptr;
     const std::vector<common::DepthSegment>* decoProfile_ = nullptr;

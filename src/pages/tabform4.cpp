@@ -29,10 +29,11 @@
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
 #include "common/filekinds.h"
+#include "common/logbookstate.h"
 #include "common/printgrid.h"
-#include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "common/wutils.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "pages/filepreview.h"
 #include "pages/form_slideshow.h"
 #include "pages/logic/attachments.h"
@@ -144,10 +145,21 @@ QIcon fileClassIcon(int fileClass) {
 
 }  // namespace
 
-QString TabForm4::langText(const char* key) const { return QString::fromStdString(utils_.GetLangText(key)); }
+QString TabForm4::langText(const char* key) const {
+    return QString::fromStdString(texts_.GetLangText(key));
+}
 
-TabForm4::TabForm4(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils) {
+TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, common::TreeViewSettings& view,
+                   const common::PrintFonts& fonts, const common::ProgramSettings& program,
+                   common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent),
+      texts_(texts),
+      logbook_(logbook),
+      view_(view),
+      fonts_(fonts),
+      program_(program),
+      requests_(requests),
+      grid_(grid) {
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -266,7 +278,7 @@ void TabForm4::SetTexts() {
 }
 
 void TabForm4::applyIconSize() {
-    const bool large = state_.largeFileIcons;
+    const bool large = view_.largeFileIcons;
     lv_1->setViewMode(large ? QListView::IconMode : QListView::ListMode);
     lv_1->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
     lv_1->setGridSize(large ? QSize(96, 64) : QSize());
@@ -340,19 +352,19 @@ void TabForm4::AttachFile(const std::string& path) {
     if (!dive) return;
     (void)pages::AttachFile(*dive, path);
     AddFileItem(dive->attachments.back());
-    state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
-    state_.markLogbookModified();
+    requests_.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    logbook_.markLogbookModified();
 }
 
 void TabForm4::AddFiles() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Open;
-    request.title = utils_.GetLangText("FILES_TEXT007");
+    request.title = texts_.GetLangText("FILES_TEXT007");
     request.folder = lastFolder;
     request.hook = this;
     for (const auto& [key, patterns] : fileFilters) {
         if (!request.filter.empty()) request.filter += ";;";
-        request.filter += utils_.GetLangText(key) + " (" + patterns + ")";
+        request.filter += texts_.GetLangText(key) + " (" + patterns + ")";
     }
     const std::optional<std::vector<std::string>> chosen = platform::dialogs().chooseFiles(request);
     if (chosen) {
@@ -374,9 +386,9 @@ void TabForm4::RefuseAttachment(const std::string& path) {
     platform::MessageRequest message;
     message.titleKey = "MSG_HEAD001";
     message.textKey = "FILES_TEXT021";
-    message.title = utils_.GetLangText(message.titleKey);
+    message.title = texts_.GetLangText(message.titleKey);
     message.text =
-        common::formatText(utils_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
+        common::formatText(texts_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
     message.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -421,6 +433,7 @@ int TabForm4::RemoveAttachmentAt(int position) {
     QListWidgetItem* item = itemAt(position);
     // An item whose attachment is gone changes nothing, and so ends the caller's loop.
     if (!item || !attachmentOf(item)) return 1;
+    // Cannot miss: the item's attachment was found in the dive just above.
     (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
     delete item;
     return 0;
@@ -432,21 +445,21 @@ void TabForm4::RemoveSelected() {
     for (int position = firstSelected(); position >= 0; position = firstSelected()) {
         if (RemoveAttachmentAt(position) != 0) break;
     }
-    state_.markLogbookModified();
-    state_.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    logbook_.markLogbookModified();
+    requests_.postRequest(REQUEST_REFRESH_DIVE_ICON);
 }
 
 void TabForm4::ToggleIconSize() {
-    state_.largeFileIcons = !state_.largeFileIcons;
+    view_.largeFileIcons = !view_.largeFileIcons;
     applyIconSize();
-    state_.postRequest(REQUEST_SAVE_SETTINGS);
+    requests_.postRequest(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm4::UpdateToolbar() {
     if (!dive) return;
     const bool showable = selectionShowable();
     toolbarButton(101)->setEnabled(firstSelected() >= 0);
-    toolbarButton(102)->setChecked(state_.largeFileIcons);
+    toolbarButton(102)->setChecked(view_.largeFileIcons);
     toolbarButton(103)->setEnabled(!dive->attachments.empty());
     for (int id : {105, 106, 107}) toolbarButton(id)->setEnabled(showable);
     toolbarButton(107)->setChecked(smallSlideshowRunning);
@@ -461,7 +474,7 @@ void TabForm4::OnInitPopupMenu() {
     popupItem(10000)->setEnabled(true);
     popupItem(10001)->setEnabled(firstSelected() >= 0);
     popupItem(10002)->setEnabled(true);
-    popupItem(10002)->setChecked(state_.largeFileIcons);
+    popupItem(10002)->setChecked(view_.largeFileIcons);
     popupItem(10003)->setEnabled(!dive->attachments.empty());
     for (int id : {10005, 10006, 10007}) popupItem(id)->setEnabled(showable);
     popupItem(10007)->setChecked(smallSlideshowRunning);
@@ -528,9 +541,9 @@ void TabForm4::OpenSelectedFile() {
 
 void TabForm4::PrintFileList() {
     if (!dive) return;
-    const common::Font textFont{state_.textPrintFont, true};
+    const common::Font textFont{fonts_.textPrintFont, true};
     std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, utils_.GetLangText("FILES_TEXT008"));
+        platform::printService().choosePrinter(this, texts_.GetLangText("FILES_TEXT008"));
     if (!printer) return;
 
     // A printer that cannot start the document, or that fails on the way, is reported as such.
@@ -538,15 +551,14 @@ void TabForm4::PrintFileList() {
     bool printed = painter.begin(printer.get());
     if (printed) {
         pages::PainterCanvas canvas(painter);
-        common::PrintGrid grid;
-        grid.SetPrintCanvas(&canvas, textFont);
+        grid_.SetPrintCanvas(&canvas, textFont);
         canvas.setFont(textFont);
-        (void)pages::PrintAttachmentList(grid, utils_, *dive, state_.logbookPath,
-                                         utils_.GetLangText("FILES_PRT001"), [&] {
+        (void)pages::PrintAttachmentList(grid_, texts_, *dive, logbook_.logbookPath,
+                                         texts_.GetLangText("FILES_PRT001"), [&] {
                                              printed = printer->newPage() && printed;
                                              canvas.setFont(textFont);
                                          });
-        grid.SetPrintCanvas(nullptr, textFont);
+        grid_.SetPrintCanvas(nullptr, textFont);
         printed = painter.end() && printed;
     }
     printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
@@ -554,8 +566,8 @@ void TabForm4::PrintFileList() {
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
     message.textKey = printed ? "FILES_TEXT010" : "FILES_TEXT013";
-    message.title = utils_.GetLangText(message.titleKey);
-    message.text = utils_.GetLangText(message.textKey);
+    message.title = texts_.GetLangText(message.titleKey);
+    message.text = texts_.GetLangText(message.textKey);
     message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -567,8 +579,8 @@ void TabForm4::SetSelectedAsWallpaper() {
     platform::MessageRequest message;
     message.titleKey = "MSG_HEAD001";
     message.textKey = "FILES_TEXT011";
-    message.title = utils_.GetLangText(message.titleKey);
-    message.text = utils_.GetLangText(message.textKey);
+    message.title = texts_.GetLangText(message.titleKey);
+    message.text = texts_.GetLangText(message.textKey);
     message.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(message);
 }
@@ -580,7 +592,7 @@ void TabForm4::SetSelectedAsWallpaper() {
 bool TabForm4::SetAsWallpaper(const std::string& path) {
     const platform::Desktop desktop = platform::currentDesktop();
     if (desktop == platform::Desktop::Unknown) return false;
-    const std::string base = pages::WallpaperBaseName(utils_.GetLangText("FILES_TEXT012"));
+    const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
     const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
         return QFileInfo::exists(QString::fromStdString(p));
     });
@@ -602,7 +614,9 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
         return false;
     }
     if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
-    QFile::remove(QString::fromStdString(target));
+    // The failure reported is the wallpaper's; a picture that cannot be removed again only stays
+    // in the program's folder, and the next attempt takes a free name beside it.
+    (void)QFile::remove(QString::fromStdString(target));
     return false;
 }
 
@@ -616,7 +630,7 @@ void TabForm4::StartSlideshow() {
     UpdateToolbar();
     slideshowWindow->Create(this);
     slideshowBusy = false;
-    slideshowTimer->start(std::max(state_.slideDelayMs, 0));
+    slideshowTimer->start(std::max(program_.slideDelayMs, 0));
     slideshowWatchTimer->start();
     OnSlideshowTimer();
 }
@@ -653,7 +667,7 @@ void TabForm4::ToggleSmallSlideshow() {
         return;
     }
     smallSlideshowItem = selected;
-    smallSlideshowTimer->start(std::max(state_.slideDelayMs, 0));
+    smallSlideshowTimer->start(std::max(program_.slideDelayMs, 0));
     smallSlideshowRunning = true;
 }
 
@@ -674,7 +688,7 @@ void TabForm4::OnSmallSlideshowTimer() {
 // There is no viewer for the original help format; help is offered only when its file exists,
 // and even then nothing can show it here.
 void TabForm4::OnHelp(int) {
-    if (!state_.helpAvailable) return;
+    if (!program_.helpAvailable) return;
 }
 
 void TabForm4::contextMenuEvent(QContextMenuEvent* event) {

@@ -27,10 +27,15 @@ class QTextEdit;
 class QTimer;
 class QToolBar;
 
-class MINFO;
 namespace common {
-class WUtils;
-}
+class LogbookState;
+class PrintGrid;
+class RequestSink;
+class Texts;
+struct PrintFonts;
+struct ProgramSettings;
+struct TreeViewSettings;
+}  // namespace common
 class Form_slideshow;
 
 class TabForm4 : public QWidget, public platform::QtFileDialogHook {
@@ -43,8 +48,12 @@ public:
     static constexpr int dialogPreviewWidth = 250;  // the preview pane beside the add-files dialog's list
     static constexpr int dialogPreviewHeight = 225;
 
-    // The state and the helper object belong to the caller and outlive the page.
-    TabForm4(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
+    // The page edits the shown dive and marks logbook modified, switches the icon size kept in
+    // view, reads the print fonts, the slideshow delay and whether help exists, posts its requests
+    // to requests and prints on grid. All of them belong to the caller and outlive the page.
+    TabForm4(const common::Texts& texts, common::LogbookState& logbook, common::TreeViewSettings& view,
+             const common::PrintFonts& fonts, const common::ProgramSettings& program,
+             common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent = nullptr);
     ~TabForm4() override;
 
     // Operations of the main window.
@@ -141,6 +150,11 @@ private:
     std::map<int, QAction*> popupItems_;
     std::map<int, QAction*> toolbarButtons_;
     QString langText(const char* key) const;
-    MINFO& state_;
-    common::WUtils& utils_;
+    const common::Texts& texts_;
+    common::LogbookState& logbook_;
+    common::TreeViewSettings& view_;
+    const common::PrintFonts& fonts_;
+    const common::ProgramSettings& program_;
+    common::RequestSink& requests_;
+    common::PrintGrid& grid_;
 };

@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm3>(state, utils);
+        page = std::make_unique<TabForm3>(utils, state, state, state, grid);
         page->resize(660, 650);
         page->SetTables(&tables);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
@@ -263,8 +263,7 @@ public:
         : canvas_(800, 1260) {
         common::PrintGrid grid;
         grid.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
-        deco::printDecoPage(grid, utils, dive, "/home/diver/Pelagordin.LGB", texts,
-                            [&utils](std::string_view key) { return utils.GetLangText(key); });
+        deco::printDecoPage(grid, utils, dive, "/home/diver/Pelagordin.LGB", texts);
         cellHeight_ = grid.GetCellHeight();
         cellWidth_ = grid.GetCellWidth();
         grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
@@ -367,7 +366,7 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[1].titleKey, "MSG_HEAD001");
     EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
-    // The job lays the page out on a grid of its own, so no canvas stays bound after it.
+    EXPECT_EQ(grid.canvas(), nullptr) << "the print job unbinds its canvas from the page's grid";
 }
 
 // A print font taller than a 63rd of the page leaves fewer lines: the disclaimer still prints, and
@@ -381,8 +380,7 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
         pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
         grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
         grid.SetFooterTexts("Pelagordin", "1");
-        deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
-                            [this](std::string_view key) { return utils.GetLangText(key); });
+        deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
         const int footerRule = grid.GetPrintArea().height;  // the footer's rule lies here
         const int cell = grid.GetCellHeight();
         grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
@@ -421,8 +419,7 @@ TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
                 pages::PainterCanvas canvas(painter);
                 grid.SetPrintCanvas(&canvas, common::Font{font, true});
                 grid.SetFooterTexts("Pelagordin 1.0", "1");
-                deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts(),
-                                    [this](std::string_view key) { return utils.GetLangText(key); });
+                deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
                 grid.SetPrintCanvas(nullptr, common::Font{font, true});
             }
             ASSERT_TRUE(painter.end());

@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm7>(state, utils);
+        page = std::make_unique<TabForm7>(utils, state, state, grid);
         page->resize(700, 620);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
         page->SetTables(&tables);
@@ -259,6 +259,53 @@ TEST(PlanStopDialog, ArrowsWrapAtTheirEnds) {
     EXPECT_EQ(d.textb_delka->text().toStdString(), "1");
     d.StepLength(-1);
     EXPECT_EQ(d.textb_delka->text().toStdString(), "30");
+}
+
+// The stop and the settings dialog hand what OK took back to the caller, and nothing after a
+// cancel; the settings they were shown stay as they were either way.
+TEST(PlanDialogs, GiveTheConfirmedValuesBackAndNothingAfterCancel) {
+    common::WUtils utils;
+    testsupport::ModalScript script;
+    const auto button = [](QDialog& d, const char* name) {
+        d.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    };
+
+    wiDivePlanStop stop(utils, nullptr);
+    script.expect("wiDivePlanStop", [&](QDialog& d) {
+        stop.textb_hloubka->setText(QStringLiteral("7.5"));
+        button(d, "cb_cancel");
+    });
+    EXPECT_FALSE(stop.Create(12.0, 600).has_value());
+    script.expect("wiDivePlanStop", [&](QDialog& d) {
+        stop.textb_hloubka->setText(QStringLiteral("7.5"));
+        stop.textb_delka->setText(QStringLiteral("3"));
+        button(d, "cb_ok");
+    });
+    const std::optional<PlannedStop> placed = stop.Create(12.0, 600);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_DOUBLE_EQ(placed->depth, 7.5);
+    EXPECT_EQ(placed->length, 180);
+
+    wiPlanSettings settings(utils, nullptr);
+    deco::PlanSettings given;
+    given.tankVolume = 12;
+    given.startGroup = 'B';
+    const deco::PlanSettings before = given;
+    script.expect("wiPlanSettings", [&](QDialog& d) {
+        settings.textb_tanksize->setText(QStringLiteral("18"));
+        button(d, "cb_cancel");
+    });
+    EXPECT_FALSE(settings.Create(given).has_value());
+    script.expect("wiPlanSettings", [&](QDialog& d) {
+        settings.textb_tanksize->setText(QStringLiteral("18"));
+        button(d, "cb_ok");
+    });
+    const std::optional<deco::PlanSettings> chosen = settings.Create(given);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->tankVolume, 18);
+    EXPECT_EQ(chosen->startGroup, 'B') << "what the user left alone comes back as given";
+    EXPECT_EQ(given.tankVolume, before.tankVolume);
+    EXPECT_EQ(given.startGroup, before.startGroup);
 }
 
 TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {

@@ -104,7 +104,7 @@ TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
     EXPECT_EQ(state.graphColours[3], before) << "the preset colour confirmed is stored unchanged";
 }
 
-TEST_F(GraphDialogs, ColourDialogClosesWithOneByButtonEnterOrEscapeAndKeepsItsChoices) {
+TEST_F(GraphDialogs, ColourDialogClosesConfirmedByButtonEnterOrEscapeAndKeepsItsChoices) {
     testsupport::ModalScript script;
     grphcolor dialog(state, utils);
     dialogs.answerColour(platform::RgbColour{1, 2, 3});
@@ -112,13 +112,13 @@ TEST_F(GraphDialogs, ColourDialogClosesWithOneByButtonEnterOrEscapeAndKeepsItsCh
         static_cast<grphcolor*>(&d)->cb_termklima->click();
         pressKey(&d, Qt::Key_Escape);
     });
-    EXPECT_EQ(dialog.Create(nullptr), 1);
+    EXPECT_TRUE(dialog.Create(nullptr));
     EXPECT_EQ(state.graphColours[13], (Colour{1, 2, 3}));
 
     script.expect("grphcolor", [](QDialog& d) { static_cast<grphcolor*>(&d)->cb_quit->click(); });
-    EXPECT_EQ(dialog.Create(nullptr), 1);
+    EXPECT_TRUE(dialog.Create(nullptr));
     script.expect("grphcolor", [](QDialog& d) { d.close(); });
-    EXPECT_EQ(dialog.Create(nullptr), 0) << "any other way out gives 0";
+    EXPECT_FALSE(dialog.Create(nullptr)) << "any other way out gives false";
 }
 
 class LinkDialog : public GraphDialogs {

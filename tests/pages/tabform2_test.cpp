@@ -100,15 +100,17 @@ protected:
                 key == pages::NoteText ? defaults.noteText
                                        : defaults.pen(static_cast<pages::ColourKey>(key)).colour;
         }
-        page = makePage(state, utils);
+        page = makePage(state, utils, grid);
     }
     void TearDown() override {
         page.reset();
         EXPECT_TRUE(dialogs.done());
     }
 
-    static std::unique_ptr<TabForm2> makePage(MINFO& pageState, common::WUtils& pageUtils) {
-        auto made = std::make_unique<TabForm2>(pageState, pageUtils);
+    static std::unique_ptr<TabForm2> makePage(MINFO& pageState, common::WUtils& pageUtils,
+                                              common::PrintGrid& pageGrid) {
+        auto made = std::make_unique<TabForm2>(pageUtils, pageState, pageState, pageState, pageState,
+                                               pageState, pageGrid);
         made->blinkTimer->stop();  // the tests run the timer bodies themselves
         made->redrawTimer->stop();
         made->ApplyGraphColours();
@@ -181,6 +183,7 @@ protected:
     testsupport::ScriptedDialogs dialogs;
     MINFO state;  // the page's own state and texts, as the main window hands in its own
     common::WUtils utils;
+    common::PrintGrid grid;  // the page's print jobs
     std::unique_ptr<TabForm2> page;
     DiveRecord dive = sampleDive();
 };
@@ -555,7 +558,7 @@ TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << "one page";
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD002");
-    // The job lays the page out on a grid of its own, so no canvas stays bound after it.
+    EXPECT_EQ(grid.canvas(), nullptr) << "the print job unbinds its canvas from the page's grid";
 }
 
 TEST_F(GraphPage, APrinterThatCannotStartIsReportedAndACancelSaysNothing) {

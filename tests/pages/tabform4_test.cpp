@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/printgrid.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -74,7 +75,7 @@ protected:
         testsupport::writeFile(home.file("notes.txt"), "Visibility 20 m.\nCurrent from the north.\n");
         testsupport::writeFile(home.file("log.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
         testsupport::writeFile(home.file("setup.bat"), "echo\n");
-        page = std::make_unique<TabForm4>(state, utils);
+        page = std::make_unique<TabForm4>(utils, state, state, state, state, state, grid);
         page->previewTimer->stop();  // the tests run the timer bodies themselves
         page->resize(651, 637);
     }
@@ -101,6 +102,7 @@ protected:
     testsupport::ScriptedDialogs dialogs;
     MINFO state;
     common::WUtils utils;
+    common::PrintGrid grid;  // the page's print jobs
     std::unique_ptr<TabForm4> page;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/texts.h"
 #include "platform/utf8.h"
 
 namespace deco {
@@ -68,8 +69,8 @@ void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco) {
 }
 
 void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
-                   const std::string& logbookPath, const DecoPageTexts& page,
-                   const std::function<std::string(std::string_view)>& text) {
+                   const std::string& logbookPath, const DecoPageTexts& page) {
+    const auto text = [&texts](std::string_view key) { return texts.GetLangText(key); };
     const std::string u1 = text("DECO_PRT002");  // after times
     const std::string u2 = text("DECO_PRT003");  // after depths
     const std::string u3 = text("DECO_PRT004");  // after minutes
@@ -89,7 +90,7 @@ void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const lo
         drawDecoIcon(*canvas, 7 * grid.GetCellWidth(), 8 * grid.GetCellHeight(), iconSide, page.noDecoIcon);
 
     const auto row = [&grid](int line, int column, const std::string& caption, const std::string& value,
-                              const std::string& unit) {
+                             const std::string& unit) {
         grid.PrintText(column, line, caption);
         if (!value.empty()) grid.PrintText(valueColumn, line, value);
         if (!unit.empty()) grid.PrintText(unitColumn, line, unit);

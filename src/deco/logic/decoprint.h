@@ -4,7 +4,6 @@
 // caller hands them over as read from its controls; it borrows the grid and the texts for the call.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,7 @@
 
 namespace common {
 class Texts;
-}  // namespace common
+}
 
 namespace deco {
 
@@ -46,10 +45,9 @@ std::string wordOf(std::string_view text, int k);
 // bar for a decompression dive. On any canvas: the page's picture and the printout.
 void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco);
 
-// Lays the page out on the grid bound to a canvas (footer, dive header, frame, icon, rows). text
-// looks up a language key.
+// Lays the page out on the grid bound to a canvas (footer, dive header, frame, icon, rows), with
+// the printout's own words from texts.
 void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
-                   const std::string& logbookPath, const DecoPageTexts& page,
-                   const std::function<std::string(std::string_view)>& text);
+                   const std::string& logbookPath, const DecoPageTexts& page);
 
 }  // namespace deco

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -152,6 +153,7 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
 bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir) {
     const PlanFileData data = planFileData(plan);
     const std::string temporary = path + ".part~";
+    // A leftover of an interrupted save; one that cannot go makes the writes below fail.
     std::remove(temporary.c_str());
     const platform::ProfileFile file(temporary);
     const auto put = [&file](const char* section, const std::string& key, const std::string& value) {
@@ -182,6 +184,8 @@ bool writePlanFile(const std::string& path, const DivePlan& plan, const std::str
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ok = static_cast<bool>(in) || in.eof();
     }
+    // The bytes are read: a temporary that cannot go is only a stray file beside the plan, and the
+    // next save clears it first.
     std::remove(temporary.c_str());
     if (!ok) return false;
     // The old plan goes to the trash as it was; where there is no trash it is simply replaced, but
@@ -191,7 +195,11 @@ bool writePlanFile(const std::string& path, const DivePlan& plan, const std::str
 }
 
 bool trashOldPlan(const std::string& path, const std::string& trashDir) {
-    if (trashDir.empty() || !std::ifstream(path).good()) return true;
+    // Only a plan that is not there is nothing to copy: one that is there but cannot be read must
+    // not be taken for missing, or it would be overwritten without its copy.
+    std::error_code error;
+    const bool there = std::filesystem::exists(path, error);
+    if (trashDir.empty() || (!there && !error)) return true;
     return platform::copyToTrash(path, trashDir);
 }
 

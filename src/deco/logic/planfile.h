@@ -48,7 +48,8 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
 [[nodiscard]] bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir);
 
 // Puts a copy of the plan file at path into trashDir before it is overwritten. True when the copy
-// was made, and when there is nothing to copy (no file at path) or no trash (trashDir empty).
+// was made, and when there is nothing to copy (no file at path) or no trash (trashDir empty); false
+// also for a file that is there but cannot be read.
 [[nodiscard]] bool trashOldPlan(const std::string& path, const std::string& trashDir);
 
 // A name without an extension gets ".DPF".

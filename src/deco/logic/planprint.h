@@ -33,8 +33,8 @@ struct LegendCellColours {
 };
 bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellColours& out);
 
-// The printed plan on the bound print grid: title, graph, legend rows, summary, page
-// blocks. newPage starts the next sheet after a page has been ended.
+// The printed plan on the bound print grid: title, graph, legend rows, summary, page blocks.
+// newPage starts the next sheet after a page has been ended.
 void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& texts,
                const std::function<void()>& newPage);
 

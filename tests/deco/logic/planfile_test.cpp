@@ -3,6 +3,7 @@
 #include "deco/logic/planfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -176,6 +177,21 @@ TEST_F(PlanFileTest, TheTrashIsMadeWithItsFoldersAndAPlanIsNotOverwrittenWithout
     EXPECT_EQ(testsupport::readFile(path), "old plan\n");
     EXPECT_TRUE(deco::trashOldPlan(dir.file("none.DPF"), dir.file("file/Trash"))) << "nothing to put there";
     EXPECT_TRUE(deco::trashOldPlan(path, "")) << "no trash";
+}
+
+// An old plan that is there but cannot be read is no missing plan: it cannot go to the trash,
+// so it is not overwritten. (Root reads every file; the case needs an ordinary user.)
+TEST_F(PlanFileTest, AnOldPlanThatCannotBeReadIsNotOverwrittenWithoutItsCopy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, text);
+    testsupport::writeFile(path, "old plan\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const std::string trash = dir.file("Trash");
+    EXPECT_FALSE(deco::trashOldPlan(path, trash));
+    EXPECT_FALSE(deco::writePlanFile(path, plan, trash));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(testsupport::readFile(path), "old plan\n");
 }
 
 TEST_F(PlanFileTest, FailedWriteIsReportedAndLeavesNothing) {
