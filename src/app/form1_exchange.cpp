@@ -63,10 +63,7 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
                                            state_.presetBuddies};
     exchange::AladinImportHooks hooks;
     hooks.askOtherComputer = [this] {
-        int answer = exchange::MATCH_NEW_COMPUTER;
-        qcompForm.SetAnswer(&answer);
-        qcompForm.Create(this);
-        qcompForm.SetAnswer(nullptr);
+        const int answer = qcompForm.Create(this);
         return answer;
     };
     hooks.progress = percentShower(progressText);
@@ -95,8 +92,7 @@ void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
         }
     }
 
-    importwinForm.SetImportResult(outcome.report, false, true);
-    importwinForm.Create(this);
+    importwinForm.Create(this, outcome.report, false, true);
 }
 
 // Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
@@ -152,10 +148,9 @@ void Form1::RegisterPlugin() {
         showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
         return;
     }
-    formDecocompdescribe.SetEntry(&*entry);
-    const int described = formDecocompdescribe.Create(this);
-    formDecocompdescribe.SetEntry(nullptr);
-    if (described != 1) return;
+    const std::optional<std::string> name = formDecocompdescribe.Create(this, *entry);
+    if (!name) return;
+    entry->displayName = *name;
 
     const std::int32_t id = entry->downloadId;
     if (!state_.plugins.Add(std::move(*entry))) {

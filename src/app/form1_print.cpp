@@ -76,12 +76,10 @@ void Form1::PrintLogbook() {
         }
     }
 
-    tools::PrintOptions options = tools::PRINT_PRESET;
     SetStatusText(text("MSG_STATUS211"), false);
-    winprtdialogForm.SetOptions(&options);
-    winprtdialogForm.Create(this);
-    winprtdialogForm.SetOptions(nullptr);
-    if (options == tools::PRINT_CANCELLED) return;
+    const std::optional<tools::PrintOptions> chosen = winprtdialogForm.Create(this, tools::PRINT_PRESET);
+    if (!chosen) return;
+    const tools::PrintOptions options = *chosen;
 
     SetStatusText(text("MSG_STATUS212"), false);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
-#include "common/wutils.h"
+#include "common/texts.h"
 
 namespace tools {
 
@@ -103,7 +103,7 @@ constexpr const char* depthBandKeys[6] = {"STATWIN_STR039", "STATWIN_STR040", "S
 
 }  // namespace
 
-void applyStatisticsNames(const common::WUtils& texts, std::array<std::string, 10>& diveTypes,
+void applyStatisticsNames(const common::Texts& texts, std::array<std::string, 10>& diveTypes,
                           std::array<std::string, 13>& activities, std::array<std::string, 6>& alarms) {
     for (std::size_t i = 0; i < 13; ++i) activities[i] = texts.GetLangText(activityNameKeys[i]);
     for (std::size_t i = 0; i < 8; ++i) diveTypes[i + 2] = texts.GetLangText(diveTypeKeys[i]);
@@ -114,7 +114,7 @@ void applyStatisticsNames(const common::WUtils& texts, std::array<std::string, 1
 }
 
 PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const StatisticsPage& page,
-                                 const common::WUtils& texts) {
+                                 const common::Texts& texts) {
     if (!page.stats) return PrintOutcome::NothingPrinted;
     if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
     const DiveStatistics& s = *page.stats;

@@ -14,7 +14,7 @@
 #include "tools/logic/printjob.h"
 
 namespace common {
-class WUtils;
+class Texts;
 }
 
 namespace tools {
@@ -63,7 +63,7 @@ extern const std::array<const char*, 13> activityCaptionKeys;
 extern const std::array<const char*, 13> activityNameKeys;
 
 // Fills the name tables from the language texts: activities 0..12, dive types 2..9, alarms 0, 3..5.
-void applyStatisticsNames(const common::WUtils& texts, std::array<std::string, 10>& diveTypes,
+void applyStatisticsNames(const common::Texts& texts, std::array<std::string, 10>& diveTypes,
                           std::array<std::string, 13>& activities, std::array<std::string, 6>& alarms);
 
 struct StatisticsPage {
@@ -77,6 +77,6 @@ struct StatisticsPage {
 
 // The one statistics page on the job's grid.
 [[nodiscard]] PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const StatisticsPage& page,
-                                               const common::WUtils& texts);
+                                               const common::Texts& texts);
 
 }  // namespace tools
