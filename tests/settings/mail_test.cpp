@@ -76,7 +76,7 @@ TEST_F(MailDialogs, TheComposerShowsTheReportAndSendsOnlyACompleteMessage) {
         c.checkbox_hangup->click();
         c.cb_odeslat->click();
     });
-    ASSERT_EQ(composer.Create(nullptr), 1);
+    ASSERT_TRUE(composer.Create(nullptr));
     EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
     EXPECT_EQ(composer.GetSubject(), "Dive");
     EXPECT_EQ(composer.GetBody(), "Edited");
@@ -89,7 +89,7 @@ TEST_F(MailDialogs, TheComposerShowsTheReportAndSendsOnlyACompleteMessage) {
         EXPECT_EQ(c.textb_komu->text(), QStringLiteral("buddy@example.org"));
         c.cb_zrusit->click();
     });
-    EXPECT_EQ(composer.Create(nullptr), 0);
+    EXPECT_FALSE(composer.Create(nullptr));
     EXPECT_FALSE(composer.GetHangUp());
     EXPECT_EQ(composer.GetBody(), "Edited");
 }
@@ -217,7 +217,7 @@ TEST_F(MailDialogs, TheComposerNamesAWrongRecipientAndStaysOpen) {
         c.textb_komu->setText(QStringLiteral("friend@example.org"));
         c.cb_odeslat->click();
     });
-    ASSERT_EQ(composer.Create(nullptr), 1);
+    ASSERT_TRUE(composer.Create(nullptr));
     EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text,
