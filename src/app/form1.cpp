@@ -86,14 +86,14 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       newdiveForm(state, utils),
       qcompForm(utils),
       undelfForm(state, utils),
-      tviewdForm(state, utils),
+      tviewdForm(state, state, utils),
       joindForm(utils),
-      filterfrmForm(state, utils),
-      statwinForm(state, utils),
+      filterfrmForm(state, state, utils),
+      statwinForm(utils, utils.names(), state, state, state),
       newlogbForm(utils),
       winprtdialogForm(utils),
       importwinForm(utils),
-      formIstatus(utils),
+      formIstatus(utils, state),
       formSendemail(utils),
       formDecocompdescribe(utils),
       state_(state),
@@ -311,7 +311,7 @@ void Form1::createPages() {
     tabForm7->SetTrashDir(platform::homeTrashDir());
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
-    tabForm5 = new TabForm5(state_, utils_);
+    tabForm5 = new TabForm5({state_, state_, state_, state_, state_, state_, state_, state_}, utils_);
     tabForm5->SetIconSource([this](int index) { return smallIcon(index); });
     tabForm6 = new TabForm6(state_, utils_);
     // The about page's links arrive percent-encoded.

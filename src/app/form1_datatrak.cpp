@@ -64,10 +64,7 @@ void Form1::ImportDataTrakLog() {
     };
     questions.askOtherComputer = [this] {
         SetStatusText(text("MSG_STATUS155"), false);
-        int answer = exchange::MATCH_NEW_COMPUTER;
-        qcompForm.SetAnswer(&answer);
-        qcompForm.Create(this);
-        qcompForm.SetAnswer(nullptr);
+        const int answer = qcompForm.Create(this);
         SetStatusText(text("MSG_STATUS219"), false);
         return answer;
     };
@@ -94,8 +91,7 @@ void Form1::ImportDataTrakLog() {
                     platform::MessageButtons::Ok,
                     common::formatText(text("MAINFORM_STR156"), outcome.correctedPressures));
     }
-    importwinForm.SetImportResult(outcome.report, true, false);
-    importwinForm.Create(this);
+    importwinForm.Create(this, outcome.report, true, false);
 }
 
 // Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.

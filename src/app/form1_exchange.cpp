@@ -39,10 +39,7 @@ void Form1::LoadArwFile(const std::string& givenPath) {
 importflow::Questions Form1::imageQuestions() {
     importflow::Questions questions;
     questions.askOtherComputer = [this] {
-        int answer = exchange::MATCH_NEW_COMPUTER;
-        qcompForm.SetAnswer(&answer);
-        qcompForm.Create(this);
-        qcompForm.SetAnswer(nullptr);
+        const int answer = qcompForm.Create(this);
         return answer;
     };
     questions.progress = percentShower(text("MAINFORM_STR200"));
@@ -83,8 +80,7 @@ void Form1::showImageImport(const importflow::Outcome& outcome, const std::strin
         }
     }
 
-    importwinForm.SetImportResult(outcome.report, false, true);
-    importwinForm.Create(this);
+    importwinForm.Create(this, outcome.report, false, true);
 }
 
 // Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
@@ -141,10 +137,9 @@ void Form1::RegisterPlugin() {
         showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
         return;
     }
-    formDecocompdescribe.SetEntry(&*entry);
-    const int described = formDecocompdescribe.Create(this);
-    formDecocompdescribe.SetEntry(nullptr);
-    if (described != 1) return;
+    const std::optional<std::string> name = formDecocompdescribe.Create(this, *entry);
+    if (!name) return;
+    entry->displayName = *name;
 
     const pluginflow::Registered registered =
         pluginflow::registerPlugin(std::move(*entry), pluginListPath_, state_, state_);

@@ -85,9 +85,8 @@ void Form1::OpenLogbookCommand() {
         return;
     }
     const std::string& path = choice.path;
-    int options = (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST;
-    newlogbForm.SetOptions(&options);
-    newlogbForm.Create(this);
+    const int options = newlogbForm.Create(
+        this, (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST);
 
     showNoDive();
     if (answer == MessageAnswer::Yes && state_.logbookModified() && !state_.logbookReadOnly &&

@@ -74,7 +74,7 @@ void Form1::MailDiveReport() {
     services.compose = [this](settings::MailDraft& draft) {
         formSendemail.SetMessage(draft.subject, draft.body);
         formSendemail.SetAddresses(state_.smtpEmail, draft.recipient);
-        if (formSendemail.Create(this) != 1) return false;
+        if (!formSendemail.Create(this)) return false;
         draft.subject = formSendemail.GetSubject();
         draft.body = formSendemail.GetBody();
         draft.recipient = formSendemail.GetRecipient();

@@ -90,10 +90,9 @@ void Form1::PrintLogbook() {
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
         SetStatusText(text("MSG_STATUS211"), false);
-        winprtdialogForm.SetOptions(&options);
-        winprtdialogForm.Create(this);
-        winprtdialogForm.SetOptions(nullptr);
-        if (options != tools::PRINT_CANCELLED) SetStatusText(text("MSG_STATUS212"), false);
+        const std::optional<tools::PrintOptions> chosen = winprtdialogForm.Create(this, options);
+        options = chosen ? *chosen : tools::PRINT_CANCELLED;
+        if (chosen) SetStatusText(text("MSG_STATUS212"), false);
     };
     hooks.run = [&](const tools::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -108,28 +108,16 @@ void Form1::runRequest(int code) {
     }
 }
 
-// The restore, tree-view and filter dialogs report through a flag whether they changed what the
-// tree shows; only then the pages are rebuilt.
+// The restore, tree-view and filter dialogs report whether they changed what the tree shows;
+// only then the pages are rebuilt.
 void Form1::runChangedFlagDialog(int code) {
-    bool changed = false;
+    tools::TreeChange change = tools::TreeChange::Unchanged;
     switch (code) {
-        case REQUEST_RESTORE_DIVES:
-            undelfForm.SetChangedFlag(&changed);
-            undelfForm.Create(this);
-            undelfForm.SetChangedFlag(nullptr);
-            break;
-        case REQUEST_TREE_VIEW:
-            tviewdForm.SetChangedFlag(&changed);
-            tviewdForm.Create(this);
-            tviewdForm.SetChangedFlag(nullptr);
-            break;
-        default:
-            filterfrmForm.SetChangedFlag(&changed);
-            filterfrmForm.Create(this);
-            filterfrmForm.SetChangedFlag(nullptr);
-            break;
+        case REQUEST_RESTORE_DIVES: change = undelfForm.Create(this); break;
+        case REQUEST_TREE_VIEW: change = tviewdForm.Create(this); break;
+        default: change = filterfrmForm.Create(this); break;
     }
-    if (changed) clearPages();
+    if (change == tools::TreeChange::Changed) clearPages();
 }
 
 void Form1::clearPages() {

@@ -41,11 +41,11 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     formStart.SetStepCount(26);
     formStart.LoadPicture();
     formStart.Step();
-    formIstatus.Create(this, {&state_.smallStatusWindow, &state_.statusWindowX, &state_.statusWindowY}, [this] {
+    formIstatus.Create(this, [this] {
         Form_istatus::Values v;
         v.logbookPath = state_.logbookPath;
         v.comPort = state_.comPort;
-        v.computerModel = state_.computer.model;
+        v.computerName = utils_.GetModelName(static_cast<std::uint32_t>(state_.computer.model));
         v.computerSerial = state_.computer.serial;
         v.batteryLevel = state_.computer.batteryLevel;
         v.deviceDiveCounter = state_.computer.deviceDiveCounter;

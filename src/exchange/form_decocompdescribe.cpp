@@ -36,10 +36,10 @@ void Form_decocompdescribe::SetTexts() {
     label_modulepath->setText(langText("KOMXDESC003"));
 }
 
-void Form_decocompdescribe::OnCreate() {
+void Form_decocompdescribe::OnCreate(const common::PluginEntry& entry) {
     SetTexts();
-    textb_nazev->setText(entry_ ? QString::fromStdString(entry_->displayName) : QString());
-    textb_cesta->setText(entry_ ? QString::fromStdString(entry_->modulePath) : QString());
+    textb_nazev->setText(QString::fromStdString(entry.displayName));
+    textb_cesta->setText(QString::fromStdString(entry.modulePath));
     OnNameEdited();
     textb_nazev->setFocus();
     textb_nazev->selectAll();
@@ -50,13 +50,14 @@ void Form_decocompdescribe::OnNameEdited() {
     cb_ok->setEnabled(!textb_nazev->text().isEmpty());
 }
 
-int Form_decocompdescribe::Create(QWidget* owner) {
-    OnCreate();
-    return runModal(owner) == 1 ? 1 : 0;
+std::optional<std::string> Form_decocompdescribe::Create(QWidget* owner, const common::PluginEntry& entry) {
+    OnCreate(entry);
+    if (runModal(owner) != 1) return std::nullopt;
+    return name_;
 }
 
 void Form_decocompdescribe::OnOk() {
     if (textb_nazev->text().isEmpty()) return;
-    if (entry_) entry_->displayName = textb_nazev->text().toStdString();
+    name_ = textb_nazev->text().toStdString();
     done(1);
 }

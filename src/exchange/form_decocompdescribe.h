@@ -1,7 +1,10 @@
 // The dialog that names a download plug-in the user registers: the name may be changed, the
-// module path is shown read-only. Confirming writes the name into the entry; a plug-in needs a
-// name, so the confirm button stays disabled while the name is empty. The entry is borrowed.
+// module path is shown read-only. Confirming returns the name the entry is to get; a plug-in needs a
+// name, so the confirm button stays disabled while the name is empty.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "common/templatedialog.h"
 
@@ -20,10 +23,8 @@ public:
 
     explicit Form_decocompdescribe(const common::Texts& texts, QWidget* parent = nullptr);
 
-    // The entry to show and rename; not owned.
-    void SetEntry(common::PluginEntry* entry) { entry_ = entry; }
-    // Shows the dialog modally over owner; 1 confirmed, 0 cancelled.
-    int Create(QWidget* owner);
+    // Shows the entry modally over owner; the confirmed name, none when cancelled.
+    [[nodiscard]] std::optional<std::string> Create(QWidget* owner, const common::PluginEntry& entry);
 
     void OnOk();
 
@@ -35,9 +36,9 @@ public:
     QLineEdit* textb_cesta = nullptr;
 
 private:
-    void OnCreate();
+    void OnCreate(const common::PluginEntry& entry);
     void SetTexts();
     void OnNameEdited();
 
-    common::PluginEntry* entry_ = nullptr;
+    std::string name_;  // the confirmed name
 };

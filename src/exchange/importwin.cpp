@@ -46,17 +46,6 @@ std::string importwin::CountText(int n) const { return exchange::importCountText
 
 std::string importwin::RejectReasonText(int reason) const { return exchange::rejectReasonText(texts(), reason); }
 
-void importwin::SetImportResult(const int* read, const int* accepted, const int* rejected,
-                                const std::vector<exchange::ImportReject>* list, bool appendRows,
-                                bool hideNotNewer) {
-    read_ = read;
-    accepted_ = accepted;
-    rejected_ = rejected;
-    list_ = list;
-    appendRows_ = appendRows;
-    hideNotNewer_ = hideNotNewer;
-}
-
 void importwin::SetTexts() {
     setWindowTitle(langText("IMPORTWIN_TEXT001"));
     label_1->setText(langText("IMPORTWIN_TEXT002"));
@@ -71,30 +60,31 @@ void importwin::SetTexts() {
 // Everything is set again at every opening: the object is reused from report to report.
 void importwin::OnCreate() {
     SetTexts();
-    auto count = [](const int* n) { return n ? *n : -1; };
-    const int rejected = count(rejected_);
-    label_celkem->setText(QString::fromStdString(CountText(count(read_))));
-    label_prijato->setText(QString::fromStdString(CountText(count(accepted_))));
+    const int rejected = report_.rejected;
+    label_celkem->setText(QString::fromStdString(CountText(report_.read)));
+    label_prijato->setText(QString::fromStdString(CountText(report_.accepted)));
     label_odmitnuto->setText(QString::fromStdString(CountText(rejected)));
     label_3->setEnabled(rejected != 0);
     label_odmitnuto->setEnabled(rejected != 0);
 
     lv_1->clear();
-    const bool hasList = list_ && !list_->empty();
+    const bool hasList = !report_.rejects.empty();
     lv_1->setEnabled(hasList);
     if (!hasList) return;
-    for (const exchange::ReportRow& row : exchange::reportRows(texts(), *list_, appendRows_, hideNotNewer_)) {
+    for (const exchange::ReportRow& row : exchange::reportRows(texts(), report_.rejects, appendRows_, hideNotNewer_)) {
         auto* item = new QTreeWidgetItem(lv_1);
         item->setText(0, QString::fromStdString(row.date));
         item->setText(1, QString::fromStdString(row.reason));
     }
 }
 
-bool importwin::Create(QWidget* owner) {
+void importwin::Create(QWidget* owner, const exchange::ImportReport& report, bool appendRows, bool hideNotNewer) {
+    report_ = report;
+    appendRows_ = appendRows;
+    hideNotNewer_ = hideNotNewer;
     OnCreate();
     cb_OK->setFocus();
     runModal(owner);
-    return true;
 }
 
 void importwin::reject() {

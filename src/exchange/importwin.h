@@ -1,6 +1,6 @@
 // The import report window: after a download, a saved image or a DataTrak import it shows how
 // many dives came in, how many were taken and refused, and lists each refused dive with its date
-// and reason. The caller owns the counts and the list; the window reads them while it opens.
+// and reason.
 #pragma once
 
 #include <string>
@@ -20,16 +20,10 @@ public:
 
     explicit importwin(const common::Texts& texts, QWidget* parent = nullptr);
 
-    // Must come before every Create. A null count shows as -1; a null or empty list disables the
-    // list. appendRows false puts each row on top; hideNotNewer leaves out not-newer dives.
-    void SetImportResult(const int* read, const int* accepted, const int* rejected,
-                         const std::vector<exchange::ImportReject>* list, bool appendRows, bool hideNotNewer);
-    void SetImportResult(const exchange::ImportReport& report, bool appendRows, bool hideNotNewer) {
-        SetImportResult(&report.read, &report.accepted, &report.rejected, &report.rejects, appendRows,
-                        hideNotNewer);
-    }
-    // Shows the window modally over owner.
-    bool Create(QWidget* owner);
+    // Shows the report modally over owner; the window keeps its own copy while it is open.
+    // appendRows false puts each row on top; hideNotNewer leaves out not-newer dives. An empty list
+    // disables the list.
+    void Create(QWidget* owner, const exchange::ImportReport& report, bool appendRows, bool hideNotNewer);
 
     std::string CountText(int n) const;
     std::string RejectReasonText(int reason) const;
@@ -51,10 +45,7 @@ private:
     void OnCreate();
     void SetTexts();
 
-    const int* read_ = nullptr;
-    const int* accepted_ = nullptr;
-    const int* rejected_ = nullptr;
-    const std::vector<exchange::ImportReject>* list_ = nullptr;
+    exchange::ImportReport report_;
     bool appendRows_ = true;
     bool hideNotNewer_ = false;
 };

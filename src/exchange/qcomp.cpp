@@ -49,26 +49,25 @@ void qcomp::OnCreate() {
     cb_1->setFocus();
 }
 
-bool qcomp::Create(QWidget* owner) {
+exchange::ComputerMatch qcomp::Create(QWidget* owner) {
+    answer_ = exchange::MATCH_NEW_COMPUTER;
     OnCreate();
     runModal(owner);
-    return true;
+    return answer_;
 }
 
 void qcomp::OnOk() {
-    if (answer_) {
-        if (optb_1->isChecked())
-            *answer_ = exchange::MATCH_NEW_COMPUTER;
-        else if (optb_2->isChecked())
-            *answer_ = exchange::MATCH_BORROWED;
-        else if (optb_3->isChecked())
-            *answer_ = exchange::MATCH_OLD_COMPUTER;
-    }
+    if (optb_1->isChecked())
+        answer_ = exchange::MATCH_NEW_COMPUTER;
+    else if (optb_2->isChecked())
+        answer_ = exchange::MATCH_BORROWED;
+    else if (optb_3->isChecked())
+        answer_ = exchange::MATCH_OLD_COMPUTER;
     done(1);
 }
 
 void qcomp::OnQuit() {
-    if (answer_) *answer_ = exchange::MATCH_ABANDON;
+    answer_ = exchange::MATCH_ABANDON;
     done(0);
 }
 

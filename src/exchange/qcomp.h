@@ -1,9 +1,10 @@
 // The question asked when dives come from another dive computer than the logbook's: the diver's
 // new computer (the logbook adopts it), a borrowed one, an old one, or do not import at all. The
-// answer, a ComputerMatch value, goes into the caller's variable.
+// answer, a ComputerMatch value, is returned to the caller.
 #pragma once
 
 #include "common/templatedialog.h"
+#include "exchange/logic/computermatch.h"
 
 class QGroupBox;
 class QLabel;
@@ -17,10 +18,9 @@ public:
 
     explicit qcomp(const common::Texts& texts, QWidget* parent = nullptr);
 
-    // The variable that receives the answer; the caller sets it to 0 before. Not owned.
-    void SetAnswer(int* answer) { answer_ = answer; }
-    // Shows the dialog modally over owner; true when it could be shown.
-    bool Create(QWidget* owner);
+    // Shows the dialog modally over owner; the answer: MATCH_ABANDON when the dialog was left,
+    // MATCH_NEW_COMPUTER when it was confirmed without a choice.
+    [[nodiscard]] exchange::ComputerMatch Create(QWidget* owner);
 
     void OnOk();
     void OnQuit();
@@ -42,5 +42,5 @@ public slots:
 private:
     void OnCreate();
 
-    int* answer_ = nullptr;
+    exchange::ComputerMatch answer_ = exchange::MATCH_NEW_COMPUTER;
 };

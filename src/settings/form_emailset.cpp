@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 #include "common/checkedformat.h"
-#include "common/programstate.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "settings/logic/divereport.h"
@@ -50,8 +51,8 @@ std::string environment(const char* name) {
 
 }  // namespace
 
-Form_emailset::Form_emailset(MINFO& state, const common::Texts& texts, QWidget* parent)
-    : TemplateDialog(texts, "Form_emailset", parent), state_(state) {
+Form_emailset::Form_emailset(common::MailSettings& mail, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "Form_emailset", parent), mail_(mail) {
     setFixedSize(platform::duSize(262, 236));
 
     groupb_1 = control<QGroupBox>(this, "groupb_1", platform::du(6, 4, 250, 84));
@@ -89,15 +90,15 @@ Form_emailset::Form_emailset(MINFO& state, const common::Texts& texts, QWidget* 
 }
 
 void Form_emailset::OnCreate() {
-    setTextWithin(textb_smtpserver, 100, state_.smtpServer);
-    setTextWithin(textb_smtpemail, 100, state_.smtpEmail);
-    setTextWithin(textb_smtpname, 100, state_.smtpName);
-    setTextWithin(textb_tgtaddess, 100, state_.targetAddress);
-    checkbox_msexpres->setChecked(state_.useMailClient);
-    checkbox_sendczemail->setChecked(state_.sendCzEmail);
-    checkbox_sendadv->setChecked(state_.sendAdv);
-    setTextWithin(textb_advtext, 120, state_.advText);
-    setTextWithin(textb_advaddess, 120, state_.advAddress);
+    setTextWithin(textb_smtpserver, 100, mail_.smtpServer);
+    setTextWithin(textb_smtpemail, 100, mail_.smtpEmail);
+    setTextWithin(textb_smtpname, 100, mail_.smtpName);
+    setTextWithin(textb_tgtaddess, 100, mail_.targetAddress);
+    checkbox_msexpres->setChecked(mail_.useMailClient);
+    checkbox_sendczemail->setChecked(mail_.sendCzEmail);
+    checkbox_sendadv->setChecked(mail_.sendAdv);
+    setTextWithin(textb_advtext, 120, mail_.advText);
+    setTextWithin(textb_advaddess, 120, mail_.advAddress);
     CheckFields();
     textb_advtext->setEnabled(checkbox_sendadv->isChecked());
     textb_advaddess->setEnabled(checkbox_sendadv->isChecked());
@@ -119,9 +120,9 @@ void Form_emailset::OnCreate() {
     cb_ok->setText(langText("CB_SELECT001"));
 }
 
-int Form_emailset::Create(QWidget* owner) {
+bool Form_emailset::Create(QWidget* owner) {
     OnCreate();
-    return runModal(owner) == 1 ? 1 : 0;
+    return runModal(owner) == 1;
 }
 
 void Form_emailset::CheckFields() {
@@ -173,14 +174,14 @@ void Form_emailset::OnOk() {
         textb_tgtaddess->setFocus();
         return;
     }
-    state_.smtpServer = textOf(textb_smtpserver);
-    state_.smtpEmail = textOf(textb_smtpemail);
-    state_.smtpName = textOf(textb_smtpname);
-    state_.targetAddress = textOf(textb_tgtaddess);
-    state_.useMailClient = checkbox_msexpres->isChecked();
-    state_.sendCzEmail = checkbox_sendczemail->isChecked();
-    state_.sendAdv = checkbox_sendadv->isChecked();
-    state_.advText = textOf(textb_advtext);
-    state_.advAddress = textOf(textb_advaddess);
+    mail_.smtpServer = textOf(textb_smtpserver);
+    mail_.smtpEmail = textOf(textb_smtpemail);
+    mail_.smtpName = textOf(textb_smtpname);
+    mail_.targetAddress = textOf(textb_tgtaddess);
+    mail_.useMailClient = checkbox_msexpres->isChecked();
+    mail_.sendCzEmail = checkbox_sendczemail->isChecked();
+    mail_.sendAdv = checkbox_sendadv->isChecked();
+    mail_.advText = textOf(textb_advtext);
+    mail_.advAddress = textOf(textb_advaddess);
     done(1);
 }

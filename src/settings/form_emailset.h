@@ -8,12 +8,15 @@
 
 #include "common/templatedialog.h"
 
-class MINFO;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace common {
+struct MailSettings;
+}
 
 // Refuses an address the mail cannot carry as it stands: a message box names the field (fieldKey),
 // the address and the reason. True when it refused; the dialog then stays open.
@@ -24,11 +27,11 @@ class Form_emailset : public common::TemplateDialog {
 public:
     static constexpr int helpContext = 12;
 
-    // state: whose e-mail fields the dialog edits.
-    Form_emailset(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
+    // mail: the e-mail settings the dialog edits.
+    Form_emailset(common::MailSettings& mail, const common::Texts& texts, QWidget* parent = nullptr);
 
-    // Shows the dialog modally: 1 when confirmed (the fields hold the dialog's values), else 0.
-    int Create(QWidget* owner);
+    // Shows the dialog modally: true when confirmed (the settings hold the dialog's values).
+    [[nodiscard]] bool Create(QWidget* owner);
 
     void CheckFields();
     void OnSendAdvClicked();
@@ -59,5 +62,5 @@ private:
     void OnCreate();
     void OnOk();
 
-    MINFO& state_;
+    common::MailSettings& mail_;
 };

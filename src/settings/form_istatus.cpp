@@ -7,13 +7,14 @@
 #include <algorithm>
 
 #include "common/checkedformat.h"
-#include "common/wutils.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "platform/cnumber.h"
 #include "platform/filepath.h"
 #include "platform/qt/dialogunits.h"
 
-Form_istatus::Form_istatus(const common::WUtils& utils)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), utils_(utils) {
+Form_istatus::Form_istatus(const common::Texts& texts, common::StatusWindowPlace& place)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts), place_(place) {
     setObjectName(QStringLiteral("Form_istatus"));
     setFixedWidth(platform::duToPixelsX(195));
     resize(platform::duSize(195, 135));
@@ -69,17 +70,17 @@ void Form_istatus::layoutRows() {
     }
 }
 
-bool Form_istatus::Create(QWidget* owner, Place place, std::function<Values()> values) {
+bool Form_istatus::Create(QWidget* owner, std::function<Values()> values) {
     // Owned by the main window: it stays above it, and the window manager never shows it alone.
     if (owner) setParent(owner, windowFlags());
-    place_ = place;
+    placed_ = true;
     values_ = std::move(values);
     hide();
     return true;
 }
 
 void Form_istatus::applyHeight() {
-    const bool small = place_.small && *place_.small;
+    const bool small = placed_ && place_.smallStatusWindow;
     const QLabel* last = small ? label_status : label_divecount;
     pictbttn_1->setIcon(style()->standardIcon(small ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton));
     resize(width(), last->geometry().bottom() + 1 + 35);
@@ -88,12 +89,12 @@ void Form_istatus::applyHeight() {
 void Form_istatus::ApplyLayout() {
     applyingLayout_ = true;
     applyHeight();
-    if (place_.x && place_.y) move(*place_.x, *place_.y);
+    if (placed_) move(place_.statusWindowX, place_.statusWindowY);
     applyingLayout_ = false;
 }
 
 void Form_istatus::ToggleSize() {
-    if (place_.small) *place_.small = !*place_.small;
+    if (placed_) place_.smallStatusWindow = !place_.smallStatusWindow;
     applyHeight();
 }
 
@@ -115,20 +116,19 @@ void Form_istatus::ShowStatusValues() {
     const Values v = values_();
     label_denik->setText(QString::fromStdString(platform::fileNameOf(v.logbookPath)));
     label_com->setText(QString::fromStdString(common::formatText("COM%d", v.comPort)));
-    label_comptype->setText(
-        QString::fromStdString(utils_.GetModelName(static_cast<std::uint32_t>(v.computerModel))));
+    label_comptype->setText(QString::fromStdString(v.computerName));
     label_compsn->setText(QString::fromStdString(platform::formatInt(v.computerSerial)));
     label_baterie->setText(QString::fromStdString(common::formatText("%d%%", v.batteryLevel)));
     label_divecount->setText(QString::fromStdString(platform::formatInt(v.deviceDiveCounter)));
 }
 
 void Form_istatus::SetTexts() {
-    setWindowTitle(QString::fromStdString(utils_.GetLangText("ISTATUS_TEXT076")));
+    setWindowTitle(QString::fromStdString(texts_.GetLangText("ISTATUS_TEXT076")));
     static constexpr const char* keys[] = {"ISTATUS_TEXT077", "ISTATUS_TEXT078", "ISTATUS_TEXT079",
                                            "ISTATUS_TEXT080", "ISTATUS_TEXT081", "ISTATUS_TEXT082",
                                            "ISTATUS_TEXT083", "ISTATUS_TEXT084"};
     for (std::size_t i = 0; i < captions_.size(); ++i) {
-        captions_[i]->setText(QString::fromStdString(utils_.GetLangText(keys[i])));
+        captions_[i]->setText(QString::fromStdString(texts_.GetLangText(keys[i])));
     }
     layoutRows();
     applyHeight();
@@ -136,9 +136,9 @@ void Form_istatus::SetTexts() {
 
 void Form_istatus::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (applyingLayout_ || !place_.x || !place_.y) return;
-    *place_.x = x();
-    *place_.y = y();
+    if (applyingLayout_ || !placed_) return;
+    place_.statusWindowX = x();
+    place_.statusWindowY = y();
 }
 
 void Form_istatus::closeEvent(QCloseEvent* event) {

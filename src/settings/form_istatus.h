@@ -11,8 +11,9 @@ class QLabel;
 class QToolButton;
 
 namespace common {
-class WUtils;
-}
+class Texts;
+struct StatusWindowPlace;
+}  // namespace common
 
 class Form_istatus : public QWidget {
     Q_OBJECT
@@ -21,24 +22,18 @@ public:
     struct Values {
         std::string logbookPath;
         int comPort = 0;
-        int computerModel = 0;
+        std::string computerName;  // the dive computer's model as the language names it
         int computerSerial = 0;
         int batteryLevel = 0;
         int deviceDiveCounter = 0;
         int shownCount = 0;
         int diveCount = 0;
     };
-    // Where the window keeps its layout and place (fields of the program state).
-    struct Place {
-        bool* small = nullptr;
-        int* x = nullptr;
-        int* y = nullptr;
-    };
+    // place: where the window keeps its layout and place, followed from Create on. Both must
+    // outlive the window.
+    Form_istatus(const common::Texts& texts, common::StatusWindowPlace& place);
 
-    // The texts and the names of dive computers come from utils, which must outlive the window.
-    explicit Form_istatus(const common::WUtils& utils);
-
-    bool Create(QWidget* owner, Place place, std::function<Values()> values);
+    bool Create(QWidget* owner, std::function<Values()> values);
     void SetClosable(bool closable) { refuseClose_ = !closable; }
     void ApplyLayout();
     void ToggleSize();
@@ -67,9 +62,10 @@ private:
     void applyHeight();
     void layoutRows();
 
-    const common::WUtils& utils_;
+    const common::Texts& texts_;
     std::array<QLabel*, 8> captions_{};
-    Place place_;
+    common::StatusWindowPlace& place_;
+    bool placed_ = false;  // Create ran: the place is read and kept
     std::function<Values()> values_;
     bool applyingLayout_ = false;
     bool refuseClose_ = false;

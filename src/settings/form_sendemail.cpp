@@ -78,9 +78,9 @@ void Form_sendemail::OnCreate() {
     rtb_body->setFocus();
 }
 
-int Form_sendemail::Create(QWidget* owner) {
+bool Form_sendemail::Create(QWidget* owner) {
     OnCreate();
-    return runModal(owner) == 1 ? 1 : 0;
+    return runModal(owner) == 1;
 }
 
 void Form_sendemail::CheckFields() {

@@ -23,8 +23,8 @@ public:
     void SetMessage(const std::string& subject, const std::string& body);
     // The sender (smtpEmail) and the configured recipient (targetAddress) shown at opening.
     void SetAddresses(const std::string& sender, const std::string& recipient);
-    // Shows the dialog modally: 1 when the user pressed send, 0 otherwise.
-    int Create(QWidget* owner);
+    // Shows the dialog modally: true when the user pressed send.
+    [[nodiscard]] bool Create(QWidget* owner);
 
     const std::string& GetSubject() const { return subject_; }
     const std::string& GetBody() const { return body_; }

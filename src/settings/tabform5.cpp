@@ -20,10 +20,11 @@
 #include <optional>
 
 #include "common/langstore.h"
-#include "common/programstate.h"
+#include "common/logbookstate.h"
 #include "common/requestcodes.h"
 #include "common/storedtextbox.h"
-#include "common/wutils.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "platform/comport.h"
 #include "platform/programdir.h"
 #include "platform/qt/dialogunits.h"
@@ -93,8 +94,8 @@ void setBarColour(QProgressBar* bar, const common::Colour& c) {
 
 }  // namespace
 
-TabForm5::TabForm5(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : QWidget(parent), state_(state), utils_(utils), emailForm_(state, utils) {
+TabForm5::TabForm5(const State& state, const common::Texts& texts, QWidget* parent)
+    : QWidget(parent), state_(state), texts_(texts), emailForm_(state.mail, texts) {
     setObjectName(QStringLiteral("TabForm5"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setMinimumSize(platform::duSize(434, 392));
@@ -226,7 +227,7 @@ void TabForm5::createControls() {
     combo_suit->setCurrentIndex(-1);
     label_partnerhotkey = place(new QLabel(groupb_2), "label_partnerhotkey", du(6, 63, 84, 10));
     textb_partner = place(new QLineEdit(groupb_2), "textb_partner", du(92, 61, 102, 12));
-    common::keepLogbookText(textb_partner, utils_);  // the logbook keeps the preset buddies
+    common::keepLogbookText(textb_partner, texts_);  // the logbook keeps the preset buddies
 
     showTrayIcon();
 }
@@ -271,11 +272,11 @@ void TabForm5::connectHandlers() {
 }
 
 std::string TabForm5::text(const char* key) const {
-    return utils_.GetLangText(key);
+    return texts_.GetLangText(key);
 }
 
 void TabForm5::post(int code) {
-    state_.postRequest(code);
+    state_.requests.postRequest(code);
 }
 
 void TabForm5::setPluginButtons(bool enabled) {
@@ -321,14 +322,14 @@ void TabForm5::selectComPort() {
     const int missing = combo_com_port->findData(missingPortMark, missingPortRole);
     if (missing >= 0) combo_com_port->removeItem(missing);
     label_commissing->hide();
-    const int index = combo_com_port->findData(state_.comPort);
-    if (index >= 0 || state_.comPort < 1) {
+    const int index = combo_com_port->findData(state_.download.comPort);
+    if (index >= 0 || state_.download.comPort < 1) {
         combo_com_port->setCurrentIndex(index);
         if (index < 0 && !combo_com_port->isEnabled()) combo_com_port->setCurrentIndex(0);  // the "???" stays
         return;
     }
     if (!combo_com_port->isEnabled()) combo_com_port->clear();
-    combo_com_port->insertItem(0, QStringLiteral("COM%1").arg(state_.comPort));
+    combo_com_port->insertItem(0, QStringLiteral("COM%1").arg(state_.download.comPort));
     combo_com_port->setItemData(0, missingPortMark, missingPortRole);
     combo_com_port->setCurrentIndex(0);
     label_commissing->show();
@@ -342,35 +343,35 @@ void TabForm5::OnComCheck() {
 void TabForm5::LoadFromState() {
     filling_ = true;
     selectComPort();
-    checkbox_systray->setChecked(state_.minimizeToTray);
-    checkbox_olelink->setChecked(state_.checkAssociation);
-    checkbox_compress->setChecked(state_.packLogbook);
-    checkbox_endprg->setChecked(state_.askOnExit);
+    checkbox_systray->setChecked(state_.program.minimizeToTray);
+    checkbox_olelink->setChecked(state_.program.checkAssociation);
+    checkbox_compress->setChecked(state_.logbook.packLogbook);
+    checkbox_endprg->setChecked(state_.program.askOnExit);
     ShowPrintFonts();
     showTrayControls();
-    checkbox_batterywarn->setChecked(state_.batteryWarning);
-    textb_batwlevel->setEnabled(state_.batteryWarning);
-    checkbox_autosave->setChecked(state_.autosaveEnabled);
-    textb_autointerval->setEnabled(state_.autosaveEnabled);
-    checkbox_archivovat->setChecked(state_.archiveEnabled);
+    checkbox_batterywarn->setChecked(state_.download.batteryWarning);
+    textb_batwlevel->setEnabled(state_.download.batteryWarning);
+    checkbox_autosave->setChecked(state_.autosave.autosaveEnabled);
+    textb_autointerval->setEnabled(state_.autosave.autosaveEnabled);
+    checkbox_archivovat->setChecked(state_.archive.archiveEnabled);
     for (QWidget* w : std::initializer_list<QWidget*>{textb_archivdelka, textb_archpath, cb_archpath}) {
-        w->setEnabled(state_.archiveEnabled);
+        w->setEnabled(state_.archive.archiveEnabled);
     }
     ShowDataFile();
     ShowTableFile();
     ShowArchivePath();
     ShowPlanPath();
-    setEditText(textb_batwlevel, limitBattery, settings::NumberText(state_.batteryThreshold));
-    setEditText(textb_autointerval, limitAutosave, settings::AutosaveText(state_.autosavePeriod));
-    setEditText(textb_archivdelka, limitArchive, settings::ArchiveText(state_.archivePeriod));
+    setEditText(textb_batwlevel, limitBattery, settings::NumberText(state_.download.batteryThreshold));
+    setEditText(textb_autointerval, limitAutosave, settings::AutosaveText(state_.autosave.autosavePeriod));
+    setEditText(textb_archivdelka, limitArchive, settings::ArchiveText(state_.archive.archivePeriod));
     showLanguageFiles();
-    combo_language->setCurrentIndex(state_.language >= 0 && state_.language < combo_language->count() ? state_.language
+    combo_language->setCurrentIndex(state_.program.language >= 0 && state_.program.language < combo_language->count() ? state_.program.language
                                                                                                       : -1);
-    setEditText(textb_sstime, limitSlide, settings::SlideDelayText(state_.slideDelayMs));
+    setEditText(textb_sstime, limitSlide, settings::SlideDelayText(state_.program.slideDelayMs));
     ShowNewDiveDefaults();
     showTrayIcon();
     const QSignalBlocker quiet(slider_sysiconsel);
-    slider_sysiconsel->setValue(state_.trayIcon);
+    slider_sysiconsel->setValue(state_.program.trayIcon);
     filling_ = false;
 }
 
@@ -385,48 +386,48 @@ void TabForm5::storeSetting(std::int32_t& field, std::int32_t value) {
 
 void TabForm5::ShowNewDiveDefaults() {
     presetsLoaded_ = false;
-    setEditText(textb_tanksize, limitTank, settings::NumberText(state_.presetTank));
-    setEditText(textb_startpres, limitPressure, settings::NumberText(state_.presetStartPressure));
-    const int suit = state_.presetSuit - 1;
+    setEditText(textb_tanksize, limitTank, settings::NumberText(state_.logbook.presetTank));
+    setEditText(textb_startpres, limitPressure, settings::NumberText(state_.logbook.presetStartPressure));
+    const int suit = state_.logbook.presetSuit - 1;
     combo_suit->setCurrentIndex(suit >= 0 && suit < combo_suit->count() ? suit : -1);
-    setEditText(textb_partner, noLimit, state_.presetBuddies);
+    setEditText(textb_partner, noLimit, state_.logbook.presetBuddies);
     presetsLoaded_ = true;
 }
 
 void TabForm5::ShowDataFile() {
-    textb_datafile->setText(qText(state_.logbookPath));
+    textb_datafile->setText(qText(state_.logbook.logbookPath));
 }
 
 void TabForm5::ShowTableFile() {
-    textb_tablefile->setText(qText(state_.decoTablePath));
+    textb_tablefile->setText(qText(state_.program.decoTablePath));
 }
 
 void TabForm5::ShowArchivePath() {
-    textb_archpath->setText(qText(state_.archiveDir));
+    textb_archpath->setText(qText(state_.archive.archiveDir));
 }
 
 void TabForm5::ShowPlanPath() {
-    textb_planpath->setText(qText(state_.planDir));
+    textb_planpath->setText(qText(state_.program.planDir));
 }
 
 void TabForm5::ShowPrintFonts() {
-    QFont textFont = platform::fontFromDescription(state_.textPrintFont);
+    QFont textFont = platform::fontFromDescription(state_.fonts.textPrintFont);
     textFont.setFixedPitch(true);
     label_txtfont->setFont(textFont);
-    QFont graphFont = platform::fontFromDescription(state_.graphPrintFont);
+    QFont graphFont = platform::fontFromDescription(state_.fonts.graphPrintFont);
     graphFont.setFixedPitch(true);
     label_grphtext->setFont(graphFont);
 }
 
 void TabForm5::showTrayControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{label_sysiconselhotkey, pictb_1, slider_sysiconsel}) {
-        w->setVisible(state_.minimizeToTray);
+        w->setVisible(state_.program.minimizeToTray);
     }
 }
 
 void TabForm5::showTrayIcon() {
     const int side = pictb_1->height() - 2;
-    pictb_1->setPixmap(iconSource_(state_.trayIcon).pixmap(side, side));
+    pictb_1->setPixmap(iconSource_(state_.program.trayIcon).pixmap(side, side));
 }
 
 void TabForm5::SetTexts() {
@@ -494,7 +495,7 @@ void TabForm5::SetTexts() {
 
 void TabForm5::FillPluginList() {
     lb_decocomputers->clear();
-    for (const common::PluginEntry& entry : state_.plugins.entries()) {
+    for (const common::PluginEntry& entry : state_.download.plugins.entries()) {
         auto* item = new QListWidgetItem(qText(entry.displayName), lb_decocomputers);
         item->setData(Qt::UserRole, entry.downloadId);
     }
@@ -502,7 +503,7 @@ void TabForm5::FillPluginList() {
 }
 
 void TabForm5::ShowSelectedComputer() {
-    const std::string name = state_.plugins.Name(state_.selectedPluginId, text("MAINFORM_TEXT052"));
+    const std::string name = state_.download.plugins.Name(state_.download.selectedPluginId, text("MAINFORM_TEXT052"));
     textb_seldeco->setText(qText(text("SETTING_TEXT047") + " " + name));
 }
 
@@ -510,29 +511,30 @@ int TabForm5::RevertLanguage() {
     if (previousLanguage_ == -1) return 0;
     revertingLanguage_ = true;
     combo_language->setCurrentIndex(previousLanguage_);
-    state_.language = previousLanguage_;
+    state_.program.language = previousLanguage_;
     revertingLanguage_ = false;
     return previousLanguage_;
 }
 
 void TabForm5::EditEmailSettings() {
-    if (emailForm_.Create(this) == 1) post(REQUEST_SAVE_EMAIL_SETTINGS);
+    if (emailForm_.Create(this)) post(REQUEST_SAVE_EMAIL_SETTINGS);
 }
 
 void TabForm5::RemovePlugin() {
     QListWidgetItem* item = lb_decocomputers->currentItem();
     if (!item || !item->isSelected()) return;
     const std::int32_t id = item->data(Qt::UserRole).toInt();
-    const bool wasSelected = id == state_.selectedPluginId;
-    static_cast<void>(state_.plugins.Remove(id));
+    const bool wasSelected = id == state_.download.selectedPluginId;
+    // The id comes from the list's own line, filled from this list: it is there to remove.
+    static_cast<void>(state_.download.plugins.Remove(id));
     delete item;
     lb_decocomputers->setCurrentItem(nullptr);
     lb_decocomputers->clearSelection();
     setPluginButtons(false);
     if (wasSelected) {
-        state_.selectedPluginId = state_.plugins.empty() ? -1 : state_.plugins.entries().front().downloadId;
+        state_.download.selectedPluginId = state_.download.plugins.empty() ? -1 : state_.download.plugins.entries().front().downloadId;
         ShowSelectedComputer();
-        state_.markLogbookModified();
+        state_.logbook.markLogbookModified();
     }
     post(REQUEST_SAVE_PLUGIN_LIST);
 }
@@ -543,9 +545,9 @@ void TabForm5::ChooseComputer() {
         setPluginButtons(false);
         return;
     }
-    state_.selectedPluginId = item->data(Qt::UserRole).toInt();
+    state_.download.selectedPluginId = item->data(Qt::UserRole).toInt();
     ShowSelectedComputer();
-    state_.markLogbookModified();  // the choice lives in the logbook header
+    state_.logbook.markLogbookModified();  // the choice lives in the logbook header
     post(REQUEST_COMPUTER_CHANGED);
 }
 
@@ -565,99 +567,99 @@ void TabForm5::showLanguageFiles() {
 void TabForm5::OnComSelected(int index) {
     const QVariant port = combo_com_port->itemData(index);
     if (!port.isValid()) return;
-    state_.comPort = port.toInt();
+    state_.download.comPort = port.toInt();
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnLanguageSelected(int index) {
     if (revertingLanguage_) return;
-    previousLanguage_ = state_.language;
-    state_.language = index;
+    previousLanguage_ = state_.program.language;
+    state_.program.language = index;
     post(REQUEST_SWITCH_LANGUAGE);
 }
 
 void TabForm5::OnSystrayClicked() {
-    state_.minimizeToTray = checkbox_systray->isChecked();
+    state_.program.minimizeToTray = checkbox_systray->isChecked();
     showTrayControls();
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnIconScrolled(int position) {
-    state_.trayIcon = position;
+    state_.program.trayIcon = position;
     showTrayIcon();
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnBatteryWarnClicked() {
-    state_.batteryWarning = checkbox_batterywarn->isChecked();
-    textb_batwlevel->setEnabled(state_.batteryWarning);
+    state_.download.batteryWarning = checkbox_batterywarn->isChecked();
+    textb_batwlevel->setEnabled(state_.download.batteryWarning);
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnBatteryLevelChanged() {
-    storeSetting(state_.batteryThreshold, settings::TextValue(textb_batwlevel->text().toStdString()));
+    storeSetting(state_.download.batteryThreshold, settings::TextValue(textb_batwlevel->text().toStdString()));
 }
 
 void TabForm5::OnAssociationClicked() {
-    state_.checkAssociation = checkbox_olelink->isChecked();
+    state_.program.checkAssociation = checkbox_olelink->isChecked();
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnAutosaveClicked() {
-    state_.autosaveEnabled = checkbox_autosave->isChecked();
-    textb_autointerval->setEnabled(state_.autosaveEnabled);
+    state_.autosave.autosaveEnabled = checkbox_autosave->isChecked();
+    textb_autointerval->setEnabled(state_.autosave.autosaveEnabled);
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnAutosaveIntervalChanged() {
-    storeSetting(state_.autosavePeriod, settings::AutosavePeriodOf(textb_autointerval->text().toStdString()));
+    storeSetting(state_.autosave.autosavePeriod, settings::AutosavePeriodOf(textb_autointerval->text().toStdString()));
 }
 
 void TabForm5::OnCompressClicked() {
-    state_.packLogbook = checkbox_compress->isChecked();
+    state_.logbook.packLogbook = checkbox_compress->isChecked();
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnArchiveClicked() {
-    state_.archiveEnabled = checkbox_archivovat->isChecked();
+    state_.archive.archiveEnabled = checkbox_archivovat->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{textb_archivdelka, textb_archpath, cb_archpath}) {
-        w->setEnabled(state_.archiveEnabled);
+        w->setEnabled(state_.archive.archiveEnabled);
     }
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnArchivePeriodChanged() {
-    storeSetting(state_.archivePeriod, settings::ArchivePeriodOf(textb_archivdelka->text().toStdString()));
+    storeSetting(state_.archive.archivePeriod, settings::ArchivePeriodOf(textb_archivdelka->text().toStdString()));
 }
 
 void TabForm5::OnEndQuestionClicked() {
-    state_.askOnExit = checkbox_endprg->isChecked();
+    state_.program.askOnExit = checkbox_endprg->isChecked();
     post(REQUEST_SAVE_SETTINGS);
 }
 
 void TabForm5::OnSlideDelayChanged() {
-    storeSetting(state_.slideDelayMs, settings::SlideDelayOf(textb_sstime->text().toStdString()));
+    storeSetting(state_.program.slideDelayMs, settings::SlideDelayOf(textb_sstime->text().toStdString()));
 }
 
 void TabForm5::OnTankChanged() {
-    state_.presetTank = settings::TextValue(textb_tanksize->text().toStdString());
-    if (presetsLoaded_) state_.markLogbookModified();
+    state_.logbook.presetTank = settings::TextValue(textb_tanksize->text().toStdString());
+    if (presetsLoaded_) state_.logbook.markLogbookModified();
 }
 
 void TabForm5::OnStartPressureChanged() {
-    state_.presetStartPressure = settings::TextValue(textb_startpres->text().toStdString());
-    if (presetsLoaded_) state_.markLogbookModified();
+    state_.logbook.presetStartPressure = settings::TextValue(textb_startpres->text().toStdString());
+    if (presetsLoaded_) state_.logbook.markLogbookModified();
 }
 
 void TabForm5::OnSuitSelected(int index) {
     if (settingTexts_) return;
-    state_.presetSuit = index + 1;
-    if (presetsLoaded_) state_.markLogbookModified();
+    state_.logbook.presetSuit = index + 1;
+    if (presetsLoaded_) state_.logbook.markLogbookModified();
 }
 
 void TabForm5::OnPartnerChanged() {
-    state_.presetBuddies = textb_partner->text().toStdString();
-    if (presetsLoaded_) state_.markLogbookModified();
+    state_.logbook.presetBuddies = textb_partner->text().toStdString();
+    if (presetsLoaded_) state_.logbook.markLogbookModified();
 }
 
 void TabForm5::ShowMemoryLoad() {

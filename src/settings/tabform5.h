@@ -13,7 +13,6 @@
 
 #include "settings/form_emailset.h"
 
-class MINFO;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -26,8 +25,15 @@ class QSlider;
 class UpDown;
 
 namespace common {
+class LogbookState;
+class RequestSink;
 class Texts;
-class WUtils;
+struct ArchiveSettings;
+struct AutosaveSettings;
+struct DownloadSettings;
+struct MailSettings;
+struct PrintFonts;
+struct ProgramSettings;
 }  // namespace common
 
 class TabForm5 : public QWidget {
@@ -39,7 +45,19 @@ public:
     // Icon n (0..9) of the main window's small icons, the choices of the notification-area icon.
     using IconSource = std::function<QIcon(int index)>;
 
-    TabForm5(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
+    // The parts of the program state the page shows and changes, and where it posts its requests.
+    struct State {
+        common::LogbookState& logbook;  // its path and packing; the presets, kept in its header
+        common::DownloadSettings& download;
+        common::ArchiveSettings& archive;
+        common::AutosaveSettings& autosave;
+        const common::PrintFonts& fonts;
+        common::ProgramSettings& program;
+        common::MailSettings& mail;  // edited by the page's e-mail settings dialog
+        common::RequestSink& requests;
+    };
+
+    TabForm5(const State& state, const common::Texts& texts, QWidget* parent = nullptr);
 
     void SetIconSource(IconSource source);
 
@@ -177,8 +195,8 @@ private:
     void OnSuitSelected(int index);
     void OnPartnerChanged();
 
-    MINFO& state_;
-    common::WUtils& utils_;
+    State state_;
+    const common::Texts& texts_;
     IconSource iconSource_;
     Form_emailset emailForm_;
     bool presetsLoaded_ = true;

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "common/bitmapimage.h"
-#include "common/programstate.h"
+#include "common/settingsstate.h"
 #include "common/wjpeg.h"
 #include "settings/clicklabel.h"
 #include "settings/logic/aboutpage.h"
@@ -77,8 +77,8 @@ void Form_whale::Create(QWidget* parent) {
     exec();
 }
 
-TabForm6::TabForm6(const MINFO& state, const common::Texts& texts, QWidget* parent)
-    : QWidget(parent), state_(state), texts_(texts) {
+TabForm6::TabForm6(const common::ProgramSettings& program, const common::Texts& texts, QWidget* parent)
+    : QWidget(parent), program_(program), texts_(texts) {
     setObjectName(QStringLiteral("TabForm6"));
     QFont pageFont = font();
     pageFont.setFamily(QStringLiteral("Arial"));
@@ -178,8 +178,8 @@ void TabForm6::SetTexts() {
 }
 
 void TabForm6::ShowVersion() {
-    const settings::VersionNumbers numbers{state_.programVersion, state_.formatVersion, state_.revision2,
-                                           state_.revision3, state_.revision4};
+    const settings::VersionNumbers numbers{program_.programVersion, program_.formatVersion, program_.revision2,
+                                           program_.revision3, program_.revision4};
     textb_verze->setText(QString::fromStdString(settings::aboutVersionText(texts_, numbers)));
     pictb_2->show();
 }
@@ -209,7 +209,7 @@ void TabForm6::OnWebLinkClick() {
 // There is no viewer for the help file's format on this system: help is offered only when the
 // file exists, and even then nothing can show it.
 void TabForm6::OnHelp() {
-    if (!state_.helpAvailable) return;
+    if (!program_.helpAvailable) return;
 }
 
 void TabForm6::keyPressEvent(QKeyEvent* event) {

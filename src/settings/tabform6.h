@@ -12,9 +12,12 @@
 #include "common/texts.h"
 
 class ClickLabel;
-class MINFO;
 class QLabel;
 class QLineEdit;
+
+namespace common {
+struct ProgramSettings;
+}
 
 // The hidden picture window: the picture alone, the window sized to it.
 class Form_whale : public QDialog {
@@ -36,7 +39,7 @@ public:
     // Hands a link to the desktop (mail client, web browser); the result is not examined.
     using LinkOpener = std::function<void(const std::string& link)>;
 
-    TabForm6(const MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
+    TabForm6(const common::ProgramSettings& program, const common::Texts& texts, QWidget* parent = nullptr);
 
     void SetLinkOpener(LinkOpener opener) { openLink_ = std::move(opener); }
     void SetTexts();
@@ -75,7 +78,7 @@ protected:
 private:
     void createControls();
 
-    const MINFO& state_;
+    const common::ProgramSettings& program_;
     const common::Texts& texts_;
     LinkOpener openLink_;
 };

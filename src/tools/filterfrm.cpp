@@ -11,7 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "common/programstate.h"
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
 #include "platform/dialogservice.h"
 #include "tools/treedialogs.h"
 
@@ -40,8 +41,9 @@ void setRadio(QRadioButton* radio, bool checked) {
 
 }  // namespace
 
-filterfrm::filterfrm(MINFO& state, const common::Texts& texts, QWidget* parent)
-    : TemplateDialog(texts, "filterfrm", parent), state_(state) {
+filterfrm::filterfrm(common::TreeViewSettings& view, common::LogbookState& logbook, const common::Texts& texts,
+                     QWidget* parent)
+    : TemplateDialog(texts, "filterfrm", parent), view_(view), logbook_(logbook) {
     useCaptionBar();
     createControls();
     layoutControls();
@@ -315,10 +317,10 @@ std::vector<QWidget*> filterfrm::dependants(Criterion c) const {
     return {checkbox_alarmacq0, checkbox_alarmacq3, checkbox_alarmacq4, checkbox_alarmacq5};
 }
 
-bool filterfrm::Create(QWidget* owner) {
+tools::TreeChange filterfrm::Create(QWidget* owner) {
     LoadControls();
     runModal(owner);
-    return true;
+    return changed_ ? tools::TreeChange::Changed : tools::TreeChange::Unchanged;
 }
 
 void filterfrm::clearRadios() {
@@ -378,13 +380,13 @@ void filterfrm::LoadControls() {
     clearRadios();
     checkbox_typeacq8->setChecked(false);
     checkbox_typeacq9->setChecked(false);
-    showControls(tools::filterControls(state_.filter));
-    checkbox_viewfilter->setChecked(state_.filterActive);
-    EnableControls(state_.filterActive);
-    filterAtLoad_ = state_.filter;
-    activeAtLoad_ = state_.filterActive;
+    showControls(tools::filterControls(view_.filter));
+    checkbox_viewfilter->setChecked(view_.filterActive);
+    EnableControls(view_.filterActive);
+    filterAtLoad_ = view_.filter;
+    activeAtLoad_ = view_.filterActive;
     SetTexts();
-    if (changed_) *changed_ = false;
+    changed_ = false;
     checkbox_viewfilter->setFocus();
 }
 
@@ -460,14 +462,14 @@ void filterfrm::enableOtherActivityText() {
 }
 
 void filterfrm::OnViewFilterClick() {
-    state_.filterActive = checkbox_viewfilter->isChecked();
-    EnableControls(state_.filterActive);
+    view_.filterActive = checkbox_viewfilter->isChecked();
+    EnableControls(view_.filterActive);
 }
 
 void filterfrm::OnCriterionClick(Criterion c) {
     enableDependants(c);
     if (c == Criterion::Activity) enableOtherActivityText();
-    tools::criterionSwitch(state_.filter, c) = criterionBox(c)->isChecked();
+    tools::criterionSwitch(view_.filter, c) = criterionBox(c)->isChecked();
 }
 
 void filterfrm::OnOtherActivityClick() {
@@ -529,7 +531,7 @@ void filterfrm::StoreFilter() {
         const char* textKey;
         QLineEdit* box;
     };
-    const tools::FilterStoreError error = tools::storeFilter(readControls(), state_.filter);
+    const tools::FilterStoreError error = tools::storeFilter(readControls(), view_.filter);
     Failure failure{nullptr, nullptr};
     switch (error) {
         case tools::FilterStoreError::None: break;
@@ -549,16 +551,16 @@ void filterfrm::StoreFilter() {
         return;
     }
     // A filter without a criterion shows every dive: it is not left reading "on".
-    if (!tools::anyCriterion(state_.filter)) state_.filterActive = false;
-    if (changed_ && tools::filterChangeReported(activeAtLoad_, state_.filterActive, filterAtLoad_, state_.filter)) {
-        *changed_ = true;
-        state_.markLogbookModified();
+    if (!tools::anyCriterion(view_.filter)) view_.filterActive = false;
+    if (tools::filterChangeReported(activeAtLoad_, view_.filterActive, filterAtLoad_, view_.filter)) {
+        changed_ = true;
+        logbook_.markLogbookModified();
     }
     done(1);
 }
 
 void filterfrm::reject() {
-    state_.filter = filterAtLoad_;
-    state_.filterActive = activeAtLoad_;
+    view_.filter = filterAtLoad_;
+    view_.filterActive = activeAtLoad_;
     QDialog::reject();
 }

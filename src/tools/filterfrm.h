@@ -12,8 +12,12 @@
 
 #include "logbook/divefilter.h"
 #include "tools/logic/filterfields.h"
+#include "tools/treechange.h"
 
-class MINFO;
+namespace common {
+class LogbookState;
+struct TreeViewSettings;
+}  // namespace common
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -29,12 +33,13 @@ public:
     static constexpr int activityCount = 13;
     static constexpr int alarmCount = 4;
 
-    filterfrm(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
+    // view: the filter and its master switch it shows and changes; logbook: marked modified when
+    // the filter changed (the filter is kept in the logbook header).
+    filterfrm(common::TreeViewSettings& view, common::LogbookState& logbook, const common::Texts& texts,
+              QWidget* parent = nullptr);
 
-    // Where the dialog reports a change; call before Create. Not owned.
-    void SetChangedFlag(bool* changed) { changed_ = changed; }
-    // Shows the dialog modally over owner; true when it could be shown.
-    bool Create(QWidget* owner);
+    // Shows the dialog modally over owner; Changed when the tree must be rebuilt.
+    [[nodiscard]] tools::TreeChange Create(QWidget* owner);
 
     void LoadControls();
     void EnableControls(bool filterOn);
@@ -144,8 +149,9 @@ private:
     tools::FilterControls readControls() const;
     void showControls(const tools::FilterControls& c);
 
-    MINFO& state_;
-    bool* changed_ = nullptr;
+    common::TreeViewSettings& view_;
+    common::LogbookState& logbook_;
+    bool changed_ = false;
     logbook::DiveFilter filterAtLoad_;
     bool activeAtLoad_ = false;
     std::vector<QButtonGroup*> radioGroups_;

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "common/checkedformat.h"
-#include "common/programstate.h"
+#include "common/logbookstate.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "tools/logic/newdiveentry.h"
@@ -38,8 +38,8 @@ std::string boxText(const QLineEdit* box) {
 
 }  // namespace
 
-newdive::newdive(MINFO& state, const common::Texts& texts, QWidget* parent)
-    : TemplateDialog(texts, "newdive", parent), state_(state) {
+newdive::newdive(const common::LogbookState& logbook, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "newdive", parent), logbook_(logbook) {
     useCaptionBar(true);
     const auto digitsBox = [this](const char* name, const QRect& geometry, int digits) {
         return digitsOnly(control<QLineEdit>(this, name, geometry), digits);
@@ -201,10 +201,10 @@ void newdive::InsertDive() {
     entry.sosAlarm = checkbox_alarm5->isChecked();
 
     tools::NewDivePresets presets;
-    presets.tankVolume = state_.presetTank;
-    presets.startPressure = state_.presetStartPressure;
-    presets.suit = state_.presetSuit;
-    presets.buddies = state_.presetBuddies;
+    presets.tankVolume = logbook_.presetTank;
+    presets.startPressure = logbook_.presetStartPressure;
+    presets.suit = logbook_.presetSuit;
+    presets.buddies = logbook_.presetBuddies;
 
     const tools::NewDiveCheck check = tools::fillNewDive(entry, presets, *dive_);
     if (check != tools::NEWDIVE_OK) {

@@ -6,7 +6,6 @@
 
 #include "common/templatedialog.h"
 
-class MINFO;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -14,6 +13,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace common {
+class LogbookState;
+}
 namespace logbook {
 struct DiveRecord;
 }
@@ -23,7 +25,8 @@ class newdive : public common::TemplateDialog {
 public:
     static constexpr int helpContext = 29;
 
-    newdive(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
+    // logbook: the logbook's presets (tank, start pressure, suit, buddies) a new dive starts from.
+    newdive(const common::LogbookState& logbook, const common::Texts& texts, QWidget* parent = nullptr);
 
     // The record the dialog fills; clears the inserted flag. Not owned.
     void SetDive(logbook::DiveRecord* dive) {
@@ -90,7 +93,7 @@ private:
     void resetControls();
     QLineEdit* boxOf(int code) const;
 
-    MINFO& state_;
+    const common::LogbookState& logbook_;
     logbook::DiveRecord* dive_ = nullptr;
     bool inserted_ = false;
 };

@@ -34,13 +34,13 @@ newlogb::newlogb(const common::Texts& texts, QWidget* parent) : TemplateDialog(t
     wireConfirm(cb_1, &newlogb::OnOpen);
 }
 
-bool newlogb::Create(QWidget* owner) {
-    LoadOptions();
+int newlogb::Create(QWidget* owner, int preset) {
+    LoadOptions(preset);
     runModal(owner);
-    return true;
+    return options_;
 }
 
-void newlogb::LoadOptions() {
+void newlogb::LoadOptions(int preset) {
     SetTexts();
     // Every showing starts as the template does: no radio checked, the box clear.
     optb_1->setAutoExclusive(false);
@@ -51,8 +51,8 @@ void newlogb::LoadOptions() {
     optb_2->setAutoExclusive(true);
     checkbox_1->setChecked(false);
     cb_1->setFocus();
-    if (!options_) return;
-    const tools::NewLogbookChoice choice = tools::newLogbookChoice(*options_ & 0xFF);
+    options_ = preset;
+    const tools::NewLogbookChoice choice = tools::newLogbookChoice(preset & 0xFF);
     if (choice.openOnly) optb_1->setChecked(true);
     if (choice.makeDefault) optb_2->setChecked(true);
     checkbox_1->setChecked(choice.clearList);
@@ -68,7 +68,7 @@ void newlogb::SetTexts() {
 }
 
 void newlogb::OnOpen() {
-    if (options_) *options_ = tools::newLogbookOptions(optb_1->isChecked(), checkbox_1->isChecked());
+    options_ = tools::newLogbookOptions(optb_1->isChecked(), checkbox_1->isChecked());
     done(1);
 }
 

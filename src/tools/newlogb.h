@@ -1,6 +1,6 @@
 // The new-logbook options dialog: open another logbook this time only or make it the configured
 // one, and empty the dive list first or add the file's dives to it. The answer is one option word
-// (tools::NewLogbookOptions) in the caller's variable.
+// (tools::NewLogbookOptions), returned to the caller.
 #pragma once
 
 #include "common/templatedialog.h"
@@ -19,12 +19,11 @@ public:
 
     explicit newlogb(const common::Texts& texts, QWidget* parent = nullptr);
 
-    // The caller's option word: shown when the dialog opens, written when it closes. Not owned.
-    void SetOptions(int* options) { options_ = options; }
-    // Shows the dialog modally over owner; true when it could be shown.
-    bool Create(QWidget* owner);
+    // Shows the dialog modally over owner with the option word preset; the word chosen. The dialog
+    // has no way out but opening, so there is always a word.
+    [[nodiscard]] int Create(QWidget* owner, int preset);
 
-    void LoadOptions();
+    void LoadOptions(int preset);
     void OnOpen();
 
     QLabel* pictb_1 = nullptr;
@@ -41,5 +40,5 @@ public slots:
 private:
     void SetTexts();
 
-    int* options_ = nullptr;
+    int options_ = 0;
 };

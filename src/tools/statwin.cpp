@@ -7,8 +7,9 @@
 #include <iterator>
 
 #include "common/checkedformat.h"
-#include "common/programstate.h"
-#include "common/wutils.h"
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
+#include "common/texts.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "tools/logic/divestatistics.h"
@@ -31,8 +32,14 @@ constexpr int alarmBits[4] = {0, 3, 4, 5};
 
 }  // namespace
 
-statwin::statwin(MINFO& state, common::WUtils& utils, QWidget* parent)
-    : TemplateDialog(utils, "statwin", parent), state_(state), utils_(utils) {
+statwin::statwin(const common::Texts& texts, common::NameTables& names, const common::LogbookState& logbook,
+                 const common::TreeViewSettings& view, const common::PrintFonts& fonts, QWidget* parent)
+    : TemplateDialog(texts, "statwin", parent),
+      texts_(texts),
+      names_(names),
+      logbook_(logbook),
+      view_(view),
+      fonts_(fonts) {
     useCaptionBar(true);
     const auto label = [](QWidget* in, const std::string& name, const QRect& geometry) {
         return control<QLabel>(in, name, geometry);
@@ -107,10 +114,10 @@ void statwin::ShowCounts() {
     SetTexts();
     const tools::DiveStatistics& s = *stats_;
     const std::int32_t n = s.countedDives;
-    label_logbookname->setText(qString(state_.logbookPath));
-    label_divecnt->setText(QString::number(state_.diveCount));
+    label_logbookname->setText(qString(logbook_.logbookPath));
+    label_divecnt->setText(QString::number(logbook_.diveCount));
     label_6->setText(QString::number(n));
-    label_4->setText(langText(state_.filterActive ? "STATWIN_STR031" : "STATWIN_STR032"));
+    label_4->setText(langText(view_.filterActive ? "STATWIN_STR031" : "STATWIN_STR032"));
     label_divecount->setText(qString(tools::counterText(n, n)));
     label_repecount->setText(qString(tools::counterText(s.repetitiveDives, n)));
     label_totaltime->setText(qString(tools::timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
@@ -143,24 +150,22 @@ void statwin::SetTexts() {
         activityCaptions[i]->setText(langText(tools::activityCaptionKeys[i]));
     const char* alarmKeys[4] = {"STATWIN_TEXT042", "STATWIN_TEXT043", "STATWIN_TEXT044", "STATWIN_TEXT045"};
     for (int i = 0; i < 4; ++i) alarmCaptions[i]->setText(langText(alarmKeys[i]));
-    common::NameTables& names = utils_.names();
-    tools::applyStatisticsNames(utils_, names.DiveTypeNames, names.ActivityNames, names.AlarmNames);
+    tools::applyStatisticsNames(texts_, names_.DiveTypeNames, names_.ActivityNames, names_.AlarmNames);
 }
 
 void statwin::PrintStatistics() {
     if (!stats_ || !runner_) return;
     tools::StatisticsPage page;
     page.stats = stats_;
-    page.logbookPath = state_.logbookPath;
-    page.diveCount = state_.diveCount;
-    page.filterActive = state_.filterActive;
-    const common::NameTables& names = utils_.names();
-    page.names = {&names.DiveTypeNames, &names.ActivityNames, &names.AlarmNames};
-    page.textFont = {state_.textPrintFont, true};
+    page.logbookPath = logbook_.logbookPath;
+    page.diveCount = logbook_.diveCount;
+    page.filterActive = view_.filterActive;
+    page.names = {&names_.DiveTypeNames, &names_.ActivityNames, &names_.AlarmNames};
+    page.textFont = {fonts_.textPrintFont, true};
     const std::optional<tools::PrintOutcome> outcome =
         runner_(langString("STATWIN_STR033"), page.textFont,
                 [this, &page](tools::PageSink& sink, common::PrintGrid& grid) {
-                    return tools::printStatisticsPage(sink, grid, page, utils_);
+                    return tools::printStatisticsPage(sink, grid, page, texts_);
                 });
     cb_OK->setFocus();
     if (!outcome) return;

@@ -9,14 +9,16 @@
 
 #include "tools/logic/printjob.h"
 
-class MINFO;
 class QLabel;
 class QPushButton;
 class QFrame;
 
 namespace common {
-class WUtils;
-}
+class LogbookState;
+struct NameTables;
+struct PrintFonts;
+struct TreeViewSettings;
+}  // namespace common
 namespace tools {
 struct DiveStatistics;
 }
@@ -26,7 +28,10 @@ class statwin : public common::TemplateDialog {
 public:
     static constexpr int helpContext = 33;
 
-    statwin(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
+    // names: the shared name tables the window fills from the texts; logbook, view and fonts: the
+    // logbook's name and dive count, the filter's switch and the print font it shows and prints.
+    statwin(const common::Texts& texts, common::NameTables& names, const common::LogbookState& logbook,
+            const common::TreeViewSettings& view, const common::PrintFonts& fonts, QWidget* parent = nullptr);
 
     // The record to show at the next opening; not owned.
     void SetStatistics(const tools::DiveStatistics* stats) { stats_ = stats; }
@@ -78,8 +83,11 @@ protected:
     void OnEscape() override;
 
 private:
-    MINFO& state_;
-    common::WUtils& utils_;
+    const common::Texts& texts_;
+    common::NameTables& names_;
+    const common::LogbookState& logbook_;
+    const common::TreeViewSettings& view_;
+    const common::PrintFonts& fonts_;
     const tools::DiveStatistics* stats_ = nullptr;
     tools::PrintRunner runner_;
 };

@@ -9,11 +9,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "common/programstate.h"
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
 #include "tools/logic/treeviewtypes.h"
 
-tviewd::tviewd(MINFO& state, const common::Texts& texts, QWidget* parent)
-    : TemplateDialog(texts, "tviewd", parent), state_(state) {
+tviewd::tviewd(common::TreeViewSettings& view, common::LogbookState& logbook, const common::Texts& texts,
+               QWidget* parent)
+    : TemplateDialog(texts, "tviewd", parent), view_(view), logbook_(logbook) {
     useCaptionBar();
 
     auto radio = [](const char* name, QWidget* group) {
@@ -57,18 +59,18 @@ tviewd::tviewd(MINFO& state, const common::Texts& texts, QWidget* parent)
     wireConfirm(cb_ok, &tviewd::OnOk);
 }
 
-bool tviewd::Create(QWidget* owner) {
+tools::TreeChange tviewd::Create(QWidget* owner) {
     SelectCurrentMode();
     runModal(owner);
-    return true;
+    return changed_ ? tools::TreeChange::Changed : tools::TreeChange::Unchanged;
 }
 
 void tviewd::SelectCurrentMode() {
-    modeAtOpen_ = state_.treeViewType;
-    const QString name = QString::fromStdString(tools::radioOfViewType(state_.treeViewType));
+    modeAtOpen_ = view_.treeViewType;
+    const QString name = QString::fromStdString(tools::radioOfViewType(view_.treeViewType));
     if (auto* current = findChild<QRadioButton*>(name)) current->setChecked(true);
     SetTexts();
-    if (changed_) *changed_ = false;
+    changed_ = false;
     cb_ok->setFocus();
 }
 
@@ -85,14 +87,12 @@ void tviewd::SetTexts() {
 }
 
 void tviewd::SelectMode(QRadioButton* clicked) {
-    state_.treeViewType = tools::viewTypeOfRadio(clicked->objectName().toStdString());
+    view_.treeViewType = tools::viewTypeOfRadio(clicked->objectName().toStdString());
 }
 
 void tviewd::OnOk() {
-    if (changed_) {
-        *changed_ = state_.treeViewType != modeAtOpen_;
-        if (*changed_) state_.markLogbookModified();
-    }
+    changed_ = view_.treeViewType != modeAtOpen_;
+    if (changed_) logbook_.markLogbookModified();
     done(1);
 }
 

@@ -7,7 +7,12 @@
 #include <array>
 #include <cstdint>
 
-class MINFO;
+#include "tools/treechange.h"
+
+namespace common {
+class LogbookState;
+struct TreeViewSettings;
+}  // namespace common
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -19,12 +24,14 @@ class tviewd : public common::TemplateDialog {
 public:
     static constexpr int helpContext = 31;
 
-    tviewd(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
+    // view: the tree's settings it shows and changes; logbook: marked modified when the view
+    // changed (the view is kept in the logbook header).
+    tviewd(common::TreeViewSettings& view, common::LogbookState& logbook, const common::Texts& texts,
+           QWidget* parent = nullptr);
 
-    // Where the dialog reports a change; call before Create. Not owned.
-    void SetChangedFlag(bool* changed) { changed_ = changed; }
-    // Shows the dialog modally over owner; true when it could be shown.
-    bool Create(QWidget* owner);
+    // Shows the dialog modally over owner; whether the view at closing differs from the one at
+    // opening.
+    [[nodiscard]] tools::TreeChange Create(QWidget* owner);
 
     void SelectCurrentMode();
     void SelectMode(QRadioButton* clicked);
@@ -47,8 +54,9 @@ public slots:
 private:
     void SetTexts();
 
-    MINFO& state_;
+    common::TreeViewSettings& view_;
+    common::LogbookState& logbook_;
     QButtonGroup* views_ = nullptr;
     std::int32_t modeAtOpen_ = 0;
-    bool* changed_ = nullptr;
+    bool changed_ = false;
 };

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "common/programstate.h"
+#include "common/logbookstate.h"
 #include "tools/logic/deleteddives.h"
 
 namespace {
@@ -16,8 +16,8 @@ logbook::DiveRecord* diveOf(const QListWidgetItem* item) {
 
 }  // namespace
 
-undelf::undelf(MINFO& state, const common::Texts& texts, QWidget* parent)
-    : TemplateDialog(texts, "undelf", parent), state_(state) {
+undelf::undelf(common::LogbookState& logbook, const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "undelf", parent), logbook_(logbook) {
     useCaptionBar();
 
     lb_1 = control<QListWidget>(this, "lb_1");
@@ -42,23 +42,23 @@ undelf::undelf(MINFO& state, const common::Texts& texts, QWidget* parent)
     wireConfirm(cb_zavrit, &undelf::OnClose);
 }
 
-bool undelf::Create(QWidget* owner) {
+tools::TreeChange undelf::Create(QWidget* owner) {
     FillList();
     runModal(owner);
-    return true;
+    return changed_ ? tools::TreeChange::Changed : tools::TreeChange::Unchanged;
 }
 
 void undelf::FillList() {
     SetTexts();
     lb_1->clear();
-    for (const auto& dive : state_.dives) {
+    for (const auto& dive : logbook_.dives) {
         if (!dive->deleted) continue;
         auto* line = new QListWidgetItem(QString::fromStdString(tools::deletedDiveLine(*dive)), lb_1);
         line->setData(diveRole, QVariant::fromValue(reinterpret_cast<quintptr>(dive.get())));
     }
     lb_1->clearSelection();
     cb_obnovit->setEnabled(anySelected());
-    if (changed_) *changed_ = false;
+    changed_ = false;
     cb_zavrit->setFocus();
 }
 
@@ -81,14 +81,13 @@ void undelf::OnSelect() {
 void undelf::restoreLine(int row) {
     const QSignalBlocker quiet(lb_1);
     if (logbook::DiveRecord* dive = diveOf(lb_1->item(row))) {
-        tools::restoreDive(*dive, state_);
+        tools::restoreDive(*dive, logbook_);
     }
     delete lb_1->takeItem(row);
-    *changed_ = true;
+    changed_ = true;
 }
 
 void undelf::RestoreItem() {
-    if (!changed_) return;
     QListWidgetItem* line = lb_1->currentItem();
     if (!line || !diveOf(line)) return;
     restoreLine(lb_1->row(line));
@@ -96,7 +95,7 @@ void undelf::RestoreItem() {
 
 void undelf::RestoreSelected() {
     cb_obnovit->setEnabled(anySelected());
-    if (anySelected() && changed_) {
+    if (anySelected()) {
         for (int row = lb_1->count() - 1; row >= 0; --row) {
             if (lb_1->item(row)->isSelected() && diveOf(lb_1->item(row))) restoreLine(row);
         }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "common/templatedialog.h"
+#include "tools/treechange.h"
 
-class MINFO;
+namespace common {
+class LogbookState;
+}
 class QListWidget;
 class QPushButton;
 
@@ -16,12 +19,11 @@ public:
     // The item data role that carries a line's dive.
     static constexpr int diveRole = Qt::UserRole + 1;
 
-    undelf(MINFO& state, const common::Texts& texts, QWidget* parent = nullptr);
+    // logbook: the dives it lists and restores, counted and marked modified as they come back.
+    undelf(common::LogbookState& logbook, const common::Texts& texts, QWidget* parent = nullptr);
 
-    // Where the dialog reports a restoration; call before Create. Not owned.
-    void SetChangedFlag(bool* changed) { changed_ = changed; }
-    // Shows the dialog modally over owner; true when it could be shown.
-    bool Create(QWidget* owner);
+    // Shows the dialog modally over owner; Changed when it restored a dive.
+    [[nodiscard]] tools::TreeChange Create(QWidget* owner);
 
     void FillList();
     void OnSelect();
@@ -42,6 +44,6 @@ private:
     bool anySelected() const;
     void restoreLine(int row);
 
-    MINFO& state_;
-    bool* changed_ = nullptr;
+    common::LogbookState& logbook_;
+    bool changed_ = false;
 };

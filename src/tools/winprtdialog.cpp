@@ -42,15 +42,16 @@ winprtdialog::winprtdialog(const common::Texts& texts, QWidget* parent) : Templa
     wireCancel(cb_2, &winprtdialog::CancelPrint);
 }
 
-int winprtdialog::Create(QWidget* parent) {
-    LoadOptions();
-    return runModal(parent);
+std::optional<tools::PrintOptions> winprtdialog::Create(QWidget* parent, tools::PrintOptions preset) {
+    LoadOptions(preset);
+    runModal(parent);
+    return options_;
 }
 
-void winprtdialog::LoadOptions() {
+void winprtdialog::LoadOptions(tools::PrintOptions preset) {
     SetTexts();
-    if (!options_) return;
-    const tools::PrintOptions word = *options_;
+    options_ = preset;
+    const tools::PrintOptions word = preset;
     checkbox_klima->setChecked(word & tools::PRINT_THERMOCLINES);
     checkbox_deko->setChecked(word & tools::PRINT_DECO_CURVE);
     checkbox_dive->setChecked(word & tools::PRINT_DIVE_GRAPH);
@@ -97,21 +98,19 @@ void winprtdialog::OnDataTrakLayoutClick() {
 
 // The boxes are read also while disabled: a list word may carry graph bits, which the list ignores.
 void winprtdialog::StoreOptions() {
-    if (options_) {
-        tools::PrintOptions word = 0;
-        if (checkbox_klima->isChecked()) word |= tools::PRINT_THERMOCLINES;
-        if (checkbox_deko->isChecked()) word |= tools::PRINT_DECO_CURVE;
-        if (checkbox_dive->isChecked()) word |= tools::PRINT_DIVE_GRAPH;
-        if (checkbox_comment->isChecked()) word |= tools::PRINT_COMMENT;
-        if (optb_pelagord->isChecked()) word |= tools::PRINT_LAYOUT_FULL;
-        if (optb_divelist->isChecked()) word |= tools::PRINT_LAYOUT_LIST;
-        *options_ = word;
-    }
+    tools::PrintOptions word = 0;
+    if (checkbox_klima->isChecked()) word |= tools::PRINT_THERMOCLINES;
+    if (checkbox_deko->isChecked()) word |= tools::PRINT_DECO_CURVE;
+    if (checkbox_dive->isChecked()) word |= tools::PRINT_DIVE_GRAPH;
+    if (checkbox_comment->isChecked()) word |= tools::PRINT_COMMENT;
+    if (optb_pelagord->isChecked()) word |= tools::PRINT_LAYOUT_FULL;
+    if (optb_divelist->isChecked()) word |= tools::PRINT_LAYOUT_LIST;
+    options_ = word;
     done(1);
 }
 
 void winprtdialog::CancelPrint() {
-    if (options_) *options_ = tools::PRINT_CANCELLED;
+    options_.reset();
     done(0);
 }
 

@@ -1,7 +1,9 @@
 // The print options dialog: the layout of the printed logbook (full dive page, dive list or
-// DataTrak dive page) and what the dive graph shows, read from and written to the caller's
-// options word, which it borrows for one showing. Cancel writes -1; the close box writes nothing.
+// DataTrak dive page) and what the dive graph shows, as an options word: the caller's preset in,
+// the chosen word out. Cancel returns none; the close box returns the preset unchanged.
 #pragma once
+
+#include <optional>
 
 #include "common/templatedialog.h"
 
@@ -19,12 +21,11 @@ public:
 
     explicit winprtdialog(const common::Texts& texts, QWidget* parent = nullptr);
 
-    // The word to edit; call before Create. Not owned.
-    void SetOptions(tools::PrintOptions* options) { options_ = options; }
-    // Shows the dialog modally over parent; 1 after cb_1, 0 otherwise.
-    int Create(QWidget* parent);
+    // Shows the dialog modally over parent with the preset word; the word to print with, none
+    // when the print was cancelled.
+    [[nodiscard]] std::optional<tools::PrintOptions> Create(QWidget* parent, tools::PrintOptions preset);
 
-    void LoadOptions();
+    void LoadOptions(tools::PrintOptions preset);
     void SetTexts();
     void EnableGraphOptions(bool enable);
     void OnFullLayoutClick();
@@ -50,5 +51,5 @@ protected:
     void OnEscape() override;
 
 private:
-    tools::PrintOptions* options_ = nullptr;
+    std::optional<tools::PrintOptions> options_;
 };

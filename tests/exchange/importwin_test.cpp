@@ -25,14 +25,14 @@ protected:
         utils.Init(&store);
     }
 
-    // Opens the window and closes it with its button; the controls keep what they showed.
-    void show(const char* screenshot = nullptr) {
+    // Opens the window on report and closes it with its button; the controls keep what they showed.
+    void show(const ImportReport& report, bool appendRows, bool hideNotNewer, const char* screenshot = nullptr) {
         testsupport::ModalScript script;
         script.expect("importwin", [screenshot](QDialog& d) {
             testsupport::photograph(d, screenshot);
             static_cast<importwin&>(d).cb_OK->click();
         });
-        EXPECT_TRUE(form.Create(nullptr));
+        form.Create(nullptr, report, appendRows, hideNotNewer);
         EXPECT_EQ(form.result(), 1);
     }
     std::vector<std::string> column(int c) const {
@@ -49,8 +49,7 @@ protected:
 
 TEST_F(ImportWindow, CountsTakeTheirEndings) {
     const ImportReport report{1, 3, 7, {}};
-    form.SetImportResult(report, true, false);
-    show();
+    show(report, true, false);
     EXPECT_EQ(form.label_celkem->text(), QStringLiteral("1 dive"));
     EXPECT_EQ(form.label_prijato->text(), QStringLiteral("3 dives"));
     EXPECT_EQ(form.label_odmitnuto->text(), QStringLiteral("7 dives"));
@@ -67,8 +66,7 @@ TEST_F(ImportWindow, CountsTakeTheirEndings) {
 
 TEST_F(ImportWindow, NothingAddedDisablesTheRefusedCountAndAnEmptyList) {
     const ImportReport nothing{};
-    form.SetImportResult(nothing, false, true);
-    show();
+    show(nothing, false, true);
     for (const QLabel* l : {form.label_celkem, form.label_prijato, form.label_odmitnuto}) {
         EXPECT_EQ(l->text(), QStringLiteral("0 dives"));
     }
@@ -79,16 +77,14 @@ TEST_F(ImportWindow, NothingAddedDisablesTheRefusedCountAndAnEmptyList) {
 
     // Only dives that were not newer: the list is there, with its rows hidden.
     const ImportReport notNewer{0, 0, 0, {{1470751762, 4}, {1470751790, 4}}};
-    form.SetImportResult(notNewer, false, true);
-    show();
+    show(notNewer, false, true);
     EXPECT_TRUE(form.lv_1->isEnabled());
     EXPECT_EQ(form.lv_1->topLevelItemCount(), 0);
     EXPECT_FALSE(form.label_3->isEnabled());
 
     // The window is reused: a later report with refusals enables everything again.
     const ImportReport refused{2, 1, 1, {{1470751762, 2}}};
-    form.SetImportResult(refused, false, true);
-    show();
+    show(refused, false, true);
     EXPECT_TRUE(form.label_3->isEnabled());
     EXPECT_TRUE(form.label_odmitnuto->isEnabled());
     EXPECT_EQ(column(0), std::vector<std::string>{"09. Srpen 2016 - 14:09"});
@@ -97,21 +93,18 @@ TEST_F(ImportWindow, NothingAddedDisablesTheRefusedCountAndAnEmptyList) {
 
 TEST_F(ImportWindow, RowsKeepOrReverseTheOrderOfTheList) {
     const std::vector<ImportReject> list{{1451639100, 2}, {1470751762, 1}, {1470751790, 3}, {1470000000, 4}};
-    const int read = 3;
-    form.SetImportResult(&read, &read, &read, &list, true, false);
-    show("importwin-rows.png");
+    const ImportReport report{3, 3, 3, list};
+    show(report, true, false, "importwin-rows.png");
     EXPECT_EQ(column(1), (std::vector<std::string>{"Overlaps a logged dive", "Unknown reason",
                                                    "No dive record", "Not after the latest dive"}));
-    form.SetImportResult(&read, &read, &read, &list, false, true);
-    show();
+    show(report, false, true);
     EXPECT_EQ(column(1),
               (std::vector<std::string>{"No dive record", "Unknown reason", "Overlaps a logged dive"}));
     EXPECT_EQ(column(0).back(), "01. Leden 2016 -  9:05");
 }
 
-TEST_F(ImportWindow, MissingCountsShowAsMinusOne) {
-    form.SetImportResult(nullptr, nullptr, nullptr, nullptr, true, false);
-    show();
+TEST_F(ImportWindow, UnknownCountsShowAsMinusOne) {
+    show(ImportReport{-1, -1, -1, {}}, true, false);
     EXPECT_EQ(form.label_celkem->text(), QStringLiteral("-1 dives"));
     EXPECT_TRUE(form.label_3->isEnabled());
     EXPECT_FALSE(form.lv_1->isEnabled());
@@ -121,13 +114,12 @@ TEST_F(ImportWindow, MissingCountsShowAsMinusOne) {
 
 TEST_F(ImportWindow, EscClosesLikeTheButton) {
     const ImportReport report{};
-    form.SetImportResult(report, false, true);
     testsupport::ModalScript script;
     script.expect("importwin", [](QDialog& d) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&d, &esc);
     });
-    form.Create(nullptr);
+    form.Create(nullptr, report, false, true);
     EXPECT_EQ(form.result(), 1);
 }
 

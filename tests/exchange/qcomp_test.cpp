@@ -23,14 +23,11 @@ protected:
         utils.Init(&store);
     }
 
-    // The answer the dialog gives when action is done to it; the caller's variable starts at 0.
+    // The answer the dialog gives when action is done to it.
     int ask(const std::function<void(qcomp&)>& action) {
-        int answer = 0;
-        form.SetAnswer(&answer);
         testsupport::ModalScript script;
         script.expect("qcomp", [&](QDialog& d) { action(static_cast<qcomp&>(d)); });
-        EXPECT_TRUE(form.Create(nullptr));
-        return answer;
+        return form.Create(nullptr);
     }
 
     static void key(QWidget& w, int k) {
@@ -111,11 +108,10 @@ TEST_F(QcompDialog, EveryOpeningStartsWithTheNewComputerAndRealTexts) {
     }
 }
 
-TEST_F(QcompDialog, WithoutAnAnswerVariableNothingIsWritten) {
-    form.SetAnswer(nullptr);
+TEST_F(QcompDialog, QuittingAbandonsAndClosesRejected) {
     testsupport::ModalScript script;
     script.expect("qcomp", [](QDialog& d) { static_cast<qcomp&>(d).cb_quit->click(); });
-    EXPECT_TRUE(form.Create(nullptr));
+    EXPECT_EQ(form.Create(nullptr), exchange::MATCH_ABANDON);
     EXPECT_EQ(form.result(), 0);
 }
 

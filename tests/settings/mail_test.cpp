@@ -76,7 +76,7 @@ TEST_F(MailDialogs, TheComposerShowsTheReportAndSendsOnlyACompleteMessage) {
         c.checkbox_hangup->click();
         c.cb_odeslat->click();
     });
-    ASSERT_EQ(composer.Create(nullptr), 1);
+    ASSERT_TRUE(composer.Create(nullptr));
     EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
     EXPECT_EQ(composer.GetSubject(), "Dive");
     EXPECT_EQ(composer.GetBody(), "Edited");
@@ -89,7 +89,7 @@ TEST_F(MailDialogs, TheComposerShowsTheReportAndSendsOnlyACompleteMessage) {
         EXPECT_EQ(c.textb_komu->text(), QStringLiteral("buddy@example.org"));
         c.cb_zrusit->click();
     });
-    EXPECT_EQ(composer.Create(nullptr), 0);
+    EXPECT_FALSE(composer.Create(nullptr));
     EXPECT_FALSE(composer.GetHangUp());
     EXPECT_EQ(composer.GetBody(), "Edited");
 }
@@ -113,7 +113,8 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
         MailDialogs::TearDown();
     }
-    int run(std::function<void(Form_emailset&)> action) {
+    // Whether the dialog was confirmed.
+    bool run(std::function<void(Form_emailset&)> action) {
         testsupport::ModalScript script;
         script.expect("Form_emailset", [&action](QDialog& d) { action(static_cast<Form_emailset&>(d)); });
         return form.Create(nullptr);
@@ -144,7 +145,7 @@ TEST_F(EmailSettingsDialog, ChecksTheFieldsAndStoresThemOnlyWhenConfirmed) {
                   d.checkbox_sendczemail->click();
                   d.cb_cancel->click();
               }),
-              0);
+              false);
     EXPECT_EQ(state.smtpServer, "smtp.example.org");
     EXPECT_FALSE(state.sendAdv);
 
@@ -156,7 +157,7 @@ TEST_F(EmailSettingsDialog, ChecksTheFieldsAndStoresThemOnlyWhenConfirmed) {
                   d.checkbox_msexpres->click();
                   d.cb_ok->click();
               }),
-              1);
+              true);
     EXPECT_FALSE(state.sendAdv);
     EXPECT_TRUE(state.useMailClient);
     EXPECT_EQ(state.advText, "My pages");
@@ -194,7 +195,7 @@ TEST_F(EmailSettingsDialog, AnAddressTheMailCannotCarryIsNamedWithItsReasonAndTh
                       EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
                       d.cb_cancel->click();
                   }),
-                  0);
+                  false);
         ASSERT_FALSE(dialogs.messages().empty());
         EXPECT_EQ(dialogs.messages().back().text, c.said);
         EXPECT_EQ(state.smtpEmail, "diver@example.org");
@@ -216,7 +217,7 @@ TEST_F(MailDialogs, TheComposerNamesAWrongRecipientAndStaysOpen) {
         c.textb_komu->setText(QStringLiteral("friend@example.org"));
         c.cb_odeslat->click();
     });
-    ASSERT_EQ(composer.Create(nullptr), 1);
+    ASSERT_TRUE(composer.Create(nullptr));
     EXPECT_EQ(composer.GetRecipient(), "friend@example.org");
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text,
@@ -230,7 +231,7 @@ TEST_F(EmailSettingsDialog, TakesTheDefaultAccountOrSaysThereIsNone) {
                   EXPECT_EQ(d.textb_smtpserver->text(), QStringLiteral("smtp.example.org"));
                   d.cb_cancel->click();
               }),
-              0);
+              false);
 
     std::ofstream(homeDir.file(".msmtprc"))
         << "account home\nfrom eva@novak.cz\nfrom_full_name Eva\npassword x\n";
@@ -243,7 +244,7 @@ TEST_F(EmailSettingsDialog, TakesTheDefaultAccountOrSaysThereIsNone) {
                   EXPECT_FALSE(d.cb_ok->isEnabled());
                   d.cb_cancel->click();
               }),
-              0);
+              false);
     EXPECT_EQ(state.smtpEmail, "diver@example.org");
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/settingsstate.h"
 #include "common/wutils.h"
 #include "settings/form_istatus.h"
 #include "settings/form_start.h"
@@ -63,24 +64,29 @@ TEST(SplashWindow, ThePictureSizesTheWindowAndTheBarGoesBelowIt) {
 }
 
 TEST(FloatingStatusWindow, MirrorsTheStatusAndKeepsItsPlace) {
-    bool small = false;
-    int x = 40;
-    int y = 50;
+    common::StatusWindowPlace place;
+    place.statusWindowX = 40;
+    place.statusWindowY = 50;
+    const bool& small = place.smallStatusWindow;
+    const int& x = place.statusWindowX;
+    const int& y = place.statusWindowY;
     common::WUtils utils;
-    Form_istatus window(utils);
+    Form_istatus window(utils, place);
     Form_istatus::Values values;
     values.logbookPath = "/home/diver/logs/Moje";
     values.comPort = 2;
+    values.computerName = "Aladin Pro";
     values.batteryLevel = 77;
     values.shownCount = 3;
     values.diveCount = 5;
-    ASSERT_TRUE(window.Create(nullptr, {&small, &x, &y}, [&values] { return values; }));
+    ASSERT_TRUE(window.Create(nullptr, [&values] { return values; }));
     window.SetStatusText("Ready");
     window.ShowStatusValues();
     EXPECT_EQ(window.label_status->text(), QStringLiteral("Ready"));
     EXPECT_EQ(window.label_ponory->text(), QStringLiteral("3/5"));
     EXPECT_EQ(window.label_denik->text(), QStringLiteral("Moje")) << "the name without its folder";
     EXPECT_EQ(window.label_com->text(), QStringLiteral("COM2"));
+    EXPECT_EQ(window.label_comptype->text(), QStringLiteral("Aladin Pro"));
     EXPECT_EQ(window.label_baterie->text(), QStringLiteral("77%"));
 
     window.ApplyLayout();

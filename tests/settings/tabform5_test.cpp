@@ -121,7 +121,8 @@ protected:
     }
     void makePage() {
         page.reset();
-        page = std::make_unique<TabForm5>(state, utils);
+        page = std::make_unique<TabForm5>(TabForm5::State{state, state, state, state, state, state, state, state},
+                                          utils);
         page->SetTexts();
     }
     void clearRequests() {

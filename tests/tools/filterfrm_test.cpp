@@ -42,15 +42,12 @@ protected:
         EXPECT_TRUE(dialogs.done());
     }
 
-    // Opens the dialog, runs action inside it (which must close it) and returns the changed flag.
+    // Opens the dialog, runs action inside it (which must close it) and returns whether the dialog
+    // reported a change of the tree.
     bool run(const std::function<void(filterfrm&)>& action) {
-        bool changed = true;  // the dialog clears it when it loads
-        form.SetChangedFlag(&changed);
         testsupport::ModalScript script;
         script.expect("filterfrm", [&](QDialog& d) { action(static_cast<filterfrm&>(d)); });
-        EXPECT_TRUE(form.Create(nullptr));
-        form.SetChangedFlag(nullptr);
-        return changed;
+        return form.Create(nullptr) == tools::TreeChange::Changed;
     }
 
     std::vector<QWidget*> criterionBoxes() const {
@@ -64,7 +61,7 @@ protected:
     common::WUtils utils;
     testsupport::ScriptedDialogs dialogs;
     MINFO state;
-    filterfrm form{state, utils};
+    filterfrm form{state, state, utils};
 };
 
 TEST_F(FilterDialog, LoadShowsTheRecord) {

@@ -210,8 +210,6 @@ TEST_F(PrintProgram, PrintOptionsWord) {
         {"close box", [](winprtdialog& d) { d.optb_divelist->click(); d.reject(); }, 29},
     };
     for (const Case& c : cases) {
-        tools::PrintOptions word = tools::PRINT_PRESET;
-        dialog.SetOptions(&word);
         testsupport::ModalScript script;
         script.expect("winprtdialog", [&](QDialog& d) {
             auto& w = static_cast<winprtdialog&>(d);
@@ -220,7 +218,8 @@ TEST_F(PrintProgram, PrintOptionsWord) {
             EXPECT_FALSE(w.checkbox_deko->isChecked());
             c.action(w);
         });
-        dialog.Create(nullptr);
+        const tools::PrintOptions word =
+            dialog.Create(nullptr, tools::PRINT_PRESET).value_or(tools::PRINT_CANCELLED);  // none: cancelled
         EXPECT_EQ(word, c.expected) << c.name;
     }
 }

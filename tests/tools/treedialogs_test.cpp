@@ -27,13 +27,16 @@ void key(QWidget* w, int k) {
     QApplication::sendEvent(w, &press);
 }
 
-// Opens dialog (its object name is name), runs action in it; action must close it.
-template <class Dialog>
-void drive(Dialog& dialog, const char* name, const std::function<void(Dialog&)>& action) {
+// Opens dialog (its object name is name) with the arguments after the owner, runs action in it
+// (action must close it) and returns what the dialog returns.
+template <class Dialog, class... Args>
+auto drive(Dialog& dialog, const char* name, const std::function<void(Dialog&)>& action, Args... args) {
     testsupport::ModalScript script;
     script.expect(name, [&](QDialog& d) { action(static_cast<Dialog&>(d)); });
-    EXPECT_TRUE(dialog.Create(nullptr));
+    return dialog.Create(nullptr, args...);
 }
+
+using tools::TreeChange;
 
 class TreeDialogs : public testing::Test {
 protected:
@@ -65,13 +68,10 @@ protected:
 TEST_F(TreeDialogs, RestoreListsTheDeletedDivesAndTheButtonFollowsTheSelection) {
     addDives(5, {0, 2, 4});
     undelf dialog(state, utils);
-    bool changed = true;
-    dialog.SetChangedFlag(&changed);
-    drive<undelf>(dialog, "undelf", [&](undelf& d) {
+    const TreeChange change = drive<undelf>(dialog, "undelf", [&](undelf& d) {
         ASSERT_EQ(d.lb_1->count(), 3);
         EXPECT_EQ(d.lb_1->item(0)->text(), QStringLiteral("2003 05 17. 14:05 -- Area0/Site0"));
         EXPECT_EQ(d.lb_1->item(1)->text(), QStringLiteral("2003 05 19. 14:05 -- Area2/Site2"));
-        EXPECT_FALSE(changed) << "cleared when the dialog loads";
         EXPECT_FALSE(d.cb_obnovit->isEnabled());
         EXPECT_TRUE(d.lb_1->selectedItems().isEmpty());
         d.lb_1->item(1)->setSelected(true);
@@ -80,7 +80,7 @@ TEST_F(TreeDialogs, RestoreListsTheDeletedDivesAndTheButtonFollowsTheSelection) 
         EXPECT_FALSE(d.cb_obnovit->isEnabled());
         key(&d, Qt::Key_Escape);
     });
-    EXPECT_FALSE(changed) << "closed without restoring";
+    EXPECT_EQ(change, TreeChange::Unchanged) << "closed without restoring";
     EXPECT_EQ(state.diveCount, 2);
     EXPECT_FALSE(state.logbookModified());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Restore deleted dives"));
@@ -90,16 +90,14 @@ TEST_F(TreeDialogs, RestoreListsTheDeletedDivesAndTheButtonFollowsTheSelection) 
 TEST_F(TreeDialogs, RestoringTheSelectionTakesEveryMarkedLine) {
     addDives(4, {0, 1, 2, 3});
     undelf dialog(state, utils);
-    bool changed = false;
-    dialog.SetChangedFlag(&changed);
-    drive<undelf>(dialog, "undelf", [&](undelf& d) {
+    const TreeChange change = drive<undelf>(dialog, "undelf", [&](undelf& d) {
         for (int i = 0; i < 3; ++i) d.lb_1->item(i)->setSelected(true);
         d.cb_obnovit->click();
         EXPECT_EQ(d.lb_1->count(), 1);
         EXPECT_FALSE(d.cb_obnovit->isEnabled());
         d.cb_zavrit->click();
     });
-    EXPECT_TRUE(changed);
+    EXPECT_EQ(change, TreeChange::Changed);
     EXPECT_TRUE(state.logbookModified());
     EXPECT_EQ(state.diveCount, 3);
     EXPECT_FALSE(state.dives.at(0).deleted);
@@ -110,9 +108,7 @@ TEST_F(TreeDialogs, RestoringTheSelectionTakesEveryMarkedLine) {
 TEST_F(TreeDialogs, ADoubleClickRestoresOnlyItsLineAndLeavesTheButtonAlone) {
     addDives(3, {0, 1, 2});
     undelf dialog(state, utils);
-    bool changed = false;
-    dialog.SetChangedFlag(&changed);
-    drive<undelf>(dialog, "undelf", [&](undelf& d) {
+    const TreeChange change = drive<undelf>(dialog, "undelf", [&](undelf& d) {
         d.lb_1->item(0)->setSelected(true);
         d.lb_1->item(2)->setSelected(true);
         d.lb_1->setCurrentItem(d.lb_1->item(2), QItemSelectionModel::NoUpdate);
@@ -131,23 +127,21 @@ TEST_F(TreeDialogs, ADoubleClickRestoresOnlyItsLineAndLeavesTheButtonAlone) {
         EXPECT_EQ(d.lb_1->count(), 1);
         d.cb_zavrit->click();
     });
-    EXPECT_TRUE(changed);
+    EXPECT_EQ(change, TreeChange::Changed);
     EXPECT_EQ(state.diveCount, 2);
     EXPECT_TRUE(state.dives.at(1).deleted);
 
-    // Without a changed flag a double click restores nothing.
-    dialog.SetChangedFlag(nullptr);
-    drive<undelf>(dialog, "undelf", [&](undelf& d) {
-        d.lb_1->setCurrentItem(d.lb_1->item(0));
-        emit d.lb_1->itemDoubleClicked(d.lb_1->item(0));
+    // Each showing reports its own restorations: opened again and closed, nothing is reported.
+    const TreeChange again = drive<undelf>(dialog, "undelf", [&](undelf& d) {
         EXPECT_EQ(d.lb_1->count(), 1);
         d.cb_zavrit->click();
     });
+    EXPECT_EQ(again, TreeChange::Unchanged);
     EXPECT_TRUE(state.dives.at(1).deleted);
 }
 
 TEST_F(TreeDialogs, TreeViewReportsOnlyTheViewAtClosingAgainstTheOneAtOpening) {
-    tviewd dialog(state, utils);
+    tviewd dialog(state, state, utils);
     struct Case {
         const char* name;
         int atOpen;
@@ -192,11 +186,8 @@ TEST_F(TreeDialogs, TreeViewReportsOnlyTheViewAtClosingAgainstTheOneAtOpening) {
     for (const Case& c : cases) {
         state.treeViewType = c.atOpen;
         state.setLogbookModified(false);
-        bool changed = !c.changed;
-        dialog.SetChangedFlag(&changed);
-        drive<tviewd>(dialog, "tviewd", c.action);
-        dialog.SetChangedFlag(nullptr);
-        EXPECT_EQ(changed, c.changed) << c.name;
+        const TreeChange change = drive<tviewd>(dialog, "tviewd", c.action);
+        EXPECT_EQ(change == TreeChange::Changed, c.changed) << c.name;
         EXPECT_EQ(state.logbookModified(), c.changed) << c.name;
         EXPECT_EQ(state.treeViewType, c.view) << c.name;
     }
@@ -267,13 +258,9 @@ TEST_F(TreeDialogs, NewLogbookShowsThePresetAndWritesOneWord) {
         {"the window manager opens", 6, [](newlogb& d) { d.close(); }, 6},
     };
     for (const Case& c : cases) {
-        int word = c.preset;
-        dialog.SetOptions(&word);
-        drive<newlogb>(dialog, "newlogb", c.action);
-        EXPECT_EQ(word, c.word) << c.name;
+        EXPECT_EQ(drive<newlogb>(dialog, "newlogb", c.action, c.preset), c.word) << c.name;
     }
-    dialog.SetOptions(nullptr);
-    drive<newlogb>(dialog, "newlogb", open);
+    EXPECT_EQ(drive<newlogb>(dialog, "newlogb", open, 0), 2) << "no radio at opening: make default";
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open logbook"));
     EXPECT_TRUE(dialog.cb_1->isDefault());
@@ -313,19 +300,17 @@ TEST(TreeDialogPictures, Screenshot) {
             EXPECT_TRUE(testsupport::photograph(d, (std::string(name) + "-" + language + ".png").c_str()));
             d.hide();
         };
-        filterfrm filter(state, texts);
+        filterfrm filter(state, state, texts);
         filter.LoadControls();
         save(filter, "filterfrm");
         undelf restore(state, texts);
         restore.FillList();
         save(restore, "undelf");
-        tviewd view(state, texts);
+        tviewd view(state, state, texts);
         view.SelectCurrentMode();
         save(view, "tviewd");
         newlogb open(texts);
-        int word = 6;
-        open.SetOptions(&word);
-        open.LoadOptions();
+        open.LoadOptions(6);
         save(open, "newlogb");
     }
 }
