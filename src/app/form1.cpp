@@ -98,7 +98,8 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       formDecocompdescribe(utils),
       state_(state),
       utils_(utils),
-      tree_(utils.names()) {
+      tree_(utils.names()),
+      session_(state, state, state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
