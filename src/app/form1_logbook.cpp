@@ -46,7 +46,9 @@ int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet)
     return runSave(path, reportReadOnly, quiet, false);
 }
 
-int Form1::SaveLogbookAs(const std::string& chosen) { return runSave(chosen, true, false, true); }
+int Form1::SaveLogbookAs(const std::string& chosen) {
+    return runSave(chosen, true, false, true);
+}
 
 int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy) {
     bool started = false;
@@ -124,7 +126,8 @@ std::string Form1::saveFailureText(const char* leadKey) const {
         const int error = session_.lastFailure().error;
         reason = std::strerror(error != 0 ? error : EIO);
     }
-    return text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR290"), session_.lastFailurePath(), reason);
+    return text(leadKey) + "\n\n" +
+           common::formatText(text("MAINFORM_STR290"), session_.lastFailurePath(), reason);
 }
 
 app::LogbookSession::Opened Form1::LoadLogbook(const std::string& path) {
