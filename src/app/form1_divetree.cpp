@@ -130,7 +130,6 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     if (added.alreadyShown) return divetree::Shown;
 
     QTreeWidgetItem* item = showAdded(added);
-    state_.shownCount = tree_.shownCount();
     if (restoreGroup && dive->groupExpanded) item->parent()->setExpanded(true);
     if (select) {
         tv_1->setCurrentItem(item);
@@ -160,7 +159,6 @@ void Form1::fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewTy
         groups.append(group);
     }
     tv_1->addTopLevelItems(groups);
-    state_.shownCount = tree_.shownCount();
     if (restoreGroups) {
         for (const logbook::DiveRecord* dive : dives) {
             if (!dive || !dive->groupExpanded) continue;
@@ -184,7 +182,6 @@ void Form1::clearDiveTree() {
     const QSignalBlocker quiet(tv_1);
     tv_1->clear();
     tree_.clear();
-    state_.shownCount = 0;
 }
 
 void Form1::RebuildDiveTree() {
@@ -192,7 +189,6 @@ void Form1::RebuildDiveTree() {
     if (state_.dives.empty()) {
         if (tv_1->topLevelItemCount() > 0) tv_1->clear();
         tree_.clear();
-        state_.shownCount = 0;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -200,7 +196,6 @@ void Form1::RebuildDiveTree() {
     logbook::DiveRecord* const selected = selectedDive();
     tv_1->clear();
     tree_.clear();
-    state_.shownCount = 0;
     tv_1->setUpdatesEnabled(false);
     std::vector<logbook::DiveRecord*> dives;
     dives.reserve(state_.dives.size());

@@ -115,7 +115,7 @@ void Form1::OpenLogbookCommand() {
     if (options & tools::NEWLOGB_CLEAR_LIST) {
         const QSignalBlocker quiet(tv_1);
         tv_1->clear();
-        divetree::clearDives(tree_, state_.dives, listCounters());
+        divetree::clearDives(tree_, listCounters());
     }
 
     // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
@@ -146,7 +146,7 @@ void Form1::DeleteDiveCommand() {
 
     const divetree::Position at = treePosition(item);
     if (at.isDive()) {
-        const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, state_.dives, at, listCounters());
+        const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, at, listCounters());
         {
             // While the item goes, the widget moves its selection by rows the model no longer has:
             // the pages would show another dive than the one selected. They follow once both agree.
@@ -169,7 +169,7 @@ void Form1::DeleteDiveCommand() {
     for (int i = 0; i < item->childCount(); ++i) {
         if (item->child(i)->isSelected()) item->child(i)->setSelected(false);
     }
-    (void)divetree::deleteGroup(tree_, state_.dives, at.group, listCounters());
+    (void)divetree::deleteGroup(tree_, at.group, listCounters());
     delete item;
 }
 

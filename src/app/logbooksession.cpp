@@ -63,7 +63,7 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     // The dives already in the list are the count's base; each dive read counts as it comes.
     logbook_.recountDives();
     const auto diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
-        logbook_.countReadDive();
+        logbook_.countAddedDive();
         if (hooks.diveAdded) hooks.diveAdded(dive, selected);
     };
     const logbook::LoadResult result =
@@ -144,7 +144,7 @@ bool LogbookSession::hasDeletedDives() const {
 }
 
 int LogbookSession::purgeDeleted() {
-    return divetree::purgeDeletedDives(logbook_.dives, logbook_);
+    return divetree::purgeDeletedDives(logbook_);
 }
 
 }  // namespace app
