@@ -81,7 +81,7 @@ void BM_LoadIntoTree(benchmark::State& state) {
         w.form.RebuildDiveTree();
         state.ResumeTiming();
         best.start();
-        (void)w.form.LoadLogbook(bench::largeFiles().packed, 0);
+        (void)w.form.LoadLogbook(bench::largeFiles().packed);
         best.stop();
     }
     best.report(state);

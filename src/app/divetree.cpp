@@ -52,6 +52,7 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
         placeAmong(into.items, place.itemOrder, place.itemText, [](const TreeItem& i) -> const std::string& { return i.text; }),
         TreeItem{dive, place.itemText, diveImages(*dive)});
     groupOf_[dive] = &into;
+    shownChanged();
 
     added.result = Shown;
     added.at = {static_cast<int>(group - groups_.begin()), static_cast<int>(item - into.items.begin())};
@@ -114,6 +115,7 @@ int DiveTree::addAll(std::span<logbook::DiveRecord* const> dives, int viewType, 
             return platform::compareNoCase(a.text, b.text) < 0;
         });
     }
+    shownChanged();
     return noLocalTime;
 }
 
@@ -136,6 +138,7 @@ Removed DiveTree::remove(const logbook::DiveRecord* dive) {
         groups_.erase(groups_.begin() + removed.at.group);
         removed.groupGone = true;
     }
+    shownChanged();
     return removed;
 }
 
@@ -148,6 +151,7 @@ std::vector<logbook::DiveRecord*> DiveTree::removeGroup(int group) {
         groupOf_.erase(item.dive);
     }
     groups_.erase(at);
+    shownChanged();
     return dives;
 }
 
@@ -161,6 +165,7 @@ void DiveTree::refreshImages(const logbook::DiveRecord* dive) {
 void DiveTree::clear() {
     groups_.clear();
     groupOf_.clear();
+    shownChanged();
 }
 
 Position DiveTree::find(const logbook::DiveRecord* dive) const {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/divetreetext.h"
@@ -98,10 +99,17 @@ public:
     int groupCount() const { return static_cast<int>(groups_.size()); }
     const TreeGroup& group(int index) const { return *groups_[static_cast<std::size_t>(index)]; }
     int shownCount() const { return static_cast<int>(groupOf_.size()); }
+    // Told the number of shown dives after every change of the tree: whoever keeps that count
+    // (the open logbook's state) keeps it from here only.
+    using ShownListener = std::function<void(int shown)>;
+    void setShownListener(ShownListener listener) { shownListener_ = std::move(listener); }
     // The shown dives in display order.
     std::vector<const logbook::DiveRecord*> dives() const;
 
 private:
+    void shownChanged() const {
+        if (shownListener_) shownListener_(shownCount());
+    }
     int indexOf(const TreeGroup* group) const;
     // The group of key, made where order puts it when there is none yet (made is then true).
     std::vector<std::unique_ptr<TreeGroup>>::iterator groupFor(const GroupKey& key, Order order, bool& made);
@@ -109,6 +117,7 @@ private:
     const common::NameTables* names_;
     std::vector<std::unique_ptr<TreeGroup>> groups_;
     std::unordered_map<const logbook::DiveRecord*, TreeGroup*> groupOf_;
+    ShownListener shownListener_;
 };
 
 }  // namespace divetree

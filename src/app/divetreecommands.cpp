@@ -5,7 +5,7 @@
 
 namespace divetree {
 
-DiveDeleted deleteShownDive(DiveTree& tree, const logbook::DiveList& dives, Position at, ListCounters& counters) {
+DiveDeleted deleteShownDive(DiveTree& tree, Position at, ListCounters& counters) {
     DiveDeleted deleted;
     logbook::DiveRecord* dive = tree.diveAt(at);
     if (!dive) return deleted;
@@ -14,39 +14,34 @@ DiveDeleted deleteShownDive(DiveTree& tree, const logbook::DiveList& dives, Posi
     deleted.removed = tree.remove(dive);
     dive->deleted = true;
     counters.markLogbookModified();
-    counters.diveCount = dives.liveCount();
-    counters.shownCount = tree.shownCount();
+    counters.recountDives();
     return deleted;
 }
 
-std::vector<logbook::DiveRecord*> deleteGroup(DiveTree& tree, const logbook::DiveList& dives, int group,
-                                              ListCounters& counters) {
+std::vector<logbook::DiveRecord*> deleteGroup(DiveTree& tree, int group, ListCounters& counters) {
     std::vector<logbook::DiveRecord*> gone = tree.removeGroup(group);
     for (logbook::DiveRecord* dive : gone) dive->deleted = true;
     if (!gone.empty()) counters.markLogbookModified();
-    counters.diveCount = dives.liveCount();
-    counters.shownCount = tree.shownCount();
+    counters.recountDives();
     return gone;
 }
 
 Removed dropJoinedDive(DiveTree& tree, const logbook::DiveRecord* later, ListCounters& counters) {
     const Removed removed = tree.remove(later);
-    counters.shownCount = tree.shownCount();
     counters.markLogbookModified();
     return removed;
 }
 
-int purgeDeletedDives(logbook::DiveList& dives, ListCounters& counters) {
-    const int purged = dives.purgeDeleted();
+int purgeDeletedDives(ListCounters& counters) {
+    const int purged = counters.dives.purgeDeleted();
     counters.markLogbookModified();
     return purged;
 }
 
-void clearDives(DiveTree& tree, logbook::DiveList& dives, ListCounters& counters) {
+void clearDives(DiveTree& tree, ListCounters& counters) {
     tree.clear();
-    dives.clear();
-    counters.shownCount = 0;
-    counters.diveCount = 0;
+    counters.dives.clear();
+    counters.recountDives();
 }
 
 }  // namespace divetree

@@ -13,13 +13,12 @@
 
 namespace logbook {
 struct DiveRecord;
-class DiveList;
 }
 
 namespace divetree {
 
-// The commands keep the logbook's counters (dives not marked deleted, dives with an item in the
-// tree) and its modified mark true.
+// The commands work on the open logbook's dives and keep its dive count and its modified mark true;
+// the count of dives with an item follows the tree itself (DiveTree::setShownListener).
 using ListCounters = common::LogbookState;
 
 struct DiveDeleted {
@@ -29,19 +28,18 @@ struct DiveDeleted {
 
 // Marks the dive of the item at `at` deleted and takes the item out of the tree; the dive stays
 // in the list until purged.
-DiveDeleted deleteShownDive(DiveTree& tree, const logbook::DiveList& dives, Position at, ListCounters& counters);
+DiveDeleted deleteShownDive(DiveTree& tree, Position at, ListCounters& counters);
 
 // Marks every dive of the group deleted and takes the group out; its dives, in item order.
-std::vector<logbook::DiveRecord*> deleteGroup(DiveTree& tree, const logbook::DiveList& dives, int group,
-                                              ListCounters& counters);
+std::vector<logbook::DiveRecord*> deleteGroup(DiveTree& tree, int group, ListCounters& counters);
 
 // The later dive of a join leaves the list: its item leaves the tree first.
 Removed dropJoinedDive(DiveTree& tree, const logbook::DiveRecord* later, ListCounters& counters);
 
 // Removes the dives marked deleted from the list (none of them is shown); how many went.
-int purgeDeletedDives(logbook::DiveList& dives, ListCounters& counters);
+int purgeDeletedDives(ListCounters& counters);
 
 // Empties the tree and the list, before another logbook is read in their place.
-void clearDives(DiveTree& tree, logbook::DiveList& dives, ListCounters& counters);
+void clearDives(DiveTree& tree, ListCounters& counters);
 
 }  // namespace divetree

@@ -98,7 +98,8 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       formDecocompdescribe(utils),
       state_(state),
       utils_(utils),
-      tree_(utils.names()) {
+      tree_(utils.names()),
+      session_(state, state, state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
@@ -109,6 +110,8 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
         tabForm1->AddLocationToHistory(dive.area);
         tabForm1->AddPartnerToHistory(dive.buddies);
     });
+    // The logbook's count of shown dives follows the tree.
+    tree_.setShownListener([this](int shown) { state_.shownCount = shown; });
     // A cleared mark (saved, or changes dropped) leaves the status line at once; a new mark shows
     // from the dispatcher's next tick.
     state_.setModifiedListener([this](bool modified) {
@@ -121,6 +124,7 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
 Form1::~Form1() {
     state_.dives.setOfferObserver(nullptr);
     state_.setModifiedListener(nullptr);
+    tree_.setShownListener(nullptr);
 }
 
 QIcon Form1::trayIconImage() const {

@@ -20,6 +20,7 @@
 
 #include "app/divetree.h"
 #include "app/divetreecommands.h"
+#include "app/logbooksession.h"
 #include "common/printgrid.h"
 #include "common/wutils.h"
 #include "deco/logic/decotables.h"
@@ -28,7 +29,6 @@
 #include "exchange/qcomp.h"
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
-#include "platform/logbooklock.h"
 #include "platform/qt/printservice.h"
 #include "settings/form_istatus.h"
 #include "settings/form_sendemail.h"
@@ -133,9 +133,15 @@ public:
 
     // Logbook.
     int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet);
+    // A copy under the chosen name; the open logbook stays where it is.
+    int SaveLogbookAs(const std::string& chosen);
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
-    int LoadLogbook(const std::string& path, int diveCountBase);
+    // Opens path into the dive list as it stands (read, or started new when no file is there) and
+    // shows what it holds.
+    app::LogbookSession::Opened LoadLogbook(const std::string& path);
+    // As LoadLogbook; a file that could not be read is said.
+    app::LogbookSession::Opened OpenLogbookFile(const std::string& path);
     void SaveSettings();
     void SaveEmailSettings();
     void SaveColorSettings();
@@ -292,6 +298,8 @@ private:
     void runRequest(int code);
     void clearPages();
     void showNoDive();
+    // Saves through the session, with the window's progress; copy: a copy under the name path.
+    int runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     void OfferLgbAssociation();
@@ -350,14 +358,10 @@ private:
     std::string pluginListPath_;
     std::string logFileFolder_;
     std::string arwFileFolder_;
-    platform::LogbookLock logbookMutex_;
+    app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     int autosaveCounter_ = 0;
     int runningRequest_ = 0;
     int loadedLanguage_ = -1;  // the language whose texts are in the store
-    bool saveBusy_ = false;
-    // The file and the reason of the last failed save, for its message.
-    std::string saveFailurePath_;
-    logbook::SaveReport saveFailure_;
     bool modifiedMark_ = false;
     std::string statusPrefix_;
     // A failure the user must see (a failed archive copy): the idle status shows it instead of the

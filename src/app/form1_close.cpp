@@ -18,7 +18,8 @@ using platform::MessageIcon;
 
 // True refuses the close: the program keeps running.
 bool Form1::OnCloseQuery() {
-    const bool changedAndWritable = state_.logbookModified() && !state_.logbookReadOnly;
+    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
+    const bool changedAndWritable = unsaved == app::LogbookSession::Unsaved::Writable;
     // No automatic save may write while the user is asked about the logbook.
     autosaveHeld_ = true;
     auto saveOrAsk = [this] {
@@ -27,7 +28,7 @@ bool Form1::OnCloseQuery() {
                            saveFailureText("MAINFORM_STR125")) == MessageAnswer::Yes;
     };
     bool goOn = true;
-    if (state_.logbookModified() && state_.logbookReadOnly) {
+    if (unsaved == app::LogbookSession::Unsaved::ReadOnly) {
         // Changes that no save can keep: the user hears so before they are gone, asked or not.
         goOn = showMessage("MSG_HEAD004", "UNSAVED_STR001", MessageIcon::Exclamation,
                            MessageButtons::YesNo) == MessageAnswer::Yes;
@@ -136,5 +137,5 @@ void Form1::ShutDown() {
     autosaveTimer->stop();
     clockTimer->stop();
     done("timers");
-    logbookMutex_.release();
+    session_.close();
 }

@@ -129,7 +129,6 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     if (added.alreadyShown) return divetree::Shown;
 
     QTreeWidgetItem* item = showAdded(added);
-    state_.shownCount = tree_.shownCount();
     if (restoreGroup && dive->groupExpanded) item->parent()->setExpanded(true);
     if (select) {
         tv_1->setCurrentItem(item);
@@ -159,7 +158,6 @@ void Form1::fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewTy
         groups.append(group);
     }
     tv_1->addTopLevelItems(groups);
-    state_.shownCount = tree_.shownCount();
     if (restoreGroups) {
         for (const logbook::DiveRecord* dive : dives) {
             if (!dive || !dive->groupExpanded) continue;
@@ -183,7 +181,6 @@ void Form1::clearDiveTree() {
     const QSignalBlocker quiet(tv_1);
     tv_1->clear();
     tree_.clear();
-    state_.shownCount = 0;
 }
 
 void Form1::RebuildDiveTree() {
@@ -191,7 +188,6 @@ void Form1::RebuildDiveTree() {
     if (state_.dives.empty()) {
         if (tv_1->topLevelItemCount() > 0) tv_1->clear();
         tree_.clear();
-        state_.shownCount = 0;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -199,7 +195,6 @@ void Form1::RebuildDiveTree() {
     logbook::DiveRecord* const selected = selectedDive();
     tv_1->clear();
     tree_.clear();
-    state_.shownCount = 0;
     tv_1->setUpdatesEnabled(false);
     std::vector<logbook::DiveRecord*> dives;
     dives.reserve(state_.dives.size());

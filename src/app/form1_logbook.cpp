@@ -1,5 +1,5 @@
 // Saving and loading the open logbook, the settings writers and purging deleted dives: the
-// window's side of work that the logbook and settings code does.
+// window's side (questions, progress, the tree and the messages) of the logbook session's work.
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "app/form1.h"
-#include "app/logbookstore.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -43,41 +43,47 @@ private:
 }  // namespace
 
 int Form1::SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet) {
-    if (state_.logbookReadOnly && !reportReadOnly) return 0;
-    if (saveBusy_) return 0;
-    saveBusy_ = true;
-    if (state_.logbookReadOnly) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
-        saveBusy_ = false;
-        return 0;
-    }
-    tabForm1->SaveDive();
-    if (QFileInfo::exists(QString::fromStdString(path))) SetStatusText(text("MSG_STATUS182"), false);
-    SetStatusText(text("MSG_STATUS183"), false);
+    return runSave(path, reportReadOnly, quiet, false);
+}
 
-    if (!quiet) {
-        progressWindow->Create(this);
-        progressWindow->SetSavingText();
-    }
-    const WaitCursor cursor(!quiet);
+int Form1::SaveLogbookAs(const std::string& chosen) {
+    return runSave(chosen, true, false, true);
+}
+
+int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy) {
+    bool started = false;
     const std::string progressText = text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
-    const logbook::DiveRecord* selected = selectedDive();
-    // Each dive remembers whether its group was open, so that loading opens it again; a dive the
-    // tree does not show keeps it closed.
-    for (const auto& dive : state_.dives) dive->groupExpanded = groupShownOpen(*dive);
-    logbookstore::SaveHooks hooks;
     const auto showPercent = percentShower(progressText);
+    std::optional<WaitCursor> cursor;
+    app::LogbookSession::SaveHooks hooks;
+    hooks.starting = [&](const std::string& target) {
+        started = true;
+        tabForm1->SaveDive();
+        if (QFileInfo::exists(QString::fromStdString(target))) SetStatusText(text("MSG_STATUS182"), false);
+        SetStatusText(text("MSG_STATUS183"), false);
+        if (!quiet) {
+            progressWindow->Create(this);
+            progressWindow->SetSavingText();
+        }
+        cursor.emplace(!quiet);
+    };
+    hooks.selectedStart = [this] {
+        const logbook::DiveRecord* selected = selectedDive();
+        return selected ? selected->startTime : 0u;
+    };
+    // A dive the tree does not show keeps its group closed.
+    hooks.groupOpen = [this](const logbook::DiveRecord& dive) { return groupShownOpen(dive); };
     hooks.progress = [&](int percent) {
         if (!quiet) progressWindow->Step();
         showPercent(percent);
     };
     hooks.backupFailed = [this] { showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop); };
-    saveFailurePath_ = path;
-    const auto result =
-        logbookstore::save(state_, path, selected ? selected->startTime : 0, hooks, &saveFailure_);
-    if (!quiet) progressWindow->Close();
-    saveBusy_ = false;
-    return result;
+    const auto result = copy ? session_.saveAs(path, hooks) : session_.save(path, hooks);
+    if (started && !quiet) progressWindow->Close();
+    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) {
+        showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
+    }
+    return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
 }
 
 namespace {
@@ -106,7 +112,7 @@ std::string diveStartText(std::uint32_t start) {
 }  // namespace
 
 std::string Form1::saveFailureText(const char* leadKey) const {
-    const logbook::TooLongText& tooLong = saveFailure_.tooLong;
+    const logbook::TooLongText& tooLong = session_.lastFailure().tooLong;
     std::string reason;
     if (!tooLong.field.empty()) {
         const char* fieldKey = fieldTextKey(tooLong.field);
@@ -117,26 +123,17 @@ std::string Form1::saveFailureText(const char* leadKey) const {
                                         : common::formatText(text("MAINFORM_STR291"), field,
                                                              diveStartText(tooLong.diveStart), bytes, limit);
     } else {
-        reason = std::strerror(saveFailure_.error != 0 ? saveFailure_.error : EIO);
+        const int error = session_.lastFailure().error;
+        reason = std::strerror(error != 0 ? error : EIO);
     }
-    return text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR290"), saveFailurePath_, reason);
+    return text(leadKey) + "\n\n" +
+           common::formatText(text("MAINFORM_STR290"), session_.lastFailurePath(), reason);
 }
 
-// Reads path into the dive list as it stands: empty when the caller cleared it, or merged into
-// (diveCountBase the dives already there).
-int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
-    SetStatusText(text("MSG_STATUS186"), false);
-    tabForm1->ShowDive(nullptr);
-    tabForm4->ShowDive(nullptr);
-    tabForm2->SetDecoProfile(nullptr);
-    tabForm2->ShowDive(nullptr);
-    tabForm3->SetDive(nullptr);
-
-    progressWindow->Create(this);
-    progressWindow->SetLoadingText();
-    const WaitCursor cursor(true);
+app::LogbookSession::Opened Form1::LoadLogbook(const std::string& path) {
+    app::LogbookSession::LoadHooks hooks;
+    std::optional<WaitCursor> cursor;
     const std::string progressText = text("MAINFORM_STR187");
-    logbookstore::LoadHooks hooks;
     const auto showPercent = percentShower(progressText);
     hooks.progress = [&](int percent) {
         progressWindow->Step();
@@ -147,16 +144,29 @@ int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
     // are never shown, and the list may free one when a later dive takes its place.
     // Either way the dives are shown under the view type and filter in force when the load began
     // (the logbook's own come with its header, at the end).
-    const bool fillAtOnce = tree_.groupCount() == 0 && tv_1->topLevelItemCount() == 0;
-    const int viewType = state_.treeViewType;
-    const bool filterActive = state_.filterActive;
-    const logbook::DiveFilter filter = state_.filter;
+    bool fillAtOnce = false;
+    int viewType = 0;
+    bool filterActive = false;
+    logbook::DiveFilter filter;
+    hooks.reading = [&] {
+        SetStatusText(text("MSG_STATUS186"), false);
+        tabForm1->ShowDive(nullptr);
+        tabForm4->ShowDive(nullptr);
+        tabForm2->SetDecoProfile(nullptr);
+        tabForm2->ShowDive(nullptr);
+        tabForm3->SetDive(nullptr);
+        progressWindow->Create(this);
+        progressWindow->SetLoadingText();
+        cursor.emplace(true);
+        fillAtOnce = tree_.groupCount() == 0 && tv_1->topLevelItemCount() == 0;
+        viewType = state_.treeViewType;
+        filterActive = state_.filterActive;
+        filter = state_.filter;
+        tv_1->setUpdatesEnabled(false);
+    };
     std::vector<logbook::DiveRecord*> added;
     std::vector<logbook::DiveRecord*> toSelect;
-    state_.diveCount = diveCountBase;
     hooks.diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
-        // Counted as they come, so the status never shows more dives in the tree than in the list.
-        ++state_.diveCount;
         if (!fillAtOnce) {
             AddDiveToTree(&dive, selected, true);
             return;
@@ -166,9 +176,11 @@ int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
         if (selected) toSelect.push_back(&dive);
     };
     hooks.hasPlugin = [this](std::int32_t id) { return hasPlugin(id); };
-    tv_1->setUpdatesEnabled(false);
-    logbook::LoadReport report;
-    const int result = logbookstore::load(state_, logbookMutex_, path, hooks, &report);
+    const app::LogbookSession::Opened opened = session_.open(path, hooks);
+    if (opened.startedNew) {
+        UpdateCaption();
+        return opened;
+    }
     if (fillAtOnce) {
         divetree::ShowFilter passes;
         if (filterActive)
@@ -179,18 +191,27 @@ int Form1::LoadLogbook(const std::string& path, int diveCountBase) {
     }
     tv_1->setUpdatesEnabled(true);
     progressWindow->Close();
-    if (result == logbook::LoadOk && !report.complete) {
-        // The store opened it read-only; the user learns why and how much is missing.
+    if (opened.result == logbook::LoadOk && !opened.report.complete) {
+        // The session opened it read-only; the user learns why and how much is missing.
         showMessage("MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                    common::formatText(text("SOUND_STR001"), path, static_cast<long>(report.loaded)));
+                    common::formatText(text("SOUND_STR001"), path, static_cast<long>(opened.report.loaded)));
     }
-    if (result != 1) {
+    if (opened.result != logbook::LoadCannotOpen) {
         tabForm5->ShowNewDiveDefaults();
         UpdateStatusPanes();
     }
     UpdateCaption();
     if (const logbook::DiveRecord* selected = selectedDive()) tv_1->scrollToItem(FindDiveTreeItem(selected));
-    return result;
+    return opened;
+}
+
+app::LogbookSession::Opened Form1::OpenLogbookFile(const std::string& path) {
+    const app::LogbookSession::Opened opened = LoadLogbook(path);
+    if (opened.result != logbook::LoadOk) {
+        showMessage("MSG_HEAD001", "MAINFORM_STR260", platform::MessageIcon::Stop);
+        UpdateCaption();
+    }
+    return opened;
 }
 
 void Form1::SaveSettings() {
@@ -215,14 +236,14 @@ void Form1::SaveColorSettings() {
 }
 
 void Form1::PurgeDeletedDives(bool force) {
-    if (!state_.dives.hasDeleted()) return;
+    if (!session_.hasDeletedDives()) return;
     SetStatusText(text("MSG_STATUS158"), false);
     if (!force && showMessage("MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
                               platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
         return;
     }
     SetStatusText(text("MSG_STATUS160"), false);
-    const int purged = divetree::purgeDeletedDives(state_.dives, state_);
+    const int purged = session_.purgeDeleted();
     showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok,
                 common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
 }

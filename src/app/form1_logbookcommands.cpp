@@ -4,7 +4,6 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "app/logbookstore.h"
 #include "app/openlogbook.h"
 #include "app/settingsfile.h"
 #include "platform/filepath.h"
@@ -61,10 +60,11 @@ void Form1::OpenLogbookCommand() {
     } release{autosaveHeld_};
 
     MessageAnswer answer = MessageAnswer::Yes;
-    if (state_.logbookModified() && !state_.logbookReadOnly) {
+    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
+    if (unsaved == app::LogbookSession::Unsaved::Writable) {
         answer = showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel) return;
-    } else if (state_.logbookModified()) {
+    } else if (unsaved == app::LogbookSession::Unsaved::ReadOnly) {
         // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
         if (showMessage("MSG_HEAD004", "UNSAVED_STR002", MessageIcon::Exclamation, MessageButtons::YesNo) !=
             MessageAnswer::Yes) {
@@ -89,48 +89,36 @@ void Form1::OpenLogbookCommand() {
         this, (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST);
 
     showNoDive();
-    if (answer == MessageAnswer::Yes && state_.logbookModified() && !state_.logbookReadOnly &&
+    if (answer == MessageAnswer::Yes && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
         SaveLogbook(state_.logbookPath, false, false) > 0 &&
         showMessage("MSG_HEAD004", "MAINFORM_STR261", MessageIcon::Exclamation, MessageButtons::YesNo,
                     saveFailureText("MAINFORM_STR261")) != MessageAnswer::Yes) {
         return;
     }
     if (answer == MessageAnswer::No) {
-        state_.setLogbookModified(false);
+        session_.dropChanges();
         autosaveCounter_ = 0;
     }
-    state_.logbookPath = path;
-    if (options & tools::NEWLOGB_MAKE_DEFAULT) {
-        state_.isDefaultLogbook = true;
+    const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
+    session_.leaveFor(path, makeDefault);
+    if (makeDefault) {
         SaveSettings();
         // The user's own choice is stored even while the logbook being left is read-only (damaged,
         // or held by another program), when SaveSettings writes nothing.
         settingsfile::saveDefaultLogbook(settingsfile::open(programDir_), state_);
-    } else {
-        state_.isDefaultLogbook = false;
     }
     tabForm5->ShowDataFile();
     UpdateStatusPanes();
+    // Without this option the dives of the logbook opened join those in the list (a merge).
     if (options & tools::NEWLOGB_CLEAR_LIST) {
         const QSignalBlocker quiet(tv_1);
         tv_1->clear();
-        divetree::clearDives(tree_, state_.dives, listCounters());
+        divetree::clearDives(tree_, listCounters());
     }
-    logbookMutex_.release();
 
-    if (QFileInfo::exists(QString::fromStdString(path))) {
-        if (LoadLogbook(path, state_.diveCount) != 0) {
-            showMessage("MSG_HEAD001", "MAINFORM_STR260", MessageIcon::Stop);
-            state_.logbookReadOnly = true;
-            UpdateCaption();
-        }
-    } else {
-        // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
-        // writable whatever the previous one was, unless another program started it first.
-        logbookstore::startNew(state_, logbookMutex_, path);
-        UpdateCaption();
-        RebuildDiveTree();
-    }
+    // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
+    // writable whatever the previous one was, unless another program started it first.
+    if (OpenLogbookFile(path).startedNew) RebuildDiveTree();
     tabForm5->ShowSelectedComputer();
     UpdateCommandStates();
 }
@@ -143,16 +131,9 @@ void Form1::SaveLogbookAsCommand() {
     SetStatusText(text("MSG_STATUS217"), false);
     const auto chosen = platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
-    const std::string path = openlogbook::withLogbookExtension(*chosen);
-    // The copy's save clears the modified mark; the open logbook's own file was not written, so
-    // its changes must still be saved or asked for.
-    const bool modifiedBefore = state_.logbookModified();
-    const bool ownFile = path == state_.logbookPath;
-    if (SaveLogbook(path, true, false) > 0) {
+    if (SaveLogbookAs(*chosen) > 0) {
         showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
                     saveFailureText("MAINFORM_STR262"));
-    } else if (!ownFile && modifiedBefore) {
-        state_.markLogbookModified();
     }
 }
 
@@ -163,7 +144,7 @@ void Form1::DeleteDiveCommand() {
 
     const divetree::Position at = treePosition(item);
     if (at.isDive()) {
-        const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, state_.dives, at, listCounters());
+        const divetree::DiveDeleted deleted = divetree::deleteShownDive(tree_, at, listCounters());
         {
             // While the item goes, the widget moves its selection by rows the model no longer has:
             // the pages would show another dive than the one selected. They follow once both agree.
@@ -186,7 +167,7 @@ void Form1::DeleteDiveCommand() {
     for (int i = 0; i < item->childCount(); ++i) {
         if (item->child(i)->isSelected()) item->child(i)->setSelected(false);
     }
-    (void)divetree::deleteGroup(tree_, state_.dives, at.group, listCounters());
+    (void)divetree::deleteGroup(tree_, at.group, listCounters());
     delete item;
 }
 

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "app/form1.h"
-#include "app/logbookstore.h"
 #include "common/countrycode.h"
 #include "common/programstate.h"
 #include "app/settingsfile.h"
@@ -93,7 +92,6 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         commandLine = commandLineLogbook;
     }
     autosaveCounter_ = 0;
-    saveBusy_ = false;
     formStart.Step();  // paths
     formStart.Step();  // filter
     formStart.Step();  // image lists
@@ -171,17 +169,8 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     // that happened before this point (a plug-in found in a fresh program folder).
     modifiedMark_ = false;
     statusPrefix_.clear();
-    if (!state_.logbookPath.empty() && QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
-        if (LoadLogbook(state_.logbookPath, 0) != 0) {
-            showMessage("MSG_HEAD001", "MAINFORM_STR260", platform::MessageIcon::Stop);
-            state_.logbookReadOnly = true;
-            UpdateCaption();
-        }
-    } else {
-        // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
-        logbookstore::startNew(state_, logbookMutex_, state_.logbookPath);
-        UpdateCaption();
-    }
+    // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
+    OpenLogbookFile(state_.logbookPath);
 
     // A logbook without a dive computer while plug-ins exist gets the first one.
     if (state_.selectedPluginId < 0 && !state_.plugins.empty()) {

@@ -44,6 +44,10 @@ public:
 
     // Counts the dives not marked deleted again, after the list changed.
     void recountDives() { diveCount = dives.liveCount(); }
+    // Counts one dive more (read in while a logbook loads, or brought back from deleted) without
+    // walking the list; the next recount agrees. While a load runs the tree so never shows more
+    // dives than are counted.
+    void countAddedDive() { ++diveCount; }
 
     logbook::LogbookComputer computer;  // the logbook's own
     std::int32_t diveCount = 0;         // dives in the list not marked deleted

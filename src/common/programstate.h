@@ -37,10 +37,6 @@ public:
     // the modified mark keeps listening.
     void reset() { *this = MINFO{}; }
 
-    // The values a logbook file keeps, taken from and given back to this record.
-    logbook::LogbookHeader logbookHeader(std::uint32_t selectedStart) const;
-    void applyLogbookHeader(const logbook::LogbookHeader& header);
-
     // Posts a request code for the dispatcher; menus, pages and dialogs post through here. Codes
     // wait first in first out; a code already waiting is not queued twice, and 0 is no request.
     void postRequest(std::int32_t code) override;

@@ -308,7 +308,7 @@ void TabForm3::SetDive(logbook::DiveRecord* shown) {
     if (withSamples) {
         slider_1->setRange(1, common::CountSamples(dive->samples));
     } else {
-        const int length = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
+        const int length = dive->recordedLength();
         slider_1->setRange(1, std::max(1, length / logbook::DiveRecord::sampleSeconds));
     }
     setIcon(pictb_1, withSamples ? 124 : 125);
@@ -384,7 +384,7 @@ void TabForm3::ShowDeco() {
     if (!dive) return;
     const int p = slider_1->value();
     const long long t = static_cast<long long>(p) * logbook::DiveRecord::sampleSeconds;
-    const long long length = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
+    const long long length = dive->recordedLength();
     label_lendiv->setText(clockText(t));
     label_33->setText(clockText(length - t));
     const logbook::ProfileSample* sample = common::GetSample(dive->samples, p);
@@ -460,7 +460,7 @@ void TabForm3::showResult() {
         lb_1->addItem(qText(formatKey("DECO_STR011", {wholeMetres(stop.depth), minutes(stop.duration)})));
 
     // A dive the tables do not cover, or one shorter than the way up needs, violated the tables.
-    const long long length = dive->profileLength != 0 ? dive->profileLength : dive->diveLength;
+    const long long length = dive->recordedLength();
     const long long needed = static_cast<long long>(r.elapsedTime) + r.ascentTime + r.stopTime;
     violation_ = evaluation_.status == deco::DecoStatus::Beyond || needed > length;
     if (violation_) {

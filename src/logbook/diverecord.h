@@ -155,6 +155,12 @@ struct DiveRecord {
     std::vector<ProfileSample> samples;
     std::array<std::uint8_t, profileHeadSize> profileHead{};
     std::vector<Attachment> attachments;
+
+    // The profile covers 20 s per sample: recorded once the samples are read.
+    void recordProfileLength() { profileLength = static_cast<std::int32_t>(samples.size()) * sampleSeconds; }
+    // The time the profile is drawn and walked over: the profile's, else the dive's when no
+    // profile was recorded.
+    std::int32_t recordedLength() const { return profileLength != 0 ? profileLength : diveLength; }
 };
 
 }  // namespace logbook

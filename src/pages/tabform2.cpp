@@ -575,7 +575,7 @@ void TabForm2::OnNoteChanged(const QString& text) {
 // A changed start of ascent marks the logbook modified, so that closing asks to save it.
 void TabForm2::SetStartOfAscent(bool checked) {
     if (!dive_) return;
-    const std::int32_t limit = dive_->profileLength != 0 ? dive_->profileLength : dive_->diveLength;
+    const std::int32_t limit = dive_->recordedLength();
     const std::int32_t seconds = checked ? pages::startOfAscentSeconds(view_.cursorIndex(), limit) : 0;
     if (dive_->bottomTime != seconds) {
         dive_->bottomTime = seconds;

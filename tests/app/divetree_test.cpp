@@ -224,4 +224,27 @@ TEST_F(DiveTreeModel, AddingAllAtOnceShowsWhatAddingOneByOneShows) {
     }
 }
 
+// Whoever keeps the count of shown dives hears it after every change, whichever way the tree
+// changed.
+TEST_F(DiveTreeModel, TheShownCountIsToldAfterEveryChange) {
+    std::vector<int> told;
+    tree.setShownListener([&](int shown) { told.push_back(shown); });
+    logbook::DiveRecord* first = add(y2001, "A");
+    logbook::DiveRecord* second = add(y2001 + day, "A");
+    logbook::DiveRecord* third = add(y2001 + 400 * day, "B");
+    (void)tree.add(first, 0, nullptr);
+    EXPECT_EQ(told.back(), 1);
+    std::vector<logbook::DiveRecord*> more{second, third};
+    (void)tree.addAll(more, 0, nullptr);
+    EXPECT_EQ(told.back(), 3);
+    (void)tree.remove(second);
+    EXPECT_EQ(told.back(), 2);
+    (void)tree.removeGroup(tree.find(third).group);
+    EXPECT_EQ(told.back(), 1);
+    (void)tree.rebuild(dives, 0, nullptr);
+    EXPECT_EQ(told.back(), 3);
+    tree.clear();
+    EXPECT_EQ(told.back(), 0);
+}
+
 }  // namespace

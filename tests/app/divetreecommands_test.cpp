@@ -27,16 +27,17 @@ protected:
             d->startTime = start;
             ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
         }
+        // The count of shown dives follows the tree, as the main window wires it.
+        tree.setShownListener([this](int shown) { shownCount = shown; });
         tree.rebuild(dives, 0, nullptr);
-        diveCount = dives.liveCount();
-        shownCount = tree.shownCount();
+        counters.recountDives();
     }
     logbook::DiveRecord* dive(std::size_t i) const { return &dives.at(i); }
 
-    logbook::DiveList dives;
+    divetree::ListCounters counters;
+    logbook::DiveList& dives = counters.dives;
     common::NameTables names;
     divetree::DiveTree tree{names};
-    divetree::ListCounters counters;
     std::int32_t& diveCount = counters.diveCount;
     std::int32_t& shownCount = counters.shownCount;
 };
@@ -56,7 +57,7 @@ TEST_F(TreeCommands, DeletingADiveSelectsItsNeighbourAndDropsAnEmptiedGroup) {
     };
     int left = 4;
     for (const Step& step : steps) {
-        const divetree::DiveDeleted done = divetree::deleteShownDive(tree, dives, step.at, counters);
+        const divetree::DiveDeleted done = divetree::deleteShownDive(tree, step.at, counters);
         --left;
         EXPECT_EQ(done.removed.at, step.at);
         EXPECT_EQ(done.select, step.select);
@@ -69,12 +70,12 @@ TEST_F(TreeCommands, DeletingADiveSelectsItsNeighbourAndDropsAnEmptiedGroup) {
     EXPECT_EQ(dives.size(), 4u) << "deleted dives stay in the list until purged";
 
     counters.setLogbookModified(false);
-    EXPECT_EQ(divetree::deleteShownDive(tree, dives, {0, 0}, counters).removed.at, Position{});
+    EXPECT_EQ(divetree::deleteShownDive(tree, {0, 0}, counters).removed.at, Position{});
     EXPECT_FALSE(counters.logbookModified()) << "no item there: nothing changes";
 }
 
 TEST_F(TreeCommands, DeletingAGroupMarksEachOfItsDives) {
-    EXPECT_EQ(divetree::deleteGroup(tree, dives, 0, counters),
+    EXPECT_EQ(divetree::deleteGroup(tree, 0, counters),
               (std::vector<logbook::DiveRecord*>{dive(0), dive(1), dive(2)}));
     EXPECT_FALSE(dive(3)->deleted);
     EXPECT_EQ(diveCount, 1);
@@ -84,8 +85,8 @@ TEST_F(TreeCommands, DeletingAGroupMarksEachOfItsDives) {
 }
 
 TEST_F(TreeCommands, PurgingRemovesOnlyDeletedDivesAndRestoredOnesShowAgain) {
-    (void)divetree::deleteShownDive(tree, dives, {0, 0}, counters);
-    (void)divetree::deleteShownDive(tree, dives, {1, 0}, counters);
+    (void)divetree::deleteShownDive(tree, {0, 0}, counters);
+    (void)divetree::deleteShownDive(tree, {1, 0}, counters);
     tree.rebuild(dives, 0, nullptr);
     EXPECT_EQ(tree.shownCount(), 2) << "a rebuild leaves deleted dives out";
 
@@ -94,7 +95,7 @@ TEST_F(TreeCommands, PurgingRemovesOnlyDeletedDivesAndRestoredOnesShowAgain) {
     EXPECT_EQ(tree.find(dive(0)), (Position{0, 0}));
 
     counters.setLogbookModified(false);
-    EXPECT_EQ(divetree::purgeDeletedDives(dives, counters), 1);
+    EXPECT_EQ(divetree::purgeDeletedDives(counters), 1);
     EXPECT_TRUE(counters.logbookModified());
     EXPECT_EQ(dives.size(), 3u);
     EXPECT_FALSE(dives.hasDeleted());
@@ -113,7 +114,7 @@ TEST_F(TreeCommands, AJoinedDiveLeavesTheTreeBeforeItsRecordGoes) {
 }
 
 TEST_F(TreeCommands, ClearingEmptiesTreeListAndCounters) {
-    divetree::clearDives(tree, dives, counters);
+    divetree::clearDives(tree, counters);
     EXPECT_TRUE(dives.empty());
     EXPECT_EQ(tree.groupCount(), 0);
     EXPECT_EQ(diveCount, 0);

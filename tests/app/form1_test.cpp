@@ -465,7 +465,7 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
     QApplication::processEvents();
     form->progressWindow->installEventFilter(&counter);
     form->progb_1->installEventFilter(&counter);
-    ASSERT_EQ(form->LoadLogbook(path, 0), 0);
+    ASSERT_EQ(form->LoadLogbook(path).result, logbook::LoadOk);
     EXPECT_GE(counter.paints[form->progressWindow.get()], 2) << "shown, and again as its icon turns";
     EXPECT_GE(counter.paints[form->progb_1], 2);
     ASSERT_FALSE(counter.barTexts.empty());

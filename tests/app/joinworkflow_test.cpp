@@ -62,9 +62,9 @@ protected:
 TEST_F(JoinWorkflow, TheLaterDiveLeavesTheListAndTheTree) {
     common::NameTables names;
     divetree::DiveTree tree(names);
+    tree.setShownListener([this](int shown) { state.shownCount = shown; });  // as the main window keeps it
     tree.add(earlier, 0, nullptr);
     tree.add(later, 0, nullptr);
-    state.shownCount = tree.shownCount();
     ASSERT_EQ(state.shownCount, 2);
 
     joinflow::Joined joined = joinflow::join(state, &tree, view(later, 8), "%s", "%s", hooks(true));

@@ -583,7 +583,7 @@ TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
     writeLogbook(path, {1000000000, 1000100000});
     startEnglish();
     ASSERT_EQ(programState.dives.size(), 2u);
-    EXPECT_EQ(form->LoadLogbook(path, programState.diveCount), 0);
+    EXPECT_EQ(form->LoadLogbook(path).result, logbook::LoadOk);
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_EQ(programState.diveCount, 2);
 }

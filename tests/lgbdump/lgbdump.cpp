@@ -2,7 +2,7 @@
 // it again through the program's own writer. Golden-file tests compare its output.
 //
 //   lgbdump FILE              (a file read only in part adds complete=0 and read=<dives read>)
-//   lgbdump --resave OUT [--pack|--plain] FILE
+//   lgbdump --resave OUT [--pack|--plain] FILE   (through the program's logbook session)
 //
 // Every other command lives in a file of its own (lgbdump_*.cpp) and registers its flag; the
 // first registered flag found among the arguments picks the command.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/logbooksession.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookfields.h"
 
@@ -56,6 +57,8 @@ void dump(const logbook::LoadReport& report, logbook::LogbookHeader& header, log
     }
 }
 
+int resave(const std::string& input, const std::string& out, int pack);
+
 int dumpOrResave(const Args& args) {
     std::string resaveTo;
     int pack = -1;  // -1: as the input was
@@ -75,29 +78,58 @@ int dumpOrResave(const Args& args) {
     }
     if (input.empty()) return usage();
 
-    logbook::LogbookHeader header;
-    logbook::DiveList dives;
+    if (resaveTo.empty()) {
+        logbook::LogbookHeader header;
+        logbook::DiveList dives;
+        logbook::LoadReport report;
+        const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
+        if (loaded != logbook::LoadOk) {
+            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+            return 1;
+        }
+        dump(report, header, dives);
+        return 0;
+    }
+    return resave(input, resaveTo, pack);
+}
+
+// Reads the logbook and saves it under another name as the program's session does (a copy saved
+// as): a logbook that the program would open read-only, held by another program or read only in
+// part, is not written.
+int resave(const std::string& input, const std::string& out, int pack) {
+    common::LogbookState logbook;
+    common::TreeViewSettings view;
+    common::DownloadSettings download;
+    app::LogbookSession session(logbook, view, download);
+    std::uint32_t selectedStart = 0;
+    app::LogbookSession::LoadHooks hooks;
+    hooks.diveAdded = [&selectedStart](logbook::DiveRecord& dive, bool selected) {
+        if (selected) selectedStart = dive.startTime;
+    };
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
+    const logbook::LoadResult loaded = session.load(input, hooks, &report);
     if (loaded != logbook::LoadOk) {
         std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
         return 1;
     }
-    if (resaveTo.empty()) {
-        dump(report, header, dives);
-        return 0;
+    logbook.packLogbook = pack < 0 ? report.compressed : pack == 1;
+    app::LogbookSession::SaveHooks saveHooks;
+    saveHooks.selectedStart = [selectedStart] { return selectedStart; };
+    const app::LogbookSession::SaveResult saved = session.saveAs(out, saveHooks);
+    if (saved == app::LogbookSession::SaveResult::ReadOnly) {
+        std::fprintf(stderr, "1 the logbook is read-only: %s\n",
+                     report.complete ? "another program has it open" : "it was read only in part");
+        return 1;
     }
-    logbook::SaveReport saveReport;
-    const bool packed = pack < 0 ? report.compressed : pack == 1;
-    const logbook::SaveResult saved = logbook::saveLogbook(resaveTo, header, dives, packed, saveReport);
-    if (saved == logbook::SaveTextTooLong) {
-        const logbook::TooLongText& t = saveReport.tooLong;
+    const logbook::SaveReport& failure = session.lastFailure();
+    if (saved == app::LogbookSession::SaveResult::Failed && !failure.tooLong.field.empty()) {
+        const logbook::TooLongText& t = failure.tooLong;
         std::fprintf(stderr, "1 the text %s of the dive %u is %zu bytes long, a packed text holds %zu\n",
                      t.field.c_str(), t.diveStart, t.bytes, t.limit);
         return 1;
     }
-    if (saved != logbook::SaveOk) {
-        std::fprintf(stderr, "1 the file cannot be written: %s\n", std::strerror(saveReport.error));
+    if (saved != app::LogbookSession::SaveResult::Saved) {
+        std::fprintf(stderr, "1 the file cannot be written: %s\n", std::strerror(failure.error));
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 // Golden-file tests of lgbdump: a logbook built from the field tables is dumped and compared line
-// by line with the reviewed text under fixtures/golden; --resave goes through the program's writer.
+// by line with the reviewed text under fixtures/golden; --resave goes through the program's logbook
+// session and writer. The resaving tests give the tool a lock folder of their own: every built
+// logbook has the same identity, and a resave holds its lock while it runs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "../logbook/lgbbuilder.h"
+#include "platform/logbooklock.h"
 #include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
@@ -56,7 +59,7 @@ TEST(Lgbdump, DumpMatchesTheGoldenFile) {
 }
 
 TEST(Lgbdump, ResaveKeepsEveryValueAndSwitchesPacking) {
-    testsupport::TempDir dir;
+    testsupport::ProgramHome dir;
     const std::string in = dir.file("in.LGB");
     testsupport::writeFile(in, formatFiveLogbook());
     const std::string plain = dir.file("plain.LGB");
@@ -108,7 +111,7 @@ TEST(Lgbdump, RefusedFilesExitWithTheLoadResult) {
 
 // Resaving over the logbook's own backup name keeps what was saved there.
 TEST(Lgbdump, ResaveOverABackupNameKeepsTheNewContents) {
-    testsupport::TempDir dir;
+    testsupport::ProgramHome dir;
     const std::string in = dir.file("in.LGB");
     testsupport::writeFile(in, formatFiveLogbook());
     const std::string backup = dir.file("Dives.BAK");
@@ -120,6 +123,37 @@ TEST(Lgbdump, ResaveOverABackupNameKeepsTheNewContents) {
     again.replace(0, 9, "format=5\n");
     expectSameLines(again, lgbdump(in).out);
     EXPECT_FALSE(std::filesystem::exists(dir.file("in.BAK")));
+}
+
+// A logbook that the program would open read-only (held by another program, or read only in
+// part) is not resaved: the session refuses to write it.
+TEST(Lgbdump, ResaveRefusesALogbookTheProgramWouldOpenReadOnly) {
+    testsupport::ProgramHome dir;
+    const std::string in = dir.file("in.LGB");
+    testsupport::writeFile(in, formatFiveLogbook());
+    const std::string out = dir.file("out.LGB");
+    {
+        platform::LogbookLock held;
+        ASSERT_TRUE(held.acquire("id-1", in));
+        const ToolRun run = lgbdump("--resave " + out + " " + in);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "1 the logbook is read-only: another program has it open\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    ASSERT_EQ(lgbdump("--resave " + out + " " + in).status, 0) << "let go, it is resaved";
+
+    lgbtest::Builder b;
+    lgbtest::header(b, 5, 3, 1000010000);  // three dives counted, two in the file
+    lgbtest::dive(b, 5, {});
+    lgbtest::Dive second;
+    second.start = 1000010000;
+    lgbtest::dive(b, 5, second);
+    const std::string part = dir.file("part.LGB");
+    testsupport::writeFile(part, b.file(5, true));
+    const ToolRun run = lgbdump("--resave " + dir.file("partout.LGB") + " " + part);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "1 the logbook is read-only: it was read only in part\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("partout.LGB")));
 }
 
 // A folder, a pipe or a device given as a DataTrak file is refused with its reason; a folder

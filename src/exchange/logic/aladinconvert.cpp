@@ -116,9 +116,9 @@ void decodeProfile(AladinImage image, const ProfileSpan& span, int model, logboo
             s.warningWord = bytes[pos + 2];
             if (afterThird == 2) s.extraByte = bytes[pos + 3];
         }
-        dive.profileLength += logbook::DiveRecord::sampleSeconds;
         pos += size;
     }
+    dive.recordProfileLength();
 }
 
 std::unique_ptr<logbook::DiveRecord> convertEntry(AladinImage image, const LogEntry& e,

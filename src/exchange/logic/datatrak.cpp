@@ -208,7 +208,7 @@ void readProfile(std::span<const std::uint8_t> bytes, logbook::DiveRecord& dive)
         bytes = bytes.subspan(group);
     }
     for (; bytes.size() >= 2; bytes = bytes.subspan(2)) dive.samples.push_back(sampleOf(bytes[0], bytes[1]));
-    dive.profileLength = static_cast<std::int32_t>(dive.samples.size()) * logbook::DiveRecord::sampleSeconds;
+    dive.recordProfileLength();
 }
 
 // Fields 2 to 27 of a record, after its marker. False when the file ended inside them.

@@ -24,7 +24,7 @@ bool restoreDive(logbook::DiveRecord& dive, RestoreCounters& counters) {
     if (!dive.deleted) return false;
     dive.deleted = false;
     counters.markLogbookModified();
-    ++counters.diveCount;
+    counters.countAddedDive();
     return true;
 }
 

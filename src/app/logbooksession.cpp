@@ -1,0 +1,150 @@
+#include "app/logbooksession.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/divetreecommands.h"
+#include "app/openlogbook.h"
+
+namespace app {
+
+LogbookSession::LogbookSession(common::LogbookState& logbook, common::TreeViewSettings& view,
+                               common::DownloadSettings& download)
+    : logbook_(logbook), view_(view), download_(download) {}
+
+logbook::LogbookHeader LogbookSession::header(std::uint32_t selectedStart) const {
+    logbook::LogbookHeader h;
+    h.computer = logbook_.computer;
+    h.diveCount = logbook_.diveCount;
+    h.presetTank = logbook_.presetTank;
+    h.presetStartPressure = logbook_.presetStartPressure;
+    h.presetSuit = logbook_.presetSuit;
+    h.presetBuddies = logbook_.presetBuddies;
+    h.treeViewType = view_.treeViewType;
+    h.filterActive = view_.filterActive;
+    h.selectedStart = selectedStart;
+    h.logbookId = logbook_.logbookId;
+    h.selectedPluginId = download_.selectedPluginId;
+    h.filter = view_.filter;
+    return h;
+}
+
+void LogbookSession::applyHeader(const logbook::LogbookHeader& h) {
+    logbook_.computer = h.computer;
+    logbook_.presetTank = h.presetTank;
+    logbook_.presetStartPressure = h.presetStartPressure;
+    logbook_.presetSuit = h.presetSuit;
+    logbook_.presetBuddies = h.presetBuddies;
+    view_.treeViewType = h.treeViewType;
+    view_.filterActive = h.filterActive;
+    logbook_.logbookId = h.logbookId;
+    download_.selectedPluginId = h.selectedPluginId;
+    view_.filter = h.filter;
+}
+
+LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadHooks& hooks) {
+    Opened opened;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(path), error)) {
+        startNew(path);
+        opened.startedNew = true;
+        return opened;
+    }
+    if (hooks.reading) hooks.reading();
+    opened.result = load(path, hooks, &opened.report);
+    return opened;
+}
+
+logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHooks& hooks,
+                                         logbook::LoadReport* reportOut) {
+    logbook::LogbookHeader read = header(0);
+    logbook::LoadReport local;
+    logbook::LoadReport& report = reportOut ? *reportOut : local;
+    // The dives already in the list are the count's base; each dive read counts as it comes.
+    logbook_.recountDives();
+    const auto diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
+        logbook_.countAddedDive();
+        if (hooks.diveAdded) hooks.diveAdded(dive, selected);
+    };
+    const logbook::LoadResult result =
+        logbook::loadLogbook(path, read, logbook_.dives, report, {diveAdded, hooks.progress});
+    if (result == logbook::LoadCannotOpen) {
+        logbook_.logbookId = logbook::makeLogbookId();
+        logbook_.recountDives();
+        logbook_.logbookReadOnly = true;
+        return result;
+    }
+    if (result == logbook::LoadOk) {
+        if (report.format >= 6 && hooks.hasPlugin && !hooks.hasPlugin(read.selectedPluginId)) {
+            read.selectedPluginId = -1;
+        }
+        applyHeader(read);
+        if (report.identityRenewed) logbook_.markLogbookModified();
+    }
+    logbook_.recountDives();
+    lock_.release();
+    logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, path);
+    if (result != logbook::LoadOk || !report.complete) logbook_.logbookReadOnly = true;
+    return result;
+}
+
+void LogbookSession::startNew(const std::string& path) {
+    logbook_.logbookId = logbook::makeLogbookId();
+    lock_.release();
+    logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, path);
+}
+
+void LogbookSession::leaveFor(const std::string& path, bool makeDefault) {
+    logbook_.logbookPath = path;
+    logbook_.isDefaultLogbook = makeDefault;
+    lock_.release();
+}
+
+LogbookSession::Unsaved LogbookSession::unsaved() const {
+    if (!logbook_.logbookModified()) return Unsaved::None;
+    return logbook_.logbookReadOnly ? Unsaved::ReadOnly : Unsaved::Writable;
+}
+
+LogbookSession::SaveResult LogbookSession::save(const std::string& path, const SaveHooks& hooks) {
+    // A save shows its progress, and the events that lets through may start another (the autosave).
+    if (saving_) return SaveResult::Busy;
+    if (logbook_.logbookReadOnly) return SaveResult::ReadOnly;
+    saving_ = true;
+    const struct Done {
+        bool& saving;
+        ~Done() { saving = false; }
+    } done{saving_};
+    if (hooks.starting) hooks.starting(path);
+    const std::uint32_t selectedStart = hooks.selectedStart ? hooks.selectedStart() : 0;
+    // Each dive remembers whether its group was open, so that loading opens it again.
+    if (hooks.groupOpen) {
+        for (const auto& dive : logbook_.dives) dive->groupExpanded = hooks.groupOpen(*dive);
+    }
+    failurePath_ = path;
+    const logbook::SaveResult written = logbook::saveLogbook(path, header(selectedStart), logbook_.dives,
+                                                             logbook_.packLogbook, failure_, hooks.progress);
+    if (written != logbook::SaveOk) return SaveResult::Failed;
+    if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    logbook_.setLogbookModified(false);
+    return SaveResult::Saved;
+}
+
+LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
+    const std::string path = openlogbook::withLogbookExtension(chosen);
+    const bool modifiedBefore = logbook_.logbookModified();
+    const bool ownFile = path == logbook_.logbookPath;
+    const SaveResult result = save(path, hooks);
+    // The copy's save cleared the mark; the logbook's own file was not written.
+    if (result == SaveResult::Saved && !ownFile && modifiedBefore) logbook_.markLogbookModified();
+    return result;
+}
+
+bool LogbookSession::hasDeletedDives() const {
+    return logbook_.dives.hasDeleted();
+}
+
+int LogbookSession::purgeDeleted() {
+    return divetree::purgeDeletedDives(logbook_);
+}
+
+}  // namespace app

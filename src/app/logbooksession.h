@@ -1,0 +1,130 @@
+// The open logbook's workflows without a window: opening a logbook file (or starting a new one where
+// no file is yet), merging another logbook's dives into the list, saving, saving a copy, purging the
+// dives marked deleted. The session works on the open logbook's part of the program state and on
+// the values its file keeps beside the dives (the tree's view, the chosen plug-in), and it owns
+// the logbook's lock: a logbook whose lock another program (or another open) holds is worked on
+// read-only. Whatever asks the user, shows progress or turns outcomes into messages is the
+// caller's: it hands in hooks and reads the results.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
+#include "logbook/logbookfile.h"
+#include "logbook/logbookheader.h"
+#include "platform/logbooklock.h"
+
+namespace app {
+
+class LogbookSession {
+public:
+    struct LoadHooks {
+        // Called once before a file is read (not when a new logbook is started).
+        std::function<void()> reading;
+        // Each dive as it is read, and whether it was the one selected when the file was saved.
+        std::function<void(logbook::DiveRecord&, bool selected)> diveAdded;
+        std::function<void(int percent)> progress;
+        // Whether the plug-in list holds a plug-in with this download id.
+        std::function<bool(std::int32_t downloadId)> hasPlugin;
+    };
+
+    struct Opened {
+        bool startedNew = false;  // no file was at the path: a new logbook starts there
+        logbook::LoadResult result = logbook::LoadOk;
+        logbook::LoadReport report;  // what the reader counted
+    };
+
+    enum class SaveResult {
+        Saved,     // written; the logbook is no longer modified
+        Failed,    // nothing written; the previous file and backup are as they were (see lastFailure)
+        ReadOnly,  // refused: a read-only logbook is never written
+        Busy,      // refused: another save of this session is under way (its progress let this one in)
+    };
+
+    struct SaveHooks {
+        // Called once the save to path goes ahead: whatever still holds edits puts them into the
+        // dives.
+        std::function<void(const std::string& path)> starting;
+        // The start of the dive selected (0: none), so that loading selects it again.
+        std::function<std::uint32_t()> selectedStart;
+        // Whether the dive's group is shown open, so that loading opens it again.
+        std::function<bool(const logbook::DiveRecord&)> groupOpen;
+        std::function<void(int percent)> progress;
+        // The new file is in place, but the old one could not be kept as the backup.
+        std::function<void()> backupFailed;
+    };
+
+    // Changes that are not in the logbook's file: none, ones a save can keep, or ones that a
+    // read-only logbook can never keep.
+    enum class Unsaved { None, Writable, ReadOnly };
+
+    // The parts of the program state belong to the caller and outlive the session.
+    LogbookSession(common::LogbookState& logbook, common::TreeViewSettings& view,
+                   common::DownloadSettings& download);
+    LogbookSession(const LogbookSession&) = delete;
+    LogbookSession& operator=(const LogbookSession&) = delete;
+
+    common::LogbookState& logbook() { return logbook_; }
+    const common::LogbookState& logbook() const { return logbook_; }
+    const platform::LogbookLock& lock() const { return lock_; }
+
+    // Opens path as the logbook, its dives read into the list as it stands: an empty list opens
+    // it, a list that holds dives merges them (see leaveFor). No file at path starts a new logbook
+    // there. The locks of the logbook's identity and of its path are taken afresh; the logbook is
+    // read-only when someone else holds either, and when its file could not be read, or not read
+    // whole, so that no save makes the loss permanent.
+    Opened open(const std::string& path, const LoadHooks& hooks = {});
+
+    // Reads the file at path into the list as it stands and takes the header's values. 1: the file
+    // cannot be opened (the logbook gets a new identity and is read-only; its locks are as they
+    // were); 2: not a logbook; 3: a newer format. Otherwise as open.
+    [[nodiscard]] logbook::LoadResult load(const std::string& path, const LoadHooks& hooks = {},
+                                           logbook::LoadReport* report = nullptr);
+
+    // A logbook that has no file yet at path: a new identity and its own locks, writable unless
+    // another program holds the lock of the path (having started the same new logbook first).
+    void startNew(const std::string& path);
+
+    // Leaves the open logbook for the one at path before it is opened: the path and whether it is
+    // the default logbook become the state's and the locks are let go. The dives stay in the list
+    // (a merge) unless the caller empties it.
+    void leaveFor(const std::string& path, bool makeDefault);
+
+    // Forgets the changes the user chose not to save.
+    void dropChanges() { logbook_.setLogbookModified(false); }
+    Unsaved unsaved() const;
+
+    // Writes the logbook to path (a read-only logbook is never written). On success the logbook is
+    // no longer modified.
+    SaveResult save(const std::string& path, const SaveHooks& hooks = {});
+    // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
+    // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
+    SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
+    // The file and the reason of the last failed save.
+    const std::string& lastFailurePath() const { return failurePath_; }
+    const logbook::SaveReport& lastFailure() const { return failure_; }
+
+    bool hasDeletedDives() const;
+    // Removes the dives marked deleted from the list (the tree shows none of them); how many went.
+    int purgeDeleted();
+
+    // Lets the logbook go: its locks are released.
+    void close() { lock_.release(); }
+
+private:
+    logbook::LogbookHeader header(std::uint32_t selectedStart) const;
+    void applyHeader(const logbook::LogbookHeader& header);
+
+    common::LogbookState& logbook_;
+    common::TreeViewSettings& view_;
+    common::DownloadSettings& download_;
+    platform::LogbookLock lock_;
+    bool saving_ = false;
+    std::string failurePath_;
+    logbook::SaveReport failure_;
+};
+
+}  // namespace app

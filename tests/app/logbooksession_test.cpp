@@ -1,0 +1,392 @@
+// The logbook session's workflows without a window: open (and read-only when the logbook is held
+// elsewhere or cannot be read whole), merge, save, save-as, purge and the new logbook.
+#include "app/logbooksession.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/programstate.h"
+#include "platform/logbooklock.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+// The program state with a session working on it, as the main window and lgbdump hold them.
+struct Program {
+    MINFO state;
+    app::LogbookSession session{state, state, state};
+};
+
+// Runs work in a second process, as a second program would; its exit code (-1: it did not exit).
+int inAnotherProcess(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) _exit(work());
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A new logbook started at path in another process: 1 when it is read-only there, 0 when writable.
+int startedElsewhereReadOnly(const std::string& path) {
+    return inAnotherProcess([&path] {
+        Program program;
+        program.session.startNew(path);
+        return program.state.logbookReadOnly ? 1 : 0;
+    });
+}
+
+std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = start;
+    return d;
+}
+
+app::LogbookSession::SaveHooks selecting(std::uint32_t start) {
+    app::LogbookSession::SaveHooks hooks;
+    hooks.selectedStart = [start] { return start; };
+    return hooks;
+}
+
+// A logbook file with dives starting at starts (the last one selected) and its own identity.
+void writeLogbook(const std::string& path, const std::string& id, const std::vector<std::uint32_t>& starts,
+                  std::int32_t serial = 777) {
+    Program program;
+    program.state.logbookId = id;
+    program.state.computer.serial = serial;
+    for (std::uint32_t s : starts) {
+        auto d = diveAt(s);
+        EXPECT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+    }
+    program.state.recountDives();
+    EXPECT_EQ(program.session.save(path, selecting(starts.empty() ? 0 : starts.back())),
+              app::LogbookSession::SaveResult::Saved);
+}
+
+std::vector<std::uint32_t> startsOf(const logbook::DiveList& dives) {
+    std::vector<std::uint32_t> starts;
+    for (const auto& d : dives) starts.push_back(d->startTime);
+    return starts;
+}
+
+struct Saved {
+    testsupport::TempDir dir;
+    std::string path = dir.file("Dives.LGB");
+
+    explicit Saved(const std::string& id) { writeLogbook(path, id, {1000, 5000}); }
+};
+
+TEST(LogbookSession, LoadTakesHeaderAndLock) {
+    Saved file("store-test-" + std::to_string(getpid()));
+    Program first;
+    std::vector<std::pair<std::uint32_t, bool>> added;
+    app::LogbookSession::LoadHooks hooks;
+    hooks.diveAdded = [&](logbook::DiveRecord& d, bool sel) { added.emplace_back(d.startTime, sel); };
+    ASSERT_EQ(first.session.load(file.path, hooks), 0);
+    EXPECT_EQ(first.state.computer.serial, 777);
+    EXPECT_EQ(first.state.diveCount, 2);
+    EXPECT_FALSE(first.state.logbookReadOnly);
+    EXPECT_EQ(added, (std::vector<std::pair<std::uint32_t, bool>>{{1000, false}, {5000, true}}));
+
+    // A second open of the same logbook finds it locked and cannot save over it.
+    Program second;
+    ASSERT_EQ(second.session.load(file.path), 0);
+    EXPECT_TRUE(second.state.logbookReadOnly);
+    second.state.markLogbookModified();
+    second.state.dives.clear();
+    const std::string before = testsupport::readFile(file.path);
+    EXPECT_EQ(second.session.save(file.path), app::LogbookSession::SaveResult::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(file.path), before);
+    EXPECT_TRUE(second.state.logbookModified());
+}
+
+// Each start of a logbook without a file makes a new identity, so only the lock of the path keeps a
+// second program from writing the same file; the path is the same whatever way it is written.
+TEST(LogbookSession, ANewLogbookStartedTwiceIsReadOnlyInTheSecondProgram) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("sub"));
+    const std::string path = dir.file("New.LGB");
+    // The first program started the logbook a while ago: an identity of its own (a start in the
+    // same second would make the same one, and the identity lock alone would hide the fault).
+    Program first;
+    first.state.logbookId = "started-a-minute-ago";
+    platform::LogbookLock firstLock;
+    ASSERT_TRUE(firstLock.acquire(first.state.logbookId, path));
+
+    EXPECT_EQ(startedElsewhereReadOnly(path), 1);
+    EXPECT_EQ(startedElsewhereReadOnly(dir.file("sub/../New.LGB")), 1);
+    EXPECT_EQ(startedElsewhereReadOnly(dir.file("new.lgb")), 0) << "another name is another file";
+
+    // The first program saves; the second now opens the file, as read-only as before.
+    first.state.markLogbookModified();
+    ASSERT_EQ(first.session.save(path), app::LogbookSession::SaveResult::Saved);
+    EXPECT_EQ(inAnotherProcess([&path] {
+                  Program program;
+                  return program.session.load(path) == 0 && program.state.logbookReadOnly ? 1 : 0;
+              }),
+              1);
+
+    firstLock.release();
+    EXPECT_EQ(startedElsewhereReadOnly(path), 0) << "the first program has let it go";
+}
+
+TEST(LogbookSession, MissingFileGivesANewIdentityAndNoLock) {
+    testsupport::TempDir dir;
+    Program program;
+    program.state.logbookId = "old";
+    EXPECT_EQ(program.session.load(dir.file("none.LGB")), 1);
+    EXPECT_NE(program.state.logbookId, "old");
+    EXPECT_FALSE(program.session.lock().isHeld());
+}
+
+TEST(LogbookSession, UnknownPluginIsForgottenAndAFailedSaveStaysModified) {
+    Saved file("store-plugin-" + std::to_string(getpid()));
+    Program program;
+    program.state.selectedPluginId = 7;
+    {
+        // The file was saved with the default -1; a known id survives, an unknown one does not.
+        Program saver;
+        saver.state.selectedPluginId = 2000;
+        saver.state.logbookId = "plugin-saver";
+        ASSERT_EQ(saver.session.save(file.path), app::LogbookSession::SaveResult::Saved);
+    }
+    app::LogbookSession::LoadHooks hooks;
+    hooks.hasPlugin = [](std::int32_t id) { return id == 1; };
+    ASSERT_EQ(program.session.load(file.path, hooks), 0);
+    EXPECT_EQ(program.state.selectedPluginId, -1);
+
+    program.state.markLogbookModified();
+    EXPECT_EQ(program.session.save(file.dir.file("missing/x.LGB")), app::LogbookSession::SaveResult::Failed);
+    EXPECT_TRUE(program.state.logbookModified());
+    EXPECT_EQ(program.session.lastFailurePath(), file.dir.file("missing/x.LGB"));
+    EXPECT_NE(program.session.lastFailure().error, 0);
+}
+
+// Open reads an existing file (header, dives, lock, writable) and starts a new logbook where no file
+// is; the tree's view kept in the header comes with it, and the window hears before the read.
+TEST(LogbookSession, OpenReadsTheFileOrStartsANewLogbook) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    {
+        Program writer;
+        writer.state.logbookId = "open-" + std::to_string(getpid());
+        writer.state.treeViewType = 2;
+        auto d = diveAt(3000);
+        ASSERT_EQ(writer.state.dives.insert(d), logbook::DiveList::Inserted);
+        ASSERT_EQ(writer.session.save(path), app::LogbookSession::SaveResult::Saved);
+    }
+    Program program;
+    int readings = 0;
+    app::LogbookSession::LoadHooks hooks;
+    hooks.reading = [&] { ++readings; };
+    const auto opened = program.session.open(path, hooks);
+    EXPECT_FALSE(opened.startedNew);
+    EXPECT_EQ(opened.result, logbook::LoadOk);
+    EXPECT_TRUE(opened.report.complete);
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(program.state.logbookId, "open-" + std::to_string(getpid()));
+    EXPECT_EQ(program.state.treeViewType, 2);
+    EXPECT_EQ(startsOf(program.state.dives), std::vector<std::uint32_t>{3000});
+    EXPECT_EQ(program.state.diveCount, 1);
+    EXPECT_FALSE(program.state.logbookReadOnly);
+    EXPECT_TRUE(program.session.lock().isHeld());
+    EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::None);
+
+    // No file: a new logbook with an identity of its own, writable and locked; nothing is read.
+    Program fresh;
+    fresh.state.logbookId = "before";
+    const auto started = fresh.session.open(dir.file("Other.LGB"), hooks);
+    EXPECT_TRUE(started.startedNew);
+    EXPECT_EQ(readings, 1);
+    EXPECT_NE(fresh.state.logbookId, "before");
+    EXPECT_FALSE(fresh.state.logbookReadOnly);
+    EXPECT_TRUE(fresh.session.lock().isHeld());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Other.LGB"))) << "nothing is written until saved";
+
+    // Closing lets the lock go: another open is writable.
+    program.session.close();
+    Program after;
+    ASSERT_EQ(after.session.open(path).result, logbook::LoadOk);
+    EXPECT_FALSE(after.state.logbookReadOnly);
+}
+
+// What cannot be read, or only in part, is opened read-only so that no save makes the loss final;
+// changes then cannot be kept.
+TEST(LogbookSession, OpenIsReadOnlyWhenTheFileCannotBeReadWhole) {
+    testsupport::TempDir dir;
+    const std::string text = dir.file("text.LGB");
+    testsupport::writeFile(text, "just some text, not a logbook at all");
+    Program notLogbook;
+    EXPECT_EQ(notLogbook.session.open(text).result, logbook::LoadNotALogbook);
+    EXPECT_TRUE(notLogbook.state.logbookReadOnly);
+    notLogbook.state.markLogbookModified();
+    EXPECT_EQ(notLogbook.session.unsaved(), app::LogbookSession::Unsaved::ReadOnly);
+    EXPECT_EQ(notLogbook.session.save(text), app::LogbookSession::SaveResult::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(text), "just some text, not a logbook at all");
+
+    const std::string cut = dir.file("cut.LGB");
+    writeLogbook(cut, "cut-" + std::to_string(getpid()), {1000, 5000, 9000});
+    const std::string whole = testsupport::readFile(cut);
+    testsupport::writeFile(cut, whole.substr(0, whole.size() - 8));
+    Program part;
+    const auto opened = part.session.open(cut);
+    ASSERT_EQ(opened.result, logbook::LoadOk);
+    EXPECT_FALSE(opened.report.complete);
+    EXPECT_TRUE(part.state.logbookReadOnly);
+    EXPECT_EQ(part.state.diveCount, opened.report.loaded);
+}
+
+// Another logbook opened without emptying the list adds its dives to those there; the logbook is
+// then the one opened: its path, identity, header and lock.
+TEST(LogbookSession, MergeAddsTheOtherLogbooksDives) {
+    testsupport::TempDir dir;
+    const std::string first = dir.file("First.LGB");
+    const std::string second = dir.file("Second.LGB");
+    writeLogbook(first, "merge-first-" + std::to_string(getpid()), {1000, 5000}, 111);
+    writeLogbook(second, "merge-second-" + std::to_string(getpid()), {3000, 9000}, 222);
+
+    Program program;
+    program.session.leaveFor(first, true);
+    ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+    std::vector<int> countsSeen;
+    app::LogbookSession::LoadHooks hooks;
+    hooks.diveAdded = [&](logbook::DiveRecord&, bool) { countsSeen.push_back(program.state.diveCount); };
+    program.session.leaveFor(second, false);
+    EXPECT_FALSE(program.session.lock().isHeld()) << "the logbook left lets its lock go";
+    const auto opened = program.session.open(second, hooks);
+    ASSERT_EQ(opened.result, logbook::LoadOk);
+    EXPECT_EQ(startsOf(program.state.dives), (std::vector<std::uint32_t>{1000, 3000, 5000, 9000}));
+    EXPECT_EQ(program.state.diveCount, 4);
+    EXPECT_EQ(countsSeen, (std::vector<int>{3, 4})) << "each dive counts as it comes, on the dives there";
+    EXPECT_EQ(program.state.logbookPath, second);
+    EXPECT_FALSE(program.state.isDefaultLogbook);
+    EXPECT_EQ(program.state.logbookId, "merge-second-" + std::to_string(getpid()));
+    EXPECT_EQ(program.state.computer.serial, 222);
+    EXPECT_FALSE(program.state.logbookReadOnly);
+
+    // The first logbook's lock is free again, the second's is held.
+    Program other;
+    ASSERT_EQ(other.session.open(first).result, logbook::LoadOk);
+    EXPECT_FALSE(other.state.logbookReadOnly);
+    Program third;
+    ASSERT_EQ(third.session.open(second).result, logbook::LoadOk);
+    EXPECT_TRUE(third.state.logbookReadOnly);
+}
+
+// A save puts the pending edits in first, keeps which groups were open and which dive was
+// selected, and clears the mark; a save started while one runs is refused.
+TEST(LogbookSession, SaveWritesTheLogbookAndClearsTheMark) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    Program program;
+    program.session.startNew(path);
+    for (std::uint32_t s : {1000u, 5000u}) {
+        auto d = diveAt(s);
+        ASSERT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+    }
+    program.state.recountDives();
+    program.state.markLogbookModified();
+    EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::Writable);
+
+    std::vector<std::string> steps;
+    app::LogbookSession::SaveHooks hooks;
+    hooks.starting = [&](const std::string& target) {
+        steps.push_back("starting " + target);
+        program.state.dives.at(0).site = "edited";
+        // The progress lets another save in: it is refused, the running one goes on.
+        EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Busy);
+    };
+    hooks.selectedStart = [&] {
+        steps.push_back("selected");
+        return 5000u;
+    };
+    hooks.groupOpen = [](const logbook::DiveRecord& d) { return d.startTime == 1000; };
+    ASSERT_EQ(program.session.save(path, hooks), app::LogbookSession::SaveResult::Saved);
+    EXPECT_EQ(steps, (std::vector<std::string>{"starting " + path, "selected"}));
+    EXPECT_FALSE(program.state.logbookModified());
+    EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::None);
+
+    program.session.close();
+    Program again;
+    std::vector<std::pair<std::uint32_t, bool>> added;
+    app::LogbookSession::LoadHooks load;
+    load.diveAdded = [&](logbook::DiveRecord& d, bool selected) {
+        added.emplace_back(d.startTime, selected);
+    };
+    ASSERT_EQ(again.session.open(path, load).result, logbook::LoadOk);
+    EXPECT_EQ(added, (std::vector<std::pair<std::uint32_t, bool>>{{1000, false}, {5000, true}}));
+    EXPECT_EQ(again.state.dives.at(0).site, "edited");
+    EXPECT_TRUE(again.state.dives.at(0).groupExpanded);
+    EXPECT_FALSE(again.state.dives.at(1).groupExpanded);
+}
+
+// A copy under another name leaves the logbook's own changes waiting; the own file saved as
+// itself clears them. The name gets ".LGB" when it has no extension; read-only writes nothing.
+TEST(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    writeLogbook(path, "saveas-" + std::to_string(getpid()), {1000});
+    Program program;
+    program.session.leaveFor(path, true);
+    ASSERT_EQ(program.session.open(path).result, logbook::LoadOk);
+    program.state.markLogbookModified();
+
+    std::string target;
+    app::LogbookSession::SaveHooks hooks;
+    hooks.starting = [&](const std::string& to) { target = to; };
+    ASSERT_EQ(program.session.saveAs(dir.file("Copy"), hooks), app::LogbookSession::SaveResult::Saved);
+    EXPECT_EQ(target, dir.file("Copy.LGB"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Copy.LGB")));
+    EXPECT_TRUE(program.state.logbookModified()) << "the logbook's own file was not written";
+    EXPECT_EQ(program.state.logbookPath, path) << "the copy does not become the open logbook";
+
+    // Unmodified, a copy leaves it unmodified.
+    program.state.setLogbookModified(false);
+    ASSERT_EQ(program.session.saveAs(dir.file("Copy2.lgb")), app::LogbookSession::SaveResult::Saved);
+    EXPECT_FALSE(program.state.logbookModified());
+
+    program.state.markLogbookModified();
+    ASSERT_EQ(program.session.saveAs(path), app::LogbookSession::SaveResult::Saved);
+    EXPECT_FALSE(program.state.logbookModified()) << "its own file was written";
+
+    program.state.logbookReadOnly = true;
+    program.state.markLogbookModified();
+    EXPECT_EQ(program.session.saveAs(dir.file("Copy3.LGB")), app::LogbookSession::SaveResult::ReadOnly);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Copy3.LGB")));
+    EXPECT_TRUE(program.state.logbookModified());
+}
+
+TEST(LogbookSession, PurgeRemovesTheDeletedDives) {
+    Program program;
+    EXPECT_FALSE(program.session.hasDeletedDives());
+    for (std::uint32_t s : {1000u, 5000u, 9000u}) {
+        auto d = diveAt(s);
+        ASSERT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+    }
+    program.state.dives.at(0).deleted = true;
+    program.state.dives.at(2).deleted = true;
+    program.state.recountDives();
+    ASSERT_TRUE(program.session.hasDeletedDives());
+    EXPECT_EQ(program.session.purgeDeleted(), 2);
+    EXPECT_EQ(startsOf(program.state.dives), std::vector<std::uint32_t>{5000});
+    EXPECT_EQ(program.state.diveCount, 1);
+    EXPECT_FALSE(program.session.hasDeletedDives());
+    EXPECT_TRUE(program.state.logbookModified());
+}
+
+TEST(LogbookSession, DroppedChangesLeaveNothingUnsaved) {
+    Program program;
+    program.state.markLogbookModified();
+    ASSERT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::Writable);
+    program.session.dropChanges();
+    EXPECT_FALSE(program.state.logbookModified());
+    EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::None);
+}
+
+}  // namespace
