@@ -27,6 +27,7 @@
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "pages/tabform1.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform2.h"
@@ -42,7 +43,6 @@ namespace {
 using platform::MessageAnswer;
 namespace fs = std::filesystem;
 
-constexpr std::time_t fixedNow = 1797262032;  // 14 Dec 2026 15:27:12 UTC
 constexpr std::uint32_t march5th2001 = 983783260;  // 5 March 2001 09:07:40 UTC
 
 std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* area = "", const char* site = "") {
@@ -92,26 +92,14 @@ private:
     std::optional<std::string> old_;
 };
 
-class Program : public testing::Test {
+class Program : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        platform::setClock([] { return fixedNow; });
+        fixClock();
         // Every test starts the program once; start-up offers the logbook association first.
         dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
-    }
 
-    void start(const std::string& settings, const std::string& commandLine = "") {
-        testsupport::writeFile(home.file("Pelagordin.INI"), settings);
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(commandLine));
-        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
-    }
     void startEnglish(const std::string& more = "", const std::string& commandLine = "") {
         start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n" + more, commandLine);
     }
@@ -130,12 +118,6 @@ protected:
         ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
         form->AddDiveToTree(placed, false, false);
     }
-
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(Program, TheTreeInEveryViewType) {
