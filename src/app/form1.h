@@ -19,8 +19,6 @@
 #include <string>
 
 #include "app/divetree.h"
-#include "app/divetreecommands.h"
-#include "common/wutils.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
@@ -69,6 +67,12 @@ class TabForm7;
 class TabForm8;
 class progres;
 
+namespace common {
+class WUtils;
+}
+namespace divetree {
+struct ListCounters;
+}
 namespace logbook {
 struct DiveRecord;
 }

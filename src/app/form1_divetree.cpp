@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "app/divetreecommands.h"
 #include "app/divetreetext.h"
 #include "app/form1.h"
 #include "common/programstate.h"

@@ -3,6 +3,7 @@
 // before and show the merged dive after, and the tree loses the later dive's item.
 #include <QTreeWidget>
 
+#include "app/divetreecommands.h"
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "pages/tabform1.h"

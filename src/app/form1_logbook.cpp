@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "app/divetreecommands.h"
 #include "app/form1.h"
 #include "app/logbookstore.h"
 #include "app/settingsfile.h"

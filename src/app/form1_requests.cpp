@@ -9,6 +9,7 @@
 #include "app/commandtable.h"
 #include "app/form1.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"

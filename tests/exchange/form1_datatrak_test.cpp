@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "common/requestcodes.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
