@@ -46,7 +46,8 @@ protected:
     void startAsWritten(const std::string& commandLine = "") {
         form = std::make_unique<Form1>(programState, utils);
         ASSERT_TRUE(form->StartUp(commandLine));
-        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
+            t->stop();
     }
 
     ProgramHome home;
