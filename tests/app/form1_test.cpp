@@ -29,9 +29,9 @@
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/textfit.h"
 

@@ -27,7 +27,6 @@
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "pages/tabform1.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform2.h"
@@ -36,6 +35,7 @@
 #include "platform/qt/qtdialogservice.h"
 #include "settings/langstartselform.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -28,9 +28,9 @@
 #include "pages/paintercanvas.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "exchange/logic/aladinimagebuilder.h"
 #include "exchange/qcomp.h"
 #include "platform/clock.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/clock.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -25,11 +25,11 @@
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "platform/clock.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/aladinplayer.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

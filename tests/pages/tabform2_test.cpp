@@ -39,10 +39,10 @@
 #include "pages/graphframe.h"
 #include "pages/grphcolor.h"
 #include "platform/qt/printservice.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

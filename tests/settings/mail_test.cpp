@@ -22,10 +22,10 @@
 #include "platform/profilefile.h"
 #include "settings/form_emailset.h"
 #include "settings/form_sendemail.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

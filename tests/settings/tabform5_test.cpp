@@ -38,10 +38,10 @@
 #include "settings/logic/memoryload.h"
 #include "settings/logic/settingsvalues.h"
 #include "settings/updown.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {

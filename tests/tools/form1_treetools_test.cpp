@@ -16,9 +16,9 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "logbook/logbookfile.h"
-#include "testsupport/startedmainwindow.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
