@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "common/wutils.h"
 #include "common/programstate.h"
 #include "largelogbook.h"
 #include "logbook/logbookfile.h"

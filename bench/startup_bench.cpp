@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "common/wutils.h"
 #include "common/programstate.h"
 #include "logbook/logbookfile.h"
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           liblz4-dev zlib1g-dev libjpeg62-turbo-dev fonts-liberation2 fonts-dejavu-core xvfb poppler-utils
-          clang libclang-rt-14-dev qt6-translations-l10n locales python3-aiosmtpd tzdata)
+          clang clang-format-14 libclang-rt-14-dev qt6-translations-l10n locales python3-aiosmtpd tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

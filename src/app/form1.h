@@ -19,10 +19,8 @@
 #include <string>
 
 #include "app/divetree.h"
-#include "app/divetreecommands.h"
 #include "app/logbooksession.h"
 #include "common/printgrid.h"
-#include "common/wutils.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
@@ -70,6 +68,10 @@ class TabForm7;
 class TabForm8;
 class progres;
 
+namespace common {
+class LogbookState;
+class WUtils;
+}  // namespace common
 namespace logbook {
 struct DiveRecord;
 }
@@ -332,7 +334,7 @@ private:
     QTreeWidgetItem* treeItemAt(divetree::Position at) const;
     // The group of the dive's item is open (false when the dive is not shown).
     bool groupShownOpen(const logbook::DiveRecord& dive) const;
-    divetree::ListCounters& listCounters();
+    common::LogbookState& listCounters();  // what the tree commands keep true
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
     // Print jobs of the dialogs on the printer the user chooses.

@@ -12,6 +12,7 @@
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/readrefusal.h"
+#include "common/wutils.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/filepath.h"

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "app/divetreecommands.h"
 #include "app/divetreetext.h"
 #include "app/form1.h"
 #include "common/programstate.h"
@@ -108,7 +109,7 @@ void Form1::showRemoved(const divetree::Removed& removed) {
     relabelGroup(removed.at.group);
 }
 
-divetree::ListCounters& Form1::listCounters() { return state_; }
+common::LogbookState& Form1::listCounters() { return state_; }
 
 divetree::ShowFilter Form1::treeFilter() const {
     if (!state_.filterActive) return nullptr;

@@ -9,6 +9,7 @@
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/readrefusal.h"
+#include "common/wutils.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"

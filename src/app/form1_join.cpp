@@ -3,6 +3,7 @@
 // and the options dialog are asked, and the tree widget loses the later dive's item.
 #include <QTreeWidget>
 
+#include "app/divetreecommands.h"
 #include "app/form1.h"
 #include "app/joinworkflow.h"
 #include "common/programstate.h"

@@ -12,6 +12,7 @@
 #include "app/form1.h"
 #include "app/qttranslations.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "common/checkedformat.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"

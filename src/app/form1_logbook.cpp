@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/divetreecommands.h"
 #include "app/form1.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "app/divetreecommands.h"
 #include "app/form1.h"
 #include "app/openlogbook.h"
 #include "app/settingsfile.h"

@@ -8,6 +8,7 @@
 #include "app/form1.h"
 #include "app/mailworkflow.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "pages/tabform1.h"
 #include "platform/clock.h"

@@ -12,6 +12,7 @@
 #include "app/logbookprinting.h"
 #include "app/printworkflow.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
 #include "platform/dialogservice.h"

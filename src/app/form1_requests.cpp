@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"

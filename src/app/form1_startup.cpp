@@ -14,6 +14,7 @@
 #include "app/form1.h"
 #include "common/countrycode.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "deco/tabform3.h"

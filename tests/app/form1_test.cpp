@@ -31,6 +31,7 @@
 #include "platform/lgbassociation.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/textfit.h"
 
@@ -39,35 +40,17 @@ namespace {
 using platform::MessageAnswer;
 
 // A started main window in a fresh program directory with the shipped language files.
-class MainWindow : public testing::Test {
+class MainWindow : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"), settings);
-        platform::setClock([] { return std::time_t{1797262032}; });  // 14 Dec 2026 15:27:12 UTC
+        fixClock();
         dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);  // the logbook association
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        // Tests run the timer bodies themselves.
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
+        ASSERT_NO_FATAL_FAILURE(start(settings));
     }
 
     QString tabText(int i) const { return form->tabctrl_1->tabText(i); }
 
     std::string settings = "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n";
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {

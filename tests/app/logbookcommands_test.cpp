@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "platform/qt/qtdialogservice.h"
 #include "settings/langstartselform.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -42,7 +44,6 @@ namespace {
 using platform::MessageAnswer;
 namespace fs = std::filesystem;
 
-constexpr std::time_t fixedNow = 1797262032;  // 14 Dec 2026 15:27:12 UTC
 constexpr std::uint32_t march5th2001 = 983783260;  // 5 March 2001 09:07:40 UTC
 
 std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* area = "", const char* site = "") {
@@ -92,26 +93,14 @@ private:
     std::optional<std::string> old_;
 };
 
-class Program : public testing::Test {
+class Program : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        platform::setClock([] { return fixedNow; });
+        fixClock();
         // Every test starts the program once; start-up offers the logbook association first.
         dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
-    }
 
-    void start(const std::string& settings, const std::string& commandLine = "") {
-        testsupport::writeFile(home.file("Pelagordin.INI"), settings);
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(commandLine));
-        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
-    }
     void startEnglish(const std::string& more = "", const std::string& commandLine = "") {
         start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n" + more, commandLine);
     }
@@ -130,12 +119,6 @@ protected:
         ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
         form->AddDiveToTree(placed, false, false);
     }
-
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(Program, TheTreeInEveryViewType) {
@@ -903,25 +886,42 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
     EXPECT_EQ(programState.shownCount, 10000);
     EXPECT_EQ(form->paneText(2), QStringLiteral("10000/10000"));
     // Every dive has its item in its year's group, in the order of the list, and each group's
-    // label counts its children.
-    int items = 0;
-    std::uint32_t previous = 0;
+    // label counts its children. The tree is written out one line per item and compared with the
+    // lines the list should give: one comparison, whose message names the first line that differs.
+    const auto line = [](std::size_t position, const logbook::DiveRecord& d, bool foundBack) {
+        return "dive " + std::to_string(position) + " starting " + std::to_string(d.startTime) +
+               (foundBack ? "" : ", whose item is not found from the dive");
+    };
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < programState.dives.size(); ++i) expected.push_back(line(i, programState.dives.at(i), true));
+    std::vector<std::string> shown;
+    std::vector<std::string> badLabels;
     for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
         const int count = group->childCount();
-        EXPECT_TRUE(group->text(0).endsWith(QStringLiteral("- (%1 dives)").arg(count))) << group->text(0).toStdString();
+        if (!group->text(0).endsWith(QStringLiteral("- (%1 dives)").arg(count))) badLabels.push_back(group->text(0).toStdString());
         for (int j = 0; j < count; ++j) {
             const QTreeWidgetItem* item = group->child(j);
             const logbook::DiveRecord* d = form->diveOfItem(item);
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d, &programState.dives.at(static_cast<std::size_t>(items)));
-            EXPECT_EQ(form->FindDiveTreeItem(d), item);
-            EXPECT_GT(d->startTime, previous);
-            previous = d->startTime;
-            ++items;
+            if (!d) {
+                shown.push_back("an item without a dive");
+                continue;
+            }
+            const std::size_t position = programState.dives.indexOf(d);
+            shown.push_back(position == programState.dives.size() ? "a dive not in the list"
+                                                                  : line(position, *d, form->FindDiveTreeItem(d) == item));
         }
     }
-    EXPECT_EQ(items, 10000);
+    EXPECT_TRUE(badLabels.empty()) << "labels that do not count their group: " << testing::PrintToString(badLabels);
+    const auto differs = std::mismatch(expected.begin(), expected.end(), shown.begin(), shown.end());
+    EXPECT_TRUE(shown == expected) << shown.size() << " items for " << expected.size() << " dives; first difference at line "
+                                   << (differs.first - expected.begin()) << ": expected \""
+                                   << (differs.first == expected.end() ? "(nothing)" : *differs.first) << "\", shown \""
+                                   << (differs.second == shown.end() ? "(nothing)" : *differs.second) << "\"";
+    EXPECT_TRUE(std::adjacent_find(programState.dives.begin(), programState.dives.end(), [](const auto& a, const auto& b) {
+                    return a->startTime >= b->startTime;
+                }) == programState.dives.end())
+        << "the list, and so the tree, runs from the oldest dive to the newest";
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 10) << "the years 2000 to 2009";
 }
 

@@ -30,6 +30,7 @@
 #include "platform/qt/printservice.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -448,44 +449,24 @@ TEST_F(DecoPage, Screenshot) {
 
 // The main window reads the shipped tables at start-up and replaces them on request 12 only with a
 // file that could be read.
-class DecoTablesOfTheMainWindow : public testing::Test {
+class DecoTablesOfTheMainWindow : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        platform::setClock([] { return std::time_t{1797262032}; });
+        fixClock();
     }
-    void start() {
-        form = std::make_unique<Form1>(state, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
-    }
-
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO state;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(DecoTablesOfTheMainWindow, StartUpReadsTheShippedFile) {
-    start();
+    startAsWritten();
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
 }
 
 TEST_F(DecoTablesOfTheMainWindow, AMissingFileAtStartUpIsReportedAndLeavesNoTables) {
     fs::remove(home.file("Buehlmann.DCT"));
     dialogs.expectMessage("MAINFORM_STR176");
-    start();
+    startAsWritten();
     EXPECT_TRUE(form->decoTables().empty());
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_NE(dialogs.messages()[0].text.find("Buehlmann.DCT"), std::string::npos)
@@ -493,46 +474,46 @@ TEST_F(DecoTablesOfTheMainWindow, AMissingFileAtStartUpIsReportedAndLeavesNoTabl
 }
 
 TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWasRead) {
-    start();
-    const std::string shipped = state.decoTablePath;
+    startAsWritten();
+    const std::string shipped = programState.decoTablePath;
     testsupport::writeFile(home.file("small.dct"), table);
 
     // A file that does not exist: reported, the tables and the path stay.
     dialogs.answerFile(home.file("none.dct"));
     dialogs.expectMessage("MAINFORM_STR176");
-    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
-    EXPECT_EQ(state.decoTablePath, shipped);
+    EXPECT_EQ(programState.decoTablePath, shipped);
 
     // A file that holds no usable set: refused with a message, the tables and the path stay.
     testsupport::writeFile(home.file("noise.dct"), std::string("\x01\x7f*LINE 12 30 A\n\xfe garbage\n", 24));
     dialogs.answerFile(home.file("noise.dct"));
     dialogs.expectMessage("MAINFORM_STR181");
-    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
-    EXPECT_EQ(state.decoTablePath, shipped);
+    EXPECT_EQ(programState.decoTablePath, shipped);
     EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("noise.dct"), std::string::npos);
 
     // The same file in other letters: nothing happens.
     std::string upper = shipped;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     dialogs.answerFile(upper);
-    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
-    EXPECT_EQ(state.decoTablePath, shipped);
+    EXPECT_EQ(programState.decoTablePath, shipped);
 
     // Cancelled: nothing.
     dialogs.answerFile(std::nullopt);
-    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
 
     dialogs.answerFile(home.file("small.dct"));
-    state.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
     form->DispatchRequest();
     EXPECT_EQ(form->decoTables().sets.size(), 1u);
-    EXPECT_EQ(state.decoTablePath, home.file("small.dct"));
+    EXPECT_EQ(programState.decoTablePath, home.file("small.dct"));
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("small.dct"), std::string::npos)
         << "the new path is saved";
 }

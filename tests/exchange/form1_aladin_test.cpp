@@ -19,6 +19,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -33,25 +34,13 @@ struct Shown {
     int rows = 0;
 };
 
-class AladinImport : public testing::Test {
+class AladinImport : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+        fixClock();
         // LOGLINK=0: the start-up's association question is not what these tests are about.
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        platform::setClock([] { return std::time_t{1797262032}; });
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n"));
         programState.setLogbookModified(false);
-    }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
     }
 
     // The next question about the dive computer is answered by clicking these buttons.
@@ -98,11 +87,6 @@ protected:
         return b;
     }
 
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
 };
 

@@ -13,12 +13,14 @@
 #include "app/form1.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "common/requestcodes.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/clock.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -35,24 +37,13 @@ std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start, const char* are
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-class DataTrakCommands : public testing::Test {
+class DataTrakCommands : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         // LOGLINK=0: the start-up's association question is not what these tests are about.
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n"));
         programState.computer.serial = 4711;
         programState.setLogbookModified(false);
-    }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.done());
     }
 
     void addDive(std::unique_ptr<logbook::DiveRecord> d) {
@@ -64,11 +55,6 @@ protected:
         form->DispatchRequest();
     }
 
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
 };
 

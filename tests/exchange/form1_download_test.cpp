@@ -29,6 +29,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -88,35 +89,28 @@ bool waiting(QDialog& d) {
     return progress(d)->format() == QStringLiteral("Waiting for data...");
 }
 
-class Download : public testing::Test {
+class Download : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
         ASSERT_FALSE(player.device().empty());
         player.mapCom(1);
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
         fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
         image = testsupport::readFile(realImage);
         ASSERT_EQ(image.size(), 2054u);
         modals.tolerate("UwatecAladinClass");
-        start();
+        restart();
     }
     void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
+        StartedMainWindow::TearDown();
         ::unsetenv("PELAGORDIN_COM1");
-        EXPECT_TRUE(dialogs.done());
     }
-    void start() {
+    // Starts the program anew with the files of its directory as they are now.
+    void restart() {
         form.reset();
         programState.reset();
-        platform::setClock([] { return std::time_t{1797262032}; });
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
+        fixClock();
+        startAsWritten();
     }
     void download() {
         programState.postRequest(REQUEST_DOWNLOAD);
@@ -135,11 +129,6 @@ protected:
     }
 
     testsupport::AladinPlayer player;
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
     std::string image;
 };
@@ -343,7 +332,7 @@ TEST_F(Download, AModuleThatWillNotLoadIsNamed) {
 TEST_F(Download, ALogbookWithoutAPlugInGetsTheFirstAtStartUp) {
     // The list file exists now, so the next start reads it and chooses nothing by itself.
     dialogs.expectMessage("MAINFORM_STR006");
-    start();
+    restart();
     EXPECT_EQ(programState.selectedPluginId, 2000);
     EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD005");
@@ -394,7 +383,7 @@ TEST_F(Registration, ANamedPlugInJoinsTheListAndSurvivesARestart) {
     EXPECT_EQ(programState.selectedPluginId, 2000) << "a second plug-in changes no choice";
 
     dialogs.expectMessage("MAINFORM_STR006");  // no logbook was saved with the choice
-    start();
+    restart();
     ASSERT_EQ(programState.plugins.size(), 2u);
     EXPECT_EQ(programState.plugins.entries()[1].displayName, name.toStdString());
     EXPECT_EQ(programState.plugins.entries()[1].modulePath, home.file("fake_3000.DLL"));
@@ -427,7 +416,7 @@ TEST_F(Registration, RefusalsAddNothing) {
 TEST_F(Registration, TheFirstPlugInOfAnEmptyListIsChosen) {
     fs::remove(home.file("KOMX1.DLL"));
     fs::remove(home.file("DECOCMP.INI"));
-    start();
+    restart();
     ASSERT_TRUE(programState.plugins.empty());
     EXPECT_EQ(programState.selectedPluginId, -1);
     EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")), "[DECOCOMPUTERCOUNT]\nCOUNT=0\n");

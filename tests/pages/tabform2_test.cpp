@@ -43,6 +43,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -655,18 +656,11 @@ TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
 
 // The page in its place in the main window, with a dive chosen in the tree: every control lies
 // within the tab page.
-TEST(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
-    MINFO programState;
-    common::WUtils programUtils;
+using GraphPageInTheMainWindow = testsupport::StartedMainWindow;
+
+TEST_F(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);
-    auto form = std::make_unique<Form1>(programState, programUtils);
-    ASSERT_TRUE(form->StartUp(""));
-    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
-        t->stop();
+    ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n"));
     form->tabForm2->redrawTimer->stop();
     form->tabForm2->blinkTimer->stop();
 

@@ -25,6 +25,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -249,18 +250,11 @@ TEST_F(EmailSettingsDialog, TakesTheDefaultAccountOrSaysThereIsNone) {
 }
 
 // The main window's command, with a dive selected in the tree.
-class MailCommand : public testing::Test {
+class MailCommand : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n");
-        platform::setClock([] { return std::time_t{1797262032}; });
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
+        fixClock();
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n"));
         programState.setLogbookModified(false);
         programState.smtpServer = "127.0.0.1";
         programState.smtpEmail = "diver@example.org";
@@ -275,10 +269,8 @@ protected:
         };
     }
     void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
+        StartedMainWindow::TearDown();
         unsetenv("PELAGORDIN_SMTP_PORT");
-        EXPECT_TRUE(dialogs.done());
     }
     logbook::DiveRecord* addDive(const std::string& area, const std::string& site,
                                  std::uint32_t start = 1797000000) {
@@ -298,11 +290,6 @@ protected:
         form->DispatchRequest();
     }
 
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
     testsupport::ModalScript modals;
     std::vector<std::vector<std::string>> commands;
 };

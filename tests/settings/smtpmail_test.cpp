@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 #include "common/langstore.h"
 #include "common/wutils.h"
@@ -77,8 +78,10 @@ protected:
     };
 
     // Sends through the window to port (after a sending that the server accepts when quitting),
-    // pressing Cancel 300 ms into the wait.
-    Outcome cancelAfter300ms(int port, bool duringQuit) {
+    // pressing Cancel once the exchange waits: when waiting() holds and the event loop has ticked
+    // a few times during the exchange. A wait that never comes is given up after 10 s and Cancel
+    // is pressed anyway, so the test fails on what it sees instead of hanging.
+    Outcome cancelWhenWaiting(int port, bool duringQuit, const std::function<bool(SMTPMail&)>& waiting) {
         SMTPMail smtp(utils, &owner);
         smtp.SetServer("127.0.0.1");
         smtp.client().SetPort(port);
@@ -92,23 +95,28 @@ protected:
             EXPECT_EQ(smtp.RunExchange(send), settings::SmtpClient::Sent);
         }
         Outcome outcome;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&outcome] { ++outcome.ticks; });
-        ticker.start(20);
         Clock::time_point cancelled;
-        QTimer::singleShot(300, &smtp, [&] {
+        const Clock::time_point givenUp = Clock::now() + std::chrono::seconds(10);
+        bool pressed = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++outcome.ticks;
+            if (pressed || ((outcome.ticks < 4 || !waiting(smtp)) && Clock::now() < givenUp)) return;
+            pressed = true;
             outcome.linesAtCancel = smtp.lb_progress->count();
             (void)testsupport::photograph(smtp, "smtpmail_waiting.png");
             cancelled = Clock::now();
             EXPECT_TRUE(smtp.cb_cancel->isEnabled());
             smtp.cb_cancel->click();
         });
+        ticker.start(20);
         outcome.result = duringQuit ? smtp.RunExchange([&smtp] {
             smtp.Quit();
             return smtp.client().cancelled() ? int{settings::SmtpClient::Cancelled} : 0;
         })
                                     : smtp.RunExchange(send);
         outcome.afterCancel = Clock::now() - cancelled;
+        EXPECT_TRUE(pressed) << "the exchange ended before Cancel was pressed";
         EXPECT_FALSE(smtp.client().connected());
         return outcome;
     }
@@ -124,7 +132,11 @@ TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventL
     for (std::size_t silent = 0; silent < 7; ++silent) {
         SCOPED_TRACE(names[silent]);
         smtptest::ScriptedServer server(silentFrom(silent));
-        const Outcome outcome = cancelAfter300ms(server.port(), silent == 6);
+        // The connection's three lines are shown before the client waits at any step; the QUIT
+        // of the second exchange follows the lines of the first.
+        const Outcome outcome = cancelWhenWaiting(server.port(), silent == 6, [&server, silent](SMTPMail& smtp) {
+            return server.fallenSilent() && (silent == 6 || smtp.lb_progress->count() >= 3);
+        });
         EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
         EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
         EXPECT_GE(outcome.ticks, 4);
@@ -141,7 +153,8 @@ TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventL
 
 TEST_F(StatusWindow, CancelEndsAConnectionThatGetsNoAnswer) {
     FullListener listener;
-    const Outcome outcome = cancelAfter300ms(listener.port, false);
+    const Outcome outcome =
+        cancelWhenWaiting(listener.port, false, [](SMTPMail& smtp) { return smtp.lb_progress->count() >= 1; });
     EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
     EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
     EXPECT_GE(outcome.ticks, 4);

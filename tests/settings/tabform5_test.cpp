@@ -41,6 +41,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -533,28 +534,16 @@ TEST_F(SettingsPage, EveryCaptionFitsInBothLanguages) {
 }
 
 // The main window with the page: what the page posts reaches the work behind it.
-class SettingsProgram : public testing::Test {
+class SettingsProgram : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n");
-        platform::setClock([] { return std::time_t{1797262032}; });
+        fixClock();
         dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);  // the logbook association
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        form->requestTimer->stop();
-        form->autosaveTimer->stop();
-        form->clockTimer->stop();
-        form->splashTimer->stop();
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n"));
         page = form->findChild<TabForm5*>(QStringLiteral("TabForm5"));
         ASSERT_NE(page, nullptr);
         while (programState.takeRequest() != 0) {
         }
-    }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
     }
     void dispatchAll() {
         while (!programState.waitingRequests().empty()) form->DispatchRequest();
@@ -562,11 +551,6 @@ protected:
     std::string settingsFile() const { return testsupport::readFile(home.file("Pelagordin.INI")); }
 
     ComPorts ports;
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
     TabForm5* page = nullptr;
 };
 

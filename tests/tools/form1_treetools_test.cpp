@@ -18,6 +18,7 @@
 #include "logbook/logbookfile.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -46,19 +47,11 @@ void writeLogbook(const std::string& path, const std::vector<std::uint32_t>& sta
     ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
 }
 
-class TreeTools : public testing::Test {
+class TreeTools : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        testsupport::writeFile(home.file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.done());
+        ASSERT_NO_FATAL_FAILURE(
+            start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n"));
     }
 
     logbook::DiveRecord* add(std::unique_ptr<logbook::DiveRecord> d) {
@@ -88,12 +81,6 @@ protected:
         }
         return true;
     }
-
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(TreeTools, TheTreeShowsOnlyDivesThatPassAnActiveFilterAndNewDivesAlways) {

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "tools/joind.h"
 #include "tools/newdive.h"
@@ -24,25 +25,15 @@ namespace {
 
 using platform::MessageAnswer;
 
-constexpr std::time_t fixedNow = 1797262032;       // 14 Dec 2026 15:27:12 UTC
 constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
 
-class Program : public testing::Test {
+class Program : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        platform::setClock([] { return fixedNow; });
+        fixClock();
         // LOGLINK=0: the start-up's association question is not what these tests are about.
-        testsupport::writeFile(home.file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
+        ASSERT_NO_FATAL_FAILURE(
+            start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n"));
     }
 
     // A downloaded dive of 30 minutes with a profile of 90 samples at 10 m.
@@ -76,12 +67,6 @@ protected:
         }
         return out;
     }
-
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {

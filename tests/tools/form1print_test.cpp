@@ -28,6 +28,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
+#include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/statwin.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr std::time_t fixedNow = 1797262032;       // 14 Dec 2026 15:27:12 UTC
 constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
 
 int pdfPages(const std::string& path) {
@@ -45,21 +45,12 @@ int pdfPages(const std::string& path) {
     return static_cast<int>(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
 }
 
-class PrintProgram : public testing::Test {
+class PrintProgram : public testsupport::StartedMainWindow {
 protected:
     void SetUp() override {
-        home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-        platform::setClock([] { return fixedNow; });
-        testsupport::writeFile(home.file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n");
-        form = std::make_unique<Form1>(programState, utils);
-        ASSERT_TRUE(form->StartUp(""));
-        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        platform::setClock(nullptr);
-        EXPECT_TRUE(dialogs.done());
+        fixClock();
+        ASSERT_NO_FATAL_FAILURE(
+            start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n"));
     }
 
     logbook::DiveRecord* add(std::uint32_t start, double depth, bool isNew = false) {
@@ -92,12 +83,7 @@ protected:
         run(REQUEST_PRINT);
     }
 
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
     platform::ScriptedPrintService printer;
-    MINFO programState;
-    common::WUtils utils;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {

@@ -53,6 +53,16 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return lastCount >= atLeast; });
     }
+    // Progress is reported after every pass over what a read brought, the purge after a wrong sum
+    // included: a call counted after that purge means the thread is back to reading.
+    bool waitForProgressCalls(int atLeast, std::chrono::milliseconds limit = 5000ms) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return progressCalls >= atLeast; });
+    }
+    int progressCallsSoFar() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return progressCalls;
+    }
     std::vector<std::string> snapshot() {
         const std::lock_guard<std::mutex> lock(mutex_);
         return events;
@@ -110,9 +120,12 @@ TEST_F(ReceiveThreadTest, AWrongSumIsReportedAndTheNextImageIsTaken) {
     ASSERT_TRUE(player.SendImage(bad));
     ASSERT_TRUE(recorder.waitFor("checksum"));
     EXPECT_EQ(success, 0);
+    // The thread waits for the acknowledgement and reports nothing meanwhile; its next progress
+    // comes once it has purged the input, and only then may the good image come in (sent before,
+    // it would be purged with the rest).
+    const int callsBeforeThePurge = recorder.progressCallsSoFar();
     thread.AcknowledgeChecksumError();
-    // Once the thread has purged the input and waits again, a good image comes in.
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(recorder.waitForProgressCalls(callsBeforeThePurge + 1));
     ASSERT_TRUE(player.SendImage(image));
     ASSERT_TRUE(recorder.waitFor("finished ok"));
     thread.Join();

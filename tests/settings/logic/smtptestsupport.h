@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -49,6 +50,9 @@ public:
     // byte the client sent.
     std::string received();
     bool accepted();
+    // True once the server has read what a step without an answer waits for: from then on the
+    // client waits in vain.
+    bool fallenSilent() const { return silent_; }
 
 private:
     void run(std::vector<Step> steps);
@@ -57,6 +61,7 @@ private:
     int port_ = 0;
     std::string received_;
     bool accepted_ = false;
+    std::atomic<bool> silent_{false};
     std::thread thread_;
 };
 
@@ -138,6 +143,7 @@ inline void ScriptedServer::run(std::vector<Step> steps) {
         const std::size_t from = all.size();
         if (step.read == Step::Line && !detail::readUntil(fd, all, from, "\n")) break;
         if (step.read == Step::Data && !detail::readUntil(fd, all, from, "\r\n.\r\n")) break;
+        if (step.send.empty()) silent_ = true;
         for (std::size_t i = 0; i < step.send.size(); ++i) {
             if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
             (void)::send(fd, step.send[i].data(), step.send[i].size(), MSG_NOSIGNAL);

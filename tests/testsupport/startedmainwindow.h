@@ -1,0 +1,60 @@
+// The fixture of the tests that drive the whole program through its main window: a fresh program
+// directory with the shipped language files, scripted dialogs, the program's state and the window
+// itself, started with its timers stopped (the tests run the timer bodies themselves). Needs
+// PELAGORDIN_LNG_DIR (every GUI test has it) and the main window's library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "app/form1.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "platform/clock.h"
+#include "testsupport/scripteddialogs.h"
+#include "testsupport/tempdir.h"
+
+namespace testsupport {
+
+class StartedMainWindow : public testing::Test {
+protected:
+    // 14 Dec 2026 15:27:12 UTC, where fixClock() stops the program's clock.
+    static constexpr std::time_t fixedNow = 1797262032;
+
+    StartedMainWindow() { home.installLanguageFiles(PELAGORDIN_LNG_DIR); }
+    // The window goes first, while the dialogs it may still use are there; every scripted answer
+    // must have been asked for.
+    void TearDown() override {
+        form.reset();
+        platform::setClock(nullptr);
+        EXPECT_TRUE(dialogs.done());
+    }
+
+    static void fixClock() {
+        platform::setClock([] { return fixedNow; });
+    }
+    // Writes the settings file (Pelagordin.INI), then starts the window with the command line.
+    void start(const std::string& settings, const std::string& commandLine = "") {
+        writeFile(home.file("Pelagordin.INI"), settings);
+        startAsWritten(commandLine);
+    }
+    // Makes the main window and starts it with the command line and the settings file as it is.
+    void startAsWritten(const std::string& commandLine = "") {
+        form = std::make_unique<Form1>(programState, utils);
+        ASSERT_TRUE(form->StartUp(commandLine));
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
+            t->stop();
+    }
+
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    MINFO programState;
+    common::WUtils utils;
+    std::unique_ptr<Form1> form;
+};
+
+}  // namespace testsupport
