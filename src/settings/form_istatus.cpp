@@ -81,7 +81,11 @@ bool Form_istatus::Create(QWidget* owner, Place place, std::function<Values()> v
 void Form_istatus::applyHeight() {
     const bool small = place_.small && *place_.small;
     const QLabel* last = small ? label_status : label_divecount;
-    pictbttn_1->setIcon(style()->standardIcon(small ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton));
+    if (iconShownSmall_ != static_cast<int>(small)) {
+        iconShownSmall_ = static_cast<int>(small);
+        pictbttn_1->setIcon(
+            style()->standardIcon(small ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton));
+    }
     resize(width(), last->geometry().bottom() + 1 + 35);
 }
 
