@@ -1,17 +1,21 @@
 // Load and save times of a large logbook (10,000 dives with 200 samples and 2 attachments each),
 // plain and packed, and the peak memory of loading it in a process of its own. Each time is also
 // given as a ratio to L ("xL", see largelogbook.h); goals: loading plain 2 L, packed 3.5 L; saving
-// plain 2.5 L, packed 4 L; the load's peak at most 1.5 x the plain file above the process's size
+// plain 2.5 L, packed 4 L (a save's parts apart: the serialising as "Write", the writing and sync
+// of the file as "Replace"); the load's peak at most 1.5 x the plain file above the process's size
 // before it ("peakAbovePlain").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "largelogbook.h"
 #include "logbook/bytestream.h"
 #include "logbook/logbookfile.h"
+#include "platform/replacefile.h"
 
 namespace {
 
@@ -59,7 +63,8 @@ void load(benchmark::State& state, const std::string& path) {
         logbook::DiveList dives;
         logbook::LoadReport report;
         best.start();
-        if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk) state.SkipWithError("load failed");
+        if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk)
+            state.SkipWithError("load failed");
         best.stop();
         benchmark::DoNotOptimize(dives.size());
     }
@@ -76,7 +81,8 @@ void save(benchmark::State& state, bool packed) {
     logbook::LogbookHeader header;
     logbook::DiveList dives;
     logbook::LoadReport loadReport;
-    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk) std::abort();
+    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk)
+        std::abort();
     const std::string path = bench::largeFiles().plain + ".out";
     bench::BestOf best;
     for (auto _ : state) {
@@ -113,15 +119,48 @@ void write(benchmark::State& state, bool packed) {
     std::fclose(sink);
 }
 
-void BM_LoadPacked(benchmark::State& state) { load(state, bench::largeFiles().packed); }
-void BM_LoadPlain(benchmark::State& state) { load(state, bench::largeFiles().plain); }
-void BM_SavePacked(benchmark::State& state) { save(state, true); }
-void BM_SavePlain(benchmark::State& state) { save(state, false); }
+// The rest of a save: the bytes already serialised, written through the one platform writer as a
+// save writes them (a temporary file beside the logbook, synced, renamed over it with the previous
+// file kept as the backup, the folder synced). Save = write + this, give or take the machine.
+void replace(benchmark::State& state, const std::string& from) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = bench::largeFiles().plain + ".out";
+    bench::BestOf best;
+    for (auto _ : state) {
+        best.start();
+        if (!platform::replaceFile(path, bytes, {".BAK"})) state.SkipWithError("replace failed");
+        best.stop();
+    }
+    best.report(state);
+    std::filesystem::remove(path);
+    std::filesystem::remove(logbook::backupPath(path));
+}
+
+void BM_LoadPacked(benchmark::State& state) {
+    load(state, bench::largeFiles().packed);
+}
+void BM_LoadPlain(benchmark::State& state) {
+    load(state, bench::largeFiles().plain);
+}
+void BM_SavePacked(benchmark::State& state) {
+    save(state, true);
+}
+void BM_SavePlain(benchmark::State& state) {
+    save(state, false);
+}
 void BM_WritePacked(benchmark::State& state) {
     write(state, true);
 }
 void BM_WritePlain(benchmark::State& state) {
     write(state, false);
+}
+
+void BM_ReplacePacked(benchmark::State& state) {
+    replace(state, bench::largeFiles().packed);
+}
+void BM_ReplacePlain(benchmark::State& state) {
+    replace(state, bench::largeFiles().plain);
 }
 
 BENCHMARK(BM_LoadPacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -130,6 +169,8 @@ BENCHMARK(BM_SavePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SavePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WritePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplacePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplacePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -16,9 +16,30 @@ template <typename Siblings, typename TextOf>
 auto placeAmong(Siblings& siblings, Order order, const std::string& text, TextOf textOf) {
     if (order == Order::First) return siblings.begin();
     if (order == Order::Appended) return siblings.end();
-    return std::upper_bound(siblings.begin(), siblings.end(), text, [&](const std::string& t, const auto& sibling) {
-        return platform::compareNoCase(t, textOf(sibling)) < 0;
-    });
+    return std::upper_bound(siblings.begin(), siblings.end(), text,
+                            [&](const std::string& t, const auto& sibling) {
+                                return platform::compareNoCase(t, textOf(sibling)) < 0;
+                            });
+}
+
+// Sorts a group's items by their texts without regard to case, stably. Each text is folded once
+// (a thousand items would fold every text about twenty times in a comparing sort), and the items
+// move once, into the sorted order.
+void sortItems(TreeGroup& group) {
+    std::vector<TreeItem>& items = group.items;
+    struct Keyed {
+        std::u32string key;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) keyed.push_back({platform::foldNoCase(items[i].text), i});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::vector<TreeItem> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed& k : keyed) sorted.push_back(std::move(items[k.index]));
+    items = std::move(sorted);
 }
 
 }  // namespace
@@ -48,9 +69,10 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
 
     const auto group = groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, added.newGroup);
     TreeGroup& into = **group;
-    const auto item = into.items.insert(
-        placeAmong(into.items, place.itemOrder, place.itemText, [](const TreeItem& i) -> const std::string& { return i.text; }),
-        TreeItem{dive, place.itemText, diveImages(*dive)});
+    const auto item =
+        into.items.insert(placeAmong(into.items, place.itemOrder, place.itemText,
+                                     [](const TreeItem& i) -> const std::string& { return i.text; }),
+                          TreeItem{dive, place.itemText, diveImages(*dive)});
     groupOf_[dive] = &into;
     shownChanged();
 
@@ -110,11 +132,7 @@ int DiveTree::addAll(std::span<logbook::DiveRecord* const> dives, int viewType, 
         }
         groupOf_[dive] = into;
     }
-    for (TreeGroup* group : toSort) {
-        std::stable_sort(group->items.begin(), group->items.end(), [](const TreeItem& a, const TreeItem& b) {
-            return platform::compareNoCase(a.text, b.text) < 0;
-        });
-    }
+    for (TreeGroup* group : toSort) sortItems(*group);
     shownChanged();
     return noLocalTime;
 }
@@ -180,7 +198,8 @@ Position DiveTree::find(const logbook::DiveRecord* dive) const {
 logbook::DiveRecord* DiveTree::diveAt(Position at) const {
     if (at.group < 0 || at.group >= groupCount() || at.item < 0) return nullptr;
     const auto& items = groups_[static_cast<std::size_t>(at.group)]->items;
-    return static_cast<std::size_t>(at.item) < items.size() ? items[static_cast<std::size_t>(at.item)].dive : nullptr;
+    return static_cast<std::size_t>(at.item) < items.size() ? items[static_cast<std::size_t>(at.item)].dive
+                                                            : nullptr;
 }
 
 std::vector<const logbook::DiveRecord*> DiveTree::dives() const {
@@ -193,7 +212,8 @@ std::vector<const logbook::DiveRecord*> DiveTree::dives() const {
 }
 
 int DiveTree::indexOf(const TreeGroup* group) const {
-    const auto at = std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
+    const auto at =
+        std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
     return static_cast<int>(at - groups_.begin());
 }
 

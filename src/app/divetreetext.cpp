@@ -1,5 +1,7 @@
 #include "app/divetreetext.h"
 
+#include <ctime>
+
 #include "app/divetree.h"
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
@@ -13,10 +15,46 @@ namespace {
 constexpr std::uint32_t alarmBits = 0x39;  // ascent, decompression, workload, SOS
 constexpr std::uint32_t sosBit = 0x20;
 
-std::string orUnknown(const std::string& text) { return text.empty() ? "?" : text; }
+// What an empty area or site shows.
+const std::string unknownText = "?";
 
 }  // namespace
 
+namespace {
+
+// printf's %0<width>d, appended (the sign counts in the width).
+void appendPadded(std::string& out, int value, int width) {
+    char digits[12];
+    int n = 0;
+    auto rest = static_cast<unsigned>(value);
+    if (value < 0) {
+        out.push_back('-');
+        rest = 0u - rest;
+        --width;
+    }
+    do {
+        digits[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    for (int pad = n; pad < width; ++pad) out.push_back('0');
+    while (n > 0) out.push_back(digits[--n]);
+}
+
+// "DD. <month> HH:MM", as "%02d. %s %02d:%02d" gives it.
+void appendDayAndTime(std::string& out, const std::tm& t, const std::string& month) {
+    appendPadded(out, t.tm_mday, 2);
+    out += ". ";
+    out += month;
+    out.push_back(' ');
+    appendPadded(out, t.tm_hour, 2);
+    out.push_back(':');
+    appendPadded(out, t.tm_min, 2);
+}
+
+}  // namespace
+
+// The texts are put together directly rather than through the formatter: ten thousand dives are
+// placed at every rebuild of the tree. Each text is what the format in its comment gives.
 bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::NameTables& names,
                Placement& out) {
     std::tm t{};
@@ -25,47 +63,72 @@ bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::Name
     common::RoundToMinute(t);
     const int year = t.tm_year + 1900;
     const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon)];
-    const std::string area = orUnknown(dive.area);
-    const std::string site = orUnknown(dive.site);
+    const std::string& area = dive.area.empty() ? unknownText : dive.area;
+    const std::string& site = dive.site.empty() ? unknownText : dive.site;
+    std::string& item = out.itemText;
+    item.clear();
 
     if (dive.isNew) {
         out.groupText = names.NewDivesGroupName;
         out.groupOrder = Order::First;
-        out.itemText = common::formatText("%04d %02d. %s %02d:%02d", year, t.tm_mday, month, t.tm_hour, t.tm_min);
+        // "%04d %02d. %s %02d:%02d"
+        appendPadded(item, year, 4);
+        item.push_back(' ');
+        appendDayAndTime(item, t, month);
         out.itemOrder = Order::Appended;
         return true;
     }
     switch (viewType) {
         case 1:
-            out.groupText = common::formatText("%d", year);
+            out.groupText.clear();
+            appendPadded(out.groupText, year, 1);  // "%d"
             out.groupOrder = Order::Appended;
-            out.itemText = common::formatText("%s - %02d. %s %02d:%02d", area, t.tm_mday, month, t.tm_hour, t.tm_min);
+            // "%s - %02d. %s %02d:%02d"
+            item += area;
+            item += " - ";
+            appendDayAndTime(item, t, month);
             out.itemOrder = Order::Sorted;
             break;
         case 2:
             out.groupText = area;
             out.groupOrder = Order::Sorted;
-            out.itemText = common::formatText("%04d  %02d. %s %02d:%02d - %s", year, t.tm_mday, month, t.tm_hour,
-                                              t.tm_min, site);
+            // "%04d  %02d. %s %02d:%02d - %s"
+            appendPadded(item, year, 4);
+            item += "  ";
+            appendDayAndTime(item, t, month);
+            item += " - ";
+            item += site;
             out.itemOrder = Order::Appended;
             break;
         case 3:
             out.groupText = area;
             out.groupOrder = Order::Sorted;
-            out.itemText = common::formatText("%s - %04d  %02d. %s %02d:%02d", site, year, t.tm_mday, month, t.tm_hour,
-                                              t.tm_min);
+            // "%s - %04d  %02d. %s %02d:%02d"
+            item += site;
+            item += " - ";
+            appendPadded(item, year, 4);
+            item += "  ";
+            appendDayAndTime(item, t, month);
             out.itemOrder = Order::Sorted;
             break;
         case 4:
-            out.groupText = common::formatText("%d", year);
+            out.groupText.clear();
+            appendPadded(out.groupText, year, 1);  // "%d"
             out.groupOrder = Order::Appended;
-            out.itemText = common::formatText("%02d. %s %02d:%02d - %s", t.tm_mday, month, t.tm_hour, t.tm_min, site);
+            // "%02d. %s %02d:%02d - %s"
+            appendDayAndTime(item, t, month);
+            item += " - ";
+            item += site;
             out.itemOrder = Order::Appended;
             break;
         default:
-            out.groupText = common::formatText("%d", year);
+            out.groupText.clear();
+            appendPadded(out.groupText, year, 1);  // "%d"
             out.groupOrder = Order::Appended;
-            out.itemText = common::formatText("%02d. %s %02d:%02d - %s", t.tm_mday, month, t.tm_hour, t.tm_min, area);
+            // "%02d. %s %02d:%02d - %s"
+            appendDayAndTime(item, t, month);
+            item += " - ";
+            item += area;
             out.itemOrder = Order::Appended;
             break;
     }
@@ -73,7 +136,9 @@ bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::Name
 }
 
 std::string groupLabel(const std::string& groupText, long n, const std::array<std::string, 3>& countFormats) {
-    const std::string& format = n == 1 ? countFormats[0] : (n >= 2 && n <= 4) ? countFormats[1] : countFormats[2];
+    const std::string& format = n == 1               ? countFormats[0]
+                                : (n >= 2 && n <= 4) ? countFormats[1]
+                                                     : countFormats[2];
     return groupText + " " + common::formatText(format, n);
 }
 

@@ -44,4 +44,12 @@ int compareNoCase(std::string_view a, std::string_view b) {
     return 0;
 }
 
+std::u32string foldNoCase(std::string_view text) {
+    std::u32string key;
+    key.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) key.push_back(fold(next(text, i)));
+    return key;
+}
+
 }  // namespace platform

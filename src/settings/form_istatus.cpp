@@ -82,7 +82,11 @@ bool Form_istatus::Create(QWidget* owner, std::function<Values()> values) {
 void Form_istatus::applyHeight() {
     const bool small = placed_ && place_.smallStatusWindow;
     const QLabel* last = small ? label_status : label_divecount;
-    pictbttn_1->setIcon(style()->standardIcon(small ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton));
+    if (iconShownSmall_ != static_cast<int>(small)) {
+        iconShownSmall_ = static_cast<int>(small);
+        pictbttn_1->setIcon(
+            style()->standardIcon(small ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton));
+    }
     resize(width(), last->geometry().bottom() + 1 + 35);
 }
 

@@ -68,5 +68,9 @@ private:
     bool placed_ = false;  // Create ran: the place is read and kept
     std::function<Values()> values_;
     bool applyingLayout_ = false;
+    // The size the button's icon was last set for (-1 none yet, 0 large, 1 small): the style makes
+    // the icon anew from its files each time, and the status text changes many times a second
+    // while a logbook loads.
+    int iconShownSmall_ = -1;
     bool refuseClose_ = false;
 };

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "common/checkedformat.h"
 #include "common/nametables.h"
 #include "logbook/diverecord.h"
 
@@ -57,6 +59,45 @@ TEST_F(DiveTreeText, EveryViewTypeGroupsAndLabelsItsWay) {
     }
 }
 
+// The texts are put together without the formatter; over starts from 1970 to 2099 (every day,
+// hour and minute, one and two digits; seconds under 30, so the minute is the start's own) each
+// is what its format gives.
+TEST_F(DiveTreeText, TextsAreWhatTheirFormatsGive) {
+    std::uint32_t minute = 0;
+    for (int i = 0; i < 4000; ++i, minute += 15000u + static_cast<std::uint32_t>(i)) {
+        const std::uint32_t start = minute * 60u + static_cast<std::uint32_t>(i % 30);
+        logbook::DiveRecord d = dive(start, i % 3 ? "Krk %d" : "", i % 2 ? "Žirje" : "");
+        d.isNew = i % 5 == 0;
+        const std::time_t at = start;
+        std::tm t{};
+        ASSERT_TRUE(gmtime_r(&at, &t));
+        const int year = t.tm_year + 1900;
+        const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon)];
+        const std::string area = d.area.empty() ? "?" : d.area;
+        const std::string site = d.site.empty() ? "?" : d.site;
+        const std::string items[] = {
+            common::formatText("%02d. %s %02d:%02d - %s", t.tm_mday, month, t.tm_hour, t.tm_min, area),
+            common::formatText("%s - %02d. %s %02d:%02d", area, t.tm_mday, month, t.tm_hour, t.tm_min),
+            common::formatText("%04d  %02d. %s %02d:%02d - %s", year, t.tm_mday, month, t.tm_hour, t.tm_min,
+                               site),
+            common::formatText("%s - %04d  %02d. %s %02d:%02d", site, year, t.tm_mday, month, t.tm_hour,
+                               t.tm_min),
+            common::formatText("%02d. %s %02d:%02d - %s", t.tm_mday, month, t.tm_hour, t.tm_min, site),
+        };
+        const std::string newItem =
+            common::formatText("%04d %02d. %s %02d:%02d", year, t.tm_mday, month, t.tm_hour, t.tm_min);
+        for (int viewType = 0; viewType <= 4; ++viewType) {
+            divetree::Placement p;
+            ASSERT_TRUE(divetree::placeDive(d, viewType, names, p));
+            EXPECT_EQ(p.itemText, d.isNew ? newItem : items[viewType]) << start << " view " << viewType;
+            const bool byArea = viewType == 2 || viewType == 3;
+            if (!d.isNew) {
+                EXPECT_EQ(p.groupText, byArea ? area : common::formatText("%d", year)) << start;
+            }
+        }
+    }
+}
+
 TEST_F(DiveTreeText, EmptyNamesShowAsQuestionMarksAndMinutesNeverCrossMidnight) {
     divetree::Placement p;
     ASSERT_TRUE(divetree::placeDive(dive(march5th2001), 0, names, p));
@@ -82,7 +123,8 @@ TEST_F(DiveTreeText, GroupLabelsCountInThreeForms) {
     EXPECT_EQ(divetree::groupLabel("2001", 5, forms), "2001 - (5 ponorů)");
     EXPECT_EQ(divetree::groupLabel("2001", 0, forms), "2001 - (0 ponorů)");
     const std::array<std::string, 3> broken{"- (%s)", "- (%ld)", "- (%ld)"};
-    EXPECT_EQ(divetree::groupLabel("A", 1, broken), "A - (%s)") << "a text that does not fit is shown as it is";
+    EXPECT_EQ(divetree::groupLabel("A", 1, broken), "A - (%s)")
+        << "a text that does not fit is shown as it is";
 }
 
 TEST_F(DiveTreeText, IconsTellProfileMailFilesAndAlarms) {

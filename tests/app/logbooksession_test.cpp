@@ -75,6 +75,13 @@ std::vector<std::uint32_t> startsOf(const logbook::DiveList& dives) {
     return starts;
 }
 
+// Each test keeps its logbook locks in a runtime folder of its own: tests running side by side
+// start new logbooks whose identities may be equal (same second, same user).
+class LogbookSession : public testing::Test {
+protected:
+    testsupport::ProgramHome home;
+};
+
 struct Saved {
     testsupport::TempDir dir;
     std::string path = dir.file("Dives.LGB");
@@ -82,7 +89,7 @@ struct Saved {
     explicit Saved(const std::string& id) { writeLogbook(path, id, {1000, 5000}); }
 };
 
-TEST(LogbookSession, LoadTakesHeaderAndLock) {
+TEST_F(LogbookSession, LoadTakesHeaderAndLock) {
     Saved file("store-test-" + std::to_string(getpid()));
     Program first;
     std::vector<std::pair<std::uint32_t, bool>> added;
@@ -108,7 +115,7 @@ TEST(LogbookSession, LoadTakesHeaderAndLock) {
 
 // Each start of a logbook without a file makes a new identity, so only the lock of the path keeps a
 // second program from writing the same file; the path is the same whatever way it is written.
-TEST(LogbookSession, ANewLogbookStartedTwiceIsReadOnlyInTheSecondProgram) {
+TEST_F(LogbookSession, ANewLogbookStartedTwiceIsReadOnlyInTheSecondProgram) {
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir.file("sub"));
     const std::string path = dir.file("New.LGB");
@@ -136,7 +143,7 @@ TEST(LogbookSession, ANewLogbookStartedTwiceIsReadOnlyInTheSecondProgram) {
     EXPECT_EQ(startedElsewhereReadOnly(path), 0) << "the first program has let it go";
 }
 
-TEST(LogbookSession, MissingFileGivesANewIdentityAndNoLock) {
+TEST_F(LogbookSession, MissingFileGivesANewIdentityAndNoLock) {
     testsupport::TempDir dir;
     Program program;
     program.state.logbookId = "old";
@@ -145,7 +152,7 @@ TEST(LogbookSession, MissingFileGivesANewIdentityAndNoLock) {
     EXPECT_FALSE(program.session.lock().isHeld());
 }
 
-TEST(LogbookSession, UnknownPluginIsForgottenAndAFailedSaveStaysModified) {
+TEST_F(LogbookSession, UnknownPluginIsForgottenAndAFailedSaveStaysModified) {
     Saved file("store-plugin-" + std::to_string(getpid()));
     Program program;
     program.state.selectedPluginId = 7;
@@ -170,7 +177,7 @@ TEST(LogbookSession, UnknownPluginIsForgottenAndAFailedSaveStaysModified) {
 
 // Open reads an existing file (header, dives, lock, writable) and starts a new logbook where no file
 // is; the tree's view kept in the header comes with it, and the window hears before the read.
-TEST(LogbookSession, OpenReadsTheFileOrStartsANewLogbook) {
+TEST_F(LogbookSession, OpenReadsTheFileOrStartsANewLogbook) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");
     {
@@ -218,7 +225,7 @@ TEST(LogbookSession, OpenReadsTheFileOrStartsANewLogbook) {
 
 // What cannot be read, or only in part, is opened read-only so that no save makes the loss final;
 // changes then cannot be kept.
-TEST(LogbookSession, OpenIsReadOnlyWhenTheFileCannotBeReadWhole) {
+TEST_F(LogbookSession, OpenIsReadOnlyWhenTheFileCannotBeReadWhole) {
     testsupport::TempDir dir;
     const std::string text = dir.file("text.LGB");
     testsupport::writeFile(text, "just some text, not a logbook at all");
@@ -244,7 +251,7 @@ TEST(LogbookSession, OpenIsReadOnlyWhenTheFileCannotBeReadWhole) {
 
 // Another logbook opened without emptying the list adds its dives to those there; the logbook is
 // then the one opened: its path, identity, header and lock.
-TEST(LogbookSession, MergeAddsTheOtherLogbooksDives) {
+TEST_F(LogbookSession, MergeAddsTheOtherLogbooksDives) {
     testsupport::TempDir dir;
     const std::string first = dir.file("First.LGB");
     const std::string second = dir.file("Second.LGB");
@@ -281,7 +288,7 @@ TEST(LogbookSession, MergeAddsTheOtherLogbooksDives) {
 
 // A save puts the pending edits in first, keeps which groups were open and which dive was
 // selected, and clears the mark; a save started while one runs is refused.
-TEST(LogbookSession, SaveWritesTheLogbookAndClearsTheMark) {
+TEST_F(LogbookSession, SaveWritesTheLogbookAndClearsTheMark) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");
     Program program;
@@ -328,7 +335,7 @@ TEST(LogbookSession, SaveWritesTheLogbookAndClearsTheMark) {
 
 // A copy under another name leaves the logbook's own changes waiting; the own file saved as
 // itself clears them. The name gets ".LGB" when it has no extension; read-only writes nothing.
-TEST(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
+TEST_F(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");
     writeLogbook(path, "saveas-" + std::to_string(getpid()), {1000});
@@ -362,7 +369,7 @@ TEST(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
     EXPECT_TRUE(program.state.logbookModified());
 }
 
-TEST(LogbookSession, PurgeRemovesTheDeletedDives) {
+TEST_F(LogbookSession, PurgeRemovesTheDeletedDives) {
     Program program;
     EXPECT_FALSE(program.session.hasDeletedDives());
     for (std::uint32_t s : {1000u, 5000u, 9000u}) {
@@ -380,7 +387,7 @@ TEST(LogbookSession, PurgeRemovesTheDeletedDives) {
     EXPECT_TRUE(program.state.logbookModified());
 }
 
-TEST(LogbookSession, DroppedChangesLeaveNothingUnsaved) {
+TEST_F(LogbookSession, DroppedChangesLeaveNothingUnsaved) {
     Program program;
     program.state.markLogbookModified();
     ASSERT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::Writable);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -51,7 +52,8 @@ TEST(SplashWindow, ThePictureSizesTheWindowAndTheBarGoesBelowIt) {
     EXPECT_EQ(splash.size(), QSize(picture.width(), picture.height() + barHeight));
     EXPECT_EQ(splash.progb_1->geometry(), QRect(0, picture.height(), picture.width(), barHeight));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(splash.pos(), QPoint((screen.width() - splash.width()) / 2, (screen.height() - splash.height()) / 2));
+    EXPECT_EQ(splash.pos(),
+              QPoint((screen.width() - splash.width()) / 2, (screen.height() - splash.height()) / 2));
     splash.Close();
 
     Form_start bare;
@@ -93,11 +95,21 @@ TEST(FloatingStatusWindow, MirrorsTheStatusAndKeepsItsPlace) {
     EXPECT_EQ(window.pos(), QPoint(40, 50));
     EXPECT_EQ(x, 40) << "placing the window is not a move by the user";
     const int large = window.height();
+    // The button shows the icon of the size it switches to, also after the status text changed.
+    const auto showsIcon = [&window](QStyle::StandardPixmap icon) {
+        return window.pictbttn_1->icon().pixmap(16).toImage() ==
+               window.style()->standardIcon(icon).pixmap(16).toImage();
+    };
+    EXPECT_TRUE(showsIcon(QStyle::SP_TitleBarShadeButton));
     window.pictbttn_1->click();
     EXPECT_TRUE(small);
     EXPECT_LT(window.height(), large);
+    window.SetStatusText("Loading 5 %");
+    EXPECT_TRUE(showsIcon(QStyle::SP_TitleBarUnshadeButton));
     window.pictbttn_1->click();
     EXPECT_EQ(window.height(), large);
+    window.SetStatusText("Loading 6 %");
+    EXPECT_TRUE(showsIcon(QStyle::SP_TitleBarShadeButton));
     EXPECT_EQ(window.pos(), QPoint(40, 50));
 
     window.show();
@@ -141,7 +153,8 @@ TEST(FolderPicker, StartsWhereItIsToldOrWhereItWasLastTime) {
     EXPECT_EQ(dialogs.log().back(), "folder:Select directory:");
     dialogs.answerFolder(std::nullopt);
     EXPECT_EQ(browser.BrowseForFolder(nullptr, "Archive"), std::nullopt);
-    EXPECT_EQ(browser.startFolder(), QDir::currentPath().toStdString()) << "no start given: the last one stays";
+    EXPECT_EQ(browser.startFolder(), QDir::currentPath().toStdString())
+        << "no start given: the last one stays";
 }
 
 }  // namespace
