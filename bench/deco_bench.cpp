@@ -32,8 +32,8 @@ void BM_EveryCursorOfA1000SampleDive(benchmark::State& state) {
     deco::DecoEvaluation out;
     for (auto _ : state) {
         for (std::int32_t cursor = 1; cursor <= 1000; ++cursor) {
-            benchmark::DoNotOptimize(engine.ComputeTableDeco(tables, -1, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
-                                                             cursor, &dive, out));
+            benchmark::DoNotOptimize(engine.ComputeTableDeco(
+                tables, -1, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, cursor, &dive, out));
         }
     }
 }

@@ -3,7 +3,6 @@
 // as the start-up does. Each time is also given as a ratio to L ("xL", see largelogbook.h); goal:
 // a build or rebuild within 3 L.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,8 +12,8 @@
 #include <string>
 
 #include "app/form1.h"
-#include "common/wutils.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "largelogbook.h"
 #include "logbook/logbookfile.h"
 
@@ -40,7 +39,8 @@ void loadLargeLogbook(MINFO& state) {
     if (!state.dives.empty()) return;
     logbook::LogbookHeader header;
     logbook::LoadReport report;
-    if (logbook::loadLogbook(bench::largeFiles().packed, header, state.dives, report) != logbook::LoadOk) std::abort();
+    if (logbook::loadLogbook(bench::largeFiles().packed, header, state.dives, report) != logbook::LoadOk)
+        std::abort();
 }
 
 void rebuild(benchmark::State& state, int viewType, bool filtered) {
@@ -67,8 +67,12 @@ void rebuild(benchmark::State& state, int viewType, bool filtered) {
     w.state.filterActive = false;
 }
 
-void BM_RebuildTree(benchmark::State& state) { rebuild(state, static_cast<int>(state.range(0)), false); }
-void BM_RebuildTreeFiltered(benchmark::State& state) { rebuild(state, 0, true); }
+void BM_RebuildTree(benchmark::State& state) {
+    rebuild(state, static_cast<int>(state.range(0)), false);
+}
+void BM_RebuildTreeFiltered(benchmark::State& state) {
+    rebuild(state, 0, true);
+}
 
 // The start-up's path: the window's load fills the tree dive by dive as they are read.
 void BM_LoadIntoTree(benchmark::State& state) {

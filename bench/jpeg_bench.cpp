@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
-
 #include <jpeglib.h>
+#include <vector>
 
 #include "common/bitmap.h"
 #include "common/wjpeg.h"
@@ -43,9 +42,11 @@ const std::vector<std::uint8_t>& photograph() {
                 noise = noise * 1103515245u + 12345u;
                 const int grain = static_cast<int>((noise >> 16) & 7) - 4;  // sensor noise, +-4
                 const double wave = 40 * std::sin(x / 90.0) * std::cos(y / 70.0);
-                row[x * 3] = static_cast<JSAMPLE>(std::clamp(30 + y / 40 + grain + static_cast<int>(wave), 0, 255));
+                row[x * 3] =
+                    static_cast<JSAMPLE>(std::clamp(30 + y / 40 + grain + static_cast<int>(wave), 0, 255));
                 row[x * 3 + 1] = static_cast<JSAMPLE>(std::clamp(90 + x / 50 + grain, 0, 255));
-                row[x * 3 + 2] = static_cast<JSAMPLE>(std::clamp(200 - y / 20 + grain - static_cast<int>(wave), 0, 255));
+                row[x * 3 + 2] =
+                    static_cast<JSAMPLE>(std::clamp(200 - y / 20 + grain - static_cast<int>(wave), 0, 255));
             }
             JSAMPROW rows[1] = {row.data()};
             jpeg_write_scanlines(&info, rows, 1);

@@ -7,6 +7,10 @@
 //     overhead_ms is the time from the last byte written to the end of the thread.
 //   BM_WaitingCpu: the thread waiting one second for data; cpu_percent of one core.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -18,11 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "plugin_aladin/logic/aladinreceiver.h"
 #include "plugin_aladin/logic/receivethread.h"

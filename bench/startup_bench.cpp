@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "common/wutils.h"
 #include "common/programstate.h"
+#include "common/wutils.h"
 #include "largelogbook.h"
 #include "logbook/logbookfile.h"
 

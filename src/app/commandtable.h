@@ -46,8 +46,8 @@ inline constexpr std::array<Command, 23> mainCommands{{
 // position of the top menu; id -1 with children: a submenu; id 0: a separator.
 struct MenuEntry {
     int position;
-    int submenu;  // position of the parent submenu, or -1 for the top menu
-    int id;       // command id, -1 for a submenu, 0 for a separator
+    int submenu;          // position of the parent submenu, or -1 for the top menu
+    int id;               // command id, -1 for a submenu, 0 for a separator
     const char* textKey;  // null: the item keeps its built-in text
     const char* builtInText;
 };
@@ -97,7 +97,7 @@ inline constexpr std::array<MenuEntry, 40> popupMenuEntries{{
 
 // Toolbar entries 100..134 in order: the menu item each stands for, 0 for a separator.
 inline constexpr std::array<int, 35> toolbarMenuItems{{
-    10000, 10001, 10002, 0,     10004, 0,     10007, 10008, 0,     10009, 0,     10012,
-    10013, 10014, 0,     10016, 10017, 0,     10019, 10020, 10021, 0,     10023, 10025,
-    10026, 0,     10027, 10028, 0,     10031, 10034, 0,     menuHelp, 0,  10039,
+    10000, 10001, 10002, 0,     10004, 0,     10007, 10008, 0,        10009, 0,     10012,
+    10013, 10014, 0,     10016, 10017, 0,     10019, 10020, 10021,    0,     10023, 10025,
+    10026, 0,     10027, 10028, 0,     10031, 10034, 0,     menuHelp, 0,     10039,
 }};

@@ -17,7 +17,7 @@
 namespace logbook {
 struct DiveRecord;
 class DiveList;
-}
+}  // namespace logbook
 
 namespace divetree {
 
@@ -50,23 +50,23 @@ struct Position {
 };
 
 enum AddResult : int {
-    Shown = 0,          // also when the dive was shown already
+    Shown = 0,  // also when the dive was shown already
     MarkedDeleted = 1,
     FilteredOut = 2,
     NoDive = 3,
-    NoLocalTime = 4,    // the start time has no local-time form
+    NoLocalTime = 4,  // the start time has no local-time form
 };
 
 struct Added {
     AddResult result = NoDive;
-    Position at;              // where the item is (for Shown)
-    bool newGroup = false;    // the group was made for it at at.group
+    Position at;            // where the item is (for Shown)
+    bool newGroup = false;  // the group was made for it at at.group
     bool alreadyShown = false;
 };
 
 struct Removed {
-    Position at;              // where the item was; group -1 when the dive was not shown
-    bool groupGone = false;   // it was the group's last item, and the group went with it
+    Position at;             // where the item was; group -1 when the dive was not shown
+    bool groupGone = false;  // it was the group's last item, and the group went with it
 };
 
 // Whether a dive that is not new may be shown; empty when no filter is active.

@@ -13,7 +13,7 @@
 namespace logbook {
 struct DiveRecord;
 class DiveList;
-}
+}  // namespace logbook
 
 namespace divetree {
 
@@ -44,8 +44,8 @@ DiveImages diveImages(const logbook::DiveRecord& dive);
 // The dives the tree shows, in the order it shows them: groups and items placed as the tree places
 // them (sorted ones without regard to case), dives marked deleted left out, and new dives shown
 // whether or not they pass.
-std::vector<const logbook::DiveRecord*> treeOrder(const logbook::DiveList& dives, int viewType,
-                                                  const common::NameTables& names,
-                                                  const std::function<bool(const logbook::DiveRecord&)>& passes);
+std::vector<const logbook::DiveRecord*> treeOrder(
+    const logbook::DiveList& dives, int viewType, const common::NameTables& names,
+    const std::function<bool(const logbook::DiveRecord&)>& passes);
 
 }  // namespace divetree

@@ -49,32 +49,57 @@ constexpr std::array<int, 8> paneEdges{250, 380, 470, 510, 620, 690, 730, 800};
 // Pictures of the toolbar's buttons: the desktop style's standard ones where there is one.
 QIcon toolbarIcon(const QStyle* style, int id) {
     switch (id) {
-        case 100: return style->standardIcon(QStyle::SP_DialogOpenButton);
-        case 101: return style->standardIcon(QStyle::SP_DialogSaveButton);
-        case 102: return style->standardIcon(QStyle::SP_DriveFDIcon);
-        case 104: return style->standardIcon(QStyle::SP_BrowserReload);
-        case 106: return style->standardIcon(QStyle::SP_ArrowDown);
-        case 107: return style->standardIcon(QStyle::SP_FileIcon);
-        case 109: return style->standardIcon(QStyle::SP_FileDialogNewFolder);
-        case 111: return style->standardIcon(QStyle::SP_TrashIcon);
-        case 112: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-        case 113: return style->standardIcon(QStyle::SP_DialogDiscardButton);
-        case 115: return style->standardIcon(QStyle::SP_ArrowUp);
-        case 116: return style->standardIcon(QStyle::SP_ArrowDown);
-        case 117: return style->standardIcon(QStyle::SP_DesktopIcon);
-        case 118: return style->standardIcon(QStyle::SP_BrowserReload);
-        case 119: return style->standardIcon(QStyle::SP_FileDialogListView);
-        case 120: return style->standardIcon(QStyle::SP_FileDialogContentsView);
-        case 122: return style->standardIcon(QStyle::SP_DialogApplyButton);
+        case 100:
+            return style->standardIcon(QStyle::SP_DialogOpenButton);
+        case 101:
+            return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case 102:
+            return style->standardIcon(QStyle::SP_DriveFDIcon);
+        case 104:
+            return style->standardIcon(QStyle::SP_BrowserReload);
+        case 106:
+            return style->standardIcon(QStyle::SP_ArrowDown);
+        case 107:
+            return style->standardIcon(QStyle::SP_FileIcon);
+        case 109:
+            return style->standardIcon(QStyle::SP_FileDialogNewFolder);
+        case 111:
+            return style->standardIcon(QStyle::SP_TrashIcon);
+        case 112:
+            return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case 113:
+            return style->standardIcon(QStyle::SP_DialogDiscardButton);
+        case 115:
+            return style->standardIcon(QStyle::SP_ArrowUp);
+        case 116:
+            return style->standardIcon(QStyle::SP_ArrowDown);
+        case 117:
+            return style->standardIcon(QStyle::SP_DesktopIcon);
+        case 118:
+            return style->standardIcon(QStyle::SP_BrowserReload);
+        case 119:
+            return style->standardIcon(QStyle::SP_FileDialogListView);
+        case 120:
+            return style->standardIcon(QStyle::SP_FileDialogContentsView);
+        case 122:
+            return style->standardIcon(QStyle::SP_DialogApplyButton);
         case 123:
-        case 124: return style->standardIcon(QStyle::SP_FileDialogInfoView);
-        case 126: return style->standardIcon(QStyle::SP_ComputerIcon);
-        case 127: return style->standardIcon(QStyle::SP_DirLinkIcon);
-        case 129: return style->standardIcon(QStyle::SP_ArrowLeft);
-        case 130: return style->standardIcon(QStyle::SP_ArrowRight);
-        case 132: return style->standardIcon(QStyle::SP_DialogHelpButton);
-        case 134: return style->standardIcon(QStyle::SP_DialogCloseButton);
-        default: return {};
+        case 124:
+            return style->standardIcon(QStyle::SP_FileDialogInfoView);
+        case 126:
+            return style->standardIcon(QStyle::SP_ComputerIcon);
+        case 127:
+            return style->standardIcon(QStyle::SP_DirLinkIcon);
+        case 129:
+            return style->standardIcon(QStyle::SP_ArrowLeft);
+        case 130:
+            return style->standardIcon(QStyle::SP_ArrowRight);
+        case 132:
+            return style->standardIcon(QStyle::SP_DialogHelpButton);
+        case 134:
+            return style->standardIcon(QStyle::SP_DialogCloseButton);
+        default:
+            return {};
     }
 }
 
@@ -308,10 +333,12 @@ void Form1::createPages() {
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
     tabForm3 = new TabForm3(utils_, state_, state_, state_, printGrid_);
     tabForm3->SetTables(&decoTables_);
-    tabForm3->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
+    tabForm3->SetCanvasMaker(
+        [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printGrid_);
     tabForm7 = new TabForm7(utils_, state_, state_, printGrid_);
-    tabForm7->SetCanvasMaker([](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
+    tabForm7->SetCanvasMaker(
+        [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;

@@ -78,7 +78,7 @@ struct DiveRecord;
 namespace importflow {
 struct Outcome;
 struct Questions;
-}
+}  // namespace importflow
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -272,7 +272,7 @@ public:
     // What the e-mail report reaches outside the program; tests replace them.
     struct MailHooks {
         std::function<bool(const std::string& link)> openLink;  // empty: xdg-open, its exit status
-        settings::CommandRunner runCommand;                      // empty: the real programs
+        settings::CommandRunner runCommand;                     // empty: the real programs
         settings::SmtpTimeouts timeouts;
     };
     MailHooks mailHooks;
@@ -375,7 +375,7 @@ private:
     bool startupDone_ = false;
     bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
-    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    bool autosaveHeld_ = false;               // a question about the open logbook is on screen
     mutable std::map<int, QIcon> treeIcons_;  // by image and state
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool trayIconShown_ = false;

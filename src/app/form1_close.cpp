@@ -8,9 +8,9 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "common/programstate.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
+#include "common/programstate.h"
 
 using platform::MessageAnswer;
 using platform::MessageButtons;
@@ -34,11 +34,11 @@ bool Form1::OnCloseQuery() {
                            MessageButtons::YesNo) == MessageAnswer::Yes;
     } else if (state_.askOnExit) {
         if (!changedAndWritable) {
-            goOn = showMessage("MSG_HEAD003", "MAINFORM_STR123", MessageIcon::Question, MessageButtons::YesNo) ==
-                   MessageAnswer::Yes;
+            goOn = showMessage("MSG_HEAD003", "MAINFORM_STR123", MessageIcon::Question,
+                               MessageButtons::YesNo) == MessageAnswer::Yes;
         } else {
-            const MessageAnswer answer =
-                showMessage("MSG_HEAD003", "MAINFORM_STR230", MessageIcon::Question, MessageButtons::YesNoCancel);
+            const MessageAnswer answer = showMessage("MSG_HEAD003", "MAINFORM_STR230", MessageIcon::Question,
+                                                     MessageButtons::YesNoCancel);
             goOn = answer == MessageAnswer::No || (answer == MessageAnswer::Yes && saveOrAsk());
         }
     } else if (changedAndWritable) {
@@ -73,8 +73,9 @@ void Form1::OnMinimize() {
     if (!state_.minimizeToTray || !trayAvailable || !trayAvailable()) return;
     if (!trayIcon_) {
         trayIcon_ = new QSystemTrayIcon(this);
-        connect(trayIcon_, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(static_cast<int>(reason)); });
+        connect(
+            trayIcon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(static_cast<int>(reason)); });
     }
     trayIcon_->setIcon(trayIconImage());
     trayIcon_->setToolTip(windowTitle().left(63));

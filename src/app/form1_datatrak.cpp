@@ -77,8 +77,8 @@ void Form1::ImportDataTrakLog() {
     progb_1->setValue(0);
     switch (outcome.result) {
         case importflow::Result::WrongKind:
-            showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_STR154"), path));
+            showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok, common::formatText(text("MAINFORM_STR154"), path));
             return;
         case importflow::Result::Imported:
             break;
@@ -128,7 +128,8 @@ void Form1::ExportDataTrakLog() {
                            platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
     questions.progress = percentShower(text("MAINFORM_STR207"));
-    const importflow::ExportOutcome outcome = importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
+    const importflow::ExportOutcome outcome =
+        importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
     if (outcome.result == importflow::ExportOutcome::Declined) return;
     progb_1->setValue(0);
     if (outcome.result == importflow::ExportOutcome::WriteFailed) {

@@ -46,8 +46,8 @@ QIcon Form1::treeIcon(int image, int state) const {
     QPixmap picture(32, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    const QStyle::StandardPixmap kinds[] = {QStyle::SP_DirIcon,        QStyle::SP_FileIcon,
-                                            QStyle::SP_FileLinkIcon,   QStyle::SP_DialogYesButton,
+    const QStyle::StandardPixmap kinds[] = {QStyle::SP_DirIcon,          QStyle::SP_FileIcon,
+                                            QStyle::SP_FileLinkIcon,     QStyle::SP_DialogYesButton,
                                             QStyle::SP_DialogSaveButton, QStyle::SP_DriveFDIcon};
     painter.drawPixmap(0, 0, style()->standardIcon(kinds[std::clamp(image, 0, 5)]).pixmap(16, 16));
     if (state > 0) {
@@ -67,7 +67,8 @@ void Form1::SetGroupNodeLabel(QTreeWidgetItem* group, const std::string& groupTe
 
 void Form1::relabelGroup(int group) {
     if (QTreeWidgetItem* item = tv_1->topLevelItem(group)) {
-        SetGroupNodeLabel(item, tree_.group(group).key.text, static_cast<long>(tree_.group(group).items.size()));
+        SetGroupNodeLabel(item, tree_.group(group).key.text,
+                          static_cast<long>(tree_.group(group).items.size()));
     }
 }
 
@@ -109,7 +110,9 @@ void Form1::showRemoved(const divetree::Removed& removed) {
     relabelGroup(removed.at.group);
 }
 
-common::LogbookState& Form1::listCounters() { return state_; }
+common::LogbookState& Form1::listCounters() {
+    return state_;
+}
 
 divetree::ShowFilter Form1::treeFilter() const {
     if (!state_.filterActive) return nullptr;

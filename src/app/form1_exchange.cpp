@@ -100,13 +100,15 @@ void Form1::DownloadCommand() {
     request.handingText = text("MSG_STATUS201");
     request.status = [this](const std::string& status) { SetStatusText(status, false); };
 
-    const importflow::DownloadOutcome outcome = importflow::download(state_, state_.plugins, request, imageQuestions());
+    const importflow::DownloadOutcome outcome =
+        importflow::download(state_, state_.plugins, request, imageQuestions());
     switch (outcome.download) {
         case exchange::DownloadOutcome::NoPlugin:
             showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
             return;
         case exchange::DownloadOutcome::Failed:
-            showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+            showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
                         common::formatText(text("MAINFORM_TEXT057"), outcome.modulePath));
             return;
         case exchange::DownloadOutcome::ChecksumFailed:
@@ -115,8 +117,10 @@ void Form1::DownloadCommand() {
         // No image: the plug-in's own dialog has told the user why. A plug-in of a kind this
         // program does not drive is not run, and the command has never said more about it.
         case exchange::DownloadOutcome::NotDriven:
-        case exchange::DownloadOutcome::NoImage: return;
-        case exchange::DownloadOutcome::Received: break;
+        case exchange::DownloadOutcome::NoImage:
+            return;
+        case exchange::DownloadOutcome::Received:
+            break;
     }
     showImageImport(outcome.import, {});
 }
@@ -168,13 +172,15 @@ void Form1::showPluginListSaveFailure() {
 // exist, built from the numbered plug-in files beside the program and written there; a new list
 // chooses its first plug-in.
 void Form1::LoadPluginList() {
-    const pluginflow::Loaded loaded =
-        pluginflow::loadList(pluginListPath_, programDir_, state_, state_, pluginNamer(), exchange::readDownloadId);
+    const pluginflow::Loaded loaded = pluginflow::loadList(pluginListPath_, programDir_, state_, state_,
+                                                           pluginNamer(), exchange::readDownloadId);
     if (loaded.saveFailed) showPluginListSaveFailure();
 }
 
 exchange::PluginNamer Form1::pluginNamer() const {
-    return [this](int id) { return exchange::pluginEntryName([this](const char* key) { return text(key); }, id); };
+    return [this](int id) {
+        return exchange::pluginEntryName([this](const char* key) { return text(key); }, id);
+    };
 }
 
 bool Form1::hasPlugin(int downloadId) const {

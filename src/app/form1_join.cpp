@@ -34,7 +34,8 @@ void Form1::JoinDives(int request) {
     // No page may keep showing the later dive, nor write values from before the merge afterwards.
     hooks.beforeMerge = [this] { showNoDive(); };
 
-    joinflow::Joined joined = joinflow::join(state_, &tree_, view, text("MAINFORM_STR172"), text("MAINFORM_STR173"), hooks);
+    joinflow::Joined joined =
+        joinflow::join(state_, &tree_, view, text("MAINFORM_STR172"), text("MAINFORM_STR173"), hooks);
     const tools::JoinOutcome& outcome = joined.outcome;
     if (outcome.result == tools::JoinOutcome::Refused) {
         if (const char* key = tools::joinRefusalKey(outcome.refusal)) {

@@ -11,9 +11,9 @@
 #include "app/commandtable.h"
 #include "app/form1.h"
 #include "app/qttranslations.h"
+#include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
-#include "common/checkedformat.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "pages/tabform1.h"
@@ -22,10 +22,13 @@
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
-std::string Form1::text(const char* key) const { return utils_.GetLangText(key); }
+std::string Form1::text(const char* key) const {
+    return utils_.GetLangText(key);
+}
 
-platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                           platform::MessageButtons buttons, const std::string& formattedText) {
+platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey,
+                                           platform::MessageIcon icon, platform::MessageButtons buttons,
+                                           const std::string& formattedText) {
     platform::MessageRequest request;
     request.titleKey = titleKey;
     request.textKey = textKey;
@@ -34,7 +37,7 @@ platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* tex
     request.icon = icon;
     request.buttons = buttons;
     request.defaultAnswer = buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
-                                                                        : platform::MessageAnswer::Ok;
+                                                                       : platform::MessageAnswer::Ok;
     return platform::dialogs().message(request);
 }
 
@@ -63,8 +66,8 @@ void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
             // load must not be saved as the choice, or every later start would come up without texts.
             state_.language = loadedLanguage_;
             const std::string path = common::languageFilePath(programDir_, failed);
-            showMessage("MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                        common::formatText(text("SOUND_STR006"), path));
+            showMessage("MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok, common::formatText(text("SOUND_STR006"), path));
         }
         return;
     }
@@ -86,8 +89,10 @@ void Form1::ApplyTexts() {
     for (const MenuEntry& e : popupMenuEntries) {
         if (!e.textKey) continue;
         const QString caption = QString::fromStdString(text(e.textKey));
-        if (e.id < 0) submenu(e.position)->setTitle(caption);
-        else menuItem(e.id)->setText(caption);
+        if (e.id < 0)
+            submenu(e.position)->setTitle(caption);
+        else
+            menuItem(e.id)->setText(caption);
     }
     refreshToolTips();
     SetHelpFile();
@@ -137,7 +142,8 @@ void Form1::UpdateCaption() {
         caption += ' ';
         caption += text("MAINFORM_TEXT004");
     }
-    const QStyle::StandardPixmap icon = readOnly ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
+    const QStyle::StandardPixmap icon =
+        readOnly ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
     pictb_readonly->setPixmap(style()->standardIcon(icon).pixmap(pictb_readonly->size()));
     pictb_readonly->setToolTip(readOnly ? QString::fromStdString(text("MAINFORM_TEXT004")) : QString());
     setWindowTitle(QString::fromStdString(caption));

@@ -78,7 +78,9 @@ int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, boo
         if (!quiet) progressWindow->Step();
         showPercent(percent);
     };
-    hooks.backupFailed = [this] { showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop); };
+    hooks.backupFailed = [this] {
+        showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop);
+    };
     const auto result = copy ? session_.saveAs(path, hooks) : session_.save(path, hooks);
     if (started && !quiet) progressWindow->Close();
     if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) {
@@ -245,6 +247,7 @@ void Form1::PurgeDeletedDives(bool force) {
     }
     SetStatusText(text("MSG_STATUS160"), false);
     const int purged = session_.purgeDeleted();
-    showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok,
+    showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information,
+                platform::MessageButtons::Ok,
                 common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
 }

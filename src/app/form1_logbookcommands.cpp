@@ -7,22 +7,23 @@
 #include "app/form1.h"
 #include "app/openlogbook.h"
 #include "app/settingsfile.h"
-#include "platform/filepath.h"
-#include "common/programstate.h"
 #include "common/checkedformat.h"
+#include "common/programstate.h"
 #include "deco/tabform3.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/cnumber.h"
+#include "platform/filepath.h"
 #include "settings/tabform5.h"
 
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
-platform::FileRequest Form1::logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const {
+platform::FileRequest Form1::logbookFileRequest(platform::FileRequest::Mode mode,
+                                                const char* titleKey) const {
     platform::FileRequest request;
     request.mode = mode;
     request.title = text(titleKey);
@@ -63,7 +64,8 @@ void Form1::OpenLogbookCommand() {
     MessageAnswer answer = MessageAnswer::Yes;
     const app::LogbookSession::Unsaved unsaved = session_.unsaved();
     if (unsaved == app::LogbookSession::Unsaved::Writable) {
-        answer = showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
+        answer =
+            showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel) return;
     } else if (unsaved == app::LogbookSession::Unsaved::ReadOnly) {
         // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
@@ -82,12 +84,14 @@ void Form1::OpenLogbookCommand() {
     if (choice.kind == openlogbook::Choice::OpenAlready) return;
     if (choice.kind == openlogbook::Choice::Refused) {
         showMessage("MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop, MessageButtons::Ok,
-                    common::formatText(text("SOUND_STR002"), choice.path, text(openlogbook::refusalKey(choice.refusal))));
+                    common::formatText(text("SOUND_STR002"), choice.path,
+                                       text(openlogbook::refusalKey(choice.refusal))));
         return;
     }
     const std::string& path = choice.path;
     const int options = newlogbForm.Create(
-        this, (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) | tools::NEWLOGB_CLEAR_LIST);
+        this, (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
+                  tools::NEWLOGB_CLEAR_LIST);
 
     showNoDive();
     if (answer == MessageAnswer::Yes && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
@@ -130,7 +134,8 @@ void Form1::SaveLogbookAsCommand() {
         return;
     }
     SetStatusText(text("MSG_STATUS217"), false);
-    const auto chosen = platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
+    const auto chosen =
+        platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
     if (SaveLogbookAs(*chosen) > 0) {
         showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
@@ -161,8 +166,8 @@ void Form1::DeleteDiveCommand() {
     }
 
     const std::string question = text("MAINFORM_STR215") + " " + item->text(0).toStdString();
-    if (showMessage("MSG_HEAD003", "MAINFORM_STR215", MessageIcon::Question, MessageButtons::YesNo, question) !=
-        MessageAnswer::Yes) {
+    if (showMessage("MSG_HEAD003", "MAINFORM_STR215", MessageIcon::Question, MessageButtons::YesNo,
+                    question) != MessageAnswer::Yes) {
         return;
     }
     for (int i = 0; i < item->childCount(); ++i) {
@@ -178,13 +183,15 @@ void Form1::ChooseDirectoryCommand(int which) {
     SetStatusText(text(archive ? "MSG_STATUS257" : "MSG_STATUS004"), false);
     std::string start = folder;
     if (!start.empty() && start.back() == '/') start.pop_back();
-    const auto chosen =
-        browseFolder.BrowseForFolder(start.empty() ? "current" : start.c_str(), text(archive ? "MAINFORM_STR003" : "MAINFORM_STR005"));
+    const auto chosen = browseFolder.BrowseForFolder(start.empty() ? "current" : start.c_str(),
+                                                     text(archive ? "MAINFORM_STR003" : "MAINFORM_STR005"));
     if (!chosen) return;
     folder = *chosen;
     if (folder.empty() || folder.back() != '/') folder += '/';
-    if (archive) tabForm5->ShowArchivePath();
-    else tabForm5->ShowPlanPath();
+    if (archive)
+        tabForm5->ShowArchivePath();
+    else
+        tabForm5->ShowPlanPath();
     SaveSettings();
 }
 

@@ -87,7 +87,8 @@ void Form1::MailDiveReport() {
         smtp.SetTexts();
         smtp.SetVisible(true);
     };
-    services.runCommand = mailHooks.runCommand ? mailHooks.runCommand : settings::CommandRunner(mailflow::runCommand);
+    services.runCommand =
+        mailHooks.runCommand ? mailHooks.runCommand : settings::CommandRunner(mailflow::runCommand);
     smtp.client().SetPort(smtpPort());
     smtp.client().SetTimeouts(mailHooks.timeouts);
     services.client = &smtp.client();

@@ -50,8 +50,8 @@ void Form1::PrintLogbook() {
     if (state_.dives.size() == 0) return;
     const common::Font textFont{state_.textPrintFont, true};
     SetStatusText(text("MSG_STATUS208"), false);
-    std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinterWithRange(this, text("MAINFORM_STR209"), state_.shownCount, printRange_);
+    std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
+        this, text("MAINFORM_STR209"), state_.shownCount, printRange_);
     if (!printer) return;
 
     // The dives under the caret: the dive itself, or every dive of a group in tree order.
@@ -85,8 +85,8 @@ void Form1::PrintLogbook() {
     job.to = printRange_.to;
     job.selected = std::move(selected);
 
-    const tools::LogbookPrint layout = printflow::logbookLayout(utils_, state_.logbookPath, state_.diveCount, state_,
-                                                                printing::profileDrawing(utils_));
+    const tools::LogbookPrint layout = printflow::logbookLayout(utils_, state_.logbookPath, state_.diveCount,
+                                                                state_, printing::profileDrawing(utils_));
 
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
@@ -97,7 +97,8 @@ void Form1::PrintLogbook() {
     };
     hooks.run = [&](const tools::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const tools::PrintOutcome outcome = printing::runOnPrinter(*printer, printGrid_, utils_, state_.logbookPath, textFont, body);
+        const tools::PrintOutcome outcome =
+            printing::runOnPrinter(*printer, printGrid_, utils_, state_.logbookPath, textFont, body);
         QApplication::restoreOverrideCursor();
         return outcome;
     };
@@ -117,7 +118,9 @@ void Form1::PrintLogbook() {
 
 void Form1::ChoosePrintFont(int mode) {
     if (mode < 1 || mode > 4) return;
-    const std::string status = mode == 1 ? text("MSG_STATUS258") : mode == 2 ? text("MSG_STATUS259") : std::string();
+    const std::string status = mode == 1   ? text("MSG_STATUS258")
+                               : mode == 2 ? text("MSG_STATUS259")
+                                           : std::string();
     SetStatusText(status, false);
     const bool changed = printflow::choosePrintFont(
         mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });

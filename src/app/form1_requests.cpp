@@ -51,9 +51,15 @@ void Form1::runRequest(int code) {
     // command of the user's: the settings page asks for it while it fills itself at the start.
     if (code != REQUEST_SAVE_SETTINGS) heldStatus_.clear();
     switch (code) {
-        case REQUEST_SAVE_SETTINGS: SaveSettings(); break;
-        case REQUEST_ADD_DIVE: AddDiveCommand(); break;
-        case REQUEST_IMPORT_LOG: ImportDataTrakLog(); break;
+        case REQUEST_SAVE_SETTINGS:
+            SaveSettings();
+            break;
+        case REQUEST_ADD_DIVE:
+            AddDiveCommand();
+            break;
+        case REQUEST_IMPORT_LOG:
+            ImportDataTrakLog();
+            break;
         case REQUEST_RESTORE_DIVES:
             if (state_.dives.hasDeleted()) runChangedFlagDialog(code);
             break;
@@ -61,21 +67,41 @@ void Form1::runRequest(int code) {
             SetStatusText(text("MSG_STATUS157"), false);
             runChangedFlagDialog(code);
             break;
-        case REQUEST_PURGE_DELETED: PurgeDeletedDives(false); break;
+        case REQUEST_PURGE_DELETED:
+            PurgeDeletedDives(false);
+            break;
         case REQUEST_JOIN_PREVIOUS:
-        case REQUEST_JOIN_NEXT: JoinDives(code); break;
+        case REQUEST_JOIN_NEXT:
+            JoinDives(code);
+            break;
         case REQUEST_FILTER:
             SetStatusText(text("MSG_STATUS221"), false);
             runChangedFlagDialog(code);
             break;
-        case REQUEST_STATISTICS: CollectStatistics(); break;
-        case REQUEST_CHOOSE_DECO_TABLE: ChooseDecoTableFile(); break;
-        case REQUEST_OPEN_LOGBOOK: OpenLogbookCommand(); break;
-        case REQUEST_LOAD_ARW: LoadArwFile({}); break;
-        case REQUEST_DOWNLOAD: DownloadCommand(); break;
-        case REQUEST_EXPORT_LOG: ExportDataTrakLog(); break;
-        case REQUEST_PRINT: PrintLogbook(); break;
-        case REQUEST_REFRESH: clearPages(); break;
+        case REQUEST_STATISTICS:
+            CollectStatistics();
+            break;
+        case REQUEST_CHOOSE_DECO_TABLE:
+            ChooseDecoTableFile();
+            break;
+        case REQUEST_OPEN_LOGBOOK:
+            OpenLogbookCommand();
+            break;
+        case REQUEST_LOAD_ARW:
+            LoadArwFile({});
+            break;
+        case REQUEST_DOWNLOAD:
+            DownloadCommand();
+            break;
+        case REQUEST_EXPORT_LOG:
+            ExportDataTrakLog();
+            break;
+        case REQUEST_PRINT:
+            PrintLogbook();
+            break;
+        case REQUEST_REFRESH:
+            clearPages();
+            break;
         case REQUEST_SHOW_BOTTOM_TIME:
             if (tabForm1) tabForm1->ShowBottomTime();
             break;
@@ -86,26 +112,57 @@ void Form1::runRequest(int code) {
             }
             autosaveCounter_ = 0;
             break;
-        case REQUEST_DELETE_DIVE: DeleteDiveCommand(); break;
-        case REQUEST_EXIT: QTimer::singleShot(0, this, &QWidget::close); break;
-        case REQUEST_SAVE_LOGBOOK_AS: SaveLogbookAsCommand(); break;
-        case REQUEST_REFRESH_DIVE_ICON: RefreshDiveIcon(); break;
-        case REQUEST_CHOOSE_ARCHIVE_DIR: ChooseDirectoryCommand(1); break;
-        case REQUEST_CHOOSE_PLAN_DIR: ChooseDirectoryCommand(2); break;
-        case REQUEST_MAIL_REPORT: MailDiveReport(); break;
-        case REQUEST_TEXT_PRINT_FONT: ChoosePrintFont(1); break;
-        case REQUEST_GRAPH_PRINT_FONT: ChoosePrintFont(2); break;
-        case REQUEST_DEFAULT_TEXT_FONT: ChoosePrintFont(3); break;
-        case REQUEST_DEFAULT_GRAPH_FONT: ChoosePrintFont(4); break;
-        case REQUEST_SWITCH_LANGUAGE: SwitchLanguage(true, true); break;
-        case REQUEST_SAVE_EMAIL_SETTINGS: SaveEmailSettings(); break;
-        case REQUEST_SAVE_COLORS: SaveColorSettings(); break;
-        case REQUEST_ADD_PLUGIN: RegisterPlugin(); break;
+        case REQUEST_DELETE_DIVE:
+            DeleteDiveCommand();
+            break;
+        case REQUEST_EXIT:
+            QTimer::singleShot(0, this, &QWidget::close);
+            break;
+        case REQUEST_SAVE_LOGBOOK_AS:
+            SaveLogbookAsCommand();
+            break;
+        case REQUEST_REFRESH_DIVE_ICON:
+            RefreshDiveIcon();
+            break;
+        case REQUEST_CHOOSE_ARCHIVE_DIR:
+            ChooseDirectoryCommand(1);
+            break;
+        case REQUEST_CHOOSE_PLAN_DIR:
+            ChooseDirectoryCommand(2);
+            break;
+        case REQUEST_MAIL_REPORT:
+            MailDiveReport();
+            break;
+        case REQUEST_TEXT_PRINT_FONT:
+            ChoosePrintFont(1);
+            break;
+        case REQUEST_GRAPH_PRINT_FONT:
+            ChoosePrintFont(2);
+            break;
+        case REQUEST_DEFAULT_TEXT_FONT:
+            ChoosePrintFont(3);
+            break;
+        case REQUEST_DEFAULT_GRAPH_FONT:
+            ChoosePrintFont(4);
+            break;
+        case REQUEST_SWITCH_LANGUAGE:
+            SwitchLanguage(true, true);
+            break;
+        case REQUEST_SAVE_EMAIL_SETTINGS:
+            SaveEmailSettings();
+            break;
+        case REQUEST_SAVE_COLORS:
+            SaveColorSettings();
+            break;
+        case REQUEST_ADD_PLUGIN:
+            RegisterPlugin();
+            break;
         case REQUEST_SAVE_PLUGIN_LIST:
             SetStatusText(text("MSG_STATUS003"), false);
             SavePluginList();
             break;
-        default: break;  // REQUEST_COMPUTER_CHANGED and unknown codes: only the common tail
+        default:
+            break;  // REQUEST_COMPUTER_CHANGED and unknown codes: only the common tail
     }
 }
 
@@ -114,9 +171,15 @@ void Form1::runRequest(int code) {
 void Form1::runChangedFlagDialog(int code) {
     tools::TreeChange change = tools::TreeChange::Unchanged;
     switch (code) {
-        case REQUEST_RESTORE_DIVES: change = undelfForm.Create(this); break;
-        case REQUEST_TREE_VIEW: change = tviewdForm.Create(this); break;
-        default: change = filterfrmForm.Create(this); break;
+        case REQUEST_RESTORE_DIVES:
+            change = undelfForm.Create(this);
+            break;
+        case REQUEST_TREE_VIEW:
+            change = tviewdForm.Create(this);
+            break;
+        default:
+            change = filterfrmForm.Create(this);
+            break;
     }
     if (change == tools::TreeChange::Changed) clearPages();
 }

@@ -5,20 +5,18 @@
 #include <QTimer>
 
 #include "app/form1.h"
-#include "platform/filepath.h"
-#include "common/programstate.h"
 #include "common/checkedformat.h"
+#include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/clock.h"
 #include "platform/cnumber.h"
+#include "platform/filepath.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
-    panes_[2]->setText(QString::fromStdString(common::formatText("%ld/%ld", static_cast<long>(state_.shownCount),
-                                                             static_cast<long>(state_.diveCount))));
+    panes_[2]->setText(QString::fromStdString(common::formatText(
+        "%ld/%ld", static_cast<long>(state_.shownCount), static_cast<long>(state_.diveCount))));
     if (withProgress) {
         // The bar's format only replaces %p, %v and %m; any other '%' shows as it stands.
         progb_1->setFormat(QString::fromStdString(statusText));
@@ -53,7 +51,8 @@ void Form1::ShowIdleStatus() {
 void Form1::UpdateStatusPanes() {
     panes_[1]->setText(QString::fromStdString(platform::fileNameOf(state_.logbookPath)));
     panes_[3]->setText(QString::fromStdString(common::formatText("COM%d", state_.comPort)));
-    panes_[4]->setText(QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))));
+    panes_[4]->setText(
+        QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))));
     panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computer.serial)));
     panes_[7]->setText(QString::fromStdString(platform::formatInt(state_.computer.deviceDiveCounter)));
 
@@ -62,20 +61,24 @@ void Form1::UpdateStatusPanes() {
     const char* colour = state_.computer.batteryLevel < 40   ? "rgb(255, 0, 0)"
                          : state_.computer.batteryLevel < 70 ? "rgb(0, 0, 255)"
                                                              : "rgb(0, 128, 0)";
-    progb_battery->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+    progb_battery->setStyleSheet(
+        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
     formIstatus.ShowStatusValues();
     UpdateCaption();
 }
 
 void Form1::FatalError(unsigned number) {
     fatalErrorShown_ = true;
-    const char* key = number == 1 ? "MAINFORM_STR133" : number == 2 ? "MAINFORM_STR134" : number == 3 ? "MAINFORM_STR135" : nullptr;
+    const char* key = number == 1   ? "MAINFORM_STR133"
+                      : number == 2 ? "MAINFORM_STR134"
+                      : number == 3 ? "MAINFORM_STR135"
+                                    : nullptr;
     if (key) {
         showMessage("MAINFORM_STR137", key, platform::MessageIcon::Stop);
     } else {
         const std::string message = common::formatText(text("MAINFORM_STR136"), static_cast<long>(number));
-        showMessage("MAINFORM_STR137", "MAINFORM_STR136", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                    message);
+        showMessage("MAINFORM_STR137", "MAINFORM_STR136", platform::MessageIcon::Stop,
+                    platform::MessageButtons::Ok, message);
     }
     QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
 }
@@ -86,7 +89,8 @@ void Form1::OnAutosaveTick() {
     if (state_.autosaveEnabled) {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
         if (autosaveCounter_ > state_.autosavePeriod) {
-            if (state_.logbookModified() && !autosaveHeld_ && SaveLogbook(state_.logbookPath, false, true) > 0) {
+            if (state_.logbookModified() && !autosaveHeld_ &&
+                SaveLogbook(state_.logbookPath, false, true) > 0) {
                 showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop,
                             platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR263"));
             }
@@ -104,7 +108,9 @@ void Form1::OnSplashTimer() {
     formStart.Close();
 }
 
-void Form1::OnClockTimer() { UpdateCaptionClock(this); }
+void Form1::OnClockTimer() {
+    UpdateCaptionClock(this);
+}
 
 // The caption's own text stands before the first "-"; the clock replaces what follows it.
 void Form1::UpdateCaptionClock(QWidget* window) {
@@ -115,8 +121,10 @@ void Form1::UpdateCaptionClock(QWidget* window) {
     bool found = false;
     for (const char c : caption) {
         if (quote) {
-            if (c == quote) quote = 0;
-            else piece += c;
+            if (c == quote)
+                quote = 0;
+            else
+                piece += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '-') {
@@ -136,6 +144,6 @@ void Form1::UpdateCaptionClock(QWidget* window) {
 
     const std::tm t = platform::localTime(platform::now());
     const std::string clock = common::formatText(" - %2d.%2d.%4d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                                             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+                                                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     window->setWindowTitle(QString::fromStdString(base + clock));
 }

@@ -1,6 +1,7 @@
 // A print job on a real printer or a PDF file: the pages of a layout go to the printer through its
-// painter, with the given print grid bound from the first page to the end of the document; and the profile drawing of the graph page that the dive pages print with. Shared by the
-// main window's print commands and the command-line printout of the test tool.
+// painter, with the given print grid bound from the first page to the end of the document; and the profile
+// drawing of the graph page that the dive pages print with. Shared by the main window's print commands and
+// the command-line printout of the test tool.
 #pragma once
 
 #include <string>

@@ -27,10 +27,14 @@ Choice choose(const std::string& chosen, const std::string& logbookPath) {
 
 const char* refusalKey(logbook::LoadResult refusal) {
     switch (refusal) {
-        case logbook::LoadOk: return nullptr;
-        case logbook::LoadCannotOpen: return "SOUND_STR003";
-        case logbook::LoadNewerFormat: return "SOUND_STR005";
-        default: return "SOUND_STR004";
+        case logbook::LoadOk:
+            return nullptr;
+        case logbook::LoadCannotOpen:
+            return "SOUND_STR003";
+        case logbook::LoadNewerFormat:
+            return "SOUND_STR005";
+        default:
+            return "SOUND_STR004";
     }
 }
 

@@ -11,7 +11,7 @@ namespace openlogbook {
 struct Choice {
     enum Kind { OpenAlready, Refused, Existing, New };
     Kind kind = OpenAlready;
-    std::string path;                              // with ".LGB" added when it named no extension
+    std::string path;                               // with ".LGB" added when it named no extension
     logbook::LoadResult refusal = logbook::LoadOk;  // why a Refused file cannot be read
 };
 

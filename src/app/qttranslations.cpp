@@ -10,12 +10,18 @@ namespace app {
 
 QString qtLanguageCode(int languageNumber) {
     switch (languageNumber) {
-        case 1: return QStringLiteral("en");
-        case 2: return QStringLiteral("de");
-        case 3: return QStringLiteral("fr");
-        case 4: return QStringLiteral("es");
-        case 5: return QStringLiteral("it");
-        default: return QStringLiteral("cs");
+        case 1:
+            return QStringLiteral("en");
+        case 2:
+            return QStringLiteral("de");
+        case 3:
+            return QStringLiteral("fr");
+        case 4:
+            return QStringLiteral("es");
+        case 5:
+            return QStringLiteral("it");
+        default:
+            return QStringLiteral("cs");
     }
 }
 

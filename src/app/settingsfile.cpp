@@ -1,7 +1,7 @@
 #include "app/settingsfile.h"
 
-#include "common/programstate.h"
 #include "common/colour.h"
+#include "common/programstate.h"
 #include "platform/cnumber.h"
 
 namespace settingsfile {
@@ -25,14 +25,17 @@ constexpr const char* graphColourDefaults[MINFO::graphColourCount] = {
     "0 255 120",    // thermoclines
 };
 
-std::string colourKey(int index) { return "COLOR" + platform::formatInt(index + 1); }
+std::string colourKey(int index) {
+    return "COLOR" + platform::formatInt(index + 1);
+}
 
 bool flag(const platform::ProfileFile& ini, const char* section, const char* key, int defaultValue) {
     return ini.readInt(section, key, defaultValue) != 0;
 }
 
 // A failed write leaves the value in the program state for the rest of the run; nobody is told.
-void put(const platform::ProfileFile& ini, const char* section, const std::string& key, const std::string& value) {
+void put(const platform::ProfileFile& ini, const char* section, const std::string& key,
+         const std::string& value) {
     (void)ini.writeString(section, key, value);
 }
 
@@ -46,7 +49,9 @@ void putFlag(const platform::ProfileFile& ini, const char* section, const char* 
 
 }  // namespace
 
-platform::ProfileFile open(const std::string& programDir) { return platform::ProfileFile(programDir + fileName); }
+platform::ProfileFile open(const std::string& programDir) {
+    return platform::ProfileFile(programDir + fileName);
+}
 
 void readLanguage(const platform::ProfileFile& ini, MINFO& state) {
     state.language = ini.readInt("MISC", "LANGUAGE", -1);
@@ -149,7 +154,8 @@ bool saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) {
 bool saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
     if (state.logbookReadOnly) return false;
     for (int i = 0; i < MINFO::graphColourCount; ++i) {
-        put(ini, "COLORS", colourKey(i), common::formatColor(state.graphColours[static_cast<std::size_t>(i)]));
+        put(ini, "COLORS", colourKey(i),
+            common::formatColor(state.graphColours[static_cast<std::size_t>(i)]));
     }
     return true;
 }
@@ -164,9 +170,13 @@ void saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state) {
     put(ini, "FILES", "DATAFILE", state.logbookPath);
 }
 
-long readLastArchive(const platform::ProfileFile& ini) { return ini.readInt("FILES", "LASTARCHIVE", 0); }
+long readLastArchive(const platform::ProfileFile& ini) {
+    return ini.readInt("FILES", "LASTARCHIVE", 0);
+}
 
-void saveLastArchive(const platform::ProfileFile& ini, long time) { putInt(ini, "FILES", "LASTARCHIVE", time); }
+void saveLastArchive(const platform::ProfileFile& ini, long time) {
+    putInt(ini, "FILES", "LASTARCHIVE", time);
+}
 
 void saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state) {
     putFlag(ini, "MISC", "SMLSTSWIN", state.smallStatusWindow);

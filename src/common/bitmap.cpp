@@ -7,7 +7,8 @@ namespace common {
 namespace {
 
 void putLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -40,8 +41,8 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
         out[54 + 4 * i + 2] = static_cast<std::uint8_t>(rgb >> 16);
     }
     for (std::size_t row = 0; row < rows; ++row) {
-        std::memcpy(out.data() + pixelOffset + row * rowBytes, bitmap.pixels.data() + (rows - 1 - row) * rowBytes,
-                    rowBytes);
+        std::memcpy(out.data() + pixelOffset + row * rowBytes,
+                    bitmap.pixels.data() + (rows - 1 - row) * rowBytes, rowBytes);
     }
     return out;
 }

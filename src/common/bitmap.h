@@ -37,7 +37,7 @@ struct Bitmap {
     int height = 0;        // pixels
     int bitsPerPixel = 0;  // 8 (palette indexes) or 24 (blue, green, red)
     int rowBytes = 0;      // bytes per row: width x bytes per pixel rounded up to a multiple of 4
-    PixelBytes pixels;                   // rowBytes x height, the top row first, pad bytes zero
+    PixelBytes pixels;     // rowBytes x height, the top row first, pad bytes zero
     std::vector<std::uint32_t> palette;  // 8-bit only: 256 entries 0x00RRGGBB
     int xPixelsPerMetre = 0;             // 0: not known
     int yPixelsPerMetre = 0;
@@ -46,7 +46,9 @@ struct Bitmap {
 };
 
 // Row width in bytes of a picture `width` pixels wide at `bitsPerPixel`, padded to 4.
-constexpr int bmpRowBytes(int width, int bitsPerPixel) { return (width * (bitsPerPixel / 8) + 3) / 4 * 4; }
+constexpr int bmpRowBytes(int width, int bitsPerPixel) {
+    return (width * (bitsPerPixel / 8) + 3) / 4 * 4;
+}
 
 // The picture as a Windows BMP file: a 54-byte header, for 8-bit pictures the 256-entry palette
 // (blue, green, red, 0), then the rows from the bottom one up. Empty for a null bitmap.

@@ -15,8 +15,9 @@ QImage toQImage(Bitmap&& bitmap) {
     if (bitmap.isNull()) return {};
     auto owned = std::make_unique<Bitmap>(std::move(bitmap));
     const QImage::Format format = owned->bitsPerPixel == 8 ? QImage::Format_Indexed8 : QImage::Format_BGR888;
-    QImage image(owned->pixels.data(), owned->width, owned->height, owned->rowBytes, format,
-                 [](void* info) { delete static_cast<Bitmap*>(info); }, owned.get());
+    QImage image(
+        owned->pixels.data(), owned->width, owned->height, owned->rowBytes, format,
+        [](void* info) { delete static_cast<Bitmap*>(info); }, owned.get());
     if (format == QImage::Format_Indexed8) {
         QList<QRgb> colours;
         for (const std::uint32_t rgb : owned->palette) colours.push_back(0xFF000000u | rgb);
@@ -56,11 +57,13 @@ QImage loadPicture(const QString& path, int kind, QSize fitInto) {
         picture = toQImage(std::move(bitmap));
         if (loader.scaleDenominator != 1) {
             const PictureSize fitted = FitPicture({width, height}, {fitInto.width(), fitInto.height()});
-            return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio,
+                                  Qt::SmoothTransformation);
         }
     }
     if (picture.isNull() || !fitInto.isValid()) return picture;
-    const PictureSize fitted = FitPicture({picture.width(), picture.height()}, {fitInto.width(), fitInto.height()});
+    const PictureSize fitted =
+        FitPicture({picture.width(), picture.height()}, {fitInto.width(), fitInto.height()});
     if (fitted.width == picture.width() && fitted.height == picture.height()) return picture;
     return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

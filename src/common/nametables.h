@@ -11,17 +11,20 @@
 namespace common {
 
 struct NameTables {
-    std::array<std::string, 7> ProfileEventNames = {  // by event 0..6
+    std::array<std::string, 7> ProfileEventNames = {
+        // by event 0..6
         "Výstup",  "Dekomprese",    "Porušení stropu deko.", "Zahájení výstupu",
         "Dýchání", "Chyba přenosu", "Nízká rezerva",
     };
     std::string NewDivesGroupName = " Nové ponory";
     // The blanks in front of the alarm, dive-type and activity names are part of the texts: the
     // statistics window lines them up on the right (widths 10, 15 and 13 characters).
-    std::array<std::string, 6> AlarmNames = {  // by alarm bit 0..5
+    std::array<std::string, 6> AlarmNames = {
+        // by alarm bit 0..5
         "    Výstup", "", "", "Dekomprese", "   Dýchání", "       SOS",
     };
-    std::array<std::string, 10> DiveTypeNames = {  // by dive-type bit 0..9
+    std::array<std::string, 10> DiveTypeNames = {
+        // by dive-type bit 0..9
         "",
         "",
         " Bezdekompresní",
@@ -33,16 +36,19 @@ struct NameTables {
         "         NITROX",
         "            SCR",
     };
-    std::array<std::string, 13> ActivityNames = {  // by activity bit 0..12
+    std::array<std::string, 13> ActivityNames = {
+        // by activity bit 0..12
         "   Vyhlídkový", " Klubová akce", "       Výcvik", "   Instruktáž", "       V noci",
         " Speleologiký", "      Pod led", "      Průzkum", "         Vrak", "       V řece",
         "     V proudu", "Fotografování", "         Jiný",
     };
-    std::array<std::string, 12> MonthNames = {  // January first
+    std::array<std::string, 12> MonthNames = {
+        // January first
         "Leden",    "Únor",  "Březen", "Duben", "Květen",   "Červen",
         "Červenec", "Srpen", "Září",   "Říjen", "Listopad", "Prosinec",
     };
-    std::array<std::string, 7> WeekdayNames = {  // Sunday first, as std::tm::tm_wday
+    std::array<std::string, 7> WeekdayNames = {
+        // Sunday first, as std::tm::tm_wday
         "Neděle", "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota",
     };
 

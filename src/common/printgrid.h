@@ -133,8 +133,7 @@ public:
     }
     void PrintPageFooter();
     // Lines 1 to 8 of a printed dive page; logbookPath names the open logbook.
-    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath,
-                         const Texts& texts);
+    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath, const Texts& texts);
 
 private:
     bool onPage(int x, int y) const;

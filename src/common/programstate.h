@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/colour.h"
+#include "common/langstore.h"
 #include "common/logbookstate.h"
+#include "common/pluginlist.h"
 #include "common/profilemath.h"
 #include "common/settingsstate.h"
-#include "common/langstore.h"
-#include "common/pluginlist.h"
 #include "common/texts.h"
 #include "logbook/divefilter.h"
 #include "logbook/divelist.h"
@@ -45,8 +45,8 @@ public:
     bool isRequestWaiting(std::int32_t code) const;
     const std::deque<std::int32_t>& waitingRequests() const { return requests_; }
 
-    bool dispatchBusy = false;      // a request is running; the dispatcher starts nothing
-    common::LangStore langEntries;  // the language texts; empty until a file was loaded
+    bool dispatchBusy = false;                      // a request is running; the dispatcher starts nothing
+    common::LangStore langEntries;                  // the language texts; empty until a file was loaded
     std::vector<common::DepthSegment> decoProfile;  // the selected dive's profile in runs of equal depth
 
 private:

@@ -34,14 +34,17 @@ progres::progres(const common::Texts& texts, QWidget* parent)
     label_1->setGeometry(platform::du(51, 3, 125, 22));
     label_1->setWordWrap(true);
     label_1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QStyle::StandardPixmap pictures[] = {QStyle::SP_BrowserReload, QStyle::SP_ArrowRight, QStyle::SP_ArrowDown,
-                                               QStyle::SP_ArrowRight, QStyle::SP_DialogApplyButton};
-    for (std::size_t i = 0; i < icons_.size(); ++i) icons_[i] = style()->standardIcon(pictures[i]).pixmap(24, 24);
+    const QStyle::StandardPixmap pictures[] = {QStyle::SP_BrowserReload, QStyle::SP_ArrowRight,
+                                               QStyle::SP_ArrowDown, QStyle::SP_ArrowRight,
+                                               QStyle::SP_DialogApplyButton};
+    for (std::size_t i = 0; i < icons_.size(); ++i)
+        icons_[i] = style()->standardIcon(pictures[i]).pixmap(24, 24);
     label_1->setText(QStringLiteral("Čekejte prosím, pracuji..."));
 }
 
 QPoint progres::centredOver(const QRect& owner, const QSize& own) {
-    return {owner.x() + owner.width() / 2 - own.width() / 2, owner.y() + owner.height() / 2 - own.height() / 2};
+    return {owner.x() + owner.width() / 2 - own.width() / 2,
+            owner.y() + owner.height() / 2 - own.height() / 2};
 }
 
 bool progres::Create(QWidget* owner) {
@@ -60,9 +63,15 @@ bool progres::Create(QWidget* owner) {
     return isVisible();
 }
 
-void progres::SetLoadingText() { setWindowTitle(langText("PROGRES_STR028")); }
-void progres::SetSavingText() { setWindowTitle(langText("PROGRES_STR029")); }
-void progres::SetText(const QString& text) { setWindowTitle(text); }
+void progres::SetLoadingText() {
+    setWindowTitle(langText("PROGRES_STR028"));
+}
+void progres::SetSavingText() {
+    setWindowTitle(langText("PROGRES_STR029"));
+}
+void progres::SetText(const QString& text) {
+    setWindowTitle(text);
+}
 
 void progres::Step() {
     if (iconIndex_ >= restingIcon) return;
@@ -81,10 +90,18 @@ void progres::Step() {
     if (iconIndex_ != shownIcon) repaint();
 }
 
-void progres::Close() { hide(); }
+void progres::Close() {
+    hide();
+}
 
-QString progres::labelText() const { return label_1->text(); }
+QString progres::labelText() const {
+    return label_1->text();
+}
 
-void progres::showIcon(int index) { pictb_1->setPixmap(icons_[static_cast<std::size_t>(index)]); }
+void progres::showIcon(int index) {
+    pictb_1->setPixmap(icons_[static_cast<std::size_t>(index)]);
+}
 
-QString progres::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
+QString progres::langText(const char* key) const {
+    return QString::fromStdString(texts_.GetLangText(key));
+}

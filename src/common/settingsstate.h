@@ -85,7 +85,8 @@ struct ProgramSettings {
     bool minimizeToTray = false;
     std::int32_t trayIcon = 0;
     bool askOnExit = true;
-    std::int32_t language = -1;  // 0 Czech, 1 English, 2 German, 3 French, 4 Spanish, 5 Italiano; < 0 not chosen
+    std::int32_t language =
+        -1;  // 0 Czech, 1 English, 2 German, 3 French, 4 Spanish, 5 Italiano; < 0 not chosen
     std::int32_t slideDelayMs = 60000;
     std::int32_t programVersion = 2;
 };

@@ -74,7 +74,8 @@ protected:
     int runModal(QWidget* owner);
 
     // A message box whose title and text come by key; tests match on the keys.
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon);
+    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey,
+                                        platform::MessageIcon icon);
 
     // Esc: closes as the close box does unless the dialog gives Esc a meaning of its own.
     virtual void OnEscape() { reject(); }

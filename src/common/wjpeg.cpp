@@ -109,8 +109,10 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     picture.height = static_cast<int>(info.output_height);
     picture.bitsPerPixel = bits;
     picture.rowBytes = bmpRowBytes(picture.width, bits);
-    picture.pixels.resize(static_cast<std::size_t>(picture.rowBytes) * static_cast<std::size_t>(picture.height));
-    const std::size_t dataBytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(bits / 8);
+    picture.pixels.resize(static_cast<std::size_t>(picture.rowBytes) *
+                          static_cast<std::size_t>(picture.height));
+    const std::size_t dataBytes =
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(bits / 8);
     if (info.density_unit == 2) {  // dots per centimetre
         picture.xPixelsPerMetre = info.X_density * 100;
         picture.yPixelsPerMetre = info.Y_density * 100;

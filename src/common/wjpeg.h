@@ -36,20 +36,20 @@ public:
     [[nodiscard]] bool DecodeFile(const std::string& path, Bitmap& bitmap, std::int32_t offset = 0,
                                   std::int32_t length = 0);
     // length 0: up to the end of the buffer. A range outside the buffer gives false.
-    [[nodiscard]] bool DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap, std::int32_t offset = 0,
-                                    std::int32_t length = 0);
+    [[nodiscard]] bool DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap,
+                                    std::int32_t offset = 0, std::int32_t length = 0);
 
     // The picture's size from its header alone; false when the data has no JPEG header.
     [[nodiscard]] static bool ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width,
                                        std::int32_t& height);
 
     // Options; every caller in the program keeps the defaults.
-    bool grayscale = false;        // decode to grey levels
+    bool grayscale = false;             // decode to grey levels
     std::int32_t scaleDenominator = 1;  // 2, 4, 8: 1/2, 1/4, 1/8 size; anything else full size
-    bool quantize = false;         // reduce colour output to a 256-colour palette
-    bool onePassQuantize = false;  // with quantize: one pass instead of two
-    bool dither = true;            // with quantize: Floyd-Steinberg, else none
-    std::int32_t dctMethod = 1;    // 2 fast integer, 3 floating point, anything else accurate integer
+    bool quantize = false;              // reduce colour output to a 256-colour palette
+    bool onePassQuantize = false;       // with quantize: one pass instead of two
+    bool dither = true;                 // with quantize: Floyd-Steinberg, else none
+    std::int32_t dctMethod = 1;         // 2 fast integer, 3 floating point, anything else accurate integer
 
     // The last picture decoded successfully: header size and output size, pixels.
     std::int32_t imageWidth = 0;

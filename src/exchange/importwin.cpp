@@ -19,7 +19,8 @@ QLabel* label(QWidget* parent, const char* name, const QRect& at, Qt::Alignment 
 
 }  // namespace
 
-importwin::importwin(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "importwin", parent) {
+importwin::importwin(const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "importwin", parent) {
     useCaptionBar();
     setFixedSize(platform::duSize(257, 150));
 
@@ -42,9 +43,13 @@ importwin::importwin(const common::Texts& texts, QWidget* parent) : TemplateDial
     wireConfirm(cb_OK);
 }
 
-std::string importwin::CountText(int n) const { return exchange::importCountText(texts(), n); }
+std::string importwin::CountText(int n) const {
+    return exchange::importCountText(texts(), n);
+}
 
-std::string importwin::RejectReasonText(int reason) const { return exchange::rejectReasonText(texts(), reason); }
+std::string importwin::RejectReasonText(int reason) const {
+    return exchange::rejectReasonText(texts(), reason);
+}
 
 void importwin::SetTexts() {
     setWindowTitle(langText("IMPORTWIN_TEXT001"));
@@ -71,14 +76,16 @@ void importwin::OnCreate() {
     const bool hasList = !report_.rejects.empty();
     lv_1->setEnabled(hasList);
     if (!hasList) return;
-    for (const exchange::ReportRow& row : exchange::reportRows(texts(), report_.rejects, appendRows_, hideNotNewer_)) {
+    for (const exchange::ReportRow& row :
+         exchange::reportRows(texts(), report_.rejects, appendRows_, hideNotNewer_)) {
         auto* item = new QTreeWidgetItem(lv_1);
         item->setText(0, QString::fromStdString(row.date));
         item->setText(1, QString::fromStdString(row.reason));
     }
 }
 
-void importwin::Create(QWidget* owner, const exchange::ImportReport& report, bool appendRows, bool hideNotNewer) {
+void importwin::Create(QWidget* owner, const exchange::ImportReport& report, bool appendRows,
+                       bool hideNotNewer) {
     report_ = report;
     appendRows_ = appendRows;
     hideNotNewer_ = hideNotNewer;

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
-#include "platform/qt/dialogunits.h"
 #include "exchange/logic/computermatch.h"
+#include "platform/qt/dialogunits.h"
 
 qcomp::qcomp(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "qcomp", parent) {
     useCaptionBar();

@@ -39,7 +39,8 @@ public:
     // compressed false: straight to the stream, returns what the stream took (in items).
     // compressed true: buffers the item; returns count, or 0 when the item is larger than a block
     // (the error flag is then set and the item dropped). An item never spans two blocks.
-    std::size_t Write(const void* data, std::size_t size, std::size_t count, ByteWriter& stream, bool compressed);
+    std::size_t Write(const void* data, std::size_t size, std::size_t count, ByteWriter& stream,
+                      bool compressed);
 
     // compressed false: straight from the stream, returns the items that arrived.
     // compressed true: serves the item from the current block, loading the next block when the

@@ -13,9 +13,9 @@
 namespace logbook {
 namespace {
 
-using FieldRef = std::variant<const std::int32_t*, const std::uint32_t*, const double*, const bool*, const char*,
-                              const std::string*, std::span<const std::uint8_t>, const std::vector<ProfileSample>*,
-                              const std::vector<Attachment>*>;
+using FieldRef = std::variant<const std::int32_t*, const std::uint32_t*, const double*, const bool*,
+                              const char*, const std::string*, std::span<const std::uint8_t>,
+                              const std::vector<ProfileSample>*, const std::vector<Attachment>*>;
 
 struct Field {
     const char* name;
@@ -62,12 +62,22 @@ template <class T>
 bool same(const T& a, const T& b) {
     return a == b;
 }
-bool same(const double& a, const double& b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool same(const double& a, const double& b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
-std::string show(std::int32_t v) { return std::to_string(v); }
-std::string show(std::uint32_t v) { return std::to_string(v); }
-std::string show(std::uint8_t v) { return std::to_string(v); }
-std::string show(bool v) { return v ? "true" : "false"; }
+std::string show(std::int32_t v) {
+    return std::to_string(v);
+}
+std::string show(std::uint32_t v) {
+    return std::to_string(v);
+}
+std::string show(std::uint8_t v) {
+    return std::to_string(v);
+}
+std::string show(bool v) {
+    return v ? "true" : "false";
+}
 
 std::string show(double v) {
     char buffer[32];
@@ -116,14 +126,17 @@ bool compareField(const std::string& name, const T* a, const T* b, const Report&
 bool compareField(const std::string& name, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                   const Report& report) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (a[i] != b[i] && !report(name + '[' + std::to_string(i) + ']', show(a[i]), show(b[i]))) return false;
+        if (a[i] != b[i] && !report(name + '[' + std::to_string(i) + ']', show(a[i]), show(b[i])))
+            return false;
     }
     return true;
 }
 
 template <class T>
-bool compareField(const std::string& name, const std::vector<T>* a, const std::vector<T>* b, const Report& report) {
-    if (a->size() != b->size() && !report(name, std::to_string(a->size()), std::to_string(b->size()))) return false;
+bool compareField(const std::string& name, const std::vector<T>* a, const std::vector<T>* b,
+                  const Report& report) {
+    if (a->size() != b->size() && !report(name, std::to_string(a->size()), std::to_string(b->size())))
+        return false;
     for (std::size_t i = 0; i < a->size() && i < b->size(); ++i) {
         if (!compareRecords((*a)[i], (*b)[i], name + '[' + std::to_string(i) + "].", report)) return false;
     }
@@ -148,7 +161,8 @@ bool compareRecords(const R& a, const R& b, const std::string& prefix, const Rep
 
 template <class R>
 bool equal(const R& a, const R& b) {
-    return compareRecords(a, b, {}, [](const std::string&, const std::string&, const std::string&) { return false; });
+    return compareRecords(a, b, {},
+                          [](const std::string&, const std::string&, const std::string&) { return false; });
 }
 
 Report collectInto(std::vector<std::string>& lines, const std::string& prefix = {}) {
@@ -161,7 +175,8 @@ Report collectInto(std::vector<std::string>& lines, const std::string& prefix = 
 template <class GetA, class GetB>
 std::vector<std::string> diffLists(std::size_t countA, std::size_t countB, GetA getA, GetB getB) {
     std::vector<std::string> lines;
-    if (countA != countB) lines.push_back("dives: " + std::to_string(countA) + " -> " + std::to_string(countB));
+    if (countA != countB)
+        lines.push_back("dives: " + std::to_string(countA) + " -> " + std::to_string(countB));
     for (std::size_t i = 0; i < countA && i < countB; ++i) {
         compareRecords(getA(i), getB(i), {}, collectInto(lines, '[' + std::to_string(i) + "]."));
     }
@@ -188,19 +203,26 @@ std::vector<std::string> diffDiveLists(const std::vector<DiveRecord>& a, const s
         [&](std::size_t i) -> const DiveRecord& { return b[i]; });
 }
 
-bool operator==(const DiveRecord& a, const DiveRecord& b) { return equal(a, b); }
-bool operator==(const ProfileSample& a, const ProfileSample& b) { return equal(a, b); }
-bool operator==(const Attachment& a, const Attachment& b) { return equal(a, b); }
+bool operator==(const DiveRecord& a, const DiveRecord& b) {
+    return equal(a, b);
+}
+bool operator==(const ProfileSample& a, const ProfileSample& b) {
+    return equal(a, b);
+}
+bool operator==(const Attachment& a, const Attachment& b) {
+    return equal(a, b);
+}
 
 void PrintTo(const DiveRecord& d, std::ostream* out) {
     *out << '{';
     const char* separator = "";
     // Against a new record, samples and attachments show as their count.
-    compareRecords(DiveRecord{}, d, {}, [&](const std::string& name, const std::string&, const std::string& value) {
-        *out << separator << name << '=' << value;
-        separator = ", ";
-        return true;
-    });
+    compareRecords(DiveRecord{}, d, {},
+                   [&](const std::string& name, const std::string&, const std::string& value) {
+                       *out << separator << name << '=' << value;
+                       separator = ", ";
+                       return true;
+                   });
     *out << '}';
 }
 

@@ -96,10 +96,13 @@ DiveList::BulkInsert::BulkInsert(DiveList& list) : list_(list) {
     if (list_.bulkDepth_++ == 0) list_.reachValid_ = false;
 }
 
-DiveList::BulkInsert::~BulkInsert() { --list_.bulkDepth_; }
+DiveList::BulkInsert::~BulkInsert() {
+    --list_.bulkDepth_;
+}
 
 int DiveList::liveCount() const {
-    return static_cast<int>(std::count_if(dives_.begin(), dives_.end(), [](const auto& d) { return !d->deleted; }));
+    return static_cast<int>(
+        std::count_if(dives_.begin(), dives_.end(), [](const auto& d) { return !d->deleted; }));
 }
 
 std::size_t DiveList::indexOf(const DiveRecord* dive) const {

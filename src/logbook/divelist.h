@@ -71,7 +71,9 @@ public:
         DiveList& list_;
     };
 
-    void setOfferObserver(std::function<void(const DiveRecord&)> observer) { offerObserver_ = std::move(observer); }
+    void setOfferObserver(std::function<void(const DiveRecord&)> observer) {
+        offerObserver_ = std::move(observer);
+    }
 
 private:
     static std::uint32_t reach(const DiveRecord& d);

@@ -74,11 +74,13 @@ private:
 
 // One profile point; sample n (counting from 1) lies n x 20 s after the dive's start.
 struct ProfileSample {
-    double depth = 0.0;             // metres
-    std::uint32_t eventBits = 0;    // bit 0 deco, 1 low reserve, 2 ascent, 3 ceiling, 4 workload, 5 transmission error
-    std::uint32_t warningWord = 0;  // bits 0-2 micro-bubble level, 3 chill +10, 4-6 workload level, 7 chill -10
-    std::uint32_t extraByte = 0;    // extra device byte of model 164 profiles
-    SampleNote note;                // shown on the profile graph
+    double depth = 0.0;  // metres
+    std::uint32_t eventBits =
+        0;  // bit 0 deco, 1 low reserve, 2 ascent, 3 ceiling, 4 workload, 5 transmission error
+    std::uint32_t warningWord =
+        0;                        // bits 0-2 micro-bubble level, 3 chill +10, 4-6 workload level, 7 chill -10
+    std::uint32_t extraByte = 0;  // extra device byte of model 164 profiles
+    SampleNote note;              // shown on the profile graph
     std::int32_t attachmentId = 0;  // id of the linked attachment; 0 none
     bool reservedFlag = false;      // only saved and loaded
 };
@@ -104,37 +106,38 @@ struct DiveRecord {
     static constexpr std::int32_t sampleSeconds = 20;
 
     bool deleted = false;
-    bool isNew = false;             // shown in the new-dives group until an area or site is entered
+    bool isNew = false;  // shown in the new-dives group until an area or site is entered
     std::int32_t source = SourceNone;
-    std::uint32_t startTime = 0;    // seconds since 1970; sort key of the list
-    std::int32_t logByte1 = 0;      // DataTrak byte carried to the export
+    std::uint32_t startTime = 0;  // seconds since 1970; sort key of the list
+    std::int32_t logByte1 = 0;    // DataTrak byte carried to the export
     std::string area;
     std::string site;
-    std::int32_t altitudeClass = 0;  // 1..4; 0 unset
-    std::int32_t altitude = -1;      // metres above sea level
+    std::int32_t altitudeClass = 0;    // 1..4; 0 unset
+    std::int32_t altitude = -1;        // metres above sea level
     std::int32_t surfaceInterval = 0;  // seconds; > 0 marks a repetitive dive
-    std::int32_t weather = 0;        // list index + 1; 0 none
-    double airTemperature = 0.0;     // degrees Celsius
-    std::int32_t suit = 0;           // list index + 1; 0 none
-    std::int32_t tankVolume = 0;     // litres
-    std::int32_t startPressure = 0;  // bar
-    std::int32_t endPressure = 0;    // bar
-    double maxDepth = 0.0;           // metres
-    std::int32_t profileLength = 0;  // seconds covered by the profile, 20 per sample
-    std::int32_t diveLength = 0;     // seconds
-    std::int32_t bottomTime = 0;     // seconds to the start of the ascent; 0 not set
-    double waterTemperature = 0.0;   // lowest, degrees Celsius
-    double thermocline1 = -1.0;      // metres; -1 none
+    std::int32_t weather = 0;          // list index + 1; 0 none
+    double airTemperature = 0.0;       // degrees Celsius
+    std::int32_t suit = 0;             // list index + 1; 0 none
+    std::int32_t tankVolume = 0;       // litres
+    std::int32_t startPressure = 0;    // bar
+    std::int32_t endPressure = 0;      // bar
+    double maxDepth = 0.0;             // metres
+    std::int32_t profileLength = 0;    // seconds covered by the profile, 20 per sample
+    std::int32_t diveLength = 0;       // seconds
+    std::int32_t bottomTime = 0;       // seconds to the start of the ascent; 0 not set
+    double waterTemperature = 0.0;     // lowest, degrees Celsius
+    double thermocline1 = -1.0;        // metres; -1 none
     double thermocline2 = -1.0;
     double thermocline3 = -1.0;
-    std::int32_t pressureUsed = 0;   // bar
-    double consumption = 0.0;        // surface litres per minute
-    std::uint32_t diveType = 0;      // bit 2 no-deco, 3 deco, 4 normal ascent, 5 yo-yo, 6 fresh, 7 salt, 8 NITROX, 9 SCR
-    std::uint32_t activities = 0;    // bits 0..12 of the activity table; bit 12 = otherActivity
+    std::int32_t pressureUsed = 0;  // bar
+    double consumption = 0.0;       // surface litres per minute
+    std::uint32_t diveType =
+        0;  // bit 2 no-deco, 3 deco, 4 normal ascent, 5 yo-yo, 6 fresh, 7 salt, 8 NITROX, 9 SCR
+    std::uint32_t activities = 0;  // bits 0..12 of the activity table; bit 12 = otherActivity
     std::string otherActivity;
     std::string buddies;
     std::string comment;
-    std::uint32_t alarms = 0;        // bit 0 ascent, 3 deco, 4 workload, 5 SOS
+    std::uint32_t alarms = 0;  // bit 0 ascent, 3 deco, 4 workload, 5 SOS
     std::int32_t deviceClock = 0;
     std::uint32_t downloadTime = 0;
     std::int32_t computerModel = 0;
@@ -146,9 +149,9 @@ struct DiveRecord {
     double visibilitySurface = -1.0;  // metres
     double visibilityBottom = -1.0;
     bool reverseNotes = false;
-    std::int32_t notePlacement = 1;   // 0 left, 1 by position, 2 right
-    std::uint32_t mailedTime = 0;     // 0 never mailed
-    bool groupExpanded = false;       // the tree group was expanded when last saved
+    std::int32_t notePlacement = 1;  // 0 left, 1 by position, 2 right
+    std::uint32_t mailedTime = 0;    // 0 never mailed
+    bool groupExpanded = false;      // the tree group was expanded when last saved
     std::int32_t reservedInt = 0;
     std::int32_t lastAttachmentId = 0;
     std::array<std::uint8_t, logBytesCount> logBytes{};

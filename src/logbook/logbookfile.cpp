@@ -172,7 +172,8 @@ private:
 
 class FieldWriter {
 public:
-    FieldWriter(Compressx& cx, ByteWriter& out, bool compressed) : cx_(cx), out_(out), compressed_(compressed) {}
+    FieldWriter(Compressx& cx, ByteWriter& out, bool compressed)
+        : cx_(cx), out_(out), compressed_(compressed) {}
 
     bool ok() const { return ok_ && !cx_.HasError() && !out_.hasError(); }
 
@@ -403,7 +404,8 @@ LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList&
 bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
                   const std::function<void(int percent)>& progress, TooLongText* tooLong) {
     out.write(logbookSignature.data(), logbookSignature.size());
-    const std::uint32_t version = static_cast<std::uint32_t>(logbookFormat) | (packed ? logbookCompressedBit : 0);
+    const std::uint32_t version =
+        static_cast<std::uint32_t>(logbookFormat) | (packed ? logbookCompressedBit : 0);
     out.write(&version, sizeof version);
 
     auto cx = std::make_unique<Compressx>();
@@ -441,10 +443,12 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
     return writer.ok() && out.flush();
 }
 
-std::string backupPath(const std::string& path) { return platform::withoutExtension(path) + ".BAK"; }
+std::string backupPath(const std::string& path) {
+    return platform::withoutExtension(path) + ".BAK";
+}
 
-SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives, bool packed,
-                       SaveReport& report, const std::function<void(int percent)>& progress) {
+SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
+                       bool packed, SaveReport& report, const std::function<void(int percent)>& progress) {
     report = {};
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
     platform::FileReplacer file(path, {".BAK"});

@@ -64,8 +64,8 @@ struct LoadCallbacks {
 [[nodiscard]] LoadResult checkLogbook(const std::string& path);
 
 // The same from bytes in memory.
-[[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, LoadReport& report,
-                                     const LoadCallbacks& callbacks = {});
+[[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives,
+                                     LoadReport& report, const LoadCallbacks& callbacks = {});
 
 // A text that a packed logbook cannot hold: a packed item never spans blocks.
 struct TooLongText {
@@ -88,8 +88,8 @@ struct SaveReport {
 // user may not write is not replaced.
 
 // Writes header and dives to path; the header's dive count is taken from the list.
-[[nodiscard]] SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
-                                     bool packed, SaveReport& report,
+[[nodiscard]] SaveResult saveLogbook(const std::string& path, const LogbookHeader& header,
+                                     const DiveList& dives, bool packed, SaveReport& report,
                                      const std::function<void(int percent)>& progress = {});
 
 // The same into any writer; false when a write failed or an item did not fit a block (a text:

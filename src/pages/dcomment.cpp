@@ -13,16 +13,19 @@ namespace {
 
 using platform::du;
 
-
 // The item's data: the attachment's position in the dive's list.
 constexpr int attachmentRole = Qt::UserRole;
 
 }  // namespace
 
-QString dcomment::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
+QString dcomment::langText(const char* key) const {
+    return QString::fromStdString(texts_.GetLangText(key));
+}
 
 dcomment::dcomment(const common::Texts& texts, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ownerPage(owner), texts_(texts) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ownerPage(owner),
+      texts_(texts) {
     setObjectName(QStringLiteral("dcomment"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     setFixedSize(platform::duSize(217, 157));

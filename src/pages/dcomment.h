@@ -44,6 +44,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QString langText(const char* key) const;
     const common::Texts& texts_;

@@ -68,8 +68,8 @@ QSize ShowFilePreview(const QString& path, const QWidget* area, QLabel* pictureB
         const QImage picture = common::loadPicture(path, kind, rect.size());
         if (!picture.isNull()) {
             const common::PictureSize shown{picture.width(), picture.height()};
-            const Point at = topLeft ? Point{0, 0}
-                                     : CentreIn(shown, rect.x(), rect.y(), {rect.width(), rect.height()});
+            const Point at =
+                topLeft ? Point{0, 0} : CentreIn(shown, rect.x(), rect.y(), {rect.width(), rect.height()});
             pictureBox->setGeometry(at.x, at.y, shown.width, shown.height);
             pictureBox->setPixmap(QPixmap::fromImage(picture));
             ShowPreviewControls(pictureBox, richText, placeholder, true, false);

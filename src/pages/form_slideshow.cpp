@@ -28,7 +28,8 @@ Form_slideshow::Form_slideshow(QWidget* ownerWidget)
 
 bool Form_slideshow::Create(QWidget* ownerWidget) {
     owner = ownerWidget;
-    const QScreen* screen = ownerWidget && ownerWidget->screen() ? ownerWidget->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        ownerWidget && ownerWidget->screen() ? ownerWidget->screen() : QGuiApplication::primaryScreen();
     screenRect = QRect(QPoint(0, 0), screen->geometry().size());
     stopRequested = false;
     setGeometry(screen->geometry());
@@ -40,13 +41,14 @@ bool Form_slideshow::Create(QWidget* ownerWidget) {
 }
 
 void Form_slideshow::ShowPicture(const QImage& picture) {
-    const common::PictureSize shown = common::FitPicture({picture.width(), picture.height()},
-                                                         {screenRect.width(), screenRect.height()});
+    const common::PictureSize shown =
+        common::FitPicture({picture.width(), picture.height()}, {screenRect.width(), screenRect.height()});
     const pages::Point at =
         pages::CentreIn(shown, screenRect.x(), screenRect.y(), {screenRect.width(), screenRect.height()});
-    const QImage copy = shown.width == picture.width() && shown.height == picture.height()
-                            ? picture
-                            : picture.scaled(shown.width, shown.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage copy =
+        shown.width == picture.width() && shown.height == picture.height()
+            ? picture
+            : picture.scaled(shown.width, shown.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pictb_1->setGeometry(at.x, at.y, shown.width, shown.height);
     pictb_1->setPixmap(QPixmap::fromImage(copy));
 }
@@ -72,6 +74,10 @@ bool Form_slideshow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Form_slideshow::keyPressEvent(QKeyEvent* event) { noteInput(event); }
+void Form_slideshow::keyPressEvent(QKeyEvent* event) {
+    noteInput(event);
+}
 
-void Form_slideshow::mousePressEvent(QMouseEvent* event) { noteInput(event); }
+void Form_slideshow::mousePressEvent(QMouseEvent* event) {
+    noteInput(event);
+}

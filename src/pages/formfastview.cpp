@@ -49,7 +49,8 @@ FormFastView::FormFastView(const common::Texts& texts)
     label_fastview->setObjectName(QStringLiteral("label_fastview"));
     label_fastview->setAlignment(Qt::AlignCenter);
     label_fastview->setFont(platform::fontFromDescription("14.Arial.Bold"));
-    for (QWidget* w : std::initializer_list<QWidget*>{pictb_fastview, rtb_fastview, rtb_fastview->viewport(), label_fastview})
+    for (QWidget* w : std::initializer_list<QWidget*>{pictb_fastview, rtb_fastview, rtb_fastview->viewport(),
+                                                      label_fastview})
         w->installEventFilter(this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     screenRect = QRect(QPoint(0, 0), screen ? screen->geometry().size() : QSize(1024, 768));
@@ -75,7 +76,8 @@ void FormFastView::Layout(QWidget* ownerWidget) {
     owner = ownerWidget;
     resetTemplate();
     // Centred over the owner until the file's size places it.
-    const QRect over = ownerWidget ? QRect(ownerWidget->mapToGlobal(QPoint(0, 0)), ownerWidget->size()) : screenRect;
+    const QRect over =
+        ownerWidget ? QRect(ownerWidget->mapToGlobal(QPoint(0, 0)), ownerWidget->size()) : screenRect;
     move(over.x() + (over.width() - width()) / 2, over.y() + (over.height() - height()) / 2);
     // In the program's language also when the file is gone.
     label_fastview->setText(QString::fromStdString(texts_.GetLangText("FASTVIEW_TEXT106")));
@@ -83,9 +85,11 @@ void FormFastView::Layout(QWidget* ownerWidget) {
 
     frame_fastview->setGeometry(0, 0, width(), height());
     rtb_fastview->setGeometry(0, 0, width(), height());
-    const QSize shown = pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true);
-    const pages::Point at = pages::QuickViewPlace({clickPoint.x(), clickPoint.y()}, {shown.width(), shown.height()},
-                                                  {screenRect.width(), screenRect.height()});
+    const QSize shown =
+        pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true);
+    const pages::Point at =
+        pages::QuickViewPlace({clickPoint.x(), clickPoint.y()}, {shown.width(), shown.height()},
+                              {screenRect.width(), screenRect.height()});
     setGeometry(at.x, at.y, shown.width(), shown.height());
 }
 
@@ -103,4 +107,6 @@ bool FormFastView::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void FormFastView::mousePressEvent(QMouseEvent*) { done(1); }
+void FormFastView::mousePressEvent(QMouseEvent*) {
+    done(1);
+}

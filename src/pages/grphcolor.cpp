@@ -35,7 +35,6 @@ constexpr ColourButton buttonTable[14] = {
     {"cb_hardwork", "GRPHCOLOR_TEXT015", 11},  {"cb_lowreserve", "GRPHCOLOR_TEXT016", 12},
 };
 
-
 // What a caption shows: "&x" marks the mnemonic, "&&" is one '&'.
 QString shownCaption(QString caption) {
     caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -79,7 +78,9 @@ QString fittedCaption(const QPushButton& button, const QString& caption) {
 
 }  // namespace
 
-QString grphcolor::langText(const char* key) const { return QString::fromStdString(texts_.GetLangText(key)); }
+QString grphcolor::langText(const char* key) const {
+    return QString::fromStdString(texts_.GetLangText(key));
+}
 
 grphcolor::grphcolor(common::GraphColours& colours, const common::Texts& texts, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -124,8 +125,8 @@ void grphcolor::layoutButtons(int buttonWidth) {
     const QRect margin = du(5, 0, 5, 0);
     for (int i = 0; i < 14; ++i) {
         const QRect cell = du(0, 30 + 20 * (i / 5), 0, 20);
-        buttons_[static_cast<std::size_t>(i)]->setGeometry(margin.x() + buttonWidth * (i % 5), cell.y(), buttonWidth,
-                                                           cell.height());
+        buttons_[static_cast<std::size_t>(i)]->setGeometry(margin.x() + buttonWidth * (i % 5), cell.y(),
+                                                           buttonWidth, cell.height());
     }
     const QRect quit = du(5, 95, 0, 20);
     cb_quit->setGeometry(quit.x(), quit.y(), 5 * buttonWidth, quit.height());
@@ -166,7 +167,8 @@ void grphcolor::SetTexts() {
     layoutButtons(du(0, 0, 60, 0).width());
     const int room = captionRoom(*buttons_[0]);
     if (needed > room) layoutButtons(du(0, 0, 60, 0).width() + needed - room);
-    for (std::size_t i = 0; i < captions.size(); ++i) buttons_[i]->setText(fittedCaption(*buttons_[i], captions[i]));
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        buttons_[i]->setText(fittedCaption(*buttons_[i], captions[i]));
     cb_quit->setText(langText("CB_SELECT001"));
 }
 

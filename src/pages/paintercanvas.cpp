@@ -31,7 +31,8 @@ PainterCanvas::PainterCanvas(QPainter& painter, int width, int height)
     : painter_(painter), width_(width), height_(height) {
     // Pen widths are screen pixels (96 dpi); a printer's finer dots get as many more of them, so a
     // printout looks the same at any resolution.
-    if (const QPaintDevice* device = painter.device()) penScale_ = std::max(1.0, device->logicalDpiX() / screenDpi);
+    if (const QPaintDevice* device = painter.device())
+        penScale_ = std::max(1.0, device->logicalDpiX() / screenDpi);
     // Windows text was drawn with a transparent background; the Windows pens had round ends.
     painter_.setBackgroundMode(Qt::TransparentMode);
     setPen(pen_);

@@ -13,10 +13,10 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "common/wutils.h"
 #include "common/logbookstate.h"
 #include "common/storedtextbox.h"
 #include "common/texts.h"
+#include "common/wutils.h"
 #include "pages/divedetailsinput.h"
 #include "pages/logic/divedetails.h"
 #include "platform/cnumber.h"

@@ -182,7 +182,7 @@ private:
     bool OnHelp();
     void markModified();
 
-    logbook::DiveRecord* dive_ = nullptr;  // borrowed from the dive list
+    logbook::DiveRecord* dive_ = nullptr;      // borrowed from the dive list
     common::LogbookState* logbook_ = nullptr;  // marked modified by an edit
     std::string historyText_;
     bool filling_ = true;  // the page writes its own controls; no change marks the logbook

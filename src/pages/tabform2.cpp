@@ -465,8 +465,8 @@ void TabForm2::ShowCursorInfo(int x, int y, int* sample, bool fromPoint) {
     const int n = common::CountSamples(dive_->samples);
     int k = *sample;
     if (fromPoint) {
-        const std::optional<int> found =
-            pages::sampleAtPoint(x, y, {f.x(), f.y(), f.width(), f.height()}, view_.timeZoom(), view_.hScroll(), n);
+        const std::optional<int> found = pages::sampleAtPoint(x, y, {f.x(), f.y(), f.width(), f.height()},
+                                                              view_.timeZoom(), view_.hScroll(), n);
         if (!found) return;
         k = *found;
     }

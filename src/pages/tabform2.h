@@ -135,7 +135,6 @@ public:
     QTimer* redrawTimer = nullptr;
     QToolBar* toolb_graf = nullptr;
 
-
 signals:
     // A double click on a sample linked to an attached file: the quick view shows it.
     void quickViewRequested(const QString& path, const QPoint& clickPoint);

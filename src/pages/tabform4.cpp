@@ -58,7 +58,6 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-
 // The commands: toolbar button id, the language key of its menu item (10000 + id - 100).
 struct Command {
     int id;
@@ -66,10 +65,14 @@ struct Command {
     QStyle::StandardPixmap icon;
 };
 constexpr Command commands[] = {
-    {100, "FILES_MENU001", QStyle::SP_FileDialogNewFolder},  {101, "FILES_MENU002", QStyle::SP_TrashIcon},
-    {102, "FILES_MENU003", QStyle::SP_FileDialogListView},   {103, "FILES_MENU004", QStyle::SP_DialogSaveButton},
-    {105, "FILES_MENU005", QStyle::SP_DesktopIcon},          {106, "FILES_MENU006", QStyle::SP_MediaPlay},
-    {107, "FILES_MENU008", QStyle::SP_MediaSeekForward},     {109, "FILES_MENU007", QStyle::SP_DialogHelpButton},
+    {100, "FILES_MENU001", QStyle::SP_FileDialogNewFolder},
+    {101, "FILES_MENU002", QStyle::SP_TrashIcon},
+    {102, "FILES_MENU003", QStyle::SP_FileDialogListView},
+    {103, "FILES_MENU004", QStyle::SP_DialogSaveButton},
+    {105, "FILES_MENU005", QStyle::SP_DesktopIcon},
+    {106, "FILES_MENU006", QStyle::SP_MediaPlay},
+    {107, "FILES_MENU008", QStyle::SP_MediaSeekForward},
+    {109, "FILES_MENU007", QStyle::SP_DialogHelpButton},
 };
 
 // The filter of the add-files dialog: name keys and patterns.
@@ -113,8 +116,8 @@ QPixmap drawFileClassIcon(int fileClass, int size) {
             p.setBrush(QColor(250, 220, 90));
             p.drawEllipse(QPointF(9, 11), 3, 3);
             p.setBrush(QColor(60, 140, 70));
-            p.drawPolygon(QPolygonF() << QPointF(3, 26) << QPointF(13, 14) << QPointF(20, 21) << QPointF(24, 17)
-                                      << QPointF(29, 26));
+            p.drawPolygon(QPolygonF() << QPointF(3, 26) << QPointF(13, 14) << QPointF(20, 21)
+                                      << QPointF(24, 17) << QPointF(29, 26));
             break;
         }
         case pages::FileClassProgram:
@@ -205,7 +208,8 @@ void TabForm4::createControls() {
     rtb_1->setReadOnly(true);
     rtb_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     rtb_1->hide();
-    label_fastview = named(new QLabel(QStringLiteral("Náhled souboru není k dispozici."), this), "label_fastview");
+    label_fastview =
+        named(new QLabel(QStringLiteral("Náhled souboru není k dispozici."), this), "label_fastview");
     label_fastview->setGeometry(du(5, 270, 425, 14));
     label_fastview->setAlignment(Qt::AlignCenter);
     label_fastview->setFont(large);
@@ -340,8 +344,8 @@ void TabForm4::ShowDive(logbook::DiveRecord* shown) {
 void TabForm4::AddFileItem(const logbook::Attachment& attachment) {
     static const QIcon icons[] = {fileClassIcon(0), fileClassIcon(1), fileClassIcon(2), fileClassIcon(3)};
     const int fileClass = pages::FileClassOf(attachment.path);
-    auto* item = new QListWidgetItem(icons[fileClass],
-                                     QString::fromStdString(platform::fileNameOf(attachment.path)));
+    auto* item =
+        new QListWidgetItem(icons[fileClass], QString::fromStdString(platform::fileNameOf(attachment.path)));
     item->setData(attachmentIdRole, attachment.id);
     item->setData(Qt::UserRole + 1, fileClass);
     item->setToolTip(QString::fromStdString(attachment.path));
@@ -491,15 +495,32 @@ QString TabForm4::RunFileCommand(int id, int kind) {
 
 void TabForm4::runCommand(int id, bool fromMenu) {
     switch (id) {
-        case 100: AddFiles(); break;
-        case 101: RemoveSelected(); break;
-        case 102: ToggleIconSize(); break;
-        case 103: PrintFileList(); break;
-        case 105: SetSelectedAsWallpaper(); break;
-        case 106: StartSlideshow(); break;
-        case 107: ToggleSmallSlideshow(); break;
-        case 109: OnHelp(fromMenu ? menuHelpContext : helpContext); break;
-        default: break;
+        case 100:
+            AddFiles();
+            break;
+        case 101:
+            RemoveSelected();
+            break;
+        case 102:
+            ToggleIconSize();
+            break;
+        case 103:
+            PrintFileList();
+            break;
+        case 105:
+            SetSelectedAsWallpaper();
+            break;
+        case 106:
+            StartSlideshow();
+            break;
+        case 107:
+            ToggleSmallSlideshow();
+            break;
+        case 109:
+            OnHelp(fromMenu ? menuHelpContext : helpContext);
+            break;
+        default:
+            break;
     }
     UpdateToolbar();
 }
@@ -561,7 +582,8 @@ void TabForm4::PrintFileList() {
         grid_.SetPrintCanvas(nullptr, textFont);
         printed = painter.end() && printed;
     }
-    printed = printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    printed =
+        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
@@ -593,19 +615,19 @@ bool TabForm4::SetAsWallpaper(const std::string& path) {
     const platform::Desktop desktop = platform::currentDesktop();
     if (desktop == platform::Desktop::Unknown) return false;
     const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
-    const std::string target = pages::WallpaperTarget(platform::programDirectory(), base, [](const std::string& p) {
-        return QFileInfo::exists(QString::fromStdString(p));
-    });
+    const std::string target = pages::WallpaperTarget(
+        platform::programDirectory(), base,
+        [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
     const QImage picture = common::loadPicture(QString::fromStdString(path), common::GetFileKind(path));
     if (picture.isNull()) return false;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
     const common::PictureSize size =
         pages::FitWallpaper({picture.width(), picture.height()}, {screenSize.width(), screenSize.height()});
-    const QImage fitted = size.width == picture.width() && size.height == picture.height()
-                              ? picture
-                              : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+    const QImage fitted =
+        size.width == picture.width() && size.height == picture.height()
+            ? picture
+            : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "BMP")) return false;
@@ -642,8 +664,9 @@ void TabForm4::OnSlideshowTimer() {
         const logbook::Attachment* a = attachmentOf(itemAt(position));
         if (!a) return false;
         // Loaded already fitted to the screen: the window then shows it at its size.
-        const QImage picture = common::loadPicture(QString::fromStdString(a->path), common::GetFileKind(a->path),
-                                                   slideshowWindow->screenRect.size());
+        const QImage picture =
+            common::loadPicture(QString::fromStdString(a->path), common::GetFileKind(a->path),
+                                slideshowWindow->screenRect.size());
         if (picture.isNull()) return false;
         slideshowWindow->ShowPicture(picture);
         return true;

@@ -41,8 +41,8 @@ class Form_slideshow;
 class TabForm4 : public QWidget, public platform::QtFileDialogHook {
     Q_OBJECT
 public:
-    static constexpr int helpContext = 21;         // F1 on the page and the toolbar's help button
-    static constexpr int menuHelpContext = 45;     // the help item of the context menu
+    static constexpr int helpContext = 21;      // F1 on the page and the toolbar's help button
+    static constexpr int menuHelpContext = 45;  // the help item of the context menu
     static constexpr int previewPeriodMs = 333;
     static constexpr int slideshowWatchPeriodMs = 333;
     static constexpr int dialogPreviewWidth = 250;  // the preview pane beside the add-files dialog's list
@@ -95,7 +95,7 @@ public:
 
     int firstSelected() const;  // the lowest selected list position, -1 with none
     bool selectionShowable() const;
-    QAction* popupItem(int id) const;     // 10000-10003, 10005-10007, 10009
+    QAction* popupItem(int id) const;      // 10000-10003, 10005-10007, 10009
     QAction* toolbarButton(int id) const;  // 100-103, 105-107, 109
 
     // Controls, named as in the dialog template.

@@ -20,6 +20,8 @@ std::tm localTime(std::time_t t) {
     return out;
 }
 
-void setClock(std::function<std::time_t()> clock) { clockSlot() = std::move(clock); }
+void setClock(std::function<std::time_t()> clock) {
+    clockSlot() = std::move(clock);
+}
 
 }  // namespace platform

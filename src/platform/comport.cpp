@@ -1,18 +1,19 @@
 #include "platform/comport.h"
 
-#include <cstdlib>
-#include <string>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace platform {
 
 std::string comDevicePath(int n) {
     if (n < 1) return {};
     const std::string number = std::to_string(n);
-    if (const char* mapped = std::getenv(("PELAGORDIN_COM" + number).c_str()); mapped && *mapped) return mapped;
+    if (const char* mapped = std::getenv(("PELAGORDIN_COM" + number).c_str()); mapped && *mapped)
+        return mapped;
     const std::string index = std::to_string(n - 1);
     const std::string usb = "/dev/ttyUSB" + index;
     struct stat info {};

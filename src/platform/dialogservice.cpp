@@ -12,7 +12,8 @@ namespace {
 class NoDialogs final : public DialogService {
 public:
     MessageAnswer message(const MessageRequest& request) override {
-        std::fprintf(stderr, "unexpected message box: %s / %s\n", request.titleKey.c_str(), request.textKey.c_str());
+        std::fprintf(stderr, "unexpected message box: %s / %s\n", request.titleKey.c_str(),
+                     request.textKey.c_str());
         std::abort();
     }
     std::optional<std::string> chooseFile(const FileRequest&) override { std::abort(); }
@@ -26,8 +27,12 @@ DialogService* current = &noDialogs;
 
 }  // namespace
 
-DialogService& dialogs() { return *current; }
+DialogService& dialogs() {
+    return *current;
+}
 
-void setDialogService(DialogService* service) { current = service ? service : &noDialogs; }
+void setDialogService(DialogService* service) {
+    current = service ? service : &noDialogs;
+}
 
 }  // namespace platform

@@ -36,8 +36,8 @@ struct FileRequest {
     std::string title;
     std::string folder;  // start folder
     std::string fileName;
-    std::string filter;  // Qt-style "Logbooks (*.LGB);;All files (*)"
-    bool mustExist = true;  // an Open dialog accepts only a file that exists
+    std::string filter;              // Qt-style "Logbooks (*.LGB);;All files (*)"
+    bool mustExist = true;           // an Open dialog accepts only a file that exists
     FileDialogHook* hook = nullptr;  // not owned; outlives the dialog
 };
 
@@ -62,7 +62,8 @@ public:
         return std::vector<std::string>{std::move(*one)};
     }
     // The chosen folder, or nothing when cancelled.
-    virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) = 0;
+    virtual std::optional<std::string> chooseFolder(const std::string& title,
+                                                    const std::string& startFolder) = 0;
     virtual std::optional<RgbColour> chooseColour(const RgbColour& initial, const std::string& title) = 0;
     // A font description text ("10.Arial.Italic"), or nothing when cancelled.
     virtual std::optional<std::string> chooseFont(const std::string& initial) = 0;

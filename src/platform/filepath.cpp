@@ -13,7 +13,8 @@ namespace {
 std::size_t extensionDot(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::string_view::npos;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return std::string_view::npos;
     return dot;
 }
 
@@ -29,9 +30,13 @@ std::string folderOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-bool hasExtension(std::string_view path) { return extensionDot(path) != std::string_view::npos; }
+bool hasExtension(std::string_view path) {
+    return extensionDot(path) != std::string_view::npos;
+}
 
-std::string withoutExtension(std::string_view path) { return std::string(path.substr(0, extensionDot(path))); }
+std::string withoutExtension(std::string_view path) {
+    return std::string(path.substr(0, extensionDot(path)));
+}
 
 bool sameFile(std::string_view a, std::string_view b) {
     const std::string first(a);

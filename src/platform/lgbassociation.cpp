@@ -41,11 +41,20 @@ std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -55,9 +64,12 @@ std::string xmlEscaped(const std::string& text) {
 std::string oneLine(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -132,13 +144,18 @@ LgbAssociation::LgbAssociation(XdgFolders folders, std::string typeName, std::st
 std::string LgbAssociation::mimePackagePath() const {
     return folders_.dataHome + "mime/packages/pelagordin-logbook.xml";
 }
-std::string LgbAssociation::desktopPath() const { return folders_.dataHome + "applications/" + desktopName; }
-std::string LgbAssociation::mimeAppsPath() const { return folders_.configHome + "mimeapps.list"; }
+std::string LgbAssociation::desktopPath() const {
+    return folders_.dataHome + "applications/" + desktopName;
+}
+std::string LgbAssociation::mimeAppsPath() const {
+    return folders_.configHome + "mimeapps.list";
+}
 
 std::string LgbAssociation::mimePackageText() const {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                       "  <mime-type type=\"") +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"") +
            mimeType + "\">\n    <comment>" + xmlEscaped(typeName_) +
            "</comment>\n    <glob pattern=\"*.lgb\"/>\n  </mime-type>\n</mime-info>\n";
 }

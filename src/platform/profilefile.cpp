@@ -129,14 +129,19 @@ bool holdsLineBreak(std::string_view text) {
 
 // The value as it is stored on its line.
 std::string storedForm(std::string_view value) {
-    if (!holdsLineBreak(value) && value.substr(0, escapeMarker.size()) != escapeMarker) return std::string(value);
+    if (!holdsLineBreak(value) && value.substr(0, escapeMarker.size()) != escapeMarker)
+        return std::string(value);
     std::string out(escapeMarker);
     out.reserve(escapeMarker.size() + value.size() + 8);
     for (const char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -154,9 +159,12 @@ std::string valueForm(std::string_view stored) {
             continue;
         }
         const char next = stored[++i];
-        if (next == 'n') out += '\n';
-        else if (next == 'r') out += '\r';
-        else out += next;
+        if (next == 'n')
+            out += '\n';
+        else if (next == 'r')
+            out += '\r';
+        else
+            out += next;
     }
     return out;
 }

@@ -23,7 +23,8 @@ public:
 
     // The value of section/key, or defaultValue when the file, the section or the key is missing.
     // Values longer than maxValueLength characters are cut, as the Windows function cuts them.
-    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
 
     // readString() read the way the C run-time's atoi() reads: leading blanks, an optional sign,
     // digits; anything else ends the number, and no digits give 0.
@@ -32,7 +33,8 @@ public:
     // Writes section/key=value. Returns false when the file could not be written, or when the
     // section or key holds a line break or '=' in the key, or a text is not UTF-8; the file on disk
     // is then unchanged.
-    [[nodiscard]] bool writeString(std::string_view section, std::string_view key, std::string_view value) const;
+    [[nodiscard]] bool writeString(std::string_view section, std::string_view key,
+                                   std::string_view value) const;
 
     static constexpr std::size_t maxValueLength = 8191;
 

@@ -7,7 +7,9 @@ namespace platform {
 
 namespace {
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A file URI: every byte outside the unreserved set and '/' is percent-encoded.
 std::string fileUri(const std::string& path) {
@@ -15,8 +17,8 @@ std::string fileUri(const std::string& path) {
     std::string uri = "file://";
     for (const char c : path) {
         const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '/' ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
             uri += c;
         } else {
             uri += '%';
@@ -50,7 +52,8 @@ bool setDesktopWallpaper(const std::string& path, Desktop desktop, const ToolRun
     switch (desktop) {
         case Desktop::Gnome: {
             const std::string uri = fileUri(path);
-            if (!run({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri}, nullptr)) return false;
+            if (!run({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri}, nullptr))
+                return false;
             // The dark style has its own key since GNOME 42; older versions lack it.
             (void)run({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri}, nullptr);
             return true;
@@ -64,8 +67,10 @@ bool setDesktopWallpaper(const std::string& path, Desktop desktop, const ToolRun
             std::istringstream lines(list);
             bool any = false;
             for (std::string property; std::getline(lines, property);) {
-                if (property.size() < 11 || property.compare(property.size() - 11, 11, "/last-image") != 0) continue;
-                if (!run({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", path}, nullptr)) return false;
+                if (property.size() < 11 || property.compare(property.size() - 11, 11, "/last-image") != 0)
+                    continue;
+                if (!run({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", path}, nullptr))
+                    return false;
                 any = true;
             }
             return any;

@@ -45,8 +45,8 @@ std::string localTimeText() {
     std::tm t{};
     localtime_r(&now, &t);
     char text[64];
-    std::snprintf(text, sizeof text, "%2d. %2d. %04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(text, sizeof text, "%2d. %2d. %04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     return text;
 }
 
@@ -131,9 +131,7 @@ private:
 };
 
 AladinWindow::AladinWindow(const UwatecAladinClass& module, QWidget* owner)
-    : QDialog(owner),
-      module_(module),
-      thread_(port_, module.buffer(), module.success(), nullptr, *this) {
+    : QDialog(owner), module_(module), thread_(port_, module.buffer(), module.success(), nullptr, *this) {
     setObjectName(QStringLiteral("UwatecAladinClass"));
     // A caption bar without the system menu and without a close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -282,7 +280,8 @@ void AladinWindow::OnClose() {
     closing_ = true;
     thread_.Stop();
     thread_.Join();
-    if (succeeded_ && checkbox_arwfile->isChecked() && module_.success() && *module_.success() == 1) SaveImage();
+    if (succeeded_ && checkbox_arwfile->isChecked() && module_.success() && *module_.success() == 1)
+        SaveImage();
     QMessageBox reminder(QMessageBox::Warning, q(slot(15)), q(slot(16)), QMessageBox::Ok, this);
     reminder.setObjectName(QStringLiteral("closingReminder"));
     reminder.exec();
@@ -299,15 +298,16 @@ void AladinWindow::SaveImage() {
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({q(slot(20)) + QStringLiteral(" (*.arw *.ARW)"), q(slot(21)) + QStringLiteral(" (*)")});
+    dialog.setNameFilters(
+        {q(slot(20)) + QStringLiteral(" (*.arw *.ARW)"), q(slot(21)) + QStringLiteral(" (*)")});
     dialog.selectFile(q(suggested));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     std::string path = dialog.selectedFiles().front().toStdString();
     if (path.empty()) return;
     if (!hasExtension(path)) path += ".ARW";
     if (const int error = writeImageFile(path, module_.buffer()); error != 0) {
-        QMessageBox box(QMessageBox::Critical, q(slot(25)), q(path + ": " + std::strerror(error)), QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::Critical, q(slot(25)), q(path + ": " + std::strerror(error)),
+                        QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("saveFailed"));
         box.exec();
     }

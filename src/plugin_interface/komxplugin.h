@@ -18,9 +18,9 @@ namespace komx {
 
 // GetDllType_ of a plug-in built on the program's own Qt: GoForm_ takes the program's main
 // window (a QWidget*) as the owner of its dialog.
-inline constexpr int dllTypeNative = 0xABC;    // 2748
+inline constexpr int dllTypeNative = 0xABC;     // 2748
 inline constexpr int downloadIdAladin = 0x7D0;  // 2000
-inline constexpr int textSlotCount = 28;       // SetDllText_ slots 1..28
+inline constexpr int textSlotCount = 28;        // SetDllText_ slots 1..28
 
 // Receive buffer, bytes: preamble AA AA AA 00, the 2044-byte memory image, the sum of bytes
 // 0..2047 as u16 little-endian, the host time of reception as u32 little-endian seconds.

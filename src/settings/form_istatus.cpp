@@ -14,7 +14,9 @@
 #include "platform/qt/dialogunits.h"
 
 Form_istatus::Form_istatus(const common::Texts& texts, common::StatusWindowPlace& place)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts), place_(place) {
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      texts_(texts),
+      place_(place) {
     setObjectName(QStringLiteral("Form_istatus"));
     setFixedWidth(platform::duToPixelsX(195));
     resize(platform::duSize(195, 135));
@@ -24,9 +26,9 @@ Form_istatus::Form_istatus(const common::Texts& texts, common::StatusWindowPlace
     connect(pictbttn_1, &QToolButton::clicked, this, &Form_istatus::ToggleSize);
 
     // Rows from the top: caption at the left, right-aligned; value at the right.
-    QLabel** values[] = {&label_status, &label_denik, &label_ponory, &label_com,
+    QLabel** values[] = {&label_status,   &label_denik,  &label_ponory,  &label_com,
                          &label_comptype, &label_compsn, &label_baterie, &label_divecount};
-    const char* names[] = {"label_status", "label_denik", "label_ponory", "label_com",
+    const char* names[] = {"label_status",   "label_denik",  "label_ponory",  "label_com",
                            "label_comptype", "label_compsn", "label_baterie", "label_divecount"};
     for (int row = 0; row < 8; ++row) {
         auto* caption = new QLabel(this);
@@ -146,6 +148,8 @@ void Form_istatus::moveEvent(QMoveEvent* event) {
 }
 
 void Form_istatus::closeEvent(QCloseEvent* event) {
-    if (refuseClose_) event->ignore();
-    else event->accept();
+    if (refuseClose_)
+        event->ignore();
+    else
+        event->accept();
 }

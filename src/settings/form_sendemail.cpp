@@ -11,10 +11,7 @@
 #include "settings/form_emailset.h"
 #include "settings/logic/divereport.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 Form_sendemail::Form_sendemail(const common::Texts& texts, QWidget* parent)
     : TemplateDialog(texts, "Form_sendemail", parent) {

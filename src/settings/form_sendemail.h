@@ -3,8 +3,9 @@
 // dial-up connection is hung up afterwards. It sends nothing and changes no setting.
 #pragma once
 
-#include "common/templatedialog.h"
 #include <string>
+
+#include "common/templatedialog.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -28,8 +28,9 @@ Form_start::Form_start() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
     progb_1->setValue(0);
     progb_1->setAlignment(Qt::AlignCenter);
     progb_1->setTextVisible(true);
-    progb_1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; text-align: center; }"
-                                          "QProgressBar::chunk { background: rgb(0, 128, 0); }"));
+    progb_1->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid gray; text-align: center; }"
+                       "QProgressBar::chunk { background: rgb(0, 128, 0); }"));
     progb_1->setFormat(progressText());
     setCursor(Qt::WaitCursor);
     picturePath = QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(pictureName);
@@ -78,4 +79,6 @@ void Form_start::LoadPicture() {
     progb_1->repaint();
 }
 
-void Form_start::Close() { close(); }
+void Form_start::Close() {
+    close();
+}

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+
 #include "platform/qt/dialogunits.h"
 
 LangStartSelForm::LangStartSelForm(QWidget* parent) : TemplateDialog("LangStartSelForm", parent) {
@@ -25,4 +26,6 @@ int LangStartSelForm::Create(QWidget*) {
     return runModal(nullptr) == 1 ? 1 : 0;
 }
 
-void LangStartSelForm::confirm() { done(optb_enlang->isChecked() ? 1 : 0); }
+void LangStartSelForm::confirm() {
+    done(optb_enlang->isChecked() ? 1 : 0);
+}

@@ -22,8 +22,8 @@
 #include "common/langstore.h"
 #include "common/logbookstate.h"
 #include "common/requestcodes.h"
-#include "common/storedtextbox.h"
 #include "common/settingsstate.h"
+#include "common/storedtextbox.h"
 #include "common/texts.h"
 #include "platform/comport.h"
 #include "platform/programdir.h"
@@ -101,11 +101,12 @@ TabForm5::TabForm5(const State& state, const common::Texts& texts, QWidget* pare
     setMinimumSize(platform::duSize(434, 392));
     iconSource_ = [this](int index) {
         static constexpr std::array<QStyle::StandardPixmap, trayIconCount> icons{
-            QStyle::SP_ComputerIcon,   QStyle::SP_DriveHDIcon,      QStyle::SP_DirIcon,
-            QStyle::SP_FileIcon,       QStyle::SP_DesktopIcon,      QStyle::SP_TrashIcon,
-            QStyle::SP_DriveNetIcon,   QStyle::SP_MessageBoxInformation, QStyle::SP_BrowserReload,
+            QStyle::SP_ComputerIcon,    QStyle::SP_DriveHDIcon,           QStyle::SP_DirIcon,
+            QStyle::SP_FileIcon,        QStyle::SP_DesktopIcon,           QStyle::SP_TrashIcon,
+            QStyle::SP_DriveNetIcon,    QStyle::SP_MessageBoxInformation, QStyle::SP_BrowserReload,
             QStyle::SP_DialogHelpButton};
-        return style()->standardIcon(icons[static_cast<std::size_t>(std::clamp(index, 0, trayIconCount - 1))]);
+        return style()->standardIcon(
+            icons[static_cast<std::size_t>(std::clamp(index, 0, trayIconCount - 1))]);
     };
     createControls();
     connectHandlers();
@@ -150,7 +151,8 @@ void TabForm5::createControls() {
 
     checkbox_batterywarn = place(new QCheckBox(this), "checkbox_batterywarn", du(6, 80, 144, 10));
     textb_batwlevel = numericEdit(this, "textb_batwlevel", du(152, 78, 24, 12), limitBattery);
-    updown_batwlevel = place(new UpDown(textb_batwlevel, 1, 99, 1, 1, this), "updown_batwlevel", du(176, 78, 9, 12));
+    updown_batwlevel =
+        place(new UpDown(textb_batwlevel, 1, 99, 1, 1, this), "updown_batwlevel", du(176, 78, 9, 12));
     label_4 = place(new QLabel(this), "label_4", du(188, 80, 34, 10));
     checkbox_olelink = place(new QCheckBox(this), "checkbox_olelink", du(6, 95, 214, 10));
     checkbox_autosave = place(new QCheckBox(this), "checkbox_autosave", du(6, 110, 144, 10));
@@ -170,7 +172,8 @@ void TabForm5::createControls() {
     checkbox_endprg = place(new QCheckBox(this), "checkbox_endprg", du(6, 183, 214, 10));
     label_sstext = place(new QLabel(this), "label_sstext", du(6, 198, 144, 10));
     textb_sstime = numericEdit(this, "textb_sstime", du(152, 196, 24, 12), limitSlide);
-    updown_sstime = place(new UpDown(textb_sstime, 0, 9999, 1, 0, this), "updown_sstime", du(176, 196, 9, 12));
+    updown_sstime =
+        place(new UpDown(textb_sstime, 0, 9999, 1, 0, this), "updown_sstime", du(176, 196, 9, 12));
     label_sekund = place(new QLabel(this), "label_sekund", du(188, 198, 34, 10));
 
     label_txtfont = place(new QLabel(this), "label_txtfont", du(6, 216, 214, 16));
@@ -214,7 +217,8 @@ void TabForm5::createControls() {
     groupb_2 = place(new QGroupBox(this), "groupb_2", du(228, 198, 200, 84));
     label_3 = place(new QLabel(groupb_2), "label_3", du(6, 14, 84, 10));
     textb_tanksize = numericEdit(groupb_2, "textb_tanksize", du(92, 12, 24, 12), limitTank);
-    updown_tanksize = place(new UpDown(textb_tanksize, 1, 99, 1, 12, groupb_2), "updown_tanksize", du(116, 12, 9, 12));
+    updown_tanksize =
+        place(new UpDown(textb_tanksize, 1, 99, 1, 12, groupb_2), "updown_tanksize", du(116, 12, 9, 12));
     label_tanksizehotkey = place(new QLabel(groupb_2), "label_tanksizehotkey", du(128, 14, 66, 10));
     label_5 = place(new QLabel(groupb_2), "label_5", du(6, 30, 84, 10));
     textb_startpres = numericEdit(groupb_2, "textb_startpres", du(92, 28, 24, 12), limitPressure);
@@ -365,8 +369,10 @@ void TabForm5::LoadFromState() {
     setEditText(textb_autointerval, limitAutosave, settings::AutosaveText(state_.autosave.autosavePeriod));
     setEditText(textb_archivdelka, limitArchive, settings::ArchiveText(state_.archive.archivePeriod));
     showLanguageFiles();
-    combo_language->setCurrentIndex(state_.program.language >= 0 && state_.program.language < combo_language->count() ? state_.program.language
-                                                                                                      : -1);
+    combo_language->setCurrentIndex(state_.program.language >= 0 &&
+                                            state_.program.language < combo_language->count()
+                                        ? state_.program.language
+                                        : -1);
     setEditText(textb_sstime, limitSlide, settings::SlideDelayText(state_.program.slideDelayMs));
     ShowNewDiveDefaults();
     showTrayIcon();
@@ -481,9 +487,12 @@ void TabForm5::SetTexts() {
         QObject* control = findChild<QObject*>(QLatin1String(name));
         if (!control) continue;
         const QString caption = qText(text(key));
-        if (auto* l = qobject_cast<QLabel*>(control)) l->setText(caption);
-        else if (auto* b = qobject_cast<QAbstractButton*>(control)) b->setText(caption);
-        else if (auto* g = qobject_cast<QGroupBox*>(control)) g->setTitle(caption);
+        if (auto* l = qobject_cast<QLabel*>(control))
+            l->setText(caption);
+        else if (auto* b = qobject_cast<QAbstractButton*>(control))
+            b->setText(caption);
+        else if (auto* g = qobject_cast<QGroupBox*>(control))
+            g->setTitle(caption);
     }
     const int suit = combo_suit->currentIndex();
     combo_suit->clear();
@@ -503,7 +512,8 @@ void TabForm5::FillPluginList() {
 }
 
 void TabForm5::ShowSelectedComputer() {
-    const std::string name = state_.download.plugins.Name(state_.download.selectedPluginId, text("MAINFORM_TEXT052"));
+    const std::string name =
+        state_.download.plugins.Name(state_.download.selectedPluginId, text("MAINFORM_TEXT052"));
     textb_seldeco->setText(qText(text("SETTING_TEXT047") + " " + name));
 }
 
@@ -532,7 +542,8 @@ void TabForm5::RemovePlugin() {
     lb_decocomputers->clearSelection();
     setPluginButtons(false);
     if (wasSelected) {
-        state_.download.selectedPluginId = state_.download.plugins.empty() ? -1 : state_.download.plugins.entries().front().downloadId;
+        state_.download.selectedPluginId =
+            state_.download.plugins.empty() ? -1 : state_.download.plugins.entries().front().downloadId;
         ShowSelectedComputer();
         state_.logbook.markLogbookModified();
     }
@@ -597,7 +608,8 @@ void TabForm5::OnBatteryWarnClicked() {
 }
 
 void TabForm5::OnBatteryLevelChanged() {
-    storeSetting(state_.download.batteryThreshold, settings::TextValue(textb_batwlevel->text().toStdString()));
+    storeSetting(state_.download.batteryThreshold,
+                 settings::TextValue(textb_batwlevel->text().toStdString()));
 }
 
 void TabForm5::OnAssociationClicked() {
@@ -612,7 +624,8 @@ void TabForm5::OnAutosaveClicked() {
 }
 
 void TabForm5::OnAutosaveIntervalChanged() {
-    storeSetting(state_.autosave.autosavePeriod, settings::AutosavePeriodOf(textb_autointerval->text().toStdString()));
+    storeSetting(state_.autosave.autosavePeriod,
+                 settings::AutosavePeriodOf(textb_autointerval->text().toStdString()));
 }
 
 void TabForm5::OnCompressClicked() {
@@ -629,7 +642,8 @@ void TabForm5::OnArchiveClicked() {
 }
 
 void TabForm5::OnArchivePeriodChanged() {
-    storeSetting(state_.archive.archivePeriod, settings::ArchivePeriodOf(textb_archivdelka->text().toStdString()));
+    storeSetting(state_.archive.archivePeriod,
+                 settings::ArchivePeriodOf(textb_archivdelka->text().toStdString()));
 }
 
 void TabForm5::OnEndQuestionClicked() {

@@ -178,8 +178,8 @@ void TabForm6::SetTexts() {
 }
 
 void TabForm6::ShowVersion() {
-    const settings::VersionNumbers numbers{program_.programVersion, program_.formatVersion, program_.revision2,
-                                           program_.revision3, program_.revision4};
+    const settings::VersionNumbers numbers{program_.programVersion, program_.formatVersion,
+                                           program_.revision2, program_.revision3, program_.revision4};
     textb_verze->setText(QString::fromStdString(settings::aboutVersionText(texts_, numbers)));
     pictb_2->show();
 }

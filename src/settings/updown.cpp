@@ -36,9 +36,12 @@ void UpDown::stepBy(int direction) {
     const QString text = buddy_->text().trimmed();
     int value = text.isEmpty() ? position_ : settings::TextValue(text.toStdString());
     const long long next = static_cast<long long>(value) + static_cast<long long>(direction) * step_;
-    if (next > maximum_) value = minimum_;
-    else if (next < minimum_) value = maximum_;
-    else value = static_cast<int>(next);
+    if (next > maximum_)
+        value = minimum_;
+    else if (next < minimum_)
+        value = maximum_;
+    else
+        value = static_cast<int>(next);
     position_ = value;
     buddy_->setText(QString::number(value));
 }

@@ -41,8 +41,8 @@ void setRadio(QRadioButton* radio, bool checked) {
 
 }  // namespace
 
-filterfrm::filterfrm(common::TreeViewSettings& view, common::LogbookState& logbook, const common::Texts& texts,
-                     QWidget* parent)
+filterfrm::filterfrm(common::TreeViewSettings& view, common::LogbookState& logbook,
+                     const common::Texts& texts, QWidget* parent)
     : TemplateDialog(texts, "filterfrm", parent), view_(view), logbook_(logbook) {
     useCaptionBar();
     createControls();
@@ -156,11 +156,21 @@ void filterfrm::createControls() {
     label_2->setWordWrap(true);
 
     // The boxes' order is the template's; the bit is the one each stands for.
-    activities_ = {{{checkbox_actacq10, 0}, {checkbox_actacq11, 1}, {checkbox_actacq15, 5}, {checkbox_actacq13, 3},
-                    {checkbox_actacq16, 6}, {checkbox_actacq17, 7}, {checkbox_actacq110, 10}, {checkbox_actacq18, 8},
-                    {checkbox_actacq111, 11}, {checkbox_actacq19, 9}, {checkbox_actacq12, 2}, {checkbox_actacq14, 4},
+    activities_ = {{{checkbox_actacq10, 0},
+                    {checkbox_actacq11, 1},
+                    {checkbox_actacq15, 5},
+                    {checkbox_actacq13, 3},
+                    {checkbox_actacq16, 6},
+                    {checkbox_actacq17, 7},
+                    {checkbox_actacq110, 10},
+                    {checkbox_actacq18, 8},
+                    {checkbox_actacq111, 11},
+                    {checkbox_actacq19, 9},
+                    {checkbox_actacq12, 2},
+                    {checkbox_actacq14, 4},
                     {checkbox_actacq112, 12}}};
-    alarms_ = {{{checkbox_alarmacq0, 0}, {checkbox_alarmacq3, 3}, {checkbox_alarmacq4, 4}, {checkbox_alarmacq5, 5}}};
+    alarms_ = {
+        {{checkbox_alarmacq0, 0}, {checkbox_alarmacq3, 3}, {checkbox_alarmacq4, 4}, {checkbox_alarmacq5, 5}}};
 
     // Each pair of radios, the altitude radios and each type pair are a group of their own.
     const std::vector<std::vector<QRadioButton*>> groups = {
@@ -203,7 +213,8 @@ void filterfrm::layoutControls() {
     };
     criterion(checkbox_setyear, row({optb_yearlt, optb_yeargt, checkbox_yeareq}), row({textb_yearacq}));
     criterion(checkbox_setmonth, row({optb_monthlt, optb_monthgt, checkbox_montheq}), row({textb_monthacq}));
-    criterion(checkbox_sethour, row({optb_hourle, optb_hourge}), row({textb_houracqh, colon1, textb_houracqm}));
+    criterion(checkbox_sethour, row({optb_hourle, optb_hourge}),
+              row({textb_houracqh, colon1, textb_houracqm}));
     criterion(checkbox_setplace, row({textb_placeacq}, false), nullptr);
     criterion(checkbox_setalt, row({optb_altacq1, optb_altacq2, optb_altacq3, optb_altacq4}), nullptr);
     criterion(checkbox_setsurf, nullptr, nullptr);
@@ -235,7 +246,8 @@ void filterfrm::layoutControls() {
     auto* acts = new QGridLayout;
     constexpr int activityColumns = 4;
     for (int i = 0; i + 1 < activityCount; ++i) {
-        acts->addWidget(activities_[static_cast<std::size_t>(i)].box, i / activityColumns, i % activityColumns);
+        acts->addWidget(activities_[static_cast<std::size_t>(i)].box, i / activityColumns,
+                        i % activityColumns);
     }
     acts->addWidget(checkbox_actacq112, 3, 0);
     acts->addWidget(textb_actacq2, 3, 1, 1, activityColumns - 1);
@@ -284,24 +296,34 @@ void filterfrm::connectControls() {
 
 QCheckBox* filterfrm::criterionBox(Criterion c) const {
     const std::array<QCheckBox*, tools::criterionCount> boxes = {
-        checkbox_setyear,  checkbox_setmonth,  checkbox_sethour,   checkbox_setplace, checkbox_setalt,
-        checkbox_setsurf,  checkbox_setdepth,  checkbox_setseesur, checkbox_setseebot, checkbox_setlen,
-        checkbox_settype,  checkbox_setact,    checkbox_setpartner, checkbox_setcomment, checkbox_setalarm};
+        checkbox_setyear, checkbox_setmonth, checkbox_sethour,    checkbox_setplace,   checkbox_setalt,
+        checkbox_setsurf, checkbox_setdepth, checkbox_setseesur,  checkbox_setseebot,  checkbox_setlen,
+        checkbox_settype, checkbox_setact,   checkbox_setpartner, checkbox_setcomment, checkbox_setalarm};
     return boxes[static_cast<std::size_t>(c)];
 }
 
 std::vector<QWidget*> filterfrm::dependants(Criterion c) const {
     switch (c) {
-        case Criterion::Year: return {optb_yearlt, optb_yeargt, checkbox_yeareq, textb_yearacq};
-        case Criterion::Month: return {optb_monthlt, optb_monthgt, checkbox_montheq, textb_monthacq};
-        case Criterion::Time: return {optb_hourle, optb_hourge, textb_houracqh, textb_houracqm};
-        case Criterion::Site: return {textb_placeacq};
-        case Criterion::Altitude: return {optb_altacq1, optb_altacq2, optb_altacq3, optb_altacq4};
-        case Criterion::Repetitive: return {};
-        case Criterion::Depth: return {optb_depthle, optb_depthge, textb_depthacq};
-        case Criterion::SurfaceVisibility: return {optb_seesurle, optb_seesurge, textb_seesuracq};
-        case Criterion::BottomVisibility: return {optb_seebotle, optb_seebotge, textb_seebotacq};
-        case Criterion::Length: return {optb_lenle, optb_lenge, textb_lenacqh, textb_lenacqm};
+        case Criterion::Year:
+            return {optb_yearlt, optb_yeargt, checkbox_yeareq, textb_yearacq};
+        case Criterion::Month:
+            return {optb_monthlt, optb_monthgt, checkbox_montheq, textb_monthacq};
+        case Criterion::Time:
+            return {optb_hourle, optb_hourge, textb_houracqh, textb_houracqm};
+        case Criterion::Site:
+            return {textb_placeacq};
+        case Criterion::Altitude:
+            return {optb_altacq1, optb_altacq2, optb_altacq3, optb_altacq4};
+        case Criterion::Repetitive:
+            return {};
+        case Criterion::Depth:
+            return {optb_depthle, optb_depthge, textb_depthacq};
+        case Criterion::SurfaceVisibility:
+            return {optb_seesurle, optb_seesurge, textb_seesuracq};
+        case Criterion::BottomVisibility:
+            return {optb_seebotle, optb_seebotge, textb_seebotacq};
+        case Criterion::Length:
+            return {optb_lenle, optb_lenge, textb_lenacqh, textb_lenacqm};
         case Criterion::Type:
             return {optb_typeacq2, optb_typeacq3, optb_typeacq4,     optb_typeacq5,
                     optb_typeacq6, optb_typeacq7, checkbox_typeacq8, checkbox_typeacq9};
@@ -310,9 +332,12 @@ std::vector<QWidget*> filterfrm::dependants(Criterion c) const {
             for (const Activity& a : activities_) boxes.push_back(a.box);
             return boxes;
         }
-        case Criterion::Buddies: return {textb_partneracq};
-        case Criterion::Comment: return {textb_commentacq};
-        case Criterion::Alarm: break;
+        case Criterion::Buddies:
+            return {textb_partneracq};
+        case Criterion::Comment:
+            return {textb_commentacq};
+        case Criterion::Alarm:
+            break;
     }
     return {checkbox_alarmacq0, checkbox_alarmacq3, checkbox_alarmacq4, checkbox_alarmacq5};
 }
@@ -332,7 +357,8 @@ void filterfrm::clearRadios() {
 }
 
 void filterfrm::showControls(const tools::FilterControls& c) {
-    for (std::size_t i = 0; i < tools::criterionCount; ++i) criterionBox(static_cast<Criterion>(i))->setChecked(c.criteria[i]);
+    for (std::size_t i = 0; i < tools::criterionCount; ++i)
+        criterionBox(static_cast<Criterion>(i))->setChecked(c.criteria[i]);
     setRadio(optb_yearlt, c.yearLess);
     setRadio(optb_yeargt, c.yearGreater);
     checkbox_yeareq->setChecked(c.yearEq);
@@ -365,9 +391,11 @@ void filterfrm::showControls(const tools::FilterControls& c) {
     treedialogs::showInBox(textb_commentacq, c.commentText);
 
     const std::array<QRadioButton*, 4> altitudes = {optb_altacq1, optb_altacq2, optb_altacq3, optb_altacq4};
-    if (c.altitudeClass >= 1 && c.altitudeClass <= 4) altitudes[static_cast<std::size_t>(c.altitudeClass - 1)]->setChecked(true);
-    const std::array<QAbstractButton*, 8> types = {optb_typeacq2, optb_typeacq3, optb_typeacq4,     optb_typeacq5,
-                                                   optb_typeacq6, optb_typeacq7, checkbox_typeacq8, checkbox_typeacq9};
+    if (c.altitudeClass >= 1 && c.altitudeClass <= 4)
+        altitudes[static_cast<std::size_t>(c.altitudeClass - 1)]->setChecked(true);
+    const std::array<QAbstractButton*, 8> types = {optb_typeacq2,     optb_typeacq3,    optb_typeacq4,
+                                                   optb_typeacq5,     optb_typeacq6,    optb_typeacq7,
+                                                   checkbox_typeacq8, checkbox_typeacq9};
     for (unsigned bit = 2; bit <= 9; ++bit) {
         if (c.diveType & (1u << bit)) types[bit - 2]->setChecked(true);
     }
@@ -478,7 +506,8 @@ void filterfrm::OnOtherActivityClick() {
 
 tools::FilterControls filterfrm::readControls() const {
     tools::FilterControls c;
-    for (std::size_t i = 0; i < tools::criterionCount; ++i) c.criteria[i] = criterionBox(static_cast<Criterion>(i))->isChecked();
+    for (std::size_t i = 0; i < tools::criterionCount; ++i)
+        c.criteria[i] = criterionBox(static_cast<Criterion>(i))->isChecked();
     c.yearLess = optb_yearlt->isChecked();
     c.yearGreater = optb_yeargt->isChecked();
     c.yearEq = checkbox_yeareq->isChecked();
@@ -512,8 +541,9 @@ tools::FilterControls filterfrm::readControls() const {
     for (std::size_t i = 0; i < altitudes.size(); ++i) {
         if (altitudes[i]->isChecked()) c.altitudeClass = static_cast<int>(i) + 1;
     }
-    const std::array<QAbstractButton*, 8> types = {optb_typeacq2, optb_typeacq3, optb_typeacq4,     optb_typeacq5,
-                                                   optb_typeacq6, optb_typeacq7, checkbox_typeacq8, checkbox_typeacq9};
+    const std::array<QAbstractButton*, 8> types = {optb_typeacq2,     optb_typeacq3,    optb_typeacq4,
+                                                   optb_typeacq5,     optb_typeacq6,    optb_typeacq7,
+                                                   checkbox_typeacq8, checkbox_typeacq9};
     for (unsigned bit = 2; bit <= 9; ++bit) {
         if (types[bit - 2]->isChecked()) c.diveType |= 1u << bit;
     }
@@ -534,16 +564,35 @@ void filterfrm::StoreFilter() {
     const tools::FilterStoreError error = tools::storeFilter(readControls(), view_.filter);
     Failure failure{nullptr, nullptr};
     switch (error) {
-        case tools::FilterStoreError::None: break;
-        case tools::FilterStoreError::Year: failure = {"FILTERFRM_STR014", textb_yearacq}; break;
-        case tools::FilterStoreError::Month: failure = {"FILTERFRM_STR015", textb_monthacq}; break;
-        case tools::FilterStoreError::TimeHours: failure = {"FILTERFRM_STR016", textb_houracqh}; break;
-        case tools::FilterStoreError::TimeMinutes: failure = {"FILTERFRM_STR017", textb_houracqm}; break;
-        case tools::FilterStoreError::Depth: failure = {"FILTERFRM_STR018", textb_depthacq}; break;
-        case tools::FilterStoreError::SurfaceVisibility: failure = {"FILTERFRM_STR115", textb_seesuracq}; break;
-        case tools::FilterStoreError::BottomVisibility: failure = {"FILTERFRM_STR115", textb_seebotacq}; break;
-        case tools::FilterStoreError::LengthHours: failure = {"FILTERFRM_STR019", textb_lenacqh}; break;
-        case tools::FilterStoreError::LengthMinutes: failure = {"FILTERFRM_STR020", textb_lenacqm}; break;
+        case tools::FilterStoreError::None:
+            break;
+        case tools::FilterStoreError::Year:
+            failure = {"FILTERFRM_STR014", textb_yearacq};
+            break;
+        case tools::FilterStoreError::Month:
+            failure = {"FILTERFRM_STR015", textb_monthacq};
+            break;
+        case tools::FilterStoreError::TimeHours:
+            failure = {"FILTERFRM_STR016", textb_houracqh};
+            break;
+        case tools::FilterStoreError::TimeMinutes:
+            failure = {"FILTERFRM_STR017", textb_houracqm};
+            break;
+        case tools::FilterStoreError::Depth:
+            failure = {"FILTERFRM_STR018", textb_depthacq};
+            break;
+        case tools::FilterStoreError::SurfaceVisibility:
+            failure = {"FILTERFRM_STR115", textb_seesuracq};
+            break;
+        case tools::FilterStoreError::BottomVisibility:
+            failure = {"FILTERFRM_STR115", textb_seebotacq};
+            break;
+        case tools::FilterStoreError::LengthHours:
+            failure = {"FILTERFRM_STR019", textb_lenacqh};
+            break;
+        case tools::FilterStoreError::LengthMinutes:
+            failure = {"FILTERFRM_STR020", textb_lenacqm};
+            break;
     }
     if (failure.textKey) {
         showMessage("MSG_HEAD001", failure.textKey, platform::MessageIcon::Stop);

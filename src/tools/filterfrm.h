@@ -6,10 +6,10 @@
 // a filter closed without any criterion switch on is switched off.
 #pragma once
 
-#include "common/templatedialog.h"
 #include <array>
 #include <vector>
 
+#include "common/templatedialog.h"
 #include "logbook/divefilter.h"
 #include "tools/logic/filterfields.h"
 #include "tools/treechange.h"

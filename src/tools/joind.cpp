@@ -31,8 +31,13 @@ joind::joind(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts
     checkbox_bottomtime = control<QCheckBox>(this, "checkbox_bottomtime", du(35, 73, 190, 10));
     checkbox_termclima = control<QCheckBox>(this, "checkbox_termclima", du(35, 85, 190, 10));
 
-    QWidget* order[] = {cb_OK, checkbox_maxdepth, checkbox_watertemp, checkbox_altitude,
-                        checkbox_alltime, checkbox_bottomtime, checkbox_termclima};
+    QWidget* order[] = {cb_OK,
+                        checkbox_maxdepth,
+                        checkbox_watertemp,
+                        checkbox_altitude,
+                        checkbox_alltime,
+                        checkbox_bottomtime,
+                        checkbox_termclima};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     for (QCheckBox* box : {checkbox_maxdepth, checkbox_watertemp, checkbox_altitude, checkbox_alltime,
@@ -50,18 +55,19 @@ bool joind::Create(QWidget* parent) {
 
 void joind::LoadOptions() {
     // A fresh window starts with every box clear; only a given record fills them and the texts.
-    const bool values[] = {options_ && options_->maxDepth,  options_ && options_->waterTemp,
-                           options_ && options_->altitude,  options_ && options_->allTime,
+    const bool values[] = {options_ && options_->maxDepth,   options_ && options_->waterTemp,
+                           options_ && options_->altitude,   options_ && options_->allTime,
                            options_ && options_->bottomTime, options_ && options_->termClima};
-    QCheckBox* boxes[] = {checkbox_maxdepth, checkbox_watertemp, checkbox_altitude,
+    QCheckBox* boxes[] = {checkbox_maxdepth, checkbox_watertemp,  checkbox_altitude,
                           checkbox_alltime,  checkbox_bottomtime, checkbox_termclima};
     for (std::size_t i = 0; i < std::size(boxes); ++i) boxes[i]->setChecked(values[i]);
     cb_OK->setFocus();
     if (!options_) {
         // Without options nothing comes from the language file: the controls stay as created.
         setWindowTitle({});
-        for (QAbstractButton* c : std::initializer_list<QAbstractButton*>{cb_OK, checkbox_maxdepth, checkbox_watertemp,
-                                  checkbox_altitude, checkbox_alltime, checkbox_bottomtime, checkbox_termclima}) {
+        for (QAbstractButton* c : std::initializer_list<QAbstractButton*>{
+                 cb_OK, checkbox_maxdepth, checkbox_watertemp, checkbox_altitude, checkbox_alltime,
+                 checkbox_bottomtime, checkbox_termclima}) {
             c->setText({});
         }
         label_1->clear();

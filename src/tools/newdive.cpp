@@ -13,8 +13,8 @@
 #include "common/logbookstate.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
-#include "tools/logic/newdiveentry.h"
 #include "platform/qt/dialogunits.h"
+#include "tools/logic/newdiveentry.h"
 
 namespace {
 
@@ -88,10 +88,11 @@ newdive::newdive(const common::LogbookState& logbook, const common::Texts& texts
     label_11xc = control<QLabel>(this, "label_11xc", du(209, 109, 100, 10));
     label_11xd = control<QLabel>(this, "label_11xd", du(209, 138, 100, 10));
 
-    QWidget* order[] = {textb_day,   textb_month, textb_year,   textb_hourin,    textb_minin,    optb_nm1,
-                        optb_nm2,    optb_nm3,    optb_nm4,     textb_depth,     textb_watertemp, textb_lenhour,
-                        textb_lenmin, textb_breakhour, textb_breakmin, checkbox_1, checkbox_alarm2,
-                        checkbox_alarm3, checkbox_alarm4, checkbox_alarm5, cb_1, cb_2};
+    QWidget* order[] = {
+        textb_day,       textb_month,     textb_year,     textb_hourin, textb_minin,     optb_nm1,
+        optb_nm2,        optb_nm3,        optb_nm4,       textb_depth,  textb_watertemp, textb_lenhour,
+        textb_lenmin,    textb_breakhour, textb_breakmin, checkbox_1,   checkbox_alarm2, checkbox_alarm3,
+        checkbox_alarm4, checkbox_alarm5, cb_1,           cb_2};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(checkbox_1, &QCheckBox::clicked, this, &newdive::OnNoErrorsClick);
@@ -188,7 +189,10 @@ void newdive::InsertDive() {
     entry.year = boxText(textb_year);
     entry.hour = boxText(textb_hourin);
     entry.minute = boxText(textb_minin);
-    entry.altitudeClass = optb_nm4->isChecked() ? 4 : optb_nm3->isChecked() ? 3 : optb_nm2->isChecked() ? 2 : 1;
+    entry.altitudeClass = optb_nm4->isChecked()   ? 4
+                          : optb_nm3->isChecked() ? 3
+                          : optb_nm2->isChecked() ? 2
+                                                  : 1;
     entry.depth = boxText(textb_depth);
     entry.waterTemperature = boxText(textb_watertemp);
     entry.lengthHours = boxText(textb_lenhour);
@@ -226,16 +230,26 @@ void newdive::reject() {
 
 QLineEdit* newdive::boxOf(int code) const {
     switch (code) {
-        case tools::NEWDIVE_BAD_DAY: return textb_day;
-        case tools::NEWDIVE_BAD_MONTH: return textb_month;
-        case tools::NEWDIVE_BAD_YEAR: return textb_year;
-        case tools::NEWDIVE_BAD_HOUR: return textb_hourin;
-        case tools::NEWDIVE_BAD_MINUTE: return textb_minin;
-        case tools::NEWDIVE_BAD_INTERVAL: return textb_breakhour;
-        case tools::NEWDIVE_BAD_DEPTH: return textb_depth;
-        case tools::NEWDIVE_BAD_LENGTH: return textb_lenhour;
-        case tools::NEWDIVE_BAD_WATER_TEMPERATURE: return textb_watertemp;
-        default: return nullptr;
+        case tools::NEWDIVE_BAD_DAY:
+            return textb_day;
+        case tools::NEWDIVE_BAD_MONTH:
+            return textb_month;
+        case tools::NEWDIVE_BAD_YEAR:
+            return textb_year;
+        case tools::NEWDIVE_BAD_HOUR:
+            return textb_hourin;
+        case tools::NEWDIVE_BAD_MINUTE:
+            return textb_minin;
+        case tools::NEWDIVE_BAD_INTERVAL:
+            return textb_breakhour;
+        case tools::NEWDIVE_BAD_DEPTH:
+            return textb_depth;
+        case tools::NEWDIVE_BAD_LENGTH:
+            return textb_lenhour;
+        case tools::NEWDIVE_BAD_WATER_TEMPERATURE:
+            return textb_watertemp;
+        default:
+            return nullptr;
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QStyle>
 
-
 newlogb::newlogb(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "newlogb", parent) {
     useCaptionBar();
 

@@ -93,7 +93,8 @@ statwin::statwin(const common::Texts& texts, common::NameTables& names, const co
     colour(label_41, "#ff0000");
     for (int i = 0; i < 4; ++i) {
         alarmCaptions[i] = label(this, "label_" + std::to_string(42 + i), du(210, 215 + 10 * i, 110, 9));
-        alarmValues[i] = label(this, "label_alarm" + std::to_string(alarmBits[i]), du(320, 215 + 10 * i, 80, 9));
+        alarmValues[i] =
+            label(this, "label_alarm" + std::to_string(alarmBits[i]), du(320, 215 + 10 * i, 80, 9));
     }
 
     setTabOrder(cb_OK, cb_tisk);
@@ -121,13 +122,16 @@ void statwin::ShowCounts() {
     label_divecount->setText(qString(tools::counterText(n, n)));
     label_repecount->setText(qString(tools::counterText(s.repetitiveDives, n)));
     label_totaltime->setText(qString(tools::timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
-    label_avgtime->setText(n != 0 ? qString(tools::timeText(tools::averageDiveTime(s))) : QStringLiteral("  0:00"));
+    label_avgtime->setText(n != 0 ? qString(tools::timeText(tools::averageDiveTime(s)))
+                                  : QStringLiteral("  0:00"));
     const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
                                    s.depth30To40,  s.depth40To50, s.depthFrom50};
     for (int i = 0; i < 6; ++i) depthValues[i]->setText(qString(tools::counterText(bands[i], n)));
     for (int i = 0; i < 8; ++i) typeValues[i]->setText(qString(tools::counterText(s.typeCounts[2 + i], n)));
-    for (int i = 0; i < 13; ++i) activityValues[i]->setText(qString(tools::counterText(s.activityCounts[i], n)));
-    for (int i = 0; i < 4; ++i) alarmValues[i]->setText(qString(tools::counterText(s.alarmCounts[alarmBits[i]], n)));
+    for (int i = 0; i < 13; ++i)
+        activityValues[i]->setText(qString(tools::counterText(s.activityCounts[i], n)));
+    for (int i = 0; i < 4; ++i)
+        alarmValues[i]->setText(qString(tools::counterText(s.alarmCounts[alarmBits[i]], n)));
 }
 
 void statwin::SetTexts() {

@@ -4,9 +4,9 @@
 // it opens. It never frees the record.
 #pragma once
 
-#include "common/templatedialog.h"
 #include <array>
 
+#include "common/templatedialog.h"
 #include "tools/logic/printjob.h"
 
 class QLabel;
@@ -65,13 +65,13 @@ public:
     QLabel* label_repecount = nullptr;
     QLabel* label_totaltime = nullptr;
     QLabel* label_avgtime = nullptr;
-    QLabel* label_11 = nullptr;  // depth heading
-    std::array<QLabel*, 6> depthCaptions{};  // label_12 .. label_17
-    std::array<QLabel*, 6> depthValues{};    // label_up10 .. label_over50
-    QLabel* label_18 = nullptr;              // dive type heading
-    std::array<QLabel*, 8> typeCaptions{};   // label_19 .. label_26
-    std::array<QLabel*, 8> typeValues{};     // label_divetype2 .. label_divetype9
-    QLabel* label_27 = nullptr;              // activity heading
+    QLabel* label_11 = nullptr;                  // depth heading
+    std::array<QLabel*, 6> depthCaptions{};      // label_12 .. label_17
+    std::array<QLabel*, 6> depthValues{};        // label_up10 .. label_over50
+    QLabel* label_18 = nullptr;                  // dive type heading
+    std::array<QLabel*, 8> typeCaptions{};       // label_19 .. label_26
+    std::array<QLabel*, 8> typeValues{};         // label_divetype2 .. label_divetype9
+    QLabel* label_27 = nullptr;                  // activity heading
     std::array<QLabel*, 13> activityCaptions{};  // label_28 .. label_40
     std::array<QLabel*, 13> activityValues{};    // label_diveaction0 .. label_diveaction12
     QLabel* label_41 = nullptr;                  // alarm heading

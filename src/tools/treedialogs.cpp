@@ -22,8 +22,9 @@ protected:
             const QString typed = key->text();
             const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
             const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-            if (printable && !shortcut &&
-                std::any_of(typed.begin(), typed.end(), [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); })) {
+            if (printable && !shortcut && std::any_of(typed.begin(), typed.end(), [](QChar c) {
+                    return c < QLatin1Char('0') || c > QLatin1Char('9');
+                })) {
                 return true;
             }
         }

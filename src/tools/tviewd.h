@@ -3,10 +3,10 @@
 // the one at opening, and only then is the logbook marked modified.
 #pragma once
 
-#include "common/templatedialog.h"
 #include <array>
 #include <cstdint>
 
+#include "common/templatedialog.h"
 #include "tools/treechange.h"
 
 namespace common {

@@ -11,7 +11,8 @@
 namespace {
 
 logbook::DiveRecord* diveOf(const QListWidgetItem* item) {
-    return item ? reinterpret_cast<logbook::DiveRecord*>(item->data(undelf::diveRole).value<quintptr>()) : nullptr;
+    return item ? reinterpret_cast<logbook::DiveRecord*>(item->data(undelf::diveRole).value<quintptr>())
+                : nullptr;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include "platform/qt/dialogunits.h"
 
+#include "platform/qt/dialogunits.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ using platform::du;
 
 }  // namespace
 
-winprtdialog::winprtdialog(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "winprtdialog", parent) {
+winprtdialog::winprtdialog(const common::Texts& texts, QWidget* parent)
+    : TemplateDialog(texts, "winprtdialog", parent) {
     useCaptionBar(true);
     setFixedSize(du(0, 0, 127, 187).size());
 
@@ -31,8 +32,9 @@ winprtdialog::winprtdialog(const common::Texts& texts, QWidget* parent) : Templa
     cb_1 = control<QPushButton>(this, "cb_1", du(7, 150, 113, 14));
     cb_2 = control<QPushButton>(this, "cb_2", du(7, 167, 113, 14));
 
-    QWidget* order[] = {optb_pelagord, optb_divelist, optb_datatrak, checkbox_klima, checkbox_deko,
-                        checkbox_dive, checkbox_comment, cb_1, cb_2};
+    QWidget* order[] = {optb_pelagord,    optb_divelist, optb_datatrak,
+                        checkbox_klima,   checkbox_deko, checkbox_dive,
+                        checkbox_comment, cb_1,          cb_2};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(optb_pelagord, &QRadioButton::clicked, this, &winprtdialog::OnFullLayoutClick);

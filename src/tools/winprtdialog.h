@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "common/templatedialog.h"
-
 #include "tools/logic/logbookprint.h"
 
 class QCheckBox;

@@ -22,7 +22,8 @@ protected:
         tzset();
     }
 
-    logbook::DiveRecord* add(std::uint32_t start, const char* area = "", const char* site = "", bool isNew = false) {
+    logbook::DiveRecord* add(std::uint32_t start, const char* area = "", const char* site = "",
+                             bool isNew = false) {
         auto d = std::make_unique<logbook::DiveRecord>();
         d->startTime = start;
         d->area = area;
@@ -70,7 +71,8 @@ TEST_F(DiveTreeModel, GroupsAreKeyedByWhatGathersTheirDives) {
     }();
     // New dives first; the area that reads like the new-dives group is still an area; an empty
     // area is shown, and grouped, as "?".
-    EXPECT_EQ(groups, (std::vector<std::string>{" Nové ponory 1", " Nové ponory 1", "? 2", "A 2", "A - B 1", "Ab 1"}));
+    EXPECT_EQ(groups, (std::vector<std::string>{" Nové ponory 1", " Nové ponory 1", "? 2", "A 2", "A - B 1",
+                                                "Ab 1"}));
     EXPECT_TRUE(tree.group(0).key.newDives);
     EXPECT_FALSE(tree.group(1).key.newDives);
     EXPECT_EQ(tree.shownCount(), 8);
@@ -82,9 +84,10 @@ TEST_F(DiveTreeModel, SortedItemsIgnoreCaseAndAppendedOnesKeepListOrder) {
     add(y2001 + 2 * day, "krk", "Plic");
     add(y2001 + 3 * day, "Istrie", "Žirje");
     tree.rebuild(dives, 3, nullptr);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"Istrie", "  Žirje - 2001  08. Březen 09:08", "Krk",
-                                                 "  Baron - 2001  06. Březen 09:08", "  plic - 2001  05. Březen 09:08", "krk",
-                                                 "  Plic - 2001  07. Březen 09:08"}))
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"Istrie", "  Žirje - 2001  08. Březen 09:08", "Krk",
+                                        "  Baron - 2001  06. Březen 09:08", "  plic - 2001  05. Březen 09:08",
+                                        "krk", "  Plic - 2001  07. Březen 09:08"}))
         << "equal texts keep the order they came in; areas differing in case are different areas";
 }
 
@@ -108,7 +111,6 @@ TEST_F(DiveTreeModel, AddTellsWhyADiveIsNotShown) {
     EXPECT_TRUE(again.alreadyShown);
     EXPECT_EQ(again.at, (Position{0, 0}));
     EXPECT_EQ(tree.shownCount(), 1) << "a dive has one item at most";
-
 }
 
 TEST_F(DiveTreeModel, RemovingReportsThePlaceAndDropsEmptiedGroups) {
@@ -140,7 +142,8 @@ TEST_F(DiveTreeModel, ReportedPositionsLetAViewMirrorTheTree) {
     const char* areas[] = {"Krk", "krk", "Istrie", "", "Žirje", "Ab", "A"};
     std::mt19937 random(11);
     for (int i = 0; i < 120; ++i) {
-        add(y2001 + static_cast<std::uint32_t>(i) * 5 * day, areas[random() % 7], areas[random() % 7], random() % 9 == 0);
+        add(y2001 + static_cast<std::uint32_t>(i) * 5 * day, areas[random() % 7], areas[random() % 7],
+            random() % 9 == 0);
     }
     for (int viewType = 0; viewType <= 4; ++viewType) {
         tree.clear();
@@ -151,7 +154,8 @@ TEST_F(DiveTreeModel, ReportedPositionsLetAViewMirrorTheTree) {
         for (logbook::DiveRecord* d : order) {
             const divetree::Added added = tree.add(d, viewType, nullptr);
             ASSERT_EQ(added.result, divetree::Shown);
-            if (added.newGroup) view.insert(view.begin() + added.at.group, std::vector<const logbook::DiveRecord*>{});
+            if (added.newGroup)
+                view.insert(view.begin() + added.at.group, std::vector<const logbook::DiveRecord*>{});
             auto& items = view[static_cast<std::size_t>(added.at.group)];
             items.insert(items.begin() + added.at.item, d);
         }

@@ -50,9 +50,9 @@ TEST_F(TreeCommands, DeletingADiveSelectsItsNeighbourAndDropsAnEmptiedGroup) {
         bool groupGone;
     };
     const Step steps[] = {
-        {{0, 1}, 1, dive(2), false},   // the next sibling
-        {{0, 1}, 2, dive(0), false},   // the last item: the previous one
-        {{0, 0}, 0, nullptr, true},    // the only item: its group goes
+        {{0, 1}, 1, dive(2), false},  // the next sibling
+        {{0, 1}, 2, dive(0), false},  // the last item: the previous one
+        {{0, 0}, 0, nullptr, true},   // the only item: its group goes
         {{0, 0}, 3, nullptr, true},
     };
     int left = 4;

@@ -78,7 +78,8 @@ TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     form->toolbarButton(101)->trigger();
     EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
     form->menuItem(10000)->trigger();
-    EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
+    EXPECT_EQ(programState.waitingRequests(),
+              (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
         << "a code already waiting is not queued twice";
 
     dialogs.answerFile(std::nullopt);  // the open command asks for a file: cancelled
@@ -91,7 +92,8 @@ TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     emit f4->activated();
     emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_REFRESH))->activated();
-    EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS, REQUEST_REFRESH}));
+    EXPECT_EQ(programState.waitingRequests(),
+              (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS, REQUEST_REFRESH}));
     EXPECT_EQ(form->findChildren<QShortcut*>().size(), 19);
 }
 
@@ -99,7 +101,8 @@ TEST_F(MainWindow, TheTickRunsOneRequestAtATime) {
     programState.postRequest(REQUEST_REFRESH);
     programState.dispatchBusy = true;
     form->DispatchRequest();
-    EXPECT_TRUE(programState.isRequestWaiting(REQUEST_REFRESH)) << "a running request keeps the next one waiting";
+    EXPECT_TRUE(programState.isRequestWaiting(REQUEST_REFRESH))
+        << "a running request keeps the next one waiting";
     programState.dispatchBusy = false;
     form->DispatchRequest();
     EXPECT_TRUE(programState.waitingRequests().empty());
@@ -121,7 +124,8 @@ TEST_F(MainWindow, ACodePostedWhileARequestRunsWaitsForTheNextTick) {
     form->DispatchRequest();
     EXPECT_EQ(runningDuringTheQuestion, REQUEST_PURGE_DELETED);
     EXPECT_EQ(programState.dives.size(), 1u) << "answered No, nothing is purged";
-    EXPECT_EQ(programState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_REFRESH, REQUEST_PURGE_DELETED}));
+    EXPECT_EQ(programState.waitingRequests(),
+              (std::deque<std::int32_t>{REQUEST_REFRESH, REQUEST_PURGE_DELETED}));
     form->DispatchRequest();
     EXPECT_EQ(programState.waitingRequests(), (std::deque<std::int32_t>{REQUEST_PURGE_DELETED}));
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
@@ -224,7 +228,8 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
     programState.computer.model = 164;
     programState.computer.serial = 4711;
     programState.computer.deviceDiveCounter = 321;
-    for (const Case c : {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
+    for (const Case c :
+         {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
         programState.computer.batteryLevel = c.battery;
         form->UpdateStatusPanes();
         EXPECT_EQ(form->progb_battery->value(), c.battery);
@@ -250,9 +255,9 @@ TEST_F(MainWindow, CaptionClockKeepsTheTextBeforeTheFirstDash) {
         const char* expected;
     };
     platform::setClock([] { return std::time_t{1775120705}; });  // 2 Apr 2026 09:05:05 UTC
-    for (const Case c : {Case{"A - B", "A -  2. 4.2026 09:05:05"}, Case{"Plain", "Plain -  2. 4.2026 09:05:05"},
-                         Case{"-Mid-End", "Mid -  2. 4.2026 09:05:05"},
-                         Case{"'x-y' - z", "x-y -  2. 4.2026 09:05:05"}}) {
+    for (const Case c :
+         {Case{"A - B", "A -  2. 4.2026 09:05:05"}, Case{"Plain", "Plain -  2. 4.2026 09:05:05"},
+          Case{"-Mid-End", "Mid -  2. 4.2026 09:05:05"}, Case{"'x-y' - z", "x-y -  2. 4.2026 09:05:05"}}) {
         form->setWindowTitle(QString::fromUtf8(c.caption));
         form->UpdateCaptionClock(form.get());
         EXPECT_EQ(form->windowTitle().toStdString(), c.expected) << c.caption;
@@ -323,7 +328,7 @@ TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
     const std::size_t startUpMessages = dialogs.messages().size();
     programState.packLogbook = true;
     auto d = std::make_unique<logbook::DiveRecord>();
-    d->startTime = 1000000000;  // 9 September 2001
+    d->startTime = 1000000000;      // 9 September 2001
     d->comment.assign(20497, 'x');  // one byte more than a block holds
     ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
     programState.markLogbookModified();
@@ -352,7 +357,8 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0) << "the autosave is refused silently";
+    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0)
+        << "the autosave is refused silently";
 }
 
 TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
@@ -385,7 +391,8 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
         form->SaveSettings();
         EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LANGUAGE=1"), std::string::npos);
     }
-    EXPECT_NE(dialogs.messages().back().text.find("French.LNG"), std::string::npos) << "the message names the file";
+    EXPECT_NE(dialogs.messages().back().text.find("French.LNG"), std::string::npos)
+        << "the message names the file";
 }
 
 TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {
@@ -520,7 +527,8 @@ TEST(ProgressWindow, IconCyclesAndRestsAfter256Steps) {
         int icon;
     };
     int done = 0;
-    for (const Case c : {Case{9, 0}, Case{10, 1}, Case{30, 3}, Case{40, 0}, Case{255, 1}, Case{256, 4}, Case{300, 4}}) {
+    for (const Case c :
+         {Case{9, 0}, Case{10, 1}, Case{30, 3}, Case{40, 0}, Case{255, 1}, Case{256, 4}, Case{300, 4}}) {
         for (; done < c.steps; ++done) window.Step();
         EXPECT_EQ(window.iconIndex(), c.icon) << c.steps;
     }
@@ -636,7 +644,8 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     start();  // nothing asked: the script holds no answer
     EXPECT_EQ(dialogs.messages().size(), 1u);
 
-    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
+    testsupport::writeFile(home.file("Pelagordin.INI"),
+                           "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
     std::filesystem::remove_all(home.file("xdg-config"));
     start();  // the user said not to check
     EXPECT_EQ(dialogs.messages().size(), 1u);

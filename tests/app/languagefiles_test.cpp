@@ -32,7 +32,8 @@ std::set<std::string> keysInSources() {
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it) keys.insert((*it)[1]);
+        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
+            keys.insert((*it)[1]);
     }
     return keys;
 }
@@ -95,12 +96,20 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"MAINFORM_STR243", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer}},
         {"MAINFORM_STR244", {K::Integer, K::Integer, K::Integer, K::Integer, K::Integer}},
         {"MAINFORM_STR249", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},
-        {"MAINFORM_STR250", {K::Double}}, {"MAINFORM_STR251", {K::Double}}, {"MAINFORM_STR252", {K::Double}},
-        {"MAINFORM_STR253", {K::Double}}, {"MAINFORM_STR254", {K::Double}},
-        {"ALADINRX_STR001", {K::Integer}}, {"ALADINRX_STR003", {K::Integer}}, {"MAINFORM_TEXT051", {K::Integer}},
-        {"MAINFORM_TEXT057", {K::String}}, {"KOMXDESC004", {K::String}},
-        {"AUTOR_STR001", {K::Integer, K::Integer, K::Integer, K::Integer}}, {"AUTOR_STR002", {K::Integer}},
-        {"MAINFORM_PRT024", {K::Integer, K::Integer}}, {"MAINFORM_PRT015", {K::Integer, K::String}},
+        {"MAINFORM_STR250", {K::Double}},
+        {"MAINFORM_STR251", {K::Double}},
+        {"MAINFORM_STR252", {K::Double}},
+        {"MAINFORM_STR253", {K::Double}},
+        {"MAINFORM_STR254", {K::Double}},
+        {"ALADINRX_STR001", {K::Integer}},
+        {"ALADINRX_STR003", {K::Integer}},
+        {"MAINFORM_TEXT051", {K::Integer}},
+        {"MAINFORM_TEXT057", {K::String}},
+        {"KOMXDESC004", {K::String}},
+        {"AUTOR_STR001", {K::Integer, K::Integer, K::Integer, K::Integer}},
+        {"AUTOR_STR002", {K::Integer}},
+        {"MAINFORM_PRT024", {K::Integer, K::Integer}},
+        {"MAINFORM_PRT015", {K::Integer, K::String}},
         {"FILES_TEXT021", {K::String, K::String}},
         {"PLAN_TEXT061", {K::String, K::String}},
         {"DATATRAK_TEXT001", {K::Integer, K::Integer}},
@@ -130,7 +139,8 @@ TEST_P(LanguageFile, FormatsTakeWhatTheCodePasses) {
     for (const auto& [key, expected] : formats()) {
         std::vector<common::ArgKind> kinds;
         const std::string text = store.lookup(key);
-        EXPECT_EQ(common::countConversions(text, &kinds), static_cast<int>(expected.size())) << key << ": " << text;
+        EXPECT_EQ(common::countConversions(text, &kinds), static_cast<int>(expected.size()))
+            << key << ": " << text;
         EXPECT_EQ(kinds, expected) << key;
     }
     // The caption clock keeps what stands before the caption's first "-".
@@ -165,11 +175,20 @@ TEST_P(LanguageFile, DiveComputerNamesFollowTheDocumentedModelCodes) {
     common::WUtils utils;
     utils.Init(&store);
     const std::vector<std::pair<std::uint32_t, const char*>> names = {
-        {28, "Aladin Air Twin"},  {62, "Aladin Sport Plus"},   {30, "Aladin Sport Plus"},
-        {63, "Aladin Pro"},       {31, "Aladin Pro"},          {68, "Aladin Air Z"},
-        {52, "Aladin Air Z"},     {164, "Aladin Air Z O2"},    {244, "Aladin Air Z Nitrox"},
-        {255, "Aladin Pro Ultra"}, {29, "Aladin"},             {61, "Aladin"},
-        {64, "Aladin"},           {72, "Aladin"},
+        {28, "Aladin Air Twin"},
+        {62, "Aladin Sport Plus"},
+        {30, "Aladin Sport Plus"},
+        {63, "Aladin Pro"},
+        {31, "Aladin Pro"},
+        {68, "Aladin Air Z"},
+        {52, "Aladin Air Z"},
+        {164, "Aladin Air Z O2"},
+        {244, "Aladin Air Z Nitrox"},
+        {255, "Aladin Pro Ultra"},
+        {29, "Aladin"},
+        {61, "Aladin"},
+        {64, "Aladin"},
+        {72, "Aladin"},
     };
     for (const auto& [code, name] : names) EXPECT_EQ(utils.GetModelName(code), name) << code;
     EXPECT_EQ(utils.GetModelName(100), store.lookup("GLOBAL_STR060"));

@@ -6,14 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QPushButton>
-#include <QSlider>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -27,14 +27,14 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
-#include "pages/tabform1.h"
-#include "testsupport/modaldialogs.h"
 #include "logbook/logbookfile.h"
+#include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
 #include "platform/qt/qtdialogservice.h"
 #include "settings/langstartselform.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -56,7 +56,8 @@ std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* area 
 }
 
 // Writes a logbook of dives starting at the given times; returns its identity.
-std::string writeLogbook(const std::string& path, const std::vector<std::uint32_t>& starts, const char* id = "test-id") {
+std::string writeLogbook(const std::string& path, const std::vector<std::uint32_t>& starts,
+                         const char* id = "test-id") {
     logbook::LogbookHeader header;
     header.logbookId = id;
     logbook::DiveList dives;
@@ -110,7 +111,8 @@ protected:
         for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
             out.push_back(group->text(0).toStdString());
-            for (int j = 0; j < group->childCount(); ++j) out.push_back("  " + group->child(j)->text(0).toStdString());
+            for (int j = 0; j < group->childCount(); ++j)
+                out.push_back("  " + group->child(j)->text(0).toStdString());
         }
         return out;
     }
@@ -129,17 +131,19 @@ TEST_F(Program, TheTreeInEveryViewType) {
     auto fresh = dive(1100000000, "Istrie");
     fresh->isNew = true;
     add(std::move(fresh));
-    EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33",
-                                                     "2001 - (3 dives)", "  05. March 09:08 - ?",
-                                                     "  06. March 09:08 - Krk", "  09. September 01:47 - Istrie"}));
+    EXPECT_EQ(treeTexts(),
+              (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33",
+                                        "2001 - (3 dives)", "  05. March 09:08 - ?",
+                                        "  06. March 09:08 - Krk", "  09. September 01:47 - Istrie"}));
     EXPECT_EQ(programState.shownCount, 4);
 
     programState.treeViewType = 3;
     form->RebuildDiveTree();
-    EXPECT_EQ(treeTexts(), (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33", "? - (1 dive)",
-                                                     "  ? - 2001  05. March 09:08", "Istrie - (1 dive)",
-                                                     "  Baron - 2001  09. September 01:47", "Krk - (1 dive)",
-                                                     "  Plic - 2001  06. March 09:08"}));
+    EXPECT_EQ(treeTexts(),
+              (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33", "? - (1 dive)",
+                                        "  ? - 2001  05. March 09:08", "Istrie - (1 dive)",
+                                        "  Baron - 2001  09. September 01:47", "Krk - (1 dive)",
+                                        "  Plic - 2001  06. March 09:08"}));
     programState.treeViewType = 2;
     form->RebuildDiveTree();
     EXPECT_EQ(treeTexts()[3], "  2001  05. March 09:08 - ?");
@@ -284,7 +288,8 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
 
     startEnglish();
     EXPECT_TRUE(programState.logbookReadOnly);
-    EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos) << form->windowTitle().toStdString();
+    EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos)
+        << form->windowTitle().toStdString();
     programState.markLogbookModified();
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
@@ -494,7 +499,8 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_FALSE(programState.logbookModified()) << "answered No: the changes are dropped";
     EXPECT_EQ(form->autosaveCounter(), 0);
-    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second), std::string::npos);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second),
+              std::string::npos);
 }
 
 // "Make it my logbook" is the user's own choice: stored even where the logbook being left is
@@ -627,7 +633,8 @@ TEST_F(Program, ArchiveCopyIsNamedByTheClockAndNeverOverwrites) {
     start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=1\nARCHIVPATH=" + archive + "\n");
     EXPECT_EQ(testsupport::readFile(archive + "20261214152712.LGB"), "older copy");
     EXPECT_EQ(testsupport::readFile(archive + "20261214152712 (2).LGB"), testsupport::readFile(path));
-    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"),
+              std::string::npos);
 }
 
 // The failure stays in the status bar and the floating status window through the program's own
@@ -638,15 +645,20 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     writeLogbook(logbookPath, {1000000000});
     const std::string archive = home.file("archive");
     testsupport::writeFile(archive, "a file where the archive folder should be");
-    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[AUTOSAVE]\nENABLED=1\nPERIOD=0\n[FILES]\nDOARCHIVE=1\n"
-          "ARCHIVPATH=" + archive + "/\n");
+    start(
+        "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[AUTOSAVE]\nENABLED=1\nPERIOD=0\n[FILES]\nDOARCHIVE="
+        "1\n"
+        "ARCHIVPATH=" +
+        archive + "/\n");
     EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE"), std::string::npos);
     const QString failure = QStringLiteral("The archive copy of the logbook could not be made");
     auto showsFailure = [&] {
-        return form->paneText(0).startsWith(failure) && form->formIstatus.label_status->text().startsWith(failure);
+        return form->paneText(0).startsWith(failure) &&
+               form->formIstatus.label_status->text().startsWith(failure);
     };
     EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
-    EXPECT_TRUE(form->paneText(0).contains(QString::fromStdString(archive + "/"))) << "the report names the target";
+    EXPECT_TRUE(form->paneText(0).contains(QString::fromStdString(archive + "/")))
+        << "the report names the target";
     // The pane is too narrow for it: the whole text, folder and all, is read on hover.
     const QLabel* pane = form->findChild<QLabel*>(QStringLiteral("statusPane0"));
     ASSERT_NE(pane, nullptr);
@@ -670,7 +682,8 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     form = std::make_unique<Form1>(programState, utils);
     ASSERT_TRUE(form->StartUp(""));
     EXPECT_EQ(testsupport::readFile(archive + "/20261214152712.LGB"), testsupport::readFile(logbookPath));
-    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE=1797262032"),
+              std::string::npos);
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
 }
 
@@ -689,8 +702,8 @@ class CloseQuery : public Program, public testing::WithParamInterface<CloseCase>
 
 TEST_P(CloseQuery, AsksWhatTheLogbookNeeds) {
     const CloseCase& c = GetParam();
-    start(std::string("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nBATTERY=0\nENDQUESTION=") + (c.askOnExit ? "1" : "0") +
-          "\n[FILES]\nDOARCHIVE=0\n");
+    start(std::string("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nBATTERY=0\nENDQUESTION=") +
+          (c.askOnExit ? "1" : "0") + "\n[FILES]\nDOARCHIVE=0\n");
     add(dive(1000000000));
     programState.setLogbookModified(c.modified);
     programState.logbookReadOnly = c.readOnly;
@@ -708,34 +721,96 @@ TEST_P(CloseQuery, AsksWhatTheLogbookNeeds) {
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, CloseQuery,
     testing::Values(
-        CloseCase{"unchanged, No", true, false, false, false, {{"MAINFORM_STR123", MessageAnswer::No}}, false, false},
-        CloseCase{"unchanged, Yes", true, false, false, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true, false},
-        CloseCase{"changed, Cancel", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Cancel}}, false, false},
-        CloseCase{"changed, No", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::No}}, true, false},
-        CloseCase{"changed, Yes", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Yes}}, true, true},
-        CloseCase{"changed, Yes, save fails, stay", true, true, false, true,
-                  {{"MAINFORM_STR230", MessageAnswer::Yes}, {"MAINFORM_STR125", MessageAnswer::No}}, false, false},
-        CloseCase{"read-only, changed", true, true, true, false, {{"UNSAVED_STR001", MessageAnswer::Yes}}, true, false},
-        CloseCase{"read-only, changed, stay", true, true, true, false, {{"UNSAVED_STR001", MessageAnswer::No}}, false,
+        CloseCase{"unchanged, No",
+                  true,
+                  false,
+                  false,
+                  false,
+                  {{"MAINFORM_STR123", MessageAnswer::No}},
+                  false,
                   false},
-        CloseCase{"read-only, unchanged", true, false, true, false, {{"MAINFORM_STR123", MessageAnswer::Yes}}, true,
+        CloseCase{"unchanged, Yes",
+                  true,
+                  false,
+                  false,
+                  false,
+                  {{"MAINFORM_STR123", MessageAnswer::Yes}},
+                  true,
                   false},
-        CloseCase{"no question, read-only, changed", false, true, true, false, {{"UNSAVED_STR001", MessageAnswer::No}},
-                  false, false},
+        CloseCase{"changed, Cancel",
+                  true,
+                  true,
+                  false,
+                  false,
+                  {{"MAINFORM_STR230", MessageAnswer::Cancel}},
+                  false,
+                  false},
+        CloseCase{
+            "changed, No", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::No}}, true, false},
+        CloseCase{
+            "changed, Yes", true, true, false, false, {{"MAINFORM_STR230", MessageAnswer::Yes}}, true, true},
+        CloseCase{"changed, Yes, save fails, stay",
+                  true,
+                  true,
+                  false,
+                  true,
+                  {{"MAINFORM_STR230", MessageAnswer::Yes}, {"MAINFORM_STR125", MessageAnswer::No}},
+                  false,
+                  false},
+        CloseCase{"read-only, changed",
+                  true,
+                  true,
+                  true,
+                  false,
+                  {{"UNSAVED_STR001", MessageAnswer::Yes}},
+                  true,
+                  false},
+        CloseCase{"read-only, changed, stay",
+                  true,
+                  true,
+                  true,
+                  false,
+                  {{"UNSAVED_STR001", MessageAnswer::No}},
+                  false,
+                  false},
+        CloseCase{"read-only, unchanged",
+                  true,
+                  false,
+                  true,
+                  false,
+                  {{"MAINFORM_STR123", MessageAnswer::Yes}},
+                  true,
+                  false},
+        CloseCase{"no question, read-only, changed",
+                  false,
+                  true,
+                  true,
+                  false,
+                  {{"UNSAVED_STR001", MessageAnswer::No}},
+                  false,
+                  false},
         CloseCase{"no question, changed", false, true, false, false, {}, true, true},
-        CloseCase{"no question, save fails, quit", false, true, false, true, {{"MAINFORM_STR125", MessageAnswer::Yes}},
-                  true, false},
+        CloseCase{"no question, save fails, quit",
+                  false,
+                  true,
+                  false,
+                  true,
+                  {{"MAINFORM_STR125", MessageAnswer::Yes}},
+                  true,
+                  false},
         CloseCase{"no question, unchanged", false, false, false, false, {}, true, false}),
     [](const testing::TestParamInfo<CloseCase>& info) { return "row" + std::to_string(info.index); });
 
 TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
-    start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n");
+    start(
+        "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n");
     programState.computer.batteryLevel = 30;
     EXPECT_FALSE(form->OnCloseQuery());
     programState.computer.batteryLevel = 29;
     dialogs.expectMessage("MAINFORM_STR126");
     EXPECT_FALSE(form->OnCloseQuery());
-    EXPECT_EQ(dialogs.messages().back().text, "The dive computer's battery is below 30 %. Please replace it.");
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The dive computer's battery is below 30 %. Please replace it.");
 }
 
 // Each step of the shutdown, with what has gone by then: the icon first, the language texts while
@@ -759,11 +834,12 @@ TEST_F(Program, ClosingShutsDownInOrder) {
     form->shutdownStep = [&](const char* step) {
         const bool dives = !programState.dives.empty();
         const bool texts = !programState.langEntries.empty();
-        const bool timers = form->requestTimer->isActive() || form->autosaveTimer->isActive() ||
-                            form->clockTimer->isActive();
+        const bool timers =
+            form->requestTimer->isActive() || form->autosaveTimer->isActive() || form->clockTimer->isActive();
         steps.push_back(std::string(step) + (form->trayIconShown() ? " icon" : "") + (texts ? " texts" : "") +
-                        (form->tabForm1->shownDive() ? " page" : "") + (!programState.decoProfile.empty() ? " deco" : "") +
-                        (dives ? " dives" : "") + (timers ? " timers" : ""));
+                        (form->tabForm1->shownDive() ? " page" : "") +
+                        (!programState.decoProfile.empty() ? " deco" : "") + (dives ? " dives" : "") +
+                        (timers ? " timers" : ""));
     };
     EXPECT_TRUE(form->close());
     EXPECT_EQ(steps, (std::vector<std::string>{
@@ -836,7 +912,8 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     EXPECT_NE(settings.find("FIRSTTIME=0"), std::string::npos);
     EXPECT_NE(settings.find("LANGUAGE=1"), std::string::npos) << "the choice is stored with the flag";
     EXPECT_NE(testsupport::readFile(home.file("DECOCMP.INI")).find("COUNT=0"), std::string::npos);
-    EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos) << "no logbook yet: no copy, time stored";
+    EXPECT_NE(settings.find("LASTARCHIVE=1797262032"), std::string::npos)
+        << "no logbook yet: no copy, time stored";
 
     // The next start takes the stored language: no question (the script would fail an unexpected one).
     form.reset();
@@ -881,7 +958,8 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
         ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
     }
     logbook::SaveReport report;
-    ASSERT_EQ(logbook::saveLogbook(home.file("Pelagordin.LGB"), header, dives, true, report), logbook::SaveOk);
+    ASSERT_EQ(logbook::saveLogbook(home.file("Pelagordin.LGB"), header, dives, true, report),
+              logbook::SaveOk);
     startEnglish("[FILES]\nPACKDATAFILE=1\n");
     EXPECT_EQ(programState.shownCount, 10000);
     EXPECT_EQ(form->paneText(2), QStringLiteral("10000/10000"));
@@ -893,13 +971,15 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
                (foundBack ? "" : ", whose item is not found from the dive");
     };
     std::vector<std::string> expected;
-    for (std::size_t i = 0; i < programState.dives.size(); ++i) expected.push_back(line(i, programState.dives.at(i), true));
+    for (std::size_t i = 0; i < programState.dives.size(); ++i)
+        expected.push_back(line(i, programState.dives.at(i), true));
     std::vector<std::string> shown;
     std::vector<std::string> badLabels;
     for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
         const int count = group->childCount();
-        if (!group->text(0).endsWith(QStringLiteral("- (%1 dives)").arg(count))) badLabels.push_back(group->text(0).toStdString());
+        if (!group->text(0).endsWith(QStringLiteral("- (%1 dives)").arg(count)))
+            badLabels.push_back(group->text(0).toStdString());
         for (int j = 0; j < count; ++j) {
             const QTreeWidgetItem* item = group->child(j);
             const logbook::DiveRecord* d = form->diveOfItem(item);
@@ -908,19 +988,24 @@ TEST_F(Program, ALargeLogbookShowsEveryDive) {
                 continue;
             }
             const std::size_t position = programState.dives.indexOf(d);
-            shown.push_back(position == programState.dives.size() ? "a dive not in the list"
-                                                                  : line(position, *d, form->FindDiveTreeItem(d) == item));
+            shown.push_back(position == programState.dives.size()
+                                ? "a dive not in the list"
+                                : line(position, *d, form->FindDiveTreeItem(d) == item));
         }
     }
-    EXPECT_TRUE(badLabels.empty()) << "labels that do not count their group: " << testing::PrintToString(badLabels);
+    EXPECT_TRUE(badLabels.empty()) << "labels that do not count their group: "
+                                   << testing::PrintToString(badLabels);
     const auto differs = std::mismatch(expected.begin(), expected.end(), shown.begin(), shown.end());
-    EXPECT_TRUE(shown == expected) << shown.size() << " items for " << expected.size() << " dives; first difference at line "
+    EXPECT_TRUE(shown == expected) << shown.size() << " items for " << expected.size()
+                                   << " dives; first difference at line "
                                    << (differs.first - expected.begin()) << ": expected \""
-                                   << (differs.first == expected.end() ? "(nothing)" : *differs.first) << "\", shown \""
+                                   << (differs.first == expected.end() ? "(nothing)" : *differs.first)
+                                   << "\", shown \""
                                    << (differs.second == shown.end() ? "(nothing)" : *differs.second) << "\"";
-    EXPECT_TRUE(std::adjacent_find(programState.dives.begin(), programState.dives.end(), [](const auto& a, const auto& b) {
-                    return a->startTime >= b->startTime;
-                }) == programState.dives.end())
+    EXPECT_TRUE(std::adjacent_find(programState.dives.begin(), programState.dives.end(),
+                                   [](const auto& a, const auto& b) {
+                                       return a->startTime >= b->startTime;
+                                   }) == programState.dives.end())
         << "the list, and so the tree, runs from the oldest dive to the newest";
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 10) << "the years 2000 to 2009";
 }

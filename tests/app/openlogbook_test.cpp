@@ -37,7 +37,8 @@ TEST(OpenLogbook, TheChosenNameIsCompletedComparedAndChecked) {
         {dir.file("Other"), K::Existing, dir.file("Other.LGB"), logbook::LoadOk},
         {dir.file("Junk.lgb"), K::Refused, dir.file("Junk.lgb"), logbook::LoadNotALogbook},
         {dir.file("Fresh.lgb"), K::New, dir.file("Fresh.lgb"), logbook::LoadOk},
-        {dir.file("Notes"), K::New, dir.file("Notes.LGB"), logbook::LoadOk},  // the file without ".LGB" is not read
+        {dir.file("Notes"), K::New, dir.file("Notes.LGB"),
+         logbook::LoadOk},  // the file without ".LGB" is not read
     };
     for (const Case& c : cases) {
         const openlogbook::Choice choice = openlogbook::choose(c.chosen, open);

@@ -52,7 +52,8 @@ TEST(SettingsFile, ValuesAreReadAndCorrected) {
         int expectedX;
     };
     // On a screen 1024 pixels wide the window must start at least 10 pixels inside it.
-    for (const Case c : {Case{"5000", 0}, Case{"1014", 1014}, Case{"1015", 0}, Case{"-3", 0}, Case{"12abc", 12}}) {
+    for (const Case c :
+         {Case{"5000", 0}, Case{"1014", 1014}, Case{"1015", 0}, Case{"-3", 0}, Case{"12abc", 12}}) {
         Fixture f;
         testsupport::writeFile(f.ini.path(),
                                std::string("[misc]\nstswinx=") + c.stsWinX +
@@ -73,9 +74,9 @@ TEST(SettingsFile, FirstSaveWritesTheFourSectionsOnly) {
     f.read();
     ASSERT_TRUE(settingsfile::saveSettings(f.ini, f.state));
     const std::string text = f.file();
-    for (const char* present : {"[MISC]", "SYSTRAY=0", "LANGUAGE=-1", "SSDELAY=60000", "[TRANSFER]", "COM=1",
-                                "[FILES]", "PACKDATAFILE=0", "DATAFILE=", "LENGTHARCHIVE=31536000",
-                                "[AUTOSAVE]", "PERIOD=300"}) {
+    for (const char* present :
+         {"[MISC]", "SYSTRAY=0", "LANGUAGE=-1", "SSDELAY=60000", "[TRANSFER]", "COM=1", "[FILES]",
+          "PACKDATAFILE=0", "DATAFILE=", "LENGTHARCHIVE=31536000", "[AUTOSAVE]", "PERIOD=300"}) {
         EXPECT_NE(text.find(present), std::string::npos) << present;
     }
     for (const char* absent : {"[EMAIL]", "[COLORS]", "FIRSTTIME", "SMLSTSWIN", "LASTARCHIVE"}) {

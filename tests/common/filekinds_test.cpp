@@ -9,9 +9,9 @@ using common::PictureSize;
 
 TEST(FileKinds, ByExtensionIgnoringCase) {
     const std::pair<const char*, int> cases[] = {
-        {"/d/a.txt", 1},   {"/d/A.TXT", 1},    {"/d/a.rtf", 2},      {"/d/a.Bmp", 3},   {"/d/a.jpg", 4},
-        {"/d/a.JPEG", 4},  {"/d/a.jpe", 4},    {"/d/a.jif", 4},      {"/d/a.jpgx", -1}, {"/d/noext", -1},
-        {"/d.jpg/x", -1},  {"/d/a.doc", -1},   {"/d/archive.tar.txt", 1},
+        {"/d/a.txt", 1},  {"/d/A.TXT", 1},  {"/d/a.rtf", 2},           {"/d/a.Bmp", 3},   {"/d/a.jpg", 4},
+        {"/d/a.JPEG", 4}, {"/d/a.jpe", 4},  {"/d/a.jif", 4},           {"/d/a.jpgx", -1}, {"/d/noext", -1},
+        {"/d.jpg/x", -1}, {"/d/a.doc", -1}, {"/d/archive.tar.txt", 1},
     };
     for (const auto& [path, kind] : cases) EXPECT_EQ(common::GetFileKind(path), kind) << path;
 }

@@ -1,9 +1,9 @@
+#include "common/programstate.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-#include "common/programstate.h"
 
 namespace {
 

@@ -50,8 +50,10 @@ public:
 
 protected:
     void OnEscape() override {
-        if (escapeConfirms_) accept();
-        else TemplateDialog::OnEscape();
+        if (escapeConfirms_)
+            accept();
+        else
+            TemplateDialog::OnEscape();
     }
 
 private:
@@ -77,8 +79,7 @@ TEST(TemplateDialog, EachWayOfClosingGivesItsCode) {
         {"cancel button runs its handler", false, [](Sample& d) { d.cb_cancel->click(); }, 7, 1},
         {"Esc closes as the close box", false, [](Sample& d) { key(d, Qt::Key_Escape); }, 0, 0},
         {"Esc with a meaning of its own", true, [](Sample& d) { key(d, Qt::Key_Escape); }, 1, 0},
-        {"F1 leaves the dialog open",
-         false,
+        {"F1 leaves the dialog open", false,
          [](Sample& d) {
              key(d, Qt::Key_F1);
              EXPECT_TRUE(d.isVisible());
@@ -123,7 +124,8 @@ TEST(TemplateDialog, MessagesCarryTheirKeysAndTexts) {
     Sample dialog(texts, false);
     testsupport::ScriptedDialogs dialogs;
     dialogs.expectMessage("T_BODY", platform::MessageAnswer::Ok);
-    EXPECT_EQ(dialog.showMessage("T_HEAD", "T_BODY", platform::MessageIcon::Stop), platform::MessageAnswer::Ok);
+    EXPECT_EQ(dialog.showMessage("T_HEAD", "T_BODY", platform::MessageIcon::Stop),
+              platform::MessageAnswer::Ok);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     const platform::MessageRequest& m = dialogs.messages()[0];
     EXPECT_EQ(m.titleKey, "T_HEAD");

@@ -22,7 +22,9 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string asText(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(JpegLoader, OneColourPixelMakesA58ByteBmp) {
     const auto jpeg = makeJpeg({.width = 1, .height = 1});
@@ -52,8 +54,8 @@ TEST(JpegLoader, RowsArePaddedToFourBytesAndGreyPicturesGetAGreyPalette) {
         int rowBytes;
     };
     const Case cases[] = {
-        {3, Colours::Grey, true, 8, 4},       // 3 + 1 pad
-        {3, Colours::Grey, false, 8, 4},      // grey pictures stay grey with the defaults
+        {3, Colours::Grey, true, 8, 4},        // 3 + 1 pad
+        {3, Colours::Grey, false, 8, 4},       // grey pictures stay grey with the defaults
         {10, Colours::Colour, false, 24, 32},  // 30 + 2 pad
         {10, Colours::Colour, true, 8, 12},    // colour decoded to grey levels
     };
@@ -62,7 +64,8 @@ TEST(JpegLoader, RowsArePaddedToFourBytesAndGreyPicturesGetAGreyPalette) {
         WJpeg loader;
         loader.grayscale = c.grayscale;
         Bitmap bitmap;
-        ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = c.width, .height = 2, .colours = c.colours}), bitmap));
+        ASSERT_TRUE(
+            loader.DecodeBuffer(makeJpeg({.width = c.width, .height = 2, .colours = c.colours}), bitmap));
         EXPECT_EQ(bitmap.bitsPerPixel, c.bits);
         EXPECT_EQ(bitmap.rowBytes, c.rowBytes);
         const auto bmp = common::EncodeBmp(bitmap);
@@ -149,7 +152,8 @@ TEST(JpegLoader, CmykTextAndBrokenDataFailWithoutTouchingTheBitmap) {
 
     EXPECT_FALSE(loader.DecodeBuffer(makeJpeg({.colours = Colours::Cmyk}), bitmap));
     const std::string text = "This is a text file whose name ends in .jpg";
-    EXPECT_FALSE(loader.DecodeBuffer(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), bitmap));
+    EXPECT_FALSE(loader.DecodeBuffer(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), bitmap));
     EXPECT_FALSE(loader.DecodeBuffer({}, bitmap));
     auto broken = makeJpeg({.width = 64, .height = 64});
     broken.resize(30);  // the header cut short
@@ -233,7 +237,8 @@ TEST(JpegLoader, FilesAndPartsOfFilesLeaveNoTemporaryFileBehind) {
     EXPECT_TRUE(loader.DecodeFile(dir.file("whole.jpg"), bitmap));
     EXPECT_EQ(bitmap.width, 20);
     const auto offset = static_cast<std::int32_t>(head.size());
-    EXPECT_TRUE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, offset, static_cast<std::int32_t>(jpeg.size())));
+    EXPECT_TRUE(
+        loader.DecodeFile(dir.file("bundle.bin"), bitmap, offset, static_cast<std::int32_t>(jpeg.size())));
     EXPECT_TRUE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, offset, 0)) << "length 0: up to the end";
     EXPECT_FALSE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, 0, 0)) << "the whole file is no JPEG";
     EXPECT_FALSE(loader.DecodeFile(dir.file("bundle.bin"), bitmap, 1 << 20, 0)) << "offset past the end";

@@ -13,8 +13,8 @@
 #include "app/form1.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
-#include "common/wutils.h"
 #include "common/requestcodes.h"
+#include "common/wutils.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/clock.h"
@@ -35,7 +35,9 @@ std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start, const char* are
     return d;
 }
 
-std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string bytesOf(const std::vector<std::uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
 
 class DataTrakCommands : public testsupport::StartedMainWindow {
 protected:

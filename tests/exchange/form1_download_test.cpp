@@ -46,7 +46,8 @@ class PluginDialogDriver {
 public:
     using Action = std::function<bool(QDialog& dialog)>;
 
-    explicit PluginDialogDriver(Action action, int limitMs = 20000) : action_(std::move(action)), limitMs_(limitMs) {
+    explicit PluginDialogDriver(Action action, int limitMs = 20000)
+        : action_(std::move(action)), limitMs_(limitMs) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start();
@@ -117,13 +118,16 @@ protected:
         form->DispatchRequest();
     }
     void expectBox(const char* name) {
-        modals.expect(name, [](QDialog& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click(); });
+        modals.expect(name,
+                      [](QDialog& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click(); });
     }
     // The question about the new dive computer (answered "new computer") and the report.
     void expectImport(int* accepted) {
-        modals.expect("qcomp", [](QDialog& d) { d.findChild<QAbstractButton*>(QStringLiteral("cb_1"))->click(); });
+        modals.expect("qcomp",
+                      [](QDialog& d) { d.findChild<QAbstractButton*>(QStringLiteral("cb_1"))->click(); });
         modals.expect("importwin", [accepted](QDialog& d) {
-            *accepted = static_cast<importwin&>(d).label_prijato->text().split(QLatin1Char(' ')).front().toInt();
+            *accepted =
+                static_cast<importwin&>(d).label_prijato->text().split(QLatin1Char(' ')).front().toInt();
             static_cast<importwin&>(d).cb_OK->click();
         });
     }
@@ -141,8 +145,9 @@ TEST_F(Download, StartUpListsThePlugInBesideTheProgramAndChoosesIt) {
     EXPECT_EQ(e.modulePath, home.file("KOMX1.DLL"));
     EXPECT_EQ(programState.selectedPluginId, 2000);
     EXPECT_TRUE(programState.logbookModified());
-    EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")),
-              "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;" + home.file("KOMX1.DLL") + "\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
+    EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")), "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;" +
+                                                                   home.file("KOMX1.DLL") +
+                                                                   "\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
     EXPECT_TRUE(form->menuItem(10007)->isEnabled());
     EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("Uwatec Aladin"));
 }
@@ -201,7 +206,8 @@ TEST_F(Download, TheImageIsAlsoSavedAsAnArwFile) {
     ASSERT_EQ(saved.size(), 2054u);
     EXPECT_EQ(saved.substr(0, 2050), image.substr(0, 2050));
     for (const auto& f : fs::directory_iterator(home.path())) {
-        EXPECT_EQ(f.path().filename().string().find(".komx1-"), std::string::npos) << "no temporary file is left";
+        EXPECT_EQ(f.path().filename().string().find(".komx1-"), std::string::npos)
+            << "no temporary file is left";
     }
 }
 
@@ -286,7 +292,8 @@ TEST_F(Download, AnUnpluggedAdapterIsAPortFailureAndCancelCloses) {
         return false;
     });
     modals.expect("portFailure", [&](QDialog& d) {
-        EXPECT_EQ(static_cast<QMessageBox&>(d).text(), QStringLiteral("Port COM1 cannot be opened or set up."));
+        EXPECT_EQ(static_cast<QMessageBox&>(d).text(),
+                  QStringLiteral("Port COM1 cannot be opened or set up."));
         static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
         step = 3;
     });

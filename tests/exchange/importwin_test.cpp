@@ -26,7 +26,8 @@ protected:
     }
 
     // Opens the window on report and closes it with its button; the controls keep what they showed.
-    void show(const ImportReport& report, bool appendRows, bool hideNotNewer, const char* screenshot = nullptr) {
+    void show(const ImportReport& report, bool appendRows, bool hideNotNewer,
+              const char* screenshot = nullptr) {
         testsupport::ModalScript script;
         script.expect("importwin", [screenshot](QDialog& d) {
             testsupport::photograph(d, screenshot);

@@ -23,7 +23,9 @@ const std::string realImage = PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW";
 using testsupport::ToolRun;
 
 // Qt's notices on standard error are no part of what the tool says.
-ToolRun lgbdump(const std::string& args) { return testsupport::lgbdump(args, testsupport::ToolErrors::Dropped); }
+ToolRun lgbdump(const std::string& args) {
+    return testsupport::lgbdump(args, testsupport::ToolErrors::Dropped);
+}
 
 class LgbdumpDownload : public testing::Test {
 protected:
@@ -36,7 +38,8 @@ protected:
     // the port was opened is dropped there.
     ToolRun runWhileSending(const std::string& args) {
         std::atomic<bool> running{true};
-        const std::vector<std::uint8_t> wire = testsupport::AladinPlayer::wire(testsupport::readFile(realImage));
+        const std::vector<std::uint8_t> wire =
+            testsupport::AladinPlayer::wire(testsupport::readFile(realImage));
         std::thread aladin([&] {
             while (running) {
                 (void)player.Offer(wire);

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (receiver.count() < 0 || receiver.count() >= 2050) std::abort();
         if (receiver.bytesWanted() < 1) std::abort();
         if (event == komx1::AladinReceiver::Event::Complete) {
-            if (buffer[0] != 0xAA || buffer[1] != 0xAA || buffer[2] != 0xAA || buffer[3] != 0x00) std::abort();
+            if (buffer[0] != 0xAA || buffer[1] != 0xAA || buffer[2] != 0xAA || buffer[3] != 0x00)
+                std::abort();
             unsigned sum = 0;
             for (int j = 0; j < 2048; ++j) sum += buffer[j];
             if ((sum & 0xFFFF) != static_cast<unsigned>(buffer[2048] | buffer[2049] << 8)) std::abort();

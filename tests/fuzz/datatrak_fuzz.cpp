@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks.acceptOldKind = [] { return true; };
     hooks.askOtherComputer = [] { return 1; };
     exchange::DataTrakImportOutcome outcome;
-    (void)exchange::importDataTrak(std::span<const std::uint8_t>(data, size), dives, serial, 200, hooks, outcome);
+    (void)exchange::importDataTrak(std::span<const std::uint8_t>(data, size), dives, serial, 200, hooks,
+                                   outcome);
 
     std::vector<const logbook::DiveRecord*> all;
     for (const auto& dive : dives) all.push_back(dive.get());

@@ -54,10 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (store.size() > common::LangStore::maxLookupSteps) return 0;
     const auto& entries = store.entries();
     for (const common::LangStore::Entry& entry : entries) {
-        const auto first = std::find_if(entries.begin(), entries.end(), [&](const common::LangStore::Entry& e) {
-            return std::equal(e.key.begin(), e.key.end(), entry.key.begin(), entry.key.end(),
-                              [](char a, char b) { return lower(a) == lower(b); });
-        });
+        const auto first =
+            std::find_if(entries.begin(), entries.end(), [&](const common::LangStore::Entry& e) {
+                return std::equal(e.key.begin(), e.key.end(), entry.key.begin(), entry.key.end(),
+                                  [](char a, char b) { return lower(a) == lower(b); });
+            });
         if (store.lookup(entry.key) != first->text) std::abort();
     }
     return 0;

@@ -24,7 +24,9 @@ std::string scratchFile() {
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/planfile_fuzz." + std::to_string(::getpid()) + ".DPF";
 }
 
-std::string text(std::string_view key) { return std::string(key); }
+std::string text(std::string_view key) {
+    return std::string(key);
+}
 
 }  // namespace
 

@@ -2,14 +2,14 @@
 // one id, and every entry it keeps is written back as a value that splits into the same parts.
 // No module is loaded: a stand-in answers every path with the id it was stored with, or with
 // nothing.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
-
-#include <unistd.h>
 
 #include "exchange/logic/pluginlistfile.h"
 

@@ -52,14 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // rest is the file.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
-    const std::string_view command = newline == std::string_view::npos ? std::string_view() : input.substr(0, newline);
+    const std::string_view command =
+        newline == std::string_view::npos ? std::string_view() : input.substr(0, newline);
     const std::string_view contents = newline == std::string_view::npos ? input : input.substr(newline + 1);
 
     const ScratchCleanup cleanup;
     const std::string& path = scratchPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();
-    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) std::abort();
+    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size())
+        std::abort();
     std::fclose(file);
 
     const platform::ProfileFile ini(path);

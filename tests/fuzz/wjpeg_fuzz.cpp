@@ -1,11 +1,11 @@
 // The picture loader on arbitrary bytes: a whole buffer, and the same bytes through a byte range
 // of a file, with the options the first bytes choose.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
-
-#include <unistd.h>
 
 #include "common/bitmap.h"
 #include "common/wjpeg.h"
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fd >= 0) {
             const ssize_t written = write(fd, picture.data(), picture.size());
             close(fd);
-            if (written == static_cast<ssize_t>(picture.size())) (void)loader.DecodeFile(path, bitmap, offset, 0);
+            if (written == static_cast<ssize_t>(picture.size()))
+                (void)loader.DecodeFile(path, bitmap, offset, 0);
             unlink(path);
         }
     }

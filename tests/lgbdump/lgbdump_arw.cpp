@@ -49,17 +49,21 @@ int refused(const char* key) {
 int finishImport(ImportLogbook& book, const importflow::Outcome& outcome, bool withCorrected,
                  const std::string& out) {
     switch (outcome.result) {
-        case importflow::Result::Damaged: return refused("MAINFORM_STR199");
-        case importflow::Result::WrongKind: return refused("MAINFORM_STR154");
-        default: break;
+        case importflow::Result::Damaged:
+            return refused("MAINFORM_STR199");
+        case importflow::Result::WrongKind:
+            return refused("MAINFORM_STR154");
+        default:
+            break;
     }
     const exchange::ImportReport& r = outcome.report;
     std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
-                outcome.result == importflow::Result::Imported ? "converted" : "abandoned", r.read, r.accepted,
-                r.rejected);
+                outcome.result == importflow::Result::Imported ? "converted" : "abandoned", r.read,
+                r.accepted, r.rejected);
     if (withCorrected) std::printf("corrected=%d\n", outcome.correctedPressures);
     for (std::size_t i = 0; i < r.rejects.size(); ++i) {
-        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(), r.rejects[i].reason);
+        std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(),
+                    r.rejects[i].reason);
     }
     book.header.computer = book.state.computer;
     logbook::SaveReport saveReport;
@@ -87,7 +91,8 @@ int importArw(const std::vector<std::string>& args) {
     return finishImport(book, outcome, false, parsed.out);
 }
 
-const VerbRegistration registration("--import-arw", "--import-arw IMAGE [--into LOGBOOK] [--answer N] OUT", importArw);
+const VerbRegistration registration("--import-arw", "--import-arw IMAGE [--into LOGBOOK] [--answer N] OUT",
+                                    importArw);
 
 }  // namespace
 }  // namespace lgbdump

@@ -34,10 +34,18 @@ std::string escaped(const std::string& text) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 if (u < 0x20 || u == 0x7F) {
                     char hex[8];
@@ -72,10 +80,14 @@ bool parseImportArgs(const Args& args, const char* flag, ImportArgs& parsed) {
 
 const char* loadReason(logbook::LoadResult result) {
     switch (result) {
-        case logbook::LoadCannotOpen: return "the file cannot be opened";
-        case logbook::LoadNotALogbook: return "not a logbook file, or its header is damaged";
-        case logbook::LoadNewerFormat: return "the file's format is newer than this program reads";
-        default: return "loaded";
+        case logbook::LoadCannotOpen:
+            return "the file cannot be opened";
+        case logbook::LoadNotALogbook:
+            return "not a logbook file, or its header is damaged";
+        case logbook::LoadNewerFormat:
+            return "the file's format is newer than this program reads";
+        default:
+            return "loaded";
     }
 }
 
@@ -87,14 +99,24 @@ std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader&
         });
 }
 
-void Dumper::i32(const char* name, const std::int32_t& v) { line(name, platform::formatInt(v)); }
-void Dumper::u32(const char* name, const std::uint32_t& v) { line(name, platform::formatInt(v)); }
-void Dumper::f64(const char* name, const double& v) { line(name, platform::formatDoubleShortest(v)); }
-void Dumper::flag(const char* name, const bool& v) { line(name, v ? "1" : "0"); }
+void Dumper::i32(const char* name, const std::int32_t& v) {
+    line(name, platform::formatInt(v));
+}
+void Dumper::u32(const char* name, const std::uint32_t& v) {
+    line(name, platform::formatInt(v));
+}
+void Dumper::f64(const char* name, const double& v) {
+    line(name, platform::formatDoubleShortest(v));
+}
+void Dumper::flag(const char* name, const bool& v) {
+    line(name, v ? "1" : "0");
+}
 void Dumper::character(const char* name, const char& v) {
     line(name, platform::formatInt(static_cast<unsigned char>(v)));
 }
-void Dumper::text(const char* name, const std::string& v) { line(name, escaped(v)); }
+void Dumper::text(const char* name, const std::string& v) {
+    line(name, escaped(v));
+}
 
 void Dumper::bytes(const char* name, const std::uint8_t* data, std::size_t n) {
     std::string values;

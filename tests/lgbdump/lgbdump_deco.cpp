@@ -19,9 +19,15 @@
 namespace lgbdump {
 namespace {
 
-void put(const std::string& name, const std::string& value) { std::printf("%s=%s\n", name.c_str(), value.c_str()); }
-void putInt(const std::string& name, std::int64_t v) { put(name, platform::formatInt(v)); }
-void putDouble(const std::string& name, double v) { put(name, platform::formatDoubleShortest(v)); }
+void put(const std::string& name, const std::string& value) {
+    std::printf("%s=%s\n", name.c_str(), value.c_str());
+}
+void putInt(const std::string& name, std::int64_t v) {
+    put(name, platform::formatInt(v));
+}
+void putDouble(const std::string& name, double v) {
+    put(name, platform::formatDoubleShortest(v));
+}
 
 std::optional<int> parseIndex(const std::string& text) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -42,7 +48,9 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveRecord& dive, s
         tables, dive.altitude, dive.altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
         cursor ? *cursor : lastCursor(dive), &dive, out);
     const std::string p = "dive." + std::to_string(index) + ".";
-    put(p + "status", status == deco::DecoStatus::Ok ? "ok" : status == deco::DecoStatus::Beyond ? "beyond" : "none");
+    put(p + "status", status == deco::DecoStatus::Ok       ? "ok"
+                      : status == deco::DecoStatus::Beyond ? "beyond"
+                                                           : "none");
     if (status == deco::DecoStatus::None) return;
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);

@@ -156,17 +156,23 @@ int download(const Args& args) {
     const importflow::DownloadOutcome outcome = importflow::download(book.state, plugins, request, questions);
     switch (outcome.download) {
         case exchange::DownloadOutcome::NoPlugin:
-        case exchange::DownloadOutcome::NotDriven: return refused("MAINFORM_TEXT056");
-        case exchange::DownloadOutcome::Failed: return refused("MAINFORM_TEXT057");
-        case exchange::DownloadOutcome::ChecksumFailed: return refused("MAINFORM_STR199");
-        case exchange::DownloadOutcome::NoImage: return refusedOrCancelled(user.lastRefusal());
-        case exchange::DownloadOutcome::Received: break;
+        case exchange::DownloadOutcome::NotDriven:
+            return refused("MAINFORM_TEXT056");
+        case exchange::DownloadOutcome::Failed:
+            return refused("MAINFORM_TEXT057");
+        case exchange::DownloadOutcome::ChecksumFailed:
+            return refused("MAINFORM_STR199");
+        case exchange::DownloadOutcome::NoImage:
+            return refusedOrCancelled(user.lastRefusal());
+        case exchange::DownloadOutcome::Received:
+            break;
     }
     return finishImport(book, outcome.import, false, options.out);
 }
 
 const VerbRegistration registration(
-    "--download", "--download DEVICE [--into LOGBOOK] [--answer N] [--arw FILE] [--cancel-after S] OUT", download);
+    "--download", "--download DEVICE [--into LOGBOOK] [--answer N] [--arw FILE] [--cancel-after S] OUT",
+    download);
 
 }  // namespace
 }  // namespace lgbdump

@@ -41,8 +41,10 @@ int join(const std::vector<std::string>& args) {
             return usage();
         }
     }
-    if (input.empty() || out.empty() || !allDigits(indexText) || (with != "prev" && with != "next")) return usage();
-    if (!optionsText.empty() && (!allDigits(optionsText) || platform::parseAtoi(optionsText) > 63)) return usage();
+    if (input.empty() || out.empty() || !allDigits(indexText) || (with != "prev" && with != "next"))
+        return usage();
+    if (!optionsText.empty() && (!allDigits(optionsText) || platform::parseAtoi(optionsText) > 63))
+        return usage();
 
     logbook::LogbookHeader header;
     common::LogbookState state;  // the list as the program holds it while it joins
@@ -69,7 +71,8 @@ int join(const std::vector<std::string>& args) {
     hooks.confirm = [](const std::string&) { return true; };
     hooks.chooseOptions = [&optionsText](tools::JoinOptions& options) {
         if (!optionsText.empty()) {
-            options = tools::joinOptionsFromBits(static_cast<std::uint32_t>(platform::parseAtoi(optionsText)));
+            options =
+                tools::joinOptionsFromBits(static_cast<std::uint32_t>(platform::parseAtoi(optionsText)));
         }
     };
     // No tree shows the list here.
@@ -80,8 +83,8 @@ int join(const std::vector<std::string>& args) {
         std::printf("refused=%s\n", key ? key : "");
         return 3;
     }
-    std::printf("joined=%zu\ndives=%zu\nsamples=%zu\nattachments=%zu\n", dives.indexOf(outcome.earlier), dives.size(),
-                outcome.earlier->samples.size(), outcome.earlier->attachments.size());
+    std::printf("joined=%zu\ndives=%zu\nsamples=%zu\nattachments=%zu\n", dives.indexOf(outcome.earlier),
+                dives.size(), outcome.earlier->samples.size(), outcome.earlier->attachments.size());
     logbook::SaveReport saveReport;
     if (logbook::saveLogbook(out, header, dives, report.compressed, saveReport) != logbook::SaveOk) {
         std::fprintf(stderr, "1 the file cannot be written\n");

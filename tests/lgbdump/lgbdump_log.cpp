@@ -21,7 +21,8 @@
 namespace lgbdump {
 namespace {
 
-bool loadInto(const std::string& path, logbook::LogbookHeader& header, logbook::DiveList& dives, bool& packed) {
+bool loadInto(const std::string& path, logbook::LogbookHeader& header, logbook::DiveList& dives,
+              bool& packed) {
     logbook::LoadReport report;
     const logbook::LoadResult loaded = logbook::loadLogbook(path, header, dives, report);
     if (loaded != logbook::LoadOk) {
@@ -72,8 +73,8 @@ int exportLog(const Args& args) {
     return 0;
 }
 
-const VerbRegistration importRegistration("--import-log", "--import-log FILE [--into LOGBOOK] [--answer N] OUT",
-                                          importLog);
+const VerbRegistration importRegistration("--import-log",
+                                          "--import-log FILE [--into LOGBOOK] [--answer N] OUT", importLog);
 const VerbRegistration exportRegistration("--export-log", "--export-log LOGBOOK OUT", exportLog);
 
 }  // namespace

@@ -100,7 +100,8 @@ int mail(const Args& args) {
     services.client = &client;
     services.runCommand = mailflow::runCommand;
 
-    const settings::MailReportResult result = mailflow::mailReport(state, *dive, state, platform::now(), services);
+    const settings::MailReportResult result =
+        mailflow::mailReport(state, *dive, state, platform::now(), services);
     std::printf("status=%s\nmessage=%s\n", result == settings::MailReportResult::Sent ? "sent" : "failed",
                 lastMessage.c_str());
     return 0;

@@ -14,12 +14,12 @@ TEST(ArchiveCopy, DueOncePerPeriodInUnsignedSeconds) {
         bool due;
     };
     const Case cases[] = {
-        {1797262032, 0, 31536000, true},            // never copied
+        {1797262032, 0, 31536000, true},  // never copied
         {1797262032, 1797262032 - 100, 3600, false},
         {1797262032, 1797262032 - 3601, 3600, true},
         {1797262032, 1797262032 - 3600, 3600, false},  // exactly one period: not yet
         {1797262032, 1797262032 + 60, 3600, true},     // clock set back: wraps to a long time
-        {1797262032, 1797262032, 0, false},             // period 0: every start but the same second
+        {1797262032, 1797262032, 0, false},            // period 0: every start but the same second
         {1797262032, 1797262031, 0, true},
     };
     for (const Case& c : cases) EXPECT_EQ(logbook::archiveDue(c.now, c.last, c.period), c.due) << c.last;
@@ -54,7 +54,8 @@ TEST(ArchiveCopy, NeverReplacesAFileAndMakesItsFolder) {
     EXPECT_EQ(testsupport::readFile(first), "logbook bytes");
     EXPECT_EQ(logbook::freeArchivePath(folder, "20240305143007.LGB"), folder + "20240305143007 (3).LGB");
 
-    EXPECT_EQ(logbook::copyToArchive(source, first), logbook::CopyFailed) << "an existing file is never replaced";
+    EXPECT_EQ(logbook::copyToArchive(source, first), logbook::CopyFailed)
+        << "an existing file is never replaced";
     EXPECT_EQ(testsupport::readFile(first), "logbook bytes");
     EXPECT_EQ(logbook::copyToArchive(dir.file("missing.LGB"), folder + "x.LGB"), logbook::CopyFailed);
 }

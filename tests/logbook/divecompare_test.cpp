@@ -26,20 +26,35 @@ struct FieldCase {
 
 TEST(DiveCompare, NamesEachChangedFieldWithBothValues) {
     const std::vector<FieldCase> cases = {
-        {"text", [](DiveRecord& d) { d.site = "Blue \"Hole\"\n"; }, {"site: \"\" -> \"Blue \\\"Hole\\\"\\x0a\""}},
+        {"text",
+         [](DiveRecord& d) { d.site = "Blue \"Hole\"\n"; },
+         {"site: \"\" -> \"Blue \\\"Hole\\\"\\x0a\""}},
         {"utf-8 text", [](DiveRecord& d) { d.area = "Žabí"; }, {"area: \"\" -> \"Žabí\""}},
         {"double", [](DiveRecord& d) { d.maxDepth = 12.1; }, {"maxDepth: 0 -> 12.1"}},
-        {"tiny double step", [](DiveRecord& d) { d.consumption = std::nextafter(0.1, 1.0); },
+        {"tiny double step",
+         [](DiveRecord& d) { d.consumption = std::nextafter(0.1, 1.0); },
          {"consumption: 0 -> 0.10000000000000002"}},
         {"flag", [](DiveRecord& d) { d.deleted = true; }, {"deleted: false -> true"}},
         {"unsigned", [](DiveRecord& d) { d.startTime = 4'000'000'000u; }, {"startTime: 0 -> 4000000000"}},
         {"signed", [](DiveRecord& d) { d.altitude = -7; }, {"altitude: -1 -> -7"}},
         {"character", [](DiveRecord& d) { d.reservedChar = 'x'; }, {"reservedChar: ' ' -> 'x'"}},
-        {"byte arrays", [](DiveRecord& d) { d.logBytes[2] = 9; d.profileHead[24] = 255; },
+        {"byte arrays",
+         [](DiveRecord& d) {
+             d.logBytes[2] = 9;
+             d.profileHead[24] = 255;
+         },
          {"logBytes[2]: 0 -> 9", "profileHead[24]: 0 -> 255"}},
-        {"fields read only from newer files", [](DiveRecord& d) { d.lastAttachmentId = 3; d.mailedTime = 1; },
+        {"fields read only from newer files",
+         [](DiveRecord& d) {
+             d.lastAttachmentId = 3;
+             d.mailedTime = 1;
+         },
          {"mailedTime: 0 -> 1", "lastAttachmentId: 0 -> 3"}},
-        {"two fields, in file order", [](DiveRecord& d) { d.comment = "c"; d.source = 2; },
+        {"two fields, in file order",
+         [](DiveRecord& d) {
+             d.comment = "c";
+             d.source = 2;
+         },
          {"source: 0 -> 2", "comment: \"\" -> \"c\""}},
     };
     for (const FieldCase& c : cases) {
@@ -64,9 +79,9 @@ TEST(DiveCompare, SamplesAndAttachmentsCompareByIndexAfterTheirCounts) {
     b.samples.emplace_back();
     b.attachments[0].id = 2;
     b.attachments.push_back({3, "b.jpg"});
-    EXPECT_EQ(logbook::diffDiveRecords(a, b), (Lines{"samples: 3 -> 4", "samples[1].depth: 0 -> 4.5",
-                                                     "samples[2].note: \"\" -> \"turn\"", "attachments: 1 -> 2",
-                                                     "attachments[0].id: 1 -> 2"}));
+    EXPECT_EQ(logbook::diffDiveRecords(a, b),
+              (Lines{"samples: 3 -> 4", "samples[1].depth: 0 -> 4.5", "samples[2].note: \"\" -> \"turn\"",
+                     "attachments: 1 -> 2", "attachments[0].id: 1 -> 2"}));
     EXPECT_FALSE(a == b);
     EXPECT_FALSE(a.attachments[0] == b.attachments[0]);
 }
@@ -89,20 +104,44 @@ TEST(DiveCompare, ARecordEqualsItselfEvenWithNotANumber) {
 struct ChangeEveryField {
     Lines names;
     void note(const char* name) { names.push_back(name); }
-    void i32(const char* name, std::int32_t& v) { note(name); v += 11; }
-    void u32(const char* name, std::uint32_t& v) { note(name); v += 11; }
-    void f64(const char* name, double& v) { note(name); v += 0.5; }
-    void flag(const char* name, bool& v) { note(name); v = !v; }
-    void character(const char* name, char& v) { note(name); v = 'q'; }
-    void text(const char* name, std::string& v) { note(name); v += "x"; }
+    void i32(const char* name, std::int32_t& v) {
+        note(name);
+        v += 11;
+    }
+    void u32(const char* name, std::uint32_t& v) {
+        note(name);
+        v += 11;
+    }
+    void f64(const char* name, double& v) {
+        note(name);
+        v += 0.5;
+    }
+    void flag(const char* name, bool& v) {
+        note(name);
+        v = !v;
+    }
+    void character(const char* name, char& v) {
+        note(name);
+        v = 'q';
+    }
+    void text(const char* name, std::string& v) {
+        note(name);
+        v += "x";
+    }
     void bytes(const char* name, std::uint8_t* data, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             names.push_back(std::string(name) + '[' + std::to_string(i) + ']');
             data[i] = 1;
         }
     }
-    void samplesFlag(DiveRecord& d) { note("samples"); d.samples.emplace_back(); }
-    void attachmentsFlag(DiveRecord& d) { note("attachments"); d.attachments.emplace_back(); }
+    void samplesFlag(DiveRecord& d) {
+        note("samples");
+        d.samples.emplace_back();
+    }
+    void attachmentsFlag(DiveRecord& d) {
+        note("attachments");
+        d.attachments.emplace_back();
+    }
 };
 
 TEST(DiveCompare, EveryFieldTheFileKeepsIsCompared) {

@@ -11,8 +11,8 @@ using logbook::DiveRecord;
 
 constexpr std::uint32_t tenOClock = 1'000'000'000;
 
-std::unique_ptr<DiveRecord> dive(std::uint32_t start, std::int32_t diveLength = 0, std::int32_t profileLength = 0,
-                                 bool deleted = false) {
+std::unique_ptr<DiveRecord> dive(std::uint32_t start, std::int32_t diveLength = 0,
+                                 std::int32_t profileLength = 0, bool deleted = false) {
     auto d = std::make_unique<DiveRecord>();
     d->startTime = start;
     d->diveLength = diveLength;
@@ -44,10 +44,10 @@ TEST(DiveList, OverlapRuleAtItsInclusiveEnd) {
     };
     // A starts at 10:00:00, dive length 3,600 s, profile 3,000 s.
     const Case cases[] = {
-        {tenOClock, DiveList::Overlaps},          // same start
-        {tenOClock + 3600, DiveList::Overlaps},   // exactly at the end
-        {tenOClock + 3601, DiveList::Inserted},   // one second later
-        {tenOClock - 10, DiveList::Inserted},     // earlier, and too short to reach A
+        {tenOClock, DiveList::Overlaps},         // same start
+        {tenOClock + 3600, DiveList::Overlaps},  // exactly at the end
+        {tenOClock + 3601, DiveList::Inserted},  // one second later
+        {tenOClock - 10, DiveList::Inserted},    // earlier, and too short to reach A
     };
     for (const Case& c : cases) {
         DiveList list;
@@ -138,8 +138,8 @@ TEST(DiveList, BulkAppendGivesTheSameAnswersAsTheWalk) {
     DiveList bulk;
     DiveList walked;
     const std::vector<std::tuple<std::uint32_t, std::int32_t>> dives = {
-        {1000, 100}, {1100, 5000}, {2000, 10}, {2005, 0}, {7000, 10},
-        {6100, 0},  {0xFFFFFF00u, 0x200}, {50, 10}, {0xFFFFFF10u, 0}};
+        {1000, 100}, {1100, 5000},         {2000, 10}, {2005, 0},       {7000, 10},
+        {6100, 0},   {0xFFFFFF00u, 0x200}, {50, 10},   {0xFFFFFF10u, 0}};
     std::vector<int> bulkResults;
     std::vector<int> walkResults;
     {

@@ -73,7 +73,9 @@ inline void header(Builder& b, int format, std::uint32_t diveCount, std::uint32_
     b.flag(true).flag(false).flag(true).flag(false).u32(2001);
     b.flag(false).flag(false).flag(false).flag(true).u32(1);
     b.flag(false).flag(false).flag(true).u32(0);
-    b.flag(true).str("Vr\xe1""bel");  // site text in code page 1250
+    b.flag(true).str(
+        "Vr\xe1"
+        "bel");  // site text in code page 1250
     b.flag(false).u32(1);
     b.flag(false).flag(false).flag(false).flag(true).f64(0.0);
     b.flag(false).flag(false).flag(true).u32(0);

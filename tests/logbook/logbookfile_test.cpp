@@ -141,10 +141,13 @@ TEST_P(EveryFormat, ReadsWhatTheFormatCarries) {
     EXPECT_DOUBLE_EQ(h.filter.surfaceVisibility, 5.5);
     EXPECT_EQ(h.selectedPluginId, format >= 6 ? 7 : -1);
     EXPECT_EQ(l.report.identityRenewed, format < 4);
-    if (format >= 4) EXPECT_EQ(h.logbookId, "id-1");
-    else EXPECT_FALSE(h.logbookId.empty());
+    if (format >= 4)
+        EXPECT_EQ(h.logbookId, "id-1");
+    else
+        EXPECT_FALSE(h.logbookId.empty());
 
-    const std::vector<logbook::DiveRecord> expected = {expectedDive(format, {}), expectedDive(format, bareDive())};
+    const std::vector<logbook::DiveRecord> expected = {expectedDive(format, {}),
+                                                       expectedDive(format, bareDive())};
     std::vector<logbook::DiveRecord> read;
     for (const auto& d : l.dives) read.push_back(*d);
     EXPECT_EQ(logbook::diffDiveLists(expected, read), std::vector<std::string>{});
@@ -256,11 +259,14 @@ TEST(LogbookFile, VersionWordAndFirstFieldOffset) {
         ASSERT_EQ(logbook::saveLogbook(path, header, dives, packed, report), logbook::SaveOk);
         const std::string bytes = testsupport::readFile(path);
         ASSERT_GT(bytes.size(), 32u);
-        EXPECT_EQ(bytes.substr(24, 4), packed ? std::string("\x06\x00\x02\x00", 4) : std::string("\x06\0\0\0", 4));
-        if (!packed) EXPECT_EQ(bytes.substr(28, 4), "\x04\x03\x02\x01");
-        else EXPECT_EQ(static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[28]) |
-                                                static_cast<std::uint8_t>(bytes[29]) << 8),
-                       bytes.size() - 30);
+        EXPECT_EQ(bytes.substr(24, 4),
+                  packed ? std::string("\x06\x00\x02\x00", 4) : std::string("\x06\0\0\0", 4));
+        if (!packed)
+            EXPECT_EQ(bytes.substr(28, 4), "\x04\x03\x02\x01");
+        else
+            EXPECT_EQ(static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[28]) |
+                                               static_cast<std::uint8_t>(bytes[29]) << 8),
+                      bytes.size() - 30);
     }
 }
 
@@ -410,7 +416,8 @@ TEST(LogbookFile, SavingKeepsTheModeAndNeverTakesThePathAway) {
     struct stat backup {};
     ASSERT_EQ(stat(dir.file("Dives.BAK").c_str(), &backup), 0);
     EXPECT_EQ(backup.st_ino, before.st_ino) << "the previous file itself became the backup";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << "no temporary file left";
 }
 
 TEST(LogbookFile, ANewLogbookGetsTheUsualModeLessTheUmask) {
@@ -454,7 +461,8 @@ TEST(LogbookFile, AFailedSaveLeavesFileAndBackupAsTheyWere) {
 
     EXPECT_EQ(testsupport::readFile(path), "previous");
     EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "older backup");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << "no temporary file left";
 }
 
 // A logbook opened from its backup (Dives.BAK) is its own backup name: the save must leave the
@@ -499,7 +507,10 @@ TEST(LogbookFile, TextsAreCodePage1250OnFileAndEmptyTextsHaveNoBytes) {
     logbook::ByteWriter out;
     ASSERT_TRUE(logbook::writeLogbook(out, header, dives, false));
     const std::string bytes(out.bytes().begin(), out.bytes().end());
-    EXPECT_NE(bytes.find(std::string("\x06\0\0\0\x8E" "aneta", 10)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("\x06\0\0\0\x8E"
+                                     "aneta",
+                                     10)),
+              std::string::npos);
     // The filter's empty other-activity text: a zero count and nothing after it.
     Loaded l = loadBytes(bytes);
     ASSERT_EQ(l.result, logbook::LoadOk);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/programstate.h"
 #include "common/langstore.h"
+#include "common/programstate.h"
 #include "common/wutils.h"
 #include "pages/dcomment.h"
 #include "pages/grphcolor.h"
@@ -38,8 +38,7 @@ class GraphDialogs : public testing::Test {
 protected:
     void SetUp() override {
         const std::string path = (std::filesystem::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, state.langEntries),
-                  common::LangStore::LoadResult::Loaded);
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         for (std::size_t i = 0; i < state.graphColours.size(); ++i)
             state.graphColours[i] = Colour{static_cast<std::uint8_t>(i), 0, 0};
@@ -63,7 +62,8 @@ TEST_F(GraphDialogs, ColourButtonCaptionsAreNeverCutOff) {
             if (button == dialog.cb_quit) continue;
             QStyleOptionButton option;
             option.initFrom(button);
-            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
             const QFontMetrics metrics(button->font());
             const QStringList lines = button->text().remove(QLatin1Char('&')).split(QLatin1Char('\n'));
             for (const QString& line : lines) {
@@ -98,7 +98,8 @@ TEST_F(GraphDialogs, ColourButtonsStoreAConfirmedChoiceAtOnce) {
     dialogs.answerColour(std::nullopt);
     dialog.cb_profile->click();
     EXPECT_EQ(state.graphColours[3], before) << "cancelling the chooser changes nothing";
-    EXPECT_EQ(dialogs.log().back(), "colour:Vyberte barvu...") << "the chooser's title is the same in every language";
+    EXPECT_EQ(dialogs.log().back(), "colour:Vyberte barvu...")
+        << "the chooser's title is the same in every language";
     dialogs.answerColour(platform::RgbColour{before.red, before.green, before.blue});
     dialog.cb_profile->click();
     EXPECT_EQ(state.graphColours[3], before) << "the preset colour confirmed is stored unchanged";

@@ -38,8 +38,8 @@ TEST(PainterCanvas, PenWidthsScaleWithTheDeviceResolution) {
         int width;
         int thickness;  // device pixels
     };
-    for (const Case c : {Case{96, 1, 1}, Case{96, 4, 4}, Case{300, 4, 12}, Case{1200, 1, 12}, Case{1200, 4, 50},
-                         Case{1200, 0, 12}}) {
+    for (const Case c : {Case{96, 1, 1}, Case{96, 4, 4}, Case{300, 4, 12}, Case{1200, 1, 12},
+                         Case{1200, 4, 50}, Case{1200, 0, 12}}) {
         EXPECT_NEAR(lineThickness(c.dpi, c.width), c.thickness, 1) << c.dpi << " dpi, width " << c.width;
     }
 }

@@ -100,9 +100,8 @@ protected:
     void TearDown() override { page.reset(); }
 
     void useLanguage(const char* file) {
-        ASSERT_EQ(
-            common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / file).string(), state.langEntries),
-            common::LangStore::LoadResult::Loaded);
+        ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / file).string(), state.langEntries),
+                  common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         // The month and weekday names of the date line, as the main window puts them in.
         auto numbered = [this](int n) {

@@ -140,8 +140,9 @@ protected:
     QPoint pointOfSample(int i) const {
         const QRect f = page->frame_1->geometry();
         const double w = f.width() * page->view().timeZoom() - 50.0;
-        return QPoint(f.x() + static_cast<int>(i * w / (dive.samples.size() + 1)) + 40 - page->view().hScroll(),
-                      f.y() + f.height() / 2);
+        return QPoint(
+            f.x() + static_cast<int>(i * w / (dive.samples.size() + 1)) + 40 - page->view().hScroll(),
+            f.y() + f.height() / 2);
     }
     void moveCursorTo(int sample) { page->slider_divelength->setValue(sample - 1); }
 
@@ -251,7 +252,8 @@ TEST_F(GraphPage, TheCursorFollowsClicksInsideTheGraphAndTheSlider) {
 
     const QRect f = page->frame_1->geometry();
     page->OnGraphClick(QPoint(f.x() + 41, f.y() + 100));
-    EXPECT_EQ(page->view().cursorIndex(), 40) << "nearer to the left margin than to sample 1: nothing changes";
+    EXPECT_EQ(page->view().cursorIndex(), 40)
+        << "nearer to the left margin than to sample 1: nothing changes";
     page->OnGraphClick(QPoint(f.right() - 2, f.y() + 100));
     EXPECT_EQ(page->view().cursorIndex(), 90) << "right of the last sample";
     page->OnGraphClick(QPoint(f.x() - 3, f.y() + 100));
@@ -468,8 +470,8 @@ TEST_F(GraphPage, PopupAndToolbarTogglesAgree) {
     using pages::GraphCommand;
     using pages::GraphItem;
     const std::pair<GraphItem, GraphCommand> layers[] = {
-        {GraphItem::Profile, GraphCommand::Profile},           {GraphItem::DecoProfile, GraphCommand::DecoProfile},
-        {GraphItem::Notes, GraphCommand::Notes},               {GraphItem::Thermoclines, GraphCommand::Thermoclines},
+        {GraphItem::Profile, GraphCommand::Profile}, {GraphItem::DecoProfile, GraphCommand::DecoProfile},
+        {GraphItem::Notes, GraphCommand::Notes},     {GraphItem::Thermoclines, GraphCommand::Thermoclines},
         {GraphItem::Legend, GraphCommand::Legend},
     };
     for (const auto& [item, command] : layers) {
@@ -487,7 +489,8 @@ TEST_F(GraphPage, PopupAndToolbarTogglesAgree) {
         EXPECT_EQ(page->toolbarButton(command)->isChecked(), before);
     }
     EXPECT_EQ(page->RunGraphCommand(107, pages::CommandUse::Tooltip), QStringLiteral("Print..."));
-    EXPECT_EQ(page->toolbarButton(GraphCommand::Thermoclines)->toolTip(), QStringLiteral("Show thermoclines"));
+    EXPECT_EQ(page->toolbarButton(GraphCommand::Thermoclines)->toolTip(),
+              QStringLiteral("Show thermoclines"));
     EXPECT_TRUE(page->RunGraphCommand(105, pages::CommandUse::Tooltip).isEmpty());
     EXPECT_TRUE(page->popupItem(GraphItem::Print)->isEnabled());
     page->ShowDive(nullptr);
@@ -602,13 +605,15 @@ TEST_F(GraphPage, ScreenshotsShowTheProfileTheZoomAndAnEmptyPage) {
     testsupport::TempDir own;
     fs::path shots = testsupport::shotFolder();
     if (shots.empty()) shots = own.path();
-    const QRgb profile = QColor(state.graphColours[pages::Profile - 1].red,
-                                state.graphColours[pages::Profile - 1].green,
-                                state.graphColours[pages::Profile - 1].blue).rgb();
+    const QRgb profile =
+        QColor(state.graphColours[pages::Profile - 1].red, state.graphColours[pages::Profile - 1].green,
+               state.graphColours[pages::Profile - 1].blue)
+            .rgb();
     auto profilePixels = [&](const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (profile & 0xFFFFFF);
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (profile & 0xFFFFFF);
         return n;
     };
     auto saved = [&](const std::string& name) {
@@ -670,8 +675,7 @@ TEST_F(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     form->RebuildDiveTree();
     QTreeWidgetItem* item = nullptr;
     for (QTreeWidgetItemIterator it(form->tv_1); *it; ++it)
-        if (form->diveOfItem(*it) == shown)
-            item = *it;
+        if (form->diveOfItem(*it) == shown) item = *it;
     ASSERT_NE(item, nullptr);
     form->tv_1->setCurrentItem(item);
     item->setSelected(true);

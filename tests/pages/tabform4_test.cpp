@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/printgrid.h"
 #include "common/langstore.h"
+#include "common/printgrid.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
@@ -58,7 +58,8 @@ void writePicture(const std::string& path, int w, int h, const char* format) {
 int countPages(const std::string& pdf) {
     const std::string bytes = testsupport::readFile(pdf);
     int pages = 0;
-    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1)) {
+    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+         at = bytes.find("/Type /Page", at + 1)) {
         if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
     }
     return pages;
@@ -73,7 +74,8 @@ protected:
         writePicture(home.file("reef.jpg"), 1600, 1200, "JPG");
         writePicture(home.file("turtle.bmp"), 300, 800, "BMP");
         testsupport::writeFile(home.file("notes.txt"), "Visibility 20 m.\nCurrent from the north.\n");
-        testsupport::writeFile(home.file("log.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
+        testsupport::writeFile(home.file("log.rtf"),
+                               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
         testsupport::writeFile(home.file("setup.bat"), "echo\n");
         page = std::make_unique<TabForm4>(utils, state, state, state, state, state, grid);
         page->previewTimer->stop();  // the tests run the timer bodies themselves
@@ -117,7 +119,8 @@ TEST_F(FilesPage, WithoutADiveOnlyTheTwoNoticesShowAndTheToolbarKeepsItsStates) 
     EXPECT_EQ(page->label_1->text(), QStringLiteral("No list of files is available."));
     EXPECT_TRUE(page->toolbarButton(101)->isEnabled()) << "left as it was";
     page->OnInitPopupMenu();
-    for (int id : {10000, 10001, 10002, 10003, 10005, 10006, 10007}) EXPECT_FALSE(page->popupItem(id)->isEnabled());
+    for (int id : {10000, 10001, 10002, 10003, 10005, 10006, 10007})
+        EXPECT_FALSE(page->popupItem(id)->isEnabled());
 }
 
 TEST_F(FilesPage, ADiveWithoutFilesShowsAnEmptyListAndDisablesItsCommands) {
@@ -135,8 +138,9 @@ TEST_F(FilesPage, TheFirstFileByNameIsSelectedAndPreviewedFittedAndCentred) {
     DiveRecord dive = diveWith({"turtle.bmp", "reef.jpg", "notes.txt", "setup.bat", "gone.jpg"});
     page->show();
     page->ShowDive(&dive);
-    EXPECT_EQ(labels(), (QStringList{QStringLiteral("gone.jpg"), QStringLiteral("notes.txt"), QStringLiteral("reef.jpg"),
-                                      QStringLiteral("setup.bat"), QStringLiteral("turtle.bmp")}));
+    EXPECT_EQ(labels(), (QStringList{QStringLiteral("gone.jpg"), QStringLiteral("notes.txt"),
+                                     QStringLiteral("reef.jpg"), QStringLiteral("setup.bat"),
+                                     QStringLiteral("turtle.bmp")}));
     EXPECT_EQ(page->lv_1->item(3)->data(Qt::UserRole + 1).toInt(), 2) << "the program icon";
     EXPECT_EQ(page->firstSelected(), 0);
     EXPECT_TRUE(page->previewPending);
@@ -232,7 +236,8 @@ TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelec
     page->ShowDive(&dive);
     page->lv_1->item(0)->setSelected(true);  // notes.txt
     page->lv_1->item(2)->setSelected(true);  // turtle.bmp
-    while (state.takeRequest() != 0) {}
+    while (state.takeRequest() != 0) {
+    }
     page->popupItem(10001)->trigger();
     EXPECT_EQ(labels(), QStringList{QStringLiteral("reef.jpg")});
     ASSERT_EQ(dive.attachments.size(), 1u);
@@ -256,7 +261,8 @@ TEST_F(FilesPage, IconSizeTogglesBackAndPostsTheSettingsSave) {
     page->ShowDive(&dive);
     const QListView::ViewMode start = page->lv_1->viewMode();
     for (int i = 0; i < 2; ++i) {
-        while (state.takeRequest() != 0) {}
+        while (state.takeRequest() != 0) {
+        }
         page->RunFileCommand(102, 2);
         EXPECT_TRUE(state.isRequestWaiting(REQUEST_SAVE_SETTINGS));
         EXPECT_EQ(page->toolbarButton(102)->isChecked(), state.largeFileIcons);
@@ -306,7 +312,8 @@ TEST_F(FilesPage, TheListPrintsToPdfAndAFailedJobIsReportedAsAFailure) {
     dive.startTime = 1046873220;
     dive.area = "Egypt";
     dive.site = "Thistlegorm";
-    for (int i = 0; i < 120; ++i) dive.attachments.push_back({++dive.lastAttachmentId, "/photos/wreck-" + std::to_string(i) + ".jpg"});
+    for (int i = 0; i < 120; ++i)
+        dive.attachments.push_back({++dive.lastAttachmentId, "/photos/wreck-" + std::to_string(i) + ".jpg"});
     page->ShowDive(&dive);
     platform::ScriptedPrintService printer;
     const std::string pdf = home.file("list.pdf");
@@ -399,8 +406,8 @@ TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsI
     EXPECT_EQ(show->pictb_1->size(), QSize(1280, 960)) << "wrapped round to reef.jpg, fitted";
     EXPECT_EQ(show->pictb_1->pos(), QPoint(0, 32));
 
-    QMouseEvent middle(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton, Qt::MiddleButton,
-                       Qt::NoModifier);
+    QMouseEvent middle(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
+                       Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(show, &middle);
     page->OnSlideshowWatchTimer();
     EXPECT_TRUE(show->isVisible()) << "the middle button does not stop it";
@@ -417,8 +424,8 @@ TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsI
 
     page->RunFileCommand(106, 2);
     EXPECT_FALSE(show->IsStopRequested()) << "cleared for every show";
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(show->pictb_1, &right);
     EXPECT_TRUE(show->IsStopRequested());
     page->OnSlideshowWatchTimer();
@@ -434,7 +441,8 @@ TEST_F(QuickView, APictureSizesTheWindowAroundTheClickInsideTheScreen) {
     view.SetAttachment(QString::fromStdString(home.file("small.jpg")));
     view.SetClickPoint(600, 500);
     view.Layout(nullptr);
-    EXPECT_EQ(view.geometry(), QRect(540, 460, 120, 80)) << "smaller than the template: the window shrinks to it";
+    EXPECT_EQ(view.geometry(), QRect(540, 460, 120, 80))
+        << "smaller than the template: the window shrinks to it";
     EXPECT_FALSE(view.pictb_fastview->isHidden());
     EXPECT_EQ(view.pictb_fastview->pos(), QPoint(0, 0));
 

@@ -1,7 +1,6 @@
 #include "platform/lgbassociation.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -53,7 +52,8 @@ TEST_F(Association, TheListOfDefaultsKeepsWhatElseItHolds) {
     ASSERT_EQ(stat(a.mimeAppsPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "a rewritten file keeps its permissions";
 
-    testsupport::writeFile(a.mimeAppsPath(), "[Default Applications]\nimage/png=eog.desktop\n\n[Other]\nx=y\n");
+    testsupport::writeFile(a.mimeAppsPath(),
+                           "[Default Applications]\nimage/png=eog.desktop\n\n[Other]\nx=y\n");
     ASSERT_EQ(a.RegisterLgbAssociation(), 0);
     EXPECT_EQ(testsupport::readFile(a.mimeAppsPath()),
               "[Default Applications]\nimage/png=eog.desktop\n"

@@ -116,7 +116,8 @@ TEST_F(LogbookLockTest, ThePathLockIsKeyedByTheFileItself) {
     EXPECT_FALSE(second.isHeld());
     EXPECT_TRUE(second.acquire("identity-2")) << "the failed attempt kept no identity lock";
     EXPECT_TRUE(second.acquire("identity-2", dir.file("real/dives.lgb")));
-    EXPECT_FALSE(LogbookLock().acquire("identity-1", dir.file("other.LGB"))) << "the identity alone is held too";
+    EXPECT_FALSE(LogbookLock().acquire("identity-1", dir.file("other.LGB")))
+        << "the identity alone is held too";
 }
 
 TEST(LogbookLockFolderTest, FallsBackToAPrivateFolderInTmp) {

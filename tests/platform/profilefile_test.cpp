@@ -166,8 +166,8 @@ TEST(ProfileFileTest, ValuesWithLineBreaksReadBackWhole) {
     const ProfileFile profile(dir.file("lines.ini"));
     writeFile(profile.path(), "[A]\nBefore=1\n[B]\nAfter=2\n");
     const char* const values[] = {
-        "two\nlines", "CR LF\r\nline\r\n", "\n", "back\\slash\nand \\n literally",
-        "\\*looks escaped", "\\*", "C:\\Dive\\Logs\\",
+        "two\nlines", "CR LF\r\nline\r\n", "\n", "back\\slash\nand \\n literally", "\\*looks escaped",
+        "\\*",        "C:\\Dive\\Logs\\",
     };
     for (const char* value : values) {
         ASSERT_TRUE(profile.writeString("A", "Text", value)) << value;

@@ -33,21 +33,23 @@ TEST(Wallpaper, EachDesktopGetsItsOwnToolWithThePathAsOneArgument) {
     Recorder gnome;
     EXPECT_TRUE(platform::setDesktopWallpaper(path, Desktop::Gnome, gnome.runner()));
     ASSERT_EQ(gnome.calls.size(), 2u);
-    EXPECT_EQ(gnome.calls[0], (std::vector<std::string>{"gsettings", "set", "org.gnome.desktop.background",
-                                                        "picture-uri",
-                                                        "file:///home/d/Pelagordin%20tapeta%3B%20rm%20-rf%20~.BMP"}));
+    EXPECT_EQ(gnome.calls[0],
+              (std::vector<std::string>{"gsettings", "set", "org.gnome.desktop.background", "picture-uri",
+                                        "file:///home/d/Pelagordin%20tapeta%3B%20rm%20-rf%20~.BMP"}));
     Recorder kde;
     EXPECT_TRUE(platform::setDesktopWallpaper(path, Desktop::Kde, kde.runner()));
     EXPECT_EQ(kde.calls, (std::vector<std::vector<std::string>>{{"plasma-apply-wallpaperimage", path}}));
 
     Recorder xfce;
-    xfce.listing = "/backdrop/screen0/monitor0/workspace0/last-image\n/backdrop/screen0/monitor0/workspace0/color-style\n"
-                   "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n";
+    xfce.listing =
+        "/backdrop/screen0/monitor0/workspace0/last-image\n/backdrop/screen0/monitor0/workspace0/"
+        "color-style\n"
+        "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n";
     EXPECT_TRUE(platform::setDesktopWallpaper(path, Desktop::Xfce, xfce.runner()));
     ASSERT_EQ(xfce.calls.size(), 3u);
-    EXPECT_EQ(xfce.calls[2], (std::vector<std::string>{"xfconf-query", "-c", "xfce4-desktop", "-p",
-                                                       "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-s",
-                                                       path}));
+    EXPECT_EQ(xfce.calls[2], (std::vector<std::string>{
+                                 "xfconf-query", "-c", "xfce4-desktop", "-p",
+                                 "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-s", path}));
 }
 
 TEST(Wallpaper, AnUnknownDesktopOrAFailingToolIsAFailure) {
@@ -58,7 +60,8 @@ TEST(Wallpaper, AnUnknownDesktopOrAFailingToolIsAFailure) {
     failing.fail = true;
     EXPECT_FALSE(platform::setDesktopWallpaper("/p.BMP", Desktop::Gnome, failing.runner()));
     Recorder empty;
-    EXPECT_FALSE(platform::setDesktopWallpaper("/p.BMP", Desktop::Xfce, empty.runner())) << "no image property";
+    EXPECT_FALSE(platform::setDesktopWallpaper("/p.BMP", Desktop::Xfce, empty.runner()))
+        << "no image property";
     EXPECT_FALSE(platform::runTool({"/nonexistent/tool"}, nullptr));
     std::string out;
     EXPECT_TRUE(platform::runTool({"echo", "a b"}, &out));

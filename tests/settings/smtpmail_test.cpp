@@ -134,9 +134,10 @@ TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventL
         smtptest::ScriptedServer server(silentFrom(silent));
         // The connection's three lines are shown before the client waits at any step; the QUIT
         // of the second exchange follows the lines of the first.
-        const Outcome outcome = cancelWhenWaiting(server.port(), silent == 6, [&server, silent](SMTPMail& smtp) {
-            return server.fallenSilent() && (silent == 6 || smtp.lb_progress->count() >= 3);
-        });
+        const Outcome outcome =
+            cancelWhenWaiting(server.port(), silent == 6, [&server, silent](SMTPMail& smtp) {
+                return server.fallenSilent() && (silent == 6 || smtp.lb_progress->count() >= 3);
+            });
         EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
         EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
         EXPECT_GE(outcome.ticks, 4);
@@ -153,8 +154,8 @@ TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventL
 
 TEST_F(StatusWindow, CancelEndsAConnectionThatGetsNoAnswer) {
     FullListener listener;
-    const Outcome outcome =
-        cancelWhenWaiting(listener.port, false, [](SMTPMail& smtp) { return smtp.lb_progress->count() >= 1; });
+    const Outcome outcome = cancelWhenWaiting(listener.port, false,
+                                              [](SMTPMail& smtp) { return smtp.lb_progress->count() >= 1; });
     EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
     EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
     EXPECT_GE(outcome.ticks, 4);

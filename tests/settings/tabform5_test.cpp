@@ -52,7 +52,8 @@ using Codes = std::deque<std::int32_t>;
 class ComPorts {
 public:
     ComPorts() {
-        for (int n = 1; n <= TabForm5::highestComPort; ++n) setenv(name(n).c_str(), "/nonexistent/pelagordin-tty", 1);
+        for (int n = 1; n <= TabForm5::highestComPort; ++n)
+            setenv(name(n).c_str(), "/nonexistent/pelagordin-tty", 1);
     }
     ~ComPorts() {
         for (int n = 1; n <= TabForm5::highestComPort; ++n) unsetenv(name(n).c_str());
@@ -122,8 +123,8 @@ protected:
     }
     void makePage() {
         page.reset();
-        page = std::make_unique<TabForm5>(TabForm5::State{state, state, state, state, state, state, state, state},
-                                          utils);
+        page = std::make_unique<TabForm5>(
+            TabForm5::State{state, state, state, state, state, state, state, state}, utils);
         page->SetTexts();
     }
     void clearRequests() {
@@ -141,9 +142,9 @@ protected:
 TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
     state.autosavePeriod = 90;
     state.archivePeriod = 31536000;
-    state.slideDelayMs = 99999000;     // wider than the box's four digits
+    state.slideDelayMs = 99999000;  // wider than the box's four digits
     state.batteryThreshold = 30;
-    state.presetTank = 100;            // wider than the box's two digits
+    state.presetTank = 100;  // wider than the box's two digits
     state.presetStartPressure = 230;
     state.presetSuit = 0;
     state.presetBuddies = "Jiří Žák";
@@ -161,10 +162,14 @@ TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
         QLineEdit* box;
         const char* text;
     };
-    for (const Shown& s : {Shown{page->textb_autointerval, "1"}, {page->textb_archivdelka, "365"},
-                           {page->textb_sstime, "99999"}, {page->textb_batwlevel, "30"},
-                           {page->textb_tanksize, "100"}, {page->textb_startpres, "230"},
-                           {page->textb_partner, "Jiří Žák"}, {page->textb_datafile, "/home/potápěč/Deník.LGB"},
+    for (const Shown& s : {Shown{page->textb_autointerval, "1"},
+                           {page->textb_archivdelka, "365"},
+                           {page->textb_sstime, "99999"},
+                           {page->textb_batwlevel, "30"},
+                           {page->textb_tanksize, "100"},
+                           {page->textb_startpres, "230"},
+                           {page->textb_partner, "Jiří Žák"},
+                           {page->textb_datafile, "/home/potápěč/Deník.LGB"},
                            {page->textb_tablefile, "/opt/tabulky/Bühlmann.DCT"},
                            {page->textb_archpath, "/home/potápěč/archiv"},
                            {page->textb_planpath, "/home/potápěč/plány"}}) {
@@ -256,7 +261,8 @@ TEST_F(SettingsPage, UpDownArrowsStepAndWrapWithinTheirRange) {
                           {page->updown_sstime, page->textb_sstime, "9999", 1, "0"}}) {
         s.box->setText(QString::fromUtf8(s.start));
         (s.direction > 0 ? s.arrows->upButton() : s.arrows->downButton())->click();
-        EXPECT_EQ(s.box->text(), QString::fromUtf8(s.shown)) << s.box->objectName().toStdString() << ' ' << s.start;
+        EXPECT_EQ(s.box->text(), QString::fromUtf8(s.shown))
+            << s.box->objectName().toStdString() << ' ' << s.start;
     }
     EXPECT_EQ(state.presetStartPressure, 1);
     EXPECT_EQ(state.slideDelayMs, 0);
@@ -264,10 +270,10 @@ TEST_F(SettingsPage, UpDownArrowsStepAndWrapWithinTheirRange) {
 
 TEST_F(SettingsPage, ButtonsPostTheirRequests) {
     const std::pair<QPushButton*, std::int32_t> cases[] = {
-        {page->cb_txtfont, REQUEST_TEXT_PRINT_FONT},       {page->cb_grphfont, REQUEST_GRAPH_PRINT_FONT},
-        {page->cb_txtdeffont, REQUEST_DEFAULT_TEXT_FONT},  {page->cb_grphdeffont, REQUEST_DEFAULT_GRAPH_FONT},
-        {page->cb_browlgb, REQUEST_OPEN_LOGBOOK},          {page->cb_brow2, REQUEST_CHOOSE_DECO_TABLE},
-        {page->cb_browplanpath, REQUEST_CHOOSE_PLAN_DIR},  {page->cb_decoadd, REQUEST_ADD_PLUGIN},
+        {page->cb_txtfont, REQUEST_TEXT_PRINT_FONT},      {page->cb_grphfont, REQUEST_GRAPH_PRINT_FONT},
+        {page->cb_txtdeffont, REQUEST_DEFAULT_TEXT_FONT}, {page->cb_grphdeffont, REQUEST_DEFAULT_GRAPH_FONT},
+        {page->cb_browlgb, REQUEST_OPEN_LOGBOOK},         {page->cb_brow2, REQUEST_CHOOSE_DECO_TABLE},
+        {page->cb_browplanpath, REQUEST_CHOOSE_PLAN_DIR}, {page->cb_decoadd, REQUEST_ADD_PLUGIN},
     };
     for (const auto& [button, code] : cases) {
         clearRequests();
@@ -298,7 +304,8 @@ TEST_F(SettingsPage, CheckBoxesSetTheirFlagAndTheControlsThatDependOnThem) {
         {page->checkbox_olelink, [this] { return state.checkAssociation; }, {}},
         {page->checkbox_autosave, [this] { return state.autosaveEnabled; }, {page->textb_autointerval}},
         {page->checkbox_compress, [this] { return state.packLogbook; }, {}},
-        {page->checkbox_archivovat, [this] { return state.archiveEnabled; },
+        {page->checkbox_archivovat,
+         [this] { return state.archiveEnabled; },
          {page->textb_archivdelka, page->textb_archpath, page->cb_archpath}},
         {page->checkbox_endprg, [this] { return state.askOnExit; }, {}},
     };
@@ -328,7 +335,7 @@ TEST_F(SettingsPage, TheTrayIconChoiceShowsOnlyWithTheTrayAndKeepsItsValue) {
     page->checkbox_systray->click();
     EXPECT_FALSE(state.minimizeToTray);
     for (QWidget* w : std::initializer_list<QWidget*>{page->label_sysiconselhotkey, page->pictb_1,
-                                                       page->slider_sysiconsel}) {
+                                                      page->slider_sysiconsel}) {
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     }
     EXPECT_EQ(state.trayIcon, 5);
@@ -381,7 +388,8 @@ TEST_F(SettingsPage, SerialPortsAreProbedAndTheChosenOneStored) {
     EXPECT_EQ(page->combo_com_port->findText(QStringLiteral("COM12")), holding ? 1 : 2);
     if (holding)
         EXPECT_EQ(page->combo_com_port->count(), 2);
-    else std::printf("this process may open a held terminal; the held port is not checked\n");
+    else
+        std::printf("this process may open a held terminal; the held port is not checked\n");
     page->combo_com_port->activated(page->combo_com_port->findText(QStringLiteral("COM12")));
     EXPECT_EQ(state.comPort, 12);
     EXPECT_EQ(state.waitingRequests(), (Codes{REQUEST_SAVE_SETTINGS}));
@@ -429,7 +437,8 @@ TEST_F(SettingsPage, EmailSettingsConfirmedPostTheirSave) {
 }
 
 TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
-    for (int id : {3, 7, 9}) state.plugins.Add({"Plug-in " + std::to_string(id), id, "KOMX" + std::to_string(id) + ".DLL"});
+    for (int id : {3, 7, 9})
+        state.plugins.Add({"Plug-in " + std::to_string(id), id, "KOMX" + std::to_string(id) + ".DLL"});
     state.selectedPluginId = 7;
     page->FillPluginList();
     page->ShowSelectedComputer();
@@ -452,7 +461,8 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
     };
     const Edit edits[] = {
         {2, &TabForm5::cb_decodel, 7, false, REQUEST_SAVE_PLUGIN_LIST, 2},  // another entry
-        {1, &TabForm5::cb_decodel, 3, true, REQUEST_SAVE_PLUGIN_LIST, 1},   // the computer: the first remaining
+        {1, &TabForm5::cb_decodel, 3, true, REQUEST_SAVE_PLUGIN_LIST,
+         1},  // the computer: the first remaining
         {0, &TabForm5::cb_decoset, 3, true, REQUEST_COMPUTER_CHANGED, 1},
         {0, &TabForm5::cb_decodel, -1, true, REQUEST_SAVE_PLUGIN_LIST, 0},  // the last one
     };
@@ -476,7 +486,8 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
 TEST_F(SettingsPage, TheMemoryLoadIsShownWhenThePagePaints) {
     auto load = [] {
         std::ifstream in("/proc/meminfo");
-        return settings::parseMemoryLoad(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
+        return settings::parseMemoryLoad(
+                   std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
             .value_or(-1);
     };
     const int before = load();
@@ -526,7 +537,8 @@ TEST_F(SettingsPage, EveryCaptionFitsInBothLanguages) {
             } else {
                 continue;
             }
-            EXPECT_FALSE(caption.startsWith(QLatin1Char('?')) && caption.size() > 1) << name << " has no text";
+            EXPECT_FALSE(caption.startsWith(QLatin1Char('?')) && caption.size() > 1)
+                << name << " has no text";
             EXPECT_LE(needed, w->width()) << name << ": " << caption.toStdString();
         }
         testsupport::photograph(*page, (std::string("settings_") + language + ".png").c_str());
@@ -593,7 +605,8 @@ TEST_F(SettingsProgram, ARemovedPluginLeavesThePluginListFile) {
     EXPECT_EQ(list.find("Uwatec Aladin"), std::string::npos) << list;
     EXPECT_NE(list.find("Other computer"), std::string::npos) << list;
     EXPECT_EQ(programState.selectedPluginId, 2);
-    EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("Other computer")) << "the commands follow the choice";
+    EXPECT_EQ(form->menuItem(10007)->text(), QStringLiteral("Other computer"))
+        << "the commands follow the choice";
 }
 
 TEST_F(SettingsProgram, AMissingLanguageFileBringsTheChoiceBack) {

@@ -3,14 +3,14 @@
 // the wire: every byte bit-reversed, an image as the preamble 55 55 55 00 then 2046 bytes.
 #pragma once
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -40,7 +40,8 @@ public:
     void mapCom(int n) const { ::setenv(("PELAGORDIN_COM" + std::to_string(n)).c_str(), device_.c_str(), 1); }
 
     // The bytes of a buffer (2050 or more: preamble, image and sum) as the wire carries them.
-    static std::vector<std::uint8_t> wire(const std::string& buffer, std::size_t from = 0, std::size_t to = 2050) {
+    static std::vector<std::uint8_t> wire(const std::string& buffer, std::size_t from = 0,
+                                          std::size_t to = 2050) {
         std::vector<std::uint8_t> out;
         for (std::size_t i = from; i < to && i < buffer.size(); ++i) {
             out.push_back(wireByte(static_cast<std::uint8_t>(buffer[i])));

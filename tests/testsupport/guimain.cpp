@@ -1,12 +1,11 @@
 // main() of the GUI tests: an offscreen QApplication on a 1280 x 1024 screen, then every test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     const std::string config = "/tmp/pelagordin-offscreen-" + std::to_string(getpid()) + ".json";

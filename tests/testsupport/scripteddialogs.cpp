@@ -21,9 +21,13 @@ T takeOr(std::deque<T>& queue, const std::string& what, T fallback) {
 
 }  // namespace
 
-ScriptedDialogs::ScriptedDialogs() { platform::setDialogService(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    platform::setDialogService(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { platform::setDialogService(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+    platform::setDialogService(nullptr);
+}
 
 void ScriptedDialogs::expectMessage(std::string textKey, platform::MessageAnswer answer) {
     expected_.push_back({std::move(textKey), answer});
@@ -58,7 +62,7 @@ std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& titl
 }
 
 std::optional<platform::RgbColour> ScriptedDialogs::chooseColour(const platform::RgbColour&,
-                                                                const std::string& title) {
+                                                                 const std::string& title) {
     log_.push_back("colour:" + title);
     return takeOr(colours_, "colour dialog", std::optional<platform::RgbColour>{});
 }

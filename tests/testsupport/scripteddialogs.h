@@ -36,8 +36,10 @@ public:
 
     platform::MessageAnswer message(const platform::MessageRequest& request) override;
     std::optional<std::string> chooseFile(const platform::FileRequest& request) override;
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) override;
-    std::optional<platform::RgbColour> chooseColour(const platform::RgbColour& initial, const std::string& title) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& startFolder) override;
+    std::optional<platform::RgbColour> chooseColour(const platform::RgbColour& initial,
+                                                    const std::string& title) override;
     std::optional<std::string> chooseFont(const std::string& initial) override;
 
 private:

@@ -1,11 +1,11 @@
 #include "tempdir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -47,8 +47,10 @@ ProgramHome::~ProgramHome() {
     unsetenv("PELAGORDIN_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
-    if (hadRuntime_) setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    if (hadRuntime_)
+        setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 void ProgramHome::installLanguageFiles(const std::string& folder) const {

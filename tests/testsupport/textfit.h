@@ -13,7 +13,8 @@ inline bool showsWholeText(const QLabel& label) {
     if (!label.wordWrap()) {
         return metrics.horizontalAdvance(label.text()) <= room.width() && metrics.height() <= room.height();
     }
-    const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label.text());
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label.text());
     return needed.width() <= room.width() && needed.height() <= room.height();
 }
 

@@ -38,9 +38,7 @@ protected:
                   common::LangStore::LoadResult::Loaded);
         utils.Init(&store);
     }
-    void TearDown() override {
-        EXPECT_TRUE(dialogs.done());
-    }
+    void TearDown() override { EXPECT_TRUE(dialogs.done()); }
 
     // Opens the dialog, runs action inside it (which must close it) and returns whether the dialog
     // reported a change of the tree.
@@ -51,9 +49,10 @@ protected:
     }
 
     std::vector<QWidget*> criterionBoxes() const {
-        return {form.checkbox_setyear,  form.checkbox_setmonth,   form.checkbox_sethour,   form.checkbox_setplace,
-                form.checkbox_setalt,   form.checkbox_setsurf,    form.checkbox_setdepth,  form.checkbox_setseesur,
-                form.checkbox_setseebot, form.checkbox_setlen,    form.checkbox_settype,   form.checkbox_setact,
+        return {form.checkbox_setyear,    form.checkbox_setmonth,   form.checkbox_sethour,
+                form.checkbox_setplace,   form.checkbox_setalt,     form.checkbox_setsurf,
+                form.checkbox_setdepth,   form.checkbox_setseesur,  form.checkbox_setseebot,
+                form.checkbox_setlen,     form.checkbox_settype,    form.checkbox_setact,
                 form.checkbox_setpartner, form.checkbox_setcomment, form.checkbox_setalarm};
     }
 
@@ -97,8 +96,10 @@ TEST_F(FilterDialog, LoadShowsTheRecord) {
     EXPECT_FALSE(form.optb_yeargt->isChecked()) << "of both, only less shows";
     EXPECT_TRUE(form.checkbox_yeareq->isChecked());
     EXPECT_TRUE(form.optb_altacq3->isChecked());
-    for (QRadioButton* r : {form.optb_typeacq3, form.optb_typeacq5, form.optb_typeacq7}) EXPECT_TRUE(r->isChecked());
-    for (QRadioButton* r : {form.optb_typeacq2, form.optb_typeacq4, form.optb_typeacq6}) EXPECT_FALSE(r->isChecked());
+    for (QRadioButton* r : {form.optb_typeacq3, form.optb_typeacq5, form.optb_typeacq7})
+        EXPECT_TRUE(r->isChecked());
+    for (QRadioButton* r : {form.optb_typeacq2, form.optb_typeacq4, form.optb_typeacq6})
+        EXPECT_FALSE(r->isChecked());
     EXPECT_FALSE(form.checkbox_typeacq8->isChecked());
     EXPECT_TRUE(form.checkbox_typeacq9->isChecked());
     EXPECT_TRUE(form.checkbox_actacq15->isChecked()) << "bit 5 is cave";
@@ -130,7 +131,8 @@ TEST_F(FilterDialog, EnableRulesFollowTheMasterSwitchAndEachCriterion) {
     state.filter.activityMask = 1u << 12;
     form.LoadControls();
     for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (w != form.checkbox_viewfilter && w != form.cb_OK && !qobject_cast<QLabel*>(w) && w->objectName().size()) {
+        if (w != form.checkbox_viewfilter && w != form.cb_OK && !qobject_cast<QLabel*>(w) &&
+            w->objectName().size()) {
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString() << " with the filter off";
         }
     }
@@ -169,7 +171,8 @@ TEST_F(FilterDialog, EnableRulesFollowTheMasterSwitchAndEachCriterion) {
 TEST_F(FilterDialog, AFailedCheckKeepsTheDialogOpenWithFocusInTheBox) {
     // Every criterion on, so that every box can take the focus.
     state.filterActive = true;
-    for (std::size_t i = 0; i < tools::criterionCount; ++i) tools::criterionSwitch(state.filter, static_cast<tools::Criterion>(i)) = true;
+    for (std::size_t i = 0; i < tools::criterionCount; ++i)
+        tools::criterionSwitch(state.filter, static_cast<tools::Criterion>(i)) = true;
     struct Case {
         const char* key;
         std::function<QLineEdit*(filterfrm&)> box;
@@ -238,10 +241,10 @@ TEST_F(FilterDialog, TheCloseButtonReportsAChangeOnlyWithTheFilterAndACriterionO
          },
          false, false},
         {"on with a criterion, nothing changed", true, true, nullptr, true, true},
-        {"on at load, switched off, no criterion", true, false, [](filterfrm& d) { d.checkbox_viewfilter->click(); },
-         false, false},
-        {"on at load with a criterion, switched off", true, true, [](filterfrm& d) { d.checkbox_viewfilter->click(); },
-         true, false},
+        {"on at load, switched off, no criterion", true, false,
+         [](filterfrm& d) { d.checkbox_viewfilter->click(); }, false, false},
+        {"on at load with a criterion, switched off", true, true,
+         [](filterfrm& d) { d.checkbox_viewfilter->click(); }, true, false},
         {"switched on with a criterion", false, false,
          [](filterfrm& d) {
              d.checkbox_viewfilter->click();
@@ -249,10 +252,11 @@ TEST_F(FilterDialog, TheCloseButtonReportsAChangeOnlyWithTheFilterAndACriterionO
          },
          true, true},
         // Without a criterion the filter would read "on" while every dive is shown.
-        {"switched on, no criterion", false, false, [](filterfrm& d) { d.checkbox_viewfilter->click(); }, false, false},
+        {"switched on, no criterion", false, false, [](filterfrm& d) { d.checkbox_viewfilter->click(); },
+         false, false},
         {"on at load, no criterion", true, false, nullptr, false, false},
-        {"on at load, its only criterion switched off", true, true, [](filterfrm& d) { d.checkbox_setcomment->click(); },
-         true, false},
+        {"on at load, its only criterion switched off", true, true,
+         [](filterfrm& d) { d.checkbox_setcomment->click(); }, true, false},
     };
     for (const Case& c : cases) {
         state.filter = logbook::DiveFilter{};

@@ -71,7 +71,8 @@ protected:
     // items lost the mark put on them before).
     bool request(int code, const char* dialogName, const std::function<void(QDialog&)>& action) {
         constexpr int markRole = Qt::UserRole + 77;
-        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) form->tv_1->topLevelItem(i)->setData(0, markRole, true);
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i)
+            form->tv_1->topLevelItem(i)->setData(0, markRole, true);
         testsupport::ModalScript script;
         if (dialogName) script.expect(dialogName, action);
         programState.postRequest(code);
@@ -164,9 +165,9 @@ TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestora
     auto gone = dive(year2001 + 86400, "Two");
     gone->deleted = true;
     add(std::move(gone));
-    EXPECT_FALSE(request(REQUEST_RESTORE_DIVES, "undelf",
-                         [](QDialog& d) { static_cast<undelf&>(d).cb_zavrit->click(); }))
-        << "nothing restored, nothing rebuilt";
+    EXPECT_FALSE(request(REQUEST_RESTORE_DIVES, "undelf", [](QDialog& d) {
+        static_cast<undelf&>(d).cb_zavrit->click();
+    })) << "nothing restored, nothing rebuilt";
 
     EXPECT_TRUE(request(REQUEST_RESTORE_DIVES, "undelf", [](QDialog& d) {
         auto& u = static_cast<undelf&>(d);
@@ -248,7 +249,8 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
     form->OpenLogbookCommand();
     EXPECT_EQ(programState.dives.size(), 1u) << "the list emptied first";
     EXPECT_TRUE(programState.isDefaultLogbook);
-    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + third), std::string::npos);
+    EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + third),
+              std::string::npos);
 }
 
 }  // namespace

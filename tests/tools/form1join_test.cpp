@@ -63,7 +63,8 @@ protected:
         for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
             out.push_back(group->text(0).toStdString());
-            for (int j = 0; j < group->childCount(); ++j) out.push_back("  " + group->child(j)->text(0).toStdString());
+            for (int j = 0; j < group->childCount(); ++j)
+                out.push_back("  " + group->child(j)->text(0).toStdString());
         }
         return out;
     }

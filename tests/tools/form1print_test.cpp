@@ -42,7 +42,8 @@ int pdfPages(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return -1;
     const QByteArray bytes = file.readAll();
-    return static_cast<int>(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+    return static_cast<int>(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+                            bytes.count("/Type /Page "));
 }
 
 class PrintProgram : public testsupport::StartedMainWindow {
@@ -59,7 +60,8 @@ protected:
         d->diveLength = 1800;
         d->profileLength = 1800;
         d->samples.resize(90);
-        for (std::size_t i = 0; i < d->samples.size(); ++i) d->samples[i].depth = depth * (i < 45 ? i / 45.0 : (90 - i) / 45.0);
+        for (std::size_t i = 0; i < d->samples.size(); ++i)
+            d->samples[i].depth = depth * (i < 45 ? i / 45.0 : (90 - i) / 45.0);
         d->maxDepth = depth;
         d->source = logbook::SourcePlugin;
         d->area = "Krk";
@@ -102,8 +104,10 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
             EXPECT_EQ(w.label_divecount->text().toStdString(), "     2  (100%)");
             EXPECT_EQ(w.label_totaltime->text().toStdString(), "  1:00");
             EXPECT_EQ(w.label_avgtime->text().toStdString(), "  0:30");
-            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_up10"))->text().toStdString(), "     1  ( 50%)");
-            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_over50"))->text().toStdString(), "     0  (  0%)");
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_up10"))->text().toStdString(),
+                      "     1  ( 50%)");
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_over50"))->text().toStdString(),
+                      "     0  (  0%)");
             EXPECT_EQ(w.label_4->text().toStdString(), "no");
             w.cb_tisk->setFocus();
             w.cb_tisk->click();
@@ -192,15 +196,26 @@ TEST_F(PrintProgram, PrintOptionsWord) {
              d.cb_1->click();
          },
          0},
-        {"cancel", [](winprtdialog& d) { d.optb_divelist->click(); d.cb_2->click(); }, -1},
-        {"close box", [](winprtdialog& d) { d.optb_divelist->click(); d.reject(); }, 29},
+        {"cancel",
+         [](winprtdialog& d) {
+             d.optb_divelist->click();
+             d.cb_2->click();
+         },
+         -1},
+        {"close box",
+         [](winprtdialog& d) {
+             d.optb_divelist->click();
+             d.reject();
+         },
+         29},
     };
     for (const Case& c : cases) {
         testsupport::ModalScript script;
         script.expect("winprtdialog", [&](QDialog& d) {
             auto& w = static_cast<winprtdialog&>(d);
             EXPECT_TRUE(w.optb_pelagord->isChecked());
-            EXPECT_TRUE(w.checkbox_klima->isChecked() && w.checkbox_dive->isChecked() && w.checkbox_comment->isChecked());
+            EXPECT_TRUE(w.checkbox_klima->isChecked() && w.checkbox_dive->isChecked() &&
+                        w.checkbox_comment->isChecked());
             EXPECT_FALSE(w.checkbox_deko->isChecked());
             c.action(w);
         });

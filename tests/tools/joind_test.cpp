@@ -39,8 +39,8 @@ protected:
         QApplication::sendEvent(&w, &press);
     }
     static std::vector<bool> boxes(const joind& d) {
-        return {d.checkbox_maxdepth->isChecked(), d.checkbox_watertemp->isChecked(),
-                d.checkbox_altitude->isChecked(), d.checkbox_alltime->isChecked(),
+        return {d.checkbox_maxdepth->isChecked(),   d.checkbox_watertemp->isChecked(),
+                d.checkbox_altitude->isChecked(),   d.checkbox_alltime->isChecked(),
                 d.checkbox_bottomtime->isChecked(), d.checkbox_termclima->isChecked()};
     }
 

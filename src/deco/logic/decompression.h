@@ -29,29 +29,29 @@ struct PlanPoint {
 struct DecoResult {
     std::int32_t altitudeFrom = 0;  // m, of the set used
     std::int32_t altitudeTo = 0;
-    double endDepth = 0.0;          // m, at the end of the evaluated profile
-    double averageDepth = 0.0;      // m, time-weighted
-    std::int32_t elapsedTime = 0;   // s
-    std::int32_t penaltyTime = 0;   // s, repetitive-group penalty
-    double safetyStopDepth = 0.0;   // m
+    double endDepth = 0.0;            // m, at the end of the evaluated profile
+    double averageDepth = 0.0;        // m, time-weighted
+    std::int32_t elapsedTime = 0;     // s
+    std::int32_t penaltyTime = 0;     // s, repetitive-group penalty
+    double safetyStopDepth = 0.0;     // m
     std::int32_t safetyStopTime = 0;  // s
     bool noDeco = false;
-    std::int32_t ascentTime = 0;    // s, sum of the legs
-    std::int32_t stopTime = 0;      // s, the stops, or the safety stop of a no-decompression dive
-    char group = ' ';               // repetitive group at the end of the dive; '\0' none found
+    std::int32_t ascentTime = 0;       // s, sum of the legs
+    std::int32_t stopTime = 0;         // s, the stops, or the safety stop of a no-decompression dive
+    char group = ' ';                  // repetitive group at the end of the dive; '\0' none found
     std::int32_t zeroGroupTime = 0;    // s
     std::int32_t cabinFlightWait = 0;  // s
 };
 
 struct AscentLeg {
-    double fromDepth = 0.0;  // m
-    double toDepth = 0.0;    // m
+    double fromDepth = 0.0;    // m
+    double toDepth = 0.0;      // m
     double ascentSpeed = 0.0;  // m/s
     std::int32_t legTime = 0;  // s
 };
 
 struct DecoStop {
-    double depth = 0.0;        // m
+    double depth = 0.0;         // m
     std::int32_t duration = 0;  // s
 };
 

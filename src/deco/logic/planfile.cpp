@@ -30,8 +30,10 @@ std::vector<std::string> splitParts(const std::string& text) {
     char quote = '\0';
     for (char c : text) {
         if (quote != '\0') {
-            if (c == quote) quote = '\0';
-            else part += c;
+            if (c == quote)
+                quote = '\0';
+            else
+                part += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == ';') {
@@ -48,11 +50,17 @@ std::vector<std::string> splitParts(const std::string& text) {
 std::size_t lineCount(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n')) + 1;
+    return static_cast<std::size_t>(
+               std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n')) +
+           1;
 }
 
-std::string formatDouble(double v) { return common::FormatDouble(v); }
-std::string formatLong(std::int32_t v) { return common::FormatLong(v); }
+std::string formatDouble(double v) {
+    return common::FormatDouble(v);
+}
+std::string formatLong(std::int32_t v) {
+    return common::FormatLong(v);
+}
 
 }  // namespace
 
@@ -79,7 +87,8 @@ PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current
         return PlanFileStatus::WrongControl;
     const std::int32_t timeAxis = integer("XAXIS", PlanLimits::minTimeAxis);
     const double depthAxis = real("YAXIS", PlanLimits::minDepthAxis);
-    if (timeAxis > PlanLimits::maxTimeAxis || depthAxis > PlanLimits::maxDepthAxis) return PlanFileStatus::AxisTooLong;
+    if (timeAxis > PlanLimits::maxTimeAxis || depthAxis > PlanLimits::maxDepthAxis)
+        return PlanFileStatus::AxisTooLong;
 
     PlanFileData data;
     // An axis of zero or less (or below the minimum) takes the minimum.
@@ -104,14 +113,16 @@ PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current
 
     // No more waypoints than the file has lines: each needs a line of its own.
     const std::int32_t declared = platform::parseAtoi(text(waySection, "VALIDCOUNT", "0"));
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(declared, 0)), lineCount(path));
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(declared, 0)), lineCount(path));
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string key = "WAYPOINT" + std::to_string(i);
         const std::vector<std::string> parts = splitParts(text(waySection, key.c_str(), ""));
         if (parts.size() != 2) continue;
         const std::int32_t time = platform::parseAtoi(parts[0]);
         const double depth = platform::parseAtof(parts[1]);
-        if (time < 0 || time > PlanLimits::maxPointTime || !(depth >= 0.0) || depth > PlanLimits::maxPointDepth)
+        if (time < 0 || time > PlanLimits::maxPointTime || !(depth >= 0.0) ||
+            depth > PlanLimits::maxPointDepth)
             continue;
         data.points.push_back({time, depth});
     }
@@ -161,7 +172,8 @@ bool writePlanFile(const std::string& path, const DivePlan& plan, const std::str
     };
     const PlanSettings& s = data.settings;
     bool ok = put(settingsSection, "CONTROL", formatLong(planFileControl)) &&
-              put(settingsSection, "VERSION", "1") && put(settingsSection, "XAXIS", formatLong(data.timeAxis)) &&
+              put(settingsSection, "VERSION", "1") &&
+              put(settingsSection, "XAXIS", formatLong(data.timeAxis)) &&
               put(settingsSection, "YAXIS", formatDouble(data.depthAxis)) &&
               put(settingsSection, "SCONX", formatDouble(s.surfaceConsumption)) &&
               put(settingsSection, "SCONSUMPTION", formatDouble(data.headConsumption)) &&

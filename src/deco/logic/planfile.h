@@ -18,8 +18,8 @@ inline constexpr std::int32_t planFileControl = 11259885;
 
 enum class PlanFileStatus {
     Ok,
-    WrongControl,    // not a plan file: PLAN_TEXT032
-    AxisTooLong,     // an axis beyond its maximum: PLAN_TEXT033
+    WrongControl,  // not a plan file: PLAN_TEXT032
+    AxisTooLong,   // an axis beyond its maximum: PLAN_TEXT033
 };
 
 // What a plan file gives: the settings, the head's consumption (margin included), the axes and
@@ -33,7 +33,8 @@ struct PlanFileData {
 };
 
 // Reads path; keys that are missing take the values of current. Only Ok fills out.
-[[nodiscard]] PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out);
+[[nodiscard]] PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current,
+                                          PlanFileData& out);
 
 // The plan as a plan file would hold it (for writing and for the tests).
 PlanFileData planFileData(const DivePlan& plan);

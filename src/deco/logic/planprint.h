@@ -19,8 +19,8 @@ struct PlanGraphScales {
 // Screen: fills width x height with the background and keeps margins (left + left / 2 across,
 // top + top / 2 down) around the plot; paper: the plot is width x height. The plot's origin lies
 // at (left, top / 2); the depth labels at x = labelColumn.
-PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool screen, int left, int top, int width,
-                              int height, int labelColumn);
+PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool screen, int left, int top,
+                              int width, int height, int labelColumn);
 
 // Grid steps: metres by the depth axis, seconds by the time axis.
 int depthGridStep(double depthAxis);

@@ -23,15 +23,15 @@ struct LetterPair {
 };
 
 constexpr std::array<LetterPair, 44> letterTable{{
-    {129, 252, true},  {130, 233, true},  {132, 228, true},  {133, 249, true},  {137, 235, true},
-    {138, 214, false}, {139, 246, false}, {142, 196, true},  {144, 201, true},  {148, 246, true},
-    {149, 188, true},  {150, 190, true},  {153, 214, true},  {154, 220, true},  {155, 141, true},
-    {156, 157, true},  {159, 232, true},  {160, 225, true},  {161, 237, true},  {162, 243, true},
-    {163, 250, true},  {166, 142, true},  {167, 158, true},  {172, 200, true},  {181, 193, true},
-    {183, 204, true},  {210, 207, true},  {211, 203, true},  {212, 239, true},  {213, 210, true},
-    {216, 236, true},  {222, 217, true},  {224, 211, true},  {225, 223, true},  {229, 242, true},
-    {230, 138, true},  {231, 154, true},  {233, 218, true},  {235, 220, false}, {236, 253, true},
-    {237, 221, true},  {251, 252, false}, {252, 216, true},  {253, 248, true},
+    {129, 252, true},  {130, 233, true},  {132, 228, true}, {133, 249, true},  {137, 235, true},
+    {138, 214, false}, {139, 246, false}, {142, 196, true}, {144, 201, true},  {148, 246, true},
+    {149, 188, true},  {150, 190, true},  {153, 214, true}, {154, 220, true},  {155, 141, true},
+    {156, 157, true},  {159, 232, true},  {160, 225, true}, {161, 237, true},  {162, 243, true},
+    {163, 250, true},  {166, 142, true},  {167, 158, true}, {172, 200, true},  {181, 193, true},
+    {183, 204, true},  {210, 207, true},  {211, 203, true}, {212, 239, true},  {213, 210, true},
+    {216, 236, true},  {222, 217, true},  {224, 211, true}, {225, 223, true},  {229, 242, true},
+    {230, 138, true},  {231, 154, true},  {233, 218, true}, {235, 220, false}, {236, 253, true},
+    {237, 221, true},  {251, 252, false}, {252, 216, true}, {253, 248, true},
 }};
 
 // Byte maps built once from the table: DOS to Windows for reading, Windows to DOS for writing.
@@ -212,7 +212,8 @@ void readProfile(std::span<const std::uint8_t> bytes, logbook::DiveRecord& dive)
 }
 
 // Fields 2 to 27 of a record, after its marker. False when the file ended inside them.
-bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
+bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayNumber,
+                      std::uint32_t& minuteOfDay) {
     dayNumber = in.u24();
     dive.logByte1 = static_cast<std::int32_t>(in.u8());
     minuteOfDay = in.u16();
@@ -297,7 +298,7 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     local.tm_mday = static_cast<int>(day);
     local.tm_hour = static_cast<int>(minuteOfDay / 60);
     local.tm_min = static_cast<int>(minuteOfDay % 60);
-    local.tm_isdst = -1;  // the C library decides daylight saving for that date
+    local.tm_isdst = -1;                           // the C library decides daylight saving for that date
     if (year < 1969 || year > 2107) return false;  // keeps the year within what mktime takes
     const std::time_t t = std::mktime(&local);
     // -1 is also mktime's failure; it lies before 1970 anyway.
@@ -310,9 +311,9 @@ bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std
     const std::time_t t = static_cast<std::time_t>(startTime);
     std::tm local{};
     if (!localtime_r(&t, &local)) return false;
-    const std::int64_t days = daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
-                                            static_cast<unsigned>(local.tm_mon + 1),
-                                            static_cast<unsigned>(local.tm_mday));
+    const std::int64_t days =
+        daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
+                      static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
     dayNumber = static_cast<std::uint32_t>(days + unixEpochDay);
     minuteOfDay = static_cast<std::uint32_t>(local.tm_hour * 60 + local.tm_min);
     return true;
@@ -418,7 +419,8 @@ std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::D
 }
 
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
-                                         std::int32_t computerSerial, const std::function<void(int percent)>& progress) {
+                                         std::int32_t computerSerial,
+                                         const std::function<void(int percent)>& progress) {
     Writer out;
     out.data().reserve(datatrak::headerSize + dives.size() * 96);
     out.u16(datatrak::fileKind);

@@ -37,7 +37,8 @@ std::string utf8ToDataTrakText(std::string_view text);
 // Days since 1 January 1600 and minutes of the day, both local wall-clock values, to a start time
 // and back. False when the date lies outside what a start time holds (1970 to 2106) or has no
 // local time.
-[[nodiscard]] bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::uint32_t& startTime);
+[[nodiscard]] bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay,
+                                     std::uint32_t& startTime);
 [[nodiscard]] bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber,
                                         std::uint32_t& minuteOfDay);
 
@@ -60,18 +61,20 @@ struct DataTrakImportHooks {
 
 struct DataTrakImportOutcome {
     ImportReport report;
-    int answer = 0;                // the ComputerMatch answer in force
-    int correctedPressures = 0;    // start pressures raised so that the end pressure is not negative
-    bool serialChanged = false;    // the logbook took the file's serial (answer 0)
-    bool matchesChanged = false;   // dives already in the list got another computerMatch
-    int outOfRange = 0;            // records whose date no start time can hold, skipped
+    int answer = 0;               // the ComputerMatch answer in force
+    int correctedPressures = 0;   // start pressures raised so that the end pressure is not negative
+    bool serialChanged = false;   // the logbook took the file's serial (answer 0)
+    bool matchesChanged = false;  // dives already in the list got another computerMatch
+    int outOfRange = 0;           // records whose date no start time can hold, skipped
 };
 
 // Reads a whole .LOG file's bytes into dives. computerSerial is the logbook's serial (taken over on
 // answer 0); presetStartPressure fills the start pressure of dives that record only what was used.
-[[nodiscard]] DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file, logbook::DiveList& dives,
-                                                  std::int32_t& computerSerial, std::int32_t presetStartPressure,
-                                                  const DataTrakImportHooks& hooks, DataTrakImportOutcome& outcome);
+[[nodiscard]] DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file,
+                                                  logbook::DiveList& dives, std::int32_t& computerSerial,
+                                                  std::int32_t presetStartPressure,
+                                                  const DataTrakImportHooks& hooks,
+                                                  DataTrakImportOutcome& outcome);
 
 // The positions in dives of the dives with a text the file cannot give back as it is: a character
 // the file's code page lacks (written as '?' or as another letter), or more than maxTextLength

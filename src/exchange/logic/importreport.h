@@ -13,9 +13,9 @@ namespace exchange {
 
 // Reasons of a refused dive: 2 and 3 are the dive list's insertion results.
 enum RejectReason : int {
-    REJECT_OVERLAPS = 2,   // overlaps a kept dive of the logbook
-    REJECT_NO_DIVE = 3,    // no dive record
-    REJECT_NOT_NEWER = 4,  // not newer than the newest kept dive; not counted as read or refused
+    REJECT_OVERLAPS = 2,      // overlaps a kept dive of the logbook
+    REJECT_NO_DIVE = 3,       // no dive record
+    REJECT_NOT_NEWER = 4,     // not newer than the newest kept dive; not counted as read or refused
     REJECT_OUT_OF_RANGE = 5,  // dated where no start time can be (before 1970 or after 2106)
 };
 

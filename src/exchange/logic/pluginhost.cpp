@@ -10,7 +10,8 @@
 namespace exchange {
 
 static_assert(komx::rxBufferReserve == aladin::bufferReserve && komx::rxBufferUsed == aladin::bufferSize &&
-                  komx::rxChecksumOffset == aladin::checksumOffset && komx::rxStampOffset == aladin::stampOffset,
+                  komx::rxChecksumOffset == aladin::checksumOffset &&
+                  komx::rxStampOffset == aladin::stampOffset,
               "the plug-in interface and the image layout describe one buffer");
 
 DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
@@ -84,8 +85,8 @@ bool drive(const Exports& x, GetDllTypeFn getType, const DownloadRequest& reques
 
 }  // namespace
 
-DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request, RxBuffer& buffer,
-                                  std::string& modulePath) {
+DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request,
+                                  RxBuffer& buffer, std::string& modulePath) {
     const common::PluginEntry* entry = plugins.Find(request.selectedId);
     if (!entry) return DownloadOutcome::NoPlugin;
     if (!drivenByHost(request.selectedId)) return DownloadOutcome::NotDriven;

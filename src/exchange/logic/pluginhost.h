@@ -52,7 +52,7 @@ DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& t
                             const std::string& logbookPath);
 
 // Runs the download. modulePath gets the entry's module path (for the failure message).
-DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request, RxBuffer& buffer,
-                                  std::string& modulePath);
+DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request,
+                                  RxBuffer& buffer, std::string& modulePath);
 
 }  // namespace exchange

@@ -5,8 +5,8 @@
 
 #include "common/checkedformat.h"
 #include "platform/cnumber.h"
-#include "plugin_interface/komxplugin.h"
 #include "platform/profilefile.h"
+#include "plugin_interface/komxplugin.h"
 
 namespace exchange {
 
@@ -70,13 +70,14 @@ std::vector<std::string> splitPluginValue(std::string_view value) {
 }
 
 std::string pluginValue(const common::PluginEntry& entry) {
-    return platform::formatInt(entry.downloadId) + ";" + quoted(entry.displayName) + ";" + quoted(entry.modulePath);
+    return platform::formatInt(entry.downloadId) + ";" + quoted(entry.displayName) + ";" +
+           quoted(entry.modulePath);
 }
 
 int parsePluginId(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (isBlank(text[i]) || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' ||
-                               text[i] == '\f')) {
+    while (i < text.size() &&
+           (isBlank(text[i]) || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' || text[i] == '\f')) {
         ++i;
     }
     bool negative = false;
@@ -111,7 +112,8 @@ void loadPluginList(const std::string& path, const std::string& programFolder, c
     const platform::ProfileFile file(path);
     const int count = std::min(file.readInt(countSection, countKey, 0), maxEntries);
     for (int i = 1; i <= count; ++i) {
-        const std::vector<std::string> parts = splitPluginValue(file.readString(listSection, platform::formatInt(i), ""));
+        const std::vector<std::string> parts =
+            splitPluginValue(file.readString(listSection, platform::formatInt(i), ""));
         if (parts.size() != 3) continue;
         const int id = parsePluginId(parts[0]);
         if (id < 0 || list.Has(id)) continue;

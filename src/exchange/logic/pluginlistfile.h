@@ -28,7 +28,8 @@ inline constexpr int pluginScanLast = 999;
 
 // The name of a new entry: the text of ALADINRX_TEXT001 for the Aladin's id 2000, otherwise the
 // text of MAINFORM_TEXT051 formatted with the id.
-std::string pluginEntryName(const std::function<std::string(const char* key)>& text, int downloadId);  // KOMX1.DLL .. KOMX999.DLL
+std::string pluginEntryName(const std::function<std::string(const char* key)>& text,
+                            int downloadId);  // KOMX1.DLL .. KOMX999.DLL
 
 // Appends an entry for every module folder + "KOMX<n>.DLL" (n = 1..999) that loads and has a
 // download id; the lowest number wins for each id.

@@ -1,9 +1,9 @@
 #include "exchange/logic/pluginmodule.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <system_error>
-
-#include <dlfcn.h>
 
 #include "platform/filepath.h"
 #include "plugin_interface/komxplugin.h"

@@ -133,7 +133,8 @@ std::string WallpaperBaseName(std::string_view text) {
     const std::size_t cut = text.find_last_of("/\\");
     for (const char c : text.substr(cut == std::string_view::npos ? 0 : cut + 1)) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+        if (u < 0x20 || u == 0x7F || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+            c == '|')
             continue;
         plain += c;
     }

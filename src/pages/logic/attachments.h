@@ -26,7 +26,12 @@ namespace pages {
 std::string PreviewText(std::string_view bytes, bool cut);
 
 // Icon index of a file in the attached-files list.
-enum FileClass : int { FileClassDocument = 0, FileClassPicture = 1, FileClassProgram = 2, FileClassOther = 3 };
+enum FileClass : int {
+    FileClassDocument = 0,
+    FileClassPicture = 1,
+    FileClassProgram = 2,
+    FileClassOther = 3
+};
 
 // The extension (with its dot) is looked for, ignoring case, anywhere in the pattern lists of
 // programs, pictures and documents, in that order; so ".jp" counts as a picture.

@@ -45,16 +45,20 @@ int hexValue(char c) {
     return -1;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Destinations whose text is not body text.
 bool isSkippedDestination(std::string_view word) {
-    constexpr std::string_view skipped[] = {
-        "fonttbl", "colortbl", "stylesheet", "info",    "pict",     "header",     "footer",
-        "headerl", "headerr",  "headerf",    "footerl", "footerr",  "footerf",    "object",
-        "themedata", "colorschememapping",   "datastore", "latentstyles", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "fldinst", "bkmkstart", "bkmkend",
-        "filetbl", "revtbl", "pgdsctbl", "footnote"};
+    constexpr std::string_view skipped[] = {"fonttbl",   "colortbl",     "stylesheet", "info",
+                                            "pict",      "header",       "footer",     "headerl",
+                                            "headerr",   "headerf",      "footerl",    "footerr",
+                                            "footerf",   "object",       "themedata",  "colorschememapping",
+                                            "datastore", "latentstyles", "listtable",  "listoverridetable",
+                                            "rsidtbl",   "generator",    "xmlnstbl",   "fldinst",
+                                            "bkmkstart", "bkmkend",      "filetbl",    "revtbl",
+                                            "pgdsctbl",  "footnote"};
     for (std::string_view s : skipped) {
         if (word == s) return true;
     }

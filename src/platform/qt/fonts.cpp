@@ -39,10 +39,14 @@ QFont fontFromDescription(const std::string& description) {
     if (parts.size() > 1) font.setFamily(installedFace(parts.value(1).trimmed()));
     for (int i = 2; i < parts.size(); ++i) {
         const QString part = parts[i].trimmed();
-        if (part.compare(QLatin1String("Italic"), Qt::CaseInsensitive) == 0) font.setItalic(true);
-        else if (part.compare(QLatin1String("Underline"), Qt::CaseInsensitive) == 0) font.setUnderline(true);
-        else if (part.compare(QLatin1String("Strikeout"), Qt::CaseInsensitive) == 0) font.setStrikeOut(true);
-        else if (part.compare(QLatin1String("Bold"), Qt::CaseInsensitive) == 0) font.setBold(true);
+        if (part.compare(QLatin1String("Italic"), Qt::CaseInsensitive) == 0)
+            font.setItalic(true);
+        else if (part.compare(QLatin1String("Underline"), Qt::CaseInsensitive) == 0)
+            font.setUnderline(true);
+        else if (part.compare(QLatin1String("Strikeout"), Qt::CaseInsensitive) == 0)
+            font.setStrikeOut(true);
+        else if (part.compare(QLatin1String("Bold"), Qt::CaseInsensitive) == 0)
+            font.setBold(true);
         else if (part.startsWith(QLatin1String("Weight="), Qt::CaseInsensitive)) {
             font.setBold(parseAtoi(part.mid(7).toStdString()) >= 600);
         }
@@ -51,7 +55,8 @@ QFont fontFromDescription(const std::string& description) {
 }
 
 std::string describeFont(const QFont& font) {
-    std::string text = formatInt(font.pointSize() > 0 ? font.pointSize() : 8) + "." + font.family().toStdString();
+    std::string text =
+        formatInt(font.pointSize() > 0 ? font.pointSize() : 8) + "." + font.family().toStdString();
     if (font.bold()) text += ".Bold";
     if (font.italic()) text += ".Italic";
     if (font.underline()) text += ".Underline";

@@ -1,10 +1,10 @@
 #include "platform/qt/printservice.h"
 
-#include <algorithm>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 namespace platform {
 
@@ -79,13 +79,17 @@ std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* ow
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     remember(*printer);
     switch (dialog.printRange()) {
-        case QAbstractPrintDialog::Selection: range.choice = PrintRange::Selection; break;
+        case QAbstractPrintDialog::Selection:
+            range.choice = PrintRange::Selection;
+            break;
         case QAbstractPrintDialog::PageRange:
             range.choice = PrintRange::Range;
             range.from = printer->fromPage();
             range.to = printer->toPage();
             break;
-        default: range.choice = PrintRange::All; break;
+        default:
+            range.choice = PrintRange::All;
+            break;
     }
     return printer;
 }
@@ -116,8 +120,9 @@ std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinter(QWidget*, const st
     return printer;
 }
 
-std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinterWithRange(QWidget* owner, const std::string& title,
-                                                                       int, PrintRange& range) {
+std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinterWithRange(QWidget* owner,
+                                                                       const std::string& title, int,
+                                                                       PrintRange& range) {
     std::unique_ptr<QPrinter> printer = choosePrinter(owner, title);
     if (!ranges_.empty()) {
         range = ranges_.front();

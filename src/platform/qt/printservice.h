@@ -32,8 +32,8 @@ public:
     // The same with the choice of the selection (preselected), everything, or pages from..to
     // within 1..maxPage; range brings the last range in and takes the answer out. A service
     // without that choice prints everything.
-    virtual std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title, int maxPage,
-                                                             PrintRange& range);
+    virtual std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title,
+                                                             int maxPage, PrintRange& range);
 };
 
 // The service in force: the print dialog until another is installed.

@@ -13,33 +13,48 @@ namespace {
 
 QMessageBox::Icon iconOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Stop: return QMessageBox::Critical;
-        case MessageIcon::Question: return QMessageBox::Question;
-        case MessageIcon::Exclamation: return QMessageBox::Warning;
-        case MessageIcon::Information: return QMessageBox::Information;
-        case MessageIcon::None: break;
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons buttonsOf(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case MessageButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-        case MessageButtons::Ok: break;
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MessageButtons::RetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        case MessageButtons::Ok:
+            break;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::StandardButton buttonOf(MessageAnswer answer) {
     switch (answer) {
-        case MessageAnswer::Cancel: return QMessageBox::Cancel;
-        case MessageAnswer::Yes: return QMessageBox::Yes;
-        case MessageAnswer::No: return QMessageBox::No;
-        case MessageAnswer::Retry: return QMessageBox::Retry;
-        case MessageAnswer::Ok: break;
+        case MessageAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case MessageAnswer::Yes:
+            return QMessageBox::Yes;
+        case MessageAnswer::No:
+            return QMessageBox::No;
+        case MessageAnswer::Retry:
+            return QMessageBox::Retry;
+        case MessageAnswer::Ok:
+            break;
     }
     return QMessageBox::Ok;
 }
@@ -47,11 +62,16 @@ QMessageBox::StandardButton buttonOf(MessageAnswer answer) {
 // Closing the box with its close button or Escape counts as its cancelling answer.
 MessageAnswer answerOf(int button, MessageButtons buttons) {
     switch (button) {
-        case QMessageBox::Ok: return MessageAnswer::Ok;
-        case QMessageBox::Yes: return MessageAnswer::Yes;
-        case QMessageBox::No: return MessageAnswer::No;
-        case QMessageBox::Retry: return MessageAnswer::Retry;
-        default: break;
+        case QMessageBox::Ok:
+            return MessageAnswer::Ok;
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        case QMessageBox::Retry:
+            return MessageAnswer::Retry;
+        default:
+            break;
     }
     if (buttons == MessageButtons::YesNo) return MessageAnswer::No;
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
@@ -60,15 +80,16 @@ MessageAnswer answerOf(int button, MessageButtons buttons) {
 }  // namespace
 
 MessageAnswer QtDialogService::message(const MessageRequest& request) {
-    QMessageBox box(iconOf(request.icon), QString::fromStdString(request.title), QString::fromStdString(request.text),
-                    buttonsOf(request.buttons), parent_);
+    QMessageBox box(iconOf(request.icon), QString::fromStdString(request.title),
+                    QString::fromStdString(request.text), buttonsOf(request.buttons), parent_);
     box.setDefaultButton(buttonOf(request.defaultAnswer));
     return answerOf(box.exec(), request.buttons);
 }
 
 std::optional<std::string> QtDialogService::chooseFile(const FileRequest& request) {
     const QString folder = QString::fromStdString(request.folder);
-    const QString start = request.fileName.empty() ? folder : folder + QString::fromStdString(request.fileName);
+    const QString start =
+        request.fileName.empty() ? folder : folder + QString::fromStdString(request.fileName);
     const QString title = QString::fromStdString(request.title);
     const QString filter = QString::fromStdString(request.filter);
     if (request.mode == FileRequest::Open && !request.mustExist) {
@@ -109,7 +130,8 @@ std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileR
     return paths;
 }
 
-std::optional<std::string> QtDialogService::chooseFolder(const std::string& title, const std::string& startFolder) {
+std::optional<std::string> QtDialogService::chooseFolder(const std::string& title,
+                                                         const std::string& startFolder) {
     const QString chosen = QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
                                                              QString::fromStdString(startFolder));
     if (chosen.isEmpty()) return std::nullopt;

@@ -25,7 +25,8 @@ public:
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     std::optional<std::vector<std::string>> chooseFiles(const FileRequest& request) override;
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& startFolder) override;
     std::optional<RgbColour> chooseColour(const RgbColour& initial, const std::string& title) override;
     std::optional<std::string> chooseFont(const std::string& initial) override;
 

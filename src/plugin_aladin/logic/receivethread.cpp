@@ -7,9 +7,13 @@
 
 namespace komx1 {
 
-ReceiveThread::ReceiveThread(SerialPort& port, std::uint8_t* buffer, char* successFlag, AladinReceiver::Clock clock,
-                             Listener& listener)
-    : port_(port), buffer_(buffer), successFlag_(successFlag), receiver_(buffer, clock), listener_(listener) {}
+ReceiveThread::ReceiveThread(SerialPort& port, std::uint8_t* buffer, char* successFlag,
+                             AladinReceiver::Clock clock, Listener& listener)
+    : port_(port),
+      buffer_(buffer),
+      successFlag_(successFlag),
+      receiver_(buffer, clock),
+      listener_(listener) {}
 
 ReceiveThread::~ReceiveThread() {
     Stop();
@@ -67,8 +71,11 @@ void ReceiveThread::Run() {
         }
         for (std::size_t i = 0; i < got && !stop_; ++i) {
             switch (receiver_.Feed(chunk[i])) {
-                case AladinReceiver::Event::None: break;
-                case AladinReceiver::Event::DataStarted: listener_.DataStarted(); break;
+                case AladinReceiver::Event::None:
+                    break;
+                case AladinReceiver::Event::DataStarted:
+                    listener_.DataStarted();
+                    break;
                 case AladinReceiver::Event::Complete:
                     if (successFlag_) *successFlag_ = 1;
                     success = true;

@@ -1,13 +1,13 @@
 #include "plugin_aladin/logic/serialport.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace komx1 {
 

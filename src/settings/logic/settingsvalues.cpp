@@ -56,7 +56,8 @@ std::string AutosaveText(std::int32_t periodSeconds) {
 }
 
 std::int32_t AutosavePeriodOf(std::string_view text) {
-    return clamped(std::max<std::int64_t>(std::int64_t{TextValue(text)} * secondsPerMinute, secondsPerMinute));
+    return clamped(
+        std::max<std::int64_t>(std::int64_t{TextValue(text)} * secondsPerMinute, secondsPerMinute));
 }
 
 std::string ArchiveText(std::int32_t periodSeconds) {

@@ -83,7 +83,8 @@ bool criteriaPass(const logbook::DiveRecord& d, const logbook::DiveFilter& f, co
     if (f.byActivity) {
         if ((f.activityMask & d.activities) == 0) return false;
         // The text is asked for whenever the filter holds "other", whichever bit was in common.
-        if ((f.activityMask & otherActivityBit) && !containsText(d.otherActivity, f.otherActivityText)) return false;
+        if ((f.activityMask & otherActivityBit) && !containsText(d.otherActivity, f.otherActivityText))
+            return false;
     }
     if (f.byBuddies && !containsText(d.buddies, f.buddiesText)) return false;
     if (f.byComment && !containsText(d.comment, f.commentText)) return false;
@@ -96,9 +97,11 @@ bool criteriaPass(const logbook::DiveRecord& d, const logbook::DiveFilter& f, co
 bool containsText(std::string_view haystack, std::string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return false;
     const auto same = [](char a, char b) {
-        return foldAsciiLetter(static_cast<unsigned char>(a)) == foldAsciiLetter(static_cast<unsigned char>(b));
+        return foldAsciiLetter(static_cast<unsigned char>(a)) ==
+               foldAsciiLetter(static_cast<unsigned char>(b));
     };
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) != haystack.end();
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) !=
+           haystack.end();
 }
 
 bool DiveMatchesFilter(const logbook::DiveRecord* dive, const logbook::DiveFilter* filter) {

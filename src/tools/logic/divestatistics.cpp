@@ -48,10 +48,10 @@ DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown) 
 
 std::vector<std::pair<std::string, std::int32_t>> statisticsFields(const DiveStatistics& s) {
     std::vector<std::pair<std::string, std::int32_t>> fields = {
-        {"countedDives", s.countedDives}, {"repetitiveDives", s.repetitiveDives},
+        {"countedDives", s.countedDives},   {"repetitiveDives", s.repetitiveDives},
         {"totalDiveTime", s.totalDiveTime}, {"depthBelow10", s.depthBelow10},
-        {"depth10To20", s.depth10To20},   {"depth20To30", s.depth20To30},
-        {"depth30To40", s.depth30To40},   {"depth40To50", s.depth40To50},
+        {"depth10To20", s.depth10To20},     {"depth20To30", s.depth20To30},
+        {"depth30To40", s.depth30To40},     {"depth40To50", s.depth40To50},
         {"depthFrom50", s.depthFrom50},
     };
     auto add = [&fields](const char* name, const auto& counts) {
@@ -71,11 +71,13 @@ std::uint32_t percentOf(std::int32_t x, std::int32_t countedDives) {
 }
 
 std::string counterText(std::int32_t x, std::int32_t countedDives) {
-    return common::formatText("%#6ld  (%#3ld%%)", static_cast<long>(x), static_cast<long>(percentOf(x, countedDives)));
+    return common::formatText("%#6ld  (%#3ld%%)", static_cast<long>(x),
+                              static_cast<long>(percentOf(x, countedDives)));
 }
 
 std::string timeText(std::uint32_t seconds) {
-    return common::formatText("%#3ld:%#02ld", static_cast<long>(seconds / 3600), static_cast<long>(seconds % 3600 / 60));
+    return common::formatText("%#3ld:%#02ld", static_cast<long>(seconds / 3600),
+                              static_cast<long>(seconds % 3600 / 60));
 }
 
 std::uint32_t averageDiveTime(const DiveStatistics& stats) {
@@ -96,8 +98,9 @@ const std::array<const char*, 13> activityNameKeys = {
 namespace {
 
 // "STATWIN_STR058" ... "STATWIN_STR069": dive types 2..9, alarms 0, 3, 4, 5.
-constexpr const char* diveTypeKeys[8] = {"STATWIN_STR058", "STATWIN_STR059", "STATWIN_STR060", "STATWIN_STR061",
-                                         "STATWIN_STR062", "STATWIN_STR063", "STATWIN_STR064", "STATWIN_STR065"};
+constexpr const char* diveTypeKeys[8] = {"STATWIN_STR058", "STATWIN_STR059", "STATWIN_STR060",
+                                         "STATWIN_STR061", "STATWIN_STR062", "STATWIN_STR063",
+                                         "STATWIN_STR064", "STATWIN_STR065"};
 constexpr const char* depthBandKeys[6] = {"STATWIN_STR039", "STATWIN_STR040", "STATWIN_STR041",
                                           "STATWIN_STR042", "STATWIN_STR043", "STATWIN_STR044"};
 
@@ -135,18 +138,22 @@ PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const 
 
     const std::string yesNo = texts.GetLangText(page.filterActive ? "STATWIN_STR031" : "STATWIN_STR032");
     grid.PrintText(3, 3, texts.GetLangText("STATWIN_TEXT002") + " " + page.logbookPath);
-    grid.PrintText(3, 4, common::formatText(texts.GetLangText("STATWIN_STR035"), static_cast<long>(page.diveCount),
-                                            yesNo, static_cast<long>(n)));
-    grid.PrintText(3, 6, common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
-                                            timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
-    grid.PrintText(3, 7, common::formatText(texts.GetLangText("STATWIN_STR037"), counterText(s.repetitiveDives, n),
-                                            timeText(averageDiveTime(s))));
+    grid.PrintText(3, 4,
+                   common::formatText(texts.GetLangText("STATWIN_STR035"), static_cast<long>(page.diveCount),
+                                      yesNo, static_cast<long>(n)));
+    grid.PrintText(3, 6,
+                   common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
+                                      timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
+    grid.PrintText(3, 7,
+                   common::formatText(texts.GetLangText("STATWIN_STR037"), counterText(s.repetitiveDives, n),
+                                      timeText(averageDiveTime(s))));
 
     grid.PrintText(3, 9, texts.GetLangText("STATWIN_TEXT008"));
     const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
                                    s.depth30To40,  s.depth40To50, s.depthFrom50};
     for (int i = 0; i < 6; ++i) {
-        grid.PrintText(3, 10 + i, common::formatText(texts.GetLangText(depthBandKeys[i]), counterText(bands[i], n)));
+        grid.PrintText(3, 10 + i,
+                       common::formatText(texts.GetLangText(depthBandKeys[i]), counterText(bands[i], n)));
     }
 
     static const std::array<std::string, 13> noActivities{};
@@ -158,7 +165,8 @@ PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const 
 
     grid.PrintText(43, 9, texts.GetLangText("STATWIN_TEXT026"));
     for (int i = 0; i < 13; ++i) {
-        grid.PrintText(43, 10 + i, common::formatText("%s %s", activities[i], counterText(s.activityCounts[i], n)));
+        grid.PrintText(43, 10 + i,
+                       common::formatText("%s %s", activities[i], counterText(s.activityCounts[i], n)));
     }
     grid.PrintText(3, 20, texts.GetLangText("STATWIN_TEXT015"));
     for (int i = 2; i < 10; ++i) {
@@ -168,7 +176,8 @@ PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const 
     const int alarmBits[4] = {0, 3, 4, 5};
     for (int i = 0; i < 4; ++i) {
         const int bit = alarmBits[i];
-        grid.PrintText(43, 25 + i, common::formatText("%s %s", alarms[bit], counterText(s.alarmCounts[bit], n)));
+        grid.PrintText(43, 25 + i,
+                       common::formatText("%s %s", alarms[bit], counterText(s.alarmCounts[bit], n)));
     }
     return PrintOutcome::Printed;
 }

@@ -76,7 +76,7 @@ struct StatisticsPage {
 };
 
 // The one statistics page on the job's grid.
-[[nodiscard]] PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const StatisticsPage& page,
-                                               const common::Texts& texts);
+[[nodiscard]] PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid,
+                                               const StatisticsPage& page, const common::Texts& texts);
 
 }  // namespace tools

@@ -32,21 +32,36 @@ void splitSeconds(std::int32_t seconds, std::string& hours, std::string& minutes
 
 bool& criterionSwitch(logbook::DiveFilter& f, Criterion c) {
     switch (c) {
-        case Criterion::Year: return f.byYear;
-        case Criterion::Month: return f.byMonth;
-        case Criterion::Time: return f.byTime;
-        case Criterion::Site: return f.bySite;
-        case Criterion::Altitude: return f.byAltitude;
-        case Criterion::Repetitive: return f.repetitiveOnly;
-        case Criterion::Depth: return f.byDepth;
-        case Criterion::SurfaceVisibility: return f.bySurfaceVisibility;
-        case Criterion::BottomVisibility: return f.byBottomVisibility;
-        case Criterion::Length: return f.byLength;
-        case Criterion::Type: return f.byType;
-        case Criterion::Activity: return f.byActivity;
-        case Criterion::Buddies: return f.byBuddies;
-        case Criterion::Comment: return f.byComment;
-        case Criterion::Alarm: break;
+        case Criterion::Year:
+            return f.byYear;
+        case Criterion::Month:
+            return f.byMonth;
+        case Criterion::Time:
+            return f.byTime;
+        case Criterion::Site:
+            return f.bySite;
+        case Criterion::Altitude:
+            return f.byAltitude;
+        case Criterion::Repetitive:
+            return f.repetitiveOnly;
+        case Criterion::Depth:
+            return f.byDepth;
+        case Criterion::SurfaceVisibility:
+            return f.bySurfaceVisibility;
+        case Criterion::BottomVisibility:
+            return f.byBottomVisibility;
+        case Criterion::Length:
+            return f.byLength;
+        case Criterion::Type:
+            return f.byType;
+        case Criterion::Activity:
+            return f.byActivity;
+        case Criterion::Buddies:
+            return f.byBuddies;
+        case Criterion::Comment:
+            return f.byComment;
+        case Criterion::Alarm:
+            break;
     }
     return f.byAlarm;
 }
@@ -64,7 +79,8 @@ bool anyCriterion(const logbook::DiveFilter& f) {
 
 FilterControls filterControls(const logbook::DiveFilter& f) {
     FilterControls c;
-    for (std::size_t i = 0; i < criterionCount; ++i) c.criteria[i] = criterionSwitch(f, static_cast<Criterion>(i));
+    for (std::size_t i = 0; i < criterionCount; ++i)
+        c.criteria[i] = criterionSwitch(f, static_cast<Criterion>(i));
 
     // A pair shows one operator: the first (less, at most) when it is set, else the second.
     const auto pair = [](bool first, bool second, bool& firstRadio, bool& secondRadio) {
@@ -96,8 +112,10 @@ FilterControls filterControls(const logbook::DiveFilter& f) {
     c.altitudeClass = f.altitudeClass >= 2 && f.altitudeClass <= 4 ? f.altitudeClass : 1;
     // Bits 2/3, 4/5 and 6/7 are radio pairs: of two set bits the later one is shown.
     for (unsigned low = 2; low <= 6; low += 2) {
-        if (f.diveType & (1u << (low + 1))) c.diveType |= 1u << (low + 1);
-        else if (f.diveType & (1u << low)) c.diveType |= 1u << low;
+        if (f.diveType & (1u << (low + 1)))
+            c.diveType |= 1u << (low + 1);
+        else if (f.diveType & (1u << low))
+            c.diveType |= 1u << low;
     }
     c.diveType |= f.diveType & (3u << 8);
     c.activityMask = f.activityMask & 0x1FFFu;
@@ -106,7 +124,8 @@ FilterControls filterControls(const logbook::DiveFilter& f) {
 }
 
 FilterStoreError storeFilter(const FilterControls& c, logbook::DiveFilter& f) {
-    for (std::size_t i = 0; i < criterionCount; ++i) criterionSwitch(f, static_cast<Criterion>(i)) = c.criteria[i];
+    for (std::size_t i = 0; i < criterionCount; ++i)
+        criterionSwitch(f, static_cast<Criterion>(i)) = c.criteria[i];
     f.siteText = c.siteText;
     f.otherActivityText = c.otherActivityText;
     f.buddiesText = c.buddiesText;

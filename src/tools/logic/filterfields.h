@@ -51,8 +51,8 @@ struct FilterControls {
     std::string year, month, timeHours, timeMinutes, depth, surfaceVisibility, bottomVisibility, lengthHours,
         lengthMinutes;
     std::string siteText, otherActivityText, buddiesText, commentText;
-    int altitudeClass = 0;        // the checked altitude radio, 1..4; 0 none
-    std::uint32_t diveType = 0;   // bits of the checked type radios (2..7) and boxes (8, 9)
+    int altitudeClass = 0;       // the checked altitude radio, 1..4; 0 none
+    std::uint32_t diveType = 0;  // bits of the checked type radios (2..7) and boxes (8, 9)
     std::uint32_t activityMask = 0;
     std::uint32_t alarmMask = 0;
 };
@@ -63,11 +63,11 @@ FilterControls filterControls(const logbook::DiveFilter& filter);
 // The first check that failed when the controls were stored; None when all passed.
 enum class FilterStoreError {
     None,
-    Year,            // below 1900
-    Month,           // outside 1..12
-    TimeHours,       // outside 0..23
-    TimeMinutes,     // outside 0..59
-    Depth,           // outside 0..200 m
+    Year,               // below 1900
+    Month,              // outside 1..12
+    TimeHours,          // outside 0..23
+    TimeMinutes,        // outside 0..59
+    Depth,              // outside 0..200 m
     SurfaceVisibility,  // outside 0..100 m
     BottomVisibility,
     LengthHours,

@@ -35,9 +35,8 @@ std::int64_t attachmentBase(const logbook::DiveRecord& earlier) {
 
 bool laterHasLinks(const logbook::DiveRecord& later) {
     return !later.attachments.empty() ||
-           std::any_of(later.samples.begin(), later.samples.end(), [](const logbook::ProfileSample& s) {
-               return s.attachmentId != 0;
-           });
+           std::any_of(later.samples.begin(), later.samples.end(),
+                       [](const logbook::ProfileSample& s) { return s.attachmentId != 0; });
 }
 
 // The counter the merged dive goes on from: above every identifier it holds or links to.
@@ -66,8 +65,8 @@ bool localStart(std::uint32_t start, std::tm& t) {
 }
 
 std::string describe(std::string_view format, const std::tm& t, const logbook::DiveRecord& dive) {
-    return common::formatText(format, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, dive.area,
-                              dive.site);
+    return common::formatText(format, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min,
+                              dive.area, dive.site);
 }
 
 }  // namespace
@@ -90,17 +89,28 @@ JoinOptions joinOptionsFromBits(std::uint32_t bits) {
 
 const char* joinRefusalKey(JoinRefusal refusal) {
     switch (refusal) {
-        case JoinRefusal::NoSelection: return "MAINFORM_STR162";
-        case JoinRefusal::GroupItem: return "MAINFORM_STR163";
-        case JoinRefusal::FilterActive: return "MAINFORM_STR164";
-        case JoinRefusal::TreeView: return "MAINFORM_STR165";
-        case JoinRefusal::NoNeighbour: return "MAINFORM_STR166";
-        case JoinRefusal::DeletedDive: return "MAINFORM_STR167";
-        case JoinRefusal::OtherComputer: return "MAINFORM_STR168";
-        case JoinRefusal::NotRepetitive: return "MAINFORM_STR169";
-        case JoinRefusal::NotDownloaded: return "MAINFORM_STR170";
-        case JoinRefusal::StartsEarlier: return "MAINFORM_STR171";
-        default: return nullptr;
+        case JoinRefusal::NoSelection:
+            return "MAINFORM_STR162";
+        case JoinRefusal::GroupItem:
+            return "MAINFORM_STR163";
+        case JoinRefusal::FilterActive:
+            return "MAINFORM_STR164";
+        case JoinRefusal::TreeView:
+            return "MAINFORM_STR165";
+        case JoinRefusal::NoNeighbour:
+            return "MAINFORM_STR166";
+        case JoinRefusal::DeletedDive:
+            return "MAINFORM_STR167";
+        case JoinRefusal::OtherComputer:
+            return "MAINFORM_STR168";
+        case JoinRefusal::NotRepetitive:
+            return "MAINFORM_STR169";
+        case JoinRefusal::NotDownloaded:
+            return "MAINFORM_STR170";
+        case JoinRefusal::StartsEarlier:
+            return "MAINFORM_STR171";
+        default:
+            return nullptr;
     }
 }
 
@@ -137,12 +147,14 @@ JoinRefusal joinQuestion(const JoinPair& pair, std::string_view earlierFormat, s
                          std::string& question) {
     std::tm e{};
     std::tm l{};
-    if (!localStart(pair.earlier->startTime, e) || !localStart(pair.later->startTime, l)) return JoinRefusal::NoLocalTime;
+    if (!localStart(pair.earlier->startTime, e) || !localStart(pair.later->startTime, l))
+        return JoinRefusal::NoLocalTime;
     question = describe(earlierFormat, e, *pair.earlier) + describe(laterFormat, l, *pair.later);
     return JoinRefusal::None;
 }
 
-JoinRefusal checkJoinSums(const logbook::DiveRecord& e, const logbook::DiveRecord& l, const JoinOptions& options) {
+JoinRefusal checkJoinSums(const logbook::DiveRecord& e, const logbook::DiveRecord& l,
+                          const JoinOptions& options) {
     const std::int64_t interval = options.allTime ? l.surfaceInterval : 0;
     const std::int64_t diveLength = std::int64_t{e.diveLength} + interval + l.diveLength;
     std::int64_t profileLength = e.profileLength;
@@ -184,10 +196,11 @@ void mergeDives(logbook::DiveRecord& e, logbook::DiveRecord& l, const JoinOption
 
     const std::int64_t surfaceSamples = surfaceSampleCount(l, options);
     if (options.allTime) {
-        e.diveLength = static_cast<std::int32_t>(std::int64_t{e.diveLength} + l.surfaceInterval + l.diveLength);
+        e.diveLength =
+            static_cast<std::int32_t>(std::int64_t{e.diveLength} + l.surfaceInterval + l.diveLength);
         if (e.profileLength != 0 || l.profileLength != 0) {
-            e.profileLength =
-                static_cast<std::int32_t>(std::int64_t{e.profileLength} + l.surfaceInterval + l.profileLength);
+            e.profileLength = static_cast<std::int32_t>(std::int64_t{e.profileLength} + l.surfaceInterval +
+                                                        l.profileLength);
         }
         // The diver was at the surface between the dives: one sample at 0 m every 20 s.
         e.samples.resize(e.samples.size() + static_cast<std::size_t>(surfaceSamples));

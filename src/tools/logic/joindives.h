@@ -18,12 +18,12 @@ namespace tools {
 // What the earlier dive takes over from the later one; the fields in this order are the bits 0..5
 // of the option word.
 struct JoinOptions {
-    bool maxDepth = true;     // the deeper maximum depth
-    bool waterTemp = true;    // the lower water temperature, also when the two cannot be compared
-    bool altitude = false;    // the later dive's altitude class and altitude
-    bool allTime = true;      // surface interval and the later dive's times, with surface samples
-    bool bottomTime = true;   // the later dive's bottom time
-    bool termClima = false;   // the later dive's three thermoclines
+    bool maxDepth = true;    // the deeper maximum depth
+    bool waterTemp = true;   // the lower water temperature, also when the two cannot be compared
+    bool altitude = false;   // the later dive's altitude class and altitude
+    bool allTime = true;     // surface interval and the later dive's times, with surface samples
+    bool bottomTime = true;  // the later dive's bottom time
+    bool termClima = false;  // the later dive's three thermoclines
 };
 
 std::uint32_t joinOptionBits(const JoinOptions& options);
@@ -31,18 +31,18 @@ JoinOptions joinOptionsFromBits(std::uint32_t bits);
 
 enum class JoinRefusal {
     None,
-    NoSelection,      // no tree item selected
-    GroupItem,        // the selected item is a group
+    NoSelection,  // no tree item selected
+    GroupItem,    // the selected item is a group
     FilterActive,
     TreeView,         // the tree is not grouped by year in time order
     NotAJoinRequest,  // silent
     NoNeighbour,
     DeletedDive,
     OtherComputer,
-    NotRepetitive,    // also a join whose times or identifiers would leave 32 bits
-    NotDownloaded,    // a dive entered by hand
+    NotRepetitive,  // also a join whose times or identifiers would leave 32 bits
+    NotDownloaded,  // a dive entered by hand
     StartsEarlier,
-    NoLocalTime,      // silent
+    NoLocalTime,  // silent
 };
 
 // The language key of a refusal's message; null for the silent ones and for None.
@@ -94,13 +94,14 @@ struct JoinOutcome {
     enum Result { Joined, Refused, Declined };
     Result result = Refused;
     JoinRefusal refusal = JoinRefusal::None;
-    logbook::DiveRecord* earlier = nullptr;    // the merged dive, owned by the list
+    logbook::DiveRecord* earlier = nullptr;      // the merged dive, owned by the list
     std::unique_ptr<logbook::DiveRecord> later;  // out of the list; the caller frees it after its tree item
 };
 
 // One whole join: the checks, the question, the options, the sums, the merge and the later dive
 // taken out of the list.
-[[nodiscard]] JoinOutcome joinDives(logbook::DiveList& dives, const JoinView& view, std::string_view earlierFormat,
-                                    std::string_view laterFormat, const JoinHooks& hooks);
+[[nodiscard]] JoinOutcome joinDives(logbook::DiveList& dives, const JoinView& view,
+                                    std::string_view earlierFormat, std::string_view laterFormat,
+                                    const JoinHooks& hooks);
 
 }  // namespace tools

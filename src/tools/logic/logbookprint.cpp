@@ -46,10 +46,9 @@ void beginListPage(common::PrintGrid& grid, const LogbookPrint& job) {
     grid.PrintLine(6, 61, 80, 61);
     grid.PrintLine(6, 3, 6, 61);
     grid.PrintLine(80, 3, 80, 61);
-    const std::pair<int, const char*> heads[] = {{6, "MAINFORM_PRT005"},  {14, "MAINFORM_PRT006"},
-                                                 {24, "MAINFORM_PRT007"}, {29, "MAINFORM_PRT008"},
-                                                 {36, "MAINFORM_PRT009"}, {42, "MAINFORM_PRT010"},
-                                                 {61, "MAINFORM_PRT011"}};
+    const std::pair<int, const char*> heads[] = {
+        {6, "MAINFORM_PRT005"},  {14, "MAINFORM_PRT006"}, {24, "MAINFORM_PRT007"}, {29, "MAINFORM_PRT008"},
+        {36, "MAINFORM_PRT009"}, {42, "MAINFORM_PRT010"}, {61, "MAINFORM_PRT011"}};
     for (const auto& [column, key] : heads) grid.PrintText(column, 3, texts.GetLangText(key));
 }
 
@@ -59,7 +58,8 @@ void closeListPage(common::PrintGrid& grid) {
 
 std::string dateLine(const LogbookPrint& job, const std::tm& local) {
     const std::string weekday =
-        job.weekdayNames ? (*job.weekdayNames)[static_cast<std::size_t>(std::clamp(local.tm_wday, 0, 6))] : "";
+        job.weekdayNames ? (*job.weekdayNames)[static_cast<std::size_t>(std::clamp(local.tm_wday, 0, 6))]
+                         : "";
     const std::string month =
         job.monthNames ? (*job.monthNames)[static_cast<std::size_t>(std::clamp(local.tm_mon, 0, 11))] : "";
     return common::formatText(job.texts->GetLangText("MAINFORM_PRT012"), weekday, local.tm_mday, month,
@@ -71,7 +71,8 @@ std::string withValue(const common::Texts& texts, std::string_view key, const st
 }
 
 std::string altitudeLine(const common::Texts& texts, const logbook::DiveRecord& dive, bool knownForm) {
-    const std::string classText = common::GetAltitudeClassText(texts, static_cast<std::uint32_t>(dive.altitudeClass));
+    const std::string classText =
+        common::GetAltitudeClassText(texts, static_cast<std::uint32_t>(dive.altitudeClass));
     if (knownForm && dive.altitude >= 0) {
         return common::formatText(texts.GetLangText("MAINFORM_PRT015"), static_cast<long>(dive.altitude),
                                   classText);
@@ -116,22 +117,29 @@ void printCommonBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, 
     grid.PrintText(6, 3, dateLine(job, local));
     grid.PrintText(6, 4, withValue(t, "MAINFORM_PRT013", dive.area));
     grid.PrintText(6, 5, withValue(t, "MAINFORM_PRT014", dive.site));
-    grid.PrintText(6, 8, withValue(t, "MAINFORM_PRT018", common::GetWeatherText(t, static_cast<std::uint32_t>(dive.weather - 1))));
-    grid.PrintText(6, 9, withValue(t, "MAINFORM_PRT019", common::GetSuitText(t, static_cast<std::uint32_t>(dive.suit - 1))));
+    grid.PrintText(6, 8,
+                   withValue(t, "MAINFORM_PRT018",
+                             common::GetWeatherText(t, static_cast<std::uint32_t>(dive.weather - 1))));
+    grid.PrintText(
+        6, 9,
+        withValue(t, "MAINFORM_PRT019", common::GetSuitText(t, static_cast<std::uint32_t>(dive.suit - 1))));
     grid.PrintText(6, 11, common::formatText(t.GetLangText("MAINFORM_PRT022"), dive.maxDepth));
     grid.PrintText(6, 12, common::formatText(t.GetLangText("MAINFORM_PRT023"), dive.waterTemperature));
     if (dive.surfaceInterval > 0) {
-        grid.PrintText(41, 7, hoursMinutes(t, "MAINFORM_PRT027", static_cast<std::uint32_t>(dive.surfaceInterval)));
+        grid.PrintText(41, 7,
+                       hoursMinutes(t, "MAINFORM_PRT027", static_cast<std::uint32_t>(dive.surfaceInterval)));
     }
     grid.PrintText(41, 8, common::formatText(t.GetLangText("MAINFORM_PRT028"), dive.airTemperature));
-    grid.PrintText(41, 9, common::formatText(t.GetLangText("MAINFORM_PRT029"), static_cast<long>(dive.tankVolume)));
+    grid.PrintText(41, 9,
+                   common::formatText(t.GetLangText("MAINFORM_PRT029"), static_cast<long>(dive.tankVolume)));
     const auto length = static_cast<std::uint32_t>(dive.diveLength);
     const auto profile = static_cast<std::uint32_t>(dive.profileLength);
-    grid.PrintText(41, 11,
-                   common::formatText(t.GetLangText("MAINFORM_PRT030"), static_cast<long>(common::GetHours(length)),
-                                      static_cast<long>(common::GetMinutes(length)),
-                                      static_cast<long>(common::GetHours(profile)),
-                                      static_cast<long>(common::GetMinutes(profile))));
+    grid.PrintText(
+        41, 11,
+        common::formatText(t.GetLangText("MAINFORM_PRT030"), static_cast<long>(common::GetHours(length)),
+                           static_cast<long>(common::GetMinutes(length)),
+                           static_cast<long>(common::GetHours(profile)),
+                           static_cast<long>(common::GetMinutes(profile))));
 }
 
 void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const LogbookPrint& job) {
@@ -150,24 +158,32 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     grid.PrintText(6, 7, altitudeLine(t, dive, true));
     if (dive.source != 5) {
         const int mark = dive.computerMatch == 1 ? multiplicationSign : dive.computerMatch == 2 ? '?' : ' ';
-        grid.PrintText(6, 10, common::formatText(t.GetLangText("MAINFORM_PRT020"), mark) + " " +
-                                  common::GetModelName(t, static_cast<std::uint32_t>(dive.computerModel)));
-        grid.PrintText(41, 10, common::formatText(t.GetLangText("MAINFORM_PRT021"), static_cast<long>(dive.computerSerial)));
+        grid.PrintText(6, 10,
+                       common::formatText(t.GetLangText("MAINFORM_PRT020"), mark) + " " +
+                           common::GetModelName(t, static_cast<std::uint32_t>(dive.computerModel)));
+        grid.PrintText(
+            41, 10,
+            common::formatText(t.GetLangText("MAINFORM_PRT021"), static_cast<long>(dive.computerSerial)));
     }
-    grid.PrintText(6, 13, common::formatText(t.GetLangText("MAINFORM_PRT024"), static_cast<long>(dive.startPressure),
-                                             static_cast<long>(dive.endPressure)));
+    grid.PrintText(6, 13,
+                   common::formatText(t.GetLangText("MAINFORM_PRT024"), static_cast<long>(dive.startPressure),
+                                      static_cast<long>(dive.endPressure)));
     std::string thermoclines;
     for (double depth : {dive.thermocline1, dive.thermocline2, dive.thermocline3}) {
         if (depth > 0) thermoclines += common::formatText("%#4.1f ", depth);
     }
     if (!thermoclines.empty()) {
-        grid.PrintText(6, 14, t.GetLangText("MAINFORM_PRT025") + " " + thermoclines + t.GetLangText("MAINFORM_PRT026"));
+        grid.PrintText(
+            6, 14, t.GetLangText("MAINFORM_PRT025") + " " + thermoclines + t.GetLangText("MAINFORM_PRT026"));
     }
     if (dive.bottomTime != 0) {
-        grid.PrintText(41, 12, hoursMinutes(t, "MAINFORM_PRT031", static_cast<std::uint32_t>(dive.bottomTime)));
+        grid.PrintText(41, 12,
+                       hoursMinutes(t, "MAINFORM_PRT031", static_cast<std::uint32_t>(dive.bottomTime)));
     }
     if (dive.pressureUsed > 0) {
-        grid.PrintText(41, 13, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
+        grid.PrintText(
+            41, 13,
+            common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
     }
     if (dive.consumption > 0) {
         grid.PrintText(41, 14, common::formatText(t.GetLangText("MAINFORM_PRT033"), dive.consumption));
@@ -195,7 +211,8 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
 void printDataTrakBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, const LogbookPrint& job) {
     const common::Texts& t = *job.texts;
     grid.PrintText(6, 7, altitudeLine(t, dive, false));
-    grid.PrintText(41, 12, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
+    grid.PrintText(
+        41, 12, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
     grid.PrintText(6, 14, withValue(t, "MAINFORM_PRT034", common::GetDiveTypeText(t, dive.diveType)));
     grid.PrintText(6, 15, withValue(t, "MAINFORM_PRT035", activityText(t, dive)));
     grid.PrintText(6, 16, withValue(t, "MAINFORM_PRT036", common::GetAlarmText(t, dive.alarms)));
@@ -219,9 +236,12 @@ std::vector<const logbook::DiveRecord*> divesToPrint(PrintChoice choice, PrintOp
                                                      int from, int to) {
     if (options & PRINT_LAYOUT_LIST) return shown;
     switch (choice) {
-        case PrintChoice::Selection: return selected;
-        case PrintChoice::All: return shown;
-        case PrintChoice::Range: break;
+        case PrintChoice::Selection:
+            return selected;
+        case PrintChoice::All:
+            return shown;
+        case PrintChoice::Range:
+            break;
     }
     std::vector<const logbook::DiveRecord*> range;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -244,8 +264,8 @@ std::string logbookTitle(const common::Texts& texts, std::int32_t diveCount, con
            texts.GetLangText(plural) + " " + fileNameOf(logbookPath);
 }
 
-PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid, const std::vector<const logbook::DiveRecord*>& dives,
-                           const LogbookPrint& job) {
+PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid,
+                           const std::vector<const logbook::DiveRecord*>& dives, const LogbookPrint& job) {
     if (!job.texts) return PrintOutcome::NothingPrinted;
     PrintOutcome outcome = PrintOutcome::NothingPrinted;
     bool pageOpen = false;
@@ -265,14 +285,16 @@ PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid, const std::v
         const bool timed = localStart(*dive, local);
         grid.PrintText(6, row, common::formatText("%#4ld%c", number, dive->isNew ? multiplicationSign : ' '));
         if (timed) {
-            grid.PrintText(12, row, common::formatText("%#02d/%#02d/%#04d", local.tm_mday, local.tm_mon + 1,
-                                                       local.tm_year + 1900));
+            grid.PrintText(12, row,
+                           common::formatText("%#02d/%#02d/%#04d", local.tm_mday, local.tm_mon + 1,
+                                              local.tm_year + 1900));
             grid.PrintText(23, row, common::formatText("%#02d:%#02d", local.tm_hour, local.tm_min));
         }
         grid.PrintText(29, row, common::formatText("%#6.2f", dive->maxDepth));
         const auto length = static_cast<std::uint32_t>(dive->diveLength);
-        grid.PrintText(36, row, common::formatText("%#2d:%#02d", static_cast<int>(common::GetHours(length)),
-                                                   static_cast<int>(common::GetMinutes(length))));
+        grid.PrintText(36, row,
+                       common::formatText("%#2d:%#02d", static_cast<int>(common::GetHours(length)),
+                                          static_cast<int>(common::GetMinutes(length))));
         grid.PrintCharWrap(42, row, 60, row, dive->area);
         grid.PrintCharWrap(61, row, 79, row, dive->site);
         if (++row > listLastRow) {
@@ -321,8 +343,9 @@ PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logboo
     return PrintOutcome::Printed;
 }
 
-PrintOutcome printLogbook(PageSink& sink, common::PrintGrid& grid, const std::vector<const logbook::DiveRecord*>& dives,
-                          PrintOptions options, const LogbookPrint& job) {
+PrintOutcome printLogbook(PageSink& sink, common::PrintGrid& grid,
+                          const std::vector<const logbook::DiveRecord*>& dives, PrintOptions options,
+                          const LogbookPrint& job) {
     if (options & PRINT_LAYOUT_LIST) return printDiveList(sink, grid, dives, job);
     PrintOutcome outcome = PrintOutcome::NothingPrinted;
     for (const logbook::DiveRecord* dive : dives) {

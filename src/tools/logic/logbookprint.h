@@ -79,12 +79,13 @@ std::string fileNameOf(const std::string& path);
 
 // One page for one dive, in the layout of the options word; no page when the start has no local
 // time.
-[[nodiscard]] PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logbook::DiveRecord& dive,
-                                         PrintOptions options, const LogbookPrint& job);
+[[nodiscard]] PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid,
+                                         const logbook::DiveRecord& dive, PrintOptions options,
+                                         const LogbookPrint& job);
 
 // The whole job: the list, or one page per dive.
 [[nodiscard]] PrintOutcome printLogbook(PageSink& sink, common::PrintGrid& grid,
-                                        const std::vector<const logbook::DiveRecord*>& dives, PrintOptions options,
-                                        const LogbookPrint& job);
+                                        const std::vector<const logbook::DiveRecord*>& dives,
+                                        PrintOptions options, const LogbookPrint& job);
 
 }  // namespace tools

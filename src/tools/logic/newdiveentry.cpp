@@ -18,8 +18,8 @@ constexpr double minDepth = 0.01;                   // metres
 constexpr std::int64_t minDiveLength = 60;          // seconds
 
 std::int32_t clampToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // Hours and minutes of two boxes in seconds; each part may exceed its unit (90 minutes).
@@ -39,7 +39,8 @@ bool localStart(int day, int month, int year, int hour, int minute, std::uint32_
     t.tm_isdst = -1;
     const std::time_t value = std::mktime(&t);
     // With second 0, -1 is mktime's failure, never a real answer.
-    if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<std::uint32_t>::max()) return false;
+    if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<std::uint32_t>::max())
+        return false;
     start = static_cast<std::uint32_t>(value);
     return true;
 }
@@ -54,7 +55,8 @@ double entryDouble(std::string_view text) {
     return platform::parseAtof(text);
 }
 
-NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& presets, logbook::DiveRecord& dive) {
+NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& presets,
+                         logbook::DiveRecord& dive) {
     const int day = entryInt(entry.day);
     const int month = entryInt(entry.month);
     const int year = entryInt(entry.year);
@@ -100,16 +102,26 @@ NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& preset
 
 const char* newDiveMessageKey(int code) {
     switch (code) {
-        case NEWDIVE_BAD_DAY: return "NEWDIVE_STR021";
-        case NEWDIVE_BAD_MONTH: return "NEWDIVE_STR015";
-        case NEWDIVE_BAD_YEAR: return "NEWDIVE_STR014";
-        case NEWDIVE_BAD_HOUR: return "NEWDIVE_STR016";
-        case NEWDIVE_BAD_MINUTE: return "NEWDIVE_STR017";
-        case NEWDIVE_BAD_INTERVAL: return "NEWDIVE_STR022";
-        case NEWDIVE_BAD_DEPTH: return "NEWDIVE_STR023";
-        case NEWDIVE_BAD_LENGTH: return "NEWDIVE_STR024";
-        case NEWDIVE_BAD_WATER_TEMPERATURE: return "NEWDIVE_STR025";
-        default: return nullptr;
+        case NEWDIVE_BAD_DAY:
+            return "NEWDIVE_STR021";
+        case NEWDIVE_BAD_MONTH:
+            return "NEWDIVE_STR015";
+        case NEWDIVE_BAD_YEAR:
+            return "NEWDIVE_STR014";
+        case NEWDIVE_BAD_HOUR:
+            return "NEWDIVE_STR016";
+        case NEWDIVE_BAD_MINUTE:
+            return "NEWDIVE_STR017";
+        case NEWDIVE_BAD_INTERVAL:
+            return "NEWDIVE_STR022";
+        case NEWDIVE_BAD_DEPTH:
+            return "NEWDIVE_STR023";
+        case NEWDIVE_BAD_LENGTH:
+            return "NEWDIVE_STR024";
+        case NEWDIVE_BAD_WATER_TEMPERATURE:
+            return "NEWDIVE_STR025";
+        default:
+            return nullptr;
     }
 }
 

@@ -19,8 +19,8 @@ struct NewDiveEntry {
     std::string year;
     std::string hour;
     std::string minute;
-    int altitudeClass = 1;  // the checked radio, 1..4
-    std::string depth;      // metres
+    int altitudeClass = 1;         // the checked radio, 1..4
+    std::string depth;             // metres
     std::string waterTemperature;  // degrees Celsius
     std::string lengthHours;
     std::string lengthMinutes;

@@ -14,7 +14,8 @@ NewLogbookChoice newLogbookChoice(int options) {
 }
 
 int newLogbookOptions(bool openOnlyChecked, bool clearListChecked) {
-    return (openOnlyChecked ? NEWLOGB_OPEN_ONLY : NEWLOGB_MAKE_DEFAULT) | (clearListChecked ? NEWLOGB_CLEAR_LIST : 0);
+    return (openOnlyChecked ? NEWLOGB_OPEN_ONLY : NEWLOGB_MAKE_DEFAULT) |
+           (clearListChecked ? NEWLOGB_CLEAR_LIST : 0);
 }
 
 }  // namespace tools

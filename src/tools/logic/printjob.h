@@ -35,7 +35,7 @@ inline PrintOutcome combine(PrintOutcome sofar, PrintOutcome next) {
 namespace common {
 class PrintGrid;
 struct Font;
-}
+}  // namespace common
 
 namespace tools {
 
@@ -46,8 +46,7 @@ using PrintBody = std::function<PrintOutcome(PageSink& sink, common::PrintGrid& 
 // Runs one print job for a window: asks for a printer under the title, binds the grid with the
 // text font at the first page and ends the document after the body. Nothing when the user
 // cancelled. Handed to the dialogs by the main window, which knows the printer.
-using PrintRunner =
-    std::function<std::optional<PrintOutcome>(const std::string& title, const common::Font& textFont,
-                                              const PrintBody& body)>;
+using PrintRunner = std::function<std::optional<PrintOutcome>(
+    const std::string& title, const common::Font& textFont, const PrintBody& body)>;
 
 }  // namespace tools

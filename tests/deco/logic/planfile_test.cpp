@@ -19,7 +19,9 @@ const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
     "*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
 
-std::string text(std::string_view key) { return std::string(key); }
+std::string text(std::string_view key) {
+    return std::string(key);
+}
 
 const char* const header = "[INITPLAN]\nCONTROL=11259885\nVERSION=1\n";
 
@@ -93,13 +95,14 @@ TEST_F(PlanFileTest, RefusesOtherFilesAndTooLongAxes) {
 
 TEST_F(PlanFileTest, ReadsWithoutTrust) {
     PlanFileData data;
-    ASSERT_EQ(read(std::string(header) +
-                       "XAXIS=-5\nYAXIS=0\nSCONX=nan\nSCONSUMPTION=1e308\nTANKSIZE=0\nSTARTPRESS=99999999999\n"
-                       "STARTGROUP=\x01\nPAUSE=-3\n[WAY]\n"
-                       "WAYPOINT1=60\nWAYPOINT2=60;10;3\nWAYPOINT3=120;12.5\nWAYPOINT4=90000;10\n"
-                       "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=2147483647\n",
-                   data),
-              PlanFileStatus::Ok);
+    ASSERT_EQ(
+        read(std::string(header) +
+                 "XAXIS=-5\nYAXIS=0\nSCONX=nan\nSCONSUMPTION=1e308\nTANKSIZE=0\nSTARTPRESS=99999999999\n"
+                 "STARTGROUP=\x01\nPAUSE=-3\n[WAY]\n"
+                 "WAYPOINT1=60\nWAYPOINT2=60;10;3\nWAYPOINT3=120;12.5\nWAYPOINT4=90000;10\n"
+                 "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=2147483647\n",
+             data),
+        PlanFileStatus::Ok);
     EXPECT_EQ(data.timeAxis, 1800);
     EXPECT_DOUBLE_EQ(data.depthAxis, 15.0);
     EXPECT_DOUBLE_EQ(data.settings.surfaceConsumption, 1.0);  // no number reads as 0
@@ -128,7 +131,8 @@ TEST_F(PlanFileTest, ReadsWithoutTrust) {
 
 TEST_F(PlanFileTest, LoadedPointsMergeOnlyOnEqualTime) {
     PlanFileData data;
-    ASSERT_EQ(read(std::string(header) + "[WAY]\nWAYPOINT1=100;10\nWAYPOINT2=105;12\nWAYPOINT3=105;14\nVALIDCOUNT=3\n",
+    ASSERT_EQ(read(std::string(header) +
+                       "[WAY]\nWAYPOINT1=100;10\nWAYPOINT2=105;12\nWAYPOINT3=105;14\nVALIDCOUNT=3\n",
                    data),
               PlanFileStatus::Ok);
     deco::DivePlan plan;
@@ -143,7 +147,8 @@ TEST_F(PlanFileTest, LoadedPointsMergeOnlyOnEqualTime) {
 TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
     const std::string trash = dir.file("Trash");
     testsupport::writeFile(path, "old plan\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     deco::DivePlan plan;
     plan.ApplySettings(tables, text);
     ASSERT_TRUE(deco::writePlanFile(path, plan, trash));

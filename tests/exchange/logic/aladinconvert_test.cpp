@@ -246,7 +246,8 @@ TEST(AladinEntry, FieldsComeFromTheEntryAndThePresets) {
     expected.pressureUsed = 80;
     expected.startPressure = 200;
     expected.endPressure = 120;
-    EXPECT_EQ(logbook::diffDiveRecords(expected, onlyDive(oneDive(e), dives, presets)), std::vector<std::string>{});
+    EXPECT_EQ(logbook::diffDiveRecords(expected, onlyDive(oneDive(e), dives, presets)),
+              std::vector<std::string>{});
 
     e.flags = 0x00;  // surface interval bytes without the repetitive flag mean nothing
     DiveList single;

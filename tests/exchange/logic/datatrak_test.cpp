@@ -24,8 +24,10 @@ public:
         tzset();
     }
     ~TimeZone() {
-        if (old_.empty()) unsetenv("TZ");
-        else setenv("TZ", old_.c_str(), 1);
+        if (old_.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", old_.c_str(), 1);
         tzset();
     }
     TimeZone(const TimeZone&) = delete;
@@ -128,7 +130,8 @@ void addRecord(LogBuilder& b, const RawRecord& r) {
 
 Bytes logFile(const std::vector<RawRecord>& records, std::uint32_t serial = 4711, int count = -1) {
     LogBuilder b;
-    b.header(0xA1, serial, count < 0 ? static_cast<std::uint32_t>(records.size()) : static_cast<std::uint32_t>(count));
+    b.header(0xA1, serial,
+             count < 0 ? static_cast<std::uint32_t>(records.size()) : static_cast<std::uint32_t>(count));
     for (const RawRecord& r : records) addRecord(b, r);
     return b.bytes;
 }
@@ -146,7 +149,8 @@ struct Imported {
     std::int32_t serial = 4711;
 };
 
-void import(const Bytes& file, Imported& out, int answer = 0, bool acceptOld = true, std::int32_t preset = 200) {
+void import(const Bytes& file, Imported& out, int answer = 0, bool acceptOld = true,
+            std::int32_t preset = 200) {
     exchange::DataTrakImportHooks hooks;
     hooks.acceptOldKind = [acceptOld] { return acceptOld; };
     hooks.askOtherComputer = [answer] { return answer; };
@@ -276,7 +280,8 @@ TEST(DataTrakImport, HeaderKinds) {
         {"old kind accepted", old, true, exchange::DataTrakImportResult::Imported, 1},
         {"old kind declined", old, false, exchange::DataTrakImportResult::Declined, 0},
         {"another kind", wrong, true, exchange::DataTrakImportResult::WrongKind, 0},
-        {"a cut header", Bytes(old.begin(), old.begin() + 7), true, exchange::DataTrakImportResult::WrongKind, 0},
+        {"a cut header", Bytes(old.begin(), old.begin() + 7), true, exchange::DataTrakImportResult::WrongKind,
+         0},
         {"empty", {}, true, exchange::DataTrakImportResult::WrongKind, 0},
     };
     for (const Case& c : cases) {
@@ -380,7 +385,7 @@ TEST(DataTrakImport, TheOtherComputerQuestion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Imported in;
-        import(logFile({RawRecord{}}, 999), in, c.answer);
+        import(logFile({RawRecord {}}, 999), in, c.answer);
         EXPECT_EQ(in.result, c.result);
         EXPECT_EQ(in.serial, c.logbookSerial);
         if (c.result != exchange::DataTrakImportResult::Imported) {

@@ -1,6 +1,9 @@
 // The host's side of a download, driven against fake plug-ins: the calls in their order, the id
 // gate, the id check, missing exports, the owner handed to each type of plug-in, and the image's
 // sum tested again after the plug-in reported success.
+#include "exchange/logic/pluginhost.h"
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-
-#include "exchange/logic/pluginhost.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -103,8 +103,9 @@ TEST_F(PluginHost, DrivesOnlyIdsHoldingEveryBitOf0x7D0) {
         exchange::DownloadOutcome outcome;
     };
     choose("fake_dull", 2001);
-    for (const Case& c : {Case{2001, exchange::DownloadOutcome::NoImage}, Case{-1, exchange::DownloadOutcome::NoPlugin},
-                          Case{1000, exchange::DownloadOutcome::NoPlugin}}) {
+    for (const Case& c :
+         {Case{2001, exchange::DownloadOutcome::NoImage}, Case{-1, exchange::DownloadOutcome::NoPlugin},
+          Case{1000, exchange::DownloadOutcome::NoPlugin}}) {
         request.selectedId = c.selected;
         EXPECT_EQ(run(), c.outcome) << c.selected;
     }
@@ -140,7 +141,10 @@ TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
     for (const Case& c : std::vector<Case>{
              {"fake_no_id", 2001, {}, {"Downloading: Fake fake_no_id"}},
              {"fake_3000", 2001 | 0x800, {"GetDownloadId_"}, {"Downloading: Fake fake_3000"}},
-             {"fake_no_goform", 2001, {"GetDownloadId_"}, {"Downloading: Fake fake_no_goform", "Handing over"}},
+             {"fake_no_goform",
+              2001,
+              {"GetDownloadId_"},
+              {"Downloading: Fake fake_no_goform", "Handing over"}},
          }) {
         fs::remove(log);
         statuses.clear();

@@ -1,5 +1,7 @@
 // The plug-in list: DECOCMP.INI read and written, values split and quoted, the scan of numbered
 // module files, and the list's own rules (one entry per id).
+#include "exchange/logic/pluginlistfile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "exchange/logic/pluginlistfile.h"
 #include "exchange/logic/pluginmodule.h"
 #include "testsupport/tempdir.h"
 
@@ -35,7 +36,8 @@ struct Modules {
 
 std::vector<std::string> names(const common::PluginList& list) {
     std::vector<std::string> out;
-    for (const auto& e : list.entries()) out.push_back(e.displayName + "|" + std::to_string(e.downloadId) + "|" + e.modulePath);
+    for (const auto& e : list.entries())
+        out.push_back(e.displayName + "|" + std::to_string(e.downloadId) + "|" + e.modulePath);
     return out;
 }
 
@@ -60,16 +62,17 @@ TEST(PluginValue, SplitsAtSemicolonsOutsideQuotes) {
 }
 
 TEST(PluginValue, NamesAndPathsReadBackAsWritten) {
-    for (const std::string& name : {std::string("Uwatec Aladin"), std::string("A;B"), std::string("Joe's \"best\""),
-                                    std::string(" padded "), std::string("back\\slash;"), std::string("'"),
-                                    std::string("\"")}) {
+    for (const std::string& name :
+         {std::string("Uwatec Aladin"), std::string("A;B"), std::string("Joe's \"best\""),
+          std::string(" padded "), std::string("back\\slash;"), std::string("'"), std::string("\"")}) {
         const common::PluginEntry e{name, 2000, "/opt/my;plug'ins/KOMX1.DLL"};
         const std::vector<std::string> parts = exchange::splitPluginValue(exchange::pluginValue(e));
         ASSERT_EQ(parts.size(), 3u) << exchange::pluginValue(e);
         EXPECT_EQ(parts[1], name);
         EXPECT_EQ(parts[2], e.modulePath);
     }
-    EXPECT_EQ(exchange::pluginValue({"Uwatec Aladin", 2000, "/p/KOMX1.DLL"}), "2000;Uwatec Aladin;/p/KOMX1.DLL")
+    EXPECT_EQ(exchange::pluginValue({"Uwatec Aladin", 2000, "/p/KOMX1.DLL"}),
+              "2000;Uwatec Aladin;/p/KOMX1.DLL")
         << "plain names stay unquoted, as older lists have them";
 }
 
@@ -96,7 +99,8 @@ TEST_F(PluginListFile, WrittenAndReadBack) {
     ASSERT_TRUE(list.Add({"Semi;colon \"quoted\"", 3000, "/p/other'one.DLL"}));
     ASSERT_TRUE(exchange::savePluginList(ini, list));
     EXPECT_EQ(testsupport::readFile(ini),
-              "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;/p/KOMX1.DLL\n2=3000;\"Semi;colon \\\"quoted\\\"\";\"/p/other'one.DLL\"\n"
+              "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;/p/KOMX1.DLL\n2=3000;\"Semi;colon "
+              "\\\"quoted\\\"\";\"/p/other'one.DLL\"\n"
               "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
 
     modules.ids = {{"/p/KOMX1.DLL", 2000}, {"/p/other'one.DLL", 3000}};
@@ -109,11 +113,11 @@ TEST_F(PluginListFile, LinesThatCannotBeUsedAreLeftOutSilently) {
     testsupport::writeFile(ini,
                            "[DECOCOMPUTER]\n"
                            "1=2000;Aladin;/p/a.DLL\n"
-                           "2=2000;Duplicate;/p/b.DLL\n"       // id already listed
-                           "3=3000;Moved;/p/gone.DLL\n"        // module missing
-                           "4=4000;Changed;/p/c.DLL\n"         // module answers another id
-                           "5=5000;Four;parts;/p/d.DLL\n"      // four parts
-                           "6=6000;;/p/e.DLL\n"                // empty name: two parts
+                           "2=2000;Duplicate;/p/b.DLL\n"   // id already listed
+                           "3=3000;Moved;/p/gone.DLL\n"    // module missing
+                           "4=4000;Changed;/p/c.DLL\n"     // module answers another id
+                           "5=5000;Four;parts;/p/d.DLL\n"  // four parts
+                           "6=6000;;/p/e.DLL\n"            // empty name: two parts
                            "8=8000;Beyond count;/p/f.DLL\n"
                            "[DECOCOMPUTERCOUNT]\nCOUNT=7\n");  // key 7 is missing
     modules.ids = {{"/p/a.DLL", 2000}, {"/p/b.DLL", 2000}, {"/p/c.DLL", 4001},
@@ -193,10 +197,10 @@ protected:
 TEST_F(PluginScan, FindsNumberedModulesAndTheLowestNumberWinsForAnId) {
     put("fake_3000", "KOMX7.DLL");
     put("fake_dull", "KOMX2.DLL");
-    put("fake_ok", "KOMX12.DLL");     // the same id as KOMX2
-    put("fake_no_id", "KOMX1.DLL");   // no GetDownloadId_
-    put("fake_ok", "KOMX0.DLL");      // numbers start at 1
-    put("fake_ok", "komx3.dll");      // the name as the scan spells it
+    put("fake_ok", "KOMX12.DLL");    // the same id as KOMX2
+    put("fake_no_id", "KOMX1.DLL");  // no GetDownloadId_
+    put("fake_ok", "KOMX0.DLL");     // numbers start at 1
+    put("fake_ok", "komx3.dll");     // the name as the scan spells it
     testsupport::writeFile(dir.file("KOMX4.DLL"), "not a module");
     common::PluginList list;
     const std::string folder = dir.path().string() + "/";

@@ -98,12 +98,18 @@ TEST(Slideshows, ATickTriesEachItemOnceAndWrapsFromTheLast) {
 
     // One picture among texts: shown again at every tick.
     index = 0;
-    for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(pages::SlideshowTick(index, 4, [](int p) { return p == 2; }), 2);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(pages::SlideshowTick(index, 4, [](int p) { return p == 2; }), 2);
 
     // Nothing loads: one pass over the list, no more.
     tried.clear();
     index = 2;
-    EXPECT_EQ(pages::SlideshowTick(index, 4, [&](int p) { tried.push_back(p); return false; }), -1);
+    EXPECT_EQ(pages::SlideshowTick(index, 4,
+                                   [&](int p) {
+                                       tried.push_back(p);
+                                       return false;
+                                   }),
+              -1);
     EXPECT_EQ(tried, (std::vector<int>{2, 3, 0, 1}));
 }
 
@@ -151,7 +157,8 @@ TEST(Wallpaper, TheFileNameIsAPlainNameAndNeverReplacesAFile) {
     EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", exists), "/prog/W[1].BMP");
     existing.insert("/prog/W[1].BMP");
     EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", exists), "/prog/W[2].BMP");
-    EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", [](const std::string&) { return true; }), "/prog/W[100000].BMP");
+    EXPECT_EQ(pages::WallpaperTarget("/prog/", "W", [](const std::string&) { return true; }),
+              "/prog/W[100000].BMP");
 }
 
 TEST(QuickView, TheWindowIsCentredOnTheClickAndKeptOnTheScreen) {
@@ -176,7 +183,8 @@ TEST(AttachmentListPrintout, FiftyOnePathsAPageOnLinesNineToFiftyNine) {
         pathsPerPage.push_back(n - before);
         before = n;
     };
-    const int pages = pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", countPaths);
+    const int pages =
+        pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", countPaths);
     countPaths();
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(pathsPerPage, (std::vector<std::size_t>{51, 51, 18}));

@@ -301,10 +301,10 @@ TEST(DiveDetailsCommit, AnUneditedBottomTimeKeepsItsSeconds) {
         std::int32_t committed;
     };
     const Case cases[] = {
-        {40, 40, "0", "0", 40},        // shown as 0:00, still set
-        {3000, 1859, "0", "30", 1859}, // seconds kept
-        {3000, 1859, "0", "31", 1860}, // edited: whole minutes
-        {3000, 1859, "0", "", 0},      // emptied: none
+        {40, 40, "0", "0", 40},         // shown as 0:00, still set
+        {3000, 1859, "0", "30", 1859},  // seconds kept
+        {3000, 1859, "0", "31", 1860},  // edited: whole minutes
+        {3000, 1859, "0", "", 0},       // emptied: none
     };
     for (const Case& c : cases) {
         DiveRecord d;

@@ -86,13 +86,13 @@ TEST(GraphCursor, StartOfAscentStaysWithinTheProfileAndIsNeverNone) {
         std::int32_t seconds;
     };
     const Case cases[] = {
-        {92, 1840, 1800},    // 0:30:40 at the very end rounds down, not to 0:31:00
-        {91, 1840, 1800},    // 0:30:20 rounds down anyway
-        {93, 1860, 1860},    // the end itself on a whole minute
-        {545, 10900, 10860}, // 3:01:40 at the end
-        {2, 1840, 60},       // 0:00:40 rounds up as usual
-        {1, 1840, 60},       // 0:00:20 goes up to the first minute rather than to none
-        {1, 40, 20},         // a profile shorter than a minute keeps the sample's own time
+        {92, 1840, 1800},     // 0:30:40 at the very end rounds down, not to 0:31:00
+        {91, 1840, 1800},     // 0:30:20 rounds down anyway
+        {93, 1860, 1860},     // the end itself on a whole minute
+        {545, 10900, 10860},  // 3:01:40 at the end
+        {2, 1840, 60},        // 0:00:40 rounds up as usual
+        {1, 1840, 60},        // 0:00:20 goes up to the first minute rather than to none
+        {1, 40, 20},          // a profile shorter than a minute keeps the sample's own time
         {2, 40, 40},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,7 @@ TEST(GraphView, ZoomStepsStayWithinOneToTenAndAskForADrawing) {
         int expected;
     };
     const Case cases[] = {
-        {1, ZoomStep::In, 2}, {9, ZoomStep::In, 10},   {10, ZoomStep::In, 10},   {1, ZoomStep::Out, 1},
+        {1, ZoomStep::In, 2},  {9, ZoomStep::In, 10},   {10, ZoomStep::In, 10},  {1, ZoomStep::Out, 1},
         {2, ZoomStep::Out, 1}, {7, ZoomStep::Reset, 1}, {1, ZoomStep::Reset, 1},
     };
     for (const Case& c : cases) {
@@ -45,7 +45,8 @@ TEST(GraphView, EveryToolbarCommandRunsItsOwnItemAndSeparatorsRunNothing) {
         EXPECT_TRUE(items.insert(c.item).second) << "one command per item";
         EXPECT_EQ(std::string(c.textKey).rfind("GRAF_MENU", 0), 0u);
     }
-    for (unsigned none : {0u, 99u, 105u, 108u, 110u, 10000u}) EXPECT_FALSE(pages::itemOfCommand(none)) << none;
+    for (unsigned none : {0u, 99u, 105u, 108u, 110u, 10000u})
+        EXPECT_FALSE(pages::itemOfCommand(none)) << none;
     for (GraphItem item : {GraphItem::Colours, GraphItem::Print, GraphItem::Help})
         EXPECT_FALSE(pages::isLayerItem(item));
 }

@@ -187,10 +187,10 @@ TEST_F(ProfileDrawing, StartOfAscentIsCircledBeforeItsSegment) {
     const auto circleAt = std::find_if(canvas.ops().begin(), canvas.ops().end(),
                                        [](const Op& op) { return op.kind == Op::Ellipse; });
     // Copied: clang 14 cannot capture structured bindings.
-    const auto segmentEnd = std::find_if(canvas.ops().begin(), canvas.ops().end(),
-                                         [&, endX = x, endY = y](const Op& op) {
-                                             return op.kind == Op::Line && op.x2 == endX && op.y2 == endY;
-                                         });
+    const auto segmentEnd =
+        std::find_if(canvas.ops().begin(), canvas.ops().end(), [&, endX = x, endY = y](const Op& op) {
+            return op.kind == Op::Line && op.x2 == endX && op.y2 == endY;
+        });
     EXPECT_LT(circleAt - canvas.ops().begin(), segmentEnd - canvas.ops().begin());
     EXPECT_EQ(segmentEnd->pen, pens.pen(pages::Profile)) << "the kept pen is selected again";
 

@@ -1,4 +1,6 @@
 // The receiver's state machine: preamble synchronisation, data, the checksum and the time stamp.
+#include "plugin_aladin/logic/aladinreceiver.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin_aladin/logic/aladinreceiver.h"
 #include "testsupport/aladinplayer.h"
 #include "testsupport/tempdir.h"
 
@@ -72,7 +73,8 @@ TEST(AladinReceiver, TheRealImageComesInWholeWithItsTimeStamp) {
     const Fed fed = feed(r, values);
     EXPECT_EQ(fed.events, (std::vector<Event>{Event::DataStarted, Event::Complete}));
     EXPECT_TRUE(std::equal(values.begin(), values.end(), buffer.begin()));
-    EXPECT_EQ(buffer[2050] | buffer[2051] << 8 | buffer[2052] << 16 | static_cast<std::uint32_t>(buffer[2053]) << 24,
+    EXPECT_EQ(buffer[2050] | buffer[2051] << 8 | buffer[2052] << 16 |
+                  static_cast<std::uint32_t>(buffer[2053]) << 24,
               static_cast<std::uint32_t>(stampTime));
     EXPECT_EQ(clockCalls, 1);
     EXPECT_EQ(r.count(), 0);

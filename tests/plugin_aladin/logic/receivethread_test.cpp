@@ -1,6 +1,8 @@
 // The serial port and the receive thread against a pseudo-terminal playing the Aladin: a good
 // image, a wrong sum followed by a good one, a stop that comes before any read is pending, and an
 // adapter pulled out while the thread waits.
+#include "plugin_aladin/logic/receivethread.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/comport.h"
-#include "plugin_aladin/logic/receivethread.h"
 #include "plugin_aladin/logic/serialport.h"
 #include "testsupport/aladinplayer.h"
 #include "testsupport/tempdir.h"

@@ -26,8 +26,8 @@ const Field battery{"battery", settings::NumberText, settings::TextValue};
 
 struct RoundTrip {
     const Field* field;
-    std::int32_t state;     // the value loaded from the settings file
-    const char* shown;      // what the box shows
+    std::int32_t state;       // the value loaded from the settings file
+    const char* shown;        // what the box shows
     std::int32_t storedBack;  // what the change handler stores again
 };
 
@@ -64,15 +64,27 @@ TEST(SettingsValues, TypedTextsStoreTheirNumbers) {
         std::int32_t stored;
     };
     const Typed cases[] = {
-        {&autosave, "", 60},          {&autosave, "0", 60},         {&autosave, "99", 5940},
-        {&archive, "", 86400},        {&archive, "0", 86400},       {&archive, "999", 86313600},
-        {&slide, "", 0},              {&slide, "0", 0},             {&slide, "9999", 9999000},
-        {&battery, "", 0},            {&battery, " 42x", 42},       {&battery, "+7", 7},
-        {&battery, "x42", 0},         {&battery, "-", 0},
+        {&autosave, "", 60},
+        {&autosave, "0", 60},
+        {&autosave, "99", 5940},
+        {&archive, "", 86400},
+        {&archive, "0", 86400},
+        {&archive, "999", 86313600},
+        {&slide, "", 0},
+        {&slide, "0", 0},
+        {&slide, "9999", 9999000},
+        {&battery, "", 0},
+        {&battery, " 42x", 42},
+        {&battery, "+7", 7},
+        {&battery, "x42", 0},
+        {&battery, "-", 0},
         // Beyond 32 bits the number stops at the ends of the range, and so do the products.
-        {&battery, "99999999999999999999", 2147483647}, {&battery, "-99999999999", -2147483647 - 1},
-        {&autosave, "99999999", 2147483647}, {&archive, "24856", 2147483647},
-        {&slide, "2147484", 2147483647}, {&slide, "-99999999999", 60000},
+        {&battery, "99999999999999999999", 2147483647},
+        {&battery, "-99999999999", -2147483647 - 1},
+        {&autosave, "99999999", 2147483647},
+        {&archive, "24856", 2147483647},
+        {&slide, "2147484", 2147483647},
+        {&slide, "-99999999999", 60000},
     };
     for (const Typed& c : cases) {
         EXPECT_EQ(c.field->stored(c.text), c.stored) << c.field->name << " \"" << c.text << '"';

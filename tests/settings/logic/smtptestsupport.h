@@ -182,7 +182,8 @@ inline AiosmtpdServer::AiosmtpdServer(const std::string& handlerFolder, const st
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     // No byte-code files in the source tree.
-    std::vector<std::string> env = {pythonPath, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "PYTHONDONTWRITEBYTECODE=1"};
+    std::vector<std::string> env = {pythonPath, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                    "PYTHONDONTWRITEBYTECODE=1"};
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

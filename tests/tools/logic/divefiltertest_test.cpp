@@ -142,23 +142,65 @@ TEST_F(FilterTest, TextsAreFoundAnywhereIgnoringTheCaseOfAToZ) {
         {"empty filter text is never found", site(""), nullptr, false},
         {"empty site contains nothing", site("reef"), [](DiveRecord& d) { d.site.clear(); }, false},
         {"longer than the site", site("Coral REEF north!"), nullptr, false},
-        {"letters beyond A-Z keep their case", site("\xc5\xbe" "ralok"),  // "žralok"
-         [](DiveRecord& d) { d.site = "\xc5\xbd" "RALOK"; }, false},
-        {"the same letters beyond A-Z", site("\xc5\xbd" "ralok"),
-         [](DiveRecord& d) { d.site = "Velk\xc3\xbd \xc5\xbd" "RALOK"; }, true},
-        {"buddies", [](DiveFilter& f) { f.byBuddies = true; f.buddiesText = "jana"; },
+        {"letters beyond A-Z keep their case",
+         site("\xc5\xbe"
+              "ralok"),  // "žralok"
+         [](DiveRecord& d) {
+             d.site =
+                 "\xc5\xbd"
+                 "RALOK";
+         },
+         false},
+        {"the same letters beyond A-Z",
+         site("\xc5\xbd"
+              "ralok"),
+         [](DiveRecord& d) {
+             d.site =
+                 "Velk\xc3\xbd \xc5\xbd"
+                 "RALOK";
+         },
+         true},
+        {"buddies",
+         [](DiveFilter& f) {
+             f.byBuddies = true;
+             f.buddiesText = "jana";
+         },
          [](DiveRecord& d) { d.buddies = "Petr, Jana"; }, true},
-        {"buddies missing", [](DiveFilter& f) { f.byBuddies = true; f.buddiesText = "jana"; }, nullptr, false},
-        {"comment", [](DiveFilter& f) { f.byComment = true; f.commentText = "SHARK"; },
+        {"buddies missing",
+         [](DiveFilter& f) {
+             f.byBuddies = true;
+             f.buddiesText = "jana";
+         },
+         nullptr, false},
+        {"comment",
+         [](DiveFilter& f) {
+             f.byComment = true;
+             f.commentText = "SHARK";
+         },
          [](DiveRecord& d) { d.comment = "a shark\r\nand a ray"; }, true},
-        {"comment missing", [](DiveFilter& f) { f.byComment = true; f.commentText = "ray"; }, nullptr, false},
+        {"comment missing",
+         [](DiveFilter& f) {
+             f.byComment = true;
+             f.commentText = "ray";
+         },
+         nullptr, false},
     });
 }
 
 TEST_F(FilterTest, AltitudeRepetitiveTypeAndAlarms) {
     check({
-        {"altitude equal", [](DiveFilter& f) { f.byAltitude = true; f.altitudeClass = 1; }, nullptr, true},
-        {"altitude differs", [](DiveFilter& f) { f.byAltitude = true; f.altitudeClass = 2; }, nullptr, false},
+        {"altitude equal",
+         [](DiveFilter& f) {
+             f.byAltitude = true;
+             f.altitudeClass = 1;
+         },
+         nullptr, true},
+        {"altitude differs",
+         [](DiveFilter& f) {
+             f.byAltitude = true;
+             f.altitudeClass = 2;
+         },
+         nullptr, false},
         {"altitude unset in the dive", [](DiveFilter& f) { f.byAltitude = true; },
          [](DiveRecord& d) { d.altitudeClass = 0; }, false},
         {"repetitive, interval 0", [](DiveFilter& f) { f.repetitiveOnly = true; }, nullptr, false},
@@ -170,12 +212,20 @@ TEST_F(FilterTest, AltitudeRepetitiveTypeAndAlarms) {
          [](DiveRecord& d) { d.diveType = 0x54; }, true},
         {"type with NITROX as well", [](DiveFilter& f) { f.byType = true; },
          [](DiveRecord& d) { d.diveType = 0x154; }, false},
-        {"alarm in common", [](DiveFilter& f) { f.byAlarm = true; f.alarmMask = 0x21; },
+        {"alarm in common",
+         [](DiveFilter& f) {
+             f.byAlarm = true;
+             f.alarmMask = 0x21;
+         },
          [](DiveRecord& d) { d.alarms = 0x20; }, true},
-        {"alarm not in common", [](DiveFilter& f) { f.byAlarm = true; f.alarmMask = 0x20; },
+        {"alarm not in common",
+         [](DiveFilter& f) {
+             f.byAlarm = true;
+             f.alarmMask = 0x20;
+         },
          [](DiveRecord& d) { d.alarms = 0x19; }, false},
-        {"alarm mask empty", [](DiveFilter& f) { f.byAlarm = true; },
-         [](DiveRecord& d) { d.alarms = 0x39; }, false},
+        {"alarm mask empty", [](DiveFilter& f) { f.byAlarm = true; }, [](DiveRecord& d) { d.alarms = 0x39; },
+         false},
     });
 }
 
@@ -206,8 +256,8 @@ TEST_F(FilterTest, DepthVisibilityAndLengthLimits) {
         {"at most decides over at least", depth(true, true, 20.0), nullptr, false},
         {"NaN fails at least", depth(true, false, 0.0), [=](DiveRecord& d) { d.maxDepth = nan; }, false},
         {"NaN passes at most", depth(false, true, 0.0), [=](DiveRecord& d) { d.maxDepth = nan; }, true},
-        {"no surface visibility fails at least 0", [](DiveFilter& f) { f.bySurfaceVisibility = true; }, nullptr,
-         false},
+        {"no surface visibility fails at least 0", [](DiveFilter& f) { f.bySurfaceVisibility = true; },
+         nullptr, false},
         {"no surface visibility passes at most 0",
          [](DiveFilter& f) {
              f.bySurfaceVisibility = true;
@@ -221,7 +271,8 @@ TEST_F(FilterTest, DepthVisibilityAndLengthLimits) {
              f.surfaceVisibility = 5.0;
          },
          [](DiveRecord& d) { d.visibilitySurface = 8.0; }, true},
-        {"no bottom visibility fails at least 0", [](DiveFilter& f) { f.byBottomVisibility = true; }, nullptr, false},
+        {"no bottom visibility fails at least 0", [](DiveFilter& f) { f.byBottomVisibility = true; }, nullptr,
+         false},
         {"bottom visibility 3 at most 5",
          [](DiveFilter& f) {
              f.byBottomVisibility = true;
@@ -262,8 +313,10 @@ TEST_F(FilterTest, ActivityNeedsACommonBitAndTheOtherTextWhenTheFilterHoldsOther
     constexpr std::uint32_t other = 1u << 12;
     check({
         {"common bit, text missing", activity(sightseeing | other, "cave"), doing(sightseeing, ""), false},
-        {"common bit, text found", activity(sightseeing | other, "cave"), doing(sightseeing, "Cave survey"), true},
-        {"no common bit, text found", activity(sightseeing | other, "cave"), doing(1u << 3, "Cave survey"), false},
+        {"common bit, text found", activity(sightseeing | other, "cave"), doing(sightseeing, "Cave survey"),
+         true},
+        {"no common bit, text found", activity(sightseeing | other, "cave"), doing(1u << 3, "Cave survey"),
+         false},
         {"without other, no text asked", activity(sightseeing, "cave"), doing(sightseeing, ""), true},
         {"other with an empty filter text", activity(other, ""), doing(other, "anything"), false},
         {"empty mask", activity(0, ""), doing(0x1FFF, "x"), false},
@@ -285,7 +338,11 @@ TEST_F(FilterTest, CriteriaCombineAsAnd) {
         {"year passes, site fails", yearAndSite("wreck"), nullptr, false},
         {"site passes, year fails", yearAndSite("reef"),
          [](DiveRecord& d) { d.startTime = localTime(2005, 5, 17, 14, 5); }, false},
-        {"a switch that is off does not count", [](DiveFilter& f) { f.siteText = "wreck"; f.byAlarm = false; },
+        {"a switch that is off does not count",
+         [](DiveFilter& f) {
+             f.siteText = "wreck";
+             f.byAlarm = false;
+         },
          nullptr, true},
     });
 }
@@ -293,7 +350,8 @@ TEST_F(FilterTest, CriteriaCombineAsAnd) {
 TEST(ContainsText, OnlyAsciiLettersFold) {
     EXPECT_TRUE(tools::containsText("abcXYZ", "CxY"));
     EXPECT_TRUE(tools::containsText("a[b", "A[B"));
-    EXPECT_FALSE(tools::containsText("a{b", "A[B")) << "'[' and '{' differ by the case bit but are not letters";
+    EXPECT_FALSE(tools::containsText("a{b", "A[B"))
+        << "'[' and '{' differ by the case bit but are not letters";
     EXPECT_FALSE(tools::containsText("", ""));
     EXPECT_FALSE(tools::containsText("abc", ""));
     EXPECT_TRUE(tools::containsText("aaab", "aab"));

@@ -29,7 +29,7 @@ TEST(DiveStatistics, DepthBandsTakeTheirLowerBoundaryAndOddDepthsGoToTheFirst) {
     const struct {
         double depth;
         int band;  // 0 below 10 ... 5 from 50
-    } cases[] = {{0.0, 0},  {9.99, 0},  {10.0, 1}, {19.99, 1}, {20.0, 2}, {30.0, 3}, {39.9, 3},
+    } cases[] = {{0.0, 0},  {9.99, 0},  {10.0, 1}, {19.99, 1}, {20.0, 2}, {30.0, 3},        {39.9, 3},
                  {40.0, 4}, {49.99, 4}, {50.0, 5}, {120.0, 5}, {-3.0, 0}, {std::nan(""), 0}};
     for (const auto& c : cases) {
         const std::vector<DiveRecord> dives{diveWith(c.depth)};
@@ -138,9 +138,17 @@ TEST(StatisticsPage, PrintsFramesFiguresAndNames) {
     EXPECT_EQ(canvas.textAt(3, 10), "below 10 m      2  ( 66%)");
     EXPECT_EQ(canvas.textAt(3, 21), "nodeco      1  ( 33%)");
     EXPECT_EQ(canvas.textAt(43, 28), "?STATWIN_STR069      0  (  0%)");
-    for (const auto& l : {std::array{3, 3, 79, 3}, {3, 30, 79, 30}, {3, 3, 3, 30}, {79, 3, 79, 30}, {3, 6, 79, 6},
-                          {3, 9, 79, 9}, {43, 9, 43, 30}, {43, 24, 79, 24}, {3, 18, 43, 18}}) {
-        EXPECT_TRUE(canvas.hasLine(l[0], l[1], l[2], l[3])) << l[0] << "," << l[1] << "-" << l[2] << "," << l[3];
+    for (const auto& l : {std::array{3, 3, 79, 3},
+                          {3, 30, 79, 30},
+                          {3, 3, 3, 30},
+                          {79, 3, 79, 30},
+                          {3, 6, 79, 6},
+                          {3, 9, 79, 9},
+                          {43, 9, 43, 30},
+                          {43, 24, 79, 24},
+                          {3, 18, 43, 18}}) {
+        EXPECT_TRUE(canvas.hasLine(l[0], l[1], l[2], l[3]))
+            << l[0] << "," << l[1] << "-" << l[2] << "," << l[3];
     }
 }
 

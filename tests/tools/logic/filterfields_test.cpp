@@ -99,7 +99,8 @@ TEST(FilterFields, ChecksStopAtTheFirstFailureAndKeepWhatWasWritten) {
          FilterStoreError::BottomVisibility, nullptr},
         {"length hours 24", [](FilterControls& c) { c.lengthHours = "24"; }, FilterStoreError::LengthHours,
          [](const DiveFilter& f) { EXPECT_EQ(f.diveLength, 200); }},
-        {"length minutes 60", [](FilterControls& c) { c.lengthMinutes = "60"; }, FilterStoreError::LengthMinutes,
+        {"length minutes 60", [](FilterControls& c) { c.lengthMinutes = "60"; },
+         FilterStoreError::LengthMinutes,
          [](const DiveFilter& f) {
              EXPECT_EQ(f.diveLength, 200);
              EXPECT_EQ(f.timeOfDay, 3600 + 120) << "the time of day passed and was written";
@@ -125,7 +126,8 @@ TEST(FilterFields, ChecksStopAtTheFirstFailureAndKeepWhatWasWritten) {
         EXPECT_TRUE(f.byComment) << c.name << ": switches are written first";
         EXPECT_EQ(f.commentText, "shark") << c.name;
         const bool complete = c.error == FilterStoreError::None;
-        EXPECT_EQ(f.altitudeClass, complete ? 3 : 1) << c.name << ": the choices only when every check passed";
+        EXPECT_EQ(f.altitudeClass, complete ? 3 : 1)
+            << c.name << ": the choices only when every check passed";
         EXPECT_EQ(f.diveType, complete ? 0xA8u : 0x54u) << c.name;
         EXPECT_EQ(f.activityMask, complete ? 0x1001u : 0u) << c.name;
         EXPECT_EQ(f.alarmMask, complete ? 0x21u : 0u) << c.name;
@@ -146,12 +148,9 @@ TEST(FilterFields, AChangeIsReportedOnlyWithTheFilterOnAndACriterionOn) {
         bool reported;
     };
     const Case cases[] = {
-        {false, false, withYear, withYear, false},
-        {true, true, none, none, false},
-        {true, false, none, none, false},
-        {true, true, withYear, withYear, true},
-        {false, true, none, withYear, true},
-        {true, false, withYear, none, true},
+        {false, false, withYear, withYear, false}, {true, true, none, none, false},
+        {true, false, none, none, false},          {true, true, withYear, withYear, true},
+        {false, true, none, withYear, true},       {true, false, withYear, none, true},
         {true, true, none, repetitive, true},
     };
     for (const Case& c : cases) {
@@ -167,7 +166,8 @@ TEST(FilterFields, EverySwitchHasItsCriterion) {
         tools::criterionSwitch(one, static_cast<Criterion>(i)) = true;
         EXPECT_TRUE(tools::anyCriterion(one));
         for (std::size_t j = 0; j < tools::criterionCount; ++j) {
-            EXPECT_EQ(tools::criterionSwitch(std::as_const(one), static_cast<Criterion>(j)), i == j) << i << " " << j;
+            EXPECT_EQ(tools::criterionSwitch(std::as_const(one), static_cast<Criterion>(j)), i == j)
+                << i << " " << j;
         }
     }
     EXPECT_FALSE(tools::anyCriterion(f));
@@ -179,9 +179,9 @@ TEST(FilterFields, DecimalsReadLikeTheCRunTimeInTheCLocale) {
         double value;
     };
     const Case cases[] = {
-        {"", 0.0},      {"  12.5x", 12.5}, {"-3", -3.0},  {"+4.25", 4.25}, {"1e2", 100.0},
-        {"1e", 1.0},    {"1e+", 1.0},      {".5", 0.5},   {"5.", 5.0},     {"abc", 0.0},
-        {"12,5", 12.0}, {"  0.00", 0.0},   {"1e-999", 0.0}, {"-", 0.0},    {"nan", 0.0},
+        {"", 0.0},      {"  12.5x", 12.5}, {"-3", -3.0},    {"+4.25", 4.25}, {"1e2", 100.0},
+        {"1e", 1.0},    {"1e+", 1.0},      {".5", 0.5},     {"5.", 5.0},     {"abc", 0.0},
+        {"12,5", 12.0}, {"  0.00", 0.0},   {"1e-999", 0.0}, {"-", 0.0},      {"nan", 0.0},
     };
     for (const Case& c : cases) EXPECT_EQ(tools::parseDecimal(c.text), c.value) << c.text;
     for (const char* text : {"inf", "1e999", "-1e999"}) EXPECT_EQ(tools::parseDecimal(text), 0.0) << text;

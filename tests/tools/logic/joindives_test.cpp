@@ -1,5 +1,7 @@
 // Joining a repetitive dive with its neighbour: the refusals in their order, the merged fields in
 // both directions and with each option, the renumbered attachments and the 32-bit limits.
+#include "tools/logic/joindives.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "logbook/divecompare.h"
-#include "tools/logic/joindives.h"
 
 namespace {
 
@@ -99,17 +100,22 @@ TEST_F(Join, RefusalsComeInTheirOrder) {
         const char* key;
     };
     const Case cases[] = {
-        {"later deleted", [](auto&, auto& dl) { dl.deleted = true; }, JoinRefusal::DeletedDive, "MAINFORM_STR167"},
-        {"earlier deleted", [](auto& de, auto&) { de.deleted = true; }, JoinRefusal::DeletedDive, "MAINFORM_STR167"},
-        {"other computer", [](auto&, auto& dl) { dl.computerModel = 29; }, JoinRefusal::OtherComputer, "MAINFORM_STR168"},
-        {"interval 0", [](auto&, auto& dl) { dl.surfaceInterval = 0; }, JoinRefusal::NotRepetitive, "MAINFORM_STR169"},
-        {"interval -5", [](auto&, auto& dl) { dl.surfaceInterval = -5; }, JoinRefusal::NotRepetitive, "MAINFORM_STR169"},
-        {"earlier by hand", [](auto& de, auto&) { de.source = logbook::SourceUser; }, JoinRefusal::NotDownloaded,
-         "MAINFORM_STR170"},
-        {"later by hand", [](auto&, auto& dl) { dl.source = logbook::SourceUser; }, JoinRefusal::NotDownloaded,
-         "MAINFORM_STR170"},
-        {"starts earlier", [](auto& de, auto& dl) { dl.startTime = de.startTime - 1; }, JoinRefusal::StartsEarlier,
-         "MAINFORM_STR171"},
+        {"later deleted", [](auto&, auto& dl) { dl.deleted = true; }, JoinRefusal::DeletedDive,
+         "MAINFORM_STR167"},
+        {"earlier deleted", [](auto& de, auto&) { de.deleted = true; }, JoinRefusal::DeletedDive,
+         "MAINFORM_STR167"},
+        {"other computer", [](auto&, auto& dl) { dl.computerModel = 29; }, JoinRefusal::OtherComputer,
+         "MAINFORM_STR168"},
+        {"interval 0", [](auto&, auto& dl) { dl.surfaceInterval = 0; }, JoinRefusal::NotRepetitive,
+         "MAINFORM_STR169"},
+        {"interval -5", [](auto&, auto& dl) { dl.surfaceInterval = -5; }, JoinRefusal::NotRepetitive,
+         "MAINFORM_STR169"},
+        {"earlier by hand", [](auto& de, auto&) { de.source = logbook::SourceUser; },
+         JoinRefusal::NotDownloaded, "MAINFORM_STR170"},
+        {"later by hand", [](auto&, auto& dl) { dl.source = logbook::SourceUser; },
+         JoinRefusal::NotDownloaded, "MAINFORM_STR170"},
+        {"starts earlier", [](auto& de, auto& dl) { dl.startTime = de.startTime - 1; },
+         JoinRefusal::StartsEarlier, "MAINFORM_STR171"},
         {"deleted before other computer",
          [](auto&, auto& dl) {
              dl.deleted = true;
@@ -250,13 +256,13 @@ TEST_F(Join, FieldsFilledTakenAndCombined) {
     // Every field of the earlier dive that changed, and nothing else: the site and the bottom
     // visibility it had stay, the start pressure is its own, the later profile is appended.
     EXPECT_EQ(logbook::diffDiveRecords(before, *e),
-              (std::vector<std::string>{"area: \"\" -> \"Krk\"", "altitudeClass: 0 -> 2", "altitude: -1 -> 450",
-                                        "weather: 0 -> 2", "airTemperature: 0 -> 24.5", "suit: 0 -> 3",
-                                        "tankVolume: 0 -> 12", "endPressure: 50 -> 30", "profileLength: 1800 -> 3300",
-                                        "diveLength: 1800 -> 3300", "pressureUsed: 0 -> 70", "diveType: 20 -> 85",
-                                        "activities: 1 -> 4097", "otherActivity: \"\" -> \" photo\"",
-                                        "buddies: \"\" -> \"Jana\"", "comment: \"first\" -> \"first second\"",
-                                        "alarms: 1 -> 33", "samples: 90 -> 165"}));
+              (std::vector<std::string>{
+                  "area: \"\" -> \"Krk\"", "altitudeClass: 0 -> 2", "altitude: -1 -> 450", "weather: 0 -> 2",
+                  "airTemperature: 0 -> 24.5", "suit: 0 -> 3", "tankVolume: 0 -> 12", "endPressure: 50 -> 30",
+                  "profileLength: 1800 -> 3300", "diveLength: 1800 -> 3300", "pressureUsed: 0 -> 70",
+                  "diveType: 20 -> 85", "activities: 1 -> 4097", "otherActivity: \"\" -> \" photo\"",
+                  "buddies: \"\" -> \"Jana\"", "comment: \"first\" -> \"first second\"", "alarms: 1 -> 33",
+                  "samples: 90 -> 165"}));
 }
 
 TEST_F(Join, WhatTheEarlierDiveHasStays) {
@@ -302,21 +308,45 @@ TEST_F(Join, EachOptionDecidesItsField) {
     all.altitude = all.termClima = true;
     const double nan = std::nan("");
     const Case cases[] = {
-        {"preset, deeper and colder later", JoinOptions{}, {20, 18, 0.0, -1, 5, 600, 1, 100},
-         {25, 16, 8, 9, 10, 300, 2, 900}, {25, 16, 8, -1, 5, 300, 1, 100}},
-        {"preset, shallower and warmer later", JoinOptions{}, {20, 18, -1, -1, -1, 600, 0, -1},
-         {15, 20, 8, 9, 10, 0, 2, 900}, {20, 18, -1, -1, -1, 0, 2, 900}},
-        {"none set", none, {0, 18, 0, 0, 0, 0, 1, 100}, {15, 12, 8, 9, 10, 400, 2, 900},
+        {"preset, deeper and colder later",
+         JoinOptions{},
+         {20, 18, 0.0, -1, 5, 600, 1, 100},
+         {25, 16, 8, 9, 10, 300, 2, 900},
+         {25, 16, 8, -1, 5, 300, 1, 100}},
+        {"preset, shallower and warmer later",
+         JoinOptions{},
+         {20, 18, -1, -1, -1, 600, 0, -1},
+         {15, 20, 8, 9, 10, 0, 2, 900},
+         {20, 18, -1, -1, -1, 0, 2, 900}},
+        {"none set",
+         none,
+         {0, 18, 0, 0, 0, 0, 1, 100},
+         {15, 12, 8, 9, 10, 400, 2, 900},
          {15, 12, 8, 9, 10, 400, 1, 100}},
-        {"none set, earlier values kept", none, {20, 18, 3, 4, 5, 600, 1, 100}, {25, 20, 8, 9, 10, 400, 2, 900},
+        {"none set, earlier values kept",
+         none,
+         {20, 18, 3, 4, 5, 600, 1, 100},
+         {25, 20, 8, 9, 10, 400, 2, 900},
          {20, 18, 3, 4, 5, 600, 1, 100}},
-        {"all set", all, {20, 18, 3, 4, 5, 600, 1, 100}, {25, 16, -1, 9, -1, 0, 2, 900},
+        {"all set",
+         all,
+         {20, 18, 3, 4, 5, 600, 1, 100},
+         {25, 16, -1, 9, -1, 0, 2, 900},
          {25, 16, -1, 9, -1, 0, 2, 900}},
-        {"unordered water temperature with the option", JoinOptions{}, {20, 18, -1, -1, -1, 0, 1, 1},
-         {20, nan, -1, -1, -1, 0, 1, 1}, {20, nan, -1, -1, -1, 0, 1, 1}},
-        {"unordered water temperature without it", none, {20, 18, -1, -1, -1, 0, 1, 1},
-         {20, nan, -1, -1, -1, 0, 1, 1}, {20, 18, -1, -1, -1, 0, 1, 1}},
-        {"unordered depth copies nothing", JoinOptions{}, {20, 18, -1, -1, -1, 0, 1, 1}, {nan, 18, -1, -1, -1, 0, 1, 1},
+        {"unordered water temperature with the option",
+         JoinOptions{},
+         {20, 18, -1, -1, -1, 0, 1, 1},
+         {20, nan, -1, -1, -1, 0, 1, 1},
+         {20, nan, -1, -1, -1, 0, 1, 1}},
+        {"unordered water temperature without it",
+         none,
+         {20, 18, -1, -1, -1, 0, 1, 1},
+         {20, nan, -1, -1, -1, 0, 1, 1},
+         {20, 18, -1, -1, -1, 0, 1, 1}},
+        {"unordered depth copies nothing",
+         JoinOptions{},
+         {20, 18, -1, -1, -1, 0, 1, 1},
+         {nan, 18, -1, -1, -1, 0, 1, 1},
          {20, 18, -1, -1, -1, 0, 1, 1}},
     };
     auto apply = [](logbook::DiveRecord& d, const Values& v) {
@@ -337,7 +367,8 @@ TEST_F(Join, EachOptionDecidesItsField) {
         apply(*l, c.later);
         ASSERT_EQ(join(9, c.options).result, JoinOutcome::Joined) << c.what;
         EXPECT_TRUE(same(e->maxDepth, c.expected.maxDepth)) << c.what << " depth " << e->maxDepth;
-        EXPECT_TRUE(same(e->waterTemperature, c.expected.water)) << c.what << " water " << e->waterTemperature;
+        EXPECT_TRUE(same(e->waterTemperature, c.expected.water))
+            << c.what << " water " << e->waterTemperature;
         EXPECT_EQ(e->thermocline1, c.expected.t1) << c.what;
         EXPECT_EQ(e->thermocline2, c.expected.t2) << c.what;
         EXPECT_EQ(e->thermocline3, c.expected.t3) << c.what;
@@ -385,10 +416,12 @@ TEST_F(Join, SumsBeyond32BitsAreRefusedBeforeAnythingChanges) {
         bool allTime;
     };
     const Case cases[] = {
-        {"dive length", [](auto& de, auto&) { de.diveLength = std::numeric_limits<std::int32_t>::max() - 1000; }, true},
+        {"dive length",
+         [](auto& de, auto&) { de.diveLength = std::numeric_limits<std::int32_t>::max() - 1000; }, true},
         {"dive length without interval",
          [](auto& de, auto&) { de.diveLength = std::numeric_limits<std::int32_t>::max() - 1000; }, false},
-        {"profile length", [](auto&, auto& dl) { dl.profileLength = std::numeric_limits<std::int32_t>::max() - 10; }, true},
+        {"profile length",
+         [](auto&, auto& dl) { dl.profileLength = std::numeric_limits<std::int32_t>::max() - 10; }, true},
         {"surface samples", [](auto&, auto& dl) { dl.surfaceInterval = 65536 * 20; }, true},
         {"attachment ids",
          [](auto& de, auto& dl) {
@@ -442,8 +475,9 @@ TEST_F(Join, TheQuestionNamesBothDivesAndNoMeansNothingChanges) {
     l->area = "Krk";
     tools::JoinPair pair{e, l};
     std::string question;
-    ASSERT_EQ(tools::joinQuestion(pair, "%02d.%02d.%04d %02d:%02d %s/%s + ", "%d.%d.%d %d:%d %s/%s?", question),
-              JoinRefusal::None);
+    ASSERT_EQ(
+        tools::joinQuestion(pair, "%02d.%02d.%04d %02d:%02d %s/%s + ", "%d.%d.%d %d:%d %s/%s?", question),
+        JoinRefusal::None);
     EXPECT_EQ(question, "05.03.2001 09:07 Krk/Plic + 5.3.2001 9:42 Krk/?");
 
     std::string asked;
@@ -479,7 +513,8 @@ TEST_F(Join, TheOptionsStartFromThePresetEveryTime) {
 }
 
 TEST(JoinOptionBits, FollowTheFieldOrder) {
-    for (std::uint32_t bits = 0; bits < 64; ++bits) EXPECT_EQ(tools::joinOptionBits(tools::joinOptionsFromBits(bits)), bits);
+    for (std::uint32_t bits = 0; bits < 64; ++bits)
+        EXPECT_EQ(tools::joinOptionBits(tools::joinOptionsFromBits(bits)), bits);
     const JoinOptions only = tools::joinOptionsFromBits(1);
     EXPECT_TRUE(only.maxDepth);
     EXPECT_FALSE(only.waterTemp || only.altitude || only.allTime || only.bottomTime || only.termClima);

@@ -52,9 +52,11 @@ TEST(LgbdumpStats, PrintsEveryCounterOfTheShownDives) {
     std::string expected =
         "countedDives=3\nrepetitiveDives=1\ntotalDiveTime=3600\ndepthBelow10=1\ndepth10To20=1\n"
         "depth20To30=0\ndepth30To40=0\ndepth40To50=0\ndepthFrom50=1\n";
-    for (int i = 0; i < 10; ++i) expected += "typeCounts." + std::to_string(i) + "=" + (i == 3 ? "3" : "0") + "\n";
+    for (int i = 0; i < 10; ++i)
+        expected += "typeCounts." + std::to_string(i) + "=" + (i == 3 ? "3" : "0") + "\n";
     for (int i = 0; i < 13; ++i) expected += "activityCounts." + std::to_string(i) + "=0\n";
-    for (int i = 0; i < 6; ++i) expected += "alarmCounts." + std::to_string(i) + "=" + (i == 5 ? "1" : "0") + "\n";
+    for (int i = 0; i < 6; ++i)
+        expected += "alarmCounts." + std::to_string(i) + "=" + (i == 5 ? "1" : "0") + "\n";
     EXPECT_EQ(out, expected);
 }
 

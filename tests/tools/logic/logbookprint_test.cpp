@@ -79,7 +79,8 @@ TEST_F(LogbookPrint, TitlePluralFollowsTheDiveCount) {
                  {1, "Logbook: 1 dive Mine.LGB"},
                  {4, "Logbook: 4 dives(2-4) Mine.LGB"},
                  {5, "Logbook: 5 dives Mine.LGB"}};
-    for (const auto& c : cases) EXPECT_EQ(tools::logbookTitle(texts.utils, c.count, job.logbookPath), c.title);
+    for (const auto& c : cases)
+        EXPECT_EQ(tools::logbookTitle(texts.utils, c.count, job.logbookPath), c.title);
 }
 
 TEST_F(LogbookPrint, ListRowsAndHeads) {
@@ -129,7 +130,8 @@ TEST_F(LogbookPrint, FiftyFiveRowsFillAPageAndTheNextDiveOpensAnother) {
 
 TEST_F(LogbookPrint, NoDiveNoPageAndARefusedPageIsAFailure) {
     EXPECT_EQ(tools::printDiveList(sink, grid, {}, job), tools::PrintOutcome::NothingPrinted);
-    EXPECT_EQ(tools::printLogbook(sink, grid, {}, tools::PRINT_PRESET, job), tools::PrintOutcome::NothingPrinted);
+    EXPECT_EQ(tools::printLogbook(sink, grid, {}, tools::PRINT_PRESET, job),
+              tools::PrintOutcome::NothingPrinted);
     EXPECT_EQ(canvas.page, 0);
 
     std::vector<DiveRecord> dives{dive(0), dive(1), dive(2)};
@@ -144,15 +146,18 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
         int source;
         int match;
         const char* computerLine;  // "" for none
-    } cases[] = {{1, 0, "Computer  ?GLOBAL_STR060"}, {1, 1, "Computer\u00d7 ?GLOBAL_STR060"},
-                 {3, 2, "Computer? ?GLOBAL_STR060"}, {5, 0, ""}};
+    } cases[] = {{1, 0, "Computer  ?GLOBAL_STR060"},
+                 {1, 1, "Computer\u00d7 ?GLOBAL_STR060"},
+                 {3, 2, "Computer? ?GLOBAL_STR060"},
+                 {5, 0, ""}};
     for (const Case& c : cases) {
         RecordCanvas page;
         RecordSink pageSink(page, grid, job.textFont);
         DiveRecord d = dive(0);
         d.source = c.source;
         d.computerMatch = c.match;
-        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job),
+                  tools::PrintOutcome::Printed);
         EXPECT_EQ(page.textAt(6, 10), c.computerLine) << c.source << "/" << c.match;
         EXPECT_EQ(page.textAt(41, 10).empty(), c.source == 5);
     }
@@ -187,7 +192,8 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
     d.thermocline2 = 0;
     d.activities = 1u;
     d.surfaceInterval = 5400;
-    ASSERT_EQ(tools::printDivePage(otherSink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDivePage(otherSink, grid, d, tools::PRINT_PRESET, job),
+              tools::PrintOutcome::Printed);
     EXPECT_EQ(other.textAt(6, 7), "Altitude ?GLOBAL_STR061 (not given)");
     EXPECT_EQ(other.textAt(6, 14), "");
     EXPECT_EQ(other.textAt(18, 17), "photo");
@@ -200,7 +206,8 @@ TEST_F(LogbookPrint, DataTrakPageLeavesOutTheFullPagesLines) {
     d.altitudeClass = 2;
     d.thermocline1 = 8;
     d.attachments = {{1, "a.jpg"}};
-    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_THERMOCLINES, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_THERMOCLINES, job),
+              tools::PrintOutcome::Printed);
     EXPECT_EQ(canvas.textAt(6, 7), "Altitude ?GLOBAL_STR062 (not given)");
     EXPECT_EQ(canvas.textAt(41, 12), "Used 0 bar");  // also when 0
     EXPECT_EQ(canvas.textAt(6, 15), "Activity: ");
@@ -222,7 +229,8 @@ TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
     };
     DiveRecord d = dive(0);
     ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
-    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_DECO_CURVE, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_DECO_CURVE, job),
+              tools::PrintOutcome::Printed);
     ASSERT_EQ(drawn.size(), 2u);
     // Cells of 10 x 20 on 800 x 1280: the print area is 800 wide and 1280 - 20 - 2 high.
     EXPECT_EQ(drawn[0].width, 800 - 60);
@@ -391,7 +399,8 @@ TEST_F(LogbookPrint, SelectionAllAndRange) {
               (std::vector<const DiveRecord*>{&dives[2], &dives[3], &dives[4]}));
     EXPECT_TRUE(tools::divesToPrint(PrintChoice::Range, 0, shown, group, 7, 9).empty());
     // The list takes every shown dive, whatever was chosen.
-    EXPECT_EQ(tools::divesToPrint(PrintChoice::Selection, tools::PRINT_LAYOUT_LIST, shown, group, 1, 1), shown);
+    EXPECT_EQ(tools::divesToPrint(PrintChoice::Selection, tools::PRINT_LAYOUT_LIST, shown, group, 1, 1),
+              shown);
     EXPECT_EQ(tools::divesToPrint(PrintChoice::Range, 0x2D, shown, group, 2, 2), shown);
 }
 

@@ -1,4 +1,6 @@
 // The new dive's checks in their order, and the record a valid entry becomes.
+#include "tools/logic/newdiveentry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "logbook/divecompare.h"
-#include "tools/logic/newdiveentry.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(NewDive, AValidEntryBecomesAHandEnteredDive) {
     e.ascentAlarm = true;
     e.sosAlarm = true;
     ASSERT_EQ(fill(e), tools::NEWDIVE_OK);
-    logbook::DiveRecord expected;  // fields the dialog does not write keep their empty values
+    logbook::DiveRecord expected;    // fields the dialog does not write keep their empty values
     expected.startTime = 983783220;  // 2001-03-05 09:07:00 UTC
     expected.source = logbook::SourceUser;
     expected.altitudeClass = 3;
@@ -83,31 +84,41 @@ TEST_F(NewDive, EachCheckFailsWithItsOwnCodeAndKey) {
         {"day 0", [](tools::NewDiveEntry& e) { e.day = "0"; }, tools::NEWDIVE_BAD_DAY, "NEWDIVE_STR021"},
         {"day 32", [](tools::NewDiveEntry& e) { e.day = "32"; }, tools::NEWDIVE_BAD_DAY, "NEWDIVE_STR021"},
         {"empty day", [](tools::NewDiveEntry& e) { e.day = ""; }, tools::NEWDIVE_BAD_DAY, "NEWDIVE_STR021"},
-        {"month 0", [](tools::NewDiveEntry& e) { e.month = "00"; }, tools::NEWDIVE_BAD_MONTH, "NEWDIVE_STR015"},
-        {"month 13", [](tools::NewDiveEntry& e) { e.month = "13"; }, tools::NEWDIVE_BAD_MONTH, "NEWDIVE_STR015"},
-        {"year 1899", [](tools::NewDiveEntry& e) { e.year = "1899"; }, tools::NEWDIVE_BAD_YEAR, "NEWDIVE_STR014"},
-        {"year 1969", [](tools::NewDiveEntry& e) { e.year = "1969"; }, tools::NEWDIVE_BAD_YEAR, "NEWDIVE_STR014"},
-        {"year 2107", [](tools::NewDiveEntry& e) { e.year = "2107"; }, tools::NEWDIVE_BAD_YEAR, "NEWDIVE_STR014"},
-        {"year 9999", [](tools::NewDiveEntry& e) { e.year = "9999"; }, tools::NEWDIVE_BAD_YEAR, "NEWDIVE_STR014"},
+        {"month 0", [](tools::NewDiveEntry& e) { e.month = "00"; }, tools::NEWDIVE_BAD_MONTH,
+         "NEWDIVE_STR015"},
+        {"month 13", [](tools::NewDiveEntry& e) { e.month = "13"; }, tools::NEWDIVE_BAD_MONTH,
+         "NEWDIVE_STR015"},
+        {"year 1899", [](tools::NewDiveEntry& e) { e.year = "1899"; }, tools::NEWDIVE_BAD_YEAR,
+         "NEWDIVE_STR014"},
+        {"year 1969", [](tools::NewDiveEntry& e) { e.year = "1969"; }, tools::NEWDIVE_BAD_YEAR,
+         "NEWDIVE_STR014"},
+        {"year 2107", [](tools::NewDiveEntry& e) { e.year = "2107"; }, tools::NEWDIVE_BAD_YEAR,
+         "NEWDIVE_STR014"},
+        {"year 9999", [](tools::NewDiveEntry& e) { e.year = "9999"; }, tools::NEWDIVE_BAD_YEAR,
+         "NEWDIVE_STR014"},
         {"hour 24", [](tools::NewDiveEntry& e) { e.hour = "24"; }, tools::NEWDIVE_BAD_HOUR, "NEWDIVE_STR016"},
-        {"minute 60", [](tools::NewDiveEntry& e) { e.minute = "60"; }, tools::NEWDIVE_BAD_MINUTE, "NEWDIVE_STR017"},
+        {"minute 60", [](tools::NewDiveEntry& e) { e.minute = "60"; }, tools::NEWDIVE_BAD_MINUTE,
+         "NEWDIVE_STR017"},
         {"interval 24:01",
          [](tools::NewDiveEntry& e) {
              e.intervalHours = "24";
              e.intervalMinutes = "01";
          },
          tools::NEWDIVE_BAD_INTERVAL, "NEWDIVE_STR022"},
-        {"depth 000.00", [](tools::NewDiveEntry& e) { e.depth = "000.00"; }, tools::NEWDIVE_BAD_DEPTH, "NEWDIVE_STR023"},
-        {"decimal comma", [](tools::NewDiveEntry& e) { e.depth = "0,5"; }, tools::NEWDIVE_BAD_DEPTH, "NEWDIVE_STR023"},
-        {"depth nan", [](tools::NewDiveEntry& e) { e.depth = "nan"; }, tools::NEWDIVE_BAD_DEPTH, "NEWDIVE_STR023"},
+        {"depth 000.00", [](tools::NewDiveEntry& e) { e.depth = "000.00"; }, tools::NEWDIVE_BAD_DEPTH,
+         "NEWDIVE_STR023"},
+        {"decimal comma", [](tools::NewDiveEntry& e) { e.depth = "0,5"; }, tools::NEWDIVE_BAD_DEPTH,
+         "NEWDIVE_STR023"},
+        {"depth nan", [](tools::NewDiveEntry& e) { e.depth = "nan"; }, tools::NEWDIVE_BAD_DEPTH,
+         "NEWDIVE_STR023"},
         {"length 0:00",
          [](tools::NewDiveEntry& e) {
              e.lengthHours = "0";
              e.lengthMinutes = "0";
          },
          tools::NEWDIVE_BAD_LENGTH, "NEWDIVE_STR024"},
-        {"water -1", [](tools::NewDiveEntry& e) { e.waterTemperature = "-1"; }, tools::NEWDIVE_BAD_WATER_TEMPERATURE,
-         "NEWDIVE_STR025"},
+        {"water -1", [](tools::NewDiveEntry& e) { e.waterTemperature = "-1"; },
+         tools::NEWDIVE_BAD_WATER_TEMPERATURE, "NEWDIVE_STR025"},
     };
     for (const Case& c : cases) {
         auto e = valid();
@@ -149,7 +160,11 @@ TEST_F(NewDive, BoundariesThatPass) {
         {"length 0:01", [](tools::NewDiveEntry& e) { e.lengthMinutes = "01"; }},
         {"empty water temperature", [](tools::NewDiveEntry& e) { e.waterTemperature = ""; }},
         {"year 1970", [](tools::NewDiveEntry& e) { e.year = "1970"; }},
-        {"hour 23 minute 59", [](tools::NewDiveEntry& e) { e.hour = "23"; e.minute = "59"; }},
+        {"hour 23 minute 59",
+         [](tools::NewDiveEntry& e) {
+             e.hour = "23";
+             e.minute = "59";
+         }},
     };
     for (const Case& c : cases) {
         auto e = valid();

@@ -59,8 +59,8 @@ public:
     // A grid line between the points before the given cells, on a page.
     bool hasLine(int c1, int l1, int c2, int l2, int onPage = 1) const {
         for (const Op& op : ops) {
-            if (op.line && op.page == onPage && op.x1 == c1 * 10 - 5 && op.y1 == l1 * 20 - 10 && op.x2 == c2 * 10 - 5 &&
-                op.y2 == l2 * 20 - 10)
+            if (op.line && op.page == onPage && op.x1 == c1 * 10 - 5 && op.y1 == l1 * 20 - 10 &&
+                op.x2 == c2 * 10 - 5 && op.y2 == l2 * 20 - 10)
                 return true;
         }
         return false;

@@ -55,7 +55,7 @@ TEST(NewLogbookOptions, ChoiceShownAndWordWritten) {
         bool openOnly, makeDefault, clearList;
     };
     const Case shown[] = {
-        {6, false, true, true}, {5, true, false, true}, {3, false, true, false},
+        {6, false, true, true},   {5, true, false, true},  {3, false, true, false},
         {0, false, false, false}, {4, false, false, true}, {0x105, true, false, true},
     };
     for (const Case& c : shown) {
@@ -67,7 +67,8 @@ TEST(NewLogbookOptions, ChoiceShownAndWordWritten) {
     EXPECT_EQ(tools::newLogbookOptions(false, true), 6);
     EXPECT_EQ(tools::newLogbookOptions(true, true), 5);
     EXPECT_EQ(tools::newLogbookOptions(true, false), 1);
-    EXPECT_EQ(tools::newLogbookOptions(false, false), 2) << "no radio checked counts as making it the logbook";
+    EXPECT_EQ(tools::newLogbookOptions(false, false), 2)
+        << "no radio checked counts as making it the logbook";
 }
 
 }  // namespace
