@@ -35,6 +35,7 @@
 #include "platform/qt/qtdialogservice.h"
 #include "settings/langstartselform.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -70,29 +71,7 @@ std::string writeLogbook(const std::string& path, const std::vector<std::uint32_
     return id;
 }
 
-// Sets an environment variable (nullptr: removes it) for its lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 class Program : public testsupport::StartedMainWindow {
 protected:

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/scopedenv.h"
+
 namespace {
 
 TEST(CountryCodeTest, CountryCodeFromTheLocale) {
@@ -31,29 +33,7 @@ TEST(CountryCodeTest, CountryCodeFromTheLocale) {
     for (const Case& c : cases) EXPECT_EQ(common::CountryCodeOfLocale(c.locale), c.code) << c.locale;
 }
 
-// Saves and restores one environment variable.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 TEST(CountryCodeTest, LcAllThenLcMessagesThenLang) {
     {

@@ -11,37 +11,14 @@
 #include <string>
 #include <utility>
 
+#include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 using platform::LogbookLock;
 
-// Sets an environment variable for one test and puts the previous value back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedEnv;
 
 // Every test gets its own runtime folder, so lock files of other runs never interfere.
 class LogbookLockTest : public ::testing::Test {
