@@ -12,30 +12,11 @@
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
 #include "logbook/divelist.h"
-
-namespace {
-
-const std::string& scratchPath() {
-    static const std::string path = [] {
-        char name[] = "/dev/shm/arw_fuzz_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-// Removes the scratch file when an input is done (libFuzzer ends without running exit handlers).
-struct ScratchCleanup {
-    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
-};
-
-}  // namespace
+#include "scratchfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ScratchCleanup cleanup;
-    const std::string& path = scratchPath();
+    const fuzzsupport::ScratchCleanup cleanup;
+    const std::string& path = fuzzsupport::scratchPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();

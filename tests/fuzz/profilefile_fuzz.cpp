@@ -11,30 +11,9 @@
 #include <string_view>
 
 #include "platform/profilefile.h"
+#include "scratchfile.h"
 
 namespace {
-
-const std::string& scratchPath() {
-    static const std::string path = [] {
-        char shm[] = "/dev/shm/profilefile_fuzz_XXXXXX";
-        char tmp[] = "/tmp/profilefile_fuzz_XXXXXX";
-        char* name = shm;
-        int fd = mkstemp(shm);
-        if (fd < 0) {
-            name = tmp;
-            fd = mkstemp(tmp);
-        }
-        if (fd < 0) std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-// Removes the scratch file when an input is done (libFuzzer ends without running exit handlers).
-struct ScratchCleanup {
-    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
-};
 
 // Printable ASCII without blanks at either end: what reads back unchanged whatever the code page.
 bool plainValue(std::string_view value) {
@@ -56,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         newline == std::string_view::npos ? std::string_view() : input.substr(0, newline);
     const std::string_view contents = newline == std::string_view::npos ? input : input.substr(newline + 1);
 
-    const ScratchCleanup cleanup;
-    const std::string& path = scratchPath();
+    const fuzzsupport::ScratchCleanup cleanup;
+    const std::string& path = fuzzsupport::scratchPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();
     if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size())

@@ -10,45 +10,28 @@
 #include <string>
 
 #include "platform/readfile.h"
-
-namespace {
-
-const std::string& scratchPath() {
-    static const std::string path = [] {
-        char name[] = "/dev/shm/readfile_fuzz_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-struct ScratchCleanup {
-    ~ScratchCleanup() { unlink(scratchPath().c_str()); }
-};
-
-}  // namespace
+#include "scratchfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const ScratchCleanup cleanup;
+    const fuzzsupport::ScratchCleanup cleanup;
     const std::uint64_t limit = data[0] == 255 ? platform::anySize : data[0];
     const std::string contents(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::FILE* file = std::fopen(scratchPath().c_str(), "wb");
+    std::FILE* file = std::fopen(fuzzsupport::scratchPath().c_str(), "wb");
     if (!file) std::abort();
     if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size())
         std::abort();
     std::fclose(file);
 
     std::string bytes;
-    const platform::ReadResult result = platform::readWholeFile(scratchPath(), limit, bytes);
+    const platform::ReadResult result = platform::readWholeFile(fuzzsupport::scratchPath(), limit, bytes);
     const bool fits = contents.size() <= limit;
     if (fits != static_cast<bool>(result)) std::abort();
     if (fits ? bytes != contents : !bytes.empty() || result.refusal != platform::ReadRefusal::TooLarge)
         std::abort();
     std::string start;
-    if (!platform::readFileStart(scratchPath(), data[0], start) || start != contents.substr(0, data[0]))
+    if (!platform::readFileStart(fuzzsupport::scratchPath(), data[0], start) ||
+        start != contents.substr(0, data[0]))
         std::abort();
     return 0;
 }
