@@ -17,7 +17,9 @@ struct Range {
     int to;
 };
 
-constexpr Range ranges[] = {{0, 700}, {701, 1500}, {1501, 2500}, {2501, 3500}};
+// One set per altitude class of the logbook (0 - 900, 901 - 1750, 1751 - 2700, 2701 - 4000 m), so
+// that a dive recorded with a class and no altitude is judged by a set covering its whole class.
+constexpr Range ranges[] = {{0, 900}, {901, 1750}, {1751, 2700}, {2701, 4000}};
 constexpr int firstDepth = 9;
 constexpr int lastRowDepth = 51;
 constexpr int depthStep = 3;
@@ -28,8 +30,11 @@ constexpr int stopCount = 7;    // 21 m .. 3 m
 constexpr int deepestStop = stopCount * zhl16::stopStep;
 // Every figure is computed for a dive half a minute longer than the table says: the table's
 // figures then stay on the safe side of any model that agrees with this one up to rounding.
-constexpr double margin = 0.5;      // minutes
-constexpr int safetyStopDepth = 5;  // m
+constexpr double margin = 0.5;  // minutes
+// The engine reads a row for every average depth that rounds to the row's depth or less: a row
+// serves averages up to half a metre deeper than it says, and is computed for that depth.
+constexpr double deepestServed = 0.5;  // m
+constexpr int safetyStopDepth = 5;     // m
 constexpr int safetyStopMinutes = 3;
 constexpr int cabinAltitude = 2400;
 constexpr int flightAltitudes[] = {1000, 1500, 2000, 2500, 3000, 4000};
@@ -42,14 +47,16 @@ constexpr int bottomTimes[] = {10, 15, 20,  25,  30,  35,  40,  45,  50,  55,  6
                                80, 90, 100, 110, 120, 140, 160, 180, 200, 240, 270, 300};
 
 constexpr const char* derivation[] = {
-    "How the figures are derived (per altitude range; every figure is computed for the range's",
-    "upper altitude, where the surface pressure is lowest, so the whole range is covered):",
+    "How the figures are derived (per altitude range: the stops, limits and groups for the range's",
+    "upper altitude, where the surface pressure is lowest; the waits both for its lower and its",
+    "upper altitude, the longer of the two; so the whole range is covered):",
     "- Model: Buehlmann ZH-L16C for air, nitrogen only, gradient factors 100/100, all seventeen",
     "  compartments (a, b values listed below). Surface pressure by the standard atmosphere",
     "  1.01325 x (1 - 2.25577e-5 x altitude)^5.25588 bar; water adds 0.1 bar per metre; inspired",
     "  nitrogen 0.7902 x (ambient - 0.0627 bar of water vapour); saturated at the surface first.",
-    "- A table dive: descent at 18 m/min, then the bottom time at the row depth (the descent is",
-    "  counted on top), every figure computed for half a minute more bottom time than the row says.",
+    "- A table dive: descent at 18 m/min, then the bottom time half a metre below the row depth",
+    "  (the deepest average the engine reads the row for; the descent is counted on top), every",
+    "  figure computed for half a minute more bottom time than the row says.",
     "- Ceiling: tested at the end of the bottom time. The no-stop limit (a depth's first row) is the",
     "  longest whole bottom time whose ceiling is the surface, capped at 300 min.",
     "- Stops (the other rows of a depth, at the usual bottom times while the stops add up to at",
@@ -61,18 +68,21 @@ constexpr const char* derivation[] = {
     "  no-stop dive reaches, so that a group tells a decompression dive apart.",
     "- *RGTABLE: the columns are headed one metre below a row depth (the engine takes the first",
     "  column deeper than the rounded average depth); the entry of group G is the longest no-stop",
-    "  bottom time at that depth whose dive is in group G or lower (one minute past the no-stop",
-    "  limit for the last group). The engine takes the first group whose entry is longer than the",
-    "  dive. The set's letter A names the group-A entries as the penalty for dives ending deep.",
+    "  bottom time half a metre below the row depth whose dive is in group G or lower (one minute",
+    "  past the no-stop limit for the last group). The engine takes the first group whose entry is",
+    "  longer than the dive. The set's letter A names the group-A entries as the penalty for dives",
+    "  ending deep.",
     "- *GNDTABLE: per group the cabin-flight wait (cabin at 2400 m): the longest the model asks",
-    "  after any table dive the engine puts in that group, and never less than 12 h (720 min), or",
+    "  after any table dive the engine puts in that group, at the range's lower or upper altitude",
+    "  (a diver lower down has more nitrogen to lose), and never less than 12 h (720 min), or",
     "  24 h (1440 min) for the groups only rows with stops reach; then the minutes for the group to",
     "  run out (excess down to 0.02 bar) and to fall to each column's group.",
     "- *FLYTABLE: per destination altitude and group, the longest wait the model asks at the site",
-    "  after any table dive the engine puts in that group before the tissues tolerate the",
-    "  altitude's surface pressure. Table dives: every whole bottom time up to the last row of each",
-    "  depth, ascending with the stops of the row the engine reads, a no-stop dive both with and",
-    "  without the 3 min safety stop at 5 m. A higher group never waits less. Waits capped at 99 h.",
+    "  (at the range's lower or upper altitude) after any table dive the engine puts in that",
+    "  group before the tissues tolerate the altitude's surface pressure. Table dives: every whole",
+    "  bottom time up to the last row of each depth, ascending with the stops of the row the engine",
+    "  reads, a no-stop dive both with and without the 3 min safety stop at 5 m. A higher group",
+    "  never waits less. Waits capped at 99 h.",
 };
 
 char letter(int group) {
@@ -88,7 +98,7 @@ struct Row {
 
 struct SetData {
     std::vector<Row> rows;
-    std::vector<int> rgDepths;  // the depths the columns are computed for; headed one metre deeper
+    std::vector<int> rgDepths;              // the row depths of the columns; headed one metre deeper
     std::vector<std::vector<int>> rgTimes;  // [group][column]
     int groups = 0;
     std::vector<int> cabinWait;             // per group
@@ -115,14 +125,15 @@ SetData compute(const Range& range) {
     std::vector<std::vector<int>> groupAt;  // [depth][minute]
     int noStopGroups = 0;
     for (int depth = firstDepth; depth <= lastRowDepth; depth += depthStep) {
-        const int ndl = zhl16::noStopLimit(site, depth, noStopCap, margin);
+        const double served = depth + deepestServed;
+        const int ndl = zhl16::noStopLimit(site, served, noStopCap, margin);
         if (ndl < 1) {
             std::fprintf(stderr, "dctgen: no no-stop time at %d m\n", depth);
             std::exit(1);
         }
         std::vector<int> g(static_cast<std::size_t>(ndl) + 1, 0);
         for (int m = 1; m <= ndl; ++m) {
-            g[static_cast<std::size_t>(m)] = zhl16::diveGroup(site, depth, m);
+            g[static_cast<std::size_t>(m)] = zhl16::diveGroup(site, served, m);
             noStopGroups = std::max(noStopGroups, g[static_cast<std::size_t>(m)] + 1);
         }
         ndls.push_back(ndl);
@@ -133,6 +144,7 @@ SetData compute(const Range& range) {
     // The rows.
     std::size_t k = 0;
     for (int depth = firstDepth; depth <= lastRowDepth; depth += depthStep, ++k) {
+        const double served = depth + deepestServed;
         const int ndl = ndls[k];
         d.rows.push_back(
             {depth, ndl, groupAt[k][static_cast<std::size_t>(ndl)], std::vector<int>(stopCount, 0)});
@@ -140,10 +152,10 @@ SetData compute(const Range& range) {
         int added = 0;
         for (int t : bottomTimes) {
             if (t <= ndl || added == maxDecoRows) continue;
-            const zhl16::Ascent a = zhl16::ascend(site, zhl16::afterBottom(site, depth, t + margin), depth);
+            const zhl16::Ascent a = zhl16::ascend(site, zhl16::afterBottom(site, served, t + margin), served);
             if (a.totalStopTime() > maxStopSum || a.deepestStop() > deepestStop) break;
             if (a.totalStopTime() == 0) continue;  // not past the ceiling after all
-            const int group = std::max(zhl16::diveGroup(site, depth, t), noStopGroups);
+            const int group = std::max(zhl16::diveGroup(site, served, t), noStopGroups);
             d.rows.push_back({depth, t, group, stopsDeepestFirst(a.stops)});
             ++added;
         }
@@ -164,34 +176,42 @@ SetData compute(const Range& range) {
         }
     }
 
-    // Waits after every table dive, kept per group (as the engine finds it) as the longest.
+    // Waits after every table dive, kept per group (as the engine finds it) as the longest. The
+    // engine's group does not depend on the altitude within the range; the waits do, and a diver
+    // at the range's lower altitude has more nitrogen to lose than one at its upper.
     const double cabin = zhl16::surfacePressure(cabinAltitude);
     d.cabinWait.assign(static_cast<std::size_t>(d.groups), 0);
     d.flyWait.assign(std::size(flightAltitudes), std::vector<int>(static_cast<std::size_t>(d.groups), 0));
-    auto keep = [&](int grp, const zhl16::Tissues& surfaced) {
-        const auto g = static_cast<std::size_t>(grp);
-        d.cabinWait[g] = std::max(d.cabinWait[g], zhl16::waitFor(site, surfaced, cabin));
-        for (std::size_t f = 0; f < std::size(flightAltitudes); ++f)
-            d.flyWait[f][g] = std::max(
-                d.flyWait[f][g], zhl16::waitFor(site, surfaced, zhl16::surfacePressure(flightAltitudes[f])));
-    };
-    k = 0;
-    for (int depth = firstDepth; depth <= lastRowDepth; depth += depthStep, ++k) {
-        std::vector<const Row*> rows;
-        for (const Row& r : d.rows)
-            if (r.depth == depth) rows.push_back(&r);
-        for (int m = 1; m <= rows.back()->minutes; ++m) {
-            const zhl16::Tissues bottom = zhl16::afterBottom(site, depth, m + margin);
-            if (m <= ndls[k]) {
-                // The engine's group: the first whose entry in this column is longer than the dive.
-                int grp = 0;
-                while (grp + 1 < d.groups && d.rgTimes[static_cast<std::size_t>(grp)][k] <= m) ++grp;
-                keep(grp, zhl16::followAscent(site, bottom, depth, {}));
-                keep(grp, zhl16::followAscent(site, bottom, depth, {}, safetyStopDepth, safetyStopMinutes));
-            } else {
-                const Row* row =
-                    *std::find_if(rows.begin(), rows.end(), [m](const Row* r) { return r->minutes >= m; });
-                keep(row->group, zhl16::followAscent(site, bottom, depth, stopsShallowestFirst(row->stops)));
+    for (const zhl16::Site at : {zhl16::siteAt(range.from), site}) {
+        auto keep = [&](int grp, const zhl16::Tissues& surfaced) {
+            const auto g = static_cast<std::size_t>(grp);
+            d.cabinWait[g] = std::max(d.cabinWait[g], zhl16::waitFor(at, surfaced, cabin));
+            for (std::size_t f = 0; f < std::size(flightAltitudes); ++f)
+                d.flyWait[f][g] =
+                    std::max(d.flyWait[f][g],
+                             zhl16::waitFor(at, surfaced, zhl16::surfacePressure(flightAltitudes[f])));
+        };
+        k = 0;
+        for (int depth = firstDepth; depth <= lastRowDepth; depth += depthStep, ++k) {
+            const double served = depth + deepestServed;
+            std::vector<const Row*> rows;
+            for (const Row& r : d.rows)
+                if (r.depth == depth) rows.push_back(&r);
+            for (int m = 1; m <= rows.back()->minutes; ++m) {
+                const zhl16::Tissues bottom = zhl16::afterBottom(at, served, m + margin);
+                if (m <= ndls[k]) {
+                    // The engine's group: the first whose entry in this column is longer than the dive.
+                    int grp = 0;
+                    while (grp + 1 < d.groups && d.rgTimes[static_cast<std::size_t>(grp)][k] <= m) ++grp;
+                    keep(grp, zhl16::followAscent(at, bottom, served, {}));
+                    keep(grp,
+                         zhl16::followAscent(at, bottom, served, {}, safetyStopDepth, safetyStopMinutes));
+                } else {
+                    const Row* row = *std::find_if(rows.begin(), rows.end(),
+                                                   [m](const Row* r) { return r->minutes >= m; });
+                    keep(row->group,
+                         zhl16::followAscent(at, bottom, served, stopsShallowestFirst(row->stops)));
+                }
             }
         }
     }
@@ -213,7 +233,8 @@ int capped(int minutes) {
 }
 
 void writeSet(std::FILE* f, const Range& range, const SetData& d) {
-    std::fprintf(f, "# Altitude %d to %d m (computed for %d m).\n", range.from, range.to, range.to);
+    std::fprintf(f, "# Altitude %d to %d m (stops and limits computed for %d m, waits for %d and %d m).\n",
+                 range.from, range.to, range.to, range.from, range.to);
     std::fprintf(f, "*SETFOR %d %d %d A\n", range.from, range.to, stopCount);
     std::fprintf(f, "*SAFETY %d %d\n", safetyStopDepth, safetyStopMinutes);
     std::fprintf(f, "*DIVEUPVEL 9 99 10\n");

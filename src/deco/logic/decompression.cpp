@@ -112,16 +112,18 @@ bool given(std::int32_t v) {
 
 }  // namespace
 
-std::int32_t altitudeOfClass(std::int32_t altitudeClass) {
+AltitudeRange altitudeClassRange(std::int32_t altitudeClass) {
     switch (altitudeClass) {
+        case 1:
+            return {0, 900};
         case 2:
-            return 900;
+            return {901, 1750};
         case 3:
-            return 1750;
+            return {1751, 2700};
         case 4:
-            return 2700;
+            return {2701, 4000};
         default:
-            return 0;
+            return {0, 0};
     }
 }
 
@@ -152,10 +154,12 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     res.elapsedTime = clamp32(in.elapsed);
     res.endDepth = J;
 
-    // The set of the altitude range.
-    const std::int32_t height = altitude < 0 ? altitudeOfClass(altitudeClass) : altitude;
+    // The set of the altitude, or of the whole range of the altitude class: a set's stops hold up
+    // to its upper altitude and its waits down to its lower one.
+    const AltitudeRange height =
+        altitude < 0 ? altitudeClassRange(altitudeClass) : AltitudeRange{altitude, altitude};
     const auto setIt = std::find_if(tables.sets.begin(), tables.sets.end(), [height](const DecoSet& s) {
-        return s.altitudeFrom <= height && height <= s.altitudeTo;
+        return s.altitudeFrom <= height.from && height.to <= s.altitudeTo;
     });
     if (setIt == tables.sets.end()) return out.status;
     const DecoSet& set = *setIt;

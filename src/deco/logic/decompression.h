@@ -83,12 +83,20 @@ struct DecoProfile {
     std::span<const PlanPoint> waypoints;            // PROFILE_WAYPOINTS
 };
 
-// Altitude used for a dive without one (metres, by altitude class 2, 3, 4; 0 otherwise).
-std::int32_t altitudeOfClass(std::int32_t altitudeClass);
+struct AltitudeRange {
+    std::int32_t from = 0;  // m
+    std::int32_t to = 0;    // m
+};
+
+// The altitudes a dive recorded with altitude class 1..4 and no altitude may have been made at:
+// 0 - 900, 901 - 1750, 1751 - 2700, 2701 - 4000 m. Any other class (0, not recorded) is taken
+// for sea level, 0 - 0 m. The class texts of every window and printout name these ranges.
+AltitudeRange altitudeClassRange(std::int32_t altitudeClass);
 
 class Decompression {
 public:
-    // sets: the loaded tables; altitude in m (negative: take altitudeClass); startGroup and
+    // sets: the loaded tables; altitude in m (negative: take altitudeClass, judged with the first
+    // set that covers the class's whole range, or not at all); startGroup and
     // pauseTime are accepted for the planner and not used; cursorIndex: samples or segments are
     // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan).
     DecoStatus ComputeTableDeco(const DecoTables& sets, std::int32_t altitude, std::int32_t altitudeClass,

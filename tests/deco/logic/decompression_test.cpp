@@ -222,6 +222,8 @@ TEST(DecoEngine, ADiveWithoutSamplesCountsAtItsMaximumDepth) {
     EXPECT_EQ(evaluate(d, 0).result.elapsedTime, 0);
 }
 
+// The sets are 0 - 700 and 701 - 2000 m. A class is judged with the first set covering its whole
+// range (class 1 is 0 - 900, 2 is 901 - 1750, 3 is 1751 - 2700 m), or not at all.
 TEST(DecoEngine, TheAltitudeOrItsClassChoosesTheSet) {
     const DiveRecord d = square(30.0, 3);
     struct AltitudeCase {
@@ -229,14 +231,14 @@ TEST(DecoEngine, TheAltitudeOrItsClassChoosesTheSet) {
         std::int32_t altitudeClass;
         std::int32_t expectedTo;  // upper bound of the set used; 0 none
     };
-    const AltitudeCase cases[] = {{-1, 3, 2000}, {1750, 1, 2000}, {-1, 1, 700},  {-1, 0, 700},
-                                  {700, 4, 700}, {701, 1, 2000},  {-1, 2, 2000}, {5000, 1, 0}};
+    const AltitudeCase cases[] = {{-1, 2, 2000},   {1750, 1, 2000}, {-1, 1, 0},    {-1, 0, 700},
+                                  {-1, 3, 0},      {-1, 4, 0},      {700, 4, 700}, {701, 1, 2000},
+                                  {2000, 1, 2000}, {5000, 1, 0}};
     for (const AltitudeCase& c : cases) {
         const DecoEvaluation out = evaluate(d, 3, c.altitude, c.altitudeClass);
         EXPECT_EQ(out.status == DecoStatus::None ? 0 : out.result.altitudeTo, c.expectedTo)
             << c.altitude << " class " << c.altitudeClass;
     }
-    EXPECT_EQ(deco::altitudeOfClass(4), 2700);
 }
 
 TEST(DecoEngine, FailuresGiveNoResultAndClearAnEarlierOne) {

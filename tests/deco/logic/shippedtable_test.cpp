@@ -1,14 +1,16 @@
 // The table file the program ships (computed at build time by dctgen), read through the program's
 // reader and engine, against a tissue model this test holds itself (written apart from the
 // generator's, so a fault in one does not hide in the other): Buehlmann ZH-L16C for air, gradient
-// factors 100/100, descent at 18 m/min counted, the ceiling tested at the end of the bottom time,
-// each set at the surface pressure of its highest altitude. The table must be at least as
-// conservative as that model everywhere, and not so conservative that it forbids diving.
+// factors 100/100, descent at 18 m/min counted, ascent at 10 m/min with the tissues checked every
+// second of it. Every lookup the engine can make is tried at both altitudes of its set. The table
+// must be at least as conservative as that model everywhere, and not so conservative that it
+// forbids diving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +59,16 @@ double breathed(double ambient) {
     return 0.7902 * (ambient - 0.0627);
 }
 
+// Per compartment: the share of the gap to the inspired pressure left after one second.
+const std::array<double, 17>& perSecond() {
+    static const std::array<double, 17> left = [] {
+        std::array<double, 17> f{};
+        for (std::size_t i = 0; i < f.size(); ++i) f[i] = std::pow(0.5, 1.0 / 60.0 / zhl16c[i].halfTime);
+        return f;
+    }();
+    return left;
+}
+
 class Diver {
 public:
     explicit Diver(double altitude) : surface_(atmosphere(altitude)) { n2_.fill(breathed(surface_)); }
@@ -83,6 +95,28 @@ public:
         for (std::size_t i = 0; i < n2_.size(); ++i)
             n2_[i] = p + (n2_[i] - p) * std::pow(0.5, minutes / zhl16c[i].halfTime);
     }
+    // Up to a shallower depth at a speed (m/min), or a stay of whole minutes, one second at a time:
+    // false as soon as the tissues do not tolerate where the diver is.
+    bool riseTo(double to, double speed) {
+        const double step = speed / 60.0;  // m per second
+        while (depth_ - to > 1e-9) {
+            const double next = std::max(to, depth_ - step);
+            if (depth_ - next < step - 1e-9)
+                go(next, speed);
+            else
+                secondOfAscent(next);
+            if (!mayGoTo(depth_)) return false;
+        }
+        return true;
+    }
+    bool stay(int minutes) {
+        for (int s = 0; s < minutes * 60; ++s) {
+            const double p = breathed(ambient(depth_));
+            for (std::size_t i = 0; i < n2_.size(); ++i) n2_[i] = p + (n2_[i] - p) * perSecond()[i];
+            if (!mayGoTo(depth_)) return false;
+        }
+        return true;
+    }
     // The lowest ambient pressure the tissues tolerate.
     double ceiling() const {
         double c = 0.0;
@@ -105,6 +139,18 @@ public:
     double excess77() const { return n2_[8] - breathed(surface_); }
 
 private:
+    // One second of a linear ascent to next (Schreiner with the per-second factors).
+    void secondOfAscent(double next) {
+        constexpr double minute = 1.0 / 60.0;
+        const double p0 = breathed(ambient(depth_));
+        const double slope = (breathed(ambient(next)) - p0) / minute;
+        for (std::size_t i = 0; i < n2_.size(); ++i) {
+            const double k = std::log(2.0) / zhl16c[i].halfTime;
+            n2_[i] = p0 + slope * (minute - 1.0 / k) - (p0 - n2_[i] - slope / k) * perSecond()[i];
+        }
+        depth_ = next;
+    }
+
     double surface_;
     double depth_ = 0.0;
     std::array<double, 17> n2_{};
@@ -149,16 +195,15 @@ struct Stop {
     double minutes;
 };
 
-// Follows a schedule (stops deepest first) from the end of the bottom time; empty when the model
-// forbids a step of it, else the diver at the surface.
+// Follows a schedule (stops deepest first, whole minutes) from the end of the bottom time, the
+// tissues checked every second; empty when the model forbids a moment of it, else the diver at
+// the surface.
 std::optional<Diver> follow(Diver d, std::vector<Stop> stops) {
     for (const Stop& s : stops) {
-        if (!d.mayGoTo(s.depth)) return std::nullopt;
-        d.go(std::min(s.depth, d.depth()), ascent);
-        d.wait(s.minutes);
+        if (!d.riseTo(std::min(s.depth, d.depth()), ascent)) return std::nullopt;
+        if (!d.stay(static_cast<int>(s.minutes))) return std::nullopt;
     }
-    if (!d.mayGoTo(0.0)) return std::nullopt;
-    d.go(0.0, ascent);
+    if (!d.riseTo(0.0, ascent)) return std::nullopt;
     return d;
 }
 
@@ -259,55 +304,78 @@ TEST(ShippedTable, EveryRowsStopsAreAtLeastAsConservativeAsTheModel) {
     }
 }
 
-// Every whole bottom time up to the last row of every depth, as a square profile read by the
-// engine: the figures it gives must keep a diver within the model.
-TEST(ShippedTable, EveryDiveTheEngineReadsIsSafeInTheModelAndWaitsLongEnough) {
+std::string where(const deco::DecoSet& set, double depth, int minutes, int altitude) {
+    char text[120];
+    std::snprintf(text, sizeof text, "average %.2f m for %d min at %d m, set %d-%d m", depth, minutes,
+                  altitude, set.altitudeFrom, set.altitudeTo);
+    return text;
+}
+
+// Every lookup the engine can make: every whole bottom time up to the last row of every depth, at
+// the row's depth and at the deepest average that still reads that row (0.49 m deeper), at both
+// altitudes of the set, as a square profile read by the engine. The figures it gives must keep a
+// diver within the model: the row's stops (a no-stop dive: none at all), then the cabin wait and
+// every wait before going higher, after the ascent with and without the safety stop.
+TEST(ShippedTable, EveryLookupTheEngineMakesIsSafeInTheModelAndWaitsLongEnough) {
     const deco::DecoTables& t = shipped();
     const deco::Decompression engine;
     constexpr double cabin = 0.753;  // bar: a cabin pressurised to about 2,400 m
-    int dives = 0;
+    int lookups = 0;
     for (const deco::DecoSet& set : t.sets) {
-        const int altitude = set.altitudeTo;
         std::map<int, int> last;
         for (const deco::DecoTableRow& row : set.rows) last[row.depth] = row.bottomTime / 60;
-        for (const auto& [depth, lastMinutes] : last) {
-            for (int m = 1; m <= lastMinutes; ++m) {
-                SCOPED_TRACE(where(set, depth, m));
-                logbook::DiveRecord dive;
-                dive.maxDepth = depth;
-                logbook::ProfileSample s;
-                s.depth = depth;
-                dive.samples.assign(static_cast<std::size_t>(m * 3), s);
-                deco::DecoEvaluation out;
-                ASSERT_EQ(engine.ComputeTableDeco(t, altitude, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
-                                                  m * 3, &dive, out),
-                          deco::DecoStatus::Ok);
-                ++dives;
-                const model::Diver bottom = model::atBottomEnd(altitude, depth, m);
-                std::vector<model::Stop> schedule;
-                for (const deco::DecoStop& st : out.stops) schedule.push_back({st.depth, st.duration / 60.0});
-                if (out.result.noDeco) schedule.clear();  // listed, not required
-                const std::optional<model::Diver> surfaced = model::follow(bottom, schedule);
-                ASSERT_TRUE(surfaced) << (out.result.noDeco ? "read as a no-stop dive" : "stops too short");
-                std::vector<model::Diver> after{*surfaced};
-                if (out.result.noDeco) {
-                    const double safety = out.result.safetyStopDepth;
-                    after.push_back(*model::follow(bottom, {{safety, out.result.safetyStopTime / 60.0}}));
-                }
-                const double cabinWait = out.result.cabinFlightWait / 60.0;
-                EXPECT_GE(cabinWait, out.result.noDeco ? 12 * 60 : 24 * 60);
-                ASSERT_EQ(out.flyWaits.size(),
-                          t.flyTables[static_cast<std::size_t>(set.flyTable)].rows.size());
-                for (const model::Diver& d : after) {
-                    EXPECT_GE(cabinWait, d.minutesUntil(cabin));
-                    for (const deco::FlyWait& w : out.flyWaits)
-                        EXPECT_GE(w.waitTime / 60.0, d.minutesUntil(model::atmosphere(w.value)))
-                            << "to " << w.value << " m";
+        const int deepestRow = last.rbegin()->first;
+        for (const int altitude : {set.altitudeFrom, set.altitudeTo}) {
+            for (const auto& [row, lastMinutes] : last) {
+                for (const double depth : {row + 0.0, row + 0.49}) {
+                    for (int m = 1; m <= lastMinutes; ++m) {
+                        SCOPED_TRACE(where(set, depth, m, altitude));
+                        logbook::DiveRecord dive;
+                        dive.maxDepth = depth;
+                        logbook::ProfileSample s;
+                        s.depth = depth;
+                        dive.samples.assign(static_cast<std::size_t>(m * 3), s);
+                        deco::DecoEvaluation out;
+                        const deco::DecoStatus status = engine.ComputeTableDeco(
+                            t, altitude, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, m * 3, &dive, out);
+                        ++lookups;
+                        if (depth > deepestRow) {  // no row serves it: beyond the tables
+                            ASSERT_EQ(status, deco::DecoStatus::Beyond);
+                            continue;
+                        }
+                        ASSERT_EQ(status, deco::DecoStatus::Ok);
+                        const model::Diver bottom = model::atBottomEnd(altitude, depth, m);
+                        std::vector<model::Stop> schedule;
+                        if (!out.result.noDeco) {  // a no-stop row's stops are listed, not required
+                            for (const deco::DecoStop& st : out.stops)
+                                schedule.push_back({st.depth, st.duration / 60.0});
+                        }
+                        const std::optional<model::Diver> surfaced = model::follow(bottom, schedule);
+                        ASSERT_TRUE(surfaced)
+                            << (out.result.noDeco ? "read as a no-stop dive" : "stops too short");
+                        std::vector<model::Diver> after{*surfaced};
+                        if (out.result.noDeco) {
+                            const std::optional<model::Diver> safe = model::follow(
+                                bottom, {{out.result.safetyStopDepth, out.result.safetyStopTime / 60.0}});
+                            ASSERT_TRUE(safe) << "the safety stop";
+                            after.push_back(*safe);
+                        }
+                        const double cabinWait = out.result.cabinFlightWait / 60.0;
+                        EXPECT_GE(cabinWait, out.result.noDeco ? 12 * 60 : 24 * 60);
+                        ASSERT_EQ(out.flyWaits.size(),
+                                  t.flyTables[static_cast<std::size_t>(set.flyTable)].rows.size());
+                        for (const model::Diver& d : after) {
+                            EXPECT_GE(cabinWait, d.minutesUntil(cabin)) << "cabin";
+                            for (const deco::FlyWait& w : out.flyWaits)
+                                EXPECT_GE(w.waitTime / 60.0, d.minutesUntil(model::atmosphere(w.value)))
+                                    << "to " << w.value << " m";
+                        }
+                    }
                 }
             }
         }
     }
-    EXPECT_GT(dives, 1000);
+    EXPECT_GT(lookups, 13000);
 }
 
 TEST(ShippedTable, EveryGroupWaitsAtLeastTwelveHoursBeforeFlyingAndDecompressionGroupsADay) {
@@ -333,14 +401,15 @@ TEST(ShippedTable, RepetitiveGroupsFollowTheSlowMiddleCompartment) {
         ASSERT_GE(set.rgTable, 0);
         const deco::RgTable& rg = t.rgTables[static_cast<std::size_t>(set.rgTable)];
         for (std::size_t c = 0; c < rg.columnDepths.size(); ++c) {
-            // A column serves the averages below its heading: its figures are the depth just above.
-            const int depth = rg.columnDepths[c] - 1;
+            // A column serves the averages that round to less than its heading: up to half a metre
+            // below it.
+            const double depth = rg.columnDepths[c] - 0.51;
             for (const deco::RgTableRow& row : rg.rows) {
                 const int entry = row.times[c] / 60;
                 const double top = 0.1 * (row.group - 'A' + 1) + 1e-9;  // bar, one letter per 0.1 bar
                 for (int m = 1; m < entry; ++m)
                     ASSERT_LE(model::atBottomEnd(set.altitudeTo, depth, m).excess77(), top)
-                        << where(set, depth, m) << " group " << row.group;
+                        << where(set, depth, m, set.altitudeTo) << " group " << row.group;
             }
         }
     }
@@ -371,8 +440,26 @@ TEST(ShippedTable, TheEngineReadsItAsItIsMeant) {
     ASSERT_EQ(
         engine.ComputeTableDeco(t, -1, 4, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3, &dive, out),
         deco::DecoStatus::Ok);
-    EXPECT_EQ(out.result.altitudeTo, 3500);
     EXPECT_FALSE(out.result.noDeco);
+}
+
+// A dive recorded with an altitude class and no altitude is judged by a set made for its class:
+// one whose stops hold at the class's highest altitude and whose waits hold at its lowest.
+TEST(ShippedTable, EveryAltitudeClassHasASetOfItsOwn) {
+    const deco::DecoTables& t = shipped();
+    logbook::DiveRecord dive;
+    dive.maxDepth = 18.0;
+    const deco::Decompression engine;
+    for (std::int32_t altitudeClass = 1; altitudeClass <= 4; ++altitudeClass) {
+        const deco::AltitudeRange range = deco::altitudeClassRange(altitudeClass);
+        deco::DecoEvaluation out;
+        ASSERT_EQ(engine.ComputeTableDeco(t, -1, altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 30,
+                                          &dive, out),
+                  deco::DecoStatus::Ok)
+            << "class " << altitudeClass;
+        EXPECT_EQ(out.result.altitudeFrom, range.from) << "class " << altitudeClass;
+        EXPECT_EQ(out.result.altitudeTo, range.to) << "class " << altitudeClass;
+    }
 }
 
 }  // namespace
