@@ -15,6 +15,7 @@
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/wutils.h"
+#include "deco/logic/decompression.h"
 #include "pages/logic/divedetails.h"
 #include "platform/utf8.h"
 #include "tools/logic/divestatistics.h"
@@ -232,6 +233,28 @@ TEST_P(LanguageFile, StatisticsNamesOfAColumnShareOneWidth) {
     EXPECT_EQ(widths(45, 57).size(), 1u) << "activities";
     EXPECT_EQ(widths(58, 65).size(), 1u) << "dive types";
     EXPECT_EQ(widths(66, 69).size(), 1u) << "alarms";
+}
+
+// An altitude class reads the same wherever it is shown (dive page and printouts, new-dive dialog,
+// filter; the decompression page names the set, made for the class): the range of altitudes the
+// engine judges the class for.
+TEST_P(LanguageFile, EachAltitudeClassNamesTheRangeTheEngineJudgesItFor) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    const std::regex range(R"((\d+) - (\d+)( m.*)?)");
+    for (int altitudeClass = 1; altitudeClass <= 4; ++altitudeClass) {
+        const deco::AltitudeRange engine = deco::altitudeClassRange(altitudeClass);
+        const std::string expected = std::to_string(engine.from) + " - " + std::to_string(engine.to);
+        for (const std::string& key : {common::formatText("GLOBAL_STR%03d", 60 + altitudeClass),
+                                       common::formatText("NEWDIVE_TEXT%03d", 3 + altitudeClass),
+                                       common::formatText("FILTERFRM_TEXT%03d", 7 + altitudeClass)}) {
+            std::smatch m;
+            const std::string text = store.lookup(key);
+            ASSERT_TRUE(std::regex_match(text, m, range)) << key << ": " << text;
+            EXPECT_EQ(m[1].str() + " - " + m[2].str(), expected) << key;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::Values("Czech.LNG", "English.LNG"));
