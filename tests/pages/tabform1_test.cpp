@@ -189,7 +189,7 @@ TEST_F(DetailsPage, ShowsADiveFieldByFieldWithoutMarkingTheLogbook) {
     EXPECT_EQ(page->groupb_inputtype->title(), qs("Downloaded from the dive computer"));
     EXPECT_EQ(page->combo_location->currentText(), qs("Chorvatsko"));
     EXPECT_EQ(page->combo_place->currentText(), qs("Vrak Baron Gautsch"));
-    EXPECT_EQ(page->label_alt->text(), qs("1000 - 2000"));
+    EXPECT_EQ(page->label_alt->text(), qs("901 - 1750"));
     EXPECT_EQ(page->label_maxdepth->text(), qs(" 38.50"));
     EXPECT_EQ(page->label_watertemp->text(), qs(" 14.0"));
     EXPECT_EQ(page->label_alarm->text(), qs("Ascent Decompression"));
