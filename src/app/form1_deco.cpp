@@ -5,18 +5,38 @@
 #include "app/form1.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "common/readrefusal.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "settings/tabform5.h"
 
 bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
-    const deco::TableLoadResult result = deco::loadDecoTables(path, into);
-    if (result == deco::TableLoadResult::Loaded) return true;
-    const char* key = result == deco::TableLoadResult::Missing       ? "MAINFORM_STR176"
-                      : result == deco::TableLoadResult::NoUsableSet ? "MAINFORM_STR181"
-                                                                     : "MAINFORM_STR177";
-    showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                common::formatText(text(key), path));
+    deco::TableLoadDetail detail;
+    const deco::TableLoadResult result = deco::loadDecoTables(path, into, detail);
+    std::string message;
+    const char* key = "MAINFORM_STR177";
+    switch (result) {
+        case deco::TableLoadResult::Loaded:
+            return true;
+        case deco::TableLoadResult::Missing:
+            key = "MAINFORM_STR176";
+            message = common::formatText(text(key), path);
+            break;
+        case deco::TableLoadResult::NoUsableSet:
+            key = "MAINFORM_STR181";
+            message = common::formatText(text(key), path);
+            break;
+        case deco::TableLoadResult::ImpossibleValue:
+            key = "MAINFORM_STR182";
+            message = common::formatText(text(key), path, static_cast<long>(detail.impossibleLine));
+            break;
+        case deco::TableLoadResult::CannotOpen:
+            message = common::formatText(text(key), path) + "\n\n" +
+                      common::readRefusalReason(utils_, detail.read, deco::maxTableFileSize);
+            break;
+    }
+    showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok, message);
     return false;
 }
 

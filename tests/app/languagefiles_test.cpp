@@ -57,6 +57,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
     static const std::map<std::string, std::vector<K>> table = {
         {"MAINFORM_STR136", {K::Integer}},
         {"MAINFORM_STR161", {K::Integer}},
+        {"MAINFORM_STR182", {K::String, K::Integer}},
         {"MAINFORM_STR184", {K::Integer}},
         {"MAINFORM_STR187", {K::Integer}},
         {"MAINFORM_STR229", {K::Integer}},

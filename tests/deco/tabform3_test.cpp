@@ -5,6 +5,7 @@
 #include "deco/tabform3.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QGroupBox>
@@ -16,7 +17,9 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/form1.h"
@@ -39,7 +42,7 @@ namespace fs = std::filesystem;
 using logbook::DiveRecord;
 
 const char* const table =
-    "*SETFOR 0 700 2 A\n"
+    "*SETFOR 0 900 2 A\n"
     "*SAFETY 5 3\n"
     "*DIVEUPVEL 9 99 10\n"
     "*DIVEUPVEL 0 9 10\n"
@@ -50,19 +53,19 @@ const char* const table =
     "*LINE 24  30 E 0 0\n"
     "*LINE 24  40 F 3 9\n"
     "*ENDSET\n"
-    "*RGTABLE 0 700 3\n"
+    "*RGTABLE 0 900 3\n"
     "*RGDEPTHS 12 21 24\n"
     "*RGLINE A 20 8 5\n"
     "*RGLINE D 100 45 30\n"
     "*ENDRGTABLE\n"
-    "*GNDTABLE 0 700 2\n"
+    "*GNDTABLE 0 900 2\n"
     "*GNDTRNSF A D\n"
     "*GNDLINE A    0   60\n"
     "*GNDLINE D   30  180\n"
     "*GNDLINE E   60  240\n"
     "*GNDLINE F  120  300\n"
     "*ENDGNDTABLE\n"
-    "*FLYTABLE 0 700 4\n"
+    "*FLYTABLE 0 900 4\n"
     "*FLYGROUP A D E F\n"
     "*FLYLINE 1000 0 30 60 120\n"
     "*FLYLINE 3000 60 240 480 600\n"
@@ -153,7 +156,7 @@ TEST_F(DecoPage, ABottomTimeLocksTheCursorAtItsEnd) {
     EXPECT_EQ(text(page->label_27), "4 min");
     ASSERT_EQ(page->lb_2->count(), 2);
     EXPECT_EQ(page->lb_2->item(1)->text().toStdString(), "To 3000 m above sea level: 4:00 h");
-    EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 700 m");
+    EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 900 m");
 }
 
 TEST_F(DecoPage, ADiveWithoutSamplesOpensAtItsEndWithAFreeCursor) {
@@ -516,6 +519,56 @@ TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWas
     EXPECT_EQ(programState.decoTablePath, home.file("small.dct"));
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("small.dct"), std::string::npos)
         << "the new path is saved";
+}
+
+// A pipe nobody writes to once froze the window in its open, at start-up and on request 12;
+// /dev/zero grew the program without end. Both come back at once with their reason.
+TEST_F(DecoTablesOfTheMainWindow, APipeOrADeviceIsRefusedAtOnceWithItsReason) {
+    const std::string pipe = home.file("pipe.dct");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    startAsWritten();
+    const std::string shipped = programState.decoTablePath;
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        dialogs.answerFile(path);
+        dialogs.expectMessage("MAINFORM_STR177");
+        programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+        form->DispatchRequest();
+        const std::string& text = dialogs.messages().back().text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find("It is not a file"), std::string::npos) << text;
+        EXPECT_EQ(form->decoTables().sets.size(), 4u);
+        EXPECT_EQ(programState.decoTablePath, shipped);
+    }
+}
+
+TEST_F(DecoTablesOfTheMainWindow, APipeNamedByTheSettingsIsRefusedAtStartUp) {
+    const std::string pipe = home.file("pipe.dct");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    testsupport::writeFile(home.file("Pelagordin.INI"),
+                           "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nTABLEFILE=" + pipe + "\n");
+    dialogs.expectMessage("MAINFORM_STR177");
+    startAsWritten();
+    EXPECT_TRUE(form->decoTables().empty());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find("It is not a file"), std::string::npos)
+        << dialogs.messages()[0].text;
+}
+
+TEST_F(DecoTablesOfTheMainWindow, AValueNoTableCanMeanIsRefusedNamingItsLine) {
+    startAsWritten();
+    const std::string shipped = programState.decoTablePath;
+    testsupport::writeFile(home.file("odd.dct"),
+                           std::string(table) + "*SETFOR 901 1750 1 A\n*DIVEUPVEL 0 9 1e308\n");
+    const long line = static_cast<long>(std::count(table, table + std::strlen(table), '\n')) + 2;
+    dialogs.answerFile(home.file("odd.dct"));
+    dialogs.expectMessage("MAINFORM_STR182");
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+    const std::string& text = dialogs.messages().back().text;
+    EXPECT_NE(text.find("line " + std::to_string(line) + " "), std::string::npos) << text;
+    EXPECT_NE(text.find("odd.dct"), std::string::npos) << text;
+    EXPECT_EQ(form->decoTables().sets.size(), 4u);
+    EXPECT_EQ(programState.decoTablePath, shipped);
 }
 
 }  // namespace

@@ -121,6 +121,15 @@ TEST_F(LgbdumpDeco, TablesRefusesAFileWithoutAUsableSet) {
     }
 }
 
+// A row no table can mean: the file is refused, naming the line.
+TEST_F(LgbdumpDeco, TablesRefusesAFileWithAValueNoTableCanMean) {
+    testsupport::writeFile(dir.file("odd.dct"),
+                           "*SETFOR 0 700 1 A\n*STOP 3\n*LINE 12 99999999999 A 0\n*ENDSET\n");
+    const ToolRun run = lgbdump("--tables " + dir.file("odd.dct"));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "refused=MAINFORM_STR182\nline=3\n");
+}
+
 TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
     ToolRun run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb"));
     ASSERT_EQ(run.status, 0) << run.out;

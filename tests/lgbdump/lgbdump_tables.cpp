@@ -6,7 +6,7 @@
 // fly.<i> with their arrays as <field>.<k> and their rows as <kind>.<i>.row.<j>.<field>. Values as
 // stored: seconds, metres, m/s; a letter as itself, NUL as nothing; a list entry the file did not
 // supply as nothing. Indices start at 0. A file without a usable set prints refused=<message key>
-// and exits 3.
+// and exits 3; one with a value no table can mean prints the key and line=<its line> and exits 3.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,15 +45,21 @@ void putHead(const std::string& p, const Table& t) {
 int dumpTables(const Args& args) {
     if (args.size() != 2 || args[0] != "--tables") return usage();
     deco::DecoTables t;
-    switch (deco::loadDecoTables(args[1], t)) {
+    deco::TableLoadDetail detail;
+    switch (deco::loadDecoTables(args[1], t, detail)) {
         case deco::TableLoadResult::Missing:
             std::fprintf(stderr, "1 the table file does not exist\n");
             return 1;
         case deco::TableLoadResult::CannotOpen:
-            std::fprintf(stderr, "2 the table file cannot be opened\n");
+            std::fprintf(stderr, "2 the table file cannot be read: %s\n",
+                         platform::readRefusalName(detail.read.refusal));
             return 1;
         case deco::TableLoadResult::NoUsableSet:
             put("refused", "MAINFORM_STR181");
+            return 3;
+        case deco::TableLoadResult::ImpossibleValue:
+            put("refused", "MAINFORM_STR182");
+            putInt("line", detail.impossibleLine);
             return 3;
         case deco::TableLoadResult::Loaded:
             break;

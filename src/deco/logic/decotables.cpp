@@ -1,12 +1,10 @@
 #include "deco/logic/decotables.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <optional>
-#include <sstream>
-#include <system_error>
+
+#include "platform/readfile.h"
 
 namespace deco {
 namespace {
@@ -15,6 +13,13 @@ namespace {
 constexpr std::size_t maxLineLength = 254;
 // A list never looks further than this many positions, whatever the line's length.
 constexpr std::size_t maxListPositions = 30000;
+
+// What a table can mean. A row or a speed outside it is no table's, and the file is refused.
+constexpr std::int32_t maxTableDepth = 200;        // m
+constexpr std::int32_t maxTableMinutes = 24 * 60;  // a row's bottom time, a stop, the safety stop
+constexpr std::int32_t minAscentSpeed = 1;         // m/min
+constexpr std::int32_t maxAscentSpeed = 30;
+constexpr std::int32_t anyNumber = std::numeric_limits<std::int32_t>::max();
 
 bool isCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -57,7 +62,16 @@ public:
             value = std::min<long long>(value * 10 + (line_[p] - '0'), 1LL << 40);
         }
         field = saturate(negative ? -value : value);
+        // "1e308" or "10.5" read as 1 and 10: a number that runs on into other characters is not
+        // the number the file means.
+        if (p < line_.size() && !isCSpace(line_[p])) partial_ = true;
         pos_ = p;
+        return *this;
+    }
+
+    // Within lo..hi when read; a number that was not there at all passes.
+    Scanner& within(const std::int32_t& field, std::int32_t lo, std::int32_t hi) {
+        if (ok_ && (field < lo || field > hi)) outside_ = true;
         return *this;
     }
 
@@ -75,26 +89,37 @@ public:
         return *this;
     }
 
+    // Every number read was whole and within its bounds.
+    bool meant() const { return !partial_ && !outside_; }
+
 private:
     std::string_view line_;
     std::size_t pos_;
     bool ok_;
+    bool partial_ = false;
+    bool outside_ = false;
 };
 
 // Every blank from column on begins one value: the number after it (white space skipped), so two
 // blanks in a row read the next number twice. An entry whose blank is followed by no number stays
-// as it was; it still counts. convert turns a read value into the stored one.
+// as it was; it still counts. convert turns a read value into the stored one. False when a value
+// read was not whole or outside lo..hi.
 template <typename Convert>
-void readList(std::string_view line, std::size_t column, std::vector<std::int32_t>& values, Convert convert) {
+bool readList(std::string_view line, std::size_t column, std::vector<std::int32_t>& values, Convert convert,
+              std::int32_t lo = std::numeric_limits<std::int32_t>::min(), std::int32_t hi = anyNumber) {
+    bool meant = true;
     std::size_t k = 0;
     const std::size_t end = std::min(line.size(), column + maxListPositions);
     for (std::size_t p = column; p < end && k < values.size(); ++p) {
         if (line[p] != ' ') continue;
         std::int32_t v = notGiven;
-        Scanner(line, p).number(v);
+        Scanner scan(line, p);
+        scan.number(v).within(v, lo, hi);
+        meant = meant && scan.meant();
         if (v != notGiven) values[k] = convert(v);
         ++k;
     }
+    return meant;
 }
 
 // Every non-blank character from column on is one letter, up to the count.
@@ -136,7 +161,9 @@ class Reader {
 public:
     explicit Reader(DecoTables& tables) : tables_(tables) {}
 
-    void line(std::string_view raw) {
+    // raw is (a piece of) line number of the file, counted from 1.
+    void line(std::string_view raw, std::int32_t number) {
+        number_ = number;
         std::string key(raw);
         const auto first = key.find_first_not_of(' ');
         key = first == std::string::npos ? std::string() : key.substr(first);
@@ -153,7 +180,7 @@ public:
         } else if (is("*DIVEUPVEL")) {
             if (set_.isOpen()) ascentBand(raw);
         } else if (is("*STOP")) {
-            if (set_.isOpen() && !set_.malformed) readList(raw, 5, set_.record->stopDepths, same);
+            if (set_.isOpen() && !set_.malformed) stopDepths(raw);
         } else if (is("*LINE")) {
             if (set_.isOpen()) row(raw);
         } else if (is("*ENDSET")) {
@@ -161,7 +188,7 @@ public:
         } else if (is("*RGTABLE")) {
             if (!rg_.isOpen()) openRg(raw);
         } else if (is("*RGDEPTHS")) {
-            if (rg_.isOpen() && !rg_.malformed) readList(raw, 9, rg_.record->columnDepths, same);
+            if (rg_.isOpen() && !rg_.malformed) rgDepths(raw);
         } else if (is("*RGLINE")) {
             if (rg_.isOpen()) rgRow(raw);
         } else if (is("*ENDRGTABLE")) {
@@ -185,6 +212,9 @@ public:
         }
     }
 
+    // The first line with a value no table can mean; 0 none.
+    std::int32_t firstImpossible() const { return firstImpossible_; }
+
     // A section still open at the end of the file is simply closed.
     void finish() {
         set_.close(tables_.sets);
@@ -194,6 +224,23 @@ public:
     }
 
 private:
+    // A line whose values no table can mean is not taken in; the first such line is kept.
+    bool meant(bool meant) {
+        if (!meant && firstImpossible_ == 0) firstImpossible_ = number_;
+        return meant;
+    }
+
+    void stopDepths(std::string_view raw) {
+        std::vector<std::int32_t> depths = set_.record->stopDepths;
+        if (meant(readList(raw, 5, depths, same, 0, maxTableDepth)))
+            set_.record->stopDepths = std::move(depths);
+    }
+
+    void rgDepths(std::string_view raw) {
+        std::vector<std::int32_t> depths = rg_.record->columnDepths;
+        if (meant(readList(raw, 9, depths, same, 0, anyNumber))) rg_.record->columnDepths = std::move(depths);
+    }
+
     void openSet(std::string_view raw) {
         DecoSet s;
         Scanner(raw, 7)
@@ -212,17 +259,34 @@ private:
     void safety(std::string_view raw) {
         if (set_.malformed) return;  // its lines are swallowed, never read
         DecoSet& s = *set_.record;
+        std::int32_t depth = s.safetyStopDepth;
         std::int32_t minutes = notGiven;
-        Scanner(raw, 7).number(s.safetyStopDepth).blank().number(minutes);
+        Scanner scan(raw, 7);
+        scan.number(depth)
+            .within(depth, 0, maxTableDepth)
+            .blank()
+            .number(minutes)
+            .within(minutes, 0, maxTableMinutes);
+        if (!meant(scan.meant())) return;
+        s.safetyStopDepth = depth;
         if (minutes != notGiven) s.safetyStopTime = minutesToSeconds(minutes);
     }
 
     void ascentBand(std::string_view raw) {
         if (set_.malformed) return;  // its lines are swallowed, never read
         AscentBand band;
-        std::int32_t speed = 0;  // m/min
-        Scanner(raw, 10).number(band.shallowDepth).blank().number(band.deepDepth).blank().number(speed);
-        if (speed <= 0) return;  // no leg time can be computed from it
+        std::int32_t speed = notGiven;  // m/min
+        Scanner scan(raw, 10);
+        scan.number(band.shallowDepth)
+            .within(band.shallowDepth, 0, anyNumber)
+            .blank()
+            .number(band.deepDepth)
+            .within(band.deepDepth, 0, anyNumber)
+            .blank()
+            .number(speed)
+            .within(speed, minAscentSpeed, maxAscentSpeed);
+        if (!meant(scan.meant())) return;
+        if (speed == notGiven) return;  // no leg time can be computed without one
         band.ascentSpeed = speed / 60.0;
         set_.record->ascentBands.push_back(band);
     }
@@ -232,11 +296,18 @@ private:
         DecoSet& s = *set_.record;
         DecoTableRow r;
         std::int32_t minutes = notGiven;
-        Scanner(raw, 5).number(r.depth).blank().number(minutes).blank().character(r.group);
+        Scanner scan(raw, 5);
+        scan.number(r.depth)
+            .within(r.depth, 0, maxTableDepth)
+            .blank()
+            .number(minutes)
+            .within(minutes, 0, maxTableMinutes)
+            .blank()
+            .character(r.group);
         if (minutes != notGiven) r.bottomTime = minutesToSeconds(minutes);
         r.stopTimes = emptyList(s.stopCount);
-        readList(raw, 14, r.stopTimes, minutesToSeconds);
-        s.rows.push_back(std::move(r));
+        const bool stops = readList(raw, 14, r.stopTimes, minutesToSeconds, 0, maxTableMinutes);
+        if (meant(scan.meant() && stops)) s.rows.push_back(std::move(r));
     }
 
     void openRg(std::string_view raw) {
@@ -253,8 +324,7 @@ private:
         RgTableRow r;
         Scanner(raw, 8).character(r.group);
         r.times = emptyList(t.columnCount);
-        readList(raw, 9, r.times, minutesToSeconds);
-        t.rows.push_back(std::move(r));
+        if (meant(readList(raw, 9, r.times, minutesToSeconds, 0))) t.rows.push_back(std::move(r));
     }
 
     void openGnd(std::string_view raw) {
@@ -271,12 +341,19 @@ private:
         GndTableRow r;
         std::int32_t cabin = notGiven;
         std::int32_t zero = notGiven;
-        Scanner(raw, 9).character(r.group).blank().number(cabin).blank().number(zero);
+        Scanner scan(raw, 9);
+        scan.character(r.group)
+            .blank()
+            .number(cabin)
+            .within(cabin, 0, anyNumber)
+            .blank()
+            .number(zero)
+            .within(zero, 0, anyNumber);
         if (cabin != notGiven) r.cabinFlightWait = minutesToSeconds(cabin);
         if (zero != notGiven) r.zeroGroupTime = minutesToSeconds(zero);
         r.times = emptyList(t.columnCount);
-        readList(raw, 20, r.times, minutesToSeconds);
-        t.rows.push_back(std::move(r));
+        const bool times = readList(raw, 20, r.times, minutesToSeconds, 0);
+        if (meant(scan.meant() && times)) t.rows.push_back(std::move(r));
     }
 
     void openFly(std::string_view raw) {
@@ -293,8 +370,7 @@ private:
         FlyTableRow r;
         Scanner(raw, 8).number(r.value);
         r.times = emptyList(t.columnCount);
-        readList(raw, 13, r.times, minutesToSeconds);
-        t.rows.push_back(std::move(r));
+        if (meant(readList(raw, 13, r.times, minutesToSeconds, 0))) t.rows.push_back(std::move(r));
     }
 
     DecoTables& tables_;
@@ -302,6 +378,8 @@ private:
     Open<RgTable> rg_;
     Open<GndTable> gnd_;
     Open<FlyTable> fly_;
+    std::int32_t number_ = 0;
+    std::int32_t firstImpossible_ = 0;
 };
 
 template <typename Table>
@@ -315,9 +393,10 @@ int firstCovering(const std::vector<Table>& tables, const DecoSet& set) {
 
 }  // namespace
 
-void readDecoTables(std::string_view text, DecoTables& tables) {
+std::int32_t readDecoTables(std::string_view text, DecoTables& tables) {
     Reader reader(tables);
     std::string line;
+    std::int32_t number = 1;
     std::size_t i = 0;
     while (i < text.size()) {
         line.clear();
@@ -328,21 +407,31 @@ void readDecoTables(std::string_view text, DecoTables& tables) {
             line.push_back(c);
             if (c == '\n') break;
         }
-        reader.line(line);
+        reader.line(line, number);
+        if (line.back() == '\n' && number < std::numeric_limits<std::int32_t>::max()) ++number;
     }
     reader.finish();
     linkDecoSets(tables);
+    return reader.firstImpossible();
 }
 
 TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return TableLoadResult::Missing;
-    if (std::filesystem::is_directory(path, ec)) return TableLoadResult::CannotOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TableLoadResult::CannotOpen;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TableLoadDetail detail;
+    return loadDecoTables(path, tables, detail);
+}
+
+TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables, TableLoadDetail& detail) {
+    detail = TableLoadDetail{};
+    std::string text;
+    detail.read = platform::readWholeFile(path, maxTableFileSize, text);
+    if (!detail.read) {
+        const bool missing =
+            detail.read.refusal == platform::ReadRefusal::CannotOpen && detail.read.error == ENOENT;
+        return missing ? TableLoadResult::Missing : TableLoadResult::CannotOpen;
+    }
     DecoTables read;
-    readDecoTables(text, read);
+    detail.impossibleLine = readDecoTables(text, read);
+    if (detail.impossibleLine != 0) return TableLoadResult::ImpossibleValue;
     if (!hasUsableSet(read)) return TableLoadResult::NoUsableSet;
     if (tables.empty())
         tables = std::move(read);

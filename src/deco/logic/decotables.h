@@ -5,8 +5,11 @@
 // depths and altitudes whole metres, ascent speeds metres per second (the file gives m/min).
 //
 // The file comes from outside and is read without trust: a count outside 0..127 drops its whole
-// section, an ascent band without a positive speed is dropped, and a list entry a line did not
-// supply is marked notGiven (numbers) or '\0' (letters), which never matches anything.
+// section, an ascent band without a speed is dropped, and a list entry a line did not supply is
+// marked notGiven (numbers) or '\0' (letters), which never matches anything. A value no table can
+// mean (a depth above 200 m, a row's time above 24 h, an ascent speed outside 1..30 m/min, a
+// negative depth or time, a number running on into other characters such as "1e308") is not
+// taken in, and a file holding one is refused, naming its line.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/readfile.h"
+
 namespace deco {
 
 // A list entry the line did not supply.
 inline constexpr std::int32_t notGiven = std::numeric_limits<std::int32_t>::min();
 // Largest count a section may declare; more makes it malformed.
 inline constexpr std::int32_t maxTableCount = 127;
+// The largest table file read: every section at its largest count of lines, with room to spare.
+inline constexpr std::uint64_t maxTableFileSize = 16 * 1024 * 1024;
 
 struct AscentBand {
     std::int32_t shallowDepth = 0;  // m
@@ -103,9 +110,16 @@ struct DecoTables {
 
 enum class TableLoadResult {
     Loaded,
-    Missing,      // the file does not exist
-    CannotOpen,   // it exists but cannot be read
-    NoUsableSet,  // read, but it holds no set with a row: not a table file; nothing is kept
+    Missing,          // the file does not exist
+    CannotOpen,       // it exists but cannot be read, or is no regular file, or is too large
+    NoUsableSet,      // read, but it holds no set with a row: not a table file; nothing is kept
+    ImpossibleValue,  // read, but a line holds a value no table can mean; nothing is kept
+};
+
+// Why a file was not loaded.
+struct TableLoadDetail {
+    platform::ReadResult read;        // CannotOpen (and Missing): the reader's refusal
+    std::int32_t impossibleLine = 0;  // ImpossibleValue: the first such line, counted from 1
 };
 
 // Whether the tables hold a set the engine can look a dive up in: one with a row of a positive
@@ -113,12 +127,16 @@ enum class TableLoadResult {
 bool hasUsableSet(const DecoTables& tables);
 
 // Reads the text of a table file, appending to tables, then links the sets. Never fails: what
-// cannot be understood is skipped.
-void readDecoTables(std::string_view text, DecoTables& tables);
+// cannot be understood is skipped, and so is a line holding a value no table can mean. Returns
+// the first such line (counted from 1), 0 when there is none.
+std::int32_t readDecoTables(std::string_view text, DecoTables& tables);
 
-// Reads the file at path (bytes as they are; the keywords and numbers are ASCII). A file without
-// a usable set leaves tables as they were.
+// Reads the file at path through the platform reader (a regular file of at most maxTableFileSize
+// bytes; bytes as they are, the keywords and numbers are ASCII). A file without a usable set, or
+// with a value no table can mean, leaves tables as they were.
 [[nodiscard]] TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables);
+[[nodiscard]] TableLoadResult loadDecoTables(const std::string& path, DecoTables& tables,
+                                             TableLoadDetail& detail);
 
 // Links every set to the first table of each kind whose altitude range contains the set's range.
 void linkDecoSets(DecoTables& tables);

@@ -3,7 +3,10 @@
 #include "deco/logic/decotables.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "testsupport/tempdir.h"
@@ -175,8 +178,9 @@ TEST(DecoTableFile, MalformedInputIsDroppedNotTrusted) {
         "*SETFOR 0 700 128 A\n*STOP 3\n*ENDSET\n"                  // above 127
         "*SETFOR 0 700 2147483647 A\n*LINE 18  56 F 1\n*ENDSET\n"  // would ask for gigabytes
         "*SETFOR 0 700 0 A\n"                                      // 0: a set without stops
-        "*DIVEUPVEL 0 9 0\n*DIVEUPVEL 9 99 -5\n*DIVEUPVEL 0 9\n"   // no positive speed: dropped
-        "*LINE 18  99999999999 F 1\n"                              // saturates, never wraps
+        "*DIVEUPVEL 0 9 0\n*DIVEUPVEL 9 99 -5\n*DIVEUPVEL 0 9\n"   // no speed of 1 m/min or more: dropped
+        "*LINE 18  99999999999 F 1\n"                              // no table's time: dropped
+        "*LINE 18  56 F 1\n"
         "*ENDSET\n"
         "*RGTABLE 0 700 200\n*RGLINE A 1\n*ENDRGTABLE\n"
         "*GNDTABLE 0 700 -3\n*ENDGNDTABLE\n"
@@ -186,10 +190,66 @@ TEST(DecoTableFile, MalformedInputIsDroppedNotTrusted) {
     EXPECT_TRUE(t.sets[0].ascentBands.empty());
     ASSERT_EQ(t.sets[0].rows.size(), 1u);
     EXPECT_TRUE(t.sets[0].rows[0].stopTimes.empty());
-    EXPECT_EQ(t.sets[0].rows[0].bottomTime, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(t.sets[0].rows[0].bottomTime, 56 * 60);
     EXPECT_TRUE(t.rgTables.empty());
     EXPECT_TRUE(t.gndTables.empty());
     EXPECT_TRUE(t.flyTables.empty());
+}
+
+// A row, a speed or a stop no table can mean is not taken in, and the first line holding one is
+// named: the file that holds it is refused whole.
+TEST(DecoTableFile, ValuesNoTableCanMeanAreRefusedByLine) {
+    const std::string head = "*SETFOR 0 700 2 A\n*STOP 6 3\n";  // lines 1 and 2
+    struct Case {
+        const char* line;  // line 3
+        bool meant;
+    };
+    const Case cases[] = {
+        {"*LINE 12 99999999999 A 0 0", false},  // a no-stop limit of 68 years
+        {"*LINE 12 1441 A 0 0", false},         // over a day
+        {"*LINE 12 1440 A 0 0", true},
+        {"*LINE 12  -5 A 0 0", false},
+        {"*LINE 201  10 A 0 0", false},
+        {"*LINE 200  10 A 0 0", true},
+        {"*LINE 12  60 A 0 1441", false},  // a stop of over a day
+        {"*LINE 12  60 A -1 0", false},
+        {"*LINE 12  60 A 0 3", true},
+        {"*LINE 12 1e9 A 0 0", false},    // would read as 1 minute
+        {"*DIVEUPVEL 0 9 1e308", false},  // would read as 1 m/min
+        {"*DIVEUPVEL 0 9 31", false},
+        {"*DIVEUPVEL 0 9 30", true},
+        {"*DIVEUPVEL 0 9 1", true},
+        {"*DIVEUPVEL -3 9 10", false},
+        {"*DIVEUPVEL 0 9 10.5", false},
+        {"*SAFETY 5 1441", false},
+        {"*SAFETY 250 3", false},
+        {"*STOP 6 -3", false},
+        {"*STOP 6 300", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        DecoTables t;
+        const std::int32_t line = deco::readDecoTables(head + c.line + "\n*ENDSET\n", t);
+        EXPECT_EQ(line, c.meant ? 0 : 3);
+        ASSERT_EQ(t.sets.size(), 1u);
+        if (c.meant) continue;
+        EXPECT_TRUE(t.sets[0].rows.empty());
+        EXPECT_TRUE(t.sets[0].ascentBands.empty());
+        EXPECT_EQ(t.sets[0].safetyStopTime, 0);
+        EXPECT_EQ(t.sets[0].stopDepths, (std::vector<std::int32_t>{6, 3}));
+    }
+    // Waits and group entries: no negative time.
+    DecoTables t;
+    EXPECT_EQ(deco::readDecoTables("*RGTABLE 0 700 1\n*RGDEPTHS 10\n*RGLINE A -4\n*ENDRGTABLE\n"
+                                   "*FLYTABLE 0 700 1\n*FLYGROUP A\n*FLYLINE 1000 -60\n*ENDFLYTABLE\n",
+                                   t),
+              3);
+    EXPECT_TRUE(t.rgTables[0].rows.empty());
+    EXPECT_TRUE(t.flyTables[0].rows.empty());
+    // Lines are counted as the file has them, CR LF or LF, however long.
+    t.clear();
+    EXPECT_EQ(deco::readDecoTables("; " + std::string(600, 'x') + "\r\n" + head + "*LINE 12 1e9 A 0 0\n", t),
+              4);
 }
 
 TEST(DecoTableFile, LettersNotGivenStayEmptyAndLongLinesSplit) {
@@ -213,6 +273,19 @@ TEST(DecoTableFile, LoadReportsAMissingOrUnreadableFile) {
     deco::DecoTables t;
     EXPECT_EQ(deco::loadDecoTables(dir.file("none.dct"), t), deco::TableLoadResult::Missing);
     EXPECT_EQ(deco::loadDecoTables(dir.path().string(), t), deco::TableLoadResult::CannotOpen);
+    // A pipe nobody writes to, and a device without end: refused at once, not waited on.
+    ASSERT_EQ(mkfifo(dir.file("pipe.dct").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("pipe.dct"), std::string("/dev/zero")}) {
+        deco::TableLoadDetail detail;
+        EXPECT_EQ(deco::loadDecoTables(path, t, detail), deco::TableLoadResult::CannotOpen) << path;
+        EXPECT_EQ(detail.read.refusal, platform::ReadRefusal::NotAFile) << path;
+    }
+    // Larger than any table file.
+    testsupport::writeFile(dir.file("big.dct"), std::string(deco::maxTableFileSize + 1, '#'));
+    deco::TableLoadDetail detail;
+    EXPECT_EQ(deco::loadDecoTables(dir.file("big.dct"), t, detail), deco::TableLoadResult::CannotOpen);
+    EXPECT_EQ(detail.read.refusal, platform::ReadRefusal::TooLarge);
+    EXPECT_TRUE(t.empty());
     testsupport::writeFile(dir.file("t.dct"), fullFile);
     EXPECT_EQ(deco::loadDecoTables(dir.file("t.dct"), t), deco::TableLoadResult::Loaded);
     EXPECT_EQ(t.sets.size(), 1u);
@@ -233,6 +306,17 @@ TEST(DecoTableFile, AFileWithoutAUsableSetIsRefusedAndChangesNothing) {
         EXPECT_EQ(deco::loadDecoTables(dir.file("x.dct"), t), deco::TableLoadResult::NoUsableSet);
         EXPECT_TRUE(t.empty());
     }
+}
+
+TEST(DecoTableFile, AFileWithAValueNoTableCanMeanIsRefusedAndChangesNothing) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("x.dct"),
+                           std::string(fullFile) + "*SETFOR 901 1750 1 A\n*LINE 12 99999999999 A 0\n");
+    deco::DecoTables t;
+    deco::TableLoadDetail detail;
+    EXPECT_EQ(deco::loadDecoTables(dir.file("x.dct"), t, detail), deco::TableLoadResult::ImpossibleValue);
+    EXPECT_EQ(detail.impossibleLine, std::count(fullFile, fullFile + std::strlen(fullFile), '\n') + 2);
+    EXPECT_TRUE(t.empty());
 }
 
 }  // namespace
