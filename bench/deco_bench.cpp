@@ -1,12 +1,17 @@
 // The decompression page recomputes at every cursor move: evaluating a 1,000-sample dive at every
 // cursor position against the shipped tables (target: under 50 ms for all 1,000 positions).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
 #include "deco/logic/diveplan.h"
+#include "deco/logic/planfile.h"
+#include "platform/replacefile.h"
 
 namespace {
 
@@ -59,5 +64,41 @@ void BM_RecalculateA50WaypointPlan(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(plan.points().size());
 }
 BENCHMARK(BM_RecalculateA50WaypointPlan)->Unit(benchmark::kMicrosecond);
+
+// Opening a plan file: read, loaded and recalculated once, for 2,000 and 30,000 points (target:
+// time linear in the points; 30,000 well under a second).
+void BM_OpenAPlanFile(benchmark::State& state) {
+    deco::DecoTables tables;
+    if (deco::loadDecoTables(PELAGORDIN_TABLE_FILE, tables) != deco::TableLoadResult::Loaded) {
+        state.SkipWithError("the table file is missing");
+        return;
+    }
+    const auto count = static_cast<int>(state.range(0));
+    std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
+    for (int i = 1; i <= count; ++i)
+        text += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(2 * i) + ";" +
+                std::to_string(10 + i % 7) + "\n";
+    text += "VALIDCOUNT=" + std::to_string(count) + "\n";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pelagordin_bench_" + std::to_string(getpid()) + ".DPF"))
+            .string();
+    if (!platform::replaceFile(path, text)) {
+        state.SkipWithError("the plan file cannot be written");
+        return;
+    }
+    const deco::PlanTexts texts = [](std::string_view key) { return std::string(key); };
+    for (auto _ : state) {
+        deco::DivePlan plan;
+        deco::PlanFileData data;
+        if (deco::readPlanFile(path, plan.settings(), data) != deco::PlanFileStatus::Ok) {
+            state.SkipWithError("the plan file is refused");
+            break;
+        }
+        deco::loadPlan(plan, data, tables, texts);
+        benchmark::DoNotOptimize(plan.points().data());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenAPlanFile)->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/cnumber.h"
@@ -265,7 +266,50 @@ std::optional<std::string> valueOf(const std::string& path, std::string_view sec
     return std::string(utf8Prefix(valueForm(found.value), ProfileFile::maxValueLength));
 }
 
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = asciiLower(c);
+    return lower;
+}
+
+std::string snapshotKey(std::string_view section, std::string_view key) {
+    return lowerCase(trimBlanks(section)) + '\n' + lowerCase(trimBlanks(key));
+}
+
 }  // namespace
+
+ProfileSnapshot::ProfileSnapshot(const std::string& path) {
+    Contents contents;
+    if (!readAll(path, contents) || !contents.exists) return;
+    const std::string text = asUtf8(std::move(contents.bytes));
+    // As find() reads: only the first section of a name counts, and in it the first of a key.
+    std::unordered_set<std::string> sections;
+    std::string section;
+    bool first = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        pos = line.end;
+        const std::string_view entry =
+            trimBlanks(std::string_view(text).substr(line.begin, line.contentEnd - line.begin));
+        if (const auto name = sectionName(entry)) {
+            section = lowerCase(*name);
+            first = sections.insert(section).second;
+            continue;
+        }
+        if (!first || entry.empty() || entry.front() == ';') continue;
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos) continue;
+        values_.emplace(section + '\n' + lowerCase(trimBlanks(entry.substr(0, equals))),
+                        std::string(trimBlanks(entry.substr(equals + 1))));
+    }
+}
+
+std::string ProfileSnapshot::readString(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue) const {
+    const auto found = values_.find(snapshotKey(section, key));
+    if (found == values_.end()) return std::string(defaultValue);
+    return std::string(utf8Prefix(valueForm(found->second), ProfileFile::maxValueLength));
+}
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {

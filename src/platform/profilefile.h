@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -40,6 +41,19 @@ public:
 
 private:
     std::string path_;
+};
+
+// The file read once, for a reader that looks up many keys (a plan's thousands of points): every
+// lookup gives what ProfileFile::readString() gives for the file as it was read, in constant time.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const std::string& path);
+
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+private:
+    std::unordered_map<std::string, std::string> values_;  // "section\nkey", lower case -> stored value
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // back with --save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -89,6 +90,25 @@ TEST_F(LgbdumpPlan, TextsFollowTheProgramsLanguageAndAreKeysWithoutAFile) {
         EXPECT_TRUE(has(run.out, c.legend)) << c.legend << "\n" << run.out;
         EXPECT_TRUE(has(run.out, c.summary)) << c.summary << "\n" << run.out;
     }
+}
+
+// Reading a plan once took time with the square of its points, 17 s for 30,000 with the window
+// blocked: it is read in one pass now.
+TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWithinASecond) {
+    std::string plan = "[INITPLAN]\nCONTROL=11259885\nVERSION=1\nXAXIS=18000\nYAXIS=40.000000\n[WAY]\n";
+    constexpr int count = 30000;
+    for (int i = 1; i <= count; ++i)
+        plan += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(2 * i) + ";" +
+                std::to_string(10 + i % 7) + ".0\n";
+    plan += "VALIDCOUNT=" + std::to_string(count) + "\n";
+    testsupport::writeFile(dir.file("long.DPF"), plan);
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(has(run.out, "point.30000.time=60000"));
+    EXPECT_TRUE(has(run.out, "point.30000.kind=user"));
+    EXPECT_LT(took, std::chrono::seconds(1));
 }
 
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {

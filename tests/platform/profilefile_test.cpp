@@ -66,7 +66,24 @@ TEST(ProfileFileTest, ReadsValuesTheWayWindowsDoes) {
     for (const Case& c : cases) {
         writeFile(profile.path(), c.bytes);
         EXPECT_EQ(profile.readString(c.section, c.key, "DEF"), c.expected) << c.section << '/' << c.key;
+        // Read once for many lookups: the same answers.
+        EXPECT_EQ(platform::ProfileSnapshot(profile.path()).readString(c.section, c.key, "DEF"), c.expected)
+            << "snapshot " << c.section << '/' << c.key;
     }
+}
+
+TEST(ProfileFileTest, ASnapshotReadsWhatWasWrittenAndNothingFromWhatIsNoFile) {
+    TempDir dir;
+    const ProfileFile profile(dir.file("p.ini"));
+    ASSERT_TRUE(profile.writeString("WAY", "Text", "two\nlines \\ and a *"));
+    ASSERT_TRUE(profile.writeString("WAY", "Long", std::string(ProfileFile::maxValueLength + 9, 'x')));
+    const platform::ProfileSnapshot snapshot(profile.path());
+    EXPECT_EQ(snapshot.readString(" way ", "TEXT", "DEF"), "two\nlines \\ and a *");
+    EXPECT_EQ(snapshot.readString("WAY", "Long", "DEF").size(), ProfileFile::maxValueLength);
+    EXPECT_EQ(platform::ProfileSnapshot(dir.file("none.ini")).readString("WAY", "Text", "DEF"), "DEF");
+    ASSERT_EQ(mkfifo(dir.file("pipe.ini").c_str(), 0600), 0);
+    EXPECT_EQ(platform::ProfileSnapshot(dir.file("pipe.ini")).readString("WAY", "Text", "DEF"), "DEF");
+    EXPECT_EQ(platform::ProfileSnapshot("/dev/zero").readString("WAY", "Text", "DEF"), "DEF");
 }
 
 TEST(ProfileFileTest, MissingFileGivesTheDefault) {

@@ -148,6 +148,14 @@ void DivePlan::InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, 
 
 void DivePlan::InsertLoadedWaypoint(std::int32_t time, double depth) {
     if (time < 0 || !(depth >= 0.0) || !std::isfinite(depth)) return;
+    // A plan file's points come in time order: each after the last, without a search.
+    if (!points_.back().computed && (points_.size() == 1 || points_.back().time < time)) {
+        PlanWaypoint p;
+        p.time = time;
+        p.depth = depth;
+        points_.push_back(p);
+        return;
+    }
     removeComputedTail();
     const auto at = std::find_if(points_.begin() + 1, points_.end(),
                                  [time](const PlanWaypoint& p) { return p.time >= time; });

@@ -62,6 +62,8 @@ struct PlanLimits {
     static constexpr double minDepthAxis = 15.0, maxDepthAxis = 130.0;      // m
     static constexpr std::int32_t maxPointTime = 86400;                     // s
     static constexpr double maxPointDepth = 1000.0;                         // m
+    // Points of equal time are one: a plan holds a point per whole second at most.
+    static constexpr std::int32_t maxUserPoints = maxPointTime + 1;
 };
 
 // The head names a repetitive group at the start (any letter): the plan is still computed as a

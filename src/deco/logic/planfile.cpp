@@ -47,14 +47,6 @@ std::vector<std::string> splitParts(const std::string& text) {
     return parts;
 }
 
-std::size_t lineCount(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    return static_cast<std::size_t>(
-               std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n')) +
-           1;
-}
-
 std::string formatDouble(double v) {
     return common::FormatDouble(v);
 }
@@ -72,7 +64,9 @@ std::string withPlanExtension(const std::string& path) {
 }
 
 PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out) {
-    const platform::ProfileFile file(path);
+    // Read once through the platform reader (a regular file, of a settings file's size at most);
+    // every key is then looked up in constant time, however many points the file holds.
+    const platform::ProfileSnapshot file(path);
     const auto text = [&file](const char* section, const char* key, const std::string& fallback) {
         return file.readString(section, key, fallback);
     };
@@ -111,10 +105,9 @@ PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current
     const double mostConsumption = PlanLimits::maxConsumption * (1.0 + PlanLimits::maxMargin / 100.0);
     data.headConsumption = std::clamp(data.headConsumption, PlanLimits::minConsumption, mostConsumption);
 
-    // No more waypoints than the file has lines: each needs a line of its own.
+    // No more waypoints than a plan can hold.
     const std::int32_t declared = platform::parseAtoi(text(waySection, "VALIDCOUNT", "0"));
-    const std::size_t count =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(declared, 0)), lineCount(path));
+    const auto count = static_cast<std::size_t>(std::clamp(declared, 0, PlanLimits::maxUserPoints));
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string key = "WAYPOINT" + std::to_string(i);
         const std::vector<std::string> parts = splitParts(text(waySection, key.c_str(), ""));
@@ -155,7 +148,12 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
     plan.NewPlan(tables, texts);
     plan.ApplySettings(tables, texts);
     plan.setHeadConsumption(data.headConsumption);
-    for (const PlanPoint& p : data.points) plan.InsertLoadedWaypoint(p.time, p.depth);
+    // In time order, so that each point goes after the last; the order of points of equal time is
+    // kept, and the last of them gives the depth, as inserting them in file order would.
+    std::vector<PlanPoint> points = data.points;
+    std::stable_sort(points.begin(), points.end(),
+                     [](const PlanPoint& a, const PlanPoint& b) { return a.time < b.time; });
+    for (const PlanPoint& p : points) plan.InsertLoadedWaypoint(p.time, p.depth);
     // The axes as the file gave them, not as the recalculations fitted them on the way.
     plan.setAxes(data.timeAxis, data.depthAxis);
     plan.Recalculate(tables, texts);

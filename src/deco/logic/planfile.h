@@ -2,7 +2,8 @@
 // axes) and the section WAY (the user points as "time;depth"). Computed points are never stored;
 // a loaded plan is recalculated. The file comes from outside and is read without trust: every
 // number is finite and clamped to the range the planner accepts, a waypoint out of range is
-// skipped, and no more waypoints are read than the file has lines.
+// skipped, and no more waypoints are read than a plan can hold. The file is read once, in time
+// linear in its size.
 #pragma once
 
 #include <cstdint>

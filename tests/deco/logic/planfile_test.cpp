@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testsupport/tempdir.h"
 
@@ -31,6 +33,20 @@ protected:
     PlanFileStatus read(const std::string& body, PlanFileData& out) {
         testsupport::writeFile(path, body);
         return deco::readPlanFile(path, deco::PlanSettings(), out);
+    }
+    // The user points (time, depth) of a plan loaded from a file with the given [WAY] lines;
+    // every point after them is a computed one.
+    std::vector<std::pair<std::int32_t, double>> userPoints(const std::string& way) {
+        PlanFileData data;
+        EXPECT_EQ(read(std::string(header) + "[WAY]\n" + way, data), PlanFileStatus::Ok);
+        deco::DivePlan plan;
+        deco::loadPlan(plan, data, tables, text);
+        std::vector<std::pair<std::int32_t, double>> points;
+        std::size_t i = 1;
+        for (; i < plan.points().size() && !plan.points()[i].computed; ++i)
+            points.emplace_back(plan.points()[i].time, plan.points()[i].depth);
+        for (; i < plan.points().size(); ++i) EXPECT_TRUE(plan.points()[i].computed) << i;
+        return points;
     }
     testsupport::TempDir dir;
     std::string path = dir.file("plan.DPF");
@@ -130,18 +146,30 @@ TEST_F(PlanFileTest, ReadsWithoutTrust) {
 }
 
 TEST_F(PlanFileTest, LoadedPointsMergeOnlyOnEqualTime) {
+    const std::vector<std::pair<std::int32_t, double>> expected = {{100, 10.0}, {105, 14.0}};
+    EXPECT_EQ(userPoints("WAYPOINT1=100;10\nWAYPOINT2=105;12\nWAYPOINT3=105;14\nVALIDCOUNT=3\n"), expected);
+}
+
+// Points in any order: the plan holds them in time order, and of equal times the last read wins.
+TEST_F(PlanFileTest, PointsOutOfOrderLoadAsInTimeOrder) {
+    const std::vector<std::pair<std::int32_t, double>> expected = {{100, 11.0}, {200, 9.0}, {300, 14.0}};
+    EXPECT_EQ(userPoints("WAYPOINT1=300;10\nWAYPOINT2=100;12\nWAYPOINT3=300;14\nWAYPOINT4=200;9\n"
+                         "WAYPOINT5=100;11\nVALIDCOUNT=5\n"),
+              expected);
+}
+
+// A plan holds a point per second of a day at most: a count beyond that reads no further, and
+// points numbered with gaps are read up to it.
+TEST_F(PlanFileTest, NoMorePointsAreReadThanAPlanCanHold) {
+    const std::string last = std::to_string(deco::PlanLimits::maxUserPoints);
+    const std::string beyond = std::to_string(deco::PlanLimits::maxUserPoints + 1);
     PlanFileData data;
-    ASSERT_EQ(read(std::string(header) +
-                       "[WAY]\nWAYPOINT1=100;10\nWAYPOINT2=105;12\nWAYPOINT3=105;14\nVALIDCOUNT=3\n",
+    ASSERT_EQ(read(std::string(header) + "[WAY]\nWAYPOINT1=10;5\nWAYPOINT" + last + "=20;6\nWAYPOINT" +
+                       beyond + "=30;7\nVALIDCOUNT=2147483647\n",
                    data),
               PlanFileStatus::Ok);
-    deco::DivePlan plan;
-    deco::loadPlan(plan, data, tables, text);
-    ASSERT_GE(plan.points().size(), 3u);
-    EXPECT_EQ(plan.points()[1].time, 100);
-    EXPECT_EQ(plan.points()[2].time, 105);
-    EXPECT_DOUBLE_EQ(plan.points()[2].depth, 14.0);
-    EXPECT_TRUE(plan.points().size() < 4 || plan.points()[3].computed);
+    ASSERT_EQ(data.points.size(), 2u);
+    EXPECT_EQ(data.points[1].time, 20);
 }
 
 TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
