@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -31,6 +35,7 @@
 #include "pages/paintercanvas.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
+#include "platform/qt/qtdialogservice.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -539,6 +544,50 @@ TEST_F(DecoTablesOfTheMainWindow, APipeOrADeviceIsRefusedAtOnceWithItsReason) {
         EXPECT_EQ(form->decoTables().sets.size(), 4u);
         EXPECT_EQ(programState.decoTablePath, shipped);
     }
+}
+
+// Through Qt's real file dialog and message box, not scripted answers: the pipe chosen there is
+// refused with its reason, and nothing waits on it.
+TEST_F(DecoTablesOfTheMainWindow, APipeChosenInTheRealDialogIsRefused) {
+    const std::string pipe = home.file("pipe.dct");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    startAsWritten();
+    platform::QtDialogService real;
+    real.setParent(form.get());
+    platform::setDialogService(&real);
+    std::string shown;
+    int ticks = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown = box->text().toStdString();
+            box->accept();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (++ticks > 250) {  // five seconds without the name taking
+                dialog->reject();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit) return;
+            if (edit->text() != QString::fromStdString(pipe)) {
+                edit->setText(QString::fromStdString(pipe));
+                return;
+            }
+            QMetaObject::invokeMethod(
+                dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
+        }
+    });
+    driver.start();
+    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
+    form->DispatchRequest();
+    driver.stop();
+    platform::setDialogService(&dialogs);
+    EXPECT_NE(shown.find(pipe), std::string::npos) << shown;
+    EXPECT_NE(shown.find("It is not a file"), std::string::npos) << shown;
+    EXPECT_EQ(form->decoTables().sets.size(), 4u);
+    EXPECT_NE(programState.decoTablePath, pipe);
 }
 
 TEST_F(DecoTablesOfTheMainWindow, APipeNamedByTheSettingsIsRefusedAtStartUp) {
