@@ -1,6 +1,7 @@
 // The profile-file reader and writer on arbitrary file contents. The reader only takes a path, so
 // the bytes go through a temporary file (in /dev/shm when there is one: every write syncs). Besides
-// surviving any file, a plain value written must read back as it was written.
+// surviving any file, a plain value written must read back as it was written, and the file read
+// once (a snapshot) must answer as reading it for each key does.
 #include <unistd.h>
 
 #include <cstddef>
@@ -53,7 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section(command.substr(0, tab1));
     const std::string key(command.substr(tab1 + 1, tab2 - tab1 - 1));
     const std::string value(command.substr(tab2 + 1));
+    const auto sameOnce = [&] {
+        const platform::ProfileSnapshot once(path);
+        return once.readString(section, key, "\x01") == ini.readString(section, key, "\x01") &&
+               once.readString("FILES", "DATAFILE", "\x01") == ini.readString("FILES", "DATAFILE", "\x01");
+    };
+    if (!sameOnce()) std::abort();
     if (!ini.writeString(section, key, value)) return 0;
+    if (!sameOnce()) std::abort();
     if (plainValue(section) && plainValue(key) && key.find_first_of("=[;") == std::string::npos &&
         section.find(']') == std::string::npos && plainValue(value) &&
         ini.readString(section, key, "") != value)
