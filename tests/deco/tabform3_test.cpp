@@ -521,6 +521,36 @@ TEST_F(DecoPage, Screenshot) {
         page->SetDive(&noDeco);
         EXPECT_TRUE(
             testsupport::photograph(*page, (std::string("deco-nodeco-") + language + ".png").c_str()));
+        DiveRecord beyond = square(30.0, 45);
+        page->SetDive(&beyond);
+        moveTo(45);
+        EXPECT_TRUE(
+            testsupport::photograph(*page, (std::string("deco-beyond-") + language + ".png").c_str()));
+    }
+}
+
+// A repetitive dive and one beyond the tables, printed into PDFs to be looked at.
+TEST_F(DecoPage, RepetitiveAndBeyondPrintouts) {
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    auto first = std::make_unique<DiveRecord>(square(18.0, 140));
+    auto second = std::make_unique<DiveRecord>(square(18.0, 121));
+    second->samples.back().depth = 0.0;  // straight up, no safety stop
+    second->bottomTime = 2400;
+    second->startTime = first->startTime + 2800 + 1800;
+    DiveRecord* later = second.get();
+    ASSERT_EQ(state.dives.insert(first), logbook::DiveList::Inserted);
+    ASSERT_EQ(state.dives.insert(second), logbook::DiveList::Inserted);
+    DiveRecord beyond = square(30.0, 45);
+    for (const auto& [dive, name] :
+         {std::pair{later, "deco-repetitive.pdf"}, std::pair{&beyond, "deco-beyond.pdf"}}) {
+        page->SetDive(dive);
+        page->slider_1->setValue(page->slider_1->maximum());
+        page->show();
+        EXPECT_TRUE(testsupport::photograph(*page, (std::string(name) + ".png").c_str()));
+        platform::ScriptedPrintService printers;
+        printers.answerPdf(testsupport::printTarget(home, name));
+        dialogs.expectMessage("DECO_TEXT031");
+        page->Print();
     }
 }
 

@@ -614,6 +614,40 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     EXPECT_NE(all.find(lang("PLAN_LEGEND012").substr(0, 30)), std::string::npos);
 }
 
+// However long the legend, no sheet holds headings alone, and the summary starts on the sheet that
+// can hold it whole after its head.
+TEST_F(PlannerPage, ThePlanSummaryIsNeverSplitOffOrLeftAsAnEmptySheet) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    const std::string verdict = lang("DEKOMPRESE_MAIN005").substr(0, 20);
+    for (int rows = 1; rows <= 30; ++rows) {
+        SCOPED_TRACE(rows);
+        deco::DivePlan plan;
+        plan.ApplySettings(tables, texts);
+        for (int i = 1; i <= rows; ++i) plan.InsertWaypoint(tables, texts, 60 * i, i % 2 ? 10.0 : 12.0);
+        pages::RecordingCanvas canvas(2480, 3508, {20, 40});
+        grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+        const int body = 8 * grid.GetCellWidth();
+        std::vector<std::vector<pages::RecordingCanvas::Op>> sheets;
+        const auto endSheet = [&] {
+            sheets.push_back(canvas.ops(pages::RecordingCanvas::Op::Text));
+            canvas.clear();
+        };
+        deco::printPlan(grid, plan, texts, endSheet);
+        endSheet();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        for (const auto& sheet : sheets) {
+            bool hasBody = false, head = false, first = false;
+            for (const auto& t : sheet) {
+                hasBody = hasBody || t.x1 >= body;
+                head = head || t.text == lang("PLAN_TEXT045");
+                first = first || t.text.rfind(verdict, 0) == 0;
+            }
+            EXPECT_TRUE(hasBody) << "a sheet of headings only";
+            EXPECT_EQ(head, first) << "the summary's head and its first line on one sheet";
+        }
+    }
+}
+
 // The printout into real PDFs on both paper sizes, to be looked at (PELAGORDIN_SHOTS keeps them).
 TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
     const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
@@ -645,6 +679,26 @@ TEST_F(PlannerPage, Screenshot) {
     click(at(1500, 12.0));
     click(at(1700, 8.0));
     EXPECT_TRUE(testsupport::photograph(*page, "planner.png"));
+
+    // A start group and a drawn ascent far faster than the tables', on screen and on paper.
+    deco::PlanSettings s = page->planSettings();
+    s.startGroup = 'E';
+    s.surfaceInterval = 600;
+    page->planSettings() = s;
+    testsupport::ModalScript script;
+    script.expect("wiPlanSettings",
+                  [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click(); });
+    page->OnToolbarCommand(104, 2);
+    page->NewPlan();
+    click(at(60, 12.0));
+    click(at(1200, 12.0));
+    click(at(1215, 3.0));
+    EXPECT_TRUE(page->plan().fastAscent());
+    EXPECT_TRUE(testsupport::photograph(*page, "planner-fast.png"));
+    platform::ScriptedPrintService printers;
+    printers.answerPdf(testsupport::printTarget(home, "plan-fast.pdf"));
+    dialogs.expectMessage("PLAN_TEXT037");
+    page->OnToolbarCommand(106, 2);
 }
 
 TEST_F(PlannerPage, TheSafetyWarningsWrapWithinTheWindow) {
@@ -714,7 +768,7 @@ TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
     EXPECT_EQ(redLines(plan), 5) << "the ascent and the four sides of the frame";
 }
 
-// 24 m to 6 m in 20 s where the tables rise at 10 m/min: that leg is drawn again, dashed in orange;
+// 24 m to 6 m in 20 s where the tables rise at 10 m/min: that leg is drawn again, dashed in light blue;
 // the same leg over 108 s is not.
 TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
     const deco::DecoTables t = oneBandTables();
@@ -729,7 +783,7 @@ TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
         EXPECT_EQ(
             graphLines(plan,
                        [](const common::Pen& pen) {
-                           return pen.colour == common::Colour{255, 140, 0} && pen.style == common::Pen::Dash;
+                           return pen.colour == common::Colour{0, 190, 255} && pen.style == common::Pen::Dash;
                        }),
             marked);
     }

@@ -483,7 +483,6 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN008"), hoursUp(r.zeroGroupTime)));
     const PlanWaypoint& h = points_.front();
     if (startsRepetitive(h)) {
-        lines.emplace_back();
         lines.push_back(startGroupText(h, texts));
         lines.push_back(texts("PLAN_LEGEND012"));
     }

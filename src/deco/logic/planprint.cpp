@@ -23,7 +23,7 @@ const common::Colour computedColour{255, 0, 200};
 const common::Colour markerColour{150, 150, 150};
 const common::Colour numberColour{200, 200, 200};
 const common::Colour violationColour{255, 0, 0};
-const common::Colour fastAscentColour{255, 140, 0};
+const common::Colour fastAscentColour{0, 190, 255};
 
 // Page blocks of the printout, run in this order whatever the order of the flags.
 constexpr int pageEnd = 2;
@@ -224,7 +224,7 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.drawLine(x1, y1, x0, y1);
         canvas.drawLine(x0, y1, x0, y0);
     }
-    // A drawn ascent faster than the tables allow: dashed in orange over the profile.
+    // A drawn ascent faster than the tables allow: dashed in light blue over the profile.
     for (std::size_t i = 1; i < points.size(); ++i) {
         if (!points[i].fastAscent()) continue;
         canvas.setPen({fastAscentColour, 4, common::Pen::Dash});
@@ -295,15 +295,19 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
                 p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
         }
     }
+    std::vector<std::string> summary;
+    for (const std::string& s : plan.SummaryLines(texts))
+        for (std::string& summaryLine : wrapped(s, 80 - 8)) summary.push_back(std::move(summaryLine));
     p.line += 2;
-    p.blocks(p.line > 54 ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead
-                         : blockSummaryHead);
-    for (const std::string& s : plan.SummaryLines(texts)) {
-        for (const std::string& summaryLine : wrapped(s, 80 - 8)) {
-            grid.PrintText(8, p.line, summaryLine);
-            ++p.line;
-            if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
-        }
+    // The summary goes to a new page when the rest of this one cannot hold it below its head.
+    const bool fits = p.line + 2 + static_cast<int>(summary.size()) - 1 <= lastTextLine;
+    p.blocks(p.line > 54 || !fits ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead
+                                  : blockSummaryHead);
+    // A page is only begun for a line that is there to print on it.
+    for (const std::string& summaryLine : summary) {
+        if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
+        grid.PrintText(8, p.line, summaryLine);
+        ++p.line;
     }
     p.blocks(pageEnd);
 }
