@@ -140,6 +140,13 @@ void raiseWaitsTo(char group, const GndTable* gnd, const FlyTable* fly, DecoEval
     }
 }
 
+// The table a set is linked to by index; null for none.
+template <typename Table>
+const Table* linkedTable(const std::vector<Table>& tables, int index) {
+    return index >= 0 && index < static_cast<int>(tables.size()) ? &tables[static_cast<std::size_t>(index)]
+                                                                 : nullptr;
+}
+
 // The group letters of a set's rows and of its repetitive-group, surface-interval and flying tables.
 std::string groupsOf(const DecoSet& set, const RgTable* rg, const GndTable* gnd, const FlyTable* fly) {
     std::string groups;
@@ -172,12 +179,9 @@ void markRepetitive(DecoEvaluation& evaluation) {
 std::string tableGroups(const DecoTables& tables) {
     std::string groups;
     for (const DecoSet& s : tables.sets)
-        for (const DecoTableRow& r : s.rows) groups += r.group;
-    for (const RgTable& t : tables.rgTables)
-        for (const RgTableRow& r : t.rows) groups += r.group;
-    for (const GndTable& t : tables.gndTables)
-        for (const GndTableRow& r : t.rows) groups += r.group;
-    for (const FlyTable& t : tables.flyTables) groups += t.columnGroups;
+        groups +=
+            groupsOf(s, linkedTable(tables.rgTables, s.rgTable), linkedTable(tables.gndTables, s.gndTable),
+                     linkedTable(tables.flyTables, s.flyTable));
     std::erase_if(groups, [](char c) { return !isGroupLetter(c); });
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());

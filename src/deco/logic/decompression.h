@@ -106,8 +106,8 @@ bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& 
 // without a result.
 void markRepetitive(DecoEvaluation& evaluation);
 
-// Every repetitive-group letter the tables name (rows, surface-interval and flying tables), in
-// alphabetical order, each once.
+// Every repetitive-group letter the sets name in their rows and in the tables linked to them
+// (repetitive-group, surface-interval and flying tables), in alphabetical order, each once.
 std::string tableGroups(const DecoTables& tables);
 
 // Altitude used for a dive without one (metres, by altitude class 2, 3, 4; 0 otherwise).
