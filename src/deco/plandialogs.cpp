@@ -257,6 +257,22 @@ bool wiPlanSettings::valuesInRange() {
     return true;
 }
 
+bool wiPlanSettings::groupKnown() {
+    std::string group = plain(textb_rgroup);
+    for (char& c : group) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (group.empty() || groups_.find(group) != std::string::npos) return true;
+    platform::MessageRequest m;
+    m.titleKey = "MSG_HEAD001";
+    m.textKey = "PLAN_TEXT064";
+    m.title = langString(m.titleKey);
+    m.text = common::formatText(langString(m.textKey), group, groups_.empty() ? std::string("-") : groups_);
+    m.icon = platform::MessageIcon::Stop;
+    platform::dialogs().message(m);
+    textb_rgroup->setFocus();
+    textb_rgroup->selectAll();
+    return false;
+}
+
 std::optional<deco::PlanSettings> wiPlanSettings::Create(const deco::PlanSettings& settings) {
     shown_ = settings;
     chosen_.reset();
@@ -283,7 +299,7 @@ std::optional<deco::PlanSettings> wiPlanSettings::Create(const deco::PlanSetting
 // A value outside its box's range is refused with the range named and the dialog stays open;
 // the clamping after it only guards the plan's arithmetic.
 void wiPlanSettings::OnOk() {
-    if (!valuesInRange()) return;
+    if (!valuesInRange() || !groupKnown()) return;
     deco::PlanSettings s = shown_;
     s.surfaceConsumption = platform::parseAtof(plain(textb_consumption));
     s.consumptionMargin = platform::parseAtof(plain(textb_consumptioncoeficient));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/templatedialog.h"
@@ -68,6 +69,8 @@ public:
     // The settings as OK took them (held to their ranges), nothing after cancel; settings itself
     // is left as it is.
     std::optional<deco::PlanSettings> Create(const deco::PlanSettings& settings);
+    // The repetitive groups the tables in use have: OK refuses any other start group.
+    void SetGroups(std::string groups) { groups_ = std::move(groups); }
 
     QLineEdit* textb_consumption = nullptr;
     QLineEdit* textb_consumptioncoeficient = nullptr;
@@ -99,7 +102,10 @@ private:
     void OnOk();
     // False, after telling the user the range, when a box holds a number outside it.
     bool valuesInRange();
-    deco::PlanSettings shown_;                  // what Create was given
+    // False, after telling the user the tables' groups, for a start group they do not have.
+    bool groupKnown();
+    deco::PlanSettings shown_;  // what Create was given
+    std::string groups_;
     std::optional<deco::PlanSettings> chosen_;  // set by OK
     std::vector<NumberRow> numberRows_;
 };

@@ -400,6 +400,7 @@ void TabForm3::ShowDeco() {
     (void)deco::Decompression().ComputeTableDeco(tables_ ? *tables_ : noTables, dive->altitude,
                                                  dive->altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
                                                  p, dive, evaluation_);
+    if (deco::isRepetitiveDive(*dive, logbook_.dives)) deco::markRepetitive(evaluation_);
     if (evaluation_.status == deco::DecoStatus::None)
         showNoResult();
     else
@@ -439,35 +440,52 @@ void TabForm3::showResult() {
     label_17->setText(
         qText(formatKey("DECO_STR008", {wholeMetres(r.safetyStopDepth), minutes(r.safetyStopTime)})));
     const bool decoShown = !r.noDeco;
+    // Beyond the tables there is no stop time and no time to the surface to give.
+    const bool beyond = evaluation_.status == deco::DecoStatus::Beyond;
     setIcon(pictb_2, decoShown ? 126 : 127);
     label_18->setFont(
         platform::fontFromDescription(decoShown ? "12.Arial.CharSet=238.Bold" : "12.Arial.CharSet=238"));
-    label_18->setText(qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
-    lb_1->setVisible(decoShown);
+    label_18->setText(beyond ? qText(langText("DECO_STR018"))
+                             : qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
     label_16->setVisible(!decoShown);
     label_17->setVisible(!decoShown);
     label_21->setText(r.group == '\0' ? QString() : QString(QChar::fromLatin1(r.group)));
-    label_23->setText(qText(formatKey("DECO_STR012", {minutes(r.stopTime)})));
+    const QString none = QStringLiteral("-");
+    label_23->setText(beyond ? none : qText(formatKey("DECO_STR012", {minutes(r.stopTime)})));
     label_25->setText(qText(formatKey("DECO_STR013", {wholeMetres(r.endDepth), minutes(r.ascentTime)})));
-    label_27->setText(qText(formatKey("DECO_STR012", {minutes(r.stopTime + r.ascentTime)})));
+    label_27->setText(beyond ? none : qText(formatKey("DECO_STR012", {minutes(r.stopTime + r.ascentTime)})));
     label_29->setText(
         qText(formatKey("DECO_STR016", {hours(r.zeroGroupTime), minutesOfHour(r.zeroGroupTime)})));
     label_31->setText(
         qText(formatKey("DECO_STR016", {hours(r.cabinFlightWait), minutesOfHour(r.cabinFlightWait)})));
 
+    // The list holds the stops of a decompression dive and every warning, and shows whenever it
+    // holds something: a no-decompression dive's warnings are never hidden with its empty stop list.
     lb_1->clear();
-    for (const deco::DecoStop& stop : evaluation_.stops)
-        lb_1->addItem(qText(formatKey("DECO_STR011", {wholeMetres(stop.depth), minutes(stop.duration)})));
+    if (decoShown) {
+        for (const deco::DecoStop& stop : evaluation_.stops)
+            lb_1->addItem(qText(formatKey("DECO_STR011", {wholeMetres(stop.depth), minutes(stop.duration)})));
+    }
+    if (beyond) {
+        lb_1->addItem(qText(langText("DECO_STR019")));
+        lb_1->addItem(qText(langText("DECO_STR021")));
+    }
 
     // A dive the tables do not cover, or one shorter than the way up needs, violated the tables.
     const long long length = dive->recordedLength();
     const long long needed = static_cast<long long>(r.elapsedTime) + r.ascentTime + r.stopTime;
-    violation_ = evaluation_.status == deco::DecoStatus::Beyond || needed > length;
+    violation_ = beyond || needed > length;
     if (violation_) {
-        lb_1->addItem(QString());
+        if (lb_1->count() > 0) lb_1->addItem(QString());
         lb_1->addItem(qText(langText("DECO_STR014")));
         lb_1->addItem(qText(langText("DECO_STR015")));
     }
+    if (evaluation_.repetitive) {
+        if (lb_1->count() > 0) lb_1->addItem(QString());
+        lb_1->addItem(qText(langText("DECO_STR020")));
+        lb_1->addItem(qText(langText("DECO_STR022")));
+    }
+    lb_1->setVisible(decoShown || lb_1->count() > 0);
     setLabelColour(label_34, violation_);
     setLabelColour(label_33, violation_);
 

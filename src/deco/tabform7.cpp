@@ -290,7 +290,7 @@ void TabForm7::redraw() {
 }
 
 void TabForm7::fillLegend() {
-    const auto& legend = plan_.legend();
+    const std::vector<deco::PlanLegendRow> legend = plan_.LegendRows(texts_);
     grid_legend->setRowCount(static_cast<int>(legend.size()));
     QStringList titles;
     const int endPressure = plan_.head().endPressure;
@@ -452,8 +452,8 @@ void TabForm7::OpenPlan() {
         platform::dialogs().message(m);
         return;
     }
-    settings_ = loaded.settings;
     deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
+    settings_ = plan_.settings();
     timeStep(0);
     depthStep(0.0);
     planChanged();
@@ -484,6 +484,7 @@ void TabForm7::SavePlan() {
 }
 
 void TabForm7::EditSettings() {
+    settingsDialog_->SetGroups(tables_ ? deco::tableGroups(*tables_) : std::string());
     const std::optional<deco::PlanSettings> chosen = settingsDialog_->Create(settings_);
     if (!chosen) return;
     settings_ = *chosen;

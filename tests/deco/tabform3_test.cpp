@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/form1.h"
 #include "common/langstore.h"
@@ -196,6 +197,39 @@ TEST_F(DecoPage, TheChillBarTurnsRedAboveFifty) {
     EXPECT_EQ(page->barColour(page->progb_1), QColor(128, 0, 0));
 }
 
+// Lines of the print grid at which each text was printed, on the recording canvas.
+class PrintedPage {
+public:
+    PrintedPage(const common::Texts& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
+        : canvas_(800, 1260) {
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
+        deco::printDecoPage(grid, utils, dive, "/home/diver/Pelagordin.LGB", texts);
+        cellHeight_ = grid.GetCellHeight();
+        cellWidth_ = grid.GetCellWidth();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    }
+    // Line of the first text that begins with start; -1 when there is none.
+    int lineOf(const std::string& start) const {
+        for (const auto& op : canvas_.ops(pages::RecordingCanvas::Op::Text))
+            if (op.text.rfind(start, 0) == 0) return op.y1 / cellHeight_;
+        return -1;
+    }
+    int columnOf(const std::string& start) const {
+        for (const auto& op : canvas_.ops(pages::RecordingCanvas::Op::Text))
+            if (op.text.rfind(start, 0) == 0) return op.x1 / cellWidth_;
+        return -1;
+    }
+    const pages::RecordingCanvas& canvas() const { return canvas_; }
+    int cellHeight() const { return cellHeight_; }
+    int cellWidth() const { return cellWidth_; }
+
+private:
+    pages::RecordingCanvas canvas_;
+    int cellHeight_ = 1;
+    int cellWidth_ = 1;
+};
+
 TEST_F(DecoPage, ADiveShorterThanItsWayUpViolatesTheTables) {
     // 151 samples at 18 m: 1 stop of 4 min, ascent 108 s: the surface is due at 3020 + 108 + 240 s.
     DiveRecord d = square(18.0, 200);
@@ -219,15 +253,90 @@ TEST_F(DecoPage, ADiveShorterThanItsWayUpViolatesTheTables) {
     EXPECT_EQ(page->labelColour(page->label_34), QColor(255, 0, 0));
 }
 
-TEST_F(DecoPage, ADiveBeyondTheTablesIsNeverShownAsNoDecompression) {
-    DiveRecord d = square(30.0, 30);
+// Deeper than every row, or longer than the last row of its depth: the page gives no stop time and
+// no time to the surface, says the tables cannot judge the dive, and gives the longest waits.
+TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
+    DiveRecord deep = square(30.0, 30);
+    DiveRecord longer = square(18.0, 225);
+    for (DiveRecord* d : {&deep, &longer}) {
+        SCOPED_TRACE(d->maxDepth);
+        page->SetDive(d);
+        moveTo(static_cast<int>(d->samples.size()));
+        EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Beyond);
+        EXPECT_EQ(text(page->label_18), lang("DECO_STR018"));
+        EXPECT_EQ(text(page->label_23), "-") << "no stop time";
+        EXPECT_EQ(text(page->label_27), "-") << "no time to the surface";
+        EXPECT_EQ(text(page->label_31), "24:00 h") << "a day before flying";
+        EXPECT_EQ(text(page->label_29), "5:00 h") << "the longest time to no group";
+        ASSERT_EQ(page->lb_2->count(), 2);
+        EXPECT_EQ(page->lb_2->item(1)->text().toStdString(), "To 3000 m above sea level: 10:00 h");
+        EXPECT_TRUE(page->violationShown());
+        EXPECT_FALSE(page->lb_1->isHidden());
+        ASSERT_EQ(page->lb_1->count(), 5) << "no stop lines";
+        EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR019"));
+        EXPECT_EQ(page->lb_1->item(1)->text().toStdString(), lang("DECO_STR021"));
+        EXPECT_EQ(page->lb_1->item(4)->text().toStdString(), lang("DECO_STR015"));
+        const PrintedPage printed(utils, page->pageTexts(), *d);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR018") + "  "), 9);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR019")), 24);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR021")), 25);
+    }
+}
+
+// 40 min at 18 m and a 20-second ascent without the safety stop: a no-decompression dive that
+// violated the tables, and says so on the page and on paper.
+TEST_F(DecoPage, TheWarningsOfANoDecompressionDiveAreShown) {
+    DiveRecord d = square(18.0, 121);
+    d.samples.back().depth = 0.0;
+    d.bottomTime = 2400;
     page->SetDive(&d);
-    moveTo(30);
-    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Beyond);
-    EXPECT_EQ(text(page->label_18), lang("DECO_STR009"));
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
     EXPECT_TRUE(page->violationShown());
     EXPECT_FALSE(page->lb_1->isHidden());
-    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(), lang("DECO_STR015"));
+    ASSERT_EQ(page->lb_1->count(), 2);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR014"));
+    const PrintedPage printed(utils, page->pageTexts(), d);
+    EXPECT_EQ(printed.lineOf(lang("DECO_TEXT018")), 22) << "the safety stop";
+    EXPECT_EQ(printed.lineOf(lang("DECO_STR014")), 24);
+    EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 27) << "the group below the two warnings";
+
+    DiveRecord safe = square(18.0, 140);  // time enough for the way up and the safety stop
+    safe.bottomTime = 2400;
+    page->SetDive(&safe);
+    EXPECT_FALSE(page->violationShown());
+    EXPECT_TRUE(page->lb_1->isHidden()) << "nothing to say";
+}
+
+// Two dives of the logbook 30 min apart: the second is evaluated alone and says so, and waits at
+// least 18 h before flying where the table alone gives 30 min.
+TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
+    auto first = std::make_unique<DiveRecord>(square(18.0, 140));
+    auto second = std::make_unique<DiveRecord>(square(18.0, 140));
+    first->bottomTime = second->bottomTime = 2400;
+    second->startTime = first->startTime + 2800 + 1800;
+    DiveRecord* earlier = first.get();
+    DiveRecord* later = second.get();
+    ASSERT_EQ(state.dives.insert(first), logbook::DiveList::Inserted);
+    ASSERT_EQ(state.dives.insert(second), logbook::DiveList::Inserted);
+
+    page->SetDive(earlier);
+    EXPECT_FALSE(page->evaluation().repetitive);
+    EXPECT_EQ(text(page->label_31), "0:30 h");
+    EXPECT_TRUE(page->lb_1->isHidden());
+
+    page->SetDive(later);
+    EXPECT_TRUE(page->evaluation().repetitive);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010")) << "still evaluated alone";
+    EXPECT_EQ(text(page->label_21), "D");
+    EXPECT_EQ(text(page->label_31), "18:00 h");
+    EXPECT_FALSE(page->lb_1->isHidden());
+    ASSERT_EQ(page->lb_1->count(), 2);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR020"));
+    EXPECT_EQ(page->lb_1->item(1)->text().toStdString(), lang("DECO_STR022"));
+    const PrintedPage printed(utils, page->pageTexts(), *later);
+    EXPECT_EQ(printed.lineOf(lang("DECO_STR020")), 24);
+    EXPECT_EQ(printed.lineOf(lang("DECO_STR022")), 25);
+    EXPECT_EQ(printed.lineOf("18:00"), 34) << "the cabin wait on paper";
 }
 
 TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
@@ -265,41 +374,8 @@ TEST_F(DecoPage, TheEndTimeCommandGoesToTheBottomTimeOrElseTheEndOfTheDive) {
     EXPECT_EQ(page->toolbarButton(102)->toolTip().toStdString(), lang("DECO_TEXT013"));
 }
 
-// Lines of the print grid at which each text was printed, on the recording canvas.
-class PrintedPage {
-public:
-    PrintedPage(const common::Texts& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
-        : canvas_(800, 1260) {
-        common::PrintGrid grid;
-        grid.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
-        deco::printDecoPage(grid, utils, dive, "/home/diver/Pelagordin.LGB", texts);
-        cellHeight_ = grid.GetCellHeight();
-        cellWidth_ = grid.GetCellWidth();
-        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
-    }
-    // Line of the first text that begins with start; -1 when there is none.
-    int lineOf(const std::string& start) const {
-        for (const auto& op : canvas_.ops(pages::RecordingCanvas::Op::Text))
-            if (op.text.rfind(start, 0) == 0) return op.y1 / cellHeight_;
-        return -1;
-    }
-    int columnOf(const std::string& start) const {
-        for (const auto& op : canvas_.ops(pages::RecordingCanvas::Op::Text))
-            if (op.text.rfind(start, 0) == 0) return op.x1 / cellWidth_;
-        return -1;
-    }
-    const pages::RecordingCanvas& canvas() const { return canvas_; }
-    int cellHeight() const { return cellHeight_; }
-    int cellWidth() const { return cellWidth_; }
-
-private:
-    pages::RecordingCanvas canvas_;
-    int cellHeight_ = 1;
-    int cellWidth_ = 1;
-};
-
 TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) {
-    DiveRecord d = square(18.0, 120);
+    DiveRecord d = square(18.0, 140);  // long enough for the ascent and the safety stop
     d.bottomTime = 2400;
     page->SetDive(&d);
     const PrintedPage printed(utils, page->pageTexts(), d);
@@ -317,13 +393,14 @@ TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) 
 }
 
 TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
-    DiveRecord d = square(18.0, 225);  // 75 min: beyond the last row, two stops
-    d.profileLength = 225 * 20;
+    DiveRecord d = square(18.0, 200);  // 50 min 20 s: one stop, and the dive ends too soon
+    d.profileLength = 3200;
     page->SetDive(&d);
-    moveTo(225);
-    ASSERT_EQ(page->lb_1->count(), 5);
+    moveTo(151);
+    ASSERT_EQ(page->lb_1->count(), 4);
     deco::DecoPageTexts texts = page->pageTexts();
-    texts.lb_1.insert(texts.lb_1.begin(), "Stop at 9 m: 1 min");  // three stops and the violation
+    // three stops and the violation
+    texts.lb_1.insert(texts.lb_1.begin(), {"Stop at 9 m: 1 min", "Stop at 6 m: 2 min"});
     const PrintedPage printed(utils, texts, d);
     EXPECT_EQ(printed.lineOf("Stop at 9 m"), 24);
     EXPECT_EQ(printed.lineOf(lang("DECO_STR015")), 29);
@@ -452,6 +529,36 @@ TEST_F(DecoPage, Screenshot) {
         page->SetDive(&noDeco);
         EXPECT_TRUE(
             testsupport::photograph(*page, (std::string("deco-nodeco-") + language + ".png").c_str()));
+        DiveRecord beyond = square(30.0, 45);
+        page->SetDive(&beyond);
+        moveTo(45);
+        EXPECT_TRUE(
+            testsupport::photograph(*page, (std::string("deco-beyond-") + language + ".png").c_str()));
+    }
+}
+
+// A repetitive dive and one beyond the tables, printed into PDFs to be looked at.
+TEST_F(DecoPage, RepetitiveAndBeyondPrintouts) {
+    if (testsupport::shotFolder().empty()) GTEST_SKIP() << "PELAGORDIN_SHOTS names no folder";
+    auto first = std::make_unique<DiveRecord>(square(18.0, 140));
+    auto second = std::make_unique<DiveRecord>(square(18.0, 121));
+    second->samples.back().depth = 0.0;  // straight up, no safety stop
+    second->bottomTime = 2400;
+    second->startTime = first->startTime + 2800 + 1800;
+    DiveRecord* later = second.get();
+    ASSERT_EQ(state.dives.insert(first), logbook::DiveList::Inserted);
+    ASSERT_EQ(state.dives.insert(second), logbook::DiveList::Inserted);
+    DiveRecord beyond = square(30.0, 45);
+    for (const auto& [dive, name] :
+         {std::pair{later, "deco-repetitive.pdf"}, std::pair{&beyond, "deco-beyond.pdf"}}) {
+        page->SetDive(dive);
+        page->slider_1->setValue(page->slider_1->maximum());
+        page->show();
+        EXPECT_TRUE(testsupport::photograph(*page, (std::string(name) + ".png").c_str()));
+        platform::ScriptedPrintService printers;
+        printers.answerPdf(testsupport::printTarget(home, name));
+        dialogs.expectMessage("DECO_TEXT031");
+        page->Print();
     }
 }
 

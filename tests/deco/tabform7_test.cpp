@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
@@ -90,6 +91,25 @@ protected:
     }
 
     std::string lang(const char* key) const { return utils.GetLangText(key); }
+
+    // Opens the settings dialog; fill sets boxes first; then box is set to refused and confirmed,
+    // and to accepted and confirmed again. True when the dialog stayed open after the first try.
+    bool confirmSettingsTwice(const char* box, const char* refused, const char* accepted,
+                              const std::function<void(QDialog&)>& fill = {}) {
+        testsupport::ModalScript script;
+        bool stayedOpen = false;
+        script.expect("wiPlanSettings", [&](QDialog& d) {
+            if (fill) fill(d);
+            auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(box));
+            edit->setText(QString::fromLatin1(refused));
+            d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+            stayedOpen = d.isVisible();
+            edit->setText(QString::fromLatin1(accepted));
+            d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
+        });
+        page->OnToolbarCommand(104, 2);
+        return stayedOpen;
+    }
 
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
@@ -287,6 +307,7 @@ TEST(PlanDialogs, GiveTheConfirmedValuesBackAndNothingAfterCancel) {
     EXPECT_EQ(placed->length, 180);
 
     wiPlanSettings settings(utils, nullptr);
+    settings.SetGroups("ABC");
     deco::PlanSettings given;
     given.tankVolume = 12;
     given.startGroup = 'B';
@@ -328,29 +349,61 @@ TEST_F(PlannerPage, AxisButtonsStepWithinTheLimits) {
 }
 
 TEST_F(PlannerPage, SettingsDialogRefusesAValueOutOfRangeAndAppliesTheRest) {
-    testsupport::ModalScript script;
-    bool stayedOpen = false;
-    script.expect("wiPlanSettings", [&stayedOpen](QDialog& d) {
-        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
-        auto* tank = d.findChild<QLineEdit*>(QStringLiteral("textb_tanksize"));
-        tank->setText(QStringLiteral("0"));
-        d.findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
-        d.findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("c"));
-        d.findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
-        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();  // 0 l: refused
-        stayedOpen = d.isVisible();
-        tank->setText(QStringLiteral("15"));
-        d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
-    });
     dialogs.expectMessage("PLAN_TEXT051");
-    page->OnToolbarCommand(104, 2);
-    EXPECT_TRUE(stayedOpen);
+    // 0 l: refused.
+    EXPECT_TRUE(confirmSettingsTwice("textb_tanksize", "0", "15", [](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("textb_consumption"))->text().toStdString(), "30");
+        d.findChild<QLineEdit*>(QStringLiteral("textb_consumptioncoeficient"))->setText(QStringLiteral("20"));
+        d.findChild<QLineEdit*>(QStringLiteral("textb_rgroup"))->setText(QStringLiteral("e"));
+        d.findChild<QLineEdit*>(QStringLiteral("textb_pausetime"))->setText(QStringLiteral("90"));
+    }));
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text, "Tank size: the value must lie from 1 to 999 l.");
     EXPECT_EQ(page->plan().head().tankVolume, 15);
     EXPECT_DOUBLE_EQ(page->plan().head().consumption, 36.0);
-    EXPECT_EQ(page->plan().head().startGroup, 'C');
+    EXPECT_EQ(page->plan().head().startGroup, 'E');
     EXPECT_EQ(page->plan().head().surfaceInterval, 5400);
+}
+
+// The tables have the groups D, E and F: another start group is refused in the dialog, and a plan
+// file that names one opens without a start group.
+TEST_F(PlannerPage, AStartGroupTheTablesDoNotHaveIsRefusedAndReadAsNone) {
+    dialogs.expectMessage("PLAN_TEXT064");
+    EXPECT_TRUE(confirmSettingsTwice("textb_rgroup", "Z", "F"));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "The tables in use have no repetitive group Z. Their groups: DEF.");
+    EXPECT_EQ(page->plan().head().startGroup, 'F');
+
+    for (const auto& [stored, read] : {std::pair{'Z', ' '}, std::pair{'E', 'E'}}) {
+        SCOPED_TRACE(stored);
+        const std::string path = home.file("start.DPF");
+        testsupport::writeFile(path, std::string("[INITPLAN]\nCONTROL=11259885\nSTARTGROUP=") + stored +
+                                         "\nPAUSE=600\n[WAY]\nWAYPOINT1=20;18.0\nWAYPOINT2=900;18.0\n"
+                                         "VALIDCOUNT=2\n");
+        dialogs.answerFile(path);
+        page->OpenPlan();
+        EXPECT_EQ(page->plan().head().startGroup, read);
+        EXPECT_EQ(page->planSettings().startGroup, read) << "the settings dialog shows it so";
+    }
+}
+
+// After a language switch the legend on screen and on paper is in the new language, as its headings.
+TEST_F(PlannerPage, ThePlanLegendFollowsALanguageSwitch) {
+    click(at(20, 12.0));
+    click(at(900, 12.0));
+    const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "Czech.LNG").string();
+    ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+    page->ApplyTexts();
+    const std::string start = common::formatText(lang("PLAN_LEGEND001"), 0);
+    ASSERT_EQ(start.rfind("Start v ", 0), 0u) << "the Czech text";
+    EXPECT_EQ(page->grid_legend->item(0, 0)->text().toStdString(), start + " ");
+    EXPECT_EQ(page->grid_legend->horizontalHeaderItem(1)->text().toStdString(), lang("PLAN_TEXT023"));
+
+    pages::RecordingCanvas canvas(2480, 3508, {20, 40});
+    grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+    deco::printPlan(grid, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); }, {});
+    grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    EXPECT_NE(canvas.findText(start), nullptr) << "the printed legend";
 }
 
 // The plan file keeps the group as one plain character: a letter with an accent typed into the
@@ -561,6 +614,40 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     EXPECT_NE(all.find(lang("PLAN_LEGEND012").substr(0, 30)), std::string::npos);
 }
 
+// However long the legend, no sheet holds headings alone, and the summary starts on the sheet that
+// can hold it whole after its head.
+TEST_F(PlannerPage, ThePlanSummaryIsNeverSplitOffOrLeftAsAnEmptySheet) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    const std::string verdict = lang("DEKOMPRESE_MAIN005").substr(0, 20);
+    for (int rows = 1; rows <= 30; ++rows) {
+        SCOPED_TRACE(rows);
+        deco::DivePlan plan;
+        plan.ApplySettings(tables, texts);
+        for (int i = 1; i <= rows; ++i) plan.InsertWaypoint(tables, texts, 60 * i, i % 2 ? 10.0 : 12.0);
+        pages::RecordingCanvas canvas(2480, 3508, {20, 40});
+        grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+        const int body = 8 * grid.GetCellWidth();
+        std::vector<std::vector<pages::RecordingCanvas::Op>> sheets;
+        const auto endSheet = [&] {
+            sheets.push_back(canvas.ops(pages::RecordingCanvas::Op::Text));
+            canvas.clear();
+        };
+        deco::printPlan(grid, plan, texts, endSheet);
+        endSheet();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        for (const auto& sheet : sheets) {
+            bool hasBody = false, head = false, first = false;
+            for (const auto& t : sheet) {
+                hasBody = hasBody || t.x1 >= body;
+                head = head || t.text == lang("PLAN_TEXT045");
+                first = first || t.text.rfind(verdict, 0) == 0;
+            }
+            EXPECT_TRUE(hasBody) << "a sheet of headings only";
+            EXPECT_EQ(head, first) << "the summary's head and its first line on one sheet";
+        }
+    }
+}
+
 // The printout into real PDFs on both paper sizes, to be looked at (PELAGORDIN_SHOTS keeps them).
 TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
     const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
@@ -592,6 +679,26 @@ TEST_F(PlannerPage, Screenshot) {
     click(at(1500, 12.0));
     click(at(1700, 8.0));
     EXPECT_TRUE(testsupport::photograph(*page, "planner.png"));
+
+    // A start group and a drawn ascent far faster than the tables', on screen and on paper.
+    deco::PlanSettings s = page->planSettings();
+    s.startGroup = 'E';
+    s.surfaceInterval = 600;
+    page->planSettings() = s;
+    testsupport::ModalScript script;
+    script.expect("wiPlanSettings",
+                  [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click(); });
+    page->OnToolbarCommand(104, 2);
+    page->NewPlan();
+    click(at(60, 12.0));
+    click(at(1200, 12.0));
+    click(at(1215, 3.0));
+    EXPECT_TRUE(page->plan().fastAscent());
+    EXPECT_TRUE(testsupport::photograph(*page, "planner-fast.png"));
+    platform::ScriptedPrintService printers;
+    printers.answerPdf(testsupport::printTarget(home, "plan-fast.pdf"));
+    dialogs.expectMessage("PLAN_TEXT037");
+    page->OnToolbarCommand(106, 2);
 }
 
 TEST_F(PlannerPage, TheSafetyWarningsWrapWithinTheWindow) {
@@ -620,22 +727,35 @@ TEST(PlanGraph, GridStepsFollowTheAxes) {
 
 namespace {
 
-// A plan drawn straight up from 30 min at 24 m skips the stops its row asks for: the graph shows
-// its ascent and the plot's frame in red; the same plan left at depth has none.
-TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
+// One band of 10 m/min, stops at 6 and 3 m; 30 min at 24 m need none, 60 min need both.
+deco::DecoTables oneBandTables() {
     deco::DecoTables t;
     deco::readDecoTables(
         "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 0 99 10\n*STOP 6 3\n"
         "*LINE 24  30 E 0 0\n*LINE 24  60 F 3 9\n*ENDSET\n",
         t);
+    return t;
+}
+
+// The lines of the plan's graph drawn with a pen that passes the test.
+int graphLines(const deco::DivePlan& plan, const std::function<bool(const common::Pen&)>& test) {
+    pages::RecordingCanvas canvas(800, 600);
+    deco::drawPlanGraph(canvas, plan, true, 40, 20, 800, 600, 2);
+    int n = 0;
+    for (const auto& op : canvas.ops(pages::RecordingCanvas::Op::Line))
+        if (test(op.pen)) ++n;
+    return n;
+}
+
+// A plan drawn straight up from 30 min at 24 m skips the stops its row asks for: the graph shows
+// its ascent and the plot's frame in red; the same plan left at depth has none.
+TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
+    const deco::DecoTables t = oneBandTables();
     const auto texts = [](std::string_view key) { return std::string(key); };
     const auto redLines = [](const deco::DivePlan& plan) {
-        pages::RecordingCanvas canvas(800, 600);
-        deco::drawPlanGraph(canvas, plan, true, 40, 20, 800, 600, 2);
-        int n = 0;
-        for (const auto& op : canvas.ops(pages::RecordingCanvas::Op::Line))
-            if (op.pen.colour == common::Colour{255, 0, 0}) ++n;
-        return n;
+        return graphLines(plan, [](const common::Pen& pen) {
+            return pen.colour == common::Colour{255, 0, 0};
+        });
     };
     deco::DivePlan plan;
     plan.ApplySettings(t, texts);
@@ -646,6 +766,27 @@ TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
     plan.InsertWaypoint(t, texts, 2000, 0.0);
     ASSERT_TRUE(plan.violation());
     EXPECT_EQ(redLines(plan), 5) << "the ascent and the four sides of the frame";
+}
+
+// 24 m to 6 m in 20 s where the tables rise at 10 m/min: that leg is drawn again, dashed in light blue;
+// the same leg over 108 s is not.
+TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
+    const deco::DecoTables t = oneBandTables();
+    const auto texts = [](std::string_view key) { return std::string(key); };
+    for (const auto& [seconds, marked] : {std::pair{20, 1}, std::pair{108, 0}}) {
+        SCOPED_TRACE(seconds);
+        deco::DivePlan plan;
+        plan.ApplySettings(t, texts);
+        plan.InsertWaypoint(t, texts, 20, 24.0);
+        plan.InsertWaypoint(t, texts, 600, 24.0);
+        plan.InsertWaypoint(t, texts, 600 + seconds, 6.0);
+        EXPECT_EQ(
+            graphLines(plan,
+                       [](const common::Pen& pen) {
+                           return pen.colour == common::Colour{0, 190, 255} && pen.style == common::Pen::Dash;
+                       }),
+            marked);
+    }
 }
 
 }  // namespace

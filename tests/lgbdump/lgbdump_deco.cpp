@@ -2,10 +2,10 @@
 //
 // Evaluates dive I of the logbook (0-based in list order; every dive when absent) against the
 // table file at sample cursor K (when absent, the end of the dive: the decompression page's
-// slider maximum) as the decompression page does, and prints dive.<I>.status=ok|none|beyond, then
-// (unless none) the result's fields dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>,
-// dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as
-// itself, NUL as nothing.
+// slider maximum) as the decompression page does, and prints dive.<I>.status=ok|none|beyond and
+// dive.<I>.repetitive=1|0 (it starts within a day of an earlier dive's end), then (unless none) the result's
+// fields dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and
+// dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as itself, NUL as nothing.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -41,16 +41,19 @@ std::int32_t lastCursor(const logbook::DiveRecord& d) {
     return (d.profileLength != 0 ? d.profileLength : d.diveLength) / logbook::DiveRecord::sampleSeconds;
 }
 
-void dumpDive(const deco::DecoTables& tables, const logbook::DiveRecord& dive, std::size_t index,
+void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, std::size_t index,
               std::optional<int> cursor) {
+    const logbook::DiveRecord& dive = dives.at(index);
     deco::DecoEvaluation out;
     const deco::DecoStatus status = deco::Decompression().ComputeTableDeco(
         tables, dive.altitude, dive.altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
         cursor ? *cursor : lastCursor(dive), &dive, out);
+    if (deco::isRepetitiveDive(dive, dives)) deco::markRepetitive(out);
     const std::string p = "dive." + std::to_string(index) + ".";
     put(p + "status", status == deco::DecoStatus::Ok       ? "ok"
                       : status == deco::DecoStatus::Beyond ? "beyond"
                                                            : "none");
+    putInt(p + "repetitive", out.repetitive ? 1 : 0);
     if (status == deco::DecoStatus::None) return;
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);
@@ -125,10 +128,10 @@ int dumpDeco(const Args& args) {
             std::fprintf(stderr, "3 no such dive\n");
             return 1;
         }
-        dumpDive(tables, dives.at(static_cast<std::size_t>(*dive)), static_cast<std::size_t>(*dive), cursor);
+        dumpDive(tables, dives, static_cast<std::size_t>(*dive), cursor);
         return 0;
     }
-    for (std::size_t i = 0; i < dives.size(); ++i) dumpDive(tables, dives.at(i), i, cursor);
+    for (std::size_t i = 0; i < dives.size(); ++i) dumpDive(tables, dives, i, cursor);
     return 0;
 }
 

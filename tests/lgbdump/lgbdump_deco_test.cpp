@@ -67,9 +67,12 @@ protected:
         auto a = squareDive(1000000000, 18.0, 120, 0);
         auto b = squareDive(1000100000, 18.0, 151, 0);
         auto c = squareDive(1000200000, 18.0, 30, 5000);
+        // 40 min after the end of the dive before it: a repetitive dive.
+        auto d = squareDive(1000200000 + 600 + 2400, 18.0, 120, 0);
         ASSERT_EQ(dives.insert(a), logbook::DiveList::Inserted);
         ASSERT_EQ(dives.insert(b), logbook::DiveList::Inserted);
         ASSERT_EQ(dives.insert(c), logbook::DiveList::Inserted);
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
         logbook::SaveReport report;
         ASSERT_EQ(logbook::saveLogbook(dir.file("d.lgb"), header, dives, false, report), logbook::SaveOk);
     }
@@ -142,6 +145,12 @@ TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("dive.2.elapsedTime"), std::string::npos) << "none prints nothing more";
+
+    // More than a day apart, dives are first dives; the fourth follows the third within the hour
+    // and waits at least 18 h before flying, where the table alone says 30 min.
+    for (const char* line : {"dive.0.repetitive=0", "dive.1.repetitive=0", "dive.2.repetitive=0",
+                             "dive.3.repetitive=1", "dive.3.group=D", "dive.3.cabinFlightWait=64800"})
+        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
 
     run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --dive 1 --cursor 0");
     ASSERT_EQ(run.status, 0) << run.out;

@@ -67,6 +67,25 @@ TEST_F(LgbdumpPlan, AViolationIsPrintedAsOneAndAPlanWithinTheTablesAsZero) {
     EXPECT_TRUE(has(run.out, "violation=1")) << run.out;
 }
 
+// 30 m to 3 m in 30 s is 54 m/min where the tables rise at 10 m/min.
+TEST_F(LgbdumpPlan, ADrawnAscentFasterThanTheTablesIsPrintedAsOne) {
+    testsupport::ProgramHome home;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\n");
+    EXPECT_TRUE(has(lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF")).out, "fastAscent=0"));
+    std::string fast = planFile;
+    fast.replace(fast.find("WAYPOINT1"), std::string::npos,
+                 "WAYPOINT1=20;30.000000\nWAYPOINT2=600;30.000000\nWAYPOINT3=630;3.000000\nVALIDCOUNT=3\n");
+    testsupport::writeFile(dir.file("f.DPF"), fast);
+    const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("f.DPF"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "fastAscent=1")) << run.out;
+    EXPECT_TRUE(has(run.out, "legend.3.4=-54.0")) << run.out;
+    EXPECT_NE(run.out.find("legend.3.0=Ascent. Faster than the tables' ascent speed of 10 m/min! "),
+              std::string::npos)
+        << run.out;
+}
+
 // The texts come from the program folder's language file that its Pelagordin.INI names, and are
 // the keys only when no language file can be read.
 TEST_F(LgbdumpPlan, TextsFollowTheProgramsLanguageAndAreKeysWithoutAFile) {

@@ -110,7 +110,83 @@ bool given(std::int32_t v) {
     return v != notGiven;
 }
 
+bool isGroupLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Raises the group's waits of the surface-interval and flying tables into the result: the cabin
+// wait and the time to no group are never below the group's, nor each flying wait below the
+// group's wait for that flying-table row.
+void raiseWaitsTo(char group, const GndTable* gnd, const FlyTable* fly, DecoEvaluation& out) {
+    if (gnd) {
+        for (const GndTableRow& r : gnd->rows) {
+            if (r.group != group) continue;
+            out.result.cabinFlightWait = std::max(out.result.cabinFlightWait, r.cabinFlightWait);
+            out.result.zeroGroupTime = std::max(out.result.zeroGroupTime, r.zeroGroupTime);
+            break;
+        }
+    }
+    if (!fly) return;
+    const auto column = fly->columnGroups.find(group);
+    if (column == std::string::npos) return;
+    for (const FlyTableRow& r : fly->rows) {
+        if (column >= r.times.size() || !given(r.times[column])) continue;
+        const auto known = std::find_if(out.flyWaits.begin(), out.flyWaits.end(),
+                                        [&r](const FlyWait& w) { return w.value == r.value; });
+        if (known == out.flyWaits.end())
+            out.flyWaits.push_back({r.value, r.times[column]});
+        else
+            known->waitTime = std::max(known->waitTime, r.times[column]);
+    }
+}
+
+// The table a set is linked to by index; null for none.
+template <typename Table>
+const Table* linkedTable(const std::vector<Table>& tables, int index) {
+    return index >= 0 && index < static_cast<int>(tables.size()) ? &tables[static_cast<std::size_t>(index)]
+                                                                 : nullptr;
+}
+
+// The group letters of a set's rows and of its repetitive-group, surface-interval and flying tables.
+std::string groupsOf(const DecoSet& set, const RgTable* rg, const GndTable* gnd, const FlyTable* fly) {
+    std::string groups;
+    for (const DecoTableRow& r : set.rows) groups += r.group;
+    if (rg)
+        for (const RgTableRow& r : rg->rows) groups += r.group;
+    if (gnd)
+        for (const GndTableRow& r : gnd->rows) groups += r.group;
+    if (fly) groups += fly->columnGroups;
+    return groups;
+}
+
 }  // namespace
+
+bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives) {
+    return std::any_of(dives.begin(), dives.end(), [&dive](const auto& earlier) {
+        if (earlier.get() == &dive || earlier->deleted || earlier->startTime >= dive.startTime) return false;
+        const std::int64_t end = static_cast<std::int64_t>(earlier->startTime) +
+                                 std::max(std::max(earlier->profileLength, earlier->diveLength), 0);
+        return static_cast<std::int64_t>(dive.startTime) - end < repetitiveWindow;
+    });
+}
+
+void markRepetitive(DecoEvaluation& evaluation) {
+    evaluation.repetitive = true;
+    if (evaluation.status == DecoStatus::None) return;
+    evaluation.result.cabinFlightWait = std::max(evaluation.result.cabinFlightWait, repetitiveCabinWait);
+}
+
+std::string tableGroups(const DecoTables& tables) {
+    std::string groups;
+    for (const DecoSet& s : tables.sets)
+        groups +=
+            groupsOf(s, linkedTable(tables.rgTables, s.rgTable), linkedTable(tables.gndTables, s.gndTable),
+                     linkedTable(tables.flyTables, s.flyTable));
+    std::erase_if(groups, [](char c) { return !isGroupLetter(c); });
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    return groups;
+}
 
 AltitudeRange altitudeClassRange(std::int32_t altitudeClass) {
     switch (altitudeClass) {
@@ -128,7 +204,7 @@ AltitudeRange altitudeClassRange(std::int32_t altitudeClass) {
 }
 
 DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_t altitude,
-                                           std::int32_t altitudeClass, char /*startGroup*/,
+                                           std::int32_t altitudeClass, char startGroup,
                                            std::int32_t /*pauseTime*/, const DecoProfile& profile,
                                            std::int32_t cursorIndex, const logbook::DiveRecord* dive,
                                            DecoEvaluation& out) const {
@@ -318,7 +394,24 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         }
     }
 
-    if (beyond) res.noDeco = false;
+    // A start group the set's tables know: the dive is evaluated as a first dive, but what it
+    // leaves behind is never less than what the earlier dive left.
+    const std::string setGroups = groupsOf(set, rg, gnd, fly);
+    if (isGroupLetter(startGroup) && setGroups.find(startGroup) != std::string::npos) {
+        if (!isGroupLetter(res.group) || res.group < startGroup) res.group = startGroup;
+        raiseWaitsTo(startGroup, gnd, fly, out);
+    }
+
+    // The tables cannot judge a dive beyond them: no stops and no stop time are given for it, and
+    // every wait is the longest the tables have.
+    if (beyond) {
+        res.noDeco = false;
+        out.stops.clear();
+        res.stopTime = 0;
+        for (const char g : setGroups)
+            if (isGroupLetter(g)) raiseWaitsTo(g, gnd, fly, out);
+        res.cabinFlightWait = std::max(res.cabinFlightWait, beyondCabinWait);
+    }
     out.status = beyond ? DecoStatus::Beyond : DecoStatus::Ok;
     return out.status;
 }

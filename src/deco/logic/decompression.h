@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/profilemath.h"
 #include "deco/logic/decotables.h"
+#include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 
 namespace deco {
@@ -63,13 +65,24 @@ struct FlyWait {
 enum class DecoStatus {
     None,    // no evaluation: no tables, no dive, no profile or no set for the altitude
     Ok,      // within the tables
-    Beyond,  // deeper than every row, or longer than the last row of its depth: never a no-decompression dive
+    Beyond,  // deeper than every row, or longer than the last row of its depth: never a no-decompression
+             // dive; the tables cannot judge it, so it gets no stops and the longest waits they have
 };
+
+// The shortest cabin-flight waits, whatever the tables say: after a dive the tables cannot judge,
+// and after a dive that followed an earlier one within a day (several dives a day).
+inline constexpr std::int32_t beyondCabinWait = 24 * 3600;      // s
+inline constexpr std::int32_t repetitiveCabinWait = 18 * 3600;  // s
+// A dive that starts sooner than this after the end of an earlier dive is a repetitive dive.
+inline constexpr std::int64_t repetitiveWindow = 24 * 3600;  // s
 
 // What one evaluation gives. Every call replaces all of it; with status None only the profile
 // figures (average and end depth, elapsed time) may be set and nothing else is to be shown.
 struct DecoEvaluation {
     DecoStatus status = DecoStatus::None;
+    // A repetitive dive of the logbook: evaluated as a first dive (the earlier dive is not
+    // counted), with the cabin wait of several dives a day (see markRepetitive).
+    bool repetitive = false;
     DecoResult result;
     std::vector<AscentLeg> ascentLegs;
     std::vector<DecoStop> stops;
@@ -93,11 +106,27 @@ struct AltitudeRange {
 // for sea level, 0 - 0 m. The class texts of every window and printout name these ranges.
 AltitudeRange altitudeClassRange(std::int32_t altitudeClass);
 
+// Whether dive starts less than repetitiveWindow after the end (start plus the longer of its
+// profile and dive lengths) of another dive of the list that started before it; deleted dives
+// do not count.
+bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives);
+
+// Marks an evaluation as one of a repetitive dive and raises its cabin wait to at least
+// repetitiveCabinWait (a longer one, as after a decompression dive, stays). Nothing to raise
+// without a result.
+void markRepetitive(DecoEvaluation& evaluation);
+
+// Every repetitive-group letter the sets name in their rows and in the tables linked to them
+// (repetitive-group, surface-interval and flying tables), in alphabetical order, each once.
+std::string tableGroups(const DecoTables& tables);
+
 class Decompression {
 public:
     // sets: the loaded tables; altitude in m (negative: take altitudeClass, judged with the first
-    // set that covers the class's whole range, or not at all); startGroup and
-    // pauseTime are accepted for the planner and not used; cursorIndex: samples or segments are
+    // set that covers the class's whole range, or not at all); startGroup: the group an earlier
+    // dive left; the profile is still evaluated as a first dive, but the group after it and its
+    // waits never lie below those of a start group the set's tables have; pauseTime is accepted
+    // for the planner and not used; cursorIndex: samples or segments are
     // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan).
     DecoStatus ComputeTableDeco(const DecoTables& sets, std::int32_t altitude, std::int32_t altitudeClass,
                                 char startGroup, std::int32_t pauseTime, const DecoProfile& profile,

@@ -32,6 +32,11 @@ std::int32_t hoursUp(std::int32_t seconds) {
     return seconds <= 0 ? 0 : (seconds + 3599) / 3600;
 }
 
+// The start group and the time since the earlier dive.
+std::string startGroupText(const PlanWaypoint& head, const PlanTexts& texts) {
+    return common::formatText(texts("PLAN_LEGEND010"), head.startGroup, head.surfaceInterval / 60);
+}
+
 // A group letter as the texts show it; "no group" stays blank rather than a NUL in the text.
 char shownGroup(char group) {
     return group == '\0' ? ' ' : group;
@@ -244,8 +249,40 @@ void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
         computeAscent();
     }
     violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops();
+    markFastAscents(tables);
     computePressures();
-    buildLegend(texts);
+    legend_ = LegendRows(texts);
+}
+
+bool DivePlan::fastAscent() const {
+    return std::any_of(points_.begin(), points_.end(), [](const PlanWaypoint& p) { return p.fastAscent(); });
+}
+
+// A drawn segment that rises faster than the slowest ascent speed of the bands it crosses, in the
+// set the plan was evaluated with. Computed points keep the tables' speeds themselves.
+void DivePlan::markFastAscents(const DecoTables& tables) {
+    for (PlanWaypoint& p : points_) p.ascentLimit = 0.0;
+    if (evaluation_.status == DecoStatus::None) return;
+    const DecoResult& r = evaluation_.result;
+    const auto set = std::find_if(tables.sets.begin(), tables.sets.end(), [&r](const DecoSet& s) {
+        return s.altitudeFrom == r.altitudeFrom && s.altitudeTo == r.altitudeTo;
+    });
+    if (set == tables.sets.end()) return;
+    for (std::size_t i = 1; i < points_.size(); ++i) {
+        PlanWaypoint& b = points_[i];
+        const PlanWaypoint& a = points_[i - 1];
+        if (b.computed || !(b.depth < a.depth)) continue;
+        double limit = 0.0;
+        for (const AscentBand& band : set->ascentBands) {
+            if (!(band.shallowDepth < a.depth && band.deepDepth > b.depth)) continue;
+            if (limit == 0.0 || band.ascentSpeed < limit) limit = band.ascentSpeed;
+        }
+        if (limit <= 0.0) continue;
+        const double dt = static_cast<double>(b.time) - a.time;
+        // Metres per second; a rise in no time at all is faster than any speed.
+        const bool fast = dt <= 0.0 || (a.depth - b.depth) / dt > limit * (1.0 + 1e-9);
+        if (fast) b.ascentLimit = limit;
+    }
 }
 
 // A plan the user drew to the surface gets no computed ascent, so the stops the tables require
@@ -363,15 +400,14 @@ void DivePlan::computePressures() {
     }
 }
 
-void DivePlan::buildLegend(const PlanTexts& texts) {
-    legend_.clear();
-    legend_.resize(points_.size());
+std::vector<PlanLegendRow> DivePlan::LegendRows(const PlanTexts& texts) const {
+    std::vector<PlanLegendRow> legend(points_.size());
     const bool evaluated = evaluation_.status != DecoStatus::None;
     const DecoResult& r = evaluation_.result;
     const PlanWaypoint& h = points_.front();
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const PlanWaypoint& p = points_[i];
-        PlanLegendRow& row = legend_[i];
+        PlanLegendRow& row = legend[i];
         const int n = static_cast<int>(i);
         row.title = i == 0 ? common::formatText("%d", 1) : common::formatText("%d - %d", n, n + 1);
         const std::int32_t t = std::max(p.time, 0);
@@ -390,12 +426,13 @@ void DivePlan::buildLegend(const PlanTexts& texts) {
             add(common::formatText(texts("PLAN_LEGEND001"), h.altitude), true);
             // The tables give no credit for an earlier dive: say so whenever one is named.
             if (startsRepetitive(h)) {
-                add(common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60), true);
+                add(startGroupText(h, texts), true);
                 add(texts("PLAN_LEGEND012"), true);
             }
         }
         if (p.speed < 0.0) {
             add(texts("PLAN_LEGEND002"), true);
+            if (p.fastAscent()) add(common::formatText(texts("PLAN_LEGEND013"), p.ascentLimit * 60.0), true);
         } else if (p.speed > 0.0) {
             add(texts("PLAN_LEGEND003"), true);
         } else if (i != 0) {
@@ -422,6 +459,7 @@ void DivePlan::buildLegend(const PlanTexts& texts) {
         }
         row.cells[0] = note;
     }
+    return legend;
 }
 
 std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
@@ -438,8 +476,8 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
                 common::formatText(texts("DEKOMPRESE_MAIN004"), number++, s.depth, s.duration / 60));
     };
     if (evaluation_.status == DecoStatus::Beyond) {
+        // The tables cannot judge it: no stops and no time to the surface are given.
         lines.push_back(texts("PLAN_TEXT050"));
-        stopLines();
     } else if (r.noDeco) {
         lines.push_back(
             common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));
@@ -451,6 +489,11 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN006"), shownGroup(r.group)));
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN007"), hoursUp(r.cabinFlightWait)));
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN008"), hoursUp(r.zeroGroupTime)));
+    const PlanWaypoint& h = points_.front();
+    if (startsRepetitive(h)) {
+        lines.push_back(startGroupText(h, texts));
+        lines.push_back(texts("PLAN_LEGEND012"));
+    }
     lines.emplace_back();
     lines.push_back(texts("PLAN_TEXT020"));
     lines.push_back(texts("PLAN_TEXT021"));

@@ -37,6 +37,11 @@ struct PlanWaypoint {
     std::int32_t pressure = 0;         // bar left in the tank here; the head holds the start pressure
     double speed = 0.0;                // m/s of the segment ending here, positive when descending
     int stop = -1;                     // computed points: index into DivePlan::stops(); -1 none
+    // User points: the tables' ascent speed (m/s) that the rising segment ending here exceeds;
+    // 0.0 when it does not.
+    double ascentLimit = 0.0;
+
+    bool fastAscent() const { return ascentLimit > 0.0; }
 };
 
 struct PlanSettings {
@@ -104,10 +109,15 @@ public:
     DecoStatus status() const { return evaluation_.status; }
     // The stops the computed points refer to: the engine's, or one added (0 m or the safety stop).
     const std::vector<DecoStop>& stops() const { return stops_; }
+    // The legend rows in the texts of the last recalculation.
     const std::vector<PlanLegendRow>& legend() const { return legend_; }
+    // The legend rows in texts as they are now (after a language switch, the new language).
+    std::vector<PlanLegendRow> LegendRows(const PlanTexts& texts) const;
     // The plan violates the tables: it lies beyond them, or its drawn ascent to the surface skips
     // stops they require.
     bool violation() const { return violation_; }
+    // A drawn segment rises faster than the tables' ascent speed at its depths.
+    bool fastAscent() const;
 
     std::int32_t timeAxis() const { return timeAxis_; }
     double depthAxis() const { return depthAxis_; }
@@ -145,7 +155,7 @@ private:
     void addComputed(std::int64_t time, double depth, int stop);
     void computeAscent();
     void computePressures();
-    void buildLegend(const PlanTexts& texts);
+    void markFastAscents(const DecoTables& tables);
     bool hits(const PlanWaypoint& p, std::int32_t time, double depth) const;
     bool skipsStops() const;
 

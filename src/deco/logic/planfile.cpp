@@ -144,7 +144,10 @@ PlanFileData planFileData(const DivePlan& plan) {
 
 void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts) {
     plan.setAxes(data.timeAxis, data.depthAxis);
-    plan.setSettings(data.settings);
+    PlanSettings settings = data.settings;
+    // A start group the tables do not have means nothing to them: the plan starts without one.
+    if (tableGroups(tables).find(settings.startGroup) == std::string::npos) settings.startGroup = ' ';
+    plan.setSettings(settings);
     plan.NewPlan(tables, texts);
     plan.ApplySettings(tables, texts);
     plan.setHeadConsumption(data.headConsumption);

@@ -40,7 +40,8 @@ struct PlanFileData {
 // The plan as a plan file would hold it (for writing and for the tests).
 PlanFileData planFileData(const DivePlan& plan);
 
-// Replaces the plan (settings, axes, points) by what a file gave and recalculates once.
+// Replaces the plan (settings, axes, points) by what a file gave and recalculates once. A start
+// group the tables do not have is read as none.
 void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts);
 
 // Writes the plan to path through a temporary file beside it, which then takes its place. When

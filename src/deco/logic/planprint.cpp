@@ -23,6 +23,7 @@ const common::Colour computedColour{255, 0, 200};
 const common::Colour markerColour{150, 150, 150};
 const common::Colour numberColour{200, 200, 200};
 const common::Colour violationColour{255, 0, 0};
+const common::Colour fastAscentColour{0, 190, 255};
 
 // Page blocks of the printout, run in this order whatever the order of the flags.
 constexpr int pageEnd = 2;
@@ -107,13 +108,6 @@ struct Printer {
                 common::formatText(texts("PLAN_TEXT044"), plan.settings().surfaceConsumption,
                                    h.consumptionMargin, h.tankVolume, h.pressure, h.endPressure));
             line += 2;
-            if (startsRepetitive(h)) {
-                grid.PrintWordWrap(
-                    0, line, 80, line + 1,
-                    common::formatText(texts("PLAN_LEGEND010"), h.startGroup, h.surfaceInterval / 60) + " " +
-                        texts("PLAN_LEGEND012"));
-                line += 2;
-            }
         }
         if (flags & blockColumnHeads) {
             grid.PrintText(0, line, texts("PLAN_TEXT038"));
@@ -230,6 +224,13 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.drawLine(x1, y1, x0, y1);
         canvas.drawLine(x0, y1, x0, y0);
     }
+    // A drawn ascent faster than the tables allow: dashed in light blue over the profile.
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!points[i].fastAscent()) continue;
+        canvas.setPen({fastAscentColour, 4, common::Pen::Dash});
+        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                        yOf(points[i].depth));
+    }
     canvas.setBrush(markerColour);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PlanWaypoint& p = points[i];
@@ -272,7 +273,7 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
     p.blocks(blockWarnings | blockSettings | blockColumnHeads);
 
     const int endPressure = plan.head().endPressure;
-    const auto& legend = plan.legend();
+    const std::vector<PlanLegendRow> legend = plan.LegendRows(texts);
     const char* mark = " ";
     for (std::size_t i = 0; i < legend.size() && i < plan.points().size(); ++i) {
         const int pressure = plan.points()[i].pressure;
@@ -294,15 +295,19 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
                 p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
         }
     }
+    std::vector<std::string> summary;
+    for (const std::string& s : plan.SummaryLines(texts))
+        for (std::string& summaryLine : wrapped(s, 80 - 8)) summary.push_back(std::move(summaryLine));
     p.line += 2;
-    p.blocks(p.line > 54 ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead
-                         : blockSummaryHead);
-    for (const std::string& s : plan.SummaryLines(texts)) {
-        for (const std::string& summaryLine : wrapped(s, 80 - 8)) {
-            grid.PrintText(8, p.line, summaryLine);
-            ++p.line;
-            if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
-        }
+    // The summary goes to a new page when the rest of this one cannot hold it below its head.
+    const bool fits = p.line + 2 + static_cast<int>(summary.size()) - 1 <= lastTextLine;
+    p.blocks(p.line > 54 || !fits ? pageEnd | pageStart | blockWarnings | blockSettings | blockSummaryHead
+                                  : blockSummaryHead);
+    // A page is only begun for a line that is there to print on it.
+    for (const std::string& summaryLine : summary) {
+        if (p.line > lastTextLine) p.blocks(pageEnd | pageStart | blockWarnings | blockSummaryHead);
+        grid.PrintText(8, p.line, summaryLine);
+        ++p.line;
     }
     p.blocks(pageEnd);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,24 +127,14 @@ TEST(DecoEngine, ClassifiesRecordedDivesAgainstTheTable) {
           3600,
           {{3.0, 240}},
           {{1000, 3600}, {3000, 28800}}}},
-        {"past the last row of its depth: beyond, with that row's figures",
+        {"past the last row of its depth: beyond, no stops, the longest waits, a day before flying",
          square(18.0, 225),
          225,
-         {DecoStatus::Beyond,
-          false,
-          18.0,
-          4500,
-          0,
-          600,
-          'F',
-          18000,
-          7200,
-          {{6.0, 120}, {3.0, 480}},
-          {{1000, 7200}, {3000, 36000}}}},
-        {"deeper than every row: beyond, never a no-decompression dive",
+         {DecoStatus::Beyond, false, 18.0, 4500, 0, 0, 'F', 18000, 86400, {}, {{1000, 7200}, {3000, 36000}}}},
+        {"deeper than every row: beyond, never a no-decompression dive, the longest waits",
          square(30.0, 30),
          30,
-         {DecoStatus::Beyond, false, 30.0, 600, 0, 180, ' ', 3600, 0, {}, {}}},
+         {DecoStatus::Beyond, false, 30.0, 600, 0, 0, ' ', 18000, 86400, {}, {{1000, 7200}, {3000, 36000}}}},
         {"ending deeper than the average adds the penalty",
          penaltyDive(),
          90,
@@ -338,4 +329,93 @@ TEST(DecoEngine, AProfileDeeperThanTheDeepestRowIsBeyondWhateverItsAverage) {
                                                      {deco::PROFILE_WAYPOINTS, {}, plan}, 0, nullptr, out),
               DecoStatus::Beyond);
     EXPECT_LT(out.result.averageDepth, 24.0);
+}
+
+// What an earlier dive left is not taken into the evaluation, but the group after the dive and
+// its waits never lie below the start group's: 40 min at 18 m alone leaves group D.
+TEST(DecoEngine, AStartGroupIsAFloorForTheGroupAndTheWaitsAfterTheDive) {
+    struct StartCase {
+        char start;
+        char group;
+        std::int32_t zeroGroup;
+        std::int32_t cabin;
+        std::vector<std::pair<std::int32_t, std::int32_t>> flyWaits;
+    };
+    const StartCase cases[] = {
+        {' ', 'D', 10800, 1800, {{1000, 1800}, {3000, 14400}}},
+        {'B', 'D', 10800, 1800, {{1000, 1800}, {3000, 14400}}},  // below the dive's own group
+        {'F', 'F', 18000, 7200, {{1000, 7200}, {3000, 36000}}},
+        {'Z', 'D', 10800, 1800, {{1000, 1800}, {3000, 14400}}},  // a group the tables do not have
+    };
+    const DiveRecord dive = square(18.0, 120);
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(std::string("start group ") + c.start);
+        DecoEvaluation out;
+        deco::Decompression().ComputeTableDeco(tables(), 300, 1, c.start, 600,
+                                               {deco::PROFILE_SAMPLES, {}, {}}, 120, &dive, out);
+        ASSERT_EQ(out.status, DecoStatus::Ok);
+        EXPECT_TRUE(out.result.noDeco) << "still evaluated as a first dive";
+        EXPECT_EQ(out.result.penaltyTime, 0);
+        EXPECT_EQ(out.result.group, c.group);
+        EXPECT_EQ(out.result.zeroGroupTime, c.zeroGroup);
+        EXPECT_EQ(out.result.cabinFlightWait, c.cabin);
+        std::vector<std::pair<std::int32_t, std::int32_t>> fly;
+        for (const deco::FlyWait& f : out.flyWaits) fly.emplace_back(f.value, f.waitTime);
+        EXPECT_EQ(fly, c.flyWaits);
+    }
+}
+
+TEST(DecoEngine, TheTablesNameTheirGroupsOnceInOrder) {
+    EXPECT_EQ(deco::tableGroups(tables()), "ABCDEF");
+    EXPECT_EQ(deco::tableGroups({}), "");
+}
+
+// Dives of a logbook, each 40 min long, by their start in hours.
+TEST(RepetitiveDives, ADiveWithinADayOfAnEarlierOnesEndIsRepetitive) {
+    logbook::DiveList dives;
+    const auto add = [&dives](double hours, bool deleted = false) {
+        auto d = std::make_unique<DiveRecord>();
+        d->startTime = 1700000000u + static_cast<std::uint32_t>(hours * 3600);
+        d->diveLength = 2400;
+        d->profileLength = 1200;  // the longer of the two lengths ends the dive
+        d->deleted = deleted;
+        DiveRecord* kept = d.get();
+        EXPECT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+        return kept;
+    };
+    const DiveRecord* first = add(0.0);
+    const DiveRecord* halfAnHourLater = add(1.2);
+    const DiveRecord* justADayAfter = add(1.2 + 2400.0 / 3600 + 24.0);
+    const DiveRecord* lessThanADay = add(50.0);
+    add(70.0, true);  // deleted: counts for nothing
+    const DiveRecord* afterTheDeleted = add(95.0);
+    EXPECT_FALSE(deco::isRepetitiveDive(*first, dives));
+    EXPECT_TRUE(deco::isRepetitiveDive(*halfAnHourLater, dives));
+    EXPECT_FALSE(deco::isRepetitiveDive(*justADayAfter, dives)) << "24 h after the end is a first dive";
+    EXPECT_TRUE(deco::isRepetitiveDive(*lessThanADay, dives));
+    EXPECT_FALSE(deco::isRepetitiveDive(*afterTheDeleted, dives));
+}
+
+TEST(RepetitiveDives, SeveralDivesADayWaitAtLeastEighteenHoursBeforeFlying) {
+    struct WaitCase {
+        const char* name;
+        DecoStatus status;
+        std::int32_t cabin;
+        std::int32_t expected;
+    };
+    const WaitCase cases[] = {
+        {"a no-stop dive's 12 h becomes 18 h", DecoStatus::Ok, 12 * 3600, 18 * 3600},
+        {"a decompression dive keeps its 24 h", DecoStatus::Ok, 24 * 3600, 24 * 3600},
+        {"beyond the tables keeps the longest wait", DecoStatus::Beyond, 30 * 3600, 30 * 3600},
+        {"no result has nothing to raise", DecoStatus::None, 0, 0},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecoEvaluation e;
+        e.status = c.status;
+        e.result.cabinFlightWait = c.cabin;
+        deco::markRepetitive(e);
+        EXPECT_TRUE(e.repetitive);
+        EXPECT_EQ(e.result.cabinFlightWait, c.expected);
+    }
 }

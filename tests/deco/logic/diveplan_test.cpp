@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ std::string text(std::string_view key) {
         {"PLAN_LEGEND010", "group %c %d min"},
         {"PLAN_LEGEND011", "violates"},
         {"PLAN_LEGEND012", "as a first dive"},
+        {"PLAN_LEGEND013", "fast %.0f"},
         {"DEKOMPRESE_MAIN002", "failed"},
         {"DEKOMPRESE_MAIN003", "deco"},
         {"DEKOMPRESE_MAIN004", "%d: %.0f m %d min"},
@@ -200,6 +202,10 @@ TEST_F(DivePlanTest, PlanBeyondTheTablesIsNeverNoDecompression) {
     EXPECT_EQ(lines.front(), "beyond");
     for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0].find("safety"), std::string::npos);
     EXPECT_DOUBLE_EQ(plan.points().back().depth, 0.0);
+    // No stop time is given, and the wait before flying is at least a day.
+    EXPECT_EQ(lines[1], "");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "fly 24 h"), lines.end());
+    for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0].find("stop"), std::string::npos);
 }
 
 // A short visit below the deepest row (24 m) is beyond, though the average is a shallow one.
@@ -262,6 +268,61 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
     plan.setSettings(s);
     plan.ApplySettings(tables, text);
     EXPECT_EQ(plan.legend().front().cells[0].find("first dive"), std::string::npos);
+}
+
+// 40 min at 18 m alone leaves no group; after an earlier dive that left group E the plan leaves
+// E and its waits, and the summary says the plan is computed as a first dive.
+TEST_F(DivePlanTest, TheGroupAfterAPlanAndItsWaitsAreNeverBelowTheStartGroup) {
+    insert(20, 18.0);
+    insert(2400, 18.0);
+    ASSERT_TRUE(plan.evaluation().result.noDeco);
+    EXPECT_EQ(plan.evaluation().result.group, '\0');
+    deco::PlanSettings s = plan.settings();
+    s.startGroup = 'E';
+    s.surfaceInterval = 600;
+    plan.setSettings(s);
+    plan.ApplySettings(tables, text);
+    ASSERT_TRUE(plan.evaluation().result.noDeco) << "still evaluated as a first dive";
+    EXPECT_EQ(plan.evaluation().result.group, 'E');
+    const auto lines = plan.SummaryLines(text);
+    for (const char* line : {"group E", "fly 1 h", "no group 4 h", "group E 10 min", "as a first dive"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(plan.legend().back().cells[0], "up surface E");
+}
+
+// The two bands rise at 10 m/min: a drawn leg from 24 m to 6 m needs 108 s.
+TEST_F(DivePlanTest, ADrawnAscentFasterThanTheTablesIsMarked) {
+    struct Case {
+        std::int32_t seconds;
+        bool fast;
+    };
+    for (const Case c : {Case{20, true}, Case{100, true}, Case{108, false}, Case{300, false}}) {
+        SCOPED_TRACE(c.seconds);
+        plan.NewPlan(tables, text);
+        insert(20, 24.0);
+        insert(600, 24.0);
+        insert(600 + c.seconds, 6.0);
+        EXPECT_EQ(plan.fastAscent(), c.fast);
+        EXPECT_EQ(plan.points()[3].fastAscent(), c.fast);
+        EXPECT_EQ(plan.legend()[3].cells[0].rfind("up fast 10 ", 0) == 0, c.fast)
+            << plan.legend()[3].cells[0];
+        for (std::size_t i = 4; i < plan.points().size(); ++i)
+            EXPECT_FALSE(plan.points()[i].fastAscent()) << "the computed ascent keeps the tables' speed";
+    }
+    plan.NewPlan(tables, text);
+    insert(20, 24.0);  // a descent, however fast, is no ascent
+    EXPECT_FALSE(plan.fastAscent());
+}
+
+// The legend is built in the texts it is asked in, not in those of the last recalculation.
+TEST_F(DivePlanTest, TheLegendRowsFollowTheTextsTheyAreAskedIn) {
+    insert(20, 18.0);
+    insert(900, 18.0);
+    const auto other = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    const auto rows = plan.LegendRows(other);
+    ASSERT_EQ(rows.size(), plan.legend().size());
+    EXPECT_EQ(rows[0].cells[0], "<PLAN_LEGEND001> ");
+    EXPECT_EQ(plan.legend()[0].cells[0], "alt 0 ");
 }
 
 TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {

@@ -58,7 +58,7 @@ TEST_F(PlanFileTest, WrittenPlanReadsBackUnchanged) {
     deco::PlanSettings s;
     s.surfaceConsumption = 25.5;
     s.consumptionMargin = 20;
-    s.startGroup = 'C';
+    s.startGroup = 'E';
     s.altitude = 300;
     s.tankVolume = 15;
     s.startPressure = 230;
@@ -80,7 +80,7 @@ TEST_F(PlanFileTest, WrittenPlanReadsBackUnchanged) {
     PlanFileData data;
     ASSERT_EQ(deco::readPlanFile(path, deco::PlanSettings(), data), PlanFileStatus::Ok);
     EXPECT_DOUBLE_EQ(data.settings.surfaceConsumption, 25.5);
-    EXPECT_EQ(data.settings.startGroup, 'C');
+    EXPECT_EQ(data.settings.startGroup, 'E');
     EXPECT_EQ(data.settings.surfaceInterval, 5400);
     deco::DivePlan loaded;
     deco::loadPlan(loaded, data, tables, text);
