@@ -29,6 +29,7 @@
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
+#include "platform/programdir.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -638,7 +639,8 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     start();
     EXPECT_EQ(dialogs.messages().back().titleKey, "MAINFORM_STR129");
     const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
-                                               QCoreApplication::applicationFilePath().toStdString());
+                                               QCoreApplication::applicationFilePath().toStdString(),
+                                               platform::programDirectory());
     EXPECT_TRUE(association.IsLgbAssociated());
     EXPECT_EQ(association.desktopPath(), home.file("xdg-data/applications/pelagordin-logbook.desktop"));
     start();  // nothing asked: the script holds no answer
