@@ -47,13 +47,14 @@ void Form1::ImportDataTrakLog() {
     const std::string path = *chosen;
     logFileFolder_ = platform::folderOf(path);
 
-    std::vector<std::uint8_t> file;
-    const platform::ReadResult read = importflow::readDataTrakFile(path, file);
+    // The file is read as it is converted: its header first, then record by record.
+    platform::FileStream file;
+    const platform::ReadResult read = file.open(path);
     if (!read) {
         showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
                     platform::MessageButtons::Ok,
                     common::formatText(text("MAINFORM_STR153"), path) + "\n\n" +
-                        common::readRefusalReason(utils_, read, exchange::datatrak::maxFileSize));
+                        common::readRefusalReason(utils_, read, platform::anySize));
         return;
     }
     clearPages();
@@ -79,6 +80,13 @@ void Form1::ImportDataTrakLog() {
         case importflow::Result::WrongKind:
             showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop,
                         platform::MessageButtons::Ok, common::formatText(text("MAINFORM_STR154"), path));
+            return;
+        case importflow::Result::NoMemory:
+            // What came in before stays in the logbook and the tree.
+            if (outcome.computerChanged) UpdateStatusPanes();
+            showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_STR153"), path) + "\n\n" + text("MAINFORM_STR222"));
             return;
         case importflow::Result::Imported:
             break;
@@ -131,6 +139,13 @@ void Form1::ExportDataTrakLog() {
     const importflow::ExportOutcome outcome =
         importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
     if (outcome.result == importflow::ExportOutcome::Declined) return;
+    if (outcome.result == importflow::ExportOutcome::TooMany) {
+        showMessage("MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop,
+                    platform::MessageButtons::Ok,
+                    common::formatText(text("DATATRAK_TEXT002"), static_cast<long>(shown.size()),
+                                       static_cast<long>(exchange::dataTrakMaxDives)));
+        return;
+    }
     progb_1->setValue(0);
     if (outcome.result == importflow::ExportOutcome::WriteFailed) {
         showMessage(

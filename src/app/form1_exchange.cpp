@@ -66,6 +66,9 @@ void Form1::showImageImport(const importflow::Outcome& outcome, const std::strin
         case importflow::Result::Damaged:
             showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
+        case importflow::Result::ClockWrong:
+            showMessage("MSG_HEAD001", "EXCHANGE_STR001", platform::MessageIcon::Stop);
+            return;
         case importflow::Result::Imported:
             break;
         default:

@@ -20,6 +20,7 @@
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
+#include "platform/filepath.h"
 #include "settings/tabform5.h"
 #include "tools/logic/divefiltertest.h"
 
@@ -83,6 +84,11 @@ int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, boo
     };
     const auto result = copy ? session_.saveAs(path, hooks) : session_.save(path, hooks);
     if (started && !quiet) progressWindow->Close();
+    // The box that tells of a failed save must not stand under a full bar that says it is saving.
+    if (started && result == app::LogbookSession::SaveResult::Failed) {
+        progb_1->setValue(0);
+        ShowIdleStatus();
+    }
     if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) {
         showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
     }
@@ -125,6 +131,12 @@ std::string Form1::saveFailureText(const char* leadKey) const {
         reason = tooLong.diveStart == 0 ? common::formatText(text("MAINFORM_STR292"), field, bytes, limit)
                                         : common::formatText(text("MAINFORM_STR291"), field,
                                                              diveStartText(tooLong.diveStart), bytes, limit);
+    } else if (session_.lastFailure().folderRefused) {
+        // The file may be writable; what refuses is its folder, so the way out is another one.
+        std::string folder = platform::folderOf(session_.lastFailurePath());
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        reason =
+            common::formatText(text("SAVEFAIL_STR001"), folder, std::strerror(session_.lastFailure().error));
     } else {
         const int error = session_.lastFailure().error;
         reason = std::strerror(error != 0 ? error : EIO);

@@ -215,7 +215,8 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
 void Form1::OfferLgbAssociation() {
     if (!state_.checkAssociation) return;
     const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
-                                               QCoreApplication::applicationFilePath().toStdString());
+                                               QCoreApplication::applicationFilePath().toStdString(),
+                                               programDir_);
     if (association.IsLgbAssociated()) return;
     if (showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
                     platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {

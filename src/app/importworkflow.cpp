@@ -32,6 +32,10 @@ Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int 
         out.result = Result::Damaged;
         return out;
     }
+    if (result == exchange::AladinImportResult::ClockWrong) {
+        out.result = Result::ClockWrong;
+        return out;
+    }
     if (result == exchange::AladinImportResult::Abandoned) {
         out.result = Result::Abandoned;
         return out;
@@ -64,12 +68,20 @@ Outcome importArwFile(common::LogbookState& state, const std::string& path, cons
     return importImage(state, buffer.data() + aladin::imageOffset, logbook::SourceRawImage, questions);
 }
 
-platform::ReadResult readDataTrakFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    return platform::readWholeFile(path, exchange::datatrak::maxFileSize, bytes);
-}
+namespace {
 
-Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookState& state,
-                       const Questions& questions) {
+// A file opened for reading as the import's source.
+class StreamSource final : public exchange::ByteSource {
+public:
+    explicit StreamSource(platform::FileStream& file) : file_(file) {}
+    std::size_t read(std::uint8_t* into, std::size_t size) override { return file_.read(into, size); }
+
+private:
+    platform::FileStream& file_;
+};
+
+Outcome importDataTrakFrom(exchange::ByteSource& source, common::LogbookState& state,
+                           const Questions& questions) {
     exchange::DataTrakImportHooks hooks;
     hooks.acceptOldKind = questions.acceptOldKind;
     hooks.askOtherComputer = questions.askOtherComputer;
@@ -81,7 +93,7 @@ Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookSt
 
     exchange::DataTrakImportOutcome outcome;
     const exchange::DataTrakImportResult result = exchange::importDataTrak(
-        bytes, state.dives, state.computer.serial, state.presetStartPressure, hooks, outcome);
+        source, state.dives, state.computer.serial, state.presetStartPressure, hooks, outcome);
     Outcome out;
     switch (result) {
         case exchange::DataTrakImportResult::WrongKind:
@@ -93,6 +105,9 @@ Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookSt
         case exchange::DataTrakImportResult::Abandoned:
             out.result = Result::Abandoned;
             return out;
+        case exchange::DataTrakImportResult::NoMemory:
+            out.result = Result::NoMemory;
+            break;
         case exchange::DataTrakImportResult::Imported:
             break;
     }
@@ -103,6 +118,19 @@ Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookSt
     if (outcome.serialChanged || outcome.matchesChanged) state.markLogbookModified();
     state.recountDives();
     return out;
+}
+
+}  // namespace
+
+Outcome importDataTrak(platform::FileStream& file, common::LogbookState& state, const Questions& questions) {
+    StreamSource source(file);
+    return importDataTrakFrom(source, state, questions);
+}
+
+Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookState& state,
+                       const Questions& questions) {
+    exchange::SpanSource source(bytes);
+    return importDataTrakFrom(source, state, questions);
 }
 
 DownloadOutcome download(common::LogbookState& state, const common::PluginList& plugins,
@@ -131,6 +159,11 @@ ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dive
                              std::int32_t computerSerial, const std::string& path,
                              const ExportQuestions& questions) {
     ExportOutcome out;
+    // The header counts the dives in 16 bits: more would come back as a wrong number of dives.
+    if (dives.size() > exchange::dataTrakMaxDives) {
+        out.result = ExportOutcome::TooMany;
+        return out;
+    }
     // Texts the file cannot keep as they are would change in silence: the user decides first.
     const std::vector<std::size_t> changed = exchange::dataTrakTextsChanged(dives);
     if (!changed.empty() && questions.writeChangedTexts &&

@@ -39,8 +39,10 @@ enum class Result {
     Imported,    // the report tells what came in
     CannotRead,  // the file was not read (refusal says why): nothing changed
     Damaged,     // a raw image too short or with a wrong sum, or one that cannot be walked
+    ClockWrong,  // an image stamped by a PC clock that was wrong: nothing changed
     WrongKind,   // not a DataTrak logbook file
     Declined,    // an old-kind DataTrak file the user chose not to read
+    NoMemory,    // DataTrak: memory ran out part way; the dives taken before stay (see report)
     Abandoned,   // the other-computer question was answered 4
 };
 
@@ -64,10 +66,9 @@ Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int 
 // A saved raw image (".ARW") into the logbook.
 Outcome importArwFile(common::LogbookState& state, const std::string& path, const Questions& questions);
 
-// The whole of a DataTrak logbook file, read in one go so that a file that changes while it is
-// imported cannot tear the import; a refused file leaves bytes empty.
-[[nodiscard]] platform::ReadResult readDataTrakFile(const std::string& path,
-                                                    std::vector<std::uint8_t>& bytes);
+// A DataTrak logbook file into the logbook, read as it is converted (file: opened, nothing read
+// yet): its header first, so that a file of another kind is refused at once, then its records.
+Outcome importDataTrak(platform::FileStream& file, common::LogbookState& state, const Questions& questions);
 
 // The bytes of a DataTrak logbook file into the logbook.
 Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookState& state,
@@ -91,7 +92,8 @@ const char* exportRefusalKey(const common::LogbookState& state);
 std::string withLogExtension(const std::string& path);
 
 struct ExportOutcome {
-    enum Result { Written, Declined, WriteFailed };
+    // TooMany: more dives than the file's count holds; nothing was written.
+    enum Result { Written, Declined, WriteFailed, TooMany };
     Result result = Written;
     int error = 0;  // errno of the failed write
 };

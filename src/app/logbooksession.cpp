@@ -5,6 +5,7 @@
 
 #include "app/divetreecommands.h"
 #include "app/openlogbook.h"
+#include "platform/replacefile.h"
 
 namespace app {
 
@@ -50,6 +51,8 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
         opened.startedNew = true;
         return opened;
     }
+    // What a killed save left beside the logbook goes now, not at the next save of it.
+    platform::removeStaleTemporaries(path);
     if (hooks.reading) hooks.reading();
     opened.result = load(path, hooks, &opened.report);
     return opened;

@@ -3,6 +3,7 @@
 #include "common/colour.h"
 #include "common/programstate.h"
 #include "platform/cnumber.h"
+#include "platform/comport.h"
 
 namespace settingsfile {
 
@@ -98,6 +99,8 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
     if (state.statusWindowY < 0) state.statusWindowY = 0;
     if (state.statusWindowX > screen.width - 10) state.statusWindowX = 0;
     if (state.statusWindowY > screen.height - 10) state.statusWindowY = 0;
+    // A port no device can have is the first one.
+    if (state.comPort < 1 || state.comPort > platform::highestComPort) state.comPort = 1;
     if (commandLineLogbook) {
         state.logbookPath = *commandLineLogbook;
         state.isDefaultLogbook = false;

@@ -30,8 +30,11 @@ importwin::importwin(const common::Texts& texts, QWidget* parent)
     label_celkem = label(this, "label_celkem", platform::du(130, 7, 120, 10), Qt::AlignRight);
     label_prijato = label(this, "label_prijato", platform::du(130, 19, 120, 10), Qt::AlignRight);
     label_odmitnuto = label(this, "label_odmitnuto", platform::du(130, 31, 120, 10), Qt::AlignRight);
+    label_4 = label(this, "label_4", platform::du(7, 43, 120, 10), Qt::AlignLeft);
+    label_preskoceno = label(this, "label_preskoceno", platform::du(130, 43, 120, 10), Qt::AlignRight);
+    label_more = label(this, "label_more", platform::du(7, 43, 243, 10), Qt::AlignLeft);
 
-    lv_1 = control<QTreeWidget>(this, "lv_1", platform::du(7, 46, 243, 76));
+    lv_1 = control<QTreeWidget>(this, "lv_1", platform::du(7, 58, 243, 64));
     lv_1->setRootIsDecorated(false);
     lv_1->setColumnCount(2);
     lv_1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -56,6 +59,8 @@ void importwin::SetTexts() {
     label_1->setText(langText("IMPORTWIN_TEXT002"));
     label_2->setText(langText("IMPORTWIN_TEXT003"));
     label_3->setText(langText("IMPORTWIN_TEXT004"));
+    label_4->setText(langText("IMPORTWIN_TEXT005"));
+    label_more->setText(langText("IMPORTWIN_TEXT006"));
     cb_OK->setText(langText("CB_CLOSE"));
     lv_1->setHeaderLabels({langText("IMPORTWIN_TEXT117"), langText("IMPORTWIN_TEXT118")});
     lv_1->setColumnWidth(0, 200);
@@ -71,6 +76,13 @@ void importwin::OnCreate() {
     label_odmitnuto->setText(QString::fromStdString(CountText(rejected)));
     label_3->setEnabled(rejected != 0);
     label_odmitnuto->setEnabled(rejected != 0);
+    // The dives left out of the list as not newer are counted, so that none goes without a word.
+    label_4->setVisible(hideNotNewer_);
+    label_preskoceno->setVisible(hideNotNewer_);
+    label_preskoceno->setText(QString::fromStdString(CountText(report_.skipped)));
+    label_4->setEnabled(report_.skipped != 0);
+    label_preskoceno->setEnabled(report_.skipped != 0);
+    label_more->setVisible(!hideNotNewer_ && report_.moreThanCounted);
 
     lv_1->clear();
     const bool hasList = !report_.rejects.empty();

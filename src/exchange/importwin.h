@@ -21,8 +21,9 @@ public:
     explicit importwin(const common::Texts& texts, QWidget* parent = nullptr);
 
     // Shows the report modally over owner; the window keeps its own copy while it is open.
-    // appendRows false puts each row on top; hideNotNewer leaves out not-newer dives. An empty list
-    // disables the list.
+    // appendRows false puts each row on top; hideNotNewer leaves out not-newer dives, whose number
+    // the window then shows in a row of its own. An empty list disables the list. A file with more
+    // records than it counts is said under the counts.
     void Create(QWidget* owner, const exchange::ImportReport& report, bool appendRows, bool hideNotNewer);
 
     std::string CountText(int n) const;
@@ -36,6 +37,9 @@ public:
     QLabel* label_celkem = nullptr;
     QLabel* label_prijato = nullptr;
     QLabel* label_odmitnuto = nullptr;
+    QLabel* label_4 = nullptr;           // caption of the skipped count
+    QLabel* label_preskoceno = nullptr;  // count of the dives skipped as not newer
+    QLabel* label_more = nullptr;        // records beyond the file's count were not read
 
 public slots:
     // Esc presses the close button.

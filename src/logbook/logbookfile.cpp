@@ -453,6 +453,7 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
     platform::FileReplacer file(path, {".BAK"});
     report.error = file.open();
+    report.folderRefused = file.folderRefused();
     if (report.error != 0) return SaveFailed;
     bool written;
     {

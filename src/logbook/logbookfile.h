@@ -76,9 +76,10 @@ struct TooLongText {
 };
 
 struct SaveReport {
-    bool backupFailed = false;  // the new file is in place but the old one could not become ".BAK"
-    int error = 0;              // errno of the failed step (0 when a text was too long)
-    TooLongText tooLong;        // set with SaveTextTooLong
+    bool backupFailed = false;   // the new file is in place but the old one could not become ".BAK"
+    int error = 0;               // errno of the failed step (0 when a text was too long)
+    bool folderRefused = false;  // the logbook's folder lets no new file be made in it
+    TooLongText tooLong;         // set with SaveTextTooLong
 };
 
 // Saving goes through the platform writer (platform/replacefile.h): a temporary file beside the

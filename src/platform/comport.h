@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The ports the program offers: COM1 .. COM256.
+inline constexpr int highestComPort = 256;
+
 // The device path of COM n; empty for n below 1.
 std::string comDevicePath(int n);
 

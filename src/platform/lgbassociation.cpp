@@ -138,8 +138,12 @@ XdgFolders xdgFolders() {
             withSlash(envOr("XDG_CONFIG_HOME", homeDir + ".config"))};
 }
 
-LgbAssociation::LgbAssociation(XdgFolders folders, std::string typeName, std::string programPath)
-    : folders_(std::move(folders)), typeName_(std::move(typeName)), programPath_(std::move(programPath)) {}
+LgbAssociation::LgbAssociation(XdgFolders folders, std::string typeName, std::string programPath,
+                               std::string programDir)
+    : folders_(std::move(folders)),
+      typeName_(std::move(typeName)),
+      programPath_(std::move(programPath)),
+      programDir_(std::move(programDir)) {}
 
 std::string LgbAssociation::mimePackagePath() const {
     return folders_.dataHome + "mime/packages/pelagordin-logbook.xml";
@@ -161,8 +165,9 @@ std::string LgbAssociation::mimePackageText() const {
 }
 
 std::string LgbAssociation::desktopText() const {
-    return "[Desktop Entry]\nType=Application\nName=" + oneLine(typeName_) +
-           "\nExec=" + oneLine(quoteExecArgument(programPath_)) + " %f\nMimeType=" + mimeType +
+    return "[Desktop Entry]\nType=Application\nName=" + oneLine(typeName_) + "\nExec=env " +
+           oneLine(quoteExecArgument("PELAGORDIN_HOME=" + programDir_)) + " " +
+           oneLine(quoteExecArgument(programPath_)) + " %f\nMimeType=" + mimeType +
            ";\nNoDisplay=true\nTerminal=false\n";
 }
 

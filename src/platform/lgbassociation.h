@@ -21,8 +21,11 @@ public:
     static constexpr const char* mimeType = "application/x-pelagordin-logbook";
     static constexpr const char* desktopName = "pelagordin-logbook.desktop";
 
-    // typeName: the type's description ("Deník Pelagordin"); programPath: the executable.
-    LgbAssociation(XdgFolders folders, std::string typeName, std::string programPath);
+    // typeName: the type's description ("Deník Pelagordin"); programPath: the executable;
+    // programDir: the program folder of the registering program, which the entry hands to every
+    // program it starts (PELAGORDIN_HOME), so that a logbook opened from the file manager finds
+    // the settings, texts and plug-ins it was registered with.
+    LgbAssociation(XdgFolders folders, std::string typeName, std::string programPath, std::string programDir);
 
     std::string mimePackagePath() const;  // <data>/mime/packages/pelagordin-logbook.xml
     std::string desktopPath() const;      // <data>/applications/pelagordin-logbook.desktop
@@ -45,6 +48,7 @@ private:
     XdgFolders folders_;
     std::string typeName_;
     std::string programPath_;
+    std::string programDir_;
 };
 
 }  // namespace platform

@@ -102,6 +102,27 @@ ReadResult readFileStart(const std::string& path, std::size_t count, std::string
     return result;
 }
 
+FileStream::~FileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReadResult FileStream::open(const std::string& path) {
+    if (fd_ >= 0) ::close(fd_);
+    result_ = openRegularFile(path, anySize, fd_);
+    return result_;
+}
+
+std::size_t FileStream::read(void* into, std::size_t size) {
+    if (fd_ < 0 || !result_) return 0;
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) continue;
+        result_ = refused(ReadRefusal::ReadFailed, errno);
+        return 0;
+    }
+}
+
 const char* readRefusalName(ReadRefusal refusal) {
     switch (refusal) {
         case ReadRefusal::None:

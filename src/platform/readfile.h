@@ -41,6 +41,27 @@ inline constexpr std::uint64_t anySize = UINT64_MAX;
 // bytes; fd is then the caller's to close. Opening never waits on a pipe.
 [[nodiscard]] ReadResult openRegularFile(const std::string& path, std::uint64_t limit, int& fd);
 
+// Reads a regular file piece by piece, for formats converted as they are read: what has been
+// converted is all that is held, so that no file's size fills the program's memory.
+class FileStream {
+public:
+    FileStream() = default;
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // Opens the file at path when it is a regular file (never waiting on a pipe).
+    [[nodiscard]] ReadResult open(const std::string& path);
+    // Up to size bytes into into; 0 at the end of the file, or once a read failed (result() then
+    // says why).
+    std::size_t read(void* into, std::size_t size);
+    const ReadResult& result() const { return result_; }
+
+private:
+    int fd_ = -1;
+    ReadResult result_;
+};
+
 // A short English reason for logs and test tools: the program's messages take theirs from the
 // language files.
 const char* readRefusalName(ReadRefusal refusal);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -40,11 +41,27 @@ void syncFolder(const std::string& path) {
     ::close(fd);
 }
 
-// A second name for target beside it, for the backup.
-bool linkBeside(const std::string& target, std::string& linked) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        linked = target + ".bak" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        if (::link(target.c_str(), linked.c_str()) == 0) return true;
+// The name beside a file's for a temporary or a second name: "<name><mark><pid>-<n>", with the name
+// cut so that the whole stays within what the folder takes for one name. Used relative to the
+// folder, it fits wherever the file's own path fits.
+std::string besideName(const std::string& name, std::string_view mark, unsigned n, long nameMax) {
+    const std::string suffix = std::string(mark) + std::to_string(getpid()) + "-" + std::to_string(n);
+    const std::size_t room = static_cast<std::size_t>(nameMax) > suffix.size()
+                                 ? static_cast<std::size_t>(nameMax) - suffix.size()
+                                 : 0;
+    return name.substr(0, std::min(name.size(), room)) + suffix;
+}
+
+long nameMaxOf(int folderFd) {
+    const long max = fpathconf(folderFd, _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
+}
+
+// A second name for the file called name in the folder, for the backup.
+bool linkBeside(int folderFd, const std::string& name, std::string& linked) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        linked = besideName(name, ".bak", attempt, nameMaxOf(folderFd));
+        if (::linkat(folderFd, name.c_str(), folderFd, linked.c_str(), 0) == 0) return true;
         if (errno != EEXIST) return false;
     }
     return false;
@@ -83,14 +100,21 @@ void removeStaleTemporaries(const std::string& path) {
     const std::string name = fileNameOf(target);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
+    const auto nameMax = static_cast<std::size_t>(nameMaxOf(dirfd(dir)));
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view entryName(entry->d_name);
-        if (entryName.size() <= name.size() || entryName.substr(0, name.size()) != name) continue;
-        const long pid = temporaryOwner(entryName.substr(name.size()));
+        // The file's name, or the part of it a temporary of the longest name keeps.
+        const std::size_t mark = entryName.rfind(temporaryMark);
+        if (mark == std::string_view::npos || mark > name.size() ||
+            entryName.substr(0, mark) != std::string_view(name).substr(0, mark) ||
+            (mark < name.size() && entryName.size() != nameMax))
+            continue;
+        const long pid = temporaryOwner(entryName.substr(mark));
         if (pid <= 0 || pid == getpid() || !programGone(pid)) continue;
-        const std::string stale = folder + std::string(entryName);
         struct stat info {};
-        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) (void)::unlink(stale.c_str());
+        const std::string stale(entryName);
+        if (fstatat(dirfd(dir), stale.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            (void)::unlinkat(dirfd(dir), stale.c_str(), 0);
     }
     ::closedir(dir);
 }
@@ -105,12 +129,15 @@ FileReplacer::~FileReplacer() {
 void FileReplacer::discard() {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(folderFd_, temp_.c_str(), 0);
     temp_.clear();
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = -1;
 }
 
 int FileReplacer::open() {
     discard();
+    folderRefused_ = false;
     target_ = writeTarget(path_);
     struct stat old {};
     existed_ = ::stat(target_.c_str(), &old) == 0;
@@ -122,16 +149,21 @@ int FileReplacer::open() {
     if (existed_ && markedReadOnly(old)) return EACCES;
     removeStaleTemporaries(target_);
 
+    // Every name is made relative to the folder, so none is longer than the file's own path.
+    folderFd_ = ::open(folderFor(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) return errno;
+    name_ = fileNameOf(target_);
     static std::atomic<unsigned> counter{0};
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp_ =
-            target_ + std::string(temporaryMark) + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp_ = besideName(name_, temporaryMark, counter++, nameMaxOf(folderFd_));
+        fd = ::openat(folderFd_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         const int error = errno;
+        // No new name can be made in the folder: the folder refuses, whatever the file allows.
+        folderRefused_ = error == EACCES || error == EPERM || error == EROFS;
         temp_.clear();
         return error;
     }
@@ -177,33 +209,35 @@ ReplaceResult FileReplacer::commit() {
     // replaces it in one rename, and only then does the second name replace the old backup.
     const std::string backup = options_.backupExtension.empty()
                                    ? std::string()
-                                   : withoutExtension(target_) + options_.backupExtension;
-    const bool keepBackup = existed_ && !backup.empty() && backup != target_;
+                                   : fileNameOf(withoutExtension(target_) + options_.backupExtension);
+    const bool keepBackup = existed_ && !backup.empty() && backup != name_;
     std::string linked;
-    const bool haveLink = keepBackup && linkBeside(target_, linked);
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const bool haveLink = keepBackup && linkBeside(folderFd_, name_, linked);
+    if (::renameat(folderFd_, temp_.c_str(), folderFd_, name_.c_str()) != 0) {
         const int error = errno;
-        if (haveLink) ::unlink(linked.c_str());
+        if (haveLink) ::unlinkat(folderFd_, linked.c_str(), 0);
         return failed(error);
     }
     temp_.clear();
     if (keepBackup) {
-        result.backupFailed = !haveLink || std::rename(linked.c_str(), backup.c_str()) != 0;
-        if (haveLink && result.backupFailed) ::unlink(linked.c_str());
+        result.backupFailed =
+            !haveLink || ::renameat(folderFd_, linked.c_str(), folderFd_, backup.c_str()) != 0;
+        if (haveLink && result.backupFailed) ::unlinkat(folderFd_, linked.c_str(), 0);
     }
     syncFolder(target_);
+    discard();
     return result;
 }
 
 // link() refuses an existing name, so a file that appeared meanwhile is never replaced.
 ReplaceResult FileReplacer::placeNew(ReplaceResult& result) {
-    bool placed = ::link(temp_.c_str(), target_.c_str()) == 0;
+    bool placed = ::linkat(folderFd_, temp_.c_str(), folderFd_, name_.c_str(), 0) == 0;
     int error = placed ? 0 : errno;
     if (!placed && error != EEXIST) {
         // A file system without hard links: rename, having just seen the name free.
         struct stat info {};
-        if (::lstat(target_.c_str(), &info) != 0 && errno == ENOENT) {
-            placed = std::rename(temp_.c_str(), target_.c_str()) == 0;
+        if (::fstatat(folderFd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            placed = ::renameat(folderFd_, temp_.c_str(), folderFd_, name_.c_str()) == 0;
             error = placed ? 0 : errno;
         }
     }

@@ -1,6 +1,8 @@
 // The one way the program writes a file: the bytes go into a temporary file beside it
 // ("<name>.new<pid>-<n>", so that the final rename stays on one file system), which is synced and
-// then takes the file's name in one rename; the folder is synced last. A failure at any step leaves
+// then takes the file's name in one rename; the folder is synced last. Every name beside the file is
+// made relative to its folder and, for the longest names, cut to what the folder takes for one name:
+// a file whose own path fits can always be written. A failure at any step leaves
 // the file as it was. The new file keeps the previous one's mode, and its group where the owner may
 // set it; a new file gets 0666 less the umask. A symbolic link is written where it points.
 #pragma once
@@ -47,6 +49,8 @@ public:
     std::FILE* stream() const { return stream_; }
     // Flushes, syncs and renames the temporary file over the file.
     [[nodiscard]] ReplaceResult commit();
+    // open() failed because the folder lets no new file be made in it (whatever the file allows).
+    bool folderRefused() const { return folderRefused_; }
 
 private:
     void discard();
@@ -55,17 +59,20 @@ private:
     std::string path_;
     ReplaceOptions options_;
     std::string target_;
-    std::string temp_;
+    std::string name_;   // the target's name in its folder
+    std::string temp_;   // the temporary file's name in the folder
+    int folderFd_ = -1;  // the target's folder, which every name is relative to
     std::FILE* stream_ = nullptr;
     bool existed_ = false;
+    bool folderRefused_ = false;
 };
 
 // Replaces (or creates) the file at path with bytes.
 [[nodiscard]] ReplaceResult replaceFile(const std::string& path, std::string_view bytes,
                                         const ReplaceOptions& options = {});
 
-// Removes the temporary files beside path ("<name>.new<pid>-<n>") whose program is no longer
-// running; those of a running program are its save in progress and stay.
+// Removes the temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) whose
+// program is no longer running; those of a running program are its save in progress and stay.
 void removeStaleTemporaries(const std::string& path);
 
 }  // namespace platform

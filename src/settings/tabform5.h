@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/comport.h"
 #include "settings/form_emailset.h"
 
 class QCheckBox;
@@ -40,7 +41,7 @@ class TabForm5 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int helpContext = 9;
-    static constexpr int highestComPort = 256;
+    static constexpr int highestComPort = platform::highestComPort;
 
     // Icon n (0..9) of the main window's small icons, the choices of the notification-area icon.
     using IconSource = std::function<QIcon(int index)>;

@@ -231,6 +231,7 @@ void newdive::reject() {
 QLineEdit* newdive::boxOf(int code) const {
     switch (code) {
         case tools::NEWDIVE_BAD_DAY:
+        case tools::NEWDIVE_BAD_DATE:
             return textb_day;
         case tools::NEWDIVE_BAD_MONTH:
             return textb_month;

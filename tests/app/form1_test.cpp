@@ -1,6 +1,9 @@
 #include "app/form1.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +32,8 @@
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
+#include "platform/programdir.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -319,6 +324,69 @@ TEST_F(MainWindow, AFailedSaveNamesTheFileAndTheReason) {
         EXPECT_NE(message.text.find(programState.logbookPath), std::string::npos) << message.text;
         EXPECT_NE(message.text.find("No such file or directory"), std::string::npos) << message.text;
     }
+    EXPECT_TRUE(programState.logbookModified());
+}
+
+// A writable logbook in a folder the user may not write: the message blames the folder, not the
+// file, and shows the way out.
+TEST_F(MainWindow, ASaveRefusedByTheFolderNamesTheFolderAndSaveAs) {
+    ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+    const std::string folder = home.file("locked");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    programState.logbookPath = folder + "/lb.LGB";
+    testsupport::writeFile(programState.logbookPath, "old");
+    ASSERT_EQ(chmod(programState.logbookPath.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    programState.markLogbookModified();
+    // Root writes any folder: the save runs as a user without privileges, in a process of its own.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        dialogs.expectMessage("MAINFORM_STR262");
+        programState.postRequest(REQUEST_SAVE_LOGBOOK);
+        form->DispatchRequest();
+        if (dialogs.messages().empty()) _exit(11);
+        const std::string& text = dialogs.messages().back().text;
+        const bool namesFolder = text.find("the folder " + folder + " lets no new file") != std::string::npos;
+        const bool saveAs = text.find("Save logbook as...") != std::string::npos;
+        const bool blamesFile = text.find("Reason: Permission denied") != std::string::npos;
+        if (!(namesFolder && saveAs && !blamesFile))
+            std::fprintf(stderr, "the message said: %s\n", text.c_str());
+        _exit(namesFolder && saveAs && !blamesFile ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::readFile(programState.logbookPath), "old");
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+}
+
+// A save that fails after every dive was written (a full disk at the last flush) ends its progress
+// before the box tells of it.
+TEST_F(MainWindow, AFailedSavesBoxDoesNotStandUnderAFullSavingBar) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = 1000000000;
+    ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+    programState.markLogbookModified();
+    bool barShown = true;
+    QString status;
+    dialogs.expectMessage("MAINFORM_STR262");
+    dialogs.duringNextMessage([&] {
+        barShown = form->progb_1->isVisible();
+        status = form->paneText(0);
+    });
+    {
+        // A file size limit smaller than the logbook makes the final flush fail.
+        const testsupport::ScopedFileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        programState.postRequest(REQUEST_SAVE_LOGBOOK);
+        form->DispatchRequest();
+    }
+
+    EXPECT_FALSE(barShown) << "the bar said " << form->progb_1->format().toStdString();
+    EXPECT_EQ(form->progb_1->value(), 0);
+    EXPECT_FALSE(status.contains(QLatin1Char('%'))) << status.toStdString();
     EXPECT_TRUE(programState.logbookModified());
 }
 
@@ -638,7 +706,8 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     start();
     EXPECT_EQ(dialogs.messages().back().titleKey, "MAINFORM_STR129");
     const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
-                                               QCoreApplication::applicationFilePath().toStdString());
+                                               QCoreApplication::applicationFilePath().toStdString(),
+                                               platform::programDirectory());
     EXPECT_TRUE(association.IsLgbAssociated());
     EXPECT_EQ(association.desktopPath(), home.file("xdg-data/applications/pelagordin-logbook.desktop"));
     start();  // nothing asked: the script holds no answer

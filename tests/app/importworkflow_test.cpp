@@ -177,12 +177,9 @@ TEST(ImportWorkflow, DataTrakRefusalsChangeNothing) {
     EXPECT_FALSE(state.logbookModified());
 
     testsupport::TempDir dir;
-    std::vector<std::uint8_t> bytes{1, 2, 3};
-    EXPECT_EQ(importflow::readDataTrakFile(dir.path().string(), bytes).refusal,
-              platform::ReadRefusal::NotAFile);
-    EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(importflow::readDataTrakFile(dir.file("missing.LOG"), bytes).refusal,
-              platform::ReadRefusal::CannotOpen);
+    platform::FileStream file;
+    EXPECT_EQ(file.open(dir.path().string()).refusal, platform::ReadRefusal::NotAFile);
+    EXPECT_EQ(file.open(dir.file("missing.LOG")).refusal, platform::ReadRefusal::CannotOpen);
 }
 
 TEST(ImportWorkflow, ADownloadWithoutAPlugInOrWithAGoodImage) {
@@ -255,6 +252,32 @@ TEST(ExportWorkflow, WritesTheFileAsksBeforeChangingATextAndReportsAFailedWrite)
         importflow::exportDataTrak(dives, 4711, dir.file("no-such-folder/out.LOG"), questions);
     EXPECT_EQ(failed.result, importflow::ExportOutcome::WriteFailed);
     EXPECT_EQ(failed.error, ENOENT);
+}
+
+// The header counts the dives in 16 bits: 65,536 dives would be read back as none, 70,000 as
+// 4,464. More than 65,535 are refused before anything is written.
+TEST(ExportWorkflow, MoreDivesThanTheFileCountsAreRefusedBeforeWriting) {
+    testsupport::TempDir dir;
+    const auto dive = diveAt(1200000000);
+    const std::string path = dir.file("out.LOG");
+    for (const std::size_t count : {std::size_t{65536}, std::size_t{70000}}) {
+        const std::vector<const logbook::DiveRecord*> dives(count, dive.get());
+        EXPECT_EQ(importflow::exportDataTrak(dives, 4711, path, {}).result,
+                  importflow::ExportOutcome::TooMany)
+            << count;
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // The most it holds is written and read back whole (the one dive's copies overlap: one is taken).
+    const std::vector<const logbook::DiveRecord*> most(65535, dive.get());
+    ASSERT_EQ(importflow::exportDataTrak(most, 4711, path, {}).result, importflow::ExportOutcome::Written);
+    common::LogbookState state;
+    state.computer.serial = 4711;
+    platform::FileStream file;
+    ASSERT_TRUE(file.open(path));
+    const importflow::Outcome back = importflow::importDataTrak(file, state, {});
+    EXPECT_EQ(back.report.read, 65535);
+    EXPECT_EQ(back.report.accepted, 1);
+    EXPECT_FALSE(back.report.moreThanCounted);
 }
 
 }  // namespace

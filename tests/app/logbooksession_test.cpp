@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "common/programstate.h"
 #include "platform/logbooklock.h"
+#include "platform/replacefile.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -221,6 +225,46 @@ TEST_F(LogbookSession, OpenReadsTheFileOrStartsANewLogbook) {
     Program after;
     ASSERT_EQ(after.session.open(path).result, logbook::LoadOk);
     EXPECT_FALSE(after.state.logbookReadOnly);
+}
+
+// A program killed in the middle of a save leaves its temporary file beside the logbook; the next
+// program to open the logbook removes it, without waiting for a save of its own.
+TEST_F(LogbookSession, OpeningALogbookRemovesWhatAKilledSaveLeftBesideIt) {
+    Saved saved("killed-" + std::to_string(getpid()));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        platform::FileReplacer file(saved.path, {".BAK"});
+        if (file.open() != 0) _exit(1);
+        std::fputs(std::string(100000, 'x').c_str(), file.stream());
+        std::fflush(file.stream());
+        (void)!write(ready[1], "r", 1);
+        for (;;) pause();  // killed before its commit
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    const auto besideTheLogbook = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(saved.dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(besideTheLogbook().size(), 2u) << "the logbook and the save in progress";
+    ASSERT_EQ(kill(saver, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(besideTheLogbook().size(), 2u) << "a killed program removes nothing";
+
+    Program program;
+    ASSERT_EQ(program.session.open(saved.path).result, logbook::LoadOk);
+    EXPECT_EQ(besideTheLogbook(), std::vector<std::string>{"Dives.LGB"});
+    EXPECT_EQ(startsOf(program.state.dives), (std::vector<std::uint32_t>{1000, 5000}));
 }
 
 // What cannot be read, or only in part, is opened read-only so that no save makes the loss final;

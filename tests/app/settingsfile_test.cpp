@@ -95,6 +95,22 @@ TEST(SettingsFile, FlagsAndColoursAreWrittenBackNormalised) {
     EXPECT_EQ(f.ini.readString("COLORS", "COLOR14", ""), "0 255 120");
 }
 
+TEST(SettingsFile, APortNoDeviceCanHaveBecomesCom1AndIsWrittenBackSo) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    for (const Case c :
+         {Case{"-3", 1}, Case{"0", 1}, Case{"abc", 1}, Case{"257", 1}, Case{"256", 256}, Case{"4", 4}}) {
+        Fixture f;
+        testsupport::writeFile(f.ini.path(), std::string("[TRANSFER]\nCOM=") + c.value + "\n");
+        f.read();
+        EXPECT_EQ(f.state.comPort, c.expected) << c.value;
+        ASSERT_TRUE(settingsfile::saveSettings(f.ini, f.state));
+        EXPECT_EQ(f.ini.readInt("TRANSFER", "COM", 0), c.expected) << c.value;
+    }
+}
+
 TEST(SettingsFile, CommandLineLogbookIsNotWrittenBack) {
     Fixture f;
     testsupport::writeFile(f.ini.path(), "[FILES]\nDATAFILE=/logs/main.LGB\nPACKDATAFILE=1\n");

@@ -32,6 +32,7 @@ struct Shown {
     bool refusedEnabled = false;
     bool listEnabled = false;
     int rows = 0;
+    std::string skipped;  // the count of dives skipped as not newer
 };
 
 class AladinImport : public testsupport::StartedMainWindow {
@@ -59,6 +60,7 @@ protected:
             shown.refusedEnabled = w.label_odmitnuto->isEnabled();
             shown.listEnabled = w.lv_1->isEnabled();
             shown.rows = w.lv_1->topLevelItemCount();
+            shown.skipped = w.label_preskoceno->text().toStdString();
             testsupport::photograph(d, screenshot);
             w.cb_OK->click();
         });
@@ -122,6 +124,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_FALSE(second.refusedEnabled);
     EXPECT_TRUE(second.listEnabled) << "the not-newer dives are listed, hidden";
     EXPECT_EQ(second.rows, 0);
+    EXPECT_EQ(second.skipped, "37 dives") << "but counted";
     EXPECT_EQ(programState.dives.size(), 37u);
     EXPECT_FALSE(programState.logbookModified());
 }
@@ -148,13 +151,17 @@ TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
     const std::string shortFile = home.file("short.ARW");
     testsupport::writeFile(shortFile, testsupport::readFile(realImage).substr(0, 2050));
     const std::string missing = home.file("missing.ARW");
+    testsupport::AladinImageBuilder clock = otherComputer();
+    clock.setStamp(3600);  // received by a PC whose clock stood at 1970
+    const std::string wrongClock = writeImage(clock, "clock.ARW");
 
     struct Case {
         std::string path;
         const char* message;
     };
     for (const Case& c : {Case{missing, "MAINFORM_STR198"}, Case{shortFile, "MAINFORM_STR199"},
-                          Case{badSum, "MAINFORM_STR199"}, Case{damagedPointer, "MAINFORM_STR199"}}) {
+                          Case{badSum, "MAINFORM_STR199"}, Case{damagedPointer, "MAINFORM_STR199"},
+                          Case{wrongClock, "EXCHANGE_STR001"}}) {
         dialogs.expectMessage(c.message);
         form->LoadArwFile(c.path);
         EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");

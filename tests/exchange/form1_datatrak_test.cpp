@@ -89,6 +89,29 @@ TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
     EXPECT_EQ(form->selectedDive(), &programState.dives.at(1)) << "the last record's dive is selected";
 }
 
+// Records beyond the header's count are not read, and the report says that there were more.
+TEST_F(DataTrakCommands, ImportSaysThatTheFileHeldMoreRecordsThanItCounts) {
+    const auto one = diveAt(1457170200, "Egypt", "Ras Mohammed");
+    const auto two = diveAt(1457256600, "Egypt", "Jackson Reef");
+    std::string bytes = bytesOf(exchange::exportDataTrak({one.get(), two.get()}, 4711));
+    bytes[6] = 1;  // the header counts one record
+    const std::string file = home.file("more.LOG");
+    testsupport::writeFile(file, bytes);
+    dialogs.answerFile(file);
+    std::string counts;
+    bool moreSaid = false;
+    modals.expect("importwin", [&](QDialog& d) {
+        auto& w = static_cast<importwin&>(d);
+        counts = w.label_celkem->text().toStdString();
+        moreSaid = !w.label_more->isHidden();
+        w.cb_OK->click();
+    });
+    run(REQUEST_IMPORT_LOG);
+    EXPECT_EQ(counts, "1 dive");
+    EXPECT_TRUE(moreSaid);
+    EXPECT_EQ(programState.dives.size(), 1u);
+}
+
 // Counts the paints of one widget.
 class PaintCounter : public QObject {
 public:

@@ -104,6 +104,33 @@ TEST_F(ImportWindow, RowsKeepOrReverseTheOrderOfTheList) {
     EXPECT_EQ(column(0).back(), "01. Leden 2016 -  9:05");
 }
 
+// A download from an image of 37 dives into a logbook with one newer dive typed by hand: three are
+// read, and the 34 older ones, hidden from the list, are still counted.
+TEST_F(ImportWindow, DivesSkippedAsNotNewerAreCountedAndMoreRecordsThanCountedAreSaid) {
+    ImportReport download{3, 3, 0, std::vector<ImportReject>(34, ImportReject{1470000000, 4})};
+    download.skipped = 34;
+    show(download, false, true, "importwin-skipped.png");
+    EXPECT_EQ(form.lv_1->topLevelItemCount(), 0);
+    EXPECT_FALSE(form.label_4->isHidden());
+    EXPECT_EQ(form.label_4->text(), QStringLiteral("Skipped as not newer:"));
+    EXPECT_EQ(form.label_preskoceno->text(), QStringLiteral("34 dives"));
+    EXPECT_TRUE(form.label_preskoceno->isEnabled());
+    EXPECT_TRUE(form.label_more->isHidden());
+
+    // A DataTrak file skips nothing as older; one with more records than it counts says so.
+    ImportReport file{2, 2, 0, {}};
+    file.moreThanCounted = true;
+    show(file, true, false);
+    EXPECT_TRUE(form.label_4->isHidden());
+    EXPECT_TRUE(form.label_preskoceno->isHidden());
+    EXPECT_FALSE(form.label_more->isHidden());
+    EXPECT_EQ(form.label_more->text(),
+              QStringLiteral("The file holds more records than its header counts; those were not read."));
+    file.moreThanCounted = false;
+    show(file, true, false);
+    EXPECT_TRUE(form.label_more->isHidden());
+}
+
 TEST_F(ImportWindow, UnknownCountsShowAsMinusOne) {
     show(ImportReport{-1, -1, -1, {}}, true, false);
     EXPECT_EQ(form.label_celkem->text(), QStringLiteral("-1 dives"));

@@ -61,7 +61,7 @@ TEST_F(LgbdumpDownload, TheRealImageIsDownloadedConvertedAndKept) {
     const std::string arw = home.file("kept.ARW");
     const ToolRun run = runWhileSending("--download " + player.device() + " --arw " + arw + " " + out);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "result=converted\nread=37\naccepted=37\nrejected=0\n");
+    EXPECT_EQ(run.out, "result=converted\nread=37\naccepted=37\nrejected=0\nskipped=0\n");
     EXPECT_TRUE(fs::exists(out));
     const std::string saved = testsupport::readFile(arw);
     ASSERT_EQ(saved.size(), 2054u);

@@ -53,6 +53,8 @@ int finishImport(ImportLogbook& book, const importflow::Outcome& outcome, bool w
             return refused("MAINFORM_STR199");
         case importflow::Result::WrongKind:
             return refused("MAINFORM_STR154");
+        case importflow::Result::ClockWrong:
+            return refused("EXCHANGE_STR001");
         default:
             break;
     }
@@ -60,7 +62,12 @@ int finishImport(ImportLogbook& book, const importflow::Outcome& outcome, bool w
     std::printf("result=%s\nread=%d\naccepted=%d\nrejected=%d\n",
                 outcome.result == importflow::Result::Imported ? "converted" : "abandoned", r.read,
                 r.accepted, r.rejected);
-    if (withCorrected) std::printf("corrected=%d\n", outcome.correctedPressures);
+    // Images skip what is not newer than the logbook's newest dive; DataTrak files skip nothing.
+    if (withCorrected)
+        std::printf("corrected=%d\nmoreThanCounted=%d\n", outcome.correctedPressures,
+                    r.moreThanCounted ? 1 : 0);
+    else
+        std::printf("skipped=%d\n", r.skipped);
     for (std::size_t i = 0; i < r.rejects.size(); ++i) {
         std::printf("reject.%zu=%s %d\n", i, platform::formatInt(r.rejects[i].startTime).c_str(),
                     r.rejects[i].reason);

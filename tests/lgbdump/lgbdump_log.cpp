@@ -7,7 +7,8 @@
 // prints the import report and saves the result to OUT. --export-log writes the dives the dive
 // tree of LOGBOOK shows, in the tree's order, as a DataTrak file OUT. A refused file prints
 // refused=<message key> and exits 3, after reason=<why> (a file not read: cannot-open,
-// not-a-file, too-large, read-failed) or error=<system text> (a file not written).
+// not-a-file, read-failed; memory that ran out part way: no-memory) or error=<system text> (a file
+// not written) or dives=<count> (more dives than the file holds).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,8 +40,8 @@ int importLog(const Args& args) {
     ImportLogbook book;
     if (!openImportLogbook(parsed.into, book)) return 1;
 
-    std::vector<std::uint8_t> bytes;
-    const platform::ReadResult read = importflow::readDataTrakFile(parsed.file, bytes);
+    platform::FileStream file;
+    const platform::ReadResult read = file.open(parsed.file);
     if (!read) {
         std::printf("reason=%s\n", platform::readRefusalName(read.refusal));
         return refused("MAINFORM_STR153");
@@ -50,7 +51,11 @@ int importLog(const Args& args) {
     importflow::Questions questions;
     questions.acceptOldKind = [] { return true; };
     questions.askOtherComputer = [answer = parsed.answer] { return answer; };
-    const importflow::Outcome outcome = importflow::importDataTrak(bytes, book.state, questions);
+    const importflow::Outcome outcome = importflow::importDataTrak(file, book.state, questions);
+    if (outcome.result == importflow::Result::NoMemory) {
+        std::printf("reason=no-memory\nread=%d\n", outcome.report.read);
+        return refused("MAINFORM_STR153");
+    }
     return finishImport(book, outcome, true, parsed.out);
 }
 
@@ -65,6 +70,10 @@ int exportLog(const Args& args) {
     // The program asks before it changes a text the file cannot keep; here the answer is yes.
     const importflow::ExportOutcome written =
         importflow::exportDataTrak(shown, header.computer.serial, args[2], importflow::ExportQuestions{});
+    if (written.result == importflow::ExportOutcome::TooMany) {
+        std::printf("dives=%zu\n", shown.size());
+        return refused("DATATRAK_TEXT002");
+    }
     if (written.result == importflow::ExportOutcome::WriteFailed) {
         std::printf("error=%s\n", std::strerror(written.error));
         return refused("MAINFORM_STR206");

@@ -168,6 +168,93 @@ TEST(Lgbdump, ImportLogRefusesWhatIsNoFile) {
     }
 }
 
+// Address sanitizer builds reserve far more address space than a memory limit lets through.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// lgbdump run with at most 600 MB of address space, as on a machine with little memory.
+ToolRun lgbdumpInLittleMemory(const std::string& args) {
+    return lgbdump("--import-log " + args, testsupport::ToolErrors::Kept, "ulimit -v 600000; ");
+}
+
+// A DataTrak file is read as it is converted: a 2 GB file of another kind is refused from its
+// header, without being held in memory; records that fill the memory end the import with the
+// program's message, not the program.
+TEST(Lgbdump, ImportLogReadsTheHeaderFirstAndSurvivesMemoryRunningOut) {
+    if (addressSanitizer) GTEST_SKIP() << "no memory limit under the address sanitizer";
+    testsupport::TempDir dir;
+    const std::string riff = dir.file("riff.LOG");
+    {
+        std::FILE* f = std::fopen(riff.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("RIFF\x24\x10", f);
+        std::fclose(f);
+        std::filesystem::resize_file(riff, 2ULL << 30);  // sparse: no disk taken
+    }
+    const ToolRun wrongKind = lgbdumpInLittleMemory(riff + " " + dir.file("a.LGB"));
+    EXPECT_EQ(wrongKind.status, 3) << wrongKind.out;
+    EXPECT_EQ(wrongKind.out, "refused=MAINFORM_STR154\n");
+
+    // Records of a day each with the longest profile a record holds, 65,535 zero bytes: each dive
+    // takes a megabyte of samples. The header counts the most a file may hold.
+    const std::string full = dir.file("full.LOG");
+    {
+        std::FILE* f = std::fopen(full.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const auto u8 = [f](unsigned v) { std::fputc(static_cast<int>(v & 0xFF), f); };
+        const auto u16 = [&](unsigned v) {
+            u8(v);
+            u8(v >> 8);
+        };
+        u16(0xA1);
+        u16(4711);
+        u16(0);
+        u16(0xFFFF);
+        u16(0x1400);
+        u16(0x6400);
+        for (unsigned i = 0; i < 2000; ++i) {
+            u16(0xA0);
+            u16((152005 + 7 * i) & 0xFFFF);  // the day number, a week apart: the profile lasts 6.5 days
+            u8((152005 + 7 * i) >> 16);
+            u8(0);                                           // log byte
+            u16(10 * 60);                                    // 10:00
+            u8(0);                                           // area
+            u8(0);                                           // site
+            u8(1);                                           // altitude class
+            for (int field = 0; field < 2; ++field) u8(0);   // interval (u16)
+            u8(0);                                           // weather
+            u16(0);                                          // air
+            u8(0);                                           // suit
+            for (int field = 0; field < 7; ++field) u16(0);  // tank .. activities
+            for (int text = 0; text < 3; ++text) u8(0);      // other activity, buddies, comment
+            u16(0);                                          // alarms
+            u16(i + 1);                                      // running number
+            u16(0);
+            u16(0);  // device clock
+            u8(63);  // model
+            u8(0);
+            for (int b = 0; b < 6; ++b) u8(0);
+            u16(0xFFFF);  // profile bytes, all zero: left as a hole
+            std::fseek(f, 0xFFFF, SEEK_CUR);
+        }
+        u8(0);
+        std::fclose(f);
+    }
+    const ToolRun noMemory = lgbdumpInLittleMemory(full + " " + dir.file("b.LGB"));
+    EXPECT_EQ(noMemory.status, 3) << noMemory.out;
+    EXPECT_EQ(noMemory.out.rfind("reason=no-memory\nread=", 0), 0u) << noMemory.out;
+    EXPECT_NE(noMemory.out.find("refused=MAINFORM_STR153\n"), std::string::npos) << noMemory.out;
+}
+
 // The exported file takes the place of a DataTrak file only where the user may write it.
 TEST(Lgbdump, ExportLogDoesNotReplaceAReadOnlyFile) {
     testsupport::TempDir dir;

@@ -452,9 +452,10 @@ TEST_F(DetailsPage, ShowBottomTimeShowsWhatTheGraphSet) {
     EXPECT_TRUE(state.logbookModified());
 }
 
-TEST_F(DetailsPage, OptionPairsShowOneButtonAndTheBitsAreRebuilt) {
+TEST_F(DetailsPage, OptionPairsShowOneButtonAndOnlyAnEditChangesTheBits) {
     DiveRecord d;
-    d.diveType = (1U << 0) | (1U << 2) | (1U << 3) | (1U << 10) | (1U << 31);
+    const std::uint32_t stored = (1U << 0) | (1U << 2) | (1U << 3) | (1U << 10) | (1U << 31);
+    d.diveType = stored;
     d.activities = (1U << 5) | (1U << 13) | (1U << 30);
     page->ShowDive(&d);
     EXPECT_FALSE(page->optb_divetype2->isChecked()) << "of both bits of a pair only the higher shows";
@@ -464,14 +465,15 @@ TEST_F(DetailsPage, OptionPairsShowOneButtonAndTheBitsAreRebuilt) {
     EXPECT_TRUE(page->checkbox_diveaction5->isChecked());
     EXPECT_FALSE(page->textb_actdesc->isEnabled());
     page->SaveDive();
-    EXPECT_EQ(d.diveType, 1U << 3);
-    EXPECT_EQ(d.activities, 1U << 5);
+    EXPECT_EQ(d.diveType, stored) << "showing a dive does not change it";
+    EXPECT_EQ(d.activities, (1U << 5) | (1U << 13) | (1U << 30));
+    EXPECT_FALSE(state.logbookModified());
 
-    // A pair is exclusive for the user.
+    // A pair is exclusive for the user; the edited pair alone changes.
     page->optb_divetype2->click();
     EXPECT_FALSE(page->optb_divetype3->isChecked());
     page->SaveDive();
-    EXPECT_EQ(d.diveType, 1U << 2);
+    EXPECT_EQ(d.diveType, (1U << 0) | (1U << 2) | (1U << 10) | (1U << 31));
 
     // A dive without a choice in a pair shows the pair empty, after a dive that had one.
     DiveRecord none;

@@ -1,13 +1,12 @@
 #include "platform/profilefile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "testsupport/filesizelimit.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -218,15 +217,12 @@ TEST(ProfileFileTest, WriteErrorKeepsTheOldFileAndLeavesNoTemporary) {
     const ProfileFile profile(dir.file("full.ini"));
     writeFile(profile.path(), "[A]\nK=old\n");
     // A file size limit makes the temporary file's write fail part way (even for root).
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = profile.writeString("A", "K", std::string(8000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        const testsupport::ScopedFileSizeLimit full(4096);
+        ASSERT_TRUE(full.active());
+        written = profile.writeString("A", "K", std::string(8000, 'x'));
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(profile.path()), "[A]\nK=old\n");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -91,6 +92,68 @@ TEST(ReplaceFile, RemovesTheTemporariesOfEndedProgramsOnly) {
 
     ASSERT_TRUE(platform::replaceFile(path, "new"));
     EXPECT_EQ(namesIn(dir), kept);
+}
+
+// A path as long as the system takes (4,095 bytes) and a name as long as a folder takes (255): the
+// temporary file and the backup's second name must fit wherever the file fits.
+TEST(ReplaceFile, WritesAFileWhosePathOrNameIsAsLongAsTheSystemTakes) {
+    testsupport::TempDir dir;
+    std::string folder = dir.path().string();
+    while (folder.size() + 1 + 200 + 1 + 20 < 4085) {
+        folder += "/" + std::string(200, 'f');
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    const std::string longPath = folder + "/" + std::string(4085 - folder.size() - 1 - 4, 'p') + ".LGB";
+    ASSERT_EQ(longPath.size(), 4085u);
+    const std::string longName = dir.file(std::string(251, 'n') + ".LGB");
+    for (const std::string& path : {longPath, longName}) {
+        testsupport::writeFile(path, "first");
+        const platform::ReplaceResult written = platform::replaceFile(path, "second", {".BAK"});
+        EXPECT_TRUE(written) << std::strerror(written.error) << " for a path of " << path.size();
+        EXPECT_FALSE(written.backupFailed);
+        EXPECT_EQ(testsupport::readFile(path), "second");
+        EXPECT_EQ(testsupport::readFile(path.substr(0, path.size() - 4) + ".BAK"), "first");
+    }
+
+    // The temporary of the longest name, left by a program that ended, is known as the file's.
+    const std::string ended = std::to_string(endedProgram());
+    const std::string suffix = ".new" + ended + "-3";
+    const std::string stale = std::string(255 - suffix.size(), 'n') + suffix;
+    testsupport::writeFile(dir.file(stale), "left");
+    platform::removeStaleTemporaries(longName);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(stale)));
+}
+
+// A writable file in a folder the user may not write: the rename that saves it needs a new name in
+// the folder, so the writer says that the folder refuses.
+TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsTheReason) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("locked");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/lb.LGB";
+    testsupport::writeFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    // Root writes any folder: the check runs as a user without privileges.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        platform::FileReplacer file(path, {".BAK"});
+        const int error = file.open();
+        _exit(error == EACCES && file.folderRefused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::readFile(path), "old");
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+
+    // A folder that is not there is no folder that refuses.
+    platform::FileReplacer file(dir.file("missing/x.LOG"));
+    EXPECT_EQ(file.open(), ENOENT);
+    EXPECT_FALSE(file.folderRefused());
 }
 
 TEST(ReplaceFile, WritesThroughAStreamAndDiscardsWhatIsNotCommitted) {

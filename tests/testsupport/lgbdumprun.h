@@ -16,9 +16,11 @@ struct ToolRun {
 
 enum class ToolErrors { Kept, Dropped };
 
-inline ToolRun lgbdump(const std::string& args, ToolErrors errors = ToolErrors::Kept) {
-    const std::string command =
-        std::string(LGBDUMP_PATH) + " " + args + (errors == ToolErrors::Kept ? " 2>&1" : " 2>/dev/null");
+// prefix: shell commands run before the tool in the same shell (a resource limit).
+inline ToolRun lgbdump(const std::string& args, ToolErrors errors = ToolErrors::Kept,
+                       const std::string& prefix = {}) {
+    const std::string command = prefix + std::string(LGBDUMP_PATH) + " " + args +
+                                (errors == ToolErrors::Kept ? " 2>&1" : " 2>/dev/null");
     ToolRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -132,6 +132,7 @@ TEST_F(NewDiveDialog, NoAlarmsOnlyWhileNoAlarmIsTicked) {
 TEST_F(NewDiveDialog, AFailedCheckKeepsTheDialogOpenWithTheFocusInItsBox) {
     dialogs.expectMessage("NEWDIVE_STR023");
     dialogs.expectMessage("NEWDIVE_STR017");
+    dialogs.expectMessage("NEWDIVE_STR027");
     const bool inserted = show(&dive, [](newdive& d) {
         d.cb_1->click();  // today, but the depth is 000.00
         EXPECT_TRUE(d.isVisible());
@@ -141,10 +142,16 @@ TEST_F(NewDiveDialog, AFailedCheckKeepsTheDialogOpenWithTheFocusInItsBox) {
         d.cb_1->click();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.focusWidget(), d.textb_minin);
+        d.textb_minin->setText(QStringLiteral("00"));
+        d.textb_day->setText(QStringLiteral("31"));
+        d.textb_month->setText(QStringLiteral("02"));
+        d.cb_1->click();
+        EXPECT_TRUE(d.isVisible()) << "31 February is refused";
+        EXPECT_EQ(d.focusWidget(), d.textb_day);
         key(d, Qt::Key_Escape);
     });
     EXPECT_FALSE(inserted);
-    ASSERT_EQ(dialogs.messages().size(), 2u);
+    ASSERT_EQ(dialogs.messages().size(), 3u);
     EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD001");
     EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Stop);
     // The values read before the failed check stay in the record the caller will free.
@@ -157,8 +164,8 @@ TEST_F(NewDiveDialog, InsertFillsTheRecordWithThePresets) {
     state.presetSuit = 2;
     state.presetBuddies = "Jana";
     const bool inserted = show(&dive, [](newdive& d) {
-        d.textb_day->setText(QStringLiteral("31"));
-        d.textb_month->setText(QStringLiteral("04"));
+        d.textb_day->setText(QStringLiteral("01"));
+        d.textb_month->setText(QStringLiteral("05"));
         d.textb_year->setText(QStringLiteral("2001"));
         d.textb_hourin->setText(QStringLiteral("10"));
         d.textb_minin->setText(QStringLiteral("00"));

@@ -222,11 +222,27 @@ std::uint32_t newestKeptStart(const logbook::DiveList& dives) {
     return latest;
 }
 
+bool stampedByAWrongClock(AladinImage image) {
+    const std::uint32_t stamp = le32(image, aladin::imageStampOffset);
+    if (stamp < aladin::epoch) return true;
+    const std::uint32_t deviceClock = be32(image, aladin::clockOffset);
+    const std::int64_t correction =
+        std::int64_t{stamp} - (std::int64_t{deviceClock >> 1} + std::int64_t{aladin::epoch});
+    for (const int k : writtenEntries(image)) {
+        const std::uint32_t clock = logEntry(image, k).clock;
+        if (clock > deviceClock) continue;  // never offered
+        const std::int64_t start = std::int64_t{clock >> 1} + aladin::epoch + correction;
+        if (start < 0 || start > std::int64_t{UINT32_MAX}) return true;
+    }
+    return false;
+}
+
 AladinImportResult importAladinImage(AladinImage image, int source, logbook::DiveList& dives,
                                      logbook::LogbookComputer& computer, const NewDivePresets& presets,
                                      const AladinImportHooks& hooks, AladinImportOutcome& outcome) {
     outcome = AladinImportOutcome{};
     if (imageDamaged(image)) return AladinImportResult::Damaged;
+    if (stampedByAWrongClock(image)) return AladinImportResult::ClockWrong;
     const std::uint32_t latest = newestKeptStart(dives);
 
     const std::uint32_t serial = be24(image, aladin::serialOffset);
@@ -283,6 +299,7 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
                 }
             } else {
                 report.rejects.push_back({start, REJECT_NOT_NEWER});
+                ++report.skipped;
             }
         }
         if (hooks.progress) {

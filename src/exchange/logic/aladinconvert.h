@@ -67,10 +67,16 @@ struct AladinImportHooks {
 };
 
 enum class AladinImportResult {
-    Converted,  // the report tells what came in
-    Abandoned,  // the question was answered 4: nothing changed
-    Damaged,    // the image cannot be walked: nothing changed
+    Converted,   // the report tells what came in
+    Abandoned,   // the question was answered 4: nothing changed
+    Damaged,     // the image cannot be walked: nothing changed
+    ClockWrong,  // the PC's clock at reception cannot have been right: nothing changed
 };
+
+// The time stamp of the image lies before the device clock's epoch, or a dive's start mapped onto
+// it would wrap past 1970 or 2106: the PC's clock was wrong when the image was received (a PC
+// without a clock battery starts in 1970), and dates taken from it would all be wrong.
+bool stampedByAWrongClock(AladinImage image);
 
 struct AladinImportOutcome {
     ImportReport report;

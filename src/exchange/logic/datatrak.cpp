@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "exchange/logic/computermatch.h"
@@ -84,33 +85,37 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
 }
 
-// Reads little-endian values from the file's bytes; every read is checked against the end, and a
-// failed read leaves the cursor failed for good.
+// Reads little-endian values from a file as it comes, holding only the bytes not yet taken; every
+// read is checked against the end, and a failed read leaves the cursor failed for good.
 class Cursor {
 public:
-    explicit Cursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit Cursor(ByteSource& source) : source_(source) {}
 
     bool failed() const { return failed_; }
-    std::size_t position() const { return pos_; }
-    std::size_t remaining() const { return bytes_.size() - pos_; }
-    void seek(std::size_t pos) { pos_ = std::min(pos, bytes_.size()); }
 
-    std::uint32_t u8() { return take(1) ? bytes_[pos_ - 1] : 0; }
-    std::uint32_t u16() { return take(2) ? bytes_[pos_ - 2] | (bytes_[pos_ - 1] << 8) : 0; }
+    std::uint32_t u8() {
+        const std::uint8_t* p = take(1);
+        return p ? p[0] : 0;
+    }
+    std::uint32_t u16() {
+        const std::uint8_t* p = take(2);
+        return p ? p[0] | (p[1] << 8) : 0;
+    }
     std::uint32_t u24() {
-        return take(3) ? bytes_[pos_ - 3] | (bytes_[pos_ - 2] << 8) | (bytes_[pos_ - 1] << 16) : 0;
+        const std::uint8_t* p = take(3);
+        return p ? p[0] | (p[1] << 8) | (p[2] << 16) : 0;
     }
     std::uint32_t u32() {
-        if (!take(4)) return 0;
-        const std::uint8_t* p = &bytes_[pos_ - 4];
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        const std::uint8_t* p = take(4);
+        return p ? p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24) : 0;
     }
+    // The next n bytes, valid until the next read.
     std::span<const std::uint8_t> bytes(std::size_t n) {
-        if (!take(n)) return {};
-        return bytes_.subspan(pos_ - n, n);
+        const std::uint8_t* p = take(n);
+        return p ? std::span<const std::uint8_t>(p, n) : std::span<const std::uint8_t>();
     }
     // Up to n bytes: what the file still holds of them.
-    std::span<const std::uint8_t> someBytes(std::size_t n) { return bytes(std::min(n, remaining())); }
+    std::span<const std::uint8_t> someBytes(std::size_t n) { return bytes(failed_ ? 0 : fill(n)); }
 
     // One length byte, then that many bytes of text ending at the first zero byte among them.
     std::string text() {
@@ -121,18 +126,51 @@ public:
         return dataTrakTextToUtf8(dos);
     }
 
-private:
-    bool take(std::size_t n) {
-        if (failed_ || n > remaining()) {
-            failed_ = true;
-            return false;
+    // Moves onto the next record marker, looking byte by byte through at most limit bytes; false at
+    // the end of the file or of the limit.
+    bool findMarker(std::uint64_t limit = UINT64_MAX) {
+        for (std::uint64_t skipped = 0; !failed_ && skipped <= limit && fill(2) == 2; ++skipped) {
+            if ((buffer_[pos_] | (buffer_[pos_ + 1] << 8)) == datatrak::recordMarker) {
+                pos_ += 2;
+                return true;
+            }
+            ++pos_;
         }
-        pos_ += n;
-        return true;
+        return false;
     }
 
-    std::span<const std::uint8_t> bytes_;
+private:
+    static constexpr std::size_t chunk = 64 * 1024;
+
+    // Makes up to n bytes ready from the read position; how many the file still had.
+    std::size_t fill(std::size_t n) {
+        if (buffer_.size() - pos_ >= n) return n;
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_));
+        pos_ = 0;
+        while (buffer_.size() < n && !ended_) {
+            const std::size_t had = buffer_.size();
+            const std::size_t want = std::max(n - had, chunk);
+            buffer_.resize(had + want);
+            const std::size_t got = source_.read(buffer_.data() + had, want);
+            buffer_.resize(had + got);
+            ended_ = got == 0;
+        }
+        return std::min(n, buffer_.size());
+    }
+
+    const std::uint8_t* take(std::size_t n) {
+        if (failed_ || fill(n) < n) {
+            failed_ = true;
+            return nullptr;
+        }
+        pos_ += n;
+        return buffer_.data() + pos_ - n;
+    }
+
+    ByteSource& source_;
+    std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
+    bool ended_ = false;
     bool failed_ = false;
 };
 
@@ -254,22 +292,19 @@ bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayN
     return true;
 }
 
-// Moves the cursor onto the next record marker, looking byte by byte; false at the end of the file.
-bool findMarker(Cursor& in) {
-    while (in.remaining() >= 2) {
-        const std::size_t at = in.position();
-        if (in.u16() == datatrak::recordMarker) return true;
-        in.seek(at + 1);
-    }
-    return false;
-}
-
 int percentOf(int done, int total) {
     if (total <= 0) return 0;
     return std::min(100, static_cast<int>(static_cast<double>(done) / total * 100.0));
 }
 
 }  // namespace
+
+std::size_t SpanSource::read(std::uint8_t* into, std::size_t size) {
+    const std::size_t n = std::min(size, bytes_.size());
+    std::copy_n(bytes_.begin(), n, into);
+    bytes_ = bytes_.subspan(n);
+    return n;
+}
 
 std::string dataTrakTextToUtf8(std::string_view dos) {
     const LetterMaps& maps = letterMaps();
@@ -322,6 +357,13 @@ bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std
 DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file, logbook::DiveList& dives,
                                     std::int32_t& computerSerial, std::int32_t presetStartPressure,
                                     const DataTrakImportHooks& hooks, DataTrakImportOutcome& outcome) {
+    SpanSource source(file);
+    return importDataTrak(source, dives, computerSerial, presetStartPressure, hooks, outcome);
+}
+
+DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, std::int32_t& computerSerial,
+                                    std::int32_t presetStartPressure, const DataTrakImportHooks& hooks,
+                                    DataTrakImportOutcome& outcome) {
     outcome = {};
     Cursor in(file);
     const std::uint32_t kind = in.u16();
@@ -351,53 +393,63 @@ DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file, logbook:
 
     ImportReport& report = outcome.report;
     int taken = 0;
-    // Records in time order append without a walk of the list; nothing edits a listed dive meanwhile.
-    const logbook::DiveList::BulkInsert bulk(dives);
-    while (taken < count && findMarker(in)) {
-        ++taken;
-        auto dive = std::make_unique<logbook::DiveRecord>();
-        dive->source = logbook::SourceDataTrak;
-        std::uint32_t dayNumber = 0;
-        std::uint32_t minuteOfDay = 0;
-        if (!readRecordFields(in, *dive, dayNumber, minuteOfDay)) break;  // the file ends inside the record
+    bool noMemory = false;
+    // Memory running out part way ends the reading, never the program: what was inserted stays.
+    try {
+        // Records in time order append without a walk of the list; nothing edits a listed dive meanwhile.
+        const logbook::DiveList::BulkInsert bulk(dives);
+        while (taken < count && in.findMarker()) {
+            ++taken;
+            auto dive = std::make_unique<logbook::DiveRecord>();
+            dive->source = logbook::SourceDataTrak;
+            std::uint32_t dayNumber = 0;
+            std::uint32_t minuteOfDay = 0;
+            if (!readRecordFields(in, *dive, dayNumber, minuteOfDay))
+                break;  // the file ends inside the record
 
-        const std::uint32_t profileBytes = in.u16();
-        readProfile(in.someBytes(profileBytes), *dive);
+            const std::uint32_t profileBytes = in.u16();
+            readProfile(in.someBytes(profileBytes), *dive);
 
-        ++report.read;
-        if (!dataTrakStartTime(dayNumber, minuteOfDay, dive->startTime)) {
-            ++outcome.outOfRange;
-            ++report.rejected;
-            report.rejects.push_back({0, REJECT_OUT_OF_RANGE});
-            continue;
-        }
-        const std::int32_t used = dive->pressureUsed;
-        if (used >= 1 && used <= 300) {
-            dive->startPressure = presetStartPressure;
-            dive->endPressure = dive->startPressure - used;
-            if (dive->endPressure < 0) {
-                dive->endPressure = 50;
-                dive->startPressure = used + 50;
-                ++outcome.correctedPressures;
+            ++report.read;
+            if (!dataTrakStartTime(dayNumber, minuteOfDay, dive->startTime)) {
+                ++outcome.outOfRange;
+                ++report.rejected;
+                report.rejects.push_back({0, REJECT_OUT_OF_RANGE});
+                continue;
             }
-        }
-        dive->computerMatch = otherComputer ? answer : 0;
-        dive->computerSerial = otherComputer ? serial : computerSerial;
+            const std::int32_t used = dive->pressureUsed;
+            if (used >= 1 && used <= 300) {
+                dive->startPressure = presetStartPressure;
+                dive->endPressure = dive->startPressure - used;
+                if (dive->endPressure < 0) {
+                    dive->endPressure = 50;
+                    dive->startPressure = used + 50;
+                    ++outcome.correctedPressures;
+                }
+            }
+            dive->computerMatch = otherComputer ? answer : 0;
+            dive->computerSerial = otherComputer ? serial : computerSerial;
 
-        logbook::DiveRecord* const record = dive.get();
-        const logbook::DiveList::InsertResult inserted = dives.insert(dive);
-        if (inserted != logbook::DiveList::Inserted) {
-            ++report.rejected;
-            report.rejects.push_back({record->startTime, static_cast<int>(inserted)});
-        } else if (hooks.inserted) {
-            hooks.inserted(*record, report.read >= count);
+            logbook::DiveRecord* const record = dive.get();
+            const logbook::DiveList::InsertResult inserted = dives.insert(dive);
+            if (inserted != logbook::DiveList::Inserted) {
+                ++report.rejected;
+                report.rejects.push_back({record->startTime, static_cast<int>(inserted)});
+            } else if (hooks.inserted) {
+                hooks.inserted(*record, report.read >= count);
+            }
+            if (hooks.progress) hooks.progress(percentOf(report.read, count));
         }
-        if (hooks.progress) hooks.progress(percentOf(report.read, count));
+        // Records beyond the count are not read; that there are more is said. A record follows the
+        // last counted one, after at most the garbage a record could hold.
+        report.moreThanCounted = taken == count && in.findMarker(datatrak::maxRecordSize);
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
     }
 
     if (answer == MATCH_NEW_COMPUTER) outcome.matchesChanged = markDivesByComputer(dives, computerSerial);
     report.accepted = report.read - report.rejected;
-    return DataTrakImportResult::Imported;
+    return noMemory ? DataTrakImportResult::NoMemory : DataTrakImportResult::Imported;
 }
 
 std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::DiveRecord*>& dives) {

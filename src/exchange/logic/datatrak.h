@@ -47,6 +47,25 @@ enum class DataTrakImportResult {
     WrongKind,  // not a DataTrak logbook: nothing changed
     Declined,   // an old-kind file the user chose not to read: nothing changed
     Abandoned,  // the other-computer question was answered 4: nothing changed
+    NoMemory,   // memory ran out part way: the dives inserted before stay, the report tells of them
+};
+
+// Where an import takes a file's bytes from, in order.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to size bytes into into; 0 at the end of the file (or when it cannot be read further).
+    virtual std::size_t read(std::uint8_t* into, std::size_t size) = 0;
+};
+
+// Bytes in memory as a source.
+class SpanSource final : public ByteSource {
+public:
+    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::size_t read(std::uint8_t* into, std::size_t size) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
 };
 
 struct DataTrakImportHooks {
@@ -68,8 +87,17 @@ struct DataTrakImportOutcome {
     int outOfRange = 0;           // records whose date no start time can hold, skipped
 };
 
-// Reads a whole .LOG file's bytes into dives. computerSerial is the logbook's serial (taken over on
-// answer 0); presetStartPressure fills the start pressure of dives that record only what was used.
+// Reads a .LOG file into dives: the header first, so that a file of another kind is refused before
+// more of it is read, then each record as it is converted, up to the header's count; the records
+// beyond it are not read, only noticed (ImportReport::moreThanCounted). computerSerial is the
+// logbook's serial (taken over on answer 0); presetStartPressure fills the start pressure of dives
+// that record only what was used.
+[[nodiscard]] DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives,
+                                                  std::int32_t& computerSerial,
+                                                  std::int32_t presetStartPressure,
+                                                  const DataTrakImportHooks& hooks,
+                                                  DataTrakImportOutcome& outcome);
+// The same from bytes in memory.
 [[nodiscard]] DataTrakImportResult importDataTrak(std::span<const std::uint8_t> file,
                                                   logbook::DiveList& dives, std::int32_t& computerSerial,
                                                   std::int32_t presetStartPressure,
@@ -81,8 +109,12 @@ struct DataTrakImportOutcome {
 // bytes (cut). The export tells the user before it writes such dives.
 std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::DiveRecord*>& dives);
 
+// The most dives a .LOG file holds: its header counts them in 16 bits.
+inline constexpr std::size_t dataTrakMaxDives = 0xFFFF;
+
 // The .LOG file of the dives given, in that order: header with the serial and the count, one record
-// each without a profile. progress gets the share of records written.
+// each without a profile. progress gets the share of records written. At most dataTrakMaxDives
+// dives: the caller refuses more before anything is written.
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
                                          std::int32_t computerSerial,
                                          const std::function<void(int percent)>& progress = {});

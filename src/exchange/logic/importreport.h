@@ -29,6 +29,8 @@ struct ImportReport {
     int accepted = 0;                   // dives inserted
     int rejected = 0;                   // dives the insertion refused
     std::vector<ImportReject> rejects;  // in the order they occurred
+    int skipped = 0;                    // dives not newer than the newest kept dive, not offered
+    bool moreThanCounted = false;       // a file held records beyond the count of its header, not read
 };
 
 // "<n> dive" with the ending for one, two to four, or any other number; negative numbers take

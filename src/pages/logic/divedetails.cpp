@@ -169,10 +169,20 @@ DiveTypeButtons diveTypeButtons(std::uint32_t diveType) {
     return buttons;
 }
 
-std::uint32_t diveTypeFromButtons(const DiveTypeButtons& buttons) {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < diveTypeButtonCount; ++i) {
-        if (buttons[static_cast<std::size_t>(i)]) bits |= 1U << (i + firstDiveTypeBit);
+std::uint32_t committedDiveType(std::uint32_t stored, const DiveTypeButtons& buttons) {
+    const DiveTypeButtons shown = diveTypeButtons(stored);
+    // The three option pairs, then the two check boxes: first button and count of each.
+    static constexpr std::array<std::array<int, 2>, 5> groups{{{0, 2}, {2, 2}, {4, 2}, {6, 1}, {7, 1}}};
+    std::uint32_t bits = stored;
+    for (const auto& [first, count] : groups) {
+        bool edited = false;
+        for (int i = first; i < first + count; ++i)
+            edited = edited || buttons[static_cast<std::size_t>(i)] != shown[static_cast<std::size_t>(i)];
+        if (!edited) continue;
+        for (int i = first; i < first + count; ++i) {
+            const std::uint32_t bit = 1U << (i + firstDiveTypeBit);
+            bits = buttons[static_cast<std::size_t>(i)] ? bits | bit : bits & ~bit;
+        }
     }
     return bits;
 }
@@ -184,8 +194,8 @@ ActivityBoxes activityBoxes(std::uint32_t activities) {
     return boxes;
 }
 
-std::uint32_t activitiesFromBoxes(const ActivityBoxes& boxes) {
-    std::uint32_t bits = 0;
+std::uint32_t committedActivities(std::uint32_t stored, const ActivityBoxes& boxes) {
+    std::uint32_t bits = stored & ~((1U << activityBoxCount) - 1);
     for (int bit = 0; bit < activityBoxCount; ++bit) {
         if (boxes[static_cast<std::size_t>(bit)]) bits |= 1U << bit;
     }
@@ -217,8 +227,8 @@ void commitDetails(const DetailsInput& input, logbook::DiveRecord& dive) {
     dive.pressureUsed = textToInt(input.pressureUsed);
     dive.consumption = textToDouble(input.consumption);
     dive.buddies = input.buddies;
-    dive.diveType = diveTypeFromButtons(input.diveTypeButtons);
-    dive.activities = activitiesFromBoxes(input.activityBoxes);
+    dive.diveType = committedDiveType(dive.diveType, input.diveTypeButtons);
+    dive.activities = committedActivities(dive.activities, input.activityBoxes);
     dive.otherActivity = input.otherActivity;
     dive.comment = input.comment;
     if (!dive.area.empty() || !dive.site.empty()) dive.isNew = false;

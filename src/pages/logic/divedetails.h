@@ -85,11 +85,13 @@ inline constexpr int activityBoxCount = 13;
 using DiveTypeButtons = std::array<bool, diveTypeButtonCount>;
 using ActivityBoxes = std::array<bool, activityBoxCount>;
 DiveTypeButtons diveTypeButtons(std::uint32_t diveType);
-// Rebuilt from the buttons alone: bits outside 2..9 become 0.
-std::uint32_t diveTypeFromButtons(const DiveTypeButtons& buttons);
+// The dive type after a commit: only a pair or box whose buttons differ from what the stored type
+// shows takes its bits from the buttons; every other bit stays as stored, so that showing a dive
+// (both bits of a pair set, bits no button stands for) never changes it.
+std::uint32_t committedDiveType(std::uint32_t stored, const DiveTypeButtons& buttons);
 ActivityBoxes activityBoxes(std::uint32_t activities);
-// Rebuilt from the boxes alone: bits above 12 become 0.
-std::uint32_t activitiesFromBoxes(const ActivityBoxes& boxes);
+// The activities after a commit: bits 0..12 from the boxes, the bits above as stored.
+std::uint32_t committedActivities(std::uint32_t stored, const ActivityBoxes& boxes);
 
 // The dive's texts and values as the page's controls hold them at a commit.
 struct DetailsInput {

@@ -27,6 +27,12 @@ std::int64_t seconds(const std::string& hours, const std::string& minutes) {
     return std::int64_t{entryInt(hours)} * 3600 + std::int64_t{entryInt(minutes)} * 60;
 }
 
+int daysInMonth(int month, int year) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 // The local date and time as a start time; false when the start time cannot hold it.
 bool localStart(int day, int month, int year, int hour, int minute, std::uint32_t& start) {
     std::tm t{};
@@ -65,6 +71,7 @@ NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& preset
     if (day < 1 || day > 31) return NEWDIVE_BAD_DAY;
     if (month < 1 || month > 12) return NEWDIVE_BAD_MONTH;
     if (year < 1900) return NEWDIVE_BAD_YEAR;
+    if (day > daysInMonth(month, year)) return NEWDIVE_BAD_DATE;
     if (hour < 0 || hour > 23) return NEWDIVE_BAD_HOUR;
     if (minute < 0 || minute > 59) return NEWDIVE_BAD_MINUTE;
     // The start time counts unsigned seconds from 1970: earlier or later dates cannot be kept.
@@ -120,6 +127,8 @@ const char* newDiveMessageKey(int code) {
             return "NEWDIVE_STR024";
         case NEWDIVE_BAD_WATER_TEMPERATURE:
             return "NEWDIVE_STR025";
+        case NEWDIVE_BAD_DATE:
+            return "NEWDIVE_STR027";
         default:
             return nullptr;
     }

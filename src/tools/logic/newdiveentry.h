@@ -52,6 +52,7 @@ enum NewDiveCheck : int {
     NEWDIVE_BAD_DEPTH = 7,
     NEWDIVE_BAD_LENGTH = 8,
     NEWDIVE_BAD_WATER_TEMPERATURE = 9,
+    NEWDIVE_BAD_DATE = 10,  // a day past the end of its month (31 April, 29 February 2001)
 };
 
 // Integer value as the C run-time's atoi() reads it: 0 for an empty or non-numeric text.
@@ -62,11 +63,11 @@ double entryDouble(std::string_view text);
 
 // Checks the entry and fills the dive; NEWDIVE_OK when every check passed and the dive is complete.
 // The start time is the local date and time (second 0, daylight saving left to the conversion); a
-// day past the end of its month carries into the next month.
+// date that does not exist is refused, never moved into the next month.
 [[nodiscard]] NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& presets,
                                        logbook::DiveRecord& dive);
 
-// The language key of an error code's message; null outside 1..9.
+// The language key of an error code's message; null outside 1..10.
 const char* newDiveMessageKey(int code);
 
 }  // namespace tools

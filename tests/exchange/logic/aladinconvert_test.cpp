@@ -186,6 +186,7 @@ TEST_F(RealAladinImage, IntoAnEmptyLogbookAndAgainIntoTheLogbookItProduced) {
     EXPECT_EQ(second.outcome.report.accepted, 0);
     EXPECT_EQ(second.outcome.report.rejected, 0);
     EXPECT_EQ(second.outcome.report.rejects.size(), 37u);
+    EXPECT_EQ(second.outcome.report.skipped, 37);
     for (const auto& r : second.outcome.report.rejects) EXPECT_EQ(r.reason, exchange::REJECT_NOT_NEWER);
     EXPECT_EQ(second.outcome.newestInserted, nullptr);
     EXPECT_FALSE(second.outcome.serialChanged);
@@ -291,6 +292,54 @@ TEST(AladinClock, DeviceTimesMapOntoTheHostClockAtReception) {
         EXPECT_EQ(d.deviceClock, static_cast<std::int32_t>(AladinImageBuilder::defaultNow));
         EXPECT_EQ(d.downloadTime, stamp);
     }
+}
+
+// The real image received by a PC whose clock stood at 1970 (no clock battery): mapped onto that
+// clock, its dives would start before 1970 and wrap to 2100 and later. Such an image is refused
+// without a change; a clock at 2000 gives early but real dates and is taken.
+TEST_F(RealAladinImage, AnImageStampedByAClockBeforeTheDevicesEpochIsRefused) {
+    struct Case {
+        std::uint32_t stamp;
+        AladinImportResult expected;
+    };
+    for (const Case c : {Case{86400, AladinImportResult::ClockWrong},
+                         Case{aladin::epoch - 1, AladinImportResult::ClockWrong},
+                         Case{946684800, AladinImportResult::Converted}}) {
+        for (int i = 0; i < 4; ++i)
+            buffer[aladin::stampOffset + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(c.stamp >> (8 * i));
+        DiveList fresh;
+        LogbookComputer none;
+        const Conversion run = convert(image(), fresh, none);
+        EXPECT_EQ(run.result, c.expected) << c.stamp;
+        if (c.expected == AladinImportResult::ClockWrong) {
+            EXPECT_EQ(run.questions, 0) << "nothing asked, nothing changed";
+            EXPECT_TRUE(fresh.empty());
+            EXPECT_EQ(none.serial, 0);
+            continue;
+        }
+        ASSERT_EQ(fresh.size(), 37u);
+        EXPECT_GE(fresh.at(0).startTime, static_cast<std::uint32_t>(aladin::epoch - 86400));
+        EXPECT_LT(fresh.at(36).startTime, 946684800u);
+    }
+}
+
+TEST(AladinClock, AStampAfterTheEpochThatWouldStillWrapADiveIsRefused) {
+    // The device has counted 30 years since its epoch, but the PC says it is one year after it: a
+    // dive two days after the epoch would start 5 years before 1970 on the PC's clock.
+    AladinImageBuilder b;
+    b.setDeviceClock(2 * 30 * 365 * day);
+    AladinEntry old;
+    old.clock = 2 * 2 * day;
+    b.logDive(old, {});
+    b.setStamp(aladin::epoch + 365 * day);
+    DiveList dives;
+    LogbookComputer computer;
+    EXPECT_EQ(convert(b.image(), dives, computer).result, AladinImportResult::ClockWrong);
+    EXPECT_TRUE(dives.empty());
+    EXPECT_TRUE(exchange::stampedByAWrongClock(b.image()));
+    const AladinImageBuilder usual = oneDive(entryAt(day));
+    EXPECT_FALSE(exchange::stampedByAWrongClock(usual.image())) << "the builder's own device";
 }
 
 // --- the profile ring --------------------------------------------------------------------
@@ -570,6 +619,7 @@ TEST(AladinMerge, OnlyDivesNewerThanTheNewestKeptDiveAreOffered) {
     EXPECT_EQ(r.read, 4);
     EXPECT_EQ(r.accepted, 2);
     EXPECT_EQ(r.rejected, 2);
+    EXPECT_EQ(r.skipped, 2) << "the two not newer, counted though never offered";
     ASSERT_EQ(r.rejects.size(), 4u);
     EXPECT_EQ(r.rejects[0].startTime, startOf(20 * day));
     EXPECT_EQ(r.rejects[0].reason, exchange::REJECT_NOT_NEWER);

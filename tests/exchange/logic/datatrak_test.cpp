@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,7 @@ TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
     import(logFile({recordOnDay(152005), recordOnDay(152006), recordOnDay(152007)}, 4711, 2), two);
     EXPECT_EQ(two.dives.size(), 2u);
     EXPECT_EQ(two.outcome.report.read, 2);
+    EXPECT_TRUE(two.outcome.report.moreThanCounted) << "the third is not read, but said";
 
     // Garbage of odd length before and between records: the markers are found byte by byte.
     LogBuilder b;
@@ -310,6 +312,7 @@ TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
     Imported garbage;
     import(b.bytes, garbage);
     EXPECT_EQ(garbage.dives.size(), 2u);
+    EXPECT_FALSE(garbage.outcome.report.moreThanCounted);
 
     // A record cut inside its fields is not a dive; the ones before it stay.
     Bytes cut = logFile({recordOnDay(152005), recordOnDay(152006)});
@@ -318,6 +321,52 @@ TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
     import(cut, partial);
     EXPECT_EQ(partial.dives.size(), 1u);
     EXPECT_EQ(partial.outcome.report.read, 1);
+}
+
+// A file comes in pieces of any size: the records read the same when every read gives one byte,
+// and memory that runs out part way ends the import, not the program, keeping what came before.
+TEST(DataTrakImport, ReadPieceByPieceAndStoppedByMemoryThatRunsOut) {
+    class Trickle final : public exchange::ByteSource {
+    public:
+        Trickle(const Bytes& bytes, std::size_t failAt) : bytes_(bytes), failAt_(failAt) {}
+        std::size_t read(std::uint8_t* into, std::size_t size) override {
+            if (at_ == failAt_) throw std::bad_alloc();
+            if (size == 0 || at_ == bytes_.size()) return 0;
+            *into = bytes_[at_++];
+            return 1;
+        }
+
+    private:
+        const Bytes& bytes_;
+        std::size_t at_ = 0;
+        std::size_t failAt_;
+    };
+    RawRecord withProfile = recordOnDay(152006);
+    withProfile.model = 63;
+    withProfile.profile = Bytes(22 + 7 * 3 + 3, 0x40);
+    const Bytes file = logFile({recordOnDay(152005), withProfile, recordOnDay(152007)});
+    Imported whole;
+    import(file, whole);
+    ASSERT_EQ(whole.dives.size(), 3u);
+
+    for (const std::size_t failAt : {file.size() + 1, file.size() - 10}) {
+        Trickle source(file, failAt);
+        logbook::DiveList dives;
+        std::int32_t serial = 4711;
+        exchange::DataTrakImportOutcome outcome;
+        const exchange::DataTrakImportResult result =
+            exchange::importDataTrak(source, dives, serial, 200, {}, outcome);
+        if (failAt > file.size()) {
+            EXPECT_EQ(result, exchange::DataTrakImportResult::Imported);
+            ASSERT_EQ(dives.size(), 3u);
+            EXPECT_EQ(dives.at(1).samples.size(), whole.dives.at(1).samples.size());
+            EXPECT_EQ(dives.at(1).startTime, whole.dives.at(1).startTime);
+        } else {
+            EXPECT_EQ(result, exchange::DataTrakImportResult::NoMemory);
+            EXPECT_EQ(dives.size(), 2u) << "the records read before stay";
+            EXPECT_EQ(outcome.report.accepted, 2);
+        }
+    }
 }
 
 TEST(DataTrakImport, ADateNoStartTimeHoldsIsRejected) {

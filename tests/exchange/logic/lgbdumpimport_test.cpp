@@ -39,7 +39,7 @@ TEST(LgbdumpImportArw, TheRealImageIntoANewLogbookThenIntoTheSameAgain) {
     const std::string first = dir.file("first.LGB");
     const ToolRun import = lgbdump("--import-arw " + fixture + " " + first);
     ASSERT_EQ(import.status, 0) << import.out;
-    EXPECT_EQ(import.out, "result=converted\nread=37\naccepted=37\nrejected=0\n");
+    EXPECT_EQ(import.out, "result=converted\nread=37\naccepted=37\nrejected=0\nskipped=0\n");
 
     const ToolRun dump = lgbdump(first);
     ASSERT_EQ(dump.status, 0) << dump.out;
@@ -61,7 +61,30 @@ TEST(LgbdumpImportArw, TheRealImageIntoANewLogbookThenIntoTheSameAgain) {
     EXPECT_EQ(linesStartingWith(again.out, "rejected=").at(0), "rejected=0");
     EXPECT_EQ(linesStartingWith(again.out, "reject.").size(), 37u);
     EXPECT_EQ(value(again.out, "reject.36"), "1470751762 4");
+    EXPECT_EQ(value(again.out, "skipped"), "37");
     EXPECT_EQ(lgbdump(second).out, dump.out) << "nothing new the second time";
+}
+
+// The real image as a PC without a clock battery receives it (its clock at 1970): refused, so that
+// no dive is dated 2100 and a later download from a right clock still takes all 37.
+TEST(LgbdumpImportArw, AnImageFromAPcWhoseClockStoodAt1970IsRefused) {
+    testsupport::TempDir dir;
+    std::string bytes = testsupport::readFile(fixture);
+    ASSERT_EQ(bytes.size(), 2054u);
+    const std::uint32_t stamp = 3600;  // 1 January 1970, 01:00 UTC
+    for (int i = 0; i < 4; ++i)
+        bytes[2050 + static_cast<std::size_t>(i)] = static_cast<char>(stamp >> (8 * i));
+    const std::string wrong = dir.file("wrong-clock.ARW");
+    testsupport::writeFile(wrong, bytes);
+
+    const ToolRun refused = lgbdump("--import-arw " + wrong + " " + dir.file("refused.LGB"));
+    EXPECT_EQ(refused.status, 3) << refused.out;
+    EXPECT_EQ(refused.out, "refused=EXCHANGE_STR001\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("refused.LGB")));
+
+    const ToolRun right = lgbdump("--import-arw " + fixture + " " + dir.file("right.LGB"));
+    ASSERT_EQ(right.status, 0) << right.out;
+    EXPECT_EQ(value(right.out, "accepted"), "37");
 }
 
 TEST(LgbdumpImportArw, TheAnswerGoesToTheQuestionAboutAnotherComputer) {

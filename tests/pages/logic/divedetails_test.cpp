@@ -205,33 +205,46 @@ TEST(DiveDetailsBottomTime, IsReadOnlyWithinTheProfileOrDive) {
     EXPECT_EQ(bottomTimeHoursText(0), "0");
 }
 
-TEST(DiveDetailsBits, OptionPairsShowOneButtonAndCommitsRebuildTheBits) {
+TEST(DiveDetailsBits, OptionPairsShowOneButtonAndOnlyAnEditedGroupChangesItsBits) {
     struct Case {
         std::uint32_t stored;
         DiveTypeButtons shown;
-        std::uint32_t committed;
     };
     const Case cases[] = {
-        {0, {}, 0},
-        {1U << 2, {true, false, false, false, false, false, false, false}, 1U << 2},
-        {(1U << 2) | (1U << 3), {false, true, false, false, false, false, false, false}, 1U << 3},
-        {(1U << 4) | (1U << 5) | (1U << 6),
-         {false, false, false, true, true, false, false, false},
-         (1U << 5) | (1U << 6)},
-        {(1U << 8) | (1U << 9),
-         {false, false, false, false, false, false, true, true},
-         (1U << 8) | (1U << 9)},
-        {0xFFFFFFFFU, {false, true, false, true, false, true, true, true}, 0x3A8U},
+        {0, {}},
+        {1U << 2, {true, false, false, false, false, false, false, false}},
+        {(1U << 2) | (1U << 3), {false, true, false, false, false, false, false, false}},
+        {(1U << 4) | (1U << 5) | (1U << 6), {false, false, false, true, true, false, false, false}},
+        {(1U << 8) | (1U << 9), {false, false, false, false, false, false, true, true}},
+        {0xFFFFFFFFU, {false, true, false, true, false, true, true, true}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(diveTypeButtons(c.stored), c.shown) << std::hex << c.stored;
-        EXPECT_EQ(diveTypeFromButtons(diveTypeButtons(c.stored)), c.committed) << std::hex << c.stored;
+        EXPECT_EQ(committedDiveType(c.stored, diveTypeButtons(c.stored)), c.stored)
+            << std::hex << c.stored << ": shown and committed unedited, the type stays as it was";
     }
-    EXPECT_EQ(activitiesFromBoxes(activityBoxes(0xFFFFFFFFU)), 0x1FFFU) << "bits above 12 are dropped";
-    EXPECT_EQ(activitiesFromBoxes(activityBoxes(1U << 12)), 1U << 12);
-    ActivityBoxes boxes{};
+
+    // Both bits of the first pair, a bit no button stands for; the user picks the second pair's
+    // yo-yo button: only that pair changes.
+    const std::uint32_t stored = (1U << 2) | (1U << 3) | (1U << 4) | (1U << 12);
+    DiveTypeButtons edited = diveTypeButtons(stored);
+    edited[2] = false;
+    edited[3] = true;
+    EXPECT_EQ(committedDiveType(stored, edited), (1U << 2) | (1U << 3) | (1U << 5) | (1U << 12));
+    // The first pair edited: it takes the button's bit alone.
+    edited = diveTypeButtons(stored);
+    edited[0] = true;
+    edited[1] = false;
+    EXPECT_EQ(committedDiveType(stored, edited), (1U << 2) | (1U << 4) | (1U << 12));
+    edited[7] = true;
+    EXPECT_EQ(committedDiveType(stored, edited), (1U << 2) | (1U << 4) | (1U << 9) | (1U << 12));
+
+    EXPECT_EQ(committedActivities(0xFFFFFFFFU, activityBoxes(0xFFFFFFFFU)), 0xFFFFFFFFU)
+        << "bits above 12 are kept";
+    ActivityBoxes boxes = activityBoxes((1U << 12) | (1U << 20));
+    boxes[12] = false;
     boxes[11] = true;
-    EXPECT_EQ(activitiesFromBoxes(boxes), 1U << 11);
+    EXPECT_EQ(committedActivities((1U << 12) | (1U << 20), boxes), (1U << 11) | (1U << 20));
 }
 
 TEST(DiveDetailsCommit, WritesTheControlsIntoTheDive) {
@@ -277,7 +290,9 @@ TEST(DiveDetailsCommit, WritesTheControlsIntoTheDive) {
     EXPECT_EQ(d.pressureUsed, 130);
     EXPECT_EQ(d.consumption, 13.87);
     EXPECT_EQ(d.buddies, "Jana");
-    EXPECT_EQ(d.diveType, 1U << 3);
+    // The first pair shows as stored (both bits) and stays so; the other groups were edited off;
+    // bits no button stands for stay.
+    EXPECT_EQ(d.diveType, 0xFFFFFFFFU & ~(0x3FU << 4));
     EXPECT_EQ(d.activities, 1U << 12);
     EXPECT_EQ(d.otherActivity, "Foto\r\r\nvraku");
     EXPECT_FALSE(d.isNew) << "a site is enough";

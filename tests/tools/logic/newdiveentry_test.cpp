@@ -129,7 +129,7 @@ TEST_F(NewDive, EachCheckFailsWithItsOwnCodeAndKey) {
         EXPECT_STREQ(tools::newDiveMessageKey(got), c.key) << c.what;
     }
     EXPECT_EQ(tools::newDiveMessageKey(0), nullptr);
-    EXPECT_EQ(tools::newDiveMessageKey(10), nullptr);
+    EXPECT_EQ(tools::newDiveMessageKey(11), nullptr);
 }
 
 TEST_F(NewDive, EarlierChecksWinAndValuesReadBeforeAFailureStay) {
@@ -181,14 +181,32 @@ TEST_F(NewDive, BoundariesThatPass) {
     EXPECT_EQ(dive.surfaceInterval, 86400);
 }
 
-TEST_F(NewDive, ADayPastTheMonthEndCarriesIntoTheNextMonth) {
-    auto e = valid();
-    e.day = "31";
-    e.month = "04";
-    e.hour = "00";
-    e.minute = "00";
-    ASSERT_EQ(fill(e), tools::NEWDIVE_OK);
-    EXPECT_EQ(dive.startTime, 988675200u);  // 2001-05-01 00:00 UTC
+TEST_F(NewDive, ADateThatDoesNotExistIsRefusedNotMovedIntoTheNextMonth) {
+    struct Case {
+        const char* day;
+        const char* month;
+        const char* year;
+        NewDiveCheck expected;
+    };
+    for (const Case c :
+         {Case{"31", "02", "2001", tools::NEWDIVE_BAD_DATE},
+          Case{"31", "04", "2001", tools::NEWDIVE_BAD_DATE},
+          Case{"29", "02", "2001", tools::NEWDIVE_BAD_DATE},
+          Case{"29", "02", "1900", tools::NEWDIVE_BAD_DATE}, Case{"29", "02", "2000", tools::NEWDIVE_OK},
+          Case{"29", "02", "2004", tools::NEWDIVE_OK}, Case{"30", "04", "2001", tools::NEWDIVE_OK},
+          Case{"31", "12", "2001", tools::NEWDIVE_OK}}) {
+        auto e = valid();
+        e.day = c.day;
+        e.month = c.month;
+        e.year = c.year;
+        dive = {};
+        const NewDiveCheck got = fill(e);
+        EXPECT_EQ(got, c.expected) << c.day << "." << c.month << "." << c.year;
+        if (got == tools::NEWDIVE_BAD_DATE) {
+            EXPECT_EQ(dive.startTime, 0u) << "nothing is kept of a date that does not exist";
+            EXPECT_STREQ(tools::newDiveMessageKey(got), "NEWDIVE_STR027");
+        }
+    }
 }
 
 TEST_F(NewDive, TheStartIsLocalTimeAndMustFitTheStartTime) {
