@@ -380,7 +380,6 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
         SCOPED_TRACE(lineHeight);
         pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
         grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
-        grid.SetFooterTexts("Pelagordin", "1");
         deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
         const int footerRule = grid.GetPrintArea().height;  // the footer's rule lies here
         const int cell = grid.GetCellHeight();
@@ -388,7 +387,7 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
         using Op = pages::RecordingCanvas::Op;
         bool disclaimer = false;
         for (const Op& t : canvas.ops(Op::Text)) {
-            if (t.text == "Pelagordin" || t.text == "1") continue;  // the footer itself, below its rule
+            if (t.y1 == grid.pageHeight()) continue;  // the footer itself, below its rule
             if (t.text.rfind(lang("DECO_PRT013").substr(0, 12), 0) == 0) disclaimer = true;
             EXPECT_LE(t.y1 + cell, footerRule) << t.text;
         }
