@@ -63,24 +63,29 @@ bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
            clip(dy, b.y + b.height - y1);
 }
 
-// Labels along an axis, the last one first: a label that would touch one already placed is left
-// out, so the end of the axis always says where it ends and no two labels print over each other.
+// The labels of the graph: along the axes each axis's last one first, then the points' numbers. A
+// label that would touch one already placed is left out, so the end of an axis always says where
+// it ends and no two labels print over each other.
 class AxisLabels {
 public:
     explicit AxisLabels(common::Canvas& canvas) : canvas_(canvas) {}
     void add(int x, int y, std::string label) { labels_.push_back({x, y, std::move(label)}); }
-    // Draws them; gap: room kept free around each.
+    // Draws the labels of one axis; gap: room kept free around each.
     void draw(int gap) {
-        std::vector<Box> placed;
         for (std::size_t n = 0; n < labels_.size(); ++n) {
             const Label& l = labels_[n == 0 ? labels_.size() - 1 : n - 1];
-            const common::TextExtent e = canvas_.textExtent(l.text);
-            const Box box{l.x - gap, l.y - gap, e.width + 2 * gap, e.height + 2 * gap};
-            if (std::any_of(placed.begin(), placed.end(), [&](const Box& b) { return b.overlaps(box); }))
-                continue;
-            placed.push_back(box);
-            canvas_.drawText(l.x, l.y, l.text);
+            put(l.x, l.y, l.text, gap);
         }
+        labels_.clear();
+    }
+    // Draws one label unless it would touch one already placed.
+    void put(int x, int y, const std::string& text, int gap) {
+        const common::TextExtent e = canvas_.textExtent(text);
+        const Box box{x - gap, y - gap, e.width + 2 * gap, e.height + 2 * gap};
+        if (std::any_of(placed_.begin(), placed_.end(), [&](const Box& b) { return b.overlaps(box); }))
+            return;
+        placed_.push_back(box);
+        canvas_.drawText(x, y, text);
     }
 
 private:
@@ -91,6 +96,7 @@ private:
     };
     common::Canvas& canvas_;
     std::vector<Label> labels_;
+    std::vector<Box> placed_;
 };
 
 // Splits text at blanks into lines of at most width characters; a word longer than a line is cut.
@@ -222,10 +228,10 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     const int textHeight = canvas.textExtent("0m").height;
     const int depthStep = depthGridStep(plan.depthAxis());
     // On paper the depth labels end just left of the plot, whatever the font's width.
-    AxisLabels depthLabels(canvas);
+    AxisLabels axisLabels(canvas);
     const auto depthLabel = [&](int y, const std::string& label) {
         const int x = screen ? labelColumn : x0 - canvas.textExtent(label).width - textHeight / 3;
-        depthLabels.add(x, y - textHeight / 2, label);
+        axisLabels.add(x, y - textHeight / 2, label);
     };
     for (int g = 0; g < plan.depthAxis(); g += depthStep) {
         const int y = yOf(g);
@@ -236,19 +242,18 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     canvas.drawLine(x0, yEnd, x0 + plotWidth, yEnd);
     depthLabel(yEnd, screen ? common::formatText("%3.0fm", plan.depthAxis())
                             : common::formatText("%.0fm", plan.depthAxis()));
-    depthLabels.draw(0);
+    axisLabels.draw(0);
 
     const int timeStep = timeGridStep(plan.timeAxis());
-    AxisLabels timeLabels(canvas);
     const auto timeLine = [&](int s) {
         const int x = xOf(s);
         canvas.drawLine(x, y0, x, y0 + plotHeight);
         const std::string label = common::formatText("%d'", s / 60);
-        timeLabels.add(x - canvas.textExtent(label).width / 2, y0 + plotHeight + 2, label);
+        axisLabels.add(x - canvas.textExtent(label).width / 2, y0 + plotHeight + 2, label);
     };
     for (int s = 0; s < plan.timeAxis(); s += timeStep) timeLine(s);
     timeLine(plan.timeAxis());
-    timeLabels.draw(textHeight / 4);
+    axisLabels.draw(textHeight / 4);
 
     const auto& points = plan.points();
     if (plan.status() != DecoStatus::None && plan.evaluation().result.averageDepth > 0.0) {
@@ -322,7 +327,7 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.setPen({p.computed ? computedColour : user, 1});
         canvas.drawEllipse(xOf(p.time) - 5, yOf(p.depth) - 5, 10, 10);
         canvas.setTextColour(numberColour);
-        canvas.drawText(xOf(p.time + 10), yOf(p.depth), common::formatText("%d", static_cast<int>(i + 1)));
+        axisLabels.put(xOf(p.time + 10), yOf(p.depth), common::formatText("%d", static_cast<int>(i + 1)), 0);
     }
     return scales;
 }
