@@ -28,6 +28,7 @@
 #include "pages/paintercanvas.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
+#include "testsupport/pdfwords.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -349,7 +350,10 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("DECO_TEXT031");
+    state.logbookPath = "/home/diver/Deep.LGB";
+    grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
     page->toolbarButton(102)->trigger();
+    EXPECT_EQ(testsupport::pdfFaults(pdf, "Deep.LGB"), std::vector<std::string>{});
     EXPECT_EQ(printers.log(), std::vector<std::string>{lang("DECO_TEXT029")});
     const std::string bytes = testsupport::readFile(pdf);
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);

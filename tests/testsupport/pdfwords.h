@@ -119,4 +119,17 @@ inline std::vector<std::string> pageFaults(const PdfPage& page, const std::strin
     return faults;
 }
 
+// The faults of every page of a PDF, each line led by its page number; one fault when the file
+// cannot be read.
+inline std::vector<std::string> pdfFaults(const std::string& pdf, const std::string& footer) {
+    const std::vector<PdfPage> pages = pdfWords(pdf);
+    if (pages.empty()) return {"no pages read from " + pdf};
+    std::vector<std::string> faults;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const std::string& fault : pageFaults(pages[p], footer))
+            faults.push_back("page " + std::to_string(p + 1) + ": " + fault);
+    }
+    return faults;
+}
+
 }  // namespace testsupport
