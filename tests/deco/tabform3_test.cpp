@@ -309,6 +309,41 @@ TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) 
     EXPECT_GE(printed.canvas().ops(pages::RecordingCanvas::Op::Rect).size(), 1u) << "the icon";
 }
 
+// On a 1,200 dpi A4 page (pens 12.5 device pixels a screen pixel) the icon grows like the pens
+// instead of shrinking to a speck, and stays in its corner: below the header's rule, above the rule
+// of line 11 and left of the text of line 9; its stroke is a tenth of it however fine the device.
+TEST_F(DecoPage, TheIconGrowsLikeThePensAndStaysInItsCorner) {
+    DiveRecord d = square(18.0, 120);
+    page->SetDive(&d);
+    deco::DecoPageTexts shown = page->pageTexts();
+    shown.noDecoIcon = true;  // the one with a tick
+    for (const double scale : {1.0, 3.125, 12.5}) {
+        SCOPED_TRACE(scale);
+        pages::RecordingCanvas canvas(static_cast<int>(8.27 * 96 * scale),
+                                      static_cast<int>(11.69 * 96 * scale));
+        canvas.setPenScale(scale);
+        grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+        deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", shown);
+        const int cw = grid.GetCellWidth();
+        const int ch = grid.GetCellHeight();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        const std::vector<pages::RecordingCanvas::Op> rects = canvas.ops(pages::RecordingCanvas::Op::Rect);
+        ASSERT_FALSE(rects.empty());
+        const pages::RecordingCanvas::Op& icon = rects[0];
+        EXPECT_EQ(icon.x1, 7 * cw);
+        EXPECT_EQ(icon.y1, 8 * ch);
+        EXPECT_GE(icon.x2, std::min(static_cast<int>(96 * scale), 2 * ch) - 1)
+            << "as large as the room allows";
+        EXPECT_LE(icon.y1 + icon.y2, 10 * ch + ch / 2) << "above the rule of line 11";
+        EXPECT_LE(icon.x1 + icon.x2, 12 * cw) << "left of line 9's text";
+        for (const auto& line : canvas.ops(pages::RecordingCanvas::Op::Line)) {
+            if (line.pen.colour == common::Colour{255, 255, 255})
+                EXPECT_NEAR(line.pen.width * scale, icon.x2 / 10.0, scale)
+                    << "the tick's stroke is a tenth of the icon on the device";
+        }
+    }
+}
+
 TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
     DiveRecord d = square(18.0, 225);  // 75 min: beyond the last row, two stops
     d.profileLength = 225 * 20;
