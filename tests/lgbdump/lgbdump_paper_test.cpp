@@ -1,8 +1,8 @@
 // Every printout of a logbook whose contents push the layout (a 2,000-character Czech comment,
 // 250-character area, site and buddies, every activity, 40 long attachment names, profiles of 0, 1
 // and 30,000 samples, dives of 2 and 23 hours, 120 and 300 metres) in both languages, on A4 and
-// Letter, in a proportional print font, through lgbdump --print into real PDFs: every page names
-// the logbook in its footer, and no word stands over another or runs past the paper's edge.
+// Letter, in a proportional print font (and one far too large), through lgbdump --print into real PDFs: every
+// page names the logbook in its footer, and no word stands over another or runs past the paper's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,13 +92,13 @@ protected:
     }
     static void TearDownTestSuite() { home.reset(); }
 
-    static void useLanguage(int language) {
-        testsupport::writeFile(home->file("Pelagordin.INI"),
-                               "[MISC]\nLANGUAGE=" + std::to_string(language) +
-                                   "\nINFOFONTPRT=10.Liberation Sans\nGRPHFONTPRT=9.DejaVu Serif\n"
-                                   "[FILES]\nTABLEFILE=" +
-                                   std::string(PELAGORDIN_SOURCE_DIR) +
-                                   "/tests/fuzz/seeds/decotables/small.dct\n");
+    static void useLanguageAndFont(int language, const std::string& font) {
+        testsupport::writeFile(home->file("Pelagordin.INI"), "[MISC]\nLANGUAGE=" + std::to_string(language) +
+                                                                 "\nINFOFONTPRT=" + font +
+                                                                 "\nGRPHFONTPRT=9.DejaVu Serif\n"
+                                                                 "[FILES]\nTABLEFILE=" +
+                                                                 std::string(PELAGORDIN_SOURCE_DIR) +
+                                                                 "/tests/fuzz/seeds/decotables/small.dct\n");
     }
 
     // In the folder PELAGORDIN_SHOTS names, when it names one, so that the printouts can be looked at.
@@ -114,23 +114,29 @@ std::unique_ptr<testsupport::ProgramHome> PrintoutsOnPaper::home;
 
 TEST_F(PrintoutsOnPaper, EveryPageNamesTheLogbookAndNoWordCollidesOrLeavesThePaper) {
     const std::string logbook = home->file(logbookName);
+    // The text font: proportional, and proportional and far too large for a cell.
+    const std::pair<const char*, const char*> fonts[] = {{"sans", "10.Liberation Sans"},
+                                                         {"serif48", "48.DejaVu Serif"}};
     for (const int language : {0, 1}) {
-        useLanguage(language);
-        for (const char* paper : {"a4", "letter"}) {
-            for (const char* layout : {"list", "full", "datatrak", "graph", "files", "stats", "deco"}) {
-                SCOPED_TRACE(std::string(layout) + " " + paper + " language " + std::to_string(language));
-                const std::string pdf =
-                    printTarget(std::string(layout) + "-" + paper + "-" + std::to_string(language) + ".pdf");
-                const testsupport::ToolRun run =
-                    lgbdump("--print " + logbook + " --layout " + layout + " --paper " + paper + " " + pdf,
-                            ToolErrors::Dropped);
-                ASSERT_EQ(run.status, 0) << run.out;
-                ASSERT_NE(run.out.find("outcome=printed"), std::string::npos) << run.out;
-                const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
-                ASSERT_FALSE(pages.empty()) << "pdftotext reads " << pdf;
-                for (std::size_t p = 0; p < pages.size(); ++p) {
-                    for (const std::string& fault : testsupport::pageFaults(pages[p], logbookName))
-                        ADD_FAILURE() << "page " << p + 1 << ": " << fault;
+        for (const auto& [fontName, font] : fonts) {
+            useLanguageAndFont(language, font);
+            for (const char* paper : {"a4", "letter"}) {
+                for (const char* layout : {"list", "full", "datatrak", "graph", "files", "stats", "deco"}) {
+                    SCOPED_TRACE(std::string(layout) + " " + paper + " language " + std::to_string(language) +
+                                 " " + font);
+                    const std::string pdf = printTarget(std::string(layout) + "-" + paper + "-" +
+                                                        std::to_string(language) + "-" + fontName + ".pdf");
+                    const testsupport::ToolRun run = lgbdump(
+                        "--print " + logbook + " --layout " + layout + " --paper " + paper + " " + pdf,
+                        ToolErrors::Dropped);
+                    ASSERT_EQ(run.status, 0) << run.out;
+                    ASSERT_NE(run.out.find("outcome=printed"), std::string::npos) << run.out;
+                    const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
+                    ASSERT_FALSE(pages.empty()) << "pdftotext reads " << pdf;
+                    for (std::size_t p = 0; p < pages.size(); ++p) {
+                        for (const std::string& fault : testsupport::pageFaults(pages[p], logbookName))
+                            ADD_FAILURE() << "page " << p + 1 << ": " << fault;
+                    }
                 }
             }
         }

@@ -90,7 +90,7 @@ public:
             // The plot reaches the right edge of the grid: the last time label ends there instead
             // of running off the page.
             const int x = isTime ? std::min(g.labelX, f_.totalWidth - e.width) : g.labelX;
-            const Box box{x - gap, g.labelY, e.width + 2 * gap, e.height};
+            const Box box{x - gap, g.labelY - e.height / 8, e.width + 2 * gap, e.height + e.height / 4};
             for (const Box& b : placed) {
                 if (box.overlaps(b)) return;
             }
