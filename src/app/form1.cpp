@@ -336,7 +336,7 @@ void Form1::createPages() {
     tabForm3->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printGrid_);
-    tabForm7 = new TabForm7(utils_, state_, state_, printGrid_);
+    tabForm7 = new TabForm7(utils_, state_, state_, state_, printGrid_);
     tabForm7->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());

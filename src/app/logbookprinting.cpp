@@ -63,7 +63,7 @@ private:
 tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
                                  const std::string& logbookPath, const common::Font& textFont,
                                  const tools::PrintBody& body) {
-    grid.SetFooterTexts(texts.GetLangText("MAINFORM_PRT041"), tools::fileNameOf(logbookPath));
+    grid.SetLogbookFooter(texts, logbookPath);
     PrinterPages pages(printer, grid, textFont);
     tools::PrintOutcome outcome = body(pages, grid);
     if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;

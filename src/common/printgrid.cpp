@@ -6,6 +6,7 @@
 
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
+#include "common/texts.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "platform/utf8.h"
@@ -49,7 +50,50 @@ std::string_view fileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The most characters of text (counted from its start, or from its end) for which fits holds; fits
+// must hold for none and fail for more once it fails.
+template <typename Fits>
+std::size_t mostCharacters(std::size_t count, Fits fits) {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+// The last n characters of a UTF-8 text.
+std::string_view utf8Suffix(std::string_view text, std::size_t n) {
+    const std::size_t length = platform::utf8Length(text);
+    if (n >= length) return text;
+    return text.substr(platform::utf8Prefix(text, length - n).size());
+}
+
 }  // namespace
+
+std::string_view fitStart(const Canvas& canvas, std::string_view text, int width) {
+    if (canvas.textExtent(text).width <= width) return text;
+    const std::size_t n = mostCharacters(platform::utf8Length(text), [&](std::size_t k) {
+        return canvas.textExtent(platform::utf8Prefix(text, k)).width <= width;
+    });
+    return platform::utf8Prefix(text, n);
+}
+
+std::string fitEnd(const Canvas& canvas, std::string_view text, int width, std::size_t maxChars) {
+    const std::size_t length = platform::utf8Length(text);
+    if (length <= maxChars && canvas.textExtent(text).width <= width) return std::string(text);
+    static constexpr std::string_view cut = "...";
+    const std::size_t n = mostCharacters(length, [&](std::size_t k) {
+        return k + cut.size() <= maxChars &&
+               canvas.textExtent(std::string(cut) + std::string(utf8Suffix(text, k))).width <= width;
+    });
+    if (n == 0) return std::string(fitStart(canvas, cut, width));
+    return std::string(cut) + std::string(utf8Suffix(text, n));
+}
 
 void PrintGrid::SetPrintCanvas(Canvas* canvas, const Font& printFont) {
     canvas_ = canvas;
@@ -75,6 +119,10 @@ void PrintGrid::SetFooterTexts(std::string left, std::string right) {
     footerRight_ = std::move(right);
 }
 
+void PrintGrid::SetLogbookFooter(const Texts& texts, const std::string& logbookPath) {
+    SetFooterTexts(texts.GetLangText("MAINFORM_PRT041"), std::string(fileNameOf(logbookPath)));
+}
+
 bool PrintGrid::onPage(int x, int y) const {
     return x >= 0 && x <= pageWidth_ && y >= 0 && y <= pageHeight_;
 }
@@ -84,7 +132,12 @@ void PrintGrid::PrintText(int column, int line, std::string_view text) {
     const int x = column * cellWidth_;
     const int y = line * cellHeight_;
     if (!onPage(x, y)) return;
-    canvas_->drawText(x, y, platform::utf8Prefix(text, static_cast<std::size_t>(columns - column)));
+    const std::string_view counted = platform::utf8Prefix(text, static_cast<std::size_t>(columns - column));
+    canvas_->drawText(x, y, fitStart(*canvas_, counted, widthFrom(column)));
+}
+
+int PrintGrid::widthFrom(int column) const {
+    return std::max(0, columns - column) * cellWidth_;
 }
 
 void PrintGrid::PrintLine(int column1, int line1, int column2, int line2) {
@@ -96,11 +149,14 @@ void PrintGrid::PrintLine(int column1, int line1, int column2, int line2) {
 void PrintGrid::drawBlockLine(int column, int line, std::string_view text) {
     const int x = column * cellWidth_;
     const int y = line * cellHeight_;
-    if (onPage(x, y)) canvas_->drawText(x, y, text);
+    if (onPage(x, y)) canvas_->drawText(x, y, fitStart(*canvas_, text, widthFrom(column)));
 }
 
-// The remainder of a cut word that is itself longer than a line is printed whole on its own line;
-// no word is ever appended to it, so the words after it start a line of their own.
+// A word fits while the line with a blank and the word stays narrower than the line's characters
+// of average width: with a fixed font that is one character to spare, as the line length in
+// characters always had. The remainder of a cut word that is itself longer than a line is printed
+// whole on its own line (up to the grid's right edge); no word is ever appended to it, so the
+// words after it start a line of their own.
 void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::string_view text,
                                bool cutWords) {
     if (!canvas_) return;
@@ -108,7 +164,10 @@ void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::st
     if (metrics.averageCharWidth == 0) return;
     const long long perLine = static_cast<long long>(right - left) * cellWidth_ / metrics.averageCharWidth;
     if (perLine < 0) return;
-    const std::size_t lineChars = static_cast<std::size_t>(perLine);
+    const long long lineWidth = perLine * metrics.averageCharWidth;
+    const auto width = [this](std::string_view t) {
+        return static_cast<long long>(canvas_->textExtent(t).width);
+    };
 
     int line = top;
     std::string buffer;
@@ -119,20 +178,20 @@ void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::st
         return line <= bottom;
     };
     for (const std::string& word : splitWords(text)) {
-        const std::size_t bufferChars = platform::utf8Length(buffer);
-        const std::size_t wordChars = platform::utf8Length(word);
-        if (bufferChars + wordChars + 1 < lineChars) {
+        const std::string lead = buffer + ' ';
+        if (width(lead + word) < lineWidth) {
             if (!buffer.empty()) buffer += ' ';
             buffer += word;
             continue;
         }
         std::string_view rest = word;
         if (cutWords) {
-            const long long room =
-                buffer.empty() ? static_cast<long long>(lineChars)
-                               : static_cast<long long>(lineChars) - static_cast<long long>(bufferChars) - 1;
-            if (room > 0) {
-                const std::string_view head = platform::utf8Prefix(word, static_cast<std::size_t>(room));
+            const std::string_view before = buffer.empty() ? std::string_view() : std::string_view(lead);
+            const std::size_t n = mostCharacters(platform::utf8Length(word), [&](std::size_t k) {
+                return width(std::string(before) + std::string(platform::utf8Prefix(word, k))) <= lineWidth;
+            });
+            if (n > 0) {
+                const std::string_view head = platform::utf8Prefix(word, n);
                 if (!buffer.empty()) buffer += ' ';
                 buffer += head;
                 rest = rest.substr(head.size());
@@ -148,7 +207,10 @@ void PrintGrid::PrintPageFooter() {
     if (!canvas_) return;
     const int right = columns * cellWidth_;
     canvas_->drawText(0, pageHeight_, footerLeft_);
-    canvas_->drawText(right - canvas_->textExtent(footerRight_).width, pageHeight_, footerRight_);
+    // A file name too long for the room beside the left text keeps its end, a cell clear of it.
+    const int room = right - canvas_->textExtent(footerLeft_).width - cellWidth_;
+    const std::string named = fitEnd(*canvas_, footerRight_, std::max(0, room));
+    canvas_->drawText(right - canvas_->textExtent(named).width, pageHeight_, named);
     canvas_->drawLine(0, pageHeight_ - 2, right, pageHeight_ - 2);
 }
 

@@ -89,6 +89,25 @@ public:
     }
 };
 
+// A rectangle of device pixels, for what a printout keeps clear.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    // Whether the two share any area (touching edges share none).
+    bool overlaps(const Box& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
+};
+
+// The longest start of text no wider than width on the canvas's current font.
+std::string_view fitStart(const Canvas& canvas, std::string_view text, int width);
+// text itself when it is no wider than width (and has at most maxChars characters), else "..." and
+// as much of its end as fits with them: for paths and file names, whose end says the most.
+std::string fitEnd(const Canvas& canvas, std::string_view text, int width,
+                   std::size_t maxChars = std::string_view::npos);
+
 class PrintGrid {
 public:
     static constexpr int columns = 80;
@@ -118,12 +137,20 @@ public:
     Rect GetPrintArea() const;
 
     void SetFooterTexts(std::string left, std::string right);
+    // The footer of every printout of the open logbook: the program's line on the left and the
+    // logbook's file name on the right, in the language of texts. Each print job sets it afresh,
+    // so that no printout carries the footer of another logbook or language.
+    void SetLogbookFooter(const Texts& texts, const std::string& logbookPath);
 
     // Every service below draws nothing while no canvas is bound.
-    // At most 80 - column characters, skipped when the cell's corner lies off the printable area.
+    // At most 80 - column characters and no wider on the canvas than the cells from the column to
+    // the grid's right edge (a proportional font's wide letters take more room than a cell);
+    // skipped when the cell's corner lies off the printable area.
     void PrintText(int column, int line, std::string_view text);
     // Between the centres of the cells before the two given ones.
     void PrintLine(int column1, int line1, int column2, int line2);
+    // Lines are filled by the width the words take on the canvas, so that a proportional font
+    // wraps where it reaches the right column; no line runs past the grid's right edge.
     void PrintTextBlock(int left, int top, int right, int bottom, std::string_view text, bool cutWords);
     void PrintWordWrap(int left, int top, int right, int bottom, std::string_view text) {
         PrintTextBlock(left, top, right, bottom, text, false);
@@ -138,6 +165,7 @@ public:
 private:
     bool onPage(int x, int y) const;
     void drawBlockLine(int column, int line, std::string_view text);
+    int widthFrom(int column) const;
 
     Canvas* canvas_ = nullptr;
     int pageWidth_ = 0;

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
+#include "common/logbookstate.h"
 #include "common/printgrid.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
@@ -111,9 +112,10 @@ std::string TabForm7::langText(std::string_view key) const {
     return langTexts_.GetLangText(key);
 }
 
-TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
-                   const common::PrintFonts& fonts, common::PrintGrid& grid, QWidget* parent)
-    : QWidget(parent), langTexts_(texts), program_(program), fonts_(fonts), grid_(grid) {
+TabForm7::TabForm7(const common::Texts& texts, const common::LogbookState& logbook,
+                   const common::ProgramSettings& program, const common::PrintFonts& fonts,
+                   common::PrintGrid& grid, QWidget* parent)
+    : QWidget(parent), langTexts_(texts), logbook_(logbook), program_(program), fonts_(fonts), grid_(grid) {
     setObjectName(QStringLiteral("TabForm7"));
     texts_ = [this](std::string_view key) { return langText(key); };
 
@@ -509,6 +511,7 @@ void TabForm7::PrintPlan() {
     if (printed) {
         const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
         grid_.SetPrintCanvas(canvas.get(), font);
+        grid_.SetLogbookFooter(langTexts_, logbook_.logbookPath);
         canvas->setFont(font);
         QPrinter* sheet = printer.get();
         deco::printPlan(grid_, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });

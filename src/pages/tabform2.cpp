@@ -679,19 +679,8 @@ void TabForm2::PrintGraph() {
     if (printed) {
         pages::PainterCanvas canvas(painter);
         grid_.SetPrintCanvas(&canvas, textFont);
-        const common::PrintGrid::Rect area = grid_.GetPrintArea();
-        canvas.setFont(textFont);
-        grid_.PrintPageFooter();
-        grid_.PrintDiveHeader(dive_, logbook_.logbookPath, texts_);
-        pages::PaperGraph graph;
-        graph.dive = dive_;
-        graph.decoProfile = decoProfile_;
-        graph.layers = view_.layers();
-        graph.width = area.width;
-        graph.height = area.height / 2;
-        graph.line = 7;
-        graph.graphFont = {fonts_.graphPrintFont, true};
-        pages::drawDiveProfile(grid_, graph, texts_);
+        pages::printGraphPage(grid_, texts_, *dive_, decoProfile_, view_.layers(), logbook_.logbookPath,
+                              textFont, {fonts_.graphPrintFont, true});
         grid_.SetPrintCanvas(nullptr, textFont);
         printed = painter.end();
     }

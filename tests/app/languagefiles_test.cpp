@@ -218,6 +218,36 @@ TEST_P(LanguageFile, StatisticsNameEachActivityBitAsTheDivePageDoes) {
     }
 }
 
+// One name per activity: the printed dive page and the filter call each activity bit what the
+// dive page calls it.
+TEST_P(LanguageFile, ThePrintedDivePageAndTheFilterNameEachActivityAsTheDivePageDoes) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    // The filter's check boxes by activity bit.
+    const int filterKeys[13] = {27, 31, 36, 37, 39, 34, 28, 32, 38, 33, 35, 29, 30};
+    for (std::size_t bit = 0; bit < 13; ++bit) {
+        const std::string divePage = bareName(store.lookup(pages::details::activityCheckKeys[bit]));
+        if (bit < 12)
+            EXPECT_EQ(
+                bareName(store.lookup(common::formatText("GLOBAL_STR%03d", 92 + static_cast<int>(bit)))),
+                divePage)
+                << "bit " << bit;
+        EXPECT_EQ(bareName(store.lookup(common::formatText("FILTERFRM_TEXT%03d", filterKeys[bit]))), divePage)
+            << "bit " << bit;
+    }
+}
+
+// The printed logbook's title names the logbook with the word the page header uses.
+TEST_P(LanguageFile, TheLogbookTitleSaysLogbookAsThePageHeaderDoes) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    EXPECT_EQ(
+        common::formatText(store.lookup("MAINFORM_PRT001"), 5L).rfind(store.lookup("GLOBAL_PRT066") + " ", 0),
+        0u);
+}
+
 // The printed statistics put a counter after each name: the names of one column are right-aligned
 // to one width, so their counters stand in one column.
 TEST_P(LanguageFile, StatisticsNamesOfAColumnShareOneWidth) {

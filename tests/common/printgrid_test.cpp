@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ public:
     };
 
     PageLog(int width, int height, int fontHeight, int charWidth)
-        : width_(width), height_(height), fontHeight_(fontHeight), charWidth_(charWidth) {}
+        : wideW(charWidth), width_(width), height_(height), fontHeight_(fontHeight), charWidth_(charWidth) {}
 
     std::vector<Item> items;
     std::vector<Item> texts() const {
@@ -46,7 +47,9 @@ public:
     common::Font font() const override { return font_; }
     common::FontMetrics fontMetrics() const override { return {fontHeight_, charWidth_}; }
     common::TextExtent textExtent(std::string_view text) const override {
-        return {static_cast<int>(platform::utf8Length(text)) * charWidth_, fontHeight_};
+        const int ws = static_cast<int>(std::count(text.begin(), text.end(), 'W'));
+        return {static_cast<int>(platform::utf8Length(text)) * charWidth_ + ws * (wideW - charWidth_),
+                fontHeight_};
     }
     void setPen(const common::Pen&) override {}
     common::Pen pen() const override { return {}; }
@@ -61,6 +64,9 @@ public:
     void drawIcon(common::CanvasIcon, int, int, int, int) override {}
 
     common::Font font_;
+    // The width of a W, the widest letter of a proportional font; every other character is
+    // charWidth wide.
+    int wideW = 0;
 
 private:
     int width_, height_, fontHeight_, charWidth_;
@@ -114,6 +120,47 @@ TEST_F(PrintGridTest, TextIsCutAtTheEightiethColumnCountingCharacters) {
     ASSERT_EQ(page.textStrings(), (std::vector<std::string>{"0123456789", "žluťo"}));
     EXPECT_EQ(page.items[0].x1, 4200);
     EXPECT_EQ(page.items[0].y1, 1000);
+}
+
+// In a proportional font a W is three times as wide as the average character: a text of Ws is cut
+// where it reaches the grid's right edge, and a block wraps where its words reach the right column.
+TEST_F(PrintGridTest, AProportionalFontIsCutAndWrappedByTheWidthItsLettersTake) {
+    page.wideW = 90;
+    grid.PrintText(70, 10, "WWWWWWWWWW");  // 10 columns of 60 pixels hold 6 Ws
+    grid.PrintText(70, 11, "abcdefghijkl");
+    grid.PrintWordWrap(2, 12, 7, 20, "WW WW ab");  // 300 pixels a line
+    grid.PrintCharWrap(2, 30, 7, 30, "WWWWWWWWWW");
+    EXPECT_EQ(page.textStrings(), (std::vector<std::string>{"WWWWWW", "abcdefghij", "WW", "WW ab", "WWW"}));
+    for (const PageLog::Item& t : page.texts())
+        EXPECT_LE(t.x1 + page.textExtent(t.what).width, 4800) << t.what;
+}
+
+TEST_F(PrintGridTest, ALongNameKeepsItsEndWithinTheWidth) {
+    const std::string path = "/home/diver/" + std::string(100, 'x') + "/wreck-42.jpg";
+    EXPECT_EQ(common::fitEnd(page, path, 20 * 30), "..." + path.substr(path.size() - 17));
+    EXPECT_EQ(common::fitEnd(page, path, 2000 * 30, 20), "..." + path.substr(path.size() - 17))
+        << "20 characters";
+    EXPECT_EQ(common::fitEnd(page, "short.jpg", 20 * 30), "short.jpg");
+    EXPECT_EQ(common::fitStart(page, "abcdef", 3 * 30), "abc");
+}
+
+TEST_F(PrintGridTest, TheLogbookFooterNamesTheFileAndKeepsItsEndBesideTheLeftText) {
+    common::LangStore store;
+    store.append("MAINFORM_PRT041", "Printed by Pelagordin");
+    common::WUtils texts;
+    texts.Init(&store);
+    grid.SetLogbookFooter(texts, "/home/diver/logs/Red Sea.LGB");
+    grid.PrintPageFooter();
+    EXPECT_EQ(page.textStrings(), (std::vector<std::string>{"Printed by Pelagordin", "Red Sea.LGB"}));
+
+    page.items.clear();
+    grid.SetLogbookFooter(texts, "/logs/" + std::string(200, 'n') + ".LGB");
+    grid.PrintPageFooter();
+    const std::vector<PageLog::Item> drawn = page.texts();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].what.substr(drawn[1].what.size() - 4), ".LGB");
+    EXPECT_GE(drawn[1].x1, 21 * 30 + 60) << "a cell clear of the left text";
+    EXPECT_EQ(drawn[1].x1 + page.textExtent(drawn[1].what).width, 4800);
 }
 
 TEST_F(PrintGridTest, RulesJoinTheCentresOfTheCellsBefore) {

@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
+#include "testsupport/pdfwords.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -392,6 +393,41 @@ TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) 
     EXPECT_GE(printed.canvas().ops(pages::RecordingCanvas::Op::Rect).size(), 1u) << "the icon";
 }
 
+// On a 1,200 dpi A4 page (pens 12.5 device pixels a screen pixel) the icon grows like the pens
+// instead of shrinking to a speck, and stays in its corner: below the header's rule, above the rule
+// of line 11 and left of the text of line 9; its stroke is a tenth of it however fine the device.
+TEST_F(DecoPage, TheIconGrowsLikeThePensAndStaysInItsCorner) {
+    DiveRecord d = square(18.0, 120);
+    page->SetDive(&d);
+    deco::DecoPageTexts shown = page->pageTexts();
+    shown.noDecoIcon = true;  // the one with a tick
+    for (const double scale : {1.0, 3.125, 12.5}) {
+        SCOPED_TRACE(scale);
+        pages::RecordingCanvas canvas(static_cast<int>(8.27 * 96 * scale),
+                                      static_cast<int>(11.69 * 96 * scale));
+        canvas.setPenScale(scale);
+        grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+        deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", shown);
+        const int cw = grid.GetCellWidth();
+        const int ch = grid.GetCellHeight();
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        const std::vector<pages::RecordingCanvas::Op> rects = canvas.ops(pages::RecordingCanvas::Op::Rect);
+        ASSERT_FALSE(rects.empty());
+        const pages::RecordingCanvas::Op& icon = rects[0];
+        EXPECT_EQ(icon.x1, 7 * cw);
+        EXPECT_EQ(icon.y1, 8 * ch);
+        EXPECT_GE(icon.x2, std::min(static_cast<int>(96 * scale), 2 * ch) - 1)
+            << "as large as the room allows";
+        EXPECT_LE(icon.y1 + icon.y2, 10 * ch + ch / 2) << "above the rule of line 11";
+        EXPECT_LE(icon.x1 + icon.x2, 12 * cw) << "left of line 9's text";
+        for (const auto& line : canvas.ops(pages::RecordingCanvas::Op::Line)) {
+            if (line.pen.colour == common::Colour{255, 255, 255})
+                EXPECT_NEAR(line.pen.width * scale, icon.x2 / 10.0, scale)
+                    << "the tick's stroke is a tenth of the icon on the device";
+        }
+    }
+}
+
 TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
     DiveRecord d = square(18.0, 200);  // 50 min 20 s: one stop, and the dive ends too soon
     d.profileLength = 3200;
@@ -434,7 +470,10 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("DECO_TEXT031");
+    state.logbookPath = "/home/diver/Deep.LGB";
+    grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
     page->toolbarButton(102)->trigger();
+    EXPECT_EQ(testsupport::pdfFaults(pdf, "Deep.LGB"), std::vector<std::string>{});
     EXPECT_EQ(printers.log(), std::vector<std::string>{lang("DECO_TEXT029")});
     const std::string bytes = testsupport::readFile(pdf);
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
@@ -465,7 +504,6 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
         SCOPED_TRACE(lineHeight);
         pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
         grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
-        grid.SetFooterTexts("Pelagordin", "1");
         deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
         const int footerRule = grid.GetPrintArea().height;  // the footer's rule lies here
         const int cell = grid.GetCellHeight();
@@ -473,7 +511,7 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
         using Op = pages::RecordingCanvas::Op;
         bool disclaimer = false;
         for (const Op& t : canvas.ops(Op::Text)) {
-            if (t.text == "Pelagordin" || t.text == "1") continue;  // the footer itself, below its rule
+            if (t.y1 == grid.pageHeight()) continue;  // the footer itself, below its rule
             if (t.text.rfind(lang("DECO_PRT013").substr(0, 12), 0) == 0) disclaimer = true;
             EXPECT_LE(t.y1 + cell, footerRule) << t.text;
         }

@@ -37,6 +37,7 @@
 #include "pages/paintercanvas.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/pdfwords.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -56,7 +57,7 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm7>(utils, state, state, grid);
+        page = std::make_unique<TabForm7>(utils, state, state, state, grid);
         page->resize(700, 620);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
         page->SetTables(&tables);
@@ -531,8 +532,11 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("PLAN_TEXT037");
+    state.logbookPath = "/home/diver/Plans.LGB";
+    grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
     page->OnToolbarCommand(106, 2);
     EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(testsupport::pdfFaults(pdf, "Plans.LGB"), std::vector<std::string>{});
 
     printers.answerPdf(home.file("no such folder/plan.pdf"));
     dialogs.expectMessage("PLAN_TEXT047");
@@ -670,6 +674,49 @@ TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
         }
         ASSERT_TRUE(painter.end());
         EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u) << name;
+    }
+}
+
+// A deep yo-yo plan whose time axis ends 10 s after a grid line, in a proportional font, in both
+// languages on A4 and Letter: every page names the logbook, no word stands over another (the axis
+// end, the average depth, the point numbers) and none leaves the paper.
+TEST_F(PlannerPage, AYoYoPlanInAProportionalFontPrintsCleanlyInBothLanguagesOnBothPapers) {
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        common::LangStore store;
+        ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / language).string(), store),
+                  common::LangStore::LoadResult::Loaded);
+        common::WUtils words;
+        words.Init(&store);
+        const auto texts = [&words](std::string_view k) { return words.GetLangText(k); };
+        deco::DivePlan plan;
+        plan.ApplySettings(tables, texts);
+        const std::pair<std::int32_t, double> points[] = {{100, 60.0},   {600, 120.0},  {900, 30.0},
+                                                          {1200, 110.0}, {1800, 20.0},  {2400, 75.0},
+                                                          {3000, 15.0},  {3600, 100.0}, {4200, 3.0}};
+        for (const auto& [time, depth] : points) plan.InsertWaypoint(tables, texts, time, depth);
+        plan.setAxes(4510, 130.0);
+        for (const auto& [name, size] :
+             {std::pair{"yoyo-a4.pdf", QPageSize::A4}, std::pair{"yoyo-letter.pdf", QPageSize::Letter}}) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            const std::string pdf = testsupport::printTarget(home, std::string(language).substr(0, 2) + name);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setPageSize(QPageSize(size));
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            QPainter painter;
+            ASSERT_TRUE(painter.begin(&printer));
+            {
+                pages::PainterCanvas canvas(painter);
+                const common::Font font{"10.Liberation Sans", true};
+                grid.SetPrintCanvas(&canvas, font);
+                grid.SetLogbookFooter(words, "/home/diver/Yo-yo.LGB");
+                canvas.setFont(font);
+                deco::printPlan(grid, plan, texts, [&printer] { printer.newPage(); });
+                grid.SetPrintCanvas(nullptr, font);
+            }
+            ASSERT_TRUE(painter.end());
+            EXPECT_EQ(testsupport::pdfFaults(pdf, "Yo-yo.LGB"), std::vector<std::string>{});
+        }
     }
 }
 

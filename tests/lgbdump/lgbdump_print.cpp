@@ -1,15 +1,20 @@
-// lgbdump --print LOGBOOK --layout list|full|datatrak [--dives all|I-J] [--paper a4|letter] OUT.pdf
+// lgbdump --print LOGBOOK --layout list|full|datatrak|graph|files|stats|deco [--dives all|I-J]
+//        [--paper a4|letter] OUT.pdf
 //
-// Prints the dives the tree would show (or those from I to J, 0-based in tree order) as the
-// program's logbook print command does with the print options' defaults and the print fonts and
-// language of Pelagordin.INI in the program directory, into a PDF through Qt's PDF printer at its
-// high resolution. The list layout always takes every shown dive. A refused logbook prints
-// refused=<message key> and exits 3; otherwise prints dives=<dives printed> and outcome=printed,
-// nothing or failed.
-#include <QGuiApplication>
+// Prints the dives the tree would show (or those from I to J, 0-based in tree order) with the
+// print fonts and language of Pelagordin.INI in the program directory, into a PDF through Qt's PDF
+// printer at its high resolution, through the program's own printing code: list, full and datatrak
+// as the logbook print command does with the print options' defaults (the list always takes every
+// shown dive); graph the graph page's printout of each dive (with the page's starting layers);
+// files the attached-files list of each dive; stats the statistics of the dives; deco the
+// decompression page's printout at each dive's end, against the table file Pelagordin.INI names.
+// A refused logbook prints refused=<message key> and exits 3; otherwise prints dives=<dives
+// printed> and outcome=printed, nothing or failed.
+#include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QSlider>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,12 +27,18 @@
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/printgrid.h"
+#include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "deco/logic/decotables.h"
+#include "deco/tabform3.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
+#include "pages/logic/attachments.h"
+#include "pages/logic/profiledrawing.h"
 #include "platform/cnumber.h"
 #include "platform/programdir.h"
+#include "tools/logic/divestatistics.h"
 
 namespace lgbdump {
 namespace {
@@ -39,6 +50,10 @@ struct Options {
     std::string paper = "a4";
     std::string out;
 };
+
+bool isLogbookLayout(const std::string& layout) {
+    return layout == "list" || layout == "full" || layout == "datatrak";
+}
 
 bool parse(const Args& args, Options& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -58,7 +73,8 @@ bool parse(const Args& args, Options& o) {
             return false;
     }
     return !o.logbook.empty() && !o.out.empty() &&
-           (o.layout == "list" || o.layout == "full" || o.layout == "datatrak") &&
+           (isLogbookLayout(o.layout) || o.layout == "graph" || o.layout == "files" || o.layout == "stats" ||
+            o.layout == "deco") &&
            (o.paper == "a4" || o.paper == "letter");
 }
 
@@ -76,6 +92,88 @@ bool parseRange(const std::string& text, bool& all, long& from, long& to) {
     from = platform::parseAtoi(first);
     to = platform::parseAtoi(last);
     return from <= to;
+}
+
+// What the pages of the graph, files, statistics and decompression layouts need besides the dives.
+struct PageJob {
+    const common::WUtils& texts;
+    MINFO& state;
+    common::PrintGrid& grid;
+    std::string logbookPath;
+    std::int32_t diveCount;  // dives not marked deleted
+    common::Font textFont;
+    common::Font graphFont;
+};
+
+tools::PrintOutcome printGraphs(tools::PageSink& sink, const std::vector<const logbook::DiveRecord*>& dives,
+                                const PageJob& job) {
+    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+    for (const logbook::DiveRecord* dive : dives) {
+        if (!sink.beginPage() || !job.grid.canvas()) return tools::PrintOutcome::Failed;
+        const std::vector<common::DepthSegment> segments = common::BuildDecoProfile(dive->samples);
+        pages::printGraphPage(job.grid, job.texts, *dive, &segments, common::ProfileLayers{}, job.logbookPath,
+                              job.textFont, job.graphFont);
+        outcome = tools::PrintOutcome::Printed;
+    }
+    return outcome;
+}
+
+tools::PrintOutcome printFileLists(tools::PageSink& sink,
+                                   const std::vector<const logbook::DiveRecord*>& dives, const PageJob& job) {
+    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+    bool failed = false;
+    const auto startPage = [&] {
+        failed = !sink.beginPage() || !job.grid.canvas() || failed;
+        if (!failed) job.grid.canvas()->setFont(job.textFont);
+    };
+    for (const logbook::DiveRecord* dive : dives) {
+        if (dive->attachments.empty()) continue;
+        startPage();
+        if (failed) return tools::PrintOutcome::Failed;
+        (void)pages::PrintAttachmentList(job.grid, job.texts, *dive, job.logbookPath,
+                                         job.texts.GetLangText("FILES_PRT001"), startPage);
+        if (failed) return tools::PrintOutcome::Failed;
+        outcome = tools::PrintOutcome::Printed;
+    }
+    return outcome;
+}
+
+tools::PrintOutcome printStatistics(tools::PageSink& sink,
+                                    const std::vector<const logbook::DiveRecord*>& dives,
+                                    const PageJob& job) {
+    const tools::DiveStatistics stats = tools::countDives(dives);
+    common::NameTables names;
+    tools::applyStatisticsNames(job.texts, names.DiveTypeNames, names.ActivityNames, names.AlarmNames);
+    tools::StatisticsPage page;
+    page.stats = &stats;
+    page.logbookPath = job.logbookPath;
+    page.diveCount = job.diveCount;
+    page.filterActive = false;
+    page.names = {&names.DiveTypeNames, &names.ActivityNames, &names.AlarmNames};
+    page.textFont = job.textFont;
+    return tools::printStatisticsPage(sink, job.grid, page, job.texts);
+}
+
+// The decompression page itself works out what it shows, at the end of each dive.
+tools::PrintOutcome printDecoPages(tools::PageSink& sink,
+                                   const std::vector<const logbook::DiveRecord*>& dives, const PageJob& job) {
+    deco::DecoTables tables;
+    (void)deco::loadDecoTables(job.state.decoTablePath, tables);
+    TabForm3 page(job.texts, job.state, job.state, job.state, job.grid);
+    page.SetTables(&tables);
+    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+    for (const logbook::DiveRecord* dive : dives) {
+        page.SetDive(const_cast<logbook::DiveRecord*>(dive));  // the page only reads it
+        page.slider_1->setValue(page.slider_1->maximum());
+        page.ShowDeco();
+        if (!sink.beginPage() || !job.grid.canvas()) return tools::PrintOutcome::Failed;
+        job.grid.canvas()->setPen(common::Pen{});
+        job.grid.canvas()->setFont(job.textFont);
+        deco::printDecoPage(job.grid, job.texts, *dive, job.logbookPath, page.pageTexts());
+        outcome = tools::PrintOutcome::Printed;
+    }
+    page.SetDive(nullptr);
+    return outcome;
 }
 
 int print(const Args& args) {
@@ -128,7 +226,7 @@ int print(const Args& args) {
     int argc = 1;
     char name[] = "lgbdump";
     char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(o.paper == "letter" ? QPageSize::Letter : QPageSize::A4));
@@ -145,7 +243,21 @@ int print(const Args& args) {
     hooks.run = [&](const tools::PrintBody& body) {
         return printing::runOnPrinter(printer, printGrid, utils, logbookPath, job.textFont, body);
     };
-    const printflow::Printed printed = printflow::printLogbook(request, job, hooks);
+    printflow::Printed printed;
+    if (isLogbookLayout(o.layout)) {
+        printed = printflow::printLogbook(request, job, hooks);
+    } else {
+        const std::vector<const logbook::DiveRecord*> chosen = tools::divesToPrint(
+            request.choice, tools::PRINT_PRESET, request.shown, {}, request.from, request.to);
+        const PageJob pages{utils, state, printGrid, logbookPath, job.diveCount, job.textFont, job.graphFont};
+        printed.dives = chosen.size();
+        printed.outcome = hooks.run([&](tools::PageSink& sink, common::PrintGrid&) {
+            if (o.layout == "graph") return printGraphs(sink, chosen, pages);
+            if (o.layout == "files") return printFileLists(sink, chosen, pages);
+            if (o.layout == "stats") return printStatistics(sink, chosen, pages);
+            return printDecoPages(sink, chosen, pages);
+        });
+    }
     const tools::PrintOutcome outcome = printed.outcome;
     std::printf("dives=%zu\noutcome=%s\n", printed.dives,
                 outcome == tools::PrintOutcome::Printed          ? "printed"
@@ -154,9 +266,11 @@ int print(const Args& args) {
     return outcome == tools::PrintOutcome::Failed ? 1 : 0;
 }
 
-const VerbRegistration registration(
-    "--print", "--print LOGBOOK --layout list|full|datatrak [--dives all|I-J] [--paper a4|letter] OUT.pdf",
-    print);
+const VerbRegistration registration("--print",
+                                    "--print LOGBOOK --layout list|full|datatrak|graph|files|stats|deco "
+                                    "[--dives all|I-J] [--paper a4|letter] "
+                                    "OUT.pdf",
+                                    print);
 
 }  // namespace
 }  // namespace lgbdump

@@ -41,6 +41,7 @@
 #include "pages/grphcolor.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/pdfwords.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -554,7 +555,9 @@ TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     platform::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
+    grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
     page->popupItem(pages::GraphItem::Print)->trigger();
+    EXPECT_EQ(testsupport::pdfFaults(pdf, "Pelagordin.LGB"), std::vector<std::string>{});
     EXPECT_EQ(printers.log(), std::vector<std::string>{"Print dive graph"});
     ASSERT_TRUE(fs::exists(pdf));
     const std::string bytes = testsupport::readFile(pdf);

@@ -30,6 +30,7 @@
 #include "pages/formfastview.h"
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
+#include "testsupport/pdfwords.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -319,8 +320,11 @@ TEST_F(FilesPage, TheListPrintsToPdfAndAFailedJobIsReportedAsAFailure) {
     const std::string pdf = home.file("list.pdf");
     printer.answerPdf(pdf);
     dialogs.expectMessage("FILES_TEXT010");
+    state.logbookPath = "/home/diver/Wrecks.LGB";
+    grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
     page->RunFileCommand(103, 2);
     EXPECT_EQ(countPages(pdf), 3) << "51, 51 and 18 paths";
+    EXPECT_EQ(testsupport::pdfFaults(pdf, "Wrecks.LGB"), std::vector<std::string>{});
     testsupport::keepFile(pdf, "attached-list.pdf");
 
     printer.answerPdf(home.file("no-such-folder/list.pdf"));

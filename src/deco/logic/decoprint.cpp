@@ -14,7 +14,7 @@ constexpr int itemColumn = 8;
 constexpr int listColumn = 12;
 constexpr int valueColumn = 65;
 constexpr int unitColumn = 74;
-constexpr int iconSide = 96;  // device units
+constexpr int iconSide = 96;  // device units of a 96 dpi device; a finer one scales it as its pens
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(' ');
@@ -54,7 +54,9 @@ void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco) {
     canvas.setPen(common::Pen{common::Colour{0, 0, 0}, 1, common::Pen::Solid});
     canvas.setBrush(fill);
     canvas.drawRect(x, y, size, size);
-    const int stroke = std::max(1, size / 10);
+    // Pen widths are screen pixels that the canvas grows on a finer device; the stroke is a tenth
+    // of the icon in device pixels.
+    const int stroke = std::max(1, static_cast<int>(size / 10 / std::max(1.0, canvas.penScale())));
     if (noDeco) {
         // A check mark.
         canvas.setPen(common::Pen{white, stroke, common::Pen::Solid});
@@ -80,14 +82,20 @@ void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const lo
     const int cell = std::max(grid.GetCellHeight(), 1);
     const int bottom = std::clamp(grid.GetPrintArea().height / cell, 12, 61);
 
+    grid.SetLogbookFooter(texts, logbookPath);
     grid.PrintPageFooter();
     grid.PrintDiveHeader(&dive, logbookPath, texts);
     grid.PrintLine(6, 8, 6, bottom);
     grid.PrintLine(80, 8, 80, bottom);
     grid.PrintLine(6, bottom, 80, bottom);
     grid.PrintLine(6, 11, 80, 11);
-    if (common::Canvas* canvas = grid.canvas())
-        drawDecoIcon(*canvas, 7 * grid.GetCellWidth(), 8 * grid.GetCellHeight(), iconSide, page.noDecoIcon);
+    if (common::Canvas* canvas = grid.canvas()) {
+        // Grown like the pens on a finer device, but kept in its corner of the frame: above the
+        // rule of line 11 and left of the text of line 9.
+        const int side = std::min({static_cast<int>(iconSide * std::max(1.0, canvas->penScale())),
+                                   2 * grid.GetCellHeight(), 4 * grid.GetCellWidth()});
+        drawDecoIcon(*canvas, 7 * grid.GetCellWidth(), 8 * grid.GetCellHeight(), side, page.noDecoIcon);
+    }
 
     const auto row = [&grid](int line, int column, const std::string& caption, const std::string& value,
                              const std::string& unit) {

@@ -45,8 +45,8 @@ std::string wordOf(std::string_view text, int k);
 // bar for a decompression dive. On any canvas: the page's picture and the printout.
 void drawDecoIcon(common::Canvas& canvas, int x, int y, int size, bool noDeco);
 
-// Lays the page out on the grid bound to a canvas (footer, dive header, frame, icon, rows), with
-// the printout's own words from texts.
+// Lays the page out on the grid bound to a canvas (footer of the open logbook, dive header, frame,
+// icon, rows), with the printout's own words from texts.
 void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
                    const std::string& logbookPath, const DecoPageTexts& page);
 

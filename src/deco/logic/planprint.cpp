@@ -39,6 +39,67 @@ int pixel(double v) {
     return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
 }
 
+using common::Box;
+
+// Whether the segment from (x1, y1) to (x2, y2) crosses or touches the box (the segment clipped to
+// it leaves something).
+bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const auto clip = [&](double p, double q) {
+        if (p == 0.0) return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    return clip(-dx, x1 - b.x) && clip(dx, b.x + b.width - x1) && clip(-dy, y1 - b.y) &&
+           clip(dy, b.y + b.height - y1);
+}
+
+// The labels of the graph: along the axes each axis's last one first, then the points' numbers. A
+// label that would touch one already placed is left out, so the end of an axis always says where
+// it ends and no two labels print over each other.
+class AxisLabels {
+public:
+    explicit AxisLabels(common::Canvas& canvas) : canvas_(canvas) {}
+    void add(int x, int y, std::string label) { labels_.push_back({x, y, std::move(label)}); }
+    // Draws the labels of one axis; gap: room kept free around each.
+    void draw(int gap) {
+        for (std::size_t n = 0; n < labels_.size(); ++n) {
+            const Label& l = labels_[n == 0 ? labels_.size() - 1 : n - 1];
+            put(l.x, l.y, l.text, gap);
+        }
+        labels_.clear();
+    }
+    // Draws one label unless it would touch one already placed.
+    void put(int x, int y, const std::string& text, int gap) {
+        const common::TextExtent e = canvas_.textExtent(text);
+        const Box box{x - gap, y - gap, e.width + 2 * gap, e.height + 2 * gap};
+        if (std::any_of(placed_.begin(), placed_.end(), [&](const Box& b) { return b.overlaps(box); }))
+            return;
+        placed_.push_back(box);
+        canvas_.drawText(x, y, text);
+    }
+
+private:
+    struct Label {
+        int x;
+        int y;
+        std::string text;
+    };
+    common::Canvas& canvas_;
+    std::vector<Label> labels_;
+    std::vector<Box> placed_;
+};
+
 // Splits text at blanks into lines of at most width characters; a word longer than a line is cut.
 std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
     std::vector<std::string> lines;
@@ -161,9 +222,10 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     const int textHeight = canvas.textExtent("0m").height;
     const int depthStep = depthGridStep(plan.depthAxis());
     // On paper the depth labels end just left of the plot, whatever the font's width.
+    AxisLabels axisLabels(canvas);
     const auto depthLabel = [&](int y, const std::string& label) {
         const int x = screen ? labelColumn : x0 - canvas.textExtent(label).width - textHeight / 3;
-        canvas.drawText(x, y - textHeight / 2, label);
+        axisLabels.add(x, y - textHeight / 2, label);
     };
     for (int g = 0; g < plan.depthAxis(); g += depthStep) {
         const int y = yOf(g);
@@ -174,16 +236,18 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     canvas.drawLine(x0, yEnd, x0 + plotWidth, yEnd);
     depthLabel(yEnd, screen ? common::formatText("%3.0fm", plan.depthAxis())
                             : common::formatText("%.0fm", plan.depthAxis()));
+    axisLabels.draw(0);
 
     const int timeStep = timeGridStep(plan.timeAxis());
     const auto timeLine = [&](int s) {
         const int x = xOf(s);
         canvas.drawLine(x, y0, x, y0 + plotHeight);
         const std::string label = common::formatText("%d'", s / 60);
-        canvas.drawText(x - canvas.textExtent(label).width / 2, y0 + plotHeight + 2, label);
+        axisLabels.add(x - canvas.textExtent(label).width / 2, y0 + plotHeight + 2, label);
     };
     for (int s = 0; s < plan.timeAxis(); s += timeStep) timeLine(s);
     timeLine(plan.timeAxis());
+    axisLabels.draw(textHeight / 4);
 
     const auto& points = plan.points();
     if (plan.status() != DecoStatus::None && plan.evaluation().result.averageDepth > 0.0) {
@@ -191,7 +255,34 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.setPen({averageColour, 1});
         canvas.setTextColour(averageColour);
         canvas.drawLine(x0, yOf(average), x0 + plotWidth, yOf(average));
-        canvas.drawText(x0 + 10, yOf(average), common::formatText("%3.2fm", average));
+        const std::string label = common::formatText("%3.2fm", average);
+        const common::TextExtent e = canvas.textExtent(label);
+        // Below the line or above it, where neither the profile nor a point's mark or number
+        // crosses it; left out when there is no such place.
+        const auto clear = [&](const Box& box) {
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const PlanWaypoint& p = points[i];
+                const int x = xOf(p.time);
+                const int y = yOf(p.depth);
+                const std::string number = common::formatText("%d", static_cast<int>(i + 1));
+                const common::TextExtent n = canvas.textExtent(number);
+                if (box.overlaps({x - 5, y - 5, 10, 10}) ||
+                    box.overlaps({xOf(p.time + 10), y, n.width, n.height}))
+                    return false;
+                if (i > 0 && crosses(box, xOf(points[i - 1].time), yOf(points[i - 1].depth), x, y))
+                    return false;
+            }
+            return true;
+        };
+        const int step = std::max(1, e.width / 4);
+        for (int x = x0 + 10; x + e.width <= x0 + plotWidth; x += step) {
+            const Box below{x, yOf(average), e.width, e.height};
+            const Box above{x, yOf(average) - e.height - 1, e.width, e.height};
+            const Box* free = clear(below) ? &below : clear(above) ? &above : nullptr;
+            if (!free) continue;
+            canvas.drawText(free->x, free->y, label);
+            break;
+        }
     }
 
     // The reserve: thick segments that end below the end pressure, red once the tank is empty.
@@ -237,7 +328,7 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.setPen({p.computed ? computedColour : user, 1});
         canvas.drawEllipse(xOf(p.time) - 5, yOf(p.depth) - 5, 10, 10);
         canvas.setTextColour(numberColour);
-        canvas.drawText(xOf(p.time + 10), yOf(p.depth), common::formatText("%d", static_cast<int>(i + 1)));
+        axisLabels.put(xOf(p.time + 10), yOf(p.depth), common::formatText("%d", static_cast<int>(i + 1)), 0);
     }
     return scales;
 }

@@ -158,6 +158,7 @@ int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, con
     int pages = 0;
     int line = 0;
     bool pageOpen = false;
+    grid.SetLogbookFooter(texts, logbookPath);
     for (const logbook::Attachment& a : dive.attachments) {
         if (!pageOpen) {
             if (pages > 0) startPage();
@@ -171,7 +172,11 @@ int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, con
             grid.PrintLine(6, 61, 80, 61);
             line = firstListLine;
         }
-        grid.PrintText(pathColumn, line, a.path);
+        // A path too long for its line keeps its end: the file's name tells the files apart.
+        constexpr int columns = common::PrintGrid::columns - pathColumn;
+        if (const common::Canvas* canvas = grid.canvas())
+            grid.PrintText(pathColumn, line,
+                           common::fitEnd(*canvas, a.path, columns * grid.GetCellWidth(), columns));
         if (++line > lastListLine) pageOpen = false;
     }
     return pages;

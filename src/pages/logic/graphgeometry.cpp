@@ -19,6 +19,27 @@ constexpr int labelRoom = 20;
 constexpr int samplesPerTimeLine = 15;  // 5 minutes of 20-second samples
 constexpr double secondsPerSample = 20.0;
 
+// On paper the grid thins out as the range grows, so that lines stay apart and their labels fit
+// between them: minutes between time lines, metres between depth lines.
+constexpr int paperMinuteSteps[] = {5, 10, 15, 30, 60, 120, 180, 360, 720, 1440, 2880, 10080};
+constexpr int paperMetreSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
+
+int digits(long long value) {
+    int n = 1;
+    for (value = value < 0 ? -value : value; value >= 10; value /= 10) ++n;
+    return n;
+}
+
+// The smallest step of the list, from `least` on, whose lines lie at least `spacing` pixels apart
+// at `pixelsPerUnit`; the last step when none does.
+template <std::size_t N>
+int stepFor(const int (&steps)[N], int least, double pixelsPerUnit, double spacing) {
+    for (const int step : steps) {
+        if (step >= least && step * pixelsPerUnit >= spacing) return step;
+    }
+    return steps[N - 1];
+}
+
 }  // namespace
 
 int truncToInt(double value) {
@@ -87,11 +108,20 @@ std::vector<GridLine> timeGrid(const PlotFrame& f, const GraphScale& s, Medium m
     // A line this close to the clamped last one would write its label over that one's. The 15
     // pixels are about the width of a label on screen; on paper a label is about three cells wide.
     const int labelMargin = medium == Medium::Screen ? 15 : std::max(15, 3 * cellWidth);
+    // Paper: each label (up to the plot's whole length in minutes and the minute mark) and two
+    // cells to spare between the lines.
+    int minutesPerLine = 5;
+    if (medium == Medium::Paper && cellWidth > 0) {
+        const long long longest = truncToInt(f.width / s.xs * secondsPerSample / 60.0);
+        const double spacing = (digits(longest) + 3.0) * cellWidth;
+        minutesPerLine = stepFor(paperMinuteSteps, 5, s.xs * 60.0 / secondsPerSample, spacing);
+    }
+    const double samplesPerLine = samplesPerTimeLine * (minutesPerLine / 5.0);
     for (int k = 0;; ++k) {
         GridLine g;
-        int x = truncToInt(k * s.xs * samplesPerTimeLine);
+        int x = truncToInt(k * s.xs * samplesPerLine);
         bool clamped = false;
-        g.value = 5 * k;
+        g.value = minutesPerLine * k;
         if (x > f.width) {
             x = f.width;
             clamped = true;
@@ -127,7 +157,10 @@ std::vector<GridLine> depthGrid(const PlotFrame& f, const GraphScale& s, Medium 
     // More lines than pixel rows only come from an absurd depth; the rest would all fall on the
     // rows already drawn, so the grid goes straight on to its bottom line.
     const std::size_t mostLines = static_cast<std::size_t>(f.height) + 1;
-    for (long long k = 0;; k += s.depthStep) {
+    // Paper: a label is a cell high (the plot's top margin); lines at least one and a half apart.
+    const bool crowded = medium == Medium::Paper && s.depthStep * s.ys < 1.5 * f.top;
+    const int step = crowded ? stepFor(paperMetreSteps, s.depthStep, s.ys, 1.5 * f.top) : s.depthStep;
+    for (long long k = 0;; k += step) {
         const int y = truncToInt(static_cast<double>(k) * s.ys);
         if (y > f.height || lines.size() >= mostLines) {
             line(f.height, truncToInt(f.height / s.ys), true);

@@ -59,9 +59,11 @@ struct GridLine {
 };
 
 // One line every 15 samples (5 minutes), the last one clamped to the plot's right end. cellWidth
-// places the paper's clamped label and keeps the label of a line close to it from overlapping it.
+// places the paper's clamped label and keeps the label of a line close to it from overlapping it;
+// on paper the lines are 10, 15, 30 ... minutes apart when 5 would crowd their labels.
 std::vector<GridLine> timeGrid(const PlotFrame& frame, const GraphScale& scale, Medium medium, int cellWidth);
-// One line every depthStep metres down to the plot's bottom.
+// One line every depthStep metres down to the plot's bottom; on paper 10, 20, 50 ... metres apart
+// when the lines would lie closer than one and a half label heights (the plot's top margin).
 std::vector<GridLine> depthGrid(const PlotFrame& frame, const GraphScale& scale, Medium medium);
 
 std::string timeLabel(int minutes);  // 5'

@@ -40,6 +40,8 @@ struct NoteTools {
     Colour text;
 };
 
+using common::Box;
+
 // Draws in frame coordinates; every point gets the front end's offset.
 class Plotter {
 public:
@@ -58,20 +60,48 @@ public:
     int depthY(double depth) const { return truncToInt(depth * s_.ys + f_.top); }
 
     void grid(Medium medium, int cellWidth) {
+        if (medium == Medium::Paper) {
+            paperGrid(cellWidth);
+            return;
+        }
         for (const GridLine& g : timeGrid(f_, s_, medium, cellWidth)) {
             line(g.x1, g.y1, g.x2, g.y2);
-            if (!g.labelled) continue;
-            const std::string label = timeLabel(g.value);
-            // On paper the plot reaches the right edge of the grid: the last label ends there
-            // instead of running off the page.
-            int x = g.labelX;
-            if (medium == Medium::Paper) x = std::min(x, f_.totalWidth - canvas_.textExtent(label).width);
-            text(x, g.labelY, label);
+            if (g.labelled) text(g.labelX, g.labelY, timeLabel(g.value));
         }
         for (const GridLine& g : depthGrid(f_, s_, medium)) {
             line(g.x1, g.y1, g.x2, g.y2);
             if (g.labelled) text(g.labelX, g.labelY, depthLabel(g.value));
         }
+    }
+
+    // On paper no label touches another: the labels at the ends of the axes are placed first and
+    // every other one that would touch a placed label is left out.
+    void paperGrid(int cellWidth) {
+        const std::vector<GridLine> times = timeGrid(f_, s_, Medium::Paper, cellWidth);
+        const std::vector<GridLine> depths = depthGrid(f_, s_, Medium::Paper);
+        for (const GridLine& g : times) line(g.x1, g.y1, g.x2, g.y2);
+        for (const GridLine& g : depths) line(g.x1, g.y1, g.x2, g.y2);
+
+        std::vector<Box> placed;
+        const int gap = std::max(1, cellWidth / 2);
+        const auto put = [&](const GridLine& g, const std::string& label, bool isTime) {
+            if (!g.labelled) return;
+            const common::TextExtent e = canvas_.textExtent(label);
+            // The plot reaches the right edge of the grid: the last time label ends there instead
+            // of running off the page.
+            const int x = isTime ? std::min(g.labelX, f_.totalWidth - e.width) : g.labelX;
+            const Box box{x - gap, g.labelY - e.height / 8, e.width + 2 * gap, e.height + e.height / 4};
+            for (const Box& b : placed) {
+                if (box.overlaps(b)) return;
+            }
+            placed.push_back(box);
+            text(x, g.labelY, label);
+        };
+        if (!times.empty()) put(times.back(), timeLabel(times.back().value), true);
+        if (!depths.empty()) put(depths.back(), depthLabel(depths.back().value), false);
+        for (std::size_t i = 0; i + 1 < times.size(); ++i) put(times[i], timeLabel(times[i].value), true);
+        for (std::size_t i = 0; i + 1 < depths.size(); ++i)
+            put(depths[i], depthLabel(depths[i].value), false);
     }
 
     void thermoclines(const DiveRecord& dive, const std::string& format) {
@@ -304,6 +334,29 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     canvas.setFont(entryFont);
     // The wide profile pen must not stay for the rules of whatever the page draws next.
     canvas.setPen(entryPen);
+}
+
+void printGraphPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
+                    const std::vector<common::DepthSegment>* decoProfile, const common::ProfileLayers& layers,
+                    const std::string& logbookPath, const common::Font& textFont,
+                    const common::Font& graphFont) {
+    Canvas* canvas = grid.canvas();
+    if (!canvas) return;
+    const common::PrintGrid::Rect area = grid.GetPrintArea();
+    canvas->setPen(paperThinPen());
+    canvas->setFont(textFont);
+    grid.SetLogbookFooter(texts, logbookPath);
+    grid.PrintPageFooter();
+    grid.PrintDiveHeader(&dive, logbookPath, texts);
+    PaperGraph graph;
+    graph.dive = &dive;
+    graph.decoProfile = decoProfile;
+    graph.layers = layers;
+    graph.width = area.width;
+    graph.height = area.height / 2;
+    graph.line = 7;
+    graph.graphFont = graphFont;
+    drawDiveProfile(grid, graph, texts);
 }
 
 }  // namespace pages

@@ -6,6 +6,7 @@
 // language handed in and keep nothing between calls.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "common/printgrid.h"
@@ -66,5 +67,13 @@ struct PaperGraph {
 // grid labels and is selected again on return. Nothing is drawn while no canvas is bound or without
 // a dive.
 void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& graph, const common::Texts& texts);
+
+// The graph page's printout of a dive on the bound grid, whose page has begun: the footer of the
+// open logbook, the dive header and the profile over the upper half of the page below it, in the
+// text font (selected again on return) with the notes in the graph font.
+void printGraphPage(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
+                    const std::vector<common::DepthSegment>* decoProfile, const common::ProfileLayers& layers,
+                    const std::string& logbookPath, const common::Font& textFont,
+                    const common::Font& graphFont);
 
 }  // namespace pages

@@ -27,17 +27,20 @@ void setPrintService(PrintService* service) {
     current = service;
 }
 
+// The paper comes last: choosing a printer puts its own default paper in.
 void DialogPrintService::recall(QPrinter& printer) const {
     if (!outputFile_.empty()) {
         printer.setOutputFileName(QString::fromStdString(outputFile_));
     } else if (!printerName_.empty()) {
         printer.setPrinterName(QString::fromStdString(printerName_));
     }
+    if (pageLayout_) printer.setPageLayout(*pageLayout_);
 }
 
 void DialogPrintService::remember(const QPrinter& printer) {
     outputFile_ = printer.outputFileName().toStdString();
     if (outputFile_.empty()) printerName_ = printer.printerName().toStdString();
+    pageLayout_ = printer.pageLayout();
 }
 
 std::unique_ptr<QPrinter> DialogPrintService::choosePrinter(QWidget* owner, const std::string& title) {

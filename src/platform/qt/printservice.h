@@ -3,6 +3,7 @@
 // the dialog service; tests install a scripted one. The service is not owned by its callers.
 #pragma once
 
+#include <QPageLayout>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -41,8 +42,8 @@ PrintService& printService();
 void setPrintService(PrintService* service);
 
 // The system's print dialog, without a selection or page-range choice (every printout of the
-// program is laid out whole). Each job's dialog opens on the printer or output file the last job
-// chose, for as long as the program runs.
+// program is laid out whole). Each job's dialog opens on the printer or output file, the paper size
+// and the orientation the last job chose, for as long as the program runs.
 class DialogPrintService final : public PrintService {
 public:
     std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
@@ -54,8 +55,9 @@ public:
     void remember(const QPrinter& printer);
 
 private:
-    std::string outputFile_;   // UTF-8; empty: the last job went to a printer
-    std::string printerName_;  // the printer of the last job that did not print to a file
+    std::string outputFile_;                 // UTF-8; empty: the last job went to a printer
+    std::string printerName_;                // the printer of the last job that did not print to a file
+    std::optional<QPageLayout> pageLayout_;  // paper, orientation and margins of the last job
 };
 
 // Answers each request from a script: a PDF file to print into, or nothing for a cancelled

@@ -199,7 +199,8 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     grid.PrintText(6, 22, t.GetLangText("MAINFORM_PRT038"));
     grid.PrintWordWrap(16, 22, 79, 32, dive.comment);
     grid.PrintText(6, 34, t.GetLangText("MAINFORM_PRT039"));
-    grid.PrintWordWrap(15, 34, 79, 36, attachmentNames(dive));
+    // Two lines: the frame's bottom rule (line 37) runs through the middle of line 36.
+    grid.PrintWordWrap(15, 34, 79, 35, attachmentNames(dive));
 
     grid.PrintText(6, 60, t.GetLangText("MAINFORM_PRT040"));
     grid.PrintLine(6, 60, 80, 60);

@@ -207,6 +207,29 @@ TEST(AttachmentListPrintout, FiftyOnePathsAPageOnLinesNineToFiftyNine) {
     EXPECT_TRUE(page.ops().empty());
 }
 
+// 40 files under one long folder: each line keeps the end of its path, so the names tell the files
+// apart, and no line runs past the grid's right edge; a short path prints whole.
+TEST(AttachmentListPrintout, APathTooLongForItsLineKeepsItsEnd) {
+    DiveRecord dive;
+    const std::string folder = "/home/diver/" + std::string(150, 'f') + "/";
+    (void)pages::AttachFile(dive, "/short/reef.jpg");
+    for (int i = 0; i < 40; ++i)
+        (void)pages::AttachFile(dive, folder + "wreck-" + std::to_string(i) + ".jpg");
+    pages::RecordingCanvas page{8000, 6300, {100, 100}};
+    common::PrintGrid grid;
+    grid.SetPrintCanvas(&page, common::Font{"10.Courier New", true});
+    common::WUtils texts;
+    (void)pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", [] {});
+    EXPECT_NE(page.findText("/short/reef.jpg"), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        const std::string end = "wreck-" + std::to_string(i) + ".jpg";
+        const std::string shown = "..." + (folder + end).substr((folder + end).size() - 69);
+        const auto* drawn = page.findText(shown);
+        ASSERT_NE(drawn, nullptr) << end;
+        EXPECT_LE(drawn->x1 + page.textExtent(shown).width, 80 * grid.GetCellWidth()) << end;
+    }
+}
+
 }  // namespace
 
 TEST(FilePreviewText, UTF8IsKeptAndAnythingElseIsReadAsCodePage1250) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,51 @@ TEST_F(PaperProfile, TheLastTimeLabelEndsInsideThePage) {
         }
         EXPECT_GT(rightmost, 4600) << samples << " samples: the last label is printed";
         EXPECT_LE(rightmost, 4800) << samples;
+    }
+}
+
+// Long and deep dives on paper: the grid thins out as the range grows, both axes still say where
+// they end, and no label touches another (the end labels of 100 minutes and more used to be pulled
+// onto their neighbours, and 5 m labels ran into each other below about 95 m).
+TEST_F(PaperProfile, LongAndDeepDivesKeepTheirGridLabelsApart) {
+    const common::Pen paperThin = pages::paperThinPen();
+    struct Case {
+        int samples;
+        double depth;
+        int lastMinute;  // the clamped time line's label
+    } cases[] = {
+        {300, 30.0, 100}, {318, 40.0, 106}, {360, 120.0, 120}, {4140, 300.0, 1380}, {30000, 40.0, 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples);
+        const logbook::DiveRecord dive = makeDive(c.samples, c.depth);
+        print(&dive);
+        std::vector<Op> labels;
+        std::vector<int> timeLines;
+        std::vector<int> depthLines;
+        for (const Op& op : page.ops()) {
+            if (op.kind == Op::Text && !op.text.empty() && (op.text.back() == '\'' || op.text.back() == 'm'))
+                labels.push_back(op);
+            if (op.kind == Op::Line && op.pen == paperThin)
+                (op.x1 == op.x2 ? timeLines : depthLines).push_back(op.x1 == op.x2 ? op.x1 : op.y1);
+        }
+        // Apart by at least three cells across and one and a half lines down, but for the last
+        // line, which the end of the plot places.
+        for (std::size_t i = 1; i + 1 < timeLines.size(); ++i)
+            EXPECT_GE(timeLines[i] - timeLines[i - 1], 180);
+        for (std::size_t i = 1; i + 1 < depthLines.size(); ++i)
+            EXPECT_GE(depthLines[i] - depthLines[i - 1], 150);
+        EXPECT_NE(page.findText(std::to_string(c.lastMinute) + "'"), nullptr) << "the time axis's end";
+        const int bottom = static_cast<int>(std::floor(c.depth)) + 5;
+        EXPECT_NE(page.findText(std::to_string(bottom) + "m"), nullptr) << "the depth axis's end";
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                const Op& a = labels[i];
+                const Op& b = labels[j];
+                const common::Box boxA{a.x1, a.y1, page.textExtent(a.text).width, 60};
+                const common::Box boxB{b.x1, b.y1, page.textExtent(b.text).width, 60};
+                EXPECT_FALSE(boxA.overlaps(boxB)) << a.text << " and " << b.text;
+            }
+        }
     }
 }
 

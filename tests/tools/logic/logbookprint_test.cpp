@@ -200,6 +200,35 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
     EXPECT_EQ(other.textAt(41, 7), "Interval 1:30");
 }
 
+// A page full of attached files, comment and activities: no rule of the frame strikes through a
+// line of text (the source's caption sits in a gap the page blanks out of the top rule).
+TEST_F(LogbookPrint, NoRuleRunsThroughALineOfText) {
+    DiveRecord d = dive(0);
+    d.activities = 0x1FFF;
+    d.otherActivity = std::string(60, 'o');
+    d.comment = "";
+    for (int i = 0; i < 200; ++i) d.comment += "word ";
+    for (int i = 0; i < 40; ++i)
+        d.attachments.push_back({i + 1, "/photos/wreck-" + std::to_string(i) + "-a-long-picture-name.jpg"});
+    for (const tools::PrintOptions layout :
+         {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {
+        RecordCanvas page;
+        RecordSink pageSink(page, grid, job.textFont);
+        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, layout, job), tools::PrintOutcome::Printed);
+        for (const RecordCanvas::Op& rule : page.ops) {
+            if (!rule.line || rule.y1 != rule.y2) continue;
+            for (const RecordCanvas::Op& text : page.ops) {
+                if (text.line || text.text == " Plug-in ") continue;
+                const int right = text.x1 + page.textExtent(text.text).width;
+                const bool across = rule.x1 < right && text.x1 < rule.x2;
+                EXPECT_FALSE(across && rule.y1 > text.y1 && rule.y1 < text.y1 + 20)
+                    << "layout " << layout << ": the rule at y " << rule.y1 << " strikes \"" << text.text
+                    << "\"";
+            }
+        }
+    }
+}
+
 TEST_F(LogbookPrint, DataTrakPageLeavesOutTheFullPagesLines) {
     DiveRecord d = dive(0);
     d.altitude = 300;
