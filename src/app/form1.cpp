@@ -384,6 +384,7 @@ void Form1::createTimers() {
 }
 
 void Form1::createAccelerators() {
+    qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
     for (const Command& c : mainCommands) {
         if (!c.key) continue;
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(c.key)), this);

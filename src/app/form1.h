@@ -288,6 +288,9 @@ protected:
     // The floating status window goes and comes back with the main window.
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Command keys the accelerators let pass (form1_requests.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createChildren();
