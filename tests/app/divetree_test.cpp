@@ -85,9 +85,9 @@ TEST_F(DiveTreeModel, SortedItemsIgnoreCaseAndAppendedOnesKeepListOrder) {
     add(y2001 + 3 * day, "Istrie", "Žirje");
     tree.rebuild(dives, 3, nullptr);
     EXPECT_EQ(texts(),
-              (std::vector<std::string>{"Istrie", "  Žirje - 2001  08. Březen 09:08", "Krk",
-                                        "  Baron - 2001  06. Březen 09:08", "  plic - 2001  05. Březen 09:08",
-                                        "krk", "  Plic - 2001  07. Březen 09:08"}))
+              (std::vector<std::string>{"Istrie", "  Žirje - 2001  08. března 09:08", "Krk",
+                                        "  Baron - 2001  06. března 09:08", "  plic - 2001  05. března 09:08",
+                                        "krk", "  Plic - 2001  07. března 09:08"}))
         << "equal texts keep the order they came in; areas differing in case are different areas";
 }
 
