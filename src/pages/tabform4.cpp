@@ -166,7 +166,6 @@ TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, co
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
-    lastFolder = platform::programDirectory();
     createControls();
     createCommands();
     SetTexts();
@@ -364,7 +363,8 @@ void TabForm4::AddFiles() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Open;
     request.title = texts_.GetLangText("FILES_TEXT007");
-    request.folder = lastFolder;
+    request.folder =
+        lastFolder.empty() ? platform::userFolder({platform::folderOf(logbook_.logbookPath)}) : lastFolder;
     request.hook = this;
     for (const auto& [key, patterns] : fileFilters) {
         if (!request.filter.empty()) request.filter += ";;";

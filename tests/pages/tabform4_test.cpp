@@ -30,6 +30,7 @@
 #include "pages/formfastview.h"
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -493,9 +494,12 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
     EXPECT_EQ(view.result(), 1);
 }
 
-// Qt's real add-files dialog, clicked as a user would: the pane beside its list previews a
+// Qt's real add-files dialog, clicked as a user would: it opens in the user's home (no logbook
+// folder is known here), and once in the folder of the files, the pane beside its list previews a
 // picture, a Czech text in code page 1250 and an RTF file as each becomes the current file.
 TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
+    testsupport::TempDir userHome;
+    const testsupport::ScopedEnv homeVariable("HOME", userHome.path().c_str());
     testsupport::writeFile(home.file("czech.txt"),
                            "Poto\xe8"
                            "en\xe1 lo\xef u Rovinje, 24 m\n");
@@ -538,6 +542,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         int ticks = 0;
         bool paneAtRight = false;
         bool paneAtStart = false;
+        QString openedIn;
         QSize pictureSize;
         QString title;
         QTimer driver;
@@ -553,6 +558,9 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
                 paneAtStart = page->dialogLabel && page->dialogLabel->isVisible() &&
                               page->dialogLabel->text() == QStringLiteral("NONE") &&
                               !page->dialogPicture->isVisible();
+                openedIn = dialog->directory().absolutePath();
+                dialog->setDirectory(QString::fromStdString(home.path().string()));
+                return;
             }
             if (steps[step].shown()) {
                 if (step == 0) {
@@ -586,6 +594,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         driver.stop();
 
         EXPECT_TRUE(paneAtStart) << "the pane starts with its placeholder";
+        EXPECT_EQ(openedIn.toStdString(), userHome.path().string());
         EXPECT_TRUE(paneAtRight) << "the pane stands whole at the dialog's right";
         EXPECT_EQ(step, steps.size()) << "the preview did not follow the selection past " << step;
         EXPECT_EQ(pictureSize, QSize(250, 187)) << "the 1600 x 1200 picture fitted into 250 x 225";
