@@ -556,7 +556,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
             }
             if (ticks == 1) {
                 paneAtStart = page->dialogLabel && page->dialogLabel->isVisible() &&
-                              page->dialogLabel->text() == QStringLiteral("NONE") &&
+                              page->dialogLabel->text().toStdString() == utils.GetLangText("FILES_TEXT002") &&
                               !page->dialogPicture->isVisible();
                 openedIn = dialog->directory().absolutePath();
                 dialog->setDirectory(QString::fromStdString(home.path().string()));
@@ -593,7 +593,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         page->RunFileCommand(100, 2);
         driver.stop();
 
-        EXPECT_TRUE(paneAtStart) << "the pane starts with its placeholder";
+        EXPECT_TRUE(paneAtStart) << "the pane starts saying that there is nothing to show";
         EXPECT_EQ(openedIn.toStdString(), userHome.path().string());
         EXPECT_TRUE(paneAtRight) << "the pane stands whole at the dialog's right";
         EXPECT_EQ(step, steps.size()) << "the preview did not follow the selection past " << step;
