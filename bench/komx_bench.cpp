@@ -60,7 +60,7 @@ public:
     void Progress(int, bool) override {}
     void DataStarted() override {}
     void ChecksumError() override {}
-    void PortFailed() override {}
+    void PortFailed(int) override {}
     void Finished(bool ok) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;

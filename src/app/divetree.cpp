@@ -1,6 +1,8 @@
 #include "app/divetree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
@@ -42,6 +44,21 @@ void sortItems(TreeGroup& group) {
     items = std::move(sorted);
 }
 
+// Appended siblings stand in the order of the dive list, by rising start time: a dive that comes
+// in out of that order (an import whose records are not in time order) goes in front of the
+// siblings that start later. They are walked from the back, where a dive in order stops at once.
+std::vector<TreeItem>::iterator inListOrder(std::vector<TreeItem>& items, std::uint32_t startTime) {
+    auto at = items.end();
+    while (at != items.begin() && std::prev(at)->dive->startTime > startTime) --at;
+    return at;
+}
+
+std::uint32_t earliestStart(const TreeGroup& group) {
+    std::uint32_t earliest = UINT32_MAX;
+    for (const TreeItem& item : group.items) earliest = std::min(earliest, item.dive->startTime);
+    return earliest;
+}
+
 }  // namespace
 
 Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& passes) {
@@ -67,12 +84,14 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
         return added;
     }
 
-    const auto group = groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, added.newGroup);
+    const auto group =
+        groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, dive->startTime, added.newGroup);
     TreeGroup& into = **group;
-    const auto item =
-        into.items.insert(placeAmong(into.items, place.itemOrder, place.itemText,
-                                     [](const TreeItem& i) -> const std::string& { return i.text; }),
-                          TreeItem{dive, place.itemText, diveImages(*dive)});
+    const auto at = place.itemOrder == Order::Appended
+                        ? inListOrder(into.items, dive->startTime)
+                        : placeAmong(into.items, place.itemOrder, place.itemText,
+                                     [](const TreeItem& i) -> const std::string& { return i.text; });
+    const auto item = into.items.insert(at, TreeItem{dive, place.itemText, diveImages(*dive)});
     groupOf_[dive] = &into;
     shownChanged();
 
@@ -82,17 +101,21 @@ Added DiveTree::add(logbook::DiveRecord* dive, int viewType, const ShowFilter& p
 }
 
 std::vector<std::unique_ptr<TreeGroup>>::iterator DiveTree::groupFor(const GroupKey& key, Order order,
-                                                                     bool& made) {
+                                                                     std::uint32_t startTime, bool& made) {
     auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g->key == key; });
     made = group == groups_.end();
-    if (made) {
-        auto fresh = std::make_unique<TreeGroup>();
-        fresh->key = key;
-        group = groups_.insert(placeAmong(groups_, order, key.text,
-                                          [](const auto& g) -> const std::string& { return g->key.text; }),
-                               std::move(fresh));
+    if (!made) return group;
+    auto fresh = std::make_unique<TreeGroup>();
+    fresh->key = key;
+    auto at =
+        placeAmong(groups_, order, key.text, [](const auto& g) -> const std::string& { return g->key.text; });
+    if (order == Order::Appended) {
+        // In front of the groups whose dives all start later; the new-dives group stays first.
+        while (at != groups_.begin() && !(*std::prev(at))->key.newDives &&
+               earliestStart(**std::prev(at)) > startTime)
+            --at;
     }
-    return group;
+    return groups_.insert(at, std::move(fresh));
 }
 
 // Items that go in sorted are appended and the group sorted once at the end. The sort is stable,
@@ -117,7 +140,8 @@ int DiveTree::addAll(std::span<logbook::DiveRecord* const> dives, int viewType, 
             into = last;
         } else {
             bool made = false;
-            into = groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, made)->get();
+            into = groupFor(GroupKey{dive->isNew, place.groupText}, place.groupOrder, dive->startTime, made)
+                       ->get();
         }
         last = into;
         TreeItem item{dive, std::move(place.itemText), diveImages(*dive)};
@@ -128,7 +152,10 @@ int DiveTree::addAll(std::span<logbook::DiveRecord* const> dives, int viewType, 
                 std::find(toSort.begin(), toSort.end(), into) == toSort.end()) {
                 toSort.push_back(into);
             }
-            into->items.push_back(std::move(item));
+            // In list order this is the end; a dive out of that order goes where add() puts it.
+            const auto at = place.itemOrder == Order::Appended ? inListOrder(into->items, dive->startTime)
+                                                               : into->items.end();
+            into->items.insert(at, std::move(item));
         }
         groupOf_[dive] = into;
     }

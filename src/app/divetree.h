@@ -4,6 +4,7 @@
 // nothing of the tree.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -111,8 +112,10 @@ private:
         if (shownListener_) shownListener_(shownCount());
     }
     int indexOf(const TreeGroup* group) const;
-    // The group of key, made where order puts it when there is none yet (made is then true).
-    std::vector<std::unique_ptr<TreeGroup>>::iterator groupFor(const GroupKey& key, Order order, bool& made);
+    // The group of key, made where order puts it when there is none yet (made is then true); a
+    // dive starting at startTime is its first.
+    std::vector<std::unique_ptr<TreeGroup>>::iterator groupFor(const GroupKey& key, Order order,
+                                                               std::uint32_t startTime, bool& made);
 
     const common::NameTables* names_;
     std::vector<std::unique_ptr<TreeGroup>> groups_;

@@ -34,6 +34,7 @@
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
+#include "platform/filepath.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/trash.h"
@@ -340,6 +341,7 @@ void Form1::createPages() {
     tabForm7->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());
+    tabForm7->SetLogbookFolder([this] { return platform::folderOf(state_.logbookPath); });
     tabForm7->SetTables(&decoTables_);
     tabForm8 = new TabForm8;
     tabForm5 = new TabForm5({state_, state_, state_, state_, state_, state_, state_, state_}, utils_);
@@ -384,6 +386,7 @@ void Form1::createTimers() {
 }
 
 void Form1::createAccelerators() {
+    qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
     for (const Command& c : mainCommands) {
         if (!c.key) continue;
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(c.key)), this);

@@ -288,6 +288,9 @@ protected:
     // The floating status window goes and comes back with the main window.
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Command keys the accelerators let pass (form1_requests.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createChildren();
@@ -318,6 +321,9 @@ private:
     void refreshToolTips();
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
+    // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
+    // that is the program's own, else the user's home.
+    std::string userFilesFolder() const;
     // The tree widget shows tree_: these mirror its changes and map items to its positions.
     QTreeWidgetItem* showAdded(const divetree::Added& added);
     QTreeWidgetItem* makeGroupItem() const;
@@ -358,8 +364,8 @@ private:
     std::string programDir_;
     std::string settingsPath_;
     std::string pluginListPath_;
-    std::string logFileFolder_;
-    std::string arwFileFolder_;
+    std::string logFileFolder_;    // of the last DataTrak file chosen; empty before the first
+    std::string arwFileFolder_;    // of the last raw image chosen; empty before the first
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     int autosaveCounter_ = 0;
     int runningRequest_ = 0;

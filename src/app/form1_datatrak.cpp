@@ -40,7 +40,7 @@ void Form1::ImportDataTrakLog() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Open;
     request.title = text("MAINFORM_STR152");
-    request.folder = logFileFolder_;
+    request.folder = logFileFolder_.empty() ? userFilesFolder() : logFileFolder_;
     request.filter = logFilter(text("MAINFORM_TEXT006"), text("MAINFORM_TEXT007"));
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     if (!chosen || chosen->empty()) return;
@@ -115,7 +115,7 @@ void Form1::ExportDataTrakLog() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Save;
     request.title = text("MAINFORM_STR205");
-    request.folder = logFileFolder_;
+    request.folder = logFileFolder_.empty() ? userFilesFolder() : logFileFolder_;
     request.filter = logFilter(text("MAINFORM_TEXT006"), text("MAINFORM_TEXT007"));
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     if (!chosen || chosen->empty()) return;

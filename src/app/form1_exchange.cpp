@@ -25,7 +25,7 @@ void Form1::LoadArwFile(const std::string& givenPath) {
         platform::FileRequest request;
         request.mode = platform::FileRequest::Open;
         request.title = text("MAINFORM_STR196");
-        request.folder = arwFileFolder_;
+        request.folder = arwFileFolder_.empty() ? userFilesFolder() : arwFileFolder_;
         request.filter = text("MAINFORM_TEXT010") + " (*.ARW *.arw);;" + text("MAINFORM_TEXT007") + " (*)";
         const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
         if (!chosen || chosen->empty()) return;

@@ -16,20 +16,27 @@
 #include "pages/tabform4.h"
 #include "platform/cnumber.h"
 #include "platform/filepath.h"
+#include "platform/programdir.h"
 #include "settings/tabform5.h"
 
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
+std::string Form1::userFilesFolder() const {
+    return platform::userFolder({platform::folderOf(state_.logbookPath)});
+}
+
 platform::FileRequest Form1::logbookFileRequest(platform::FileRequest::Mode mode,
                                                 const char* titleKey) const {
     platform::FileRequest request;
     request.mode = mode;
     request.title = text(titleKey);
-    const QFileInfo current(QString::fromStdString(state_.logbookPath));
-    request.folder = current.absolutePath().toStdString() + "/";
-    request.fileName = current.fileName().toStdString();
+    request.folder = userFilesFolder();
+    // The open dialog offers the logbook's name only in the logbook's own folder: elsewhere the
+    // name would start a new logbook there.
+    if (mode == platform::FileRequest::Save || request.folder == platform::folderOf(state_.logbookPath))
+        request.fileName = platform::fileNameOf(state_.logbookPath);
     request.filter = text("MAINFORM_TEXT009") + " (*.lgb *.LGB);;" + text("MAINFORM_TEXT007") + " (*)";
     return request;
 }

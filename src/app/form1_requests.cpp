@@ -1,6 +1,8 @@
 // The request dispatcher: menus, toolbar, accelerators, pages and dialogs post a code into the
 // program state's queue; each 200 ms tick runs the oldest waiting one.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,12 +18,53 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 
+namespace {
+
+// The request code of a command key, 0 for any other key. The keypad's Ins is the command's too.
+int commandCodeOf(const QKeyEvent& key) {
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (const Command& c : mainCommands) {
+        if (c.key && QKeySequence(QString::fromLatin1(c.key)) == pressed) return c.code;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void Form1::OnMenuCommand(int code) {
     state_.postRequest(code);
 }
 
 bool Form1::OnCommand(int commandId) {
     state_.postRequest(commandId);
+    return true;
+}
+
+// The accelerators take a key only while the window system counts this window as the active one.
+// Right after a dialog has closed it may not have said so yet: a command key pressed then comes here
+// as a plain key (unless a control of the window took it) and posts its request all the same.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (const int code = commandCodeOf(*event)) {
+        OnCommand(code);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// In the same moment the window system may still hand the key to the dialog that has just closed.
+// With no dialog open the key was meant for this window: it goes to this window's focused control,
+// as if it had come here.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !event->spontaneous()) return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() == this || widget->window()->isVisible() || !isVisible()) return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (commandCodeOf(*key) == 0) return false;
+    QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                        static_cast<quint16>(key->count()));
+    QApplication::sendEvent(focusWidget() ? focusWidget() : this, &forwarded);
     return true;
 }
 

@@ -84,8 +84,6 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     formStart.Step();  // measuring
 
     programDir_ = platform::programDirectory();
-    logFileFolder_ = programDir_;
-    arwFileFolder_ = programDir_;
     settingsPath_ = programDir_ + settingsfile::fileName;
     pluginListPath_ = programDir_ + "DECOCMP.INI";
     std::optional<std::string> commandLine;

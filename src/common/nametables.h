@@ -42,10 +42,12 @@ struct NameTables {
         " Speleologiký", "      Pod led", "      Průzkum", "         Vrak", "       V řece",
         "     V proudu", "Fotografování", "         Jiný",
     };
+    // Every date shows the month after its day ("10. června"): Czech puts the month's name there in
+    // the genitive.
     std::array<std::string, 12> MonthNames = {
         // January first
-        "Leden",    "Únor",  "Březen", "Duben", "Květen",   "Červen",
-        "Červenec", "Srpen", "Září",   "Říjen", "Listopad", "Prosinec",
+        "ledna",    "února", "března", "dubna", "května",    "června",
+        "července", "srpna", "září",   "října", "listopadu", "prosince",
     };
     std::array<std::string, 7> WeekdayNames = {
         // Sunday first, as std::tm::tm_wday

@@ -28,6 +28,7 @@
 #include "deco/logic/planprint.h"
 #include "deco/plandialogs.h"
 #include "platform/dialogservice.h"
+#include "platform/programdir.h"
 #include "platform/qt/printservice.h"
 
 namespace {
@@ -430,7 +431,8 @@ std::string TabForm7::planFileName(bool save) {
     platform::FileRequest request;
     request.mode = save ? platform::FileRequest::Save : platform::FileRequest::Open;
     request.title = langText(save ? "PLAN_TEXT028" : "PLAN_TEXT031");
-    request.folder = program_.planDir;
+    request.folder =
+        platform::userFolder({program_.planDir, logbookFolder_ ? logbookFolder_() : std::string()});
     request.filter = langText("PLAN_TEXT029") + " (*.dpf *.DPF);;" + langText("PLAN_TEXT030") + " (*)";
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     return chosen && !chosen->empty() ? deco::withPlanExtension(*chosen) : std::string();

@@ -52,6 +52,9 @@ public:
     void SetTables(const deco::DecoTables* tables);
     void SetCanvasMaker(CanvasMaker maker) { canvasMaker_ = std::move(maker); }
     void SetTrashDir(std::string dir) { trashDir_ = std::move(dir); }
+    // The open logbook's folder, asked each time a plan dialog opens while no plan folder of the
+    // user's is set.
+    void SetLogbookFolder(std::function<std::string()> folder) { logbookFolder_ = std::move(folder); }
 
     void ApplyTexts();
     void UpdateCommandStates();
@@ -118,6 +121,7 @@ private:
     const deco::DecoTables* tables_ = nullptr;
     CanvasMaker canvasMaker_;
     std::string trashDir_;
+    std::function<std::string()> logbookFolder_;
     deco::PlanTexts texts_;
     double timeScale_ = 1.0;   // px per s
     double depthScale_ = 1.0;  // px per m

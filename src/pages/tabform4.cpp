@@ -166,7 +166,6 @@ TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, co
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
-    lastFolder = platform::programDirectory();
     createControls();
     createCommands();
     SetTexts();
@@ -364,7 +363,8 @@ void TabForm4::AddFiles() {
     platform::FileRequest request;
     request.mode = platform::FileRequest::Open;
     request.title = texts_.GetLangText("FILES_TEXT007");
-    request.folder = lastFolder;
+    request.folder =
+        lastFolder.empty() ? platform::userFolder({platform::folderOf(logbook_.logbookPath)}) : lastFolder;
     request.hook = this;
     for (const auto& [key, patterns] : fileFilters) {
         if (!request.filter.empty()) request.filter += ";;";
@@ -399,7 +399,7 @@ void TabForm4::RefuseAttachment(const std::string& path) {
 
 // The pane goes to the right of everything the dialog has, as a column of its own spanning its
 // rows, and the dialog grows by the pane's width. The controls are laid over each other on the
-// pane's frame as on the page; the placeholder says "NONE" until a file can be shown.
+// pane's frame as on the page; until a file can be shown the label says so, as the page's does.
 void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     const int width = std::max(dialog.width(), dialog.sizeHint().width());
     auto* pane = named(new QWidget(&dialog), "dialogPreview");
@@ -415,9 +415,11 @@ void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     dialogRichText->setReadOnly(true);
     dialogRichText->setGeometry(area);
     dialogRichText->hide();
-    dialogLabel = named(new QLabel(QStringLiteral("NONE"), pane), "dialogLabel");
-    dialogLabel->move(0, 0);
-    dialogLabel->adjustSize();
+    dialogLabel =
+        named(new QLabel(QString::fromStdString(texts_.GetLangText("FILES_TEXT002")), pane), "dialogLabel");
+    dialogLabel->setGeometry(area);
+    dialogLabel->setWordWrap(true);
+    dialogLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     dialogLabel->show();
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(pane, 0, grid->columnCount(), std::max(grid->rowCount(), 1), 1, Qt::AlignTop);

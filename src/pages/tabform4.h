@@ -120,7 +120,7 @@ public:
     QPointer<QLabel> dialogLabel;
 
     logbook::DiveRecord* dive = nullptr;
-    std::string lastFolder;
+    std::string lastFolder;  // of the last file chosen; empty before the first
     int slideshowCount = 0;
     int slideshowIndex = 0;
     int smallSlideshowItem = -1;

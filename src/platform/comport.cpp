@@ -1,11 +1,13 @@
 #include "platform/comport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +21,19 @@ std::string comDevicePath(int n) {
     struct stat info {};
     if (::stat(usb.c_str(), &info) == 0) return usb;
     return "/dev/ttyS" + index;
+}
+
+std::string deviceGroup(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
+    const long suggested = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    group entry{};
+    group* found = nullptr;
+    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->gr_name)
+        return {};
+    return found->gr_name;
 }
 
 bool probeComPort(int n) {

@@ -15,6 +15,9 @@ inline constexpr int highestComPort = 256;
 // The device path of COM n; empty for n below 1.
 std::string comDevicePath(int n);
 
+// The name of the group that owns the device at path; empty when there is none or it has no name.
+std::string deviceGroup(const std::string& path);
+
 // Whether COM n opens now (for reading, without waiting for the carrier, not held exclusively by
 // another program); it is closed again at once.
 bool probeComPort(int n);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,17 @@ std::string withTrailingSlash(std::string folder) {
     return folder;
 }
 
+// The folder as an absolute path with links resolved as far as it exists, without a trailing '/';
+// empty when it cannot be made absolute.
+std::filesystem::path canonicalFolder(std::string_view folder) {
+    std::string text(folder);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    std::error_code error;
+    std::filesystem::path path =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(text, error), error);
+    return error ? std::filesystem::path() : path;
+}
+
 // Reads a run of decimal digits at text[pos], moving pos past it.
 long readNumber(std::string_view text, std::size_t& pos) {
     long value = 0;
@@ -49,6 +61,33 @@ std::string programDirectory() {
     // Without /proc the working folder is the best remaining guess.
     if (slash == std::string::npos) return "./";
     return exe.substr(0, slash + 1);
+}
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return withTrailingSlash(home);
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir) {
+        return withTrailingSlash(found->pw_dir);
+    }
+    return "/";
+}
+
+std::string userFolder(std::initializer_list<std::string_view> folders) {
+    const std::filesystem::path program = canonicalFolder(programDirectory());
+    for (const std::string_view folder : folders) {
+        if (folder.empty()) continue;
+        const std::filesystem::path candidate = canonicalFolder(folder);
+        if (candidate.empty()) continue;
+        // The program directory itself gives ".", a folder inside it a path that does not climb.
+        const std::filesystem::path fromProgram = candidate.lexically_relative(program);
+        if (!program.empty() && !fromProgram.empty() && *fromProgram.begin() != "..") continue;
+        return withTrailingSlash(std::string(folder));
+    }
+    return homeDirectory();
 }
 
 std::string computerName() {

@@ -3,6 +3,7 @@
 // logbook live there.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,14 @@ namespace platform {
 
 // The program directory with a trailing '/'.
 std::string programDirectory();
+
+// The user's home folder with a trailing '/': $HOME, else the user's entry in the password
+// database, else "/".
+std::string homeDirectory();
+// Where a file dialog opens: the first of the folders that is not empty and is not the program
+// directory or inside it (a hidden folder of the program's, not where the user keeps files), else
+// the user's home. Every folder comes back with a trailing '/'.
+std::string userFolder(std::initializer_list<std::string_view> folders);
 
 // Host facts for the logbook identity.
 std::string computerName();

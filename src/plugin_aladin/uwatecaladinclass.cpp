@@ -26,6 +26,7 @@
 #include "platform/comport.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/replacefile.h"
+#include "plugin_aladin/logic/portmessage.h"
 #include "plugin_aladin/logic/receivethread.h"
 #include "plugin_aladin/logic/serialport.h"
 #include "plugin_interface/komxplugin.h"
@@ -103,7 +104,10 @@ private:
     void OnClearBufferClick();
     void OnCancelClick() { OnClose(); }
     void OnClose();
-    void ShowPortFailure();
+    // error: the system's error number, 0 when there is no reason to give.
+    void ShowPortFailure(int error);
+    void ShowConnectionLost(int error);
+    void ShowFailure(const char* name, const std::string& text, int progressSlot);
     void SaveImage();
     void SetProgressText(int slot);
     const std::string& slot(int n) const { return module_.text(n); }
@@ -116,7 +120,7 @@ private:
     void Progress(int count, bool receiving) override;
     void DataStarted() override;
     void ChecksumError() override;
-    void PortFailed() override;
+    void PortFailed(int error) override;
     void Finished(bool success) override;
 
     const UwatecAladinClass& module_;
@@ -230,21 +234,32 @@ void AladinWindow::SetProgressText(int n) {
 }
 
 void AladinWindow::OpenComPort() {
-    const std::string device = platform::comDevicePath(module_.port());
-    if (module_.buffer() && port_.Open(device)) {
-        pictb_comok->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
-        SetProgressText(10);
-        thread_.Start();
+    if (!module_.buffer()) {
+        ShowPortFailure(0);
         return;
     }
-    ShowPortFailure();
+    if (!port_.Open(platform::comDevicePath(module_.port()))) {
+        ShowPortFailure(port_.lastError());
+        return;
+    }
+    pictb_comok->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+    SetProgressText(10);
+    thread_.Start();
 }
 
-void AladinWindow::ShowPortFailure() {
+void AladinWindow::ShowPortFailure(int error) {
+    ShowFailure("portFailure", portMessage(slot(23), error, slot(31)), 24);
+}
+
+void AladinWindow::ShowConnectionLost(int error) {
+    ShowFailure("connectionLost", portMessage(slot(29), error), 30);
+}
+
+void AladinWindow::ShowFailure(const char* name, const std::string& text, int progressSlot) {
     pictb_comok->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-    SetProgressText(24);
-    QMessageBox box(QMessageBox::Critical, q(slot(25)), q(slot(23)), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("portFailure"));
+    SetProgressText(progressSlot);
+    QMessageBox box(QMessageBox::Critical, q(slot(25)), q(text), QMessageBox::Ok, this);
+    box.setObjectName(QLatin1String(name));
     box.exec();
 }
 
@@ -342,9 +357,9 @@ void AladinWindow::ChecksumError() {
     });
 }
 
-void AladinWindow::PortFailed() {
-    post([this] {
-        if (!closing_) ShowPortFailure();
+void AladinWindow::PortFailed(int error) {
+    post([this, error] {
+        if (!closing_) ShowConnectionLost(error);
     });
 }
 
@@ -358,6 +373,7 @@ void AladinWindow::Finished(bool success) {
 }  // namespace
 
 int UwatecAladinClass::SetDllText(unsigned slot, const char* text) {
+    static_assert(std::tuple_size_v<decltype(texts_)> == komx::textSlotCount);
     if (slot < 1 || slot > texts_.size()) return 0;
     texts_[slot - 1] = text ? text : "";
     return 1;

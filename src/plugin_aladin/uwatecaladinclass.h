@@ -1,5 +1,5 @@
 // The Aladin download plug-in's object (one per module load) and its modal download dialog. The
-// object keeps what the program hands over through the exports: copies of the 28 texts and of the
+// object keeps what the program hands over through the exports: copies of the 31 texts and of the
 // help path, the port number, and borrowed pointers to the program's receive buffer and success
 // flag, which it forgets when its dialog has returned. The dialog window is made for each download
 // and destroyed before Create() returns, together with its timer, its posted events and its
@@ -17,7 +17,7 @@ class UwatecAladinClass {
 public:
     static constexpr int helpContext = 27;
 
-    // Slots 1..28: 1, false otherwise (nothing stored).
+    // Slots 1..31: 1, false otherwise (nothing stored).
     int SetDllText(unsigned slot, const char* text);
     void SetDllHelpFile(int enabled, const char* helpFile);
     void SetRxCom(int port) { port_ = port; }
@@ -27,7 +27,7 @@ public:
     // Runs the download dialog modally over owner (may be null) and returns when it has closed.
     void Create(QWidget* owner);
 
-    // Slot n (1..28), empty when never set.
+    // Slot n (1..31), empty when never set.
     const std::string& text(int slot) const { return texts_[static_cast<std::size_t>(slot - 1)]; }
     bool helpAvailable() const { return helpAvailable_; }
     const std::string& helpFile() const { return helpFile_; }
@@ -36,7 +36,7 @@ public:
     char* success() const { return success_; }
 
 private:
-    std::array<std::string, 28> texts_;
+    std::array<std::string, 31> texts_;  // as many as komx::textSlotCount
     bool helpAvailable_ = false;
     std::string helpFile_;
     int port_ = 0;

@@ -4,7 +4,7 @@
 // of each other, so it includes nothing of the program.
 //
 // Order of a download: load the module; GetDllType_ and GetDownloadId_ (the id is checked); the
-// other six bound; SetDllHelpFile_; SetDllText_ for slots 1..28; SetRxCom_; SetRxBuffer_;
+// other six bound; SetDllHelpFile_; SetDllText_ for slots 1..31; SetRxCom_; SetRxBuffer_;
 // SetSuccess_; GoForm_ (returns when the plug-in's dialog has closed, with no thread, timer or
 // posted event of the plug-in left); unload. The program owns the buffer, the flag, the texts and
 // the help path: the plug-in copies texts and path and uses the two pointers only until GoForm_
@@ -20,7 +20,7 @@ namespace komx {
 // window (a QWidget*) as the owner of its dialog.
 inline constexpr int dllTypeNative = 0xABC;     // 2748
 inline constexpr int downloadIdAladin = 0x7D0;  // 2000
-inline constexpr int textSlotCount = 28;        // SetDllText_ slots 1..28
+inline constexpr int textSlotCount = 31;        // SetDllText_ slots 1..31
 
 // Receive buffer, bytes: preamble AA AA AA 00, the 2044-byte memory image, the sum of bytes
 // 0..2047 as u16 little-endian, the host time of reception as u32 little-endian seconds.
@@ -51,7 +51,7 @@ using GetDllTypeFn = int (*)();
 using SetRxBufferFn = unsigned char* (*)(unsigned char* buffer);
 using SetRxComFn = int (*)(int port);
 using SetSuccessFn = char* (*)(char* flag);
-// 1 when slot lies in 1..28 and the text was copied, else 0. Texts are UTF-8.
+// 1 when slot lies in 1..31 and the text was copied, else 0. Texts are UTF-8.
 using SetDllTextFn = int (*)(unsigned slot, const char* text);
 using SetDllHelpFileFn = void (*)(int enabled, const char* helpFile);
 }

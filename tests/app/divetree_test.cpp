@@ -85,10 +85,31 @@ TEST_F(DiveTreeModel, SortedItemsIgnoreCaseAndAppendedOnesKeepListOrder) {
     add(y2001 + 3 * day, "Istrie", "Žirje");
     tree.rebuild(dives, 3, nullptr);
     EXPECT_EQ(texts(),
-              (std::vector<std::string>{"Istrie", "  Žirje - 2001  08. Březen 09:08", "Krk",
-                                        "  Baron - 2001  06. Březen 09:08", "  plic - 2001  05. Březen 09:08",
-                                        "krk", "  Plic - 2001  07. Březen 09:08"}))
+              (std::vector<std::string>{"Istrie", "  Žirje - 2001  08. března 09:08", "Krk",
+                                        "  Baron - 2001  06. března 09:08", "  plic - 2001  05. března 09:08",
+                                        "krk", "  Plic - 2001  07. března 09:08"}))
         << "equal texts keep the order they came in; areas differing in case are different areas";
+}
+
+// An import hands the tree its dives in the order of its file, which need not be the list's: the
+// tree still shows them in the list's order, also in a year that comes in after a later one.
+TEST_F(DiveTreeModel, ADiveThatComesOutOfListOrderTakesItsPlaceInIt) {
+    constexpr std::uint32_t hour = 3600;
+    const std::uint32_t midnight = y2001 - 9 * hour - 7 * 60 - 40 + day;  // 6 March 2001 00:00
+    std::vector<logbook::DiveRecord*> fileOrder;
+    for (const std::uint32_t at : {6 * hour, 12 * hour, 22 * hour, 0u}) {
+        fileOrder.push_back(add(midnight + at, "Krk", "Baron"));
+    }
+    fileOrder.push_back(add(y2001 + 400 * day, "Krk", "Baron"));  // 2002
+    fileOrder.push_back(add(y2001 - 300 * day, "Krk", "Baron"));  // 2000
+    for (const int viewType : {0, 2, 4}) {
+        tree.clear();
+        for (logbook::DiveRecord* dive : fileOrder) EXPECT_EQ(tree.add(dive, viewType, nullptr).result, 0);
+        std::vector<const logbook::DiveRecord*> listOrder;
+        for (const auto& dive : dives) listOrder.push_back(dive.get());
+        EXPECT_EQ(tree.dives(), listOrder) << "view " << viewType;
+    }
+    EXPECT_EQ(texts()[0], "2000") << "the year that came last stands first";
 }
 
 TEST_F(DiveTreeModel, AddTellsWhyADiveIsNotShown) {

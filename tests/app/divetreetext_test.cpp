@@ -42,12 +42,12 @@ TEST_F(DiveTreeText, EveryViewTypeGroupsAndLabelsItsWay) {
     };
     using divetree::Order;
     const Case cases[] = {
-        {0, "2001", "05. Březen 09:08 - Istrie", Order::Appended, Order::Appended},
-        {7, "2001", "05. Březen 09:08 - Istrie", Order::Appended, Order::Appended},
-        {1, "2001", "Istrie - 05. Březen 09:08", Order::Appended, Order::Sorted},
-        {2, "Istrie", "2001  05. Březen 09:08 - Vrak Baron", Order::Sorted, Order::Appended},
-        {3, "Istrie", "Vrak Baron - 2001  05. Březen 09:08", Order::Sorted, Order::Sorted},
-        {4, "2001", "05. Březen 09:08 - Vrak Baron", Order::Appended, Order::Appended},
+        {0, "2001", "05. března 09:08 - Istrie", Order::Appended, Order::Appended},
+        {7, "2001", "05. března 09:08 - Istrie", Order::Appended, Order::Appended},
+        {1, "2001", "Istrie - 05. března 09:08", Order::Appended, Order::Sorted},
+        {2, "Istrie", "2001  05. března 09:08 - Vrak Baron", Order::Sorted, Order::Appended},
+        {3, "Istrie", "Vrak Baron - 2001  05. března 09:08", Order::Sorted, Order::Sorted},
+        {4, "2001", "05. března 09:08 - Vrak Baron", Order::Appended, Order::Appended},
     };
     for (const Case& c : cases) {
         divetree::Placement p;
@@ -101,9 +101,9 @@ TEST_F(DiveTreeText, TextsAreWhatTheirFormatsGive) {
 TEST_F(DiveTreeText, EmptyNamesShowAsQuestionMarksAndMinutesNeverCrossMidnight) {
     divetree::Placement p;
     ASSERT_TRUE(divetree::placeDive(dive(march5th2001), 0, names, p));
-    EXPECT_EQ(p.itemText, "05. Březen 09:08 - ?");
+    EXPECT_EQ(p.itemText, "05. března 09:08 - ?");
     ASSERT_TRUE(divetree::placeDive(dive(983750380), 0, names, p));  // 4 March 2001 23:59:40
-    EXPECT_EQ(p.itemText, "04. Březen 23:59 - ?");
+    EXPECT_EQ(p.itemText, "04. března 23:59 - ?");
 }
 
 TEST_F(DiveTreeText, NewDivesGoFirstUnderTheirOwnGroup) {
@@ -113,7 +113,7 @@ TEST_F(DiveTreeText, NewDivesGoFirstUnderTheirOwnGroup) {
     ASSERT_TRUE(divetree::placeDive(d, 2, names, p));
     EXPECT_EQ(p.groupText, " Nové ponory");
     EXPECT_EQ(p.groupOrder, divetree::Order::First);
-    EXPECT_EQ(p.itemText, "2001 05. Březen 09:08");
+    EXPECT_EQ(p.itemText, "2001 05. března 09:08");
 }
 
 TEST_F(DiveTreeText, GroupLabelsCountInThreeForms) {

@@ -433,7 +433,7 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     programState.language = 0;
     form->SwitchLanguage(true, true);
     EXPECT_EQ(tabText(0), QStringLiteral("Ponor"));
-    EXPECT_EQ(utils.names().MonthNames[0], "Leden");
+    EXPECT_EQ(utils.names().MonthNames[0], "ledna");
     EXPECT_EQ(utils.names().NewDivesGroupName, " Nové ponory");
     EXPECT_EQ(form->menuItem(10039)->text(), QStringLiteral("Konec"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin"));

@@ -27,9 +27,11 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
+#include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
 #include "platform/qt/qtdialogservice.h"
@@ -404,13 +406,17 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     EXPECT_TRUE(programState.logbookModified());
 }
 
-// Through Qt's real file dialog, not a scripted answer: the dialog itself must take a new name.
+// Through Qt's real file dialog, not a scripted answer: the dialog itself must take a new name. The
+// logbook is the default one in the program's own folder, so the dialog opens in the user's home.
 TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
     startEnglish();
+    testsupport::TempDir userHome;
+    const ScopedEnv homeVariable("HOME", userHome.path().c_str());
     platform::QtDialogService real;
     real.setParent(form.get());
     platform::setDialogService(&real);
-    const std::string fresh = home.file("Brand new.LGB");
+    const std::string fresh = userHome.file("Brand new.LGB");
+    QString openedIn;
     int attempts = 0;
     bool accepting = false;
     bool refused = false;
@@ -428,6 +434,7 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
             refused = true;
             box->reject();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (openedIn.isEmpty()) openedIn = dialog->directory().absolutePath();
             if (accepting) return;
             if (++attempts > 250) {  // five seconds without the name taking
                 refused = true;
@@ -457,9 +464,53 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
     platform::setDialogService(&dialogs);
 
     EXPECT_FALSE(refused) << "the dialog refused a new name";
+    EXPECT_EQ(openedIn.toStdString(), userHome.path().string());
     EXPECT_EQ(programState.logbookPath, fresh);
     EXPECT_FALSE(programState.logbookReadOnly);
     EXPECT_TRUE(programState.dives.empty());
+}
+
+// File dialogs open where the user's files are: the open logbook's folder, or the user's home while
+// the logbook is the default one in the program's own hidden folder. A folder the user chose for
+// DataTrak files stays theirs.
+TEST_F(Program, FileDialogsOpenWhereTheUsersFilesAre) {
+    startEnglish();
+    testsupport::TempDir userHome;
+    const ScopedEnv homeVariable("HOME", userHome.path().c_str());
+    testsupport::TempDir elsewhere;
+    const std::string user = userHome.path().string() + "/";
+    const std::string logbookFolder = elsewhere.path().string() + "/";
+    programState.planDir = home.path().string() + "/";  // the default: the program's folder
+    const auto folders = [this] {
+        const std::size_t before = dialogs.fileRequests().size();
+        for (int i = 0; i < 6; ++i) dialogs.answerFile(std::nullopt);
+        form->OpenLogbookCommand();
+        form->SaveLogbookAsCommand();
+        form->ImportDataTrakLog();
+        form->LoadArwFile({});
+        form->tabForm7->OpenPlan();
+        form->tabForm4->AddFiles();
+        std::vector<std::string> opened;
+        for (std::size_t i = before; i < dialogs.fileRequests().size(); ++i)
+            opened.push_back(dialogs.fileRequests()[i].folder + "|" + dialogs.fileRequests()[i].fileName);
+        return opened;
+    };
+    EXPECT_EQ(folders(), (std::vector<std::string>{user + "|", user + "|Pelagordin.LGB", user + "|",
+                                                   user + "|", user + "|", user + "|"}))
+        << "the open dialog offers no name where it would start a new logbook";
+
+    programState.logbookPath = elsewhere.file("Trips.LGB");
+    EXPECT_EQ(folders(), (std::vector<std::string>{logbookFolder + "|Trips.LGB", logbookFolder + "|Trips.LGB",
+                                                   logbookFolder + "|", logbookFolder + "|",
+                                                   logbookFolder + "|", logbookFolder + "|"}));
+
+    testsupport::TempDir logs;
+    dialogs.answerFile(logs.file("none.LOG"));
+    dialogs.expectMessage("MAINFORM_STR153");  // the file does not exist
+    form->ImportDataTrakLog();
+    dialogs.answerFile(std::nullopt);
+    form->ImportDataTrakLog();
+    EXPECT_EQ(dialogs.fileRequests().back().folder, logs.path().string() + "/") << "the folder chosen last";
 }
 
 TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {

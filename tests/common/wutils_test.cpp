@@ -154,8 +154,8 @@ TEST(NameTablesTest, CzechDefaultsAndReset) {
     common::NameTables& names = utils.names();
     EXPECT_EQ(names.ProfileEventNames[2], "Porušení stropu deko.");
     EXPECT_EQ(names.NewDivesGroupName, " Nové ponory");
-    EXPECT_EQ(names.MonthNames[0], "Leden");
-    EXPECT_EQ(names.MonthNames[11], "Prosinec");
+    EXPECT_EQ(names.MonthNames[0], "ledna");
+    EXPECT_EQ(names.MonthNames[11], "prosince");
     EXPECT_EQ(names.WeekdayNames[0], "Neděle");
     EXPECT_EQ(names.AlarmNames[1], "");
     EXPECT_EQ(names.DiveTypeNames[9], "            SCR");
@@ -179,7 +179,7 @@ TEST(NameTablesTest, CzechDefaultsAndReset) {
     names.MonthNames[0] = "January";
     names.ActivityNames[12] = "Other";
     names.reset();
-    EXPECT_EQ(names.MonthNames[0], "Leden");
+    EXPECT_EQ(names.MonthNames[0], "ledna");
     EXPECT_EQ(names.ActivityNames[12], "         Jiný");
 }
 

@@ -112,6 +112,32 @@ TEST_F(DataTrakCommands, ImportSaysThatTheFileHeldMoreRecordsThanItCounts) {
     EXPECT_EQ(programState.dives.size(), 1u);
 }
 
+// A file whose records are not in time order: the tree shows the dives in the list's order at once,
+// and the last record's dive, selected, stands where its time puts it.
+TEST_F(DataTrakCommands, AnImportOutOfTimeOrderShowsTheListsOrder) {
+    const std::uint32_t day = 1457222400;  // 6 March 2016 00:00 UTC
+    std::vector<std::unique_ptr<logbook::DiveRecord>> records;
+    for (const std::uint32_t hour : {6u, 12u, 22u, 0u})
+        records.push_back(diveAt(day + hour * 3600, "Egypt", "Reef"));
+    const std::string file = home.file("unordered.LOG");
+    testsupport::writeFile(
+        file, bytesOf(exchange::exportDataTrak(
+                  {records[0].get(), records[1].get(), records[2].get(), records[3].get()}, 4711)));
+    dialogs.answerFile(file);
+    modals.expect("importwin", [](QDialog& d) { static_cast<importwin&>(d).cb_OK->click(); });
+    run(REQUEST_IMPORT_LOG);
+
+    ASSERT_EQ(programState.dives.size(), 4u);
+    ASSERT_EQ(form->tv_1->topLevelItemCount(), 1);
+    const QTreeWidgetItem* year = form->tv_1->topLevelItem(0);
+    ASSERT_EQ(year->childCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(form->diveOfItem(year->child(i)), &programState.dives.at(static_cast<std::size_t>(i))) << i;
+    }
+    EXPECT_EQ(form->selectedDive(), &programState.dives.at(0)) << "the 00:00 dive, read last";
+    EXPECT_EQ(form->tv_1->currentItem(), year->child(0));
+}
+
 // Counts the paints of one widget.
 class PaintCounter : public QObject {
 public:

@@ -275,25 +275,28 @@ TEST_F(Download, EscapeCancelsAtOnceEvenBeforeThePortIsRead) {
     EXPECT_TRUE(programState.dives.empty());
 }
 
-TEST_F(Download, AnUnpluggedAdapterIsAPortFailureAndCancelCloses) {
+// The device hangs up half way through an image: the port had opened, so the message says that
+// the connection was lost, with the system's reason, and names the port's device.
+TEST_F(Download, AConnectionLostHalfWayIsToldAsSuchAndCancelCloses) {
     int step = 0;
     PluginDialogDriver driver([&](QDialog& d) {
         if (step == 0 && waiting(d)) {
-            EXPECT_TRUE(player.Send(testsupport::AladinPlayer::wire(image, 0, 500)));
+            EXPECT_TRUE(player.Send(testsupport::AladinPlayer::wire(image, 0, 1000)));
             step = 1;
-        } else if (step == 1 && progress(d)->value() >= 500) {
+        } else if (step == 1 && progress(d)->value() >= 1000) {
             player.Unplug();
             step = 2;
         } else if (step == 3) {
-            EXPECT_EQ(progress(d)->format(), QStringLiteral("Serial port error"));
+            EXPECT_EQ(progress(d)->format(), QStringLiteral("Connection lost"));
             d.findChild<QPushButton*>(QStringLiteral("cb_cancel"))->click();
             return true;
         }
         return false;
     });
-    modals.expect("portFailure", [&](QDialog& d) {
-        EXPECT_EQ(static_cast<QMessageBox&>(d).text(),
-                  QStringLiteral("Port COM1 cannot be opened or set up."));
+    modals.expect("connectionLost", [&](QDialog& d) {
+        const std::string lost = "The connection to port COM1 (" + player.device() +
+                                 ") was lost before the transfer was complete.";
+        EXPECT_EQ(static_cast<QMessageBox&>(d).text().toStdString().substr(0, lost.size()), lost);
         static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
         step = 3;
     });
@@ -312,6 +315,10 @@ TEST_F(Download, APortThatDoesNotOpenIsReportedAndCancelCloses) {
         return true;
     });
     modals.expect("portFailure", [&](QDialog& d) {
+        EXPECT_EQ(static_cast<QMessageBox&>(d).text().toStdString(),
+                  "Port COM1 (" + home.file("no-such-device") +
+                      ") cannot be opened or set up.\n\nNo such file or directory.")
+            << "the device tried and the system's reason";
         static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
         failed = true;
     });

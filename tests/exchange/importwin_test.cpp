@@ -88,7 +88,7 @@ TEST_F(ImportWindow, NothingAddedDisablesTheRefusedCountAndAnEmptyList) {
     show(refused, false, true);
     EXPECT_TRUE(form.label_3->isEnabled());
     EXPECT_TRUE(form.label_odmitnuto->isEnabled());
-    EXPECT_EQ(column(0), std::vector<std::string>{"09. Srpen 2016 - 14:09"});
+    EXPECT_EQ(column(0), std::vector<std::string>{"09. srpna 2016 - 14:09"});
     EXPECT_EQ(column(1), std::vector<std::string>{"Overlaps a logged dive"});
 }
 
@@ -101,7 +101,7 @@ TEST_F(ImportWindow, RowsKeepOrReverseTheOrderOfTheList) {
     show(report, false, true);
     EXPECT_EQ(column(1),
               (std::vector<std::string>{"No dive record", "Unknown reason", "Overlaps a logged dive"}));
-    EXPECT_EQ(column(0).back(), "01. Leden 2016 -  9:05");
+    EXPECT_EQ(column(0).back(), "01. ledna 2016 -  9:05");
 }
 
 // A download from an image of 37 dives into a logbook with one newer dive typed by hand: three are

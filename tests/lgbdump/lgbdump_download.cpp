@@ -83,6 +83,7 @@ private:
         const QString name = modal->objectName();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (name == QLatin1String("portFailure")) lastRefusal_ = "ALADINRX_STR001";
+            if (name == QLatin1String("connectionLost")) lastRefusal_ = "ALADINRX_STR013";
             if (name == QLatin1String("checksumError")) lastRefusal_ = "ALADINRX_STR008";
             box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
         } else if (auto* save = qobject_cast<QFileDialog*>(modal)) {

@@ -31,6 +31,7 @@
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -497,9 +498,12 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
     EXPECT_EQ(view.result(), 1);
 }
 
-// Qt's real add-files dialog, clicked as a user would: the pane beside its list previews a
+// Qt's real add-files dialog, clicked as a user would: it opens in the user's home (no logbook
+// folder is known here), and once in the folder of the files, the pane beside its list previews a
 // picture, a Czech text in code page 1250 and an RTF file as each becomes the current file.
 TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
+    testsupport::TempDir userHome;
+    const testsupport::ScopedEnv homeVariable("HOME", userHome.path().c_str());
     testsupport::writeFile(home.file("czech.txt"),
                            "Poto\xe8"
                            "en\xe1 lo\xef u Rovinje, 24 m\n");
@@ -542,6 +546,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         int ticks = 0;
         bool paneAtRight = false;
         bool paneAtStart = false;
+        QString openedIn;
         QSize pictureSize;
         QString title;
         QTimer driver;
@@ -555,8 +560,11 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
             }
             if (ticks == 1) {
                 paneAtStart = page->dialogLabel && page->dialogLabel->isVisible() &&
-                              page->dialogLabel->text() == QStringLiteral("NONE") &&
+                              page->dialogLabel->text().toStdString() == utils.GetLangText("FILES_TEXT002") &&
                               !page->dialogPicture->isVisible();
+                openedIn = dialog->directory().absolutePath();
+                dialog->setDirectory(QString::fromStdString(home.path().string()));
+                return;
             }
             if (steps[step].shown()) {
                 if (step == 0) {
@@ -589,7 +597,8 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         page->RunFileCommand(100, 2);
         driver.stop();
 
-        EXPECT_TRUE(paneAtStart) << "the pane starts with its placeholder";
+        EXPECT_TRUE(paneAtStart) << "the pane starts saying that there is nothing to show";
+        EXPECT_EQ(openedIn.toStdString(), userHome.path().string());
         EXPECT_TRUE(paneAtRight) << "the pane stands whole at the dialog's right";
         EXPECT_EQ(step, steps.size()) << "the preview did not follow the selection past " << step;
         EXPECT_EQ(pictureSize, QSize(250, 187)) << "the 1600 x 1200 picture fitted into 250 x 225";

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/scopedenv.h"
+#include "testsupport/tempdir.h"
+
 namespace {
 
 // Sets PELAGORDIN_HOME for one test and puts the previous value back afterwards.
@@ -48,6 +51,30 @@ TEST(ProgramDirTest, WithoutHomeItIsTheExecutablesFolder) {
         ScopedHome scoped(home);
         EXPECT_EQ(platform::programDirectory(), expected);
     }
+}
+
+// The program directory, and any folder inside it, is the program's own; a folder beside it whose
+// name only begins alike is the user's.
+TEST(ProgramDirTest, AUserFolderIsTheFirstOutsideTheProgramDirectoryElseHome) {
+    testsupport::TempDir top;
+    std::filesystem::create_directories(top.path() / "prog" / "archive");
+    std::filesystem::create_directories(top.path() / "progs");
+    const std::string root = top.path().string();
+    ScopedHome scoped((root + "/prog").c_str());
+    const testsupport::ScopedEnv home("HOME", (root + "/home").c_str());
+    struct Case {
+        std::string folder;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{root + "/prog/", root + "/home/"}, Case{root + "/prog", root + "/home/"},
+          Case{root + "/prog/archive/", root + "/home/"}, Case{root + "/prog/../prog/", root + "/home/"},
+          Case{root + "/progs/", root + "/progs/"}, Case{root + "/progs", root + "/progs/"},
+          Case{"", root + "/home/"}}) {
+        EXPECT_EQ(platform::userFolder({c.folder}), c.expected) << c.folder;
+    }
+    EXPECT_EQ(platform::userFolder({root + "/prog/", root + "/progs/"}), root + "/progs/")
+        << "the first that is the user's";
 }
 
 TEST(ProgramDirTest, KernelReleaseGivesItsLeadingNumbers) {

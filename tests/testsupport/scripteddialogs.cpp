@@ -53,6 +53,7 @@ platform::MessageAnswer ScriptedDialogs::message(const platform::MessageRequest&
 
 std::optional<std::string> ScriptedDialogs::chooseFile(const platform::FileRequest& request) {
     log_.push_back("file:" + request.title);
+    fileRequests_.push_back(request);
     return takeOr(files_, "file dialog " + request.title, std::optional<std::string>{});
 }
 

@@ -31,6 +31,7 @@ public:
     // Every question asked, as "message:<textKey>", "file:<title>" ...
     const std::vector<std::string>& log() const { return log_; }
     const std::vector<platform::MessageRequest>& messages() const { return messages_; }
+    const std::vector<platform::FileRequest>& fileRequests() const { return fileRequests_; }
     // True when every scripted answer was used.
     bool done() const;
 
@@ -55,6 +56,7 @@ private:
     std::function<void()> during_;
     std::vector<std::string> log_;
     std::vector<platform::MessageRequest> messages_;
+    std::vector<platform::FileRequest> fileRequests_;
 };
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "common/checkedformat.h"
 #include "exchange/logic/aladinimage.h"
 #include "exchange/logic/pluginmodule.h"
+#include "platform/comport.h"
 #include "plugin_interface/komxplugin.h"
 
 namespace exchange {
@@ -14,8 +15,13 @@ static_assert(komx::rxBufferReserve == aladin::bufferReserve && komx::rxBufferUs
                   komx::rxStampOffset == aladin::stampOffset,
               "the plug-in interface and the image layout describe one buffer");
 
+static_assert(std::tuple_size_v<DownloadTexts> == komx::textSlotCount);
+
 DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
                             const std::string& logbookPath) {
+    const std::string device = platform::comDevicePath(comPort);
+    std::string group = platform::deviceGroup(device);
+    if (group.empty()) group = "dialout";
     return {
         text("ALADINRX_TEXT001"),
         text("ALADINRX_TEXT002"),
@@ -39,12 +45,15 @@ DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& t
         text("ALADINRX_TEXT012"),
         text("ALADINRX_TEXT013"),
         text("ALADINRX_STR002"),
-        common::formatText(text("ALADINRX_STR001"), comPort),
+        common::formatText(text("ALADINRX_STR001"), comPort, device),
         text("ALADINRX_STR005"),
         text("MSG_HEAD001"),
         text("ALADINRX_TEXT014"),
         text("ALADINRX_TEXT015"),
         logbookPath,
+        common::formatText(text("ALADINRX_STR013"), comPort, device),
+        text("ALADINRX_STR014"),
+        common::formatText(text("ALADINRX_STR015"), device, group, group),
     };
 }
 

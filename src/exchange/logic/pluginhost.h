@@ -1,6 +1,6 @@
 // The host side of one download through a plug-in: the chosen entry found in the plug-in list,
 // its module loaded by absolute path, the eight exports bound by name and the id checked, the
-// help file, the 28 dialog texts, the port, a cleared receive buffer and a success flag handed
+// help file, the 31 dialog texts, the port, a cleared receive buffer and a success flag handed
 // over, the plug-in's dialog run, the module unloaded, and the image's sum tested again. What the
 // user sees of a failure is the caller's choice of message.
 #pragma once
@@ -24,7 +24,7 @@ enum class DownloadOutcome {
     Received,        // the buffer holds an image whose sum matches
 };
 
-using DownloadTexts = std::array<std::string, 28>;  // slot n at index n - 1
+using DownloadTexts = std::array<std::string, 31>;  // slot n at index n - 1
 
 struct DownloadRequest {
     std::int32_t selectedId = -1;
@@ -46,8 +46,9 @@ constexpr bool drivenByHost(std::int32_t id) {
     return (id & 0x7D0) == 0x7D0;
 }
 
-// The 28 texts: the language text of each slot's key (slots 4 and 23 formatted with the port),
-// slot 28 the logbook's path.
+// The 31 texts: the language text of each slot's key, slot 28 the logbook's path. Slot 4 is
+// formatted with the port; slots 23, 29 and 31 also name the device the port opens (31, for a
+// user who may not read it, the group that owns it, "dialout" when that cannot be told).
 DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
                             const std::string& logbookPath);
 

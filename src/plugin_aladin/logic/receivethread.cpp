@@ -66,7 +66,7 @@ void ReceiveThread::Run() {
         const SerialPort::ReadResult read = port_.Read(chunk.data(), wanted, got);
         if (read == SerialPort::ReadResult::Aborted) continue;
         if (read == SerialPort::ReadResult::Failed) {
-            listener_.PortFailed();
+            listener_.PortFailed(port_.lastError());
             break;
         }
         for (std::size_t i = 0; i < got && !stop_; ++i) {

@@ -28,8 +28,9 @@ public:
         // The sum did not match. The thread then waits until AcknowledgeChecksumError() or
         // Stop(), purges the port's input and waits for a new preamble.
         virtual void ChecksumError() = 0;
-        // The device stopped answering reads (unplugged): the thread ends.
-        virtual void PortFailed() = 0;
+        // The device stopped answering reads (unplugged, the line hung up): the thread ends.
+        // error: the system's error number, 0 when the line hung up.
+        virtual void PortFailed(int error) = 0;
         // Last call of the thread: success when an image came in and the flag was set.
         virtual void Finished(bool success) = 0;
 

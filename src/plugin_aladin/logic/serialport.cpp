@@ -20,12 +20,24 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::Open(const std::string& device) {
     Close();
-    if (device.empty() || abortFd_ < 0) return false;
+    lastError_ = 0;
+    if (abortFd_ < 0) {
+        lastError_ = EMFILE;
+        return false;
+    }
+    if (device.empty()) {
+        lastError_ = ENOENT;
+        return false;
+    }
     // Non-blocking, so that opening never waits for the carrier; reads wait in poll().
     const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        lastError_ = errno;
+        return false;
+    }
     if (!::isatty(fd)) {
         ::close(fd);
+        lastError_ = ENOTTY;
         return false;
     }
     (void)::ioctl(fd, TIOCEXCL);  // not shared: a second open is refused
@@ -61,11 +73,15 @@ void SerialPort::Close() {
 
 SerialPort::ReadResult SerialPort::Read(std::uint8_t* data, std::size_t max, std::size_t& got) {
     got = 0;
-    if (fd_ < 0) return ReadResult::Failed;
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return ReadResult::Failed;
+    }
     for (;;) {
         pollfd watched[2] = {{abortFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
+            lastError_ = errno;
             return ReadResult::Failed;
         }
         if (watched[0].revents & POLLIN) {
@@ -82,6 +98,7 @@ SerialPort::ReadResult SerialPort::Read(std::uint8_t* data, std::size_t max, std
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             // 0 bytes from a readable device, EIO or ENXIO: the adapter was unplugged or the
             // line hung up. Going round again would only spin.
+            lastError_ = n < 0 ? errno : 0;
             return ReadResult::Failed;
         }
     }

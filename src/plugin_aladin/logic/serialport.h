@@ -23,8 +23,8 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Opens and sets up the device; false when it cannot be opened. Settings the device refuses
-    // (a pseudo-terminal has no modem lines) are left as they are.
+    // Opens and sets up the device; false when it cannot be opened (lastError() says why).
+    // Settings the device refuses (a pseudo-terminal has no modem lines) are left as they are.
     bool Open(const std::string& device);
     bool isOpen() const { return fd_ >= 0; }
     // Clears pending errors and closes the device; nothing when closed.
@@ -36,12 +36,16 @@ public:
     ReadResult Read(std::uint8_t* data, std::size_t max, std::size_t& got);
     // Any thread.
     void AbortRead();
+    // The system's error number of the last Open() or Read() that failed, on the thread that
+    // called it; 0 when a read failed because the line hung up.
+    int lastError() const { return lastError_; }
     // Drops what the driver holds of the input; the count of the receiver is not touched.
     void PurgeInput();
 
 private:
     int fd_ = -1;
     int abortFd_ = -1;  // eventfd: readable while an abort is pending
+    int lastError_ = 0;
 };
 
 }  // namespace komx1

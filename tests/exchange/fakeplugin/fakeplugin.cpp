@@ -43,7 +43,7 @@ FAKE_EXPORT void SetDllHelpFile_(int enabled, const char* path) {
 
 FAKE_EXPORT int SetDllText_(unsigned slot, const char* text) {
     note("SetDllText_ " + std::to_string(slot) + " " + text);
-    return slot >= 1 && slot <= 28 ? 1 : 0;
+    return slot >= 1 && slot <= 31 ? 1 : 0;
 }
 
 FAKE_EXPORT int SetRxCom_(int port) {

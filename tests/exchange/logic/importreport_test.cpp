@@ -64,10 +64,10 @@ TEST_F(ImportReportTexts, EachReasonHasItsText) {
 }
 
 TEST_F(ImportReportTexts, DatesAreLocalTimeToTheNearestMinute) {
-    EXPECT_EQ(exchange::rejectDateText(1470751762, texts.names()), "09. Srpen 2016 - 14:09");  // 14:09:22
-    EXPECT_EQ(exchange::rejectDateText(1470751790, texts.names()), "09. Srpen 2016 - 14:10");  // 14:09:50
-    EXPECT_EQ(exchange::rejectDateText(1451639100, texts.names()), "01. Leden 2016 -  9:05");
-    EXPECT_EQ(exchange::rejectDateText(1451692785, texts.names()), "01. Leden 2016 - 23:59")
+    EXPECT_EQ(exchange::rejectDateText(1470751762, texts.names()), "09. srpna 2016 - 14:09");  // 14:09:22
+    EXPECT_EQ(exchange::rejectDateText(1470751790, texts.names()), "09. srpna 2016 - 14:10");  // 14:09:50
+    EXPECT_EQ(exchange::rejectDateText(1451639100, texts.names()), "01. ledna 2016 -  9:05");
+    EXPECT_EQ(exchange::rejectDateText(1451692785, texts.names()), "01. ledna 2016 - 23:59")
         << "23:59:45 is not taken to the next day";
     texts.names().MonthNames[7] = "August";
     EXPECT_EQ(exchange::rejectDateText(1470751762, texts.names()), "09. August 2016 - 14:09");
@@ -95,7 +95,7 @@ TEST_F(ImportReportTexts, ADiveDatedOutsideTheLogbooksRangeHasAnUnknownDate) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].date, "neznámé datum");
     EXPECT_EQ(rows[0].reason, "mimo rozsah");
-    EXPECT_EQ(rows[1].date, "01. Leden 1970 -  0:00") << "a dive with a date keeps it";
+    EXPECT_EQ(rows[1].date, "01. ledna 1970 -  0:00") << "a dive with a date keeps it";
 }
 
 }  // namespace

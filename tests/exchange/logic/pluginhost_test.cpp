@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/comport.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -84,7 +86,7 @@ TEST_F(PluginHost, CallsThePlugInInItsOrderAndTakesTheCheckedImage) {
     choose("fake_ok", 2001);
     EXPECT_EQ(run(), exchange::DownloadOutcome::Received);
     std::vector<std::string> expected = {"GetDownloadId_", "SetDllHelpFile_ 1 /help/Pelagordin.HLP"};
-    for (int slot = 1; slot <= 28; ++slot) {
+    for (int slot = 1; slot <= 31; ++slot) {
         expected.push_back("SetDllText_ " + std::to_string(slot) + " t" + std::to_string(slot));
     }
     expected.insert(expected.end(), {"SetRxCom_ 3", "SetRxBuffer_ cleared", "SetSuccess_ 0", "GetDllType_",
@@ -178,20 +180,35 @@ TEST_F(PluginHost, AnImageWithAWrongSumIsRefusedAfterTheFlag) {
     EXPECT_EQ(run(), exchange::DownloadOutcome::ChecksumFailed);
 }
 
-TEST(DownloadTexts, TakesEachSlotsKeyWithThePortInTwo) {
+TEST(DownloadTexts, TakesEachSlotsKeyWithThePortAndItsDevice) {
     const auto text = [](const char* key) {
         const std::string k = key;
-        return k == "ALADINRX_STR003" || k == "ALADINRX_STR001" ? k + " COM%d" : k;
+        if (k == "ALADINRX_STR003") return k + " COM%d";
+        if (k == "ALADINRX_STR001" || k == "ALADINRX_STR013") return k + " COM%d (%s)";
+        if (k == "ALADINRX_STR015") return k + " %s %s %s";
+        return k;
     };
+    testsupport::TempDir dir;
+    const testsupport::ScopedEnv device("PELAGORDIN_COM4", dir.file("ttyUSB3").c_str());
     const exchange::DownloadTexts t = exchange::downloadTexts(text, 4, "/logs/my.LGB");
     EXPECT_EQ(t[0], "ALADINRX_TEXT001");
     EXPECT_EQ(t[3], "ALADINRX_STR003 COM4");
     EXPECT_EQ(t[13], "CB_CANCEL001");
     EXPECT_EQ(t[16], "ALADINRX_STR005");
-    EXPECT_EQ(t[22], "ALADINRX_STR001 COM4");
+    EXPECT_EQ(t[22], "ALADINRX_STR001 COM4 (" + dir.file("ttyUSB3") + ")");
     EXPECT_EQ(t[23], "ALADINRX_STR005");
     EXPECT_EQ(t[24], "MSG_HEAD001");
     EXPECT_EQ(t[27], "/logs/my.LGB");
+    EXPECT_EQ(t[28], "ALADINRX_STR013 COM4 (" + dir.file("ttyUSB3") + ")");
+    EXPECT_EQ(t[29], "ALADINRX_STR014");
+    EXPECT_EQ(t[30], "ALADINRX_STR015 " + dir.file("ttyUSB3") + " dialout dialout")
+        << "a device that cannot be looked at: the usual group";
+    testsupport::writeFile(dir.file("ttyUSB3"), "");
+    const std::string owner = platform::deviceGroup(dir.file("ttyUSB3"));
+    ASSERT_FALSE(owner.empty());
+    EXPECT_EQ(exchange::downloadTexts(text, 4, "")[30],
+              "ALADINRX_STR015 " + dir.file("ttyUSB3") + " " + owner + " " + owner)
+        << "the group that owns the device";
     // A text whose conversions do not fit is handed over as it stands, never to printf.
     const exchange::DownloadTexts bad =
         exchange::downloadTexts([](const char*) { return std::string("COM%s%n"); }, 4, "");

@@ -106,11 +106,13 @@ protected:
 
 TEST_F(DateLine, ShowsTheLocalStartToTheNearestMinuteWithNames) {
     const char* czech = "%d. %s %d v %02d:%02d hodin - %s.";
-    EXPECT_EQ(dateLineText(czech, 1000000000, names), "9. Září 2001 v 01:47 hodin - Neděle.");  // 01:46:40
-    EXPECT_EQ(dateLineText(czech, 1000000000 - 11, names), "9. Září 2001 v 01:46 hodin - Neděle.");
-    EXPECT_EQ(dateLineText(czech, 0, names), "1. Leden 1970 v 00:00 hodin - Čtvrtek.");
+    EXPECT_EQ(dateLineText(czech, 1000000000, names), "9. září 2001 v 01:47 hodin - Neděle.");  // 01:46:40
+    EXPECT_EQ(dateLineText(czech, 1000000000 - 11, names), "9. září 2001 v 01:46 hodin - Neděle.");
+    EXPECT_EQ(dateLineText(czech, 0, names), "1. ledna 1970 v 00:00 hodin - Čtvrtek.");
     // From 23:59 on the minute is not rounded up into the next day.
-    EXPECT_EQ(dateLineText(czech, 86400 - 15, names), "1. Leden 1970 v 23:59 hodin - Čtvrtek.");
+    EXPECT_EQ(dateLineText(czech, 86400 - 15, names), "1. ledna 1970 v 23:59 hodin - Čtvrtek.");
+    EXPECT_EQ(dateLineText(czech, 992174400, names), "10. června 2001 v 12:00 hodin - Neděle.")
+        << "the month after its day is in the genitive";
     EXPECT_EQ(dateLineText("%s %d", 1000000000, names), "%s %d")
         << "a text that does not fit is shown as it stands";
 }

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/comport.h"
+#include "plugin_aladin/logic/portmessage.h"
 #include "plugin_aladin/logic/serialport.h"
 #include "testsupport/aladinplayer.h"
 #include "testsupport/tempdir.h"
@@ -38,7 +42,10 @@ public:
     }
     void DataStarted() override { note("data"); }
     void ChecksumError() override { note("checksum"); }
-    void PortFailed() override { note("port"); }
+    void PortFailed(int error) override {
+        portError = error;
+        note("port");
+    }
     void Finished(bool success) override { note(success ? "finished ok" : "finished"); }
 
     bool waitFor(const std::string& what, std::chrono::milliseconds limit = 5000ms) {
@@ -71,6 +78,7 @@ public:
 
     std::vector<std::string> events;
     int lastCount = 0;
+    std::atomic<int> portError{-1};
     int progressCalls = 0;
 
 private:
@@ -166,6 +174,8 @@ TEST_F(ReceiveThreadTest, AnUnpluggedAdapterEndsTheThreadWithAPortFailure) {
     ASSERT_TRUE(recorder.waitFor("finished"));
     thread.Join();
     EXPECT_EQ(recorder.snapshot(), (std::vector<std::string>{"data", "port", "finished"}));
+    const int error = recorder.portError.load();
+    EXPECT_TRUE(error == 0 || error == EIO) << error << ": a hang-up (0), or the system's reason";
     EXPECT_EQ(success, 0);
 }
 
@@ -173,10 +183,27 @@ TEST(SerialPort, RefusesWhatIsNoSerialDevice) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("plain"), "x");
     komx1::SerialPort port;
-    EXPECT_FALSE(port.Open(dir.file("plain")));
-    EXPECT_FALSE(port.Open(dir.file("missing")));
-    EXPECT_FALSE(port.Open(""));
+    struct Refusal {
+        std::string device;
+        int error;
+    };
+    for (const Refusal& r : {Refusal{dir.file("plain"), ENOTTY}, Refusal{dir.file("missing"), ENOENT},
+                             Refusal{"", ENOENT}, Refusal{dir.path().string(), ENOTTY}}) {
+        EXPECT_FALSE(port.Open(r.device)) << r.device;
+        EXPECT_EQ(port.lastError(), r.error) << r.device;
+    }
     EXPECT_FALSE(port.isOpen());
+}
+
+TEST(PortMessage, AddsTheSystemsReasonAndForARefusedPermissionTheGroup) {
+    const std::string text = "Port COM1 (/dev/ttyUSB0) cannot be opened or set up.";
+    const std::string group = "Add your user to the group dialout.";
+    EXPECT_EQ(komx1::portMessage(text, EACCES, group),
+              text + "\n\n" + std::strerror(EACCES) + ".\n\n" + group);
+    EXPECT_EQ(komx1::portMessage(text, EPERM, group), text + "\n\n" + std::strerror(EPERM) + ".\n\n" + group);
+    EXPECT_EQ(komx1::portMessage(text, ENOENT, group), text + "\n\n" + std::strerror(ENOENT) + ".")
+        << "the group helps only where permission was refused";
+    EXPECT_EQ(komx1::portMessage(text, 0, group), text) << "no reason: the text alone";
 }
 
 TEST(ComPort, MapsComNumbersOntoDevices) {

@@ -1,0 +1,114 @@
+// The command keys driven through the window system's road: key events handed to the window the
+// way a platform hands them, so that the accelerators, the active window and the focused control
+// decide what becomes of them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/commandtable.h"
+#include "app/form1.h"
+#include "common/programstate.h"
+#include "common/requestcodes.h"
+#include "testsupport/startedmainwindow.h"
+
+namespace {
+
+using Codes = std::deque<std::int32_t>;
+
+struct Key {
+    QKeyCombination combination;
+    int code;
+    std::string name;
+};
+
+std::vector<Key> commandKeys() {
+    std::vector<Key> keys;
+    for (const Command& c : mainCommands) {
+        if (c.key) keys.push_back({QKeySequence(QString::fromLatin1(c.key))[0], c.code, c.key});
+    }
+    return keys;
+}
+
+void press(QWindow* window, const Key& key) {
+    QTest::keyClick(window, key.combination.key(), key.combination.keyboardModifiers());
+}
+
+class CommandKeys : public testsupport::StartedMainWindow {
+protected:
+    void SetUp() override {
+        fixClock();
+        dialogs.expectMessage("MAINFORM_STR130", platform::MessageAnswer::No);  // the logbook association
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n"));
+        form->show();
+        form->activateWindow();
+        form->tv_1->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), form.get());
+    }
+};
+
+TEST_F(CommandKeys, EachPressWhileARequestRunsPostsItsCodeOnce) {
+    programState.dispatchBusy = true;  // a request is running
+    const std::vector<Key> keys = commandKeys();
+    ASSERT_EQ(keys.size(), 19u);
+    for (const Key& key : keys) {
+        int posted = 0;
+        for (int i = 0; i < 20; ++i) {
+            press(form->windowHandle(), key);
+            if (programState.waitingRequests() == Codes{key.code}) ++posted;
+            while (programState.takeRequest() != 0) {
+            }
+        }
+        EXPECT_EQ(posted, 20) << key.name;
+    }
+    programState.dispatchBusy = false;
+}
+
+// The statistics dialog opens again and again from the request timer; each time it is closed with
+// Esc, a command key follows at once, while the dialog's request is still running: to the main
+// window, whose activation the window system has not yet reported, and every other time to the
+// dialog just closed, which the window system may still give the keyboard. Each press must post
+// its code.
+TEST_F(CommandKeys, AKeyPressedAsADialogClosesIsNotLost) {
+    const std::vector<Key> keys = commandKeys();
+    const std::size_t rounds = 2 * keys.size();
+    std::size_t round = 0;
+    std::vector<std::string> lost;
+    QTimer driver;
+    driver.setInterval(1);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QLatin1String("statwin") || round == rounds) return;
+        const Key& key = keys[round % keys.size()];
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible()) << "Esc closes the statistics";
+        EXPECT_TRUE(programState.dispatchBusy);
+        press(round % 2 == 0 ? form->windowHandle() : dialog->windowHandle(), key);
+        if (programState.waitingRequests() != Codes{key.code}) {
+            lost.push_back(key.name + (round % 2 == 0 ? " to the main window" : " to the closed dialog"));
+        }
+        while (programState.takeRequest() != 0) {
+        }
+        if (++round < rounds) programState.postRequest(REQUEST_STATISTICS);
+    });
+    driver.start();
+    form->requestTimer->start(1);
+    programState.postRequest(REQUEST_STATISTICS);
+    QElapsedTimer clock;
+    clock.start();
+    while (round < rounds && clock.elapsed() < 20000) QApplication::processEvents();
+    form->requestTimer->stop();
+    EXPECT_EQ(round, rounds) << "the statistics did not open again";
+    EXPECT_TRUE(lost.empty()) << lost.size()
+                              << " presses lost, the first: " << (lost.empty() ? "" : lost.front());
+}
+
+}  // namespace
