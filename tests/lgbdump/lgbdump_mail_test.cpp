@@ -2,8 +2,11 @@
 // directory; a refused address and a silent server end as the command's messages say.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,9 +17,10 @@
 
 namespace {
 
-std::string run(const std::string& args, int port) {
+// args after lgbdump, or the whole command line without withTool.
+std::string run(const std::string& args, int port, bool withTool = true) {
     const std::string command = "PELAGORDIN_SMTP_PORT=" + std::to_string(port) + " " +
-                                std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
+                                (withTool ? std::string(LGBDUMP_PATH) + " " : std::string()) + args + " 2>&1";
     std::string out;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -90,6 +94,17 @@ TEST(LgbdumpMail, ARefusedAddressAndASilentServerFail) {
                   "status=failed\nmessage=MAINFORM_STR275\n");
         EXPECT_EQ(silent.received(), "");
     }
+}
+
+TEST(LgbdumpMail, ARefusalPrintsTheServersReply) {
+    MailHome home("buddy@example.org");
+    using Step = smtptest::ScriptedServer::Step;
+    smtptest::ScriptedServer server({{Step::Nothing, {"220 hi\r\n"}},
+                                     {Step::Line, {"250 hi\r\n"}},
+                                     {Step::Line, {"530 5.7.0 Must issue a STARTTLS command first\r\n"}}});
+    EXPECT_EQ(
+        run("--mail " + home.logbook + " 0", server.port()),
+        "status=failed\nmessage=MAINFORM_STR275\nreply=530 5.7.0 Must issue a STARTTLS command first\n");
 }
 
 }  // namespace

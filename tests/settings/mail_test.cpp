@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "settings/form_emailset.h"
 #include "settings/form_sendemail.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -384,6 +386,25 @@ TEST_F(MailCommand, TheOpenersFailureIsReportedAndLeavesTheDiveUnmarked) {
                    0),
         0u)
         << link;
+}
+
+TEST_F(MailCommand, ARefusalShowsTheServersReplyAndWhatItAsksFor) {
+    using Step = smtptest::ScriptedServer::Step;
+    smtptest::ScriptedServer server({{Step::Nothing, {"220 hi\r\n"}},
+                                     {Step::Line, {"250 hi\r\n"}},
+                                     {Step::Line, {"530 5.7.0 Must issue a STARTTLS command first\r\n"}}});
+    testsupport::ScopedEnv port("PELAGORDIN_SMTP_PORT", std::to_string(server.port()).c_str());
+    addDive("Lom", "Šachta");
+    modals.expect("Form_sendemail", [](QDialog& d) { static_cast<Form_sendemail&>(d).cb_odeslat->click(); });
+    dialogs.expectMessage("SMTPMAIL_STR286");
+    dialogs.expectMessage("MAINFORM_STR275");
+    run();
+    ASSERT_GE(dialogs.messages().size(), 1u);
+    const std::string text = dialogs.messages()[0].text;
+    EXPECT_NE(text.find("The server answered: 530 5.7.0 Must issue a STARTTLS command first"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("STARTTLS) or a log-in, which Pelagordin does not do"), std::string::npos) << text;
 }
 
 TEST_F(MailCommand, SavingTheEmailSettingsWritesTheirSection) {

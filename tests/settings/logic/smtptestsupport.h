@@ -26,9 +26,13 @@ namespace smtptest {
 // Records what the client shows.
 struct RecordingUi : settings::SmtpClientUi {
     std::vector<std::string> lines;
-    std::vector<std::string> boxes;  // text keys
+    std::vector<std::string> boxes;    // text keys
+    std::vector<std::string> replies;  // the server's reply line of each box
     void progress(const char* key) override { lines.emplace_back(key); }
-    void message(const char*, const char* textKey, bool) override { boxes.emplace_back(textKey); }
+    void message(const char*, const char* textKey, bool, std::string_view reply) override {
+        boxes.emplace_back(textKey);
+        replies.emplace_back(reply);
+    }
 };
 
 class ScriptedServer {
