@@ -73,11 +73,13 @@ TEST(LgbdumpMail, SendsTheReportOfTheChosenDive) {
               0u)
         << got;
     // Accents reduced, the comment's lone dot arrived as a dot; the degree sign is not a Czech
-    // letter, so it stays and the message declares UTF-8.
+    // letter, so it stays and the body goes as quoted-printable UTF-8.
     EXPECT_NE(got.find("Area: Lom Cerinek\r\n"), std::string::npos) << got;
     EXPECT_NE(got.find("\r\n.\r\nKonec."), std::string::npos);
-    EXPECT_NE(got.find("Water temperature: 0.0 °C\r\n"), std::string::npos);
-    EXPECT_NE(got.find("\r\nContent-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
+    EXPECT_NE(got.find("Water temperature: 0.0 =C2=B0C\r\n"), std::string::npos);
+    EXPECT_NE(got.find("\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: "
+                       "quoted-printable\r\n"),
+              std::string::npos);
 }
 
 TEST(LgbdumpMail, ARefusedAddressAndASilentServerFail) {

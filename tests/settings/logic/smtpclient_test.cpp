@@ -255,11 +255,18 @@ TEST(SmtpClient, TheRealServerReceivesTheExactMessage) {
         "\r\n"
         "MIME-Version: 1.0\r\n"
         "Content-Type: text/plain; charset=UTF-8\r\n"
-        "Content-Transfer-Encoding: 8bit\r\n"
-        "\r\n"
-        "Oblast: Lom Kamenná\r\nMísto: Hloubka 20 m\r\n.dot line\r\n" +
-        std::string(998, 'a') + "\r\n" + std::string(502, 'a') + "\r\nend\r\n";
-    EXPECT_EQ(got, expected);
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n";
+    ASSERT_EQ(got.substr(0, expected.size()), expected);
+    const std::string wireBody = got.substr(expected.size());
+    EXPECT_EQ(wireBody.find_first_not_of("\r\n !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"),
+              std::string::npos)
+        << "8-bit data after HELO";
+    EXPECT_NE(wireBody.find("Oblast: Lom Kamenn=C3=A1\r\n"), std::string::npos) << wireBody;
+    EXPECT_EQ(smtptest::decodeQuotedPrintable(wireBody),
+              "Oblast: Lom Kamenná\r\nMísto: Hloubka 20 m\r\n.dot line\r\n" + std::string(1500, 'a') +
+                  "\r\nend\r\n");
 }
 
 }  // namespace
