@@ -2,7 +2,9 @@
 //
 // Sends the report of dive DIVE (0-based in list order) of LOGBOOK as the program's e-mail command
 // does when the composer is sent unchanged: the e-mail settings and the language of Pelagordin.INI
-// in the program directory, the SMTP client on port 25 or PELAGORDIN_SMTP_PORT. Prints status=sent|failed and message=<text key of the last
+// in the program directory, the SMTP client on port 25 or PELAGORDIN_SMTP_PORT; with MSOEXPRESS=1
+// the "mailto:" link goes to the desktop's opener (xdg-open on PATH) as the window hands it over,
+// and is printed as link=<link>. Prints status=sent|failed and message=<text key of the last
 // message box shown> (empty when none); a failed exchange adds reply=<the server's reply line>
 // when the server gave one.
 #include <cstdio>
@@ -98,7 +100,8 @@ int mail(const Args& args) {
     services.compose = [](settings::MailDraft&) { return true; };
     services.openLink = [](const std::string& link) {
         std::printf("link=%s\n", link.c_str());
-        return true;
+        std::fflush(stdout);
+        return mailflow::openMailLink(link);
     };
     services.client = &client;
     services.runCommand = mailflow::runCommand;

@@ -36,11 +36,12 @@ struct MailHome {
     testsupport::ProgramHome home;
     std::string logbook = home.file("Ponory.LGB");
 
-    explicit MailHome(const std::string& target) {
+    explicit MailHome(const std::string& target, bool mailClient = false) {
         std::ofstream(home.file("Pelagordin.INI"))
             << "[MISC]\nLANGUAGE=1\n[EMAIL]\nSMTPSERVER=127.0.0.1\nSMTPEMAIL=diver@example.org\nSMTPNAME="
                "Jan\n"
-            << "TGTADDRESS=" << target << "\nSENDADV=0\nSENDCZEMAIL=0\nMSOEXPRESS=0\n";
+            << "TGTADDRESS=" << target << "\nSENDADV=0\nSENDCZEMAIL=0\nMSOEXPRESS=" << (mailClient ? 1 : 0)
+            << "\n";
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         logbook::DiveList dives;
         for (int i = 0; i < 2; ++i) {
@@ -107,6 +108,37 @@ TEST(LgbdumpMail, ARefusalPrintsTheServersReply) {
     EXPECT_EQ(
         run("--mail " + home.logbook + " 0", server.port()),
         "status=failed\nmessage=MAINFORM_STR275\nreply=530 5.7.0 Must issue a STARTTLS command first\n");
+}
+
+// With the mail client chosen the link goes to the desktop's opener (a stand-in first on PATH), whose
+// exit status decides, and which is not waited for beyond a few seconds.
+TEST(LgbdumpMail, TheMailClientRoadHandsTheLinkToTheOpener) {
+    MailHome home("buddy@example.org", true);
+    const std::string bin = home.home.file("bin");
+    std::filesystem::create_directories(bin);
+    const std::string seen = home.home.file("seen");
+    const std::string pids = home.home.file("pids");
+    const auto opener = [&](const std::string& script) {
+        testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\n" + script);
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    };
+    const std::string path =
+        "PATH=" + bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+
+    opener("printf '%s' \"$1\" > '" + seen + "'\nsleep 30 &\necho $! >> '" + pids + "'\nexit 0\n");
+    auto start = std::chrono::steady_clock::now();
+    std::string out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    const std::string link = testsupport::readFile(seen);
+    EXPECT_EQ(link.rfind("mailto:buddy@example.org?subject=", 0), 0u) << link;
+    EXPECT_EQ(out, "link=" + link + "\nstatus=sent\nmessage=\n");
+
+    opener("exit 3\n");
+    out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
+    EXPECT_NE(out.find("\nstatus=failed\nmessage=MAINFORM_STR238\n"), std::string::npos) << out;
+
+    std::ifstream in(pids);
+    for (int pid = 0; in >> pid;) kill(pid, SIGTERM);
 }
 
 }  // namespace
