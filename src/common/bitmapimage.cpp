@@ -80,4 +80,50 @@ QImage loadPicture(const QString& path, int kind, QSize fitInto) {
     return loadPictureFile(path, kind, fitInto).image;
 }
 
+PictureDecoder::~PictureDecoder() {
+    for (Job& job : jobs_) job.cancel->store(true);
+    for (Job& job : jobs_) job.thread.join();
+}
+
+void PictureDecoder::Start(const QString& path, int kind, QSize fitInto, Done done) {
+    Cancel();
+    joinEnded();
+    const std::uint64_t number = ++current_;
+    busy_ = true;
+    Job job;
+    job.cancel = std::make_shared<std::atomic<bool>>(false);
+    job.ended = std::make_shared<std::atomic<bool>>(false);
+    job.thread = std::thread(
+        [this, path, kind, fitInto, number, done = std::move(done), cancel = job.cancel, ended = job.ended] {
+            LoadedPicture loaded = loadPictureFile(path, kind, fitInto, cancel.get());
+            // Delivered on the owner's thread; posted events die with the object.
+            QMetaObject::invokeMethod(
+                this,
+                [this, number, done, loaded = std::move(loaded)] {
+                    if (number != current_ || !busy_) return;
+                    busy_ = false;
+                    done(loaded);
+                },
+                Qt::QueuedConnection);
+            ended->store(true);
+        });
+    jobs_.push_back(std::move(job));
+}
+
+void PictureDecoder::Cancel() {
+    busy_ = false;
+    for (Job& job : jobs_) job.cancel->store(true);
+}
+
+void PictureDecoder::joinEnded() {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!it->ended->load()) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = jobs_.erase(it);
+    }
+}
+
 }  // namespace common

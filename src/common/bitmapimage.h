@@ -1,11 +1,17 @@
-// The decoded pictures of the picture loader as Qt images, for the windows that show them.
+// The decoded pictures of the picture loader as Qt images, for the windows that show them, and
+// the worker that decodes them off the window's thread.
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "common/bitmap.h"
 #include "common/wjpeg.h"
@@ -32,5 +38,37 @@ LoadedPicture loadPictureFile(const QString& path, int kind, QSize fitInto = QSi
 
 // The image of loadPictureFile; a null image for other kinds and for files that cannot be read.
 QImage loadPicture(const QString& path, int kind, QSize fitInto = QSize());
+
+// Decodes one picture at a time on a worker thread, for a window that must stay live meanwhile.
+// A new Start or a Cancel drops the decode before it: it is stopped, and its picture never
+// delivered. Results arrive on the thread that owns the object (the window's thread).
+class PictureDecoder : public QObject {
+public:
+    using Done = std::function<void(const LoadedPicture& picture)>;
+
+    explicit PictureDecoder(QObject* parent = nullptr) : QObject(parent) {}
+    ~PictureDecoder() override;
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // loadPictureFile(path, kind, fitInto) off the window's thread; done runs on the owner's
+    // thread with the result, unless the decode was dropped first.
+    void Start(const QString& path, int kind, QSize fitInto, Done done);
+    void Cancel();
+    // A decode has been started and not yet delivered or dropped.
+    bool busy() const { return busy_; }
+
+private:
+    struct Job {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    void joinEnded();
+
+    std::vector<Job> jobs_;
+    std::uint64_t current_ = 0;  // the number of the decode whose result is wanted
+    bool busy_ = false;
+};
 
 }  // namespace common

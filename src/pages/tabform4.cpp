@@ -218,9 +218,17 @@ void TabForm4::createControls() {
     textb_filelocation->setReadOnly(true);
 
     slideshowWindow = new Form_slideshow(this);
+    // After the key's own handling: the window is not closed inside its event.
+    slideshowWindow->onStopRequested = [this] {
+        QTimer::singleShot(0, this, &TabForm4::OnSlideshowWatchTimer);
+    };
     slideshowTimer = named(new QTimer(this), "slideshowTimer");
     slideshowWatchTimer = named(new QTimer(this), "slideshowWatchTimer");
     previewTimer = named(new QTimer(this), "previewTimer");
+    previewDecoder = named(new common::PictureDecoder(this), "previewDecoder");
+    dialogDecoder = named(new common::PictureDecoder(this), "dialogDecoder");
+    slideshowDecoder = named(new common::PictureDecoder(this), "slideshowDecoder");
+    wallpaperDecoder = named(new common::PictureDecoder(this), "wallpaperDecoder");
     smallSlideshowTimer = named(new QTimer(this), "smallSlideshowTimer");
     previewTimer->setInterval(previewPeriodMs);
     slideshowWatchTimer->setInterval(slideshowWatchPeriodMs);
@@ -429,7 +437,8 @@ void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
 
 void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& path) {
     if (!dialogFrame || !dialogPicture || !dialogRichText || !dialogLabel) return;
-    pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false);
+    pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false,
+                           *dialogDecoder);
 }
 
 int TabForm4::RemoveAttachmentAt(int position) {
@@ -543,13 +552,18 @@ void TabForm4::OnPreviewTimer() {
     previewBusy = false;
 }
 
-void TabForm4::PreviewItem(int position) {
+void TabForm4::PreviewItem(int position, const std::function<void()>& previewed) {
     const logbook::Attachment* a = attachmentOf(itemAt(position));
-    if (!a) return;
-    const QString path = QString::fromStdString(a->path);
-    if (!QFileInfo::exists(path)) return;
+    const QString path = a ? QString::fromStdString(a->path) : QString();
+    if (!a || !QFileInfo::exists(path)) {
+        if (previewed) previewed();
+        return;
+    }
     textb_filelocation->setText(path);
-    (void)pages::ShowFilePreview(path, frame_1, pictb_1, rtb_1, label_fastview, false);
+    pages::ShowFilePreview(path, frame_1, pictb_1, rtb_1, label_fastview, false, *previewDecoder,
+                           [previewed](QSize) {
+                               if (previewed) previewed();
+                           });
 }
 
 // Opening a file is the user's wish: the desktop's opener for its type runs it; what it does is
@@ -597,40 +611,62 @@ void TabForm4::PrintFileList() {
 void TabForm4::SetSelectedAsWallpaper() {
     const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
     if (!a || !selectionShowable()) return;
-    if (SetAsWallpaper(a->path)) return;
-    platform::MessageRequest message;
-    message.titleKey = "MSG_HEAD001";
-    message.textKey = "FILES_TEXT011";
-    message.title = texts_.GetLangText(message.titleKey);
-    message.text = texts_.GetLangText(message.textKey);
-    message.icon = platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    SetAsWallpaper(a->path, [this](bool set) {
+        if (set) return;
+        platform::MessageRequest message;
+        message.titleKey = "MSG_HEAD001";
+        message.textKey = "FILES_TEXT011";
+        message.title = texts_.GetLangText(message.titleKey);
+        message.text = texts_.GetLangText(message.textKey);
+        message.icon = platform::MessageIcon::Stop;
+        platform::dialogs().message(message);
+    });
 }
 
 // The wallpaper picture goes into the program's folder under a name from the language file,
 // reduced to a plain file name; an existing file is never replaced. It is written only for a
 // desktop known to take one, and removed again when the desktop refuses it, so failed attempts
-// leave no files behind.
-bool TabForm4::SetAsWallpaper(const std::string& path) {
+// leave no files behind. The picture is decoded no larger than the screen needs.
+void TabForm4::SetAsWallpaper(const std::string& path, const std::function<void(bool set)>& done) {
     const platform::Desktop desktop = platform::currentDesktop();
-    if (desktop == platform::Desktop::Unknown) return false;
-    const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
-    const std::string target = pages::WallpaperTarget(
-        platform::programDirectory(), base,
-        [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
-    const QImage picture = common::loadPicture(QString::fromStdString(path), common::GetFileKind(path));
-    if (picture.isNull()) return false;
+    if (desktop == platform::Desktop::Unknown) {
+        done(false);
+        return;
+    }
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const common::PictureSize size =
-        pages::FitWallpaper({picture.width(), picture.height()}, {screenSize.width(), screenSize.height()});
-    const QImage fitted =
-        size.width == picture.width() && size.height == picture.height()
-            ? picture
-            : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Decoded to cover the screen on both sides, so that fitting only the longer side still has
+    // the pixels it keeps.
+    const QSize cover(std::max(screenSize.width(), screenSize.height()),
+                      std::max(screenSize.width(), screenSize.height()));
+    wallpaperDecoder->Start(
+        QString::fromStdString(path), common::GetFileKind(path), cover,
+        [this, done, screenSize, desktop](const common::LoadedPicture& loaded) {
+            if (loaded.image.isNull()) {
+                done(false);
+                return;
+            }
+            const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
+            const std::string target = pages::WallpaperTarget(
+                platform::programDirectory(), base,
+                [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
+            // The size comes from the picture's own, not from the decoded copy's.
+            const common::PictureSize size =
+                pages::FitWallpaper({loaded.fullSize.width(), loaded.fullSize.height()},
+                                    {screenSize.width(), screenSize.height()});
+            const QImage& picture = loaded.image;
+            const QImage fitted = size.width == picture.width() && size.height == picture.height()
+                                      ? picture
+                                      : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
+                                                       Qt::SmoothTransformation);
+            done(finishWallpaper(fitted, target, desktop));
+        });
+}
+
+bool TabForm4::finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "BMP")) return false;
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP")) return false;
     if (!platform::replaceFile(target,
                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         return false;
@@ -660,22 +696,38 @@ void TabForm4::StartSlideshow() {
 void TabForm4::OnSlideshowTimer() {
     if (slideshowBusy) return;
     slideshowBusy = true;
-    (void)pages::SlideshowTick(slideshowIndex, slideshowCount, [this](int position) {
+    loadNextSlide(slideshowCount);
+}
+
+// Items that are no pictures are passed over at once; a picture is decoded off the window's
+// thread, fitted to the screen, and one that fails passes the turn to the next item. A tick tries
+// each item once at most; one that shows nothing leaves the shown picture as it is.
+void TabForm4::loadNextSlide(int tries) {
+    for (; tries > 0; --tries) {
+        const int position = pages::NextSlide(slideshowIndex, slideshowCount);
         const logbook::Attachment* a = attachmentOf(itemAt(position));
-        if (!a) return false;
-        // Loaded already fitted to the screen: the window then shows it at its size.
-        const QImage picture =
-            common::loadPicture(QString::fromStdString(a->path), common::GetFileKind(a->path),
-                                slideshowWindow->screenRect.size());
-        if (picture.isNull()) return false;
-        slideshowWindow->ShowPicture(picture);
-        return true;
-    });
+        const int kind = a ? common::GetFileKind(a->path) : common::FileKindOther;
+        if (kind != common::FileKindBitmap && kind != common::FileKindJpeg) continue;
+        slideshowDecoder->Start(QString::fromStdString(a->path), kind, slideshowWindow->screenRect.size(),
+                                [this, tries](const common::LoadedPicture& loaded) {
+                                    if (loaded.image.isNull()) {
+                                        loadNextSlide(tries - 1);
+                                        return;
+                                    }
+                                    slideshowWindow->ShowPicture(loaded.image);
+                                    slideshowBusy = false;
+                                });
+        return;
+    }
     slideshowBusy = false;
 }
 
+// A stop request ends the show at once, also while a picture is being decoded: that decode is
+// dropped.
 void TabForm4::OnSlideshowWatchTimer() {
-    if (slideshowBusy || !slideshowWindow->IsStopRequested()) return;
+    if (!slideshowWindow->IsStopRequested()) return;
+    slideshowDecoder->Cancel();
+    slideshowBusy = false;
     slideshowWindow->RequestClose();
     slideshowTimer->stop();
     slideshowWatchTimer->stop();
@@ -700,8 +752,10 @@ void TabForm4::StopSmallSlideshow(bool refreshToolbar) {
     if (refreshToolbar) UpdateToolbar();
 }
 
+// A tick waits for the picture before it to be shown: a delay shorter than a decode slows the
+// show down rather than dropping every picture.
 void TabForm4::OnSmallSlideshowTimer() {
-    if (smallSlideshowBusy) return;
+    if (smallSlideshowBusy || previewDecoder->busy()) return;
     smallSlideshowBusy = true;
     smallSlideshowItem = pages::NextSmallSlideshowItem(smallSlideshowItem, lv_1->count());
     if (smallSlideshowItem != -1) PreviewItem(smallSlideshowItem);
