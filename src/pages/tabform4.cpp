@@ -58,7 +58,8 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-// The commands: toolbar button id, the language key of its menu item (10000 + id - 100).
+// The commands: toolbar button id, the language key of its menu item (10000 +
+// id - 100).
 struct Command {
     int id;
     const char* key;
@@ -78,7 +79,8 @@ constexpr Command commands[] = {
 // The filter of the add-files dialog: name keys and patterns.
 constexpr std::pair<const char*, const char*> fileFilters[] = {
     {"FILES_TEXT003",
-     "*.doc *.txt *.rtf *.wri *.jpg *.jpeg *.jpe *.jif *.gif *.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
+     "*.doc *.txt *.rtf *.wri *.jpg *.jpeg *.jpe *.jif *.gif "
+     "*.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
     {"FILES_TEXT004", "*.doc *.txt *.rtf *.wri"},
     {"FILES_TEXT005", "*.jpg *.jpeg *.jpe *.jif *.gif *.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
     {"FILES_TEXT006", "*"},
@@ -86,7 +88,8 @@ constexpr std::pair<const char*, const char*> fileFilters[] = {
 
 constexpr int attachmentIdRole = Qt::UserRole;
 
-// The icon of a file class (document, picture, program, other file), drawn at the size asked for.
+// The icon of a file class (document, picture, program, other file), drawn at
+// the size asked for.
 QPixmap drawFileClassIcon(int fileClass, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -170,7 +173,18 @@ TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, co
     createControls();
     createCommands();
     SetTexts();
+}
+
+// The preview timer runs only while the page is shown; a selection made
+// meanwhile is previewed at its first tick after showing.
+void TabForm4::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     previewTimer->start();
+}
+
+void TabForm4::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    previewTimer->stop();
 }
 
 TabForm4::~TabForm4() {
@@ -382,8 +396,9 @@ void TabForm4::AddFiles() {
     if (chosen) {
         for (const std::string& path : *chosen) {
             lastFolder = platform::folderOf(path);
-            // The logbook keeps the path in code page 1250: a path it cannot hold would come
-            // back with '?' in it, a link to nothing, so such a file is refused now.
+            // The logbook keeps the path in code page 1250: a path it cannot hold
+            // would come back with '?' in it, a link to nothing, so such a file is
+            // refused now.
             if (!platform::fitsCp1250(path)) {
                 RefuseAttachment(path);
                 continue;
@@ -405,9 +420,10 @@ void TabForm4::RefuseAttachment(const std::string& path) {
     platform::dialogs().message(message);
 }
 
-// The pane goes to the right of everything the dialog has, as a column of its own spanning its
-// rows, and the dialog grows by the pane's width. The controls are laid over each other on the
-// pane's frame as on the page; the placeholder says "NONE" until a file can be shown.
+// The pane goes to the right of everything the dialog has, as a column of its
+// own spanning its rows, and the dialog grows by the pane's width. The controls
+// are laid over each other on the pane's frame as on the page; the placeholder
+// says "NONE" until a file can be shown.
 void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     const int width = std::max(dialog.width(), dialog.sizeHint().width());
     auto* pane = named(new QWidget(&dialog), "dialogPreview");
@@ -430,7 +446,8 @@ void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(pane, 0, grid->columnCount(), std::max(grid->rowCount(), 1), 1, Qt::AlignTop);
     } else {
-        pane->move(width, 5);  // a dialog laid out otherwise: the pane goes into the added width
+        pane->move(width,
+                   5);  // a dialog laid out otherwise: the pane goes into the added width
     }
     dialog.resize(width + dialogPreviewWidth, std::max(dialog.height(), dialog.sizeHint().height()));
 }
@@ -444,7 +461,8 @@ void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& pat
 int TabForm4::RemoveAttachmentAt(int position) {
     if (position < 0) return -1;
     QListWidgetItem* item = itemAt(position);
-    // An item whose attachment is gone changes nothing, and so ends the caller's loop.
+    // An item whose attachment is gone changes nothing, and so ends the caller's
+    // loop.
     if (!item || !attachmentOf(item)) return 1;
     // Cannot miss: the item's attachment was found in the dive just above.
     (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
@@ -454,7 +472,8 @@ int TabForm4::RemoveAttachmentAt(int position) {
 
 void TabForm4::RemoveSelected() {
     if (!dive || firstSelected() < 0) return;
-    // Every pass removes the first selected item; a position without an item ends the loop.
+    // Every pass removes the first selected item; a position without an item ends
+    // the loop.
     for (int position = firstSelected(); position >= 0; position = firstSelected()) {
         if (RemoveAttachmentAt(position) != 0) break;
     }
@@ -566,8 +585,8 @@ void TabForm4::PreviewItem(int position, const std::function<void()>& previewed)
                            });
 }
 
-// Opening a file is the user's wish: the desktop's opener for its type runs it; what it does is
-// not checked.
+// Opening a file is the user's wish: the desktop's opener for its type runs it;
+// what it does is not checked.
 void TabForm4::OpenSelectedFile() {
     const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
     if (!a) return;
@@ -581,7 +600,8 @@ void TabForm4::PrintFileList() {
         platform::printService().choosePrinter(this, texts_.GetLangText("FILES_TEXT008"));
     if (!printer) return;
 
-    // A printer that cannot start the document, or that fails on the way, is reported as such.
+    // A printer that cannot start the document, or that fails on the way, is
+    // reported as such.
     QPainter painter;
     bool printed = painter.begin(printer.get());
     if (printed) {
@@ -623,10 +643,11 @@ void TabForm4::SetSelectedAsWallpaper() {
     });
 }
 
-// The wallpaper picture goes into the program's folder under a name from the language file,
-// reduced to a plain file name; an existing file is never replaced. It is written only for a
-// desktop known to take one, and removed again when the desktop refuses it, so failed attempts
-// leave no files behind. The picture is decoded no larger than the screen needs.
+// The wallpaper picture goes into the program's folder under a name from the
+// language file, reduced to a plain file name; an existing file is never
+// replaced. It is written only for a desktop known to take one, and removed
+// again when the desktop refuses it, so failed attempts leave no files behind.
+// The picture is decoded no larger than the screen needs.
 void TabForm4::SetAsWallpaper(const std::string& path, const std::function<void(bool set)>& done) {
     const platform::Desktop desktop = platform::currentDesktop();
     if (desktop == platform::Desktop::Unknown) {
@@ -635,8 +656,8 @@ void TabForm4::SetAsWallpaper(const std::string& path, const std::function<void(
     }
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    // Decoded to cover the screen on both sides, so that fitting only the longer side still has
-    // the pixels it keeps.
+    // Decoded to cover the screen on both sides, so that fitting only the longer
+    // side still has the pixels it keeps.
     const QSize cover(std::max(screenSize.width(), screenSize.height()),
                       std::max(screenSize.width(), screenSize.height()));
     wallpaperDecoder->Start(
@@ -672,8 +693,9 @@ bool TabForm4::finishWallpaper(const QImage& picture, const std::string& target,
         return false;
     }
     if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
-    // The failure reported is the wallpaper's; a picture that cannot be removed again only stays
-    // in the program's folder, and the next attempt takes a free name beside it.
+    // The failure reported is the wallpaper's; a picture that cannot be removed
+    // again only stays in the program's folder, and the next attempt takes a free
+    // name beside it.
     (void)QFile::remove(QString::fromStdString(target));
     return false;
 }
@@ -699,9 +721,10 @@ void TabForm4::OnSlideshowTimer() {
     loadNextSlide(slideshowCount);
 }
 
-// Items that are no pictures are passed over at once; a picture is decoded off the window's
-// thread, fitted to the screen, and one that fails passes the turn to the next item. A tick tries
-// each item once at most; one that shows nothing leaves the shown picture as it is.
+// Items that are no pictures are passed over at once; a picture is decoded off
+// the window's thread, fitted to the screen, and one that fails passes the turn
+// to the next item. A tick tries each item once at most; one that shows nothing
+// leaves the shown picture as it is.
 void TabForm4::loadNextSlide(int tries) {
     for (; tries > 0; --tries) {
         const int position = pages::NextSlide(slideshowIndex, slideshowCount);
@@ -722,8 +745,8 @@ void TabForm4::loadNextSlide(int tries) {
     slideshowBusy = false;
 }
 
-// A stop request ends the show at once, also while a picture is being decoded: that decode is
-// dropped.
+// A stop request ends the show at once, also while a picture is being decoded:
+// that decode is dropped.
 void TabForm4::OnSlideshowWatchTimer() {
     if (!slideshowWindow->IsStopRequested()) return;
     slideshowDecoder->Cancel();
@@ -752,8 +775,8 @@ void TabForm4::StopSmallSlideshow(bool refreshToolbar) {
     if (refreshToolbar) UpdateToolbar();
 }
 
-// A tick waits for the picture before it to be shown: a delay shorter than a decode slows the
-// show down rather than dropping every picture.
+// A tick waits for the picture before it to be shown: a delay shorter than a
+// decode slows the show down rather than dropping every picture.
 void TabForm4::OnSmallSlideshowTimer() {
     if (smallSlideshowBusy || previewDecoder->busy()) return;
     smallSlideshowBusy = true;
@@ -762,8 +785,8 @@ void TabForm4::OnSmallSlideshowTimer() {
     smallSlideshowBusy = false;
 }
 
-// There is no viewer for the original help format; help is offered only when its file exists,
-// and even then nothing can show it here.
+// There is no viewer for the original help format; help is offered only when
+// its file exists, and even then nothing can show it here.
 void TabForm4::OnHelp(int) {
     if (!program_.helpAvailable) return;
 }
