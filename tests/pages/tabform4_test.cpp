@@ -804,6 +804,7 @@ TEST_F(FilesPage, Screenshots) {
     view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
     view.SetClickPoint(400, 300);
     view.Layout(nullptr);
+    (void)longestStall([&view] { return !view.decoder->busy(); });
     view.show();
     EXPECT_TRUE(testsupport::photograph(view, "quickview-picture.png"));
     view.SetAttachment(QString::fromStdString(home.file("notes.txt")));
