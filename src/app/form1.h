@@ -308,6 +308,8 @@ private:
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     void OfferLgbAssociation();
+    // A print job the user cancelled in the wait window.
+    void ReportPrintCancelled();
     platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
                                         platform::MessageButtons buttons = platform::MessageButtons::Ok,
                                         const std::string& formattedText = {});

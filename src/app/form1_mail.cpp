@@ -12,7 +12,6 @@
 #include "logbook/diverecord.h"
 #include "pages/tabform1.h"
 #include "platform/clock.h"
-#include "platform/runtool.h"
 #include "settings/smtpmail.h"
 
 namespace {
@@ -29,14 +28,14 @@ platform::MessageIcon iconOf(settings::MessageKind kind) {
     return platform::MessageIcon::Information;
 }
 
-// Hands the link to the desktop's opener and waits for its exit status, which says whether a mail
-// client took it. The opener may take its time (it can start the client first), so it runs on a
-// worker thread while the window keeps painting; input waits until it has answered.
+// Hands the link to the desktop's opener and waits a few seconds at most for its exit status,
+// which says whether a mail client took it. The wait runs on a worker thread while the window
+// keeps painting; input waits until it has answered.
 bool openWithDesktop(const std::string& link) {
     QEventLoop loop;
     bool opened = false;
     std::thread worker([&] {
-        opened = platform::runTool({"xdg-open", link});
+        opened = mailflow::openMailLink(link);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -12,6 +12,7 @@
 #include "app/logbookprinting.h"
 #include "app/printworkflow.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
@@ -20,6 +21,57 @@
 #include "settings/tabform5.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
+
+namespace {
+
+// A print job on the window: from the page after the first few on, the wait window with Cancel,
+// the program's events let through at every page (input goes to the wait window alone, and no
+// autosave starts meanwhile).
+class WindowPrintProgress final : public printing::PrintProgress {
+public:
+    static constexpr int quietPages = 3;
+
+    WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy)
+        : window_(window), owner_(owner), autosaveBusy_(autosaveBusy), autosaveWasBusy_(autosaveBusy) {
+        autosaveBusy_ = true;
+    }
+    ~WindowPrintProgress() override {
+        if (shown_) {
+            window_.SetCancellable(false);
+            window_.Close();
+        }
+        autosaveBusy_ = autosaveWasBusy_;
+    }
+    WindowPrintProgress(const WindowPrintProgress&) = delete;
+    WindowPrintProgress& operator=(const WindowPrintProgress&) = delete;
+
+    bool pageStarting(int page) override {
+        if (!shown_ && page > quietPages) {
+            shown_ = true;
+            window_.Create(owner_);
+            window_.SetCancellable(true);
+        }
+        if (shown_) {
+            window_.Step();
+            QCoreApplication::processEvents();
+        }
+        return !cancelled();
+    }
+    bool cancelled() const override { return shown_ && window_.cancelRequested(); }
+
+private:
+    progres& window_;
+    QWidget* owner_;
+    bool& autosaveBusy_;
+    const bool autosaveWasBusy_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+void Form1::ReportPrintCancelled() {
+    showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
+}
 
 std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
     return divetree::treeOrder(
@@ -32,7 +84,13 @@ tools::PrintRunner Form1::printRunner() {
                   const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
         if (!printer) return std::nullopt;
-        return printing::runOnPrinter(*printer, printGrid_, utils_, state_.logbookPath, textFont, body);
+        WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
+        const tools::PrintOutcome outcome = printing::runOnPrinter(
+            *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
+        if (!progress.cancelled()) return outcome;
+        // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
+        ReportPrintCancelled();
+        return std::nullopt;
     };
 }
 
@@ -95,16 +153,23 @@ void Form1::PrintLogbook() {
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
         if (chosen) SetStatusText(text("MSG_STATUS212"), false);
     };
+    bool jobCancelled = false;
     hooks.run = [&](const tools::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const tools::PrintOutcome outcome =
-            printing::runOnPrinter(*printer, printGrid_, utils_, state_.logbookPath, textFont, body);
+        WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
+        const tools::PrintOutcome outcome = printing::runOnPrinter(
+            *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
+        jobCancelled = progress.cancelled();
         QApplication::restoreOverrideCursor();
         return outcome;
     };
     job.shown = shownDives();
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
+    if (jobCancelled) {
+        ReportPrintCancelled();
+        return;
+    }
 
     const printflow::Message result = printflow::resultMessage(printed.outcome);
     platform::MessageRequest message;

@@ -17,12 +17,17 @@ namespace {
 // the grid is bound to it until the job ends.
 class PrinterPages final : public tools::PageSink {
 public:
-    PrinterPages(QPrinter& printer, common::PrintGrid& grid, common::Font textFont)
-        : printer_(printer), grid_(grid), textFont_(std::move(textFont)) {}
+    PrinterPages(QPrinter& printer, common::PrintGrid& grid, common::Font textFont, PrintProgress* progress)
+        : printer_(printer), grid_(grid), textFont_(std::move(textFont)), progress_(progress) {}
     ~PrinterPages() override { finish(); }
 
     bool beginPage() override {
         if (failed_) return false;
+        if (progress_ && !progress_->pageStarting(++pages_)) {
+            // What was printed so far is dropped where the printer allows it.
+            (void)printer_.abort();
+            return fail();
+        }
         if (!canvas_) {
             if (!painter_.begin(&printer_)) return fail();
             canvas_ = std::make_unique<pages::PainterCanvas>(painter_);
@@ -53,8 +58,10 @@ private:
     QPrinter& printer_;
     common::PrintGrid& grid_;
     common::Font textFont_;
+    PrintProgress* progress_;
     QPainter painter_;
     std::unique_ptr<pages::PainterCanvas> canvas_;
+    int pages_ = 0;
     bool failed_ = false;
 };
 
@@ -62,9 +69,9 @@ private:
 
 tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
                                  const std::string& logbookPath, const common::Font& textFont,
-                                 const tools::PrintBody& body) {
+                                 const tools::PrintBody& body, PrintProgress* progress) {
     grid.SetLogbookFooter(texts, logbookPath);
-    PrinterPages pages(printer, grid, textFont);
+    PrinterPages pages(printer, grid, textFont, progress);
     tools::PrintOutcome outcome = body(pages, grid);
     if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;
     return outcome;

@@ -18,11 +18,21 @@ class Texts;
 
 namespace printing {
 
+// Told of every page a job begins, so that a long job can show its progress and be cancelled.
+class PrintProgress {
+public:
+    virtual ~PrintProgress() = default;
+    // Page counts from 1. False cancels the job: that page and any after it never begin.
+    [[nodiscard]] virtual bool pageStarting(int page) = 0;
+    virtual bool cancelled() const = 0;
+};
+
 // Runs the body on the printer with the footer of the logbook's pages; Failed when the document or
-// a page could not begin or the printer reports an error.
+// a page could not begin or the printer reports an error, or the job was cancelled through
+// progress (the printer's job is then aborted where it can be).
 tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
                                  const std::string& logbookPath, const common::Font& textFont,
-                                 const tools::PrintBody& body);
+                                 const tools::PrintBody& body, PrintProgress* progress = nullptr);
 
 // The paper plot of the graph page, for the dive pages of the printed logbook.
 tools::DrawProfile profileDrawing(const common::Texts& texts);

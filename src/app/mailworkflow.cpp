@@ -1,6 +1,7 @@
 #include "app/mailworkflow.h"
 
 #include "platform/cnumber.h"
+#include "platform/runtool.h"
 
 namespace mailflow {
 
@@ -26,6 +27,10 @@ int smtpPort(const char* port) {
 
 int runCommand(const std::vector<std::string>& args, std::string& output) {
     return settings::runProgram(args, output, 10000);
+}
+
+bool openMailLink(const std::string& link) {
+    return platform::handOverToTool({"xdg-open", link}, openerWaitMs) != platform::HandOver::Failed;
 }
 
 settings::MailReportResult mailReport(common::LogbookState& state, logbook::DiveRecord& dive,

@@ -23,6 +23,14 @@ int smtpPort(const char* port);
 // Runs a program for the report (the hang-up): its exit status, -1 after 10 seconds.
 int runCommand(const std::vector<std::string>& args, std::string& output);
 
+// How long the desktop's opener is given to say whether it opened a link (seconds, not the mail
+// client's lifetime).
+constexpr int openerWaitMs = 3000;
+
+// Hands a "mailto:" link to the desktop's opener (xdg-open): true when it ended with status 0, or
+// was still running after openerWaitMs and so took the link over. Waits at most openerWaitMs.
+bool openMailLink(const std::string& link);
+
 // Mails the report of dive, a dive of logbook's list, at now.
 settings::MailReportResult mailReport(common::LogbookState& state, logbook::DiveRecord& dive,
                                       const common::MailSettings& mail, std::time_t now,

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/filekinds.h"
-#include "common/wjpeg.h"
 #include "platform/readfile.h"
 
 namespace common {
@@ -29,43 +28,102 @@ QImage toQImage(Bitmap&& bitmap) {
     return image;
 }
 
-QImage loadPicture(const QString& path, int kind, QSize fitInto) {
-    QImage picture;
-    if (kind != FileKindBitmap && kind != FileKindJpeg) return {};
+namespace {
+
+LoadedPicture loadBitmapFile(const std::string& path) {
+    std::string start;
+    const platform::ReadResult head = platform::readFileStart(path, 2, start);
+    if (!head) return {{}, {}, WJpeg::Refusal::CannotRead};
+    if (start != "BM") return {{}, {}, WJpeg::Refusal::WrongSignature};
     std::vector<std::uint8_t> bytes;
-    if (!platform::readWholeFile(path.toStdString(), WJpeg::maxFileBytes, bytes)) return {};
+    const platform::ReadResult read = platform::readWholeFile(path, WJpeg::maxFileBytes, bytes);
+    if (!read) {
+        const bool large = read.refusal == platform::ReadRefusal::TooLarge;
+        return {{}, {}, large ? WJpeg::Refusal::TooLarge : WJpeg::Refusal::CannotRead};
+    }
+    QImage picture;
+    picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+    if (picture.isNull()) return {{}, {}, WJpeg::Refusal::Damaged};
+    return {picture, picture.size(), WJpeg::Refusal::None};
+}
+
+}  // namespace
+
+LoadedPicture loadPictureFile(const QString& path, int kind, QSize fitInto, const std::atomic<bool>* cancel) {
+    LoadedPicture loaded;
     if (kind == FileKindBitmap) {
-        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
-    } else {
-        const std::span<const std::uint8_t> data(bytes);
+        loaded = loadBitmapFile(path.toStdString());
+    } else if (kind == FileKindJpeg) {
         WJpeg loader;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        if (fitInto.isValid() && WJpeg::ReadSize(data, width, height)) {
-            const PictureSize fitted = FitPicture({width, height}, {fitInto.width(), fitInto.height()});
-            for (const int denominator : {8, 4, 2}) {
-                // libjpeg rounds a scaled side up.
-                if ((width + denominator - 1) / denominator >= fitted.width &&
-                    (height + denominator - 1) / denominator >= fitted.height) {
-                    loader.scaleDenominator = denominator;
-                    break;
-                }
-            }
+        loader.cancel = cancel;
+        if (fitInto.isValid()) {
+            loader.fitWidth = fitInto.width();
+            loader.fitHeight = fitInto.height();
         }
         Bitmap bitmap;
-        if (!loader.DecodeBuffer(data, bitmap)) return {};
-        picture = toQImage(std::move(bitmap));
-        if (loader.scaleDenominator != 1) {
-            const PictureSize fitted = FitPicture({width, height}, {fitInto.width(), fitInto.height()});
-            return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio,
-                                  Qt::SmoothTransformation);
-        }
+        if (!loader.DecodeFile(path.toStdString(), bitmap)) return {{}, {}, loader.refusal};
+        loaded.image = toQImage(std::move(bitmap));
+        loaded.fullSize = QSize(loader.imageWidth, loader.imageHeight);
+    } else {
+        return {{}, {}, WJpeg::Refusal::WrongSignature};
     }
-    if (picture.isNull() || !fitInto.isValid()) return picture;
+    if (loaded.image.isNull() || !fitInto.isValid()) return loaded;
+    QImage& picture = loaded.image;
     const PictureSize fitted =
         FitPicture({picture.width(), picture.height()}, {fitInto.width(), fitInto.height()});
-    if (fitted.width == picture.width() && fitted.height == picture.height()) return picture;
-    return picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (fitted.width == picture.width() && fitted.height == picture.height()) return loaded;
+    picture = picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return loaded;
+}
+
+QImage loadPicture(const QString& path, int kind, QSize fitInto) {
+    return loadPictureFile(path, kind, fitInto).image;
+}
+
+PictureDecoder::~PictureDecoder() {
+    for (Job& job : jobs_) job.cancel->store(true);
+    for (Job& job : jobs_) job.thread.join();
+}
+
+void PictureDecoder::Start(const QString& path, int kind, QSize fitInto, Done done) {
+    Cancel();
+    joinEnded();
+    const std::uint64_t number = ++current_;
+    busy_ = true;
+    Job job;
+    job.cancel = std::make_shared<std::atomic<bool>>(false);
+    job.ended = std::make_shared<std::atomic<bool>>(false);
+    job.thread = std::thread(
+        [this, path, kind, fitInto, number, done = std::move(done), cancel = job.cancel, ended = job.ended] {
+            LoadedPicture loaded = loadPictureFile(path, kind, fitInto, cancel.get());
+            // Delivered on the owner's thread; posted events die with the object.
+            QMetaObject::invokeMethod(
+                this,
+                [this, number, done, loaded = std::move(loaded)] {
+                    if (number != current_ || !busy_) return;
+                    busy_ = false;
+                    done(loaded);
+                },
+                Qt::QueuedConnection);
+            ended->store(true);
+        });
+    jobs_.push_back(std::move(job));
+}
+
+void PictureDecoder::Cancel() {
+    busy_ = false;
+    for (Job& job : jobs_) job.cancel->store(true);
+}
+
+void PictureDecoder::joinEnded() {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!it->ended->load()) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = jobs_.erase(it);
+    }
 }
 
 }  // namespace common

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 
 #include "platform/qt/dialogunits.h"
@@ -40,6 +41,22 @@ progres::progres(const common::Texts& texts, QWidget* parent)
     for (std::size_t i = 0; i < icons_.size(); ++i)
         icons_[i] = style()->standardIcon(pictures[i]).pixmap(24, 24);
     label_1->setText(QStringLiteral("Čekejte prosím, pracuji..."));
+    cb_cancel = new QPushButton(this);
+    cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
+    cb_cancel->setGeometry(platform::du(65, 27, 50, 14));
+    cb_cancel->hide();
+    connect(cb_cancel, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
+}
+
+void progres::SetCancellable(bool cancellable) {
+    // The window is hidden while its modality changes.
+    const bool shown = isVisible();
+    if (shown) hide();
+    setWindowModality(cancellable ? Qt::ApplicationModal : Qt::NonModal);
+    setFixedSize(platform::duSize(181, cancellable ? 45 : 27));
+    cb_cancel->setText(langText("CB_CANCEL001"));
+    cb_cancel->setVisible(cancellable);
+    if (shown) show();
 }
 
 QPoint progres::centredOver(const QRect& owner, const QSize& own) {
@@ -48,6 +65,7 @@ QPoint progres::centredOver(const QRect& owner, const QSize& own) {
 }
 
 bool progres::Create(QWidget* owner) {
+    cancelRequested_ = false;
     stepCount_ = 0;
     iconIndex_ = 0;
     showIcon(0);

@@ -1,5 +1,5 @@
 // The small wait window shown while a logbook is loaded, saved or archived: an animated icon and
-// one line of text, advanced one step per dive.
+// one line of text, advanced one step per dive. A long print job shows it with a Cancel button.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +8,7 @@
 #include "common/texts.h"
 
 class QLabel;
+class QPushButton;
 
 class progres : public QWidget {
     Q_OBJECT
@@ -22,6 +23,10 @@ public:
     void SetText(const QString& text);
     void Step();
     void Close();
+    // With cancellable, the window grows a Cancel button and, while open, takes the program's input
+    // for itself (application-modal); Cancel sets cancelRequested. Create clears it.
+    void SetCancellable(bool cancellable);
+    bool cancelRequested() const { return cancelRequested_; }
 
     int iconIndex() const { return iconIndex_; }
     int stepCount() const { return stepCount_; }
@@ -31,6 +36,7 @@ public:
 
     QLabel* pictb_1 = nullptr;
     QLabel* label_1 = nullptr;
+    QPushButton* cb_cancel = nullptr;
 
 private:
     void showIcon(int index);
@@ -41,4 +47,5 @@ private:
     std::array<QPixmap, 5> icons_;
     int stepCount_ = 0;
     int iconIndex_ = 0;
+    bool cancelRequested_ = false;
 };

@@ -1,5 +1,8 @@
 #include "common/wjpeg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -8,6 +11,7 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "common/filekinds.h"
 #include "platform/readfile.h"
 
 namespace common {
@@ -19,6 +23,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr standard;
     std::jmp_buf jumpBack;
+    bool cancelled = false;
 };
 
 [[noreturn]] void errorExit(j_common_ptr info) {
@@ -27,6 +32,38 @@ struct ErrorManager {
 
 // Warnings (corrupt data libjpeg gets past) do not stop the decode and are not printed.
 void silentMessage(j_common_ptr) {}
+
+// libjpeg calls its progress monitor for every row group it reads or puts out, also while it
+// takes in the scans of a progressive picture: a cancel ends the decode there as an error does.
+struct CancelMonitor {
+    jpeg_progress_mgr progress{};
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+void checkCancel(j_common_ptr info) {
+    const auto* monitor = reinterpret_cast<CancelMonitor*>(info->progress);
+    if (!monitor->cancel || !monitor->cancel->load(std::memory_order_relaxed)) return;
+    reinterpret_cast<ErrorManager*>(info->err)->cancelled = true;
+    errorExit(info);
+}
+
+bool hasJpegSignature(const std::uint8_t* data, std::size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+// The smallest scale whose output still covers the picture fitted into the area; libjpeg rounds a
+// scaled side up.
+unsigned fittingDenominator(std::uint32_t width, std::uint32_t height, std::int32_t areaWidth,
+                            std::int32_t areaHeight) {
+    const PictureSize fitted =
+        FitPicture({static_cast<int>(width), static_cast<int>(height)}, {areaWidth, areaHeight});
+    for (const unsigned denominator : {8u, 4u, 2u}) {
+        if ((width + denominator - 1) / denominator >= static_cast<std::uint32_t>(fitted.width) &&
+            (height + denominator - 1) / denominator >= static_cast<std::uint32_t>(fitted.height))
+            return denominator;
+    }
+    return 1;
+}
 
 J_DCT_METHOD dctMethodOf(std::int32_t method) {
     if (method == 2) return JDCT_IFAST;
@@ -39,45 +76,88 @@ J_DCT_METHOD dctMethodOf(std::int32_t method) {
 struct DecodeState {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
+    CancelMonitor monitor{};
     Bitmap picture;
     std::vector<JSAMPROW> rows;
+    std::FILE* file = nullptr;  // closed with the state
+
+    DecodeState() = default;
+    DecodeState(const DecodeState&) = delete;
+    DecodeState& operator=(const DecodeState&) = delete;
+    ~DecodeState() {
+        if (file) std::fclose(file);
+    }
 };
 
 }  // namespace
 
-bool WJpeg::headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes) {
+bool WJpeg::headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes, bool progressive) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if (pixels == 0 || pixels > static_cast<std::uint64_t>(maxOutputPixels)) return false;
-    return pixels <= std::uint64_t{dataBytes} * maxPixelsPerByte;
+    return pixels <=
+           std::uint64_t{dataBytes} * (progressive ? maxProgressivePixelsPerByte : maxPixelsPerByte);
 }
 
-bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
-    if (size == 0) return false;
+const char* WJpeg::refusalName(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::None:
+            return "none";
+        case Refusal::CannotRead:
+            return "cannot-read";
+        case Refusal::WrongSignature:
+            return "wrong-signature";
+        case Refusal::TooLarge:
+            return "too-large";
+        case Refusal::Damaged:
+            return "damaged";
+        case Refusal::Cancelled:
+            return "cancelled";
+    }
+    return "damaged";
+}
+
+bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, Bitmap& bitmap) {
     DecodeState state;
+    state.file = file;
+    refusal = Refusal::WrongSignature;
+    if (size == 0 || (!file && !hasJpegSignature(data, size))) return false;
     jpeg_decompress_struct& info = state.info;
     info.err = jpeg_std_error(&state.errors.standard);
     state.errors.standard.error_exit = errorExit;
     state.errors.standard.output_message = silentMessage;
     if (setjmp(state.errors.jumpBack) != 0) {
         jpeg_destroy_decompress(&info);
+        refusal = state.errors.cancelled ? Refusal::Cancelled : Refusal::Damaged;
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    state.monitor.cancel = cancel;
+    state.monitor.progress.progress_monitor = checkCancel;
+    info.progress = &state.monitor.progress;
+    if (file) {
+        jpeg_stdio_src(&info, file);
+    } else {
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    }
     (void)jpeg_read_header(&info, TRUE);
     // Only the header has been read: a picture the data cannot hold is refused before a single
     // pixel is decoded or allocated.
-    if (!headerFits(info.image_width, info.image_height, size)) {
+    if (!headerFits(info.image_width, info.image_height, size, jpeg_has_multiple_scans(&info) != 0)) {
         jpeg_destroy_decompress(&info);
+        refusal = Refusal::TooLarge;
         return false;
     }
 
     info.dither_mode = dither ? JDITHER_FS : JDITHER_NONE;
     info.dct_method = dctMethodOf(dctMethod);
     info.scale_num = 1;
-    info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8)
-                           ? static_cast<unsigned>(scaleDenominator)
-                           : 1;
+    if (fitWidth > 0 && fitHeight > 0) {
+        info.scale_denom = fittingDenominator(info.image_width, info.image_height, fitWidth, fitHeight);
+    } else {
+        info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8)
+                               ? static_cast<unsigned>(scaleDenominator)
+                               : 1;
+    }
     if (grayscale) info.out_color_space = JCS_GRAYSCALE;
     if (quantize) {
         info.quantize_colors = TRUE;
@@ -96,11 +176,13 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
         bits = 24;
     } else {
         jpeg_destroy_decompress(&info);  // four-colour output of a CMYK picture and the like
+        refusal = Refusal::Damaged;
         return false;
     }
     const std::int64_t pixels = static_cast<std::int64_t>(info.output_width) * info.output_height;
     if (pixels <= 0 || pixels > maxOutputPixels) {
         jpeg_destroy_decompress(&info);
+        refusal = Refusal::TooLarge;
         return false;
     }
 
@@ -136,6 +218,7 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
             for (std::uint32_t i = 0; i < 256; ++i) picture.palette[i] = i << 16 | i << 8 | i;
         } else if (info.actual_number_of_colors > 256) {
             jpeg_destroy_decompress(&info);
+            refusal = Refusal::Damaged;
             return false;
         } else {
             for (int i = 0; i < info.actual_number_of_colors; ++i) {
@@ -153,6 +236,7 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
     outputHeight = picture.height;
     jpeg_destroy_decompress(&info);
     bitmap = std::move(picture);
+    refusal = Refusal::None;
     return true;
 }
 
@@ -176,23 +260,64 @@ bool WJpeg::ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width, 
     return true;
 }
 
+namespace {
+
+WJpeg::Refusal refusalOf(const platform::ReadResult& read) {
+    return read.refusal == platform::ReadRefusal::TooLarge ? WJpeg::Refusal::TooLarge
+                                                           : WJpeg::Refusal::CannotRead;
+}
+
+}  // namespace
+
 bool WJpeg::DecodeFile(const std::string& path, Bitmap& bitmap, std::int32_t offset, std::int32_t length) {
+    refusal = Refusal::CannotRead;
     if (offset < 0 || length < 0) return false;
+    if (offset == 0 && length == 0) {
+        int fd = -1;
+        const platform::ReadResult opened = platform::openRegularFile(path, maxFileBytes, fd);
+        if (!opened) {
+            refusal = refusalOf(opened);
+            return false;
+        }
+        struct stat info {};
+        const off_t size = ::fstat(fd, &info) == 0 ? info.st_size : -1;
+        std::FILE* file = size > 0 ? ::fdopen(fd, "rb") : nullptr;
+        if (!file) {
+            ::close(fd);
+            refusal = size == 0 ? Refusal::WrongSignature : Refusal::CannotRead;
+            return false;
+        }
+        // The signature before anything else: a big file of another kind costs three bytes.
+        std::uint8_t signature[3] = {};
+        const bool jpeg = std::fread(signature, 1, 3, file) == 3 && hasJpegSignature(signature, 3) &&
+                          std::fseek(file, 0, SEEK_SET) == 0;
+        if (!jpeg) {
+            std::fclose(file);
+            refusal = Refusal::WrongSignature;
+            return false;
+        }
+        return decode(nullptr, static_cast<std::size_t>(size), file, bitmap);
+    }
     std::vector<std::uint8_t> bytes;
-    if (!platform::readWholeFile(path, maxFileBytes, bytes)) return false;
+    const platform::ReadResult read = platform::readWholeFile(path, maxFileBytes, bytes);
+    if (!read) {
+        refusal = refusalOf(read);
+        return false;
+    }
     if (static_cast<std::size_t>(offset) > bytes.size()) return false;
     std::size_t count = bytes.size() - static_cast<std::size_t>(offset);
     if (length > 0 && static_cast<std::size_t>(length) < count) count = static_cast<std::size_t>(length);
-    return decode(bytes.data() + offset, count, bitmap);
+    return decode(bytes.data() + offset, count, nullptr, bitmap);
 }
 
 bool WJpeg::DecodeBuffer(std::span<const std::uint8_t> buffer, Bitmap& bitmap, std::int32_t offset,
                          std::int32_t length) {
+    refusal = Refusal::CannotRead;
     if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > buffer.size()) return false;
     const std::size_t rest = buffer.size() - static_cast<std::size_t>(offset);
     if (static_cast<std::size_t>(length) > rest) return false;
     const std::size_t count = length == 0 ? rest : static_cast<std::size_t>(length);
-    return decode(buffer.data() + offset, count, bitmap);
+    return decode(buffer.data() + offset, count, nullptr, bitmap);
 }
 
 }  // namespace common

@@ -4,8 +4,10 @@
 // last picture, nothing else between calls.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -22,15 +24,34 @@ public:
     // whole picture is one colour, so no real picture holds more than 512 pixels per byte; a
     // header declaring over eight times that (room for arithmetic coding) lies about its size.
     static constexpr std::uint64_t maxPixelsPerByte = 4096;
+    // A progressive picture is decoded whole into memory before its first row comes out, whatever
+    // the scale, and its every scan carries bits for each block: real ones hold a few pixels a
+    // byte, a one-colour picture a few hundred. Beyond this the header lies.
+    static constexpr std::uint64_t maxProgressivePixelsPerByte = 128;
 
     // The header's declared size against both limits, before anything is decoded: at most
     // maxOutputPixels, and no more than the dataBytes of the picture can hold.
-    [[nodiscard]] static bool headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes);
+    [[nodiscard]] static bool headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes,
+                                         bool progressive = false);
+
+    // Why the last call gave false.
+    enum class Refusal {
+        None,
+        CannotRead,      // missing, a folder, a pipe, a device, unreadable
+        WrongSignature,  // the data does not start as a picture of its kind does
+        TooLarge,        // the file, or the picture its header claims, is beyond what the loader takes
+        Damaged,         // libjpeg could not decode it, or its colours are not ones the bitmap takes
+        Cancelled,       // stopped through cancel
+    };
+    Refusal refusal = Refusal::None;
+    // A short name of a refusal for test tools: "cannot-read", "wrong-signature", "too-large", ...
+    static const char* refusalName(Refusal refusal);
     // Picture files beyond this many bytes are not read: room for the largest picture the
     // decoder accepts, stored without compression at four bytes a pixel.
     static constexpr std::uint64_t maxFileBytes = 512ull * 1024 * 1024;
 
-    // offset and length both 0: the whole file; otherwise `length` bytes from `offset` on, or up to
+    // offset and length both 0: the whole file, read as the decoder asks for it (never more than it
+    // needs, the signature checked first); otherwise `length` bytes from `offset` on, or up to
     // the end of the file when length is 0. False when the file cannot be read or the data is no
     // picture libjpeg can decode; the bitmap is then left as it was.
     [[nodiscard]] bool DecodeFile(const std::string& path, Bitmap& bitmap, std::int32_t offset = 0,
@@ -50,6 +71,13 @@ public:
     bool onePassQuantize = false;       // with quantize: one pass instead of two
     bool dither = true;                 // with quantize: Floyd-Steinberg, else none
     std::int32_t dctMethod = 1;         // 2 fast integer, 3 floating point, anything else accurate integer
+    // The size shown: with both above 0, the picture is decoded at the smallest of 1/8, 1/4, 1/2
+    // or full size that still covers it scaled down to fit fitWidth x fitHeight (FitPicture), and
+    // scaleDenominator is not used.
+    std::int32_t fitWidth = 0;
+    std::int32_t fitHeight = 0;
+    // Set true from any thread to stop a decode in progress: it ends soon with Refusal::Cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 
     // The last picture decoded successfully: header size and output size, pixels.
     std::int32_t imageWidth = 0;
@@ -58,7 +86,8 @@ public:
     std::int32_t outputHeight = 0;
 
 private:
-    bool decode(const std::uint8_t* data, std::size_t size, Bitmap& bitmap);
+    // From data, or from file (then size is the file's) when file is not null.
+    bool decode(const std::uint8_t* data, std::size_t size, std::FILE* file, Bitmap& bitmap);
 };
 
 }  // namespace common

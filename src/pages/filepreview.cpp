@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QTextEdit>
 
 #include "common/bitmapimage.h"
@@ -17,8 +18,10 @@ namespace pages {
 
 namespace {
 
-// Texts are read whole up to this size; a longer file shows its beginning.
-constexpr qint64 textLimit = 4 * 1024 * 1024;
+// A plain text is read up to this size, more than its preview shows; an RTF file, whose text may
+// follow a long run of picture data, up to the larger one.
+constexpr qint64 plainTextLimit = 256 * 1024;
+constexpr qint64 richTextLimit = 4 * 1024 * 1024;
 
 bool loadText(const QString& path, int kind, QTextEdit* richText) {
     // Any regular file, however long: only its beginning is read.
@@ -29,19 +32,19 @@ bool loadText(const QString& path, int kind, QTextEdit* richText) {
         ::close(fd);
         return false;
     }
-    const QByteArray bytes = file.read(textLimit);
+    const QByteArray bytes = file.read(kind == common::FileKindRichText ? richTextLimit : plainTextLimit);
     if (bytes.isEmpty()) return false;
     const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool cut = !file.atEnd();
-    QString text;
+    std::string text;
     if (kind == common::FileKindRichText) {
         const RtfText rtf = ReadRtf(data);
-        text = QString::fromStdString(rtf.isRtf ? rtf.text : PreviewText(data, cut));
+        text = rtf.isRtf ? rtf.text : PreviewText(data, cut);
     } else {
-        text = QString::fromStdString(PreviewText(data, cut));
+        text = PreviewText(data, cut);
     }
-    if (text.isEmpty()) return false;
-    richText->setPlainText(text);
+    if (text.empty()) return false;
+    richText->setPlainText(QString::fromStdString(CutLongLines(text)));
     return true;
 }
 
@@ -54,30 +57,51 @@ void ShowPreviewControls(QLabel* pictureBox, QTextEdit* richText, QLabel* placeh
     placeholder->setVisible(!showPicture && !showText);
 }
 
-QSize ShowFilePreview(const QString& path, const QWidget* area, QLabel* pictureBox, QTextEdit* richText,
-                      QLabel* placeholder, bool topLeft) {
+void ShowFilePreview(const QString& path, const QWidget* area, QLabel* pictureBox, QTextEdit* richText,
+                     QLabel* placeholder, bool topLeft, common::PictureDecoder& decoder,
+                     const std::function<void(QSize shown)>& shown) {
+    decoder.Cancel();
     const QRect rect = area->geometry();
     const int kind = common::GetFileKind(path.toStdString());
+    const auto done = [&shown](QSize size) {
+        if (shown) shown(size);
+    };
     if (kind == common::FileKindText || kind == common::FileKindRichText) {
-        if (loadText(path, kind, richText)) {
-            ShowPreviewControls(pictureBox, richText, placeholder, false, true);
-            return rect.size();
-        }
-    } else {
-        // Comes back fitted into the area, never enlarged.
-        const QImage picture = common::loadPicture(path, kind, rect.size());
-        if (!picture.isNull()) {
-            const common::PictureSize shown{picture.width(), picture.height()};
-            const Point at =
-                topLeft ? Point{0, 0} : CentreIn(shown, rect.x(), rect.y(), {rect.width(), rect.height()});
-            pictureBox->setGeometry(at.x, at.y, shown.width, shown.height);
-            pictureBox->setPixmap(QPixmap::fromImage(picture));
-            ShowPreviewControls(pictureBox, richText, placeholder, true, false);
-            return {shown.width, shown.height};
-        }
+        const bool loaded = loadText(path, kind, richText);
+        ShowPreviewControls(pictureBox, richText, placeholder, false, loaded);
+        done(rect.size());
+        return;
     }
-    ShowPreviewControls(pictureBox, richText, placeholder, false, false);
-    return rect.size();
+    if (kind != common::FileKindBitmap && kind != common::FileKindJpeg) {
+        ShowPreviewControls(pictureBox, richText, placeholder, false, false);
+        done(rect.size());
+        return;
+    }
+    pictureBox->hide();
+    richText->hide();
+    placeholder->hide();
+    // The controls may go before the picture comes: then it is dropped.
+    const QPointer<QLabel> box(pictureBox);
+    const QPointer<QTextEdit> text(richText);
+    const QPointer<QLabel> label(placeholder);
+    decoder.Start(path, kind, rect.size(),
+                  [box, text, label, rect, topLeft, shown](const common::LoadedPicture& loaded) {
+                      if (!box || !text || !label) return;
+                      const QImage& picture = loaded.image;
+                      if (picture.isNull()) {
+                          ShowPreviewControls(box, text, label, false, false);
+                          if (shown) shown(rect.size());
+                          return;
+                      }
+                      const common::PictureSize size{picture.width(), picture.height()};
+                      const Point at =
+                          topLeft ? Point{0, 0}
+                                  : CentreIn(size, rect.x(), rect.y(), {rect.width(), rect.height()});
+                      box->setGeometry(at.x, at.y, size.width, size.height);
+                      box->setPixmap(QPixmap::fromImage(picture));
+                      ShowPreviewControls(box, text, label, true, false);
+                      if (shown) shown({size.width, size.height});
+                  });
 }
 
 }  // namespace pages

@@ -54,6 +54,7 @@ void Form_slideshow::ShowPicture(const QImage& picture) {
 }
 
 void Form_slideshow::noteInput(QEvent* event) {
+    const bool before = stopRequested;
     switch (event->type()) {
         case QEvent::KeyPress:
             stopRequested = true;
@@ -67,6 +68,7 @@ void Form_slideshow::noteInput(QEvent* event) {
         default:
             break;
     }
+    if (stopRequested && !before && onStopRequested) onStopRequested();
 }
 
 bool Form_slideshow::eventFilter(QObject* watched, QEvent* event) {

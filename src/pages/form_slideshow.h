@@ -1,11 +1,13 @@
 // The window of the full-screen slideshow: black over the whole screen, one picture at a time
 // scaled down to fit and centred. It neither chooses, loads nor times the pictures and never closes
-// itself: the attached-files page hands it each picture, polls its stop flag and closes it.
+// itself: the attached-files page hands it each picture, polls its stop flag and closes it; the
+// page also hears of a stop request at once, so that a key ends the show without a wait.
 #pragma once
 
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
@@ -26,6 +28,8 @@ public:
     QWidget* owner = nullptr;
     QRect screenRect;
     bool stopRequested = false;
+    // Runs when a key or button asks the show to stop.
+    std::function<void()> onStopRequested;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTextEdit>
 
+#include "common/bitmapimage.h"
 #include "common/texts.h"
 #include "pages/filepreview.h"
 #include "pages/logic/attachments.h"
@@ -54,6 +55,7 @@ FormFastView::FormFastView(const common::Texts& texts)
         w->installEventFilter(this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     screenRect = QRect(QPoint(0, 0), screen ? screen->geometry().size() : QSize(1024, 768));
+    decoder = new common::PictureDecoder(this);
     resetTemplate();
 }
 
@@ -85,17 +87,19 @@ void FormFastView::Layout(QWidget* ownerWidget) {
 
     frame_fastview->setGeometry(0, 0, width(), height());
     rtb_fastview->setGeometry(0, 0, width(), height());
-    const QSize shown =
-        pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true);
-    const pages::Point at =
-        pages::QuickViewPlace({clickPoint.x(), clickPoint.y()}, {shown.width(), shown.height()},
-                              {screenRect.width(), screenRect.height()});
-    setGeometry(at.x, at.y, shown.width(), shown.height());
+    pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true, *decoder,
+                           [this](QSize shown) {
+                               const pages::Point at = pages::QuickViewPlace(
+                                   {clickPoint.x(), clickPoint.y()}, {shown.width(), shown.height()},
+                                   {screenRect.width(), screenRect.height()});
+                               setGeometry(at.x, at.y, shown.width(), shown.height());
+                           });
 }
 
 bool FormFastView::Create(QWidget* ownerWidget) {
     Layout(ownerWidget);
     exec();
+    decoder->Cancel();  // closed before its picture came
     return true;
 }
 

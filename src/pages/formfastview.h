@@ -1,7 +1,8 @@
 // The quick view: a small modal pop-up without caption that shows the file attached to a profile
 // sample near the point where the user double-clicked it: a picture scaled down into it (the window
 // shrinks to the picture), a text in a read-only box, or a short message. Any mouse button closes
-// it. The graph page keeps one and reuses it.
+// it. The graph page keeps one and reuses it. A picture is decoded off the window's thread: the
+// window comes up at once and takes the picture's size when it arrives.
 #pragma once
 
 #include <QDialog>
@@ -14,8 +15,9 @@ class QLabel;
 class QTextEdit;
 
 namespace common {
+class PictureDecoder;
 class Texts;
-}
+}  // namespace common
 
 class FormFastView : public QDialog {
     Q_OBJECT
@@ -29,7 +31,8 @@ public:
     void SetClickPoint(int x, int y) { clickPoint = QPoint(x, y); }
     // Lays the window out for the current file and runs it modally until a button press ends it.
     bool Create(QWidget* owner);
-    // The layout of Create without running the window (also what the tests look at).
+    // The layout of Create without running the window (also what the tests look at); a picture's
+    // size is laid out when its decode has ended (decoder busy no more).
     void Layout(QWidget* owner);
 
     QFrame* frame_fastview = nullptr;
@@ -41,6 +44,7 @@ public:
     QString path;
     QPoint clickPoint;
     QRect screenRect;
+    common::PictureDecoder* decoder = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -282,8 +282,25 @@ void TabForm2::InitGraph() {
     label_hmag->setText(QString::fromStdString(pages::zoomText(view_.timeZoom())));
     syncToolbarChecks();
     for (QProgressBar* b : {progb_prochlazeni, progb_mikrobub, progb_namaha}) setBar(b, {}, true);
-    blinkTimer->start(155);
-    redrawTimer->start(100);
+    startTimers();
+}
+
+// The blink and redraw timers run only while the page is shown: a hidden page wakes nobody.
+void TabForm2::startTimers() {
+    if (!isVisible()) return;
+    blinkTimer->start(blinkPeriodMs);
+    redrawTimer->start(redrawPeriodMs);
+}
+
+void TabForm2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startTimers();
+}
+
+void TabForm2::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    blinkTimer->stop();
+    redrawTimer->stop();
 }
 
 void TabForm2::SetTexts() {

@@ -149,8 +149,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    static constexpr int blinkPeriodMs = 155;
+    static constexpr int redrawPeriodMs = 100;
+    void startTimers();
     void createControls();
     void createPopupAndToolbar();
     void connectControls();

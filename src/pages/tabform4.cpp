@@ -58,7 +58,8 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
-// The commands: toolbar button id, the language key of its menu item (10000 + id - 100).
+// The commands: toolbar button id, the language key of its menu item (10000 +
+// id - 100).
 struct Command {
     int id;
     const char* key;
@@ -78,7 +79,8 @@ constexpr Command commands[] = {
 // The filter of the add-files dialog: name keys and patterns.
 constexpr std::pair<const char*, const char*> fileFilters[] = {
     {"FILES_TEXT003",
-     "*.doc *.txt *.rtf *.wri *.jpg *.jpeg *.jpe *.jif *.gif *.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
+     "*.doc *.txt *.rtf *.wri *.jpg *.jpeg *.jpe *.jif *.gif "
+     "*.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
     {"FILES_TEXT004", "*.doc *.txt *.rtf *.wri"},
     {"FILES_TEXT005", "*.jpg *.jpeg *.jpe *.jif *.gif *.bmp *.pcx *.tga *.tiff *.tif *.wmf"},
     {"FILES_TEXT006", "*"},
@@ -86,7 +88,8 @@ constexpr std::pair<const char*, const char*> fileFilters[] = {
 
 constexpr int attachmentIdRole = Qt::UserRole;
 
-// The icon of a file class (document, picture, program, other file), drawn at the size asked for.
+// The icon of a file class (document, picture, program, other file), drawn at
+// the size asked for.
 QPixmap drawFileClassIcon(int fileClass, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -169,7 +172,18 @@ TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, co
     createControls();
     createCommands();
     SetTexts();
+}
+
+// The preview timer runs only while the page is shown; a selection made
+// meanwhile is previewed at its first tick after showing.
+void TabForm4::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     previewTimer->start();
+}
+
+void TabForm4::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    previewTimer->stop();
 }
 
 TabForm4::~TabForm4() {
@@ -217,9 +231,17 @@ void TabForm4::createControls() {
     textb_filelocation->setReadOnly(true);
 
     slideshowWindow = new Form_slideshow(this);
+    // After the key's own handling: the window is not closed inside its event.
+    slideshowWindow->onStopRequested = [this] {
+        QTimer::singleShot(0, this, &TabForm4::OnSlideshowWatchTimer);
+    };
     slideshowTimer = named(new QTimer(this), "slideshowTimer");
     slideshowWatchTimer = named(new QTimer(this), "slideshowWatchTimer");
     previewTimer = named(new QTimer(this), "previewTimer");
+    previewDecoder = named(new common::PictureDecoder(this), "previewDecoder");
+    dialogDecoder = named(new common::PictureDecoder(this), "dialogDecoder");
+    slideshowDecoder = named(new common::PictureDecoder(this), "slideshowDecoder");
+    wallpaperDecoder = named(new common::PictureDecoder(this), "wallpaperDecoder");
     smallSlideshowTimer = named(new QTimer(this), "smallSlideshowTimer");
     previewTimer->setInterval(previewPeriodMs);
     slideshowWatchTimer->setInterval(slideshowWatchPeriodMs);
@@ -374,8 +396,9 @@ void TabForm4::AddFiles() {
     if (chosen) {
         for (const std::string& path : *chosen) {
             lastFolder = platform::folderOf(path);
-            // The logbook keeps the path in code page 1250: a path it cannot hold would come
-            // back with '?' in it, a link to nothing, so such a file is refused now.
+            // The logbook keeps the path in code page 1250: a path it cannot hold
+            // would come back with '?' in it, a link to nothing, so such a file is
+            // refused now.
             if (!platform::fitsCp1250(path)) {
                 RefuseAttachment(path);
                 continue;
@@ -424,20 +447,23 @@ void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(pane, 0, grid->columnCount(), std::max(grid->rowCount(), 1), 1, Qt::AlignTop);
     } else {
-        pane->move(width, 5);  // a dialog laid out otherwise: the pane goes into the added width
+        pane->move(width,
+                   5);  // a dialog laid out otherwise: the pane goes into the added width
     }
     dialog.resize(width + dialogPreviewWidth, std::max(dialog.height(), dialog.sizeHint().height()));
 }
 
 void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& path) {
     if (!dialogFrame || !dialogPicture || !dialogRichText || !dialogLabel) return;
-    pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false);
+    pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false,
+                           *dialogDecoder);
 }
 
 int TabForm4::RemoveAttachmentAt(int position) {
     if (position < 0) return -1;
     QListWidgetItem* item = itemAt(position);
-    // An item whose attachment is gone changes nothing, and so ends the caller's loop.
+    // An item whose attachment is gone changes nothing, and so ends the caller's
+    // loop.
     if (!item || !attachmentOf(item)) return 1;
     // Cannot miss: the item's attachment was found in the dive just above.
     (void)pages::RemoveAttachment(*dive, item->data(attachmentIdRole).toInt());
@@ -447,7 +473,8 @@ int TabForm4::RemoveAttachmentAt(int position) {
 
 void TabForm4::RemoveSelected() {
     if (!dive || firstSelected() < 0) return;
-    // Every pass removes the first selected item; a position without an item ends the loop.
+    // Every pass removes the first selected item; a position without an item ends
+    // the loop.
     for (int position = firstSelected(); position >= 0; position = firstSelected()) {
         if (RemoveAttachmentAt(position) != 0) break;
     }
@@ -545,17 +572,22 @@ void TabForm4::OnPreviewTimer() {
     previewBusy = false;
 }
 
-void TabForm4::PreviewItem(int position) {
+void TabForm4::PreviewItem(int position, const std::function<void()>& previewed) {
     const logbook::Attachment* a = attachmentOf(itemAt(position));
-    if (!a) return;
-    const QString path = QString::fromStdString(a->path);
-    if (!QFileInfo::exists(path)) return;
+    const QString path = a ? QString::fromStdString(a->path) : QString();
+    if (!a || !QFileInfo::exists(path)) {
+        if (previewed) previewed();
+        return;
+    }
     textb_filelocation->setText(path);
-    (void)pages::ShowFilePreview(path, frame_1, pictb_1, rtb_1, label_fastview, false);
+    pages::ShowFilePreview(path, frame_1, pictb_1, rtb_1, label_fastview, false, *previewDecoder,
+                           [previewed](QSize) {
+                               if (previewed) previewed();
+                           });
 }
 
-// Opening a file is the user's wish: the desktop's opener for its type runs it; what it does is
-// not checked.
+// Opening a file is the user's wish: the desktop's opener for its type runs it;
+// what it does is not checked.
 void TabForm4::OpenSelectedFile() {
     const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
     if (!a) return;
@@ -569,7 +601,8 @@ void TabForm4::PrintFileList() {
         platform::printService().choosePrinter(this, texts_.GetLangText("FILES_TEXT008"));
     if (!printer) return;
 
-    // A printer that cannot start the document, or that fails on the way, is reported as such.
+    // A printer that cannot start the document, or that fails on the way, is
+    // reported as such.
     QPainter painter;
     bool printed = painter.begin(printer.get());
     if (printed) {
@@ -599,47 +632,71 @@ void TabForm4::PrintFileList() {
 void TabForm4::SetSelectedAsWallpaper() {
     const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
     if (!a || !selectionShowable()) return;
-    if (SetAsWallpaper(a->path)) return;
-    platform::MessageRequest message;
-    message.titleKey = "MSG_HEAD001";
-    message.textKey = "FILES_TEXT011";
-    message.title = texts_.GetLangText(message.titleKey);
-    message.text = texts_.GetLangText(message.textKey);
-    message.icon = platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    SetAsWallpaper(a->path, [this](bool set) {
+        if (set) return;
+        platform::MessageRequest message;
+        message.titleKey = "MSG_HEAD001";
+        message.textKey = "FILES_TEXT011";
+        message.title = texts_.GetLangText(message.titleKey);
+        message.text = texts_.GetLangText(message.textKey);
+        message.icon = platform::MessageIcon::Stop;
+        platform::dialogs().message(message);
+    });
 }
 
-// The wallpaper picture goes into the program's folder under a name from the language file,
-// reduced to a plain file name; an existing file is never replaced. It is written only for a
-// desktop known to take one, and removed again when the desktop refuses it, so failed attempts
-// leave no files behind.
-bool TabForm4::SetAsWallpaper(const std::string& path) {
+// The wallpaper picture goes into the program's folder under a name from the
+// language file, reduced to a plain file name; an existing file is never
+// replaced. It is written only for a desktop known to take one, and removed
+// again when the desktop refuses it, so failed attempts leave no files behind.
+// The picture is decoded no larger than the screen needs.
+void TabForm4::SetAsWallpaper(const std::string& path, const std::function<void(bool set)>& done) {
     const platform::Desktop desktop = platform::currentDesktop();
-    if (desktop == platform::Desktop::Unknown) return false;
-    const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
-    const std::string target = pages::WallpaperTarget(
-        platform::programDirectory(), base,
-        [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
-    const QImage picture = common::loadPicture(QString::fromStdString(path), common::GetFileKind(path));
-    if (picture.isNull()) return false;
+    if (desktop == platform::Desktop::Unknown) {
+        done(false);
+        return;
+    }
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const common::PictureSize size =
-        pages::FitWallpaper({picture.width(), picture.height()}, {screenSize.width(), screenSize.height()});
-    const QImage fitted =
-        size.width == picture.width() && size.height == picture.height()
-            ? picture
-            : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Decoded to cover the screen on both sides, so that fitting only the longer
+    // side still has the pixels it keeps.
+    const QSize cover(std::max(screenSize.width(), screenSize.height()),
+                      std::max(screenSize.width(), screenSize.height()));
+    wallpaperDecoder->Start(
+        QString::fromStdString(path), common::GetFileKind(path), cover,
+        [this, done, screenSize, desktop](const common::LoadedPicture& loaded) {
+            if (loaded.image.isNull()) {
+                done(false);
+                return;
+            }
+            const std::string base = pages::WallpaperBaseName(texts_.GetLangText("FILES_TEXT012"));
+            const std::string target = pages::WallpaperTarget(
+                platform::programDirectory(), base,
+                [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
+            // The size comes from the picture's own, not from the decoded copy's.
+            const common::PictureSize size =
+                pages::FitWallpaper({loaded.fullSize.width(), loaded.fullSize.height()},
+                                    {screenSize.width(), screenSize.height()});
+            const QImage& picture = loaded.image;
+            const QImage fitted = size.width == picture.width() && size.height == picture.height()
+                                      ? picture
+                                      : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
+                                                       Qt::SmoothTransformation);
+            done(finishWallpaper(fitted, target, desktop));
+        });
+}
+
+bool TabForm4::finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "BMP")) return false;
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP")) return false;
     if (!platform::replaceFile(target,
                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         return false;
     }
     if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
-    // The failure reported is the wallpaper's; a picture that cannot be removed again only stays
-    // in the program's folder, and the next attempt takes a free name beside it.
+    // The failure reported is the wallpaper's; a picture that cannot be removed
+    // again only stays in the program's folder, and the next attempt takes a free
+    // name beside it.
     (void)QFile::remove(QString::fromStdString(target));
     return false;
 }
@@ -662,22 +719,39 @@ void TabForm4::StartSlideshow() {
 void TabForm4::OnSlideshowTimer() {
     if (slideshowBusy) return;
     slideshowBusy = true;
-    (void)pages::SlideshowTick(slideshowIndex, slideshowCount, [this](int position) {
+    loadNextSlide(slideshowCount);
+}
+
+// Items that are no pictures are passed over at once; a picture is decoded off
+// the window's thread, fitted to the screen, and one that fails passes the turn
+// to the next item. A tick tries each item once at most; one that shows nothing
+// leaves the shown picture as it is.
+void TabForm4::loadNextSlide(int tries) {
+    for (; tries > 0; --tries) {
+        const int position = pages::NextSlide(slideshowIndex, slideshowCount);
         const logbook::Attachment* a = attachmentOf(itemAt(position));
-        if (!a) return false;
-        // Loaded already fitted to the screen: the window then shows it at its size.
-        const QImage picture =
-            common::loadPicture(QString::fromStdString(a->path), common::GetFileKind(a->path),
-                                slideshowWindow->screenRect.size());
-        if (picture.isNull()) return false;
-        slideshowWindow->ShowPicture(picture);
-        return true;
-    });
+        const int kind = a ? common::GetFileKind(a->path) : common::FileKindOther;
+        if (kind != common::FileKindBitmap && kind != common::FileKindJpeg) continue;
+        slideshowDecoder->Start(QString::fromStdString(a->path), kind, slideshowWindow->screenRect.size(),
+                                [this, tries](const common::LoadedPicture& loaded) {
+                                    if (loaded.image.isNull()) {
+                                        loadNextSlide(tries - 1);
+                                        return;
+                                    }
+                                    slideshowWindow->ShowPicture(loaded.image);
+                                    slideshowBusy = false;
+                                });
+        return;
+    }
     slideshowBusy = false;
 }
 
+// A stop request ends the show at once, also while a picture is being decoded:
+// that decode is dropped.
 void TabForm4::OnSlideshowWatchTimer() {
-    if (slideshowBusy || !slideshowWindow->IsStopRequested()) return;
+    if (!slideshowWindow->IsStopRequested()) return;
+    slideshowDecoder->Cancel();
+    slideshowBusy = false;
     slideshowWindow->RequestClose();
     slideshowTimer->stop();
     slideshowWatchTimer->stop();
@@ -702,16 +776,18 @@ void TabForm4::StopSmallSlideshow(bool refreshToolbar) {
     if (refreshToolbar) UpdateToolbar();
 }
 
+// A tick waits for the picture before it to be shown: a delay shorter than a
+// decode slows the show down rather than dropping every picture.
 void TabForm4::OnSmallSlideshowTimer() {
-    if (smallSlideshowBusy) return;
+    if (smallSlideshowBusy || previewDecoder->busy()) return;
     smallSlideshowBusy = true;
     smallSlideshowItem = pages::NextSmallSlideshowItem(smallSlideshowItem, lv_1->count());
     if (smallSlideshowItem != -1) PreviewItem(smallSlideshowItem);
     smallSlideshowBusy = false;
 }
 
-// There is no viewer for the original help format; help is offered only when its file exists,
-// and even then nothing can show it here.
+// There is no viewer for the original help format; help is offered only when
+// its file exists, and even then nothing can show it here.
 void TabForm4::OnHelp(int) {
     if (!program_.helpAvailable) return;
 }

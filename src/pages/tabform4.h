@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "logbook/diverecord.h"
 #include "platform/qt/qtdialogservice.h"
 #include "platform/runtool.h"
+#include "platform/wallpaper.h"
 
 class QAction;
 class QFrame;
@@ -37,6 +39,9 @@ struct ProgramSettings;
 struct TreeViewSettings;
 }  // namespace common
 class Form_slideshow;
+namespace common {
+class PictureDecoder;
+}
 
 class TabForm4 : public QWidget, public platform::QtFileDialogHook {
     Q_OBJECT
@@ -73,10 +78,14 @@ public:
     void RemoveSelected();
     void ToggleIconSize();
     void UpdateToolbar();
-    void PreviewItem(int position);
+    // Previews the file at position; a picture comes off the window's thread, and previewed runs
+    // once it is shown (at once for anything else).
+    void PreviewItem(int position, const std::function<void()>& previewed = {});
     void OpenSelectedFile();
     void PrintFileList();
-    bool SetAsWallpaper(const std::string& path);
+    // The picture is decoded at the screen's size off the window's thread; done runs with the
+    // outcome once the wallpaper was set or refused.
+    void SetAsWallpaper(const std::string& path, const std::function<void(bool set)>& done);
     void SetSelectedAsWallpaper();
     void StartSlideshow();
     void ToggleSmallSlideshow();
@@ -118,6 +127,11 @@ public:
     QPointer<QLabel> dialogPicture;
     QPointer<QTextEdit> dialogRichText;
     QPointer<QLabel> dialogLabel;
+    // Pictures are decoded off the window's thread: one decoder for each place that shows them.
+    common::PictureDecoder* previewDecoder = nullptr;
+    common::PictureDecoder* dialogDecoder = nullptr;
+    common::PictureDecoder* slideshowDecoder = nullptr;
+    common::PictureDecoder* wallpaperDecoder = nullptr;
 
     logbook::DiveRecord* dive = nullptr;
     std::string lastFolder;  // of the last file chosen; empty before the first
@@ -138,6 +152,8 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void createControls();
@@ -146,6 +162,9 @@ private:
     QListWidgetItem* itemAt(int position) const;
     const logbook::Attachment* attachmentOf(const QListWidgetItem* item) const;
     void applyIconSize();
+    // Decodes the slideshow's next picture, from slideshowIndex on, trying at most tries items.
+    void loadNextSlide(int tries);
+    bool finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop);
 
     std::map<int, QAction*> popupItems_;
     std::map<int, QAction*> toolbarButtons_;

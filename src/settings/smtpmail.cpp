@@ -12,6 +12,7 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
+#include "settings/logic/smtpreply.h"
 
 SMTPMail::SMTPMail(const common::Texts& texts, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -85,16 +86,21 @@ void SMTPMail::progress(const char* key) {
     });
 }
 
-void SMTPMail::message(const char* captionKey, const char* textKey, bool error) {
-    onWindowThread([this, captionKey, textKey, error] { showMessage(captionKey, textKey, error); });
+void SMTPMail::message(const char* captionKey, const char* textKey, bool error,
+                       std::string_view serverReply) {
+    onWindowThread([this, captionKey, textKey, error, reply = std::string(serverReply)] {
+        showMessage(captionKey, textKey, error, reply);
+    });
 }
 
-void SMTPMail::showMessage(const char* captionKey, const char* textKey, bool error) {
+void SMTPMail::showMessage(const char* captionKey, const char* textKey, bool error,
+                           const std::string& serverReply) {
     platform::MessageRequest request;
     request.titleKey = captionKey;
     request.textKey = textKey;
     request.title = texts_.GetLangText(captionKey);
-    request.text = texts_.GetLangText(textKey);
+    request.text = settings::smtpFailureText([this](std::string_view key) { return texts_.GetLangText(key); },
+                                             textKey, serverReply);
     request.icon = error ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
     (void)platform::dialogs().message(request);
 }

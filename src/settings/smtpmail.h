@@ -47,9 +47,10 @@ public:
 
 private:
     void progress(const char* key) override;
-    void message(const char* captionKey, const char* textKey, bool error) override;
+    void message(const char* captionKey, const char* textKey, bool error,
+                 std::string_view serverReply) override;
     void repaint() override;
-    void showMessage(const char* captionKey, const char* textKey, bool error);
+    void showMessage(const char* captionKey, const char* textKey, bool error, const std::string& serverReply);
     // Runs show on the window's thread; from the worker it waits until it has run.
     void onWindowThread(const std::function<void()>& show);
 

@@ -30,6 +30,8 @@
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "logbook/logbookfile.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
@@ -725,6 +727,43 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     dialogs.expectMessage("ASSOC_TEXT001");
     start();
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
+}
+
+// With nothing to do, the pages that are not shown wake nobody: the graph page's redraw and blink
+// timers and the files page's preview timer run only while their page is shown.
+TEST_F(MainWindow, IdlePagesThatAreNotShownWakeNobody) {
+    form->show();
+    form->tabctrl_1->setCurrentIndex(0);
+    struct Counter : QObject {
+        int timerEvents = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Timer) ++timerEvents;
+            return QObject::eventFilter(watched, event);
+        }
+    } counter;
+    QElapsedTimer clock;
+    clock.start();
+    // Showing the window starts a few one-shot timers of Qt's own: they are done first.
+    while (clock.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::instance()->installEventFilter(&counter);
+    clock.restart();
+    while (clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    // The main window's own ticks are stopped by the fixture; what is left is Qt's own.
+    EXPECT_LE(counter.timerEvents, 2) << "timer events in one idle second";
+
+    for (const int page : {1, 3}) {
+        form->tabctrl_1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+    }
+    form->tabctrl_1->setCurrentIndex(1);
+    EXPECT_TRUE(form->tabForm2->blinkTimer->isActive());
+    EXPECT_TRUE(form->tabForm2->redrawTimer->isActive());
+    EXPECT_FALSE(form->tabForm4->previewTimer->isActive());
+    form->tabctrl_1->setCurrentIndex(3);
+    EXPECT_FALSE(form->tabForm2->blinkTimer->isActive());
+    EXPECT_FALSE(form->tabForm2->redrawTimer->isActive());
+    EXPECT_TRUE(form->tabForm4->previewTimer->isActive());
 }
 
 }  // namespace

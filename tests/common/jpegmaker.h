@@ -23,4 +23,9 @@ struct Options {
 // A picture with a diagonal pattern so that the decoder has real work to do.
 std::vector<std::uint8_t> makeJpeg(const Options& options);
 
+// The picture with its frame header patched to claim width x height pixels, as a damaged or
+// hostile file does; empty when it has no frame header.
+std::vector<std::uint8_t> withDeclaredSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                           std::uint16_t height);
+
 }  // namespace testjpeg

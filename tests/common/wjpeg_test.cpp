@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "common/bitmap.h"
 #include "jpegmaker.h"
@@ -17,6 +20,7 @@ using common::Bitmap;
 using common::WJpeg;
 using testjpeg::Colours;
 using testjpeg::makeJpeg;
+using testjpeg::withDeclaredSize;
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
@@ -162,23 +166,6 @@ TEST(JpegLoader, CmykTextAndBrokenDataFailWithoutTouchingTheBitmap) {
     EXPECT_EQ(bitmap.width, 5);
 }
 
-// The picture with the width and height of its frame header replaced.
-std::vector<std::uint8_t> withDeclaredSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
-                                           std::uint16_t height) {
-    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            // FF C0, length (2), precision (1), height (2), width (2), all big-endian.
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
-}
-
 TEST(JpegLoader, AHeaderDeclaringMorePixelsThanTheDataCanHoldIsRefusedAtOnce) {
     struct Case {
         const char* what;
@@ -212,6 +199,92 @@ TEST(JpegLoader, AHeaderDeclaringMorePixelsThanTheDataCanHoldIsRefusedAtOnce) {
     EXPECT_TRUE(WJpeg::headerFits(1024, 1024, 1024 * 1024 / 512));
     EXPECT_FALSE(WJpeg::headerFits(65500, 65500, 524));
     EXPECT_FALSE(WJpeg::headerFits(12000, 9000, 100'000'000));
+}
+
+// An 800 x 600 progressive picture patched to claim 9,999 x 10,000 pixels stays under the
+// baseline bound (about 1,000 pixels a byte), yet would be decoded whole for seconds into hundreds
+// of megabytes: a progressive header is held to a far tighter bound and refused at once.
+TEST(JpegLoader, AProgressiveFileClaimingMoreThanItCanHoldIsRefusedBeforeDecoding) {
+    testsupport::TempDir dir;
+    const auto jpeg = withDeclaredSize(
+        makeJpeg({.width = 800, .height = 600, .quality = 75, .progressive = true}), 9999, 10000);
+    ASSERT_TRUE(WJpeg::headerFits(9999, 10000, jpeg.size())) << "the baseline bound lets it pass";
+    testsupport::writeFile(dir.file("claim.jpg"), asText(jpeg));
+    WJpeg loader;
+    loader.fitWidth = 640;
+    loader.fitHeight = 480;
+    Bitmap bitmap;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loader.DecodeFile(dir.file("claim.jpg"), bitmap));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+    // Real progressive pictures hold a few pixels a byte; a one-colour one some hundred.
+    EXPECT_TRUE(WJpeg::headerFits(4000, 3000, 400'000, true));
+    EXPECT_FALSE(WJpeg::headerFits(9999, 10000, 98'000, true));
+}
+
+// The signature is read first and the rest only as the decoder asks for it: a 400 MB file that
+// is no JPEG costs three bytes, and a picture followed by 400 MB of anything is read to its end
+// marker only. Both files are sparse, so they take no room on the disk.
+TEST(JpegLoader, AFileIsReadOnlyAsFarAsTheDecoderNeedsIt) {
+    testsupport::TempDir dir;
+    constexpr off_t bigSize = 400 * 1024 * 1024;
+    testsupport::writeFile(dir.file("zeros.jpg"), "");
+    ASSERT_EQ(truncate(dir.file("zeros.jpg").c_str(), bigSize), 0);
+    testsupport::writeFile(dir.file("trailing.jpg"), asText(makeJpeg({.width = 64, .height = 48})));
+    ASSERT_EQ(truncate(dir.file("trailing.jpg").c_str(), bigSize), 0);
+
+    WJpeg loader;
+    Bitmap bitmap;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loader.DecodeFile(dir.file("zeros.jpg"), bitmap));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::WrongSignature);
+    EXPECT_STREQ(WJpeg::refusalName(loader.refusal), "wrong-signature");
+
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(loader.DecodeFile(dir.file("trailing.jpg"), bitmap));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(bitmap.width, 64);
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::None);
+
+    EXPECT_FALSE(loader.DecodeFile(dir.file("missing.jpg"), bitmap));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::CannotRead);
+}
+
+// A picture is decoded at the smallest scale that still covers the size shown, and a decode the
+// user has left stops soon after its cancel, also inside the scans of a progressive picture.
+TEST(JpegLoader, DecodesAtTheSizeShownAndStopsWhenCancelled) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("wide.jpg"), asText(makeJpeg({.width = 1600, .height = 1200})));
+    WJpeg loader;
+    loader.fitWidth = 300;
+    loader.fitHeight = 300;
+    Bitmap bitmap;
+    ASSERT_TRUE(loader.DecodeFile(dir.file("wide.jpg"), bitmap));
+    EXPECT_EQ(bitmap.width, 400) << "1/4 covers the fitted 300 x 225, 1/8 would not";
+    EXPECT_EQ(loader.imageWidth, 1600);
+
+    testsupport::writeFile(
+        dir.file("big.jpg"),
+        asText(makeJpeg({.width = 4000, .height = 3000, .quality = 80, .progressive = true})));
+    for (const int after : {0, 30}) {
+        SCOPED_TRACE(after);
+        std::atomic<bool> cancel{false};
+        WJpeg big;
+        big.cancel = &cancel;
+        Bitmap picture;
+        bool decoded = true;
+        std::thread worker([&] { decoded = big.DecodeFile(dir.file("big.jpg"), picture); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(after));
+        const auto cancelled = std::chrono::steady_clock::now();
+        cancel = true;
+        worker.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::milliseconds(100));
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(big.refusal, WJpeg::Refusal::Cancelled);
+        EXPECT_TRUE(picture.isNull());
+    }
 }
 
 TEST(JpegLoader, ATruncatedPictureStillDecodesWhatIsThere) {

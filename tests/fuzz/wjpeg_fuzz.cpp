@@ -1,5 +1,6 @@
 // The picture loader on arbitrary bytes: a whole buffer, and the same bytes through a byte range
-// of a file, with the options the first bytes choose.
+// of a file and through the whole file (read as the decoder asks, fitted to an area), with the
+// options the first bytes choose.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fd >= 0) {
             const ssize_t written = write(fd, picture.data(), picture.size());
             close(fd);
-            if (written == static_cast<ssize_t>(picture.size()))
+            if (written == static_cast<ssize_t>(picture.size())) {
                 (void)loader.DecodeFile(path, bitmap, offset, 0);
+                // The whole file as the previews read it: streamed, fitted to an area.
+                loader.fitWidth = 1 + data[1];
+                loader.fitHeight = 1 + (data[1] >> 2);
+                (void)loader.DecodeFile(path, bitmap);
+            }
             unlink(path);
         }
     }

@@ -2,8 +2,11 @@
 //
 // Sends the report of dive DIVE (0-based in list order) of LOGBOOK as the program's e-mail command
 // does when the composer is sent unchanged: the e-mail settings and the language of Pelagordin.INI
-// in the program directory, the SMTP client on port 25 or PELAGORDIN_SMTP_PORT. Prints
-// status=sent|failed and message=<text key of the last message box shown> (empty when none).
+// in the program directory, the SMTP client on port 25 or PELAGORDIN_SMTP_PORT; with MSOEXPRESS=1
+// the "mailto:" link goes to the desktop's opener (xdg-open on PATH) as the window hands it over,
+// and is printed as link=<link>. Prints status=sent|failed and message=<text key of the last
+// message box shown> (empty when none); a failed exchange adds reply=<the server's reply line>
+// when the server gave one.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,7 +30,9 @@ namespace {
 struct ConsoleUi : settings::SmtpClientUi {
     std::string* lastMessage = nullptr;
     void progress(const char*) override {}
-    void message(const char*, const char* textKey, bool) override { *lastMessage = textKey; }
+    void message(const char*, const char* textKey, bool, std::string_view) override {
+        *lastMessage = textKey;
+    }
 };
 
 int mail(const Args& args) {
@@ -95,15 +100,17 @@ int mail(const Args& args) {
     services.compose = [](settings::MailDraft&) { return true; };
     services.openLink = [](const std::string& link) {
         std::printf("link=%s\n", link.c_str());
-        return true;
+        std::fflush(stdout);
+        return mailflow::openMailLink(link);
     };
     services.client = &client;
     services.runCommand = mailflow::runCommand;
 
     const settings::MailReportResult result =
         mailflow::mailReport(state, *dive, state, platform::now(), services);
-    std::printf("status=%s\nmessage=%s\n", result == settings::MailReportResult::Sent ? "sent" : "failed",
-                lastMessage.c_str());
+    const bool sent = result == settings::MailReportResult::Sent;
+    std::printf("status=%s\nmessage=%s\n", sent ? "sent" : "failed", lastMessage.c_str());
+    if (!sent && !client.failedReply().empty()) std::printf("reply=%s\n", client.failedReply().c_str());
     return 0;
 }
 

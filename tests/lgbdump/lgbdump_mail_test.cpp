@@ -2,8 +2,11 @@
 // directory; a refused address and a silent server end as the command's messages say.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,9 +17,10 @@
 
 namespace {
 
-std::string run(const std::string& args, int port) {
+// args after lgbdump, or the whole command line without withTool.
+std::string run(const std::string& args, int port, bool withTool = true) {
     const std::string command = "PELAGORDIN_SMTP_PORT=" + std::to_string(port) + " " +
-                                std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
+                                (withTool ? std::string(LGBDUMP_PATH) + " " : std::string()) + args + " 2>&1";
     std::string out;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -32,11 +36,12 @@ struct MailHome {
     testsupport::ProgramHome home;
     std::string logbook = home.file("Ponory.LGB");
 
-    explicit MailHome(const std::string& target) {
+    explicit MailHome(const std::string& target, bool mailClient = false) {
         std::ofstream(home.file("Pelagordin.INI"))
             << "[MISC]\nLANGUAGE=1\n[EMAIL]\nSMTPSERVER=127.0.0.1\nSMTPEMAIL=diver@example.org\nSMTPNAME="
                "Jan\n"
-            << "TGTADDRESS=" << target << "\nSENDADV=0\nSENDCZEMAIL=0\nMSOEXPRESS=0\n";
+            << "TGTADDRESS=" << target << "\nSENDADV=0\nSENDCZEMAIL=0\nMSOEXPRESS=" << (mailClient ? 1 : 0)
+            << "\n";
         home.installLanguageFiles(PELAGORDIN_LNG_DIR);
         logbook::DiveList dives;
         for (int i = 0; i < 2; ++i) {
@@ -69,11 +74,13 @@ TEST(LgbdumpMail, SendsTheReportOfTheChosenDive) {
               0u)
         << got;
     // Accents reduced, the comment's lone dot arrived as a dot; the degree sign is not a Czech
-    // letter, so it stays and the message declares UTF-8.
+    // letter, so it stays and the body goes as quoted-printable UTF-8.
     EXPECT_NE(got.find("Area: Lom Cerinek\r\n"), std::string::npos) << got;
     EXPECT_NE(got.find("\r\n.\r\nKonec."), std::string::npos);
-    EXPECT_NE(got.find("Water temperature: 0.0 °C\r\n"), std::string::npos);
-    EXPECT_NE(got.find("\r\nContent-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
+    EXPECT_NE(got.find("Water temperature: 0.0 =C2=B0C\r\n"), std::string::npos);
+    EXPECT_NE(got.find("\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: "
+                       "quoted-printable\r\n"),
+              std::string::npos);
 }
 
 TEST(LgbdumpMail, ARefusedAddressAndASilentServerFail) {
@@ -90,6 +97,48 @@ TEST(LgbdumpMail, ARefusedAddressAndASilentServerFail) {
                   "status=failed\nmessage=MAINFORM_STR275\n");
         EXPECT_EQ(silent.received(), "");
     }
+}
+
+TEST(LgbdumpMail, ARefusalPrintsTheServersReply) {
+    MailHome home("buddy@example.org");
+    using Step = smtptest::ScriptedServer::Step;
+    smtptest::ScriptedServer server({{Step::Nothing, {"220 hi\r\n"}},
+                                     {Step::Line, {"250 hi\r\n"}},
+                                     {Step::Line, {"530 5.7.0 Must issue a STARTTLS command first\r\n"}}});
+    EXPECT_EQ(
+        run("--mail " + home.logbook + " 0", server.port()),
+        "status=failed\nmessage=MAINFORM_STR275\nreply=530 5.7.0 Must issue a STARTTLS command first\n");
+}
+
+// With the mail client chosen the link goes to the desktop's opener (a stand-in first on PATH), whose
+// exit status decides, and which is not waited for beyond a few seconds.
+TEST(LgbdumpMail, TheMailClientRoadHandsTheLinkToTheOpener) {
+    MailHome home("buddy@example.org", true);
+    const std::string bin = home.home.file("bin");
+    std::filesystem::create_directories(bin);
+    const std::string seen = home.home.file("seen");
+    const std::string pids = home.home.file("pids");
+    const auto opener = [&](const std::string& script) {
+        testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\n" + script);
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    };
+    const std::string path =
+        "PATH=" + bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+
+    opener("printf '%s' \"$1\" > '" + seen + "'\nsleep 30 &\necho $! >> '" + pids + "'\nexit 0\n");
+    auto start = std::chrono::steady_clock::now();
+    std::string out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    const std::string link = testsupport::readFile(seen);
+    EXPECT_EQ(link.rfind("mailto:buddy@example.org?subject=", 0), 0u) << link;
+    EXPECT_EQ(out, "link=" + link + "\nstatus=sent\nmessage=\n");
+
+    opener("exit 3\n");
+    out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
+    EXPECT_NE(out.find("\nstatus=failed\nmessage=MAINFORM_STR238\n"), std::string::npos) << out;
+
+    std::ifstream in(pids);
+    for (int pid = 0; in >> pid;) kill(pid, SIGTERM);
 }
 
 }  // namespace

@@ -16,11 +16,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "../common/jpegmaker.h"
+#include "common/bitmapimage.h"
 #include "common/langstore.h"
 #include "common/printgrid.h"
 #include "common/programstate.h"
@@ -28,6 +32,7 @@
 #include "common/wutils.h"
 #include "pages/form_slideshow.h"
 #include "pages/formfastview.h"
+#include "pages/logic/attachments.h"
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/pdfwords.h"
@@ -56,6 +61,41 @@ void writePicture(const std::string& path, int w, int h, const char* format) {
     p.end();
     ASSERT_TRUE(picture.save(QString::fromStdString(path), format));
 }
+
+// A big progressive picture, as cameras and editors write them: decoded whole before its first row
+// comes out, at any scale. Made once per run and written where a test wants it.
+void writeBigPicture(const std::string& path) {
+    static const std::vector<std::uint8_t> big =
+        testjpeg::makeJpeg({.width = 6000, .height = 4500, .quality = 75, .progressive = true});
+    testsupport::writeFile(path, std::string(big.begin(), big.end()));
+}
+
+// Turns the event loop until done() holds (20 s at most) and gives the longest time the window's
+// thread did not come back to it: what a user would feel as a freeze.
+std::chrono::milliseconds longestStall(const std::function<bool()>& done) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto last = Clock::now();
+    Clock::duration longest{};
+    while (!done() && Clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(done()) << "never done";
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+}
+
+template <class F>
+std::chrono::milliseconds timeOf(F&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+constexpr std::chrono::milliseconds windowLimit(150);
 
 int countPages(const std::string& pdf) {
     const std::string bytes = testsupport::readFile(pdf);
@@ -96,6 +136,21 @@ protected:
         QStringList out;
         for (int i = 0; i < page->lv_1->count(); ++i) out << page->lv_1->item(i)->text();
         return out;
+    }
+    // Lets the page's picture decodes end and their pictures arrive (at most a few seconds).
+    void settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto busy = [this] {
+            for (const common::PictureDecoder* d :
+                 {page->previewDecoder, page->dialogDecoder, page->slideshowDecoder, page->wallpaperDecoder})
+                if (d->busy()) return true;
+            return false;
+        };
+        while (busy() && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(2);
+        }
+        EXPECT_FALSE(busy()) << "a picture did not arrive";
     }
     void select(int position) {
         page->lv_1->clearSelection();
@@ -147,11 +202,13 @@ TEST_F(FilesPage, TheFirstFileByNameIsSelectedAndPreviewedFittedAndCentred) {
     EXPECT_EQ(page->firstSelected(), 0);
     EXPECT_TRUE(page->previewPending);
     page->OnPreviewTimer();
+    settle();
     EXPECT_TRUE(page->textb_filelocation->text().isEmpty()) << "a missing file is not previewed";
     EXPECT_FALSE(page->toolbarButton(105)->isEnabled());
 
     select(2);
     page->OnPreviewTimer();
+    settle();
     EXPECT_EQ(page->textb_filelocation->text(), QString::fromStdString(home.file("reef.jpg")));
     const QRect area = page->frame_1->geometry();
     ASSERT_TRUE(page->pictb_1->isVisible());
@@ -166,12 +223,14 @@ TEST_F(FilesPage, TheFirstFileByNameIsSelectedAndPreviewedFittedAndCentred) {
 
     select(1);
     page->OnPreviewTimer();
+    settle();
     EXPECT_TRUE(page->rtb_1->isVisible());
     EXPECT_EQ(page->rtb_1->toPlainText(), QStringLiteral("Visibility 20 m.\nCurrent from the north.\n"));
     EXPECT_EQ(page->rtb_1->geometry(), area);
 
     select(3);
     page->OnPreviewTimer();
+    settle();
     EXPECT_TRUE(page->label_fastview->isVisible()) << "a program cannot be shown";
 }
 
@@ -286,6 +345,7 @@ TEST_F(FilesPage, TheSmallSlideshowPagesThroughEveryFileAndStopsOnANewSelection)
     page->ShowDive(&dive);
     select(1);  // reef.jpg
     page->OnPreviewTimer();
+    settle();
     page->RunFileCommand(107, 2);
     ASSERT_TRUE(page->smallSlideshowRunning);
     EXPECT_TRUE(page->toolbarButton(107)->isChecked());
@@ -293,6 +353,7 @@ TEST_F(FilesPage, TheSmallSlideshowPagesThroughEveryFileAndStopsOnANewSelection)
     std::vector<QString> shown;
     for (int tick = 0; tick < 4; ++tick) {
         page->OnSmallSlideshowTimer();
+        settle();
         shown.push_back(page->smallSlideshowItem < 0 ? QString() : page->textb_filelocation->text());
     }
     EXPECT_EQ(shown[0], QString::fromStdString(home.file("turtle.bmp")));
@@ -348,7 +409,9 @@ TEST_F(FilesPage, TheWallpaperGoesToANewFileInTheProgramFolderEachTime) {
     page->ShowDive(&dive);
     setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
     page->RunFileCommand(105, 2);
+    settle();
     page->RunFileCommand(105, 2);
+    settle();
     const std::string first = home.file("Pelagordin wallpaper.BMP");
     const std::string second = home.file("Pelagordin wallpaper[1].BMP");
     ASSERT_TRUE(fs::exists(first));
@@ -362,6 +425,7 @@ TEST_F(FilesPage, TheWallpaperGoesToANewFileInTheProgramFolderEachTime) {
     setenv("XDG_CURRENT_DESKTOP", "SomethingElse", 1);
     dialogs.expectMessage("FILES_TEXT011");
     page->RunFileCommand(105, 2);
+    settle();
     unsetenv("XDG_CURRENT_DESKTOP");
 }
 
@@ -386,12 +450,14 @@ TEST_F(FilesPage, AFailedWallpaperLeavesNoPictureFile) {
         setenv("XDG_CURRENT_DESKTOP", desktop, 1);
         dialogs.expectMessage("FILES_TEXT011");
         page->RunFileCommand(105, 2);
+        settle();
         EXPECT_EQ(wallpapers(), 0) << desktop;
     }
     EXPECT_GT(calls, 0) << "the known desktops were asked";
     toolsSucceed = true;
     setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
     page->RunFileCommand(105, 2);
+    settle();
     unsetenv("XDG_CURRENT_DESKTOP");
     EXPECT_EQ(wallpapers(), 1);
 }
@@ -402,12 +468,14 @@ TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsI
     page->ShowDive(&dive);
     select(2);  // turtle.bmp, the last picture
     page->RunFileCommand(106, 2);
+    settle();
     Form_slideshow* show = page->slideshowWindow;
     ASSERT_TRUE(show->isVisible());
     EXPECT_EQ(show->screenRect, QRect(0, 0, 1280, 1024));
     EXPECT_EQ(show->pictb_1->size(), QSize(300, 800)) << "fits the screen: shown at its size";
     EXPECT_EQ(show->pictb_1->pos(), QPoint(490, 112));
     page->OnSlideshowTimer();
+    settle();
     EXPECT_EQ(show->pictb_1->size(), QSize(1280, 960)) << "wrapped round to reef.jpg, fitted";
     EXPECT_EQ(show->pictb_1->pos(), QPoint(0, 32));
 
@@ -416,18 +484,18 @@ TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsI
     QApplication::sendEvent(show, &middle);
     page->OnSlideshowWatchTimer();
     EXPECT_TRUE(show->isVisible()) << "the middle button does not stop it";
+    // A key ends it at once, with no watch tick, also while a picture is being decoded.
+    page->slideshowBusy = true;
     QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QApplication::sendEvent(show, &alt);
-    page->slideshowBusy = true;
-    page->OnSlideshowWatchTimer();
-    EXPECT_TRUE(show->isVisible()) << "not while a picture loads";
-    page->slideshowBusy = false;
-    page->OnSlideshowWatchTimer();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(show->isVisible());
+    EXPECT_FALSE(page->slideshowBusy);
     EXPECT_FALSE(page->slideshowTimer->isActive());
     EXPECT_FALSE(page->slideshowWatchTimer->isActive());
 
     page->RunFileCommand(106, 2);
+    settle();
     EXPECT_FALSE(show->IsStopRequested()) << "cleared for every show";
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
@@ -436,8 +504,89 @@ TEST_F(FilesPage, TheFullScreenSlideshowCyclesThePicturesUntilAKeyOrButtonStopsI
     page->OnSlideshowWatchTimer();
 }
 
+// The preview of a big picture: the tick that starts it returns at once and the window answers
+// all along its decode; a picture the user has left for another file is never shown.
+TEST_F(FilesPage, ABigPictureIsPreviewedOffTheWindowsThreadAndALeftOneIsDropped) {
+    writeBigPicture(home.file("big.jpg"));
+    DiveRecord dive = diveWith({"big.jpg", "notes.txt"});
+    page->show();
+    page->ShowDive(&dive);
+    select(0);
+    EXPECT_LT(timeOf([this] { page->OnPreviewTimer(); }), windowLimit);
+    EXPECT_LT(longestStall([this] { return page->pictb_1->isVisible(); }), windowLimit);
+    const QRect area = page->frame_1->geometry();
+    const QSize shown = page->pictb_1->size();
+    EXPECT_TRUE(shown.width() == area.width() || shown.height() == area.height()) << "fitted into the area";
+
+    select(0);
+    page->OnPreviewTimer();
+    select(1);
+    page->OnPreviewTimer();
+    settle();
+    EXPECT_TRUE(page->rtb_1->isVisible());
+    EXPECT_FALSE(page->pictb_1->isVisible()) << "the left picture came after the text";
+}
+
+// A text file of one 4.8 MB line: only its beginning is read and the line is cut where the
+// preview stops showing it.
+TEST_F(FilesPage, AOneLineTextOfMegabytesIsPreviewedAtOnceAndCut) {
+    testsupport::writeFile(home.file("line.txt"), std::string(4'800'000, 'a'));
+    DiveRecord dive = diveWith({"line.txt"});
+    page->show();
+    page->ShowDive(&dive);
+    EXPECT_LT(timeOf([this] { page->OnPreviewTimer(); }), windowLimit);
+    const QString shown = page->rtb_1->toPlainText();
+    EXPECT_EQ(shown.size(), static_cast<qsizetype>(pages::maxPreviewLineChars + 4));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("a ...")));
+}
+
+TEST_F(FilesPage, TheWallpaperOfABigPictureIsMadeOffTheWindowsThread) {
+    writeBigPicture(home.file("big.jpg"));
+    DiveRecord dive = diveWith({"big.jpg"});
+    page->wallpaperTools = [](const std::vector<std::string>&, std::string*) { return true; };
+    page->ShowDive(&dive);
+    testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    EXPECT_LT(timeOf([this] { page->RunFileCommand(105, 2); }), windowLimit);
+    EXPECT_LT(longestStall([this] { return !page->wallpaperDecoder->busy(); }), windowLimit);
+    const QImage saved(QString::fromStdString(home.file("Pelagordin wallpaper.BMP")));
+    EXPECT_EQ(saved.size(), QSize(1280, 960)) << "the 6000 x 4500 picture fitted to the 1280 x 1024 screen";
+}
+
+// A slideshow of a big picture opens at once, and a key ends it at once in the middle of the
+// decode, which is dropped.
+TEST_F(FilesPage, EscStopsASlideshowAtOnceWhileItsPictureIsDecoded) {
+    writeBigPicture(home.file("big.jpg"));
+    DiveRecord dive = diveWith({"big.jpg"});
+    state.slideDelayMs = 60000;
+    page->ShowDive(&dive);
+    select(0);
+    EXPECT_LT(timeOf([this] { page->StartSlideshow(); }), windowLimit);
+    Form_slideshow* show = page->slideshowWindow;
+    ASSERT_TRUE(show->isVisible());
+    ASSERT_TRUE(page->slideshowBusy);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_LT(timeOf([&] {
+                  QApplication::sendEvent(show, &esc);
+                  QCoreApplication::processEvents();
+              }),
+              windowLimit);
+    EXPECT_FALSE(show->isVisible());
+    EXPECT_FALSE(page->slideshowDecoder->busy());
+    page->slideshowTimer->stop();
+}
+
 class QuickView : public FilesPage {
 protected:
+    // Lays the view out and waits for its picture.
+    void layout() {
+        view.Layout(nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (view.decoder->busy() && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(2);
+        }
+        EXPECT_FALSE(view.decoder->busy()) << "the picture did not arrive";
+    }
     FormFastView view{utils};
 };
 
@@ -445,7 +594,7 @@ TEST_F(QuickView, APictureSizesTheWindowAroundTheClickInsideTheScreen) {
     writePicture(home.file("small.jpg"), 120, 80, "JPG");
     view.SetAttachment(QString::fromStdString(home.file("small.jpg")));
     view.SetClickPoint(600, 500);
-    view.Layout(nullptr);
+    layout();
     EXPECT_EQ(view.geometry(), QRect(540, 460, 120, 80))
         << "smaller than the template: the window shrinks to it";
     EXPECT_FALSE(view.pictb_fastview->isHidden());
@@ -453,28 +602,38 @@ TEST_F(QuickView, APictureSizesTheWindowAroundTheClickInsideTheScreen) {
 
     view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
     view.SetClickPoint(3, 2);
-    view.Layout(nullptr);
+    layout();
     EXPECT_EQ(view.pos(), QPoint(0, 0)) << "near the top-left corner";
     EXPECT_EQ(view.size(), QSize(156, 117)) << "fitted into the 204 x 117 template";
     view.SetClickPoint(1279, 1023);
-    view.Layout(nullptr);
+    layout();
     EXPECT_EQ(view.geometry().bottomRight(), QPoint(1279, 1023)) << "pushed inside the screen";
+}
+
+TEST_F(QuickView, ABigPictureIsLaidOutWhenItsDecodeEnds) {
+    writeBigPicture(home.file("big.jpg"));
+    view.SetAttachment(QString::fromStdString(home.file("big.jpg")));
+    view.SetClickPoint(600, 500);
+    EXPECT_LT(timeOf([this] { view.Layout(nullptr); }), windowLimit);
+    EXPECT_LT(longestStall([this] { return !view.decoder->busy(); }), windowLimit);
+    EXPECT_EQ(view.height(), 117) << "fitted into the 204 x 117 template";
+    EXPECT_NEAR(view.width(), 156, 1);
 }
 
 TEST_F(QuickView, TextsKeepTheTemplateSizeAndMissingFilesSayTheyCannotBeShown) {
     view.SetAttachment(QString::fromStdString(home.file("log.rtf")));
     view.SetClickPoint(600, 500);
-    view.Layout(nullptr);
+    layout();
     EXPECT_EQ(view.size(), QSize(204, 117));
     EXPECT_EQ(view.rtb_fastview->toPlainText(), QStringLiteral("Wreck\t24 m\n"));
 
     view.SetAttachment(QString::fromStdString(home.file("setup.bat")));
-    view.Layout(nullptr);
+    layout();
     EXPECT_FALSE(view.label_fastview->isHidden());
     EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Cannot be shown"));
 
     view.SetAttachment(QString::fromStdString(home.file("gone.jpg")));
-    view.Layout(nullptr);
+    layout();
     EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Cannot be shown")) << "in the program's language";
     EXPECT_EQ(view.size(), QSize(204, 117));
 }
@@ -639,12 +798,15 @@ TEST_F(FilesPage, Screenshots) {
     page->ShowDive(&dive);
     select(2);
     page->OnPreviewTimer();
+    settle();
     EXPECT_TRUE(testsupport::photograph(*page, "files-page-picture.png"));
     select(1);
     page->OnPreviewTimer();
+    settle();
     EXPECT_TRUE(testsupport::photograph(*page, "files-page-text.png"));
     select(2);
     page->StartSlideshow();
+    settle();
     EXPECT_TRUE(testsupport::photograph(*page->slideshowWindow, "slideshow.png"));
     page->slideshowWindow->RequestClose();
     page->slideshowTimer->stop();
@@ -654,6 +816,7 @@ TEST_F(FilesPage, Screenshots) {
     view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
     view.SetClickPoint(400, 300);
     view.Layout(nullptr);
+    (void)longestStall([&view] { return !view.decoder->busy(); });
     view.show();
     EXPECT_TRUE(testsupport::photograph(view, "quickview-picture.png"));
     view.SetAttachment(QString::fromStdString(home.file("notes.txt")));

@@ -8,11 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/form1.h"
+#include "app/mailworkflow.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -23,6 +26,7 @@
 #include "settings/form_emailset.h"
 #include "settings/form_sendemail.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -384,6 +388,73 @@ TEST_F(MailCommand, TheOpenersFailureIsReportedAndLeavesTheDiveUnmarked) {
                    0),
         0u)
         << link;
+}
+
+// A stand-in opener first on PATH for one test, and the processes it leaves running ended after it.
+struct StandInOpener {
+    explicit StandInOpener(const std::string& folder, const std::string& script)
+        : pidFile(folder + "/opener.pid"), path("PATH", (folder + ":" + oldPath()).c_str()) {
+        std::filesystem::create_directories(folder);
+        testsupport::writeFile(folder + "/xdg-open", "#!/bin/sh\n" + script);
+        std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+    }
+    ~StandInOpener() {
+        std::ifstream in(pidFile);
+        for (int pid = 0; in >> pid;) kill(pid, SIGTERM);
+    }
+    static std::string oldPath() { return std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"; }
+    std::string pidFile;
+    testsupport::ScopedEnv path;
+};
+
+// The window waits a few seconds at most for the opener: an opener that starts the mail client
+// and ends at once answers at once even though the client keeps running (and holds whatever the
+// opener inherited), and one that does not end within the wait has taken the link over.
+TEST_F(MailCommand, TheOpenerIsWaitedForAFewSecondsAtMost) {
+    programState.useMailClient = true;
+    logbook::DiveRecord* dive = addDive("Lom", "Šachta");
+    struct Case {
+        const char* name;
+        const char* script;
+        std::chrono::milliseconds limit;
+    };
+    const std::vector<Case> cases = {
+        {"a client started in the background", "sleep 30 &\necho $! >> \"$PELAGORDIN_PIDS\"\nexit 0\n",
+         std::chrono::milliseconds(1500)},
+        {"an opener that lingers", "echo $$ >> \"$PELAGORDIN_PIDS\"\nexec sleep 30\n",
+         std::chrono::milliseconds(mailflow::openerWaitMs + 1500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInOpener opener(home.file("bin"), c.script);
+        testsupport::ScopedEnv pids("PELAGORDIN_PIDS", opener.pidFile.c_str());
+        dive->mailedTime = 0;
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, c.limit) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                 << " ms";
+        EXPECT_EQ(dive->mailedTime, 1797262032u);
+    }
+}
+
+TEST_F(MailCommand, ARefusalShowsTheServersReplyAndWhatItAsksFor) {
+    using Step = smtptest::ScriptedServer::Step;
+    smtptest::ScriptedServer server({{Step::Nothing, {"220 hi\r\n"}},
+                                     {Step::Line, {"250 hi\r\n"}},
+                                     {Step::Line, {"530 5.7.0 Must issue a STARTTLS command first\r\n"}}});
+    testsupport::ScopedEnv port("PELAGORDIN_SMTP_PORT", std::to_string(server.port()).c_str());
+    addDive("Lom", "Šachta");
+    modals.expect("Form_sendemail", [](QDialog& d) { static_cast<Form_sendemail&>(d).cb_odeslat->click(); });
+    dialogs.expectMessage("SMTPMAIL_STR286");
+    dialogs.expectMessage("MAINFORM_STR275");
+    run();
+    ASSERT_GE(dialogs.messages().size(), 1u);
+    const std::string text = dialogs.messages()[0].text;
+    EXPECT_NE(text.find("The server answered: 530 5.7.0 Must issue a STARTTLS command first"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("STARTTLS) or a log-in, which Pelagordin does not do"), std::string::npos) << text;
 }
 
 TEST_F(MailCommand, SavingTheEmailSettingsWritesTheirSection) {

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdlib>
 
 #include "app/form1.h"
@@ -21,6 +22,7 @@
 #include "common/nametables.h"
 #include "common/printgrid.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "platform/clock.h"
@@ -300,6 +302,61 @@ TEST_F(PrintProgram, PrintFontsAreChosenOrReset) {
     EXPECT_EQ(programState.graphPrintFont, "SystemFixed");
     run(REQUEST_DEFAULT_TEXT_FONT);
     EXPECT_EQ(programState.textPrintFont, "SystemFixed");
+}
+
+// A long job lets the window's events through at every page and shows the wait window with
+// Cancel from its fourth page on; the window's longest wait is one page, not the whole job.
+TEST_F(PrintProgram, ALongJobShowsTheWaitWindowAndTheWindowAnswersThroughout) {
+    for (int i = 0; i < 1000; ++i) add(march5th2001 + static_cast<std::uint32_t>(i) * 86400, 10.0 + i % 30);
+    const std::string pdf = home.file("long.pdf");
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR213");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last{};
+    Clock::duration longest{};
+    bool cancellable = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        cancellable = cancellable ||
+                      (form->progressWindow->isVisible() && form->progressWindow->cb_cancel->isVisible());
+    });
+    printLogbook([&](winprtdialog& d) {
+        d.cb_1->click();
+        last = Clock::now();
+        tick.start(5);
+    });
+    tick.stop();
+    longest = std::max(longest, Clock::now() - last);
+    EXPECT_EQ(pdfPages(pdf), 1000);
+    EXPECT_TRUE(cancellable) << "the wait window with its Cancel button was shown";
+    EXPECT_FALSE(form->progressWindow->isVisible());
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 250);
+    EXPECT_FALSE(programState.autosaveBusy) << "autosave free again after the job";
+}
+
+TEST_F(PrintProgram, ACancelledJobStopsAndSaysSo) {
+    for (int i = 0; i < 200; ++i) add(march5th2001 + static_cast<std::uint32_t>(i) * 86400, 12.0);
+    const std::string pdf = home.file("cancelled.pdf");
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("PRINTJOB_TEXT001");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10)
+            form->progressWindow->cb_cancel->click();
+    });
+    printLogbook([&](winprtdialog& d) {
+        d.cb_1->click();
+        tick.start(1);
+    });
+    tick.stop();
+    EXPECT_LT(pdfPages(pdf), 200);
+    EXPECT_FALSE(form->progressWindow->isVisible());
+    EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD002");
 }
 
 }  // namespace

@@ -49,6 +49,32 @@ std::string PreviewText(std::string_view bytes, bool cut) {
     return platform::cp1250ToUtf8(bytes);
 }
 
+std::string CutLongLines(std::string_view text, std::size_t maxChars) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t chars = 0;  // characters of the current line so far
+    bool dropping = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += c;
+            chars = 0;
+            dropping = false;
+            continue;
+        }
+        if (dropping) continue;
+        // A UTF-8 continuation byte belongs to the character before it.
+        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        if (!continuation && chars == maxChars) {
+            out += " ...";
+            dropping = true;
+            continue;
+        }
+        if (!continuation) ++chars;
+        out += c;
+    }
+    return out;
+}
+
 int FileClassOf(std::string_view path) {
     const std::string ext = lower(extensionOf(path));
     if (ext.empty()) return FileClassOther;
@@ -95,13 +121,17 @@ int NextSmallSlideshowItem(int current, int count) {
     return next >= count ? -1 : std::max(next, 0);
 }
 
+int NextSlide(int& index, int count) {
+    if (index < 0 || index >= count) index = 0;
+    const int position = index;
+    index = index + 1 >= count ? 0 : index + 1;
+    return position;
+}
+
 int SlideshowTick(int& index, int count, const std::function<bool(int position)>& show) {
     for (int tries = 0; tries < count; ++tries) {
-        if (index < 0 || index >= count) index = 0;
-        const int position = index;
-        const bool shown = show(position);
-        index = index + 1 >= count ? 0 : index + 1;
-        if (shown) return position;
+        const int position = NextSlide(index, count);
+        if (show(position)) return position;
     }
     return -1;
 }

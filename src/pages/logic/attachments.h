@@ -25,6 +25,13 @@ namespace pages {
 // count against UTF-8.
 std::string PreviewText(std::string_view bytes, bool cut);
 
+// The longest line a text preview shows, in characters; a rich-text box lays out a very long line
+// as slowly as a whole book.
+constexpr std::size_t maxPreviewLineChars = 2000;
+
+// UTF-8 text with every line longer than maxChars characters cut there, " ..." after the cut.
+std::string CutLongLines(std::string_view text, std::size_t maxChars = maxPreviewLineChars);
+
 // Icon index of a file in the attached-files list.
 enum FileClass : int {
     FileClassDocument = 0,
@@ -51,6 +58,9 @@ int NextSmallSlideshowItem(int current, int count);
 // One tick of the full-screen slideshow: tries at most `count` positions from `index` on, moving
 // `index` on by one (wrapping to 0) after every try, until `show` accepts one. Returns the position
 // shown, or -1 when none was.
+// The position the slideshow tries now: index, or 0 when index is outside 0..count-1; index then
+// moves on by one and wraps to 0 at count.
+int NextSlide(int& index, int count);
 int SlideshowTick(int& index, int count, const std::function<bool(int position)>& show);
 
 // The slideshow and the previews fit both sides (FitPicture); the wallpaper fits only the longer

@@ -52,6 +52,7 @@ SmtpClient::Result SmtpClient::Send(const std::string& recipient, const std::str
                                     const std::string& senderName, const std::string& subject,
                                     const std::string& body) {
     if (!ui_) return NoOwner;
+    failedReply_.clear();
     ui_->repaint();
     if (!isSafeMailAddress(recipient) || !isSafeMailAddress(senderAddress)) {
         ui_->progress("SMTPMAIL_STR284");
@@ -65,7 +66,7 @@ SmtpClient::Result SmtpClient::Send(const std::string& recipient, const std::str
         pending_.clear();
         if (!socket_.connect(serverName_, port_, timeouts_.connectMs)) {
             if (cancelled()) return endCancelled();
-            ui_->message("SMTPMAIL_STR278", "SMTPMAIL_STR279", true);
+            ui_->message("SMTPMAIL_STR278", "SMTPMAIL_STR279", true, {});
             closeConnection();
             return NoConnection;
         }
@@ -110,7 +111,7 @@ void SmtpClient::Quit() {
         return;
     }
     if (socket_.isConnected() && sendLine("QUIT") && !ReadReply("221", "") && !cancelled())
-        ui_->message("MSG_HEAD001", "SMTPMAIL_STR285", false);
+        ui_->message("MSG_HEAD001", "SMTPMAIL_STR285", false, {});
     closeConnection();
 }
 
@@ -130,13 +131,16 @@ bool SmtpClient::ReadReply(std::string_view expected, std::string_view alternati
         pending_.append(piece.data(), received);
         reply = parseSmtpReply(pending_);
     }
+    // A reply that does not match shows its first line; an endless one shows what came of it.
+    const std::string shown = reply.state == SmtpReply::Incomplete ? std::string() : shownReplyLine(pending_);
     // Bytes after the reply's last line belong to no reply.
     pending_.clear();
     // A cancelled wait is no failure of the server's: the caller says goodbye.
     if (cancelled() && reply.state != SmtpReply::Complete) return false;
     if (smtpReplyMatches(reply, expected, alternative)) return true;
+    failedReply_ = shown;
     closeConnection();
-    if (ui_) ui_->message("MSG_HEAD001", "SMTPMAIL_STR286", false);
+    if (ui_) ui_->message("MSG_HEAD001", "SMTPMAIL_STR286", false, failedReply_);
     return false;
 }
 
@@ -155,7 +159,7 @@ bool SmtpClient::sendBlock(std::string_view data) {
     if (io == SmtpSocket::Io::Ok) return true;
     if (io == SmtpSocket::Io::Cancelled) return false;
     closeConnection();
-    ui_->message("MSG_HEAD001", "SMTPMAIL_STR286", false);
+    ui_->message("MSG_HEAD001", "SMTPMAIL_STR286", false, {});
     return false;
 }
 

@@ -20,8 +20,10 @@ public:
     virtual ~SmtpClientUi() = default;
     // Appends the language text of key as the newest progress line.
     virtual void progress(const char* key) = 0;
-    // A message box: error true for the error icon, else the information icon; OK button.
-    virtual void message(const char* captionKey, const char* textKey, bool error) = 0;
+    // A message box: error true for the error icon, else the information icon; OK button. A
+    // failure the server gave a reason for carries its reply line (shownReplyLine), else empty.
+    virtual void message(const char* captionKey, const char* textKey, bool error,
+                         std::string_view serverReply) = 0;
     virtual void repaint() {}
 };
 
@@ -69,6 +71,10 @@ public:
     // Reads one reply; a reply that does not match, or none in time, closes the connection.
     bool ReadReply(std::string_view expected, std::string_view alternative);
 
+    // The reply line (shownReplyLine) that ended the last exchange, when a reply did not match;
+    // empty when it ended otherwise or no reply came.
+    const std::string& failedReply() const { return failedReply_; }
+
     bool connected() const { return socket_.isConnected(); }
     bool greeted() const { return greeted_; }
 
@@ -89,6 +95,7 @@ private:
     std::string serverName_ = "localhost";
     std::string localHostName_;
     std::string pending_;  // received bytes not yet part of a reply
+    std::string failedReply_;
     int port_ = defaultSmtpPort;
     SmtpTimeouts timeouts_;
     std::time_t date_ = 0;

@@ -140,6 +140,30 @@ std::string encodedWords(std::string_view text) {
     return out;
 }
 
+std::vector<std::string> quotedPrintableLines(std::string_view line) {
+    constexpr std::size_t maxLine = 76;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const bool last = i + 1 == line.size();
+        // White space at a line's end would be dropped on the way: it is encoded there.
+        const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+        const std::string token =
+            plain ? std::string(1, static_cast<char>(c)) : std::string{'=', hex[c >> 4], hex[c & 15]};
+        // A soft break takes one character: a line that goes on holds at most 75.
+        const std::size_t room = last ? maxLine : maxLine - 1;
+        if (lines.back().size() + token.size() > room) {
+            std::string& full = lines.back();
+            // A blank at the end of a broken line is kept by the "=" after it.
+            full += '=';
+            lines.emplace_back();
+        }
+        lines.back() += token;
+    }
+    return lines;
+}
+
 std::string buildSmtpMessage(const MailMessage& message) {
     const std::string name = cleanHeaderValue(message.fromName);
     const std::string subject = cleanHeaderValue(message.subject);
@@ -152,13 +176,21 @@ std::string buildSmtpMessage(const MailMessage& message) {
     const bool plainSubject = platform::isAscii(subject) && subject.size() + 9 <= maxSmtpLineOctets;
     out += "Subject: " + (plainSubject ? subject : encodedWords(subject)) + "\r\n";
     out += "Date: " + formatMailDate(message.date, message.utcOffsetMinutes) + "\r\n";
+    const bool quoted = !platform::isAscii(message.body);
     if (mime) {
         out += "MIME-Version: 1.0\r\n";
         out += "Content-Type: text/plain; charset=UTF-8\r\n";
-        out += "Content-Transfer-Encoding: 8bit\r\n";
+        out += quoted ? "Content-Transfer-Encoding: quoted-printable\r\n"
+                      : "Content-Transfer-Encoding: 7bit\r\n";
     }
     out += "\r\n";
-    for (const std::string_view line : bodyLines(message.body)) appendFolded(out, line);
+    for (const std::string_view line : bodyLines(message.body)) {
+        if (!quoted) {
+            appendFolded(out, line);
+            continue;
+        }
+        for (const std::string& piece : quotedPrintableLines(line)) appendFolded(out, piece);
+    }
     // The last body line's CR LF is the line break before the end line.
     out += ".\r\n";
     return out;

@@ -248,3 +248,17 @@ TEST(FilePreviewText, UTF8IsKeptAndAnythingElseIsReadAsCodePage1250) {
     };
     for (const Case& c : cases) EXPECT_EQ(pages::PreviewText(c.bytes, c.cut), c.text) << c.bytes;
 }
+
+TEST(FilePreviewText, LinesLongerThanThePreviewShowsAreCutByCharacters) {
+    struct Case {
+        std::string text;
+        std::string cut;
+    };
+    const Case cases[] = {
+        {"short\nlines\n", "short\nlines\n"},
+        {"abcde\nabcdef\nabcdefg", "abcde\nabcde ...\nabcde ..."},
+        {"ěščřžý", "ěščřž ..."},  // five letters of two bytes each are five characters
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pages::CutLongLines(c.text, 5), c.cut) << c.text;
+}

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "settings/logic/smtpmessage.h"
+#include "settings/logic/smtpreply.h"
 #include "smtptestsupport.h"
 #include "testsupport/tempdir.h"
 
@@ -76,23 +77,32 @@ TEST(SmtpClient, RefusedRepliesEndTheExchangeAndQuitSendsNothing) {
         const char* name;
         std::vector<Step> script;
         const char* lastCommand;
+        std::string shownReply;  // control characters removed, cut to what a box shows
     };
     const std::vector<Case> cases = {
+        {"530 to MAIL FROM",
+         {{Step::Nothing, {"220 hi\r\n"}},
+          {Step::Line, {"250 hi\r\n"}},
+          {Step::Line, {"530 5.7.0 Must issue a STARTTLS command first\r\n"}}},
+         "MAIL FROM:<diver@example.org>\r\n",
+         "530 5.7.0 Must issue a STARTTLS command first"},
         {"550 to RCPT",
          {{Step::Nothing, {"220 hi\r\n"}},
           {Step::Line, {"250 hi\r\n"}},
           {Step::Line, {"250 ok\r\n"}},
-          {Step::Line, {"550 no such user\r\n"}}},
-         "RCPT TO:<buddy@example.org>\r\n"},
+          {Step::Line, {"550-no \x1b[31msuch\tuser \xc3\xa1\r\n550 end\r\n"}}},
+         "RCPT TO:<buddy@example.org>\r\n",
+         "550-no [31msuchuser ??"},
         {"554 to the data",
          {{Step::Nothing, {"220 hi\r\n"}},
           {Step::Line, {"250 hi\r\n"}},
           {Step::Line, {"250 ok\r\n"}},
           {Step::Line, {"250 ok\r\n"}},
           {Step::Line, {"354 go\r\n"}},
-          {Step::Data, {"554 rejected\r\n"}}},
-         "\r\n.\r\n"},
-        {"greeting 554", {{Step::Nothing, {"554 go away\r\n"}}}, ""},
+          {Step::Data, {"554 rejected \x01\x7f" + std::string(300, 'r') + "\r\n"}}},
+         "\r\n.\r\n",
+         "554 rejected " + std::string(147, 'r') + "..."},
+        {"greeting 554", {{Step::Nothing, {"554 go away\r\n"}}}, "", "554 go away"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +120,25 @@ TEST(SmtpClient, RefusedRepliesEndTheExchangeAndQuitSendsNothing) {
         else
             EXPECT_EQ(got, "");
         EXPECT_EQ(ui.boxes, std::vector<std::string>{"SMTPMAIL_STR286"});
+        EXPECT_EQ(ui.replies, std::vector<std::string>{c.shownReply});
+        EXPECT_EQ(client.failedReply(), c.shownReply);
     }
+}
+
+TEST(SmtpClient, ARefusalForWantOfEncryptionOrLogInSaysSo) {
+    const auto lookup = [](std::string_view key) {
+        return key == "SMTPMAIL_TEXT002" ? std::string("Answer: %s") : std::string(key);
+    };
+    EXPECT_EQ(settings::smtpFailureText(lookup, "SMTPMAIL_STR286", ""), "SMTPMAIL_STR286");
+    EXPECT_EQ(settings::smtpFailureText(lookup, "SMTPMAIL_STR286", "550 no such user"),
+              "SMTPMAIL_STR286\n\nAnswer: 550 no such user");
+    for (const char* asks : {"530 5.7.0 Must issue a STARTTLS command first", "530 Authentication required",
+                             "550 5.7.1 Relaying denied", "554-5.7.1 Client host rejected"})
+        EXPECT_EQ(settings::smtpFailureText(lookup, "SMTPMAIL_STR286", asks),
+                  "SMTPMAIL_STR286\n\nAnswer: " + std::string(asks) + "\n\nSMTPMAIL_TEXT003")
+            << asks;
+    for (const char* other : {"550 5.1.1 No such user", "553 5.7", "421 4.7.0 Try again later", "250 5.7.1"})
+        EXPECT_FALSE(settings::replyAsksForEncryptionOrLogin(other)) << other;
 }
 
 TEST(SmtpClient, ASilentServerTimesOutAsAWrongReply) {
@@ -227,11 +255,18 @@ TEST(SmtpClient, TheRealServerReceivesTheExactMessage) {
         "\r\n"
         "MIME-Version: 1.0\r\n"
         "Content-Type: text/plain; charset=UTF-8\r\n"
-        "Content-Transfer-Encoding: 8bit\r\n"
-        "\r\n"
-        "Oblast: Lom Kamenná\r\nMísto: Hloubka 20 m\r\n.dot line\r\n" +
-        std::string(998, 'a') + "\r\n" + std::string(502, 'a') + "\r\nend\r\n";
-    EXPECT_EQ(got, expected);
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n";
+    ASSERT_EQ(got.substr(0, expected.size()), expected);
+    const std::string wireBody = got.substr(expected.size());
+    EXPECT_EQ(wireBody.find_first_not_of("\r\n !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"),
+              std::string::npos)
+        << "8-bit data after HELO";
+    EXPECT_NE(wireBody.find("Oblast: Lom Kamenn=C3=A1\r\n"), std::string::npos) << wireBody;
+    EXPECT_EQ(smtptest::decodeQuotedPrintable(wireBody),
+              "Oblast: Lom Kamenná\r\nMísto: Hloubka 20 m\r\n.dot line\r\n" + std::string(1500, 'a') +
+                  "\r\nend\r\n");
 }
 
 }  // namespace

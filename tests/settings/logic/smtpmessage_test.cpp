@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/logic/smtpreply.h"
+#include "smtptestsupport.h"
 
 namespace {
 
@@ -39,11 +40,9 @@ TEST(SmtpMessage, LineBreaksInHeaderValuesBecomeSpaces) {
 }
 
 TEST(SmtpMessage, LongLinesAreFoldedBeforeDotStuffing) {
-    // 2,000 octets starting with a dot, and two-byte letters across the fold.
+    // 2,000 octets starting with a dot, folded at 998 with the stuffed dot counted.
     const std::string dotted = "." + std::string(1999, 'x');
-    std::string letters;
-    for (int i = 0; i < 700; ++i) letters += "š";
-    const std::string data = settings::buildSmtpMessage(message("s", dotted + "\n" + letters));
+    const std::string data = settings::buildSmtpMessage(message("s", dotted + "\nend"));
     std::string body;
     bool inBody = false;
     for (const std::string& line : wireLines(data)) {
@@ -51,20 +50,63 @@ TEST(SmtpMessage, LongLinesAreFoldedBeforeDotStuffing) {
         if (inBody && line != ".") body += line.size() > 1 && line[0] == '.' ? line.substr(1) : line;
         if (line.empty()) inBody = true;
     }
-    EXPECT_EQ(body, dotted + letters);
+    EXPECT_EQ(body, dotted + "end");
     EXPECT_NE(data.find("\r\n..xxx"), std::string::npos);
+
+    // Two-byte letters in a long line: quoted-printable lines, the letters whole after decoding.
+    std::string letters;
+    for (int i = 0; i < 700; ++i) letters += "š";
+    const std::string quoted = settings::buildSmtpMessage(message("s", letters));
+    const std::size_t start = quoted.find("\r\n\r\n") + 4;
+    const std::string wire = quoted.substr(start, quoted.size() - start - 3);  // without ".\r\n"
+    for (const std::string& line : wireLines(wire)) EXPECT_LE(line.size(), 76u);
+    EXPECT_EQ(smtptest::decodeQuotedPrintable(wire), letters + "\r\n");
 }
 
 TEST(SmtpMessage, AMessageWithAccentsDeclaresUtf8AndEncodesItsWords) {
     const std::string data = settings::buildSmtpMessage(message("Ponor", "Místo", "Jan"));
     EXPECT_NE(data.find("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
-                        "Content-Transfer-Encoding: 8bit\r\n\r\n"),
+                        "Content-Transfer-Encoding: quoted-printable\r\n\r\nM=C3=ADsto\r\n.\r\n"),
+              std::string::npos)
+        << data;
+    // Only the name is not ASCII: the body stays as it is, declared 7-bit.
+    EXPECT_NE(settings::buildSmtpMessage(message("Ponor", "x", "Jiří"))
+                  .find("Content-Transfer-Encoding: 7bit\r\n\r\nx\r\n.\r\n"),
               std::string::npos);
     std::string longName;
     for (int i = 0; i < 40; ++i) longName += "Ř";
     const std::string words = settings::encodedWords(longName);
     for (const std::string& line : wireLines(words + "\r\n")) EXPECT_LE(line.size(), 76u) << line;
     EXPECT_EQ(settings::encodedWords("Š"), "=?UTF-8?B?xaA=?=");
+}
+
+TEST(SmtpMessage, AnAccentedBodyGoesAsQuotedPrintableLinesOfAtMost76) {
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    std::string letters;
+    for (int i = 0; i < 60; ++i) letters += "ř";
+    const std::vector<Case> cases = {
+        {"letters across a soft break", "a" + letters},
+        {"blanks before a break and at the end", std::string(74, 'x') + "  y \t"},
+        {"equals signs and a leading dot", ".=" + std::string(80, '=')},
+        {"exactly 76", std::string(75, 'x') + "!"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string wire;
+        for (const std::string& piece : settings::quotedPrintableLines(c.line)) {
+            EXPECT_LE(piece.size(), 76u) << piece;
+            for (const char ch : piece) EXPECT_TRUE(ch >= 32 && ch < 127) << piece;
+            EXPECT_NE(piece.back() == ' ' || piece.back() == '\t', true) << piece;
+            wire += piece + "\r\n";
+        }
+        wire.resize(wire.size() - 2);
+        EXPECT_EQ(smtptest::decodeQuotedPrintable(wire), c.line);
+    }
+    EXPECT_EQ(settings::quotedPrintableLines(std::string(75, 'x') + "!").size(), 1u);
 }
 
 TEST(SmtpMessage, SafeAddresses) {

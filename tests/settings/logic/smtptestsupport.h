@@ -26,9 +26,13 @@ namespace smtptest {
 // Records what the client shows.
 struct RecordingUi : settings::SmtpClientUi {
     std::vector<std::string> lines;
-    std::vector<std::string> boxes;  // text keys
+    std::vector<std::string> boxes;    // text keys
+    std::vector<std::string> replies;  // the server's reply line of each box
     void progress(const char* key) override { lines.emplace_back(key); }
-    void message(const char*, const char* textKey, bool) override { boxes.emplace_back(textKey); }
+    void message(const char*, const char* textKey, bool, std::string_view reply) override {
+        boxes.emplace_back(textKey);
+        replies.emplace_back(reply);
+    }
 };
 
 class ScriptedServer {
@@ -67,6 +71,23 @@ private:
 
 // A loopback port nobody listens on.
 int freePort();
+
+// The text of a quoted-printable body as it arrived (CR LF line breaks, dot-stuffing undone): soft
+// line breaks joined, "=XX" turned back into its byte.
+inline std::string decodeQuotedPrintable(const std::string& wire) {
+    std::string text;
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        if (wire[i] != '=') {
+            text += wire[i];
+        } else if (wire.compare(i + 1, 2, "\r\n") == 0) {
+            i += 2;
+        } else {
+            text += static_cast<char>(std::stoi(wire.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+    }
+    return text;
+}
 
 // aiosmtpd on a free loopback port, saving each message's envelope and bytes into a file.
 class AiosmtpdServer {

@@ -1,0 +1,65 @@
+// lgbdump --picture: the file preview's picture loader on real, fitted, hostile and wrong files.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "../common/jpegmaker.h"
+#include "testsupport/lgbdumprun.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using testsupport::lgbdump;
+using testsupport::ToolErrors;
+
+std::string asText(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("reef.jpg"), asText(testjpeg::makeJpeg({.width = 1600, .height = 1200})));
+    testsupport::writeFile(
+        dir.file("claim.jpg"),
+        asText(testjpeg::withDeclaredSize(
+            testjpeg::makeJpeg({.width = 800, .height = 600, .quality = 75, .progressive = true}), 9999,
+            10000)));
+    testsupport::writeFile(dir.file("notes.jpg"), "Visibility 20 m.\n");
+    QImage turtle(30, 80, QImage::Format_RGB32);
+    turtle.fill(Qt::darkGreen);
+    ASSERT_TRUE(turtle.save(QString::fromStdString(dir.file("turtle.bmp")), "BMP"));
+    testsupport::writeFile(dir.file("fake.bmp"), "MZ not a bitmap");
+    std::filesystem::create_directory(dir.file("photos.jpg"));
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("reef.jpg"), 0, "width=1600\nheight=1200\n"},
+        {dir.file("reef.jpg") + " --fit 320 320", 0, "width=320\nheight=240\n"},
+        {dir.file("turtle.bmp"), 0, "width=30\nheight=80\n"},
+        {dir.file("claim.jpg"), 3, "refused=too-large\n"},
+        {dir.file("notes.jpg"), 3, "refused=wrong-signature\n"},
+        {dir.file("fake.bmp"), 3, "refused=wrong-signature\n"},
+        {dir.file("missing.jpg"), 3, "refused=cannot-read\n"},
+        {dir.file("photos.jpg"), 3, "refused=cannot-read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto start = std::chrono::steady_clock::now();
+        const testsupport::ToolRun run = lgbdump("--picture " + c.args, ToolErrors::Dropped);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        // The claim is refused from its header: no seconds of decoding.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    EXPECT_EQ(lgbdump("--picture " + dir.file("reef.jpg") + " --fit 0 5", ToolErrors::Dropped).status, 64);
+}
+
+}  // namespace
