@@ -83,7 +83,9 @@ int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, boo
     };
     const auto result = copy ? session_.saveAs(path, hooks) : session_.save(path, hooks);
     if (started && !quiet) progressWindow->Close();
-    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) {
+    // A file held by another program is refused as a held logbook is.
+    if ((result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) ||
+        result == app::LogbookSession::SaveResult::Held) {
         showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
     }
     return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;

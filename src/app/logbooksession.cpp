@@ -132,7 +132,10 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
     const std::string path = openlogbook::withLogbookExtension(chosen);
     const bool modifiedBefore = logbook_.logbookModified();
-    const bool ownFile = path == logbook_.logbookPath;
+    const bool ownFile =
+        path == logbook_.logbookPath ||
+        platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath);
+    if (!ownFile && platform::LogbookLock::isPathHeld(path)) return SaveResult::Held;
     const SaveResult result = save(path, hooks);
     // The copy's save cleared the mark; the logbook's own file was not written.
     if (result == SaveResult::Saved && !ownFile && modifiedBefore) logbook_.markLogbookModified();

@@ -42,6 +42,7 @@ public:
         Failed,    // nothing written; the previous file and backup are as they were (see lastFailure)
         ReadOnly,  // refused: a read-only logbook is never written
         Busy,      // refused: another save of this session is under way (its progress let this one in)
+        Held,      // refused: another running program has the chosen file open as its logbook
     };
 
     struct SaveHooks {
@@ -102,6 +103,8 @@ public:
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
+    // A file that another program holds open as its logbook is never written over: that program's
+    // next save would silently put its own dives back.
     SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
     // The file and the reason of the last failed save.
     const std::string& lastFailurePath() const { return failurePath_; }
