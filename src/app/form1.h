@@ -75,6 +75,9 @@ class WUtils;
 namespace logbook {
 struct DiveRecord;
 }
+namespace settingsfile {
+struct Written;
+}
 namespace importflow {
 struct Outcome;
 struct Questions;
@@ -312,6 +315,7 @@ private:
     std::string pluginName(int downloadId) const;
     std::function<std::string(int downloadId)> pluginNamer() const;
     void showPluginListSaveFailure();
+    void showSettingsFailure(const settingsfile::Written& written);
     // The questions of an image's import, and the messages, tree and report of its outcome.
     importflow::Questions imageQuestions();
     void showImageImport(const importflow::Outcome& outcome, const std::string& path);

@@ -51,7 +51,8 @@ bool Form1::OnCloseQuery() {
         showMessage("MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
                     common::formatText(text("MAINFORM_STR126"), state_.batteryThreshold));
     }
-    settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
+    // The program is ending: a failure here costs the window's place, asked about by nobody.
+    (void)settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
     formIstatus.SetClosable(true);
     return false;
 }

@@ -192,9 +192,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         state_.firstStart = false;
         tabctrl_1->setCurrentIndex(settingsPage);
         showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        settingsfile::saveFirstStartDone(ini, state_.language);
+        showSettingsFailure(settingsfile::saveFirstStartDone(ini, state_.language));
     } else if (languageChosen) {
-        settingsfile::saveFirstStartDone(ini, state_.language);
+        showSettingsFailure(settingsfile::saveFirstStartDone(ini, state_.language));
     }
 
     splashTimer->start();
@@ -244,5 +244,6 @@ void Form1::ArchiveCopy() {
             return;
         }
     }
-    settingsfile::saveLastArchive(ini, static_cast<long>(now));
+    // Unwritten, the time only makes the next start copy again.
+    (void)settingsfile::saveLastArchive(ini, static_cast<long>(now));
 }

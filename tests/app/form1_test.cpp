@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -342,6 +343,23 @@ TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
     EXPECT_TRUE(programState.logbookModified());
+}
+
+// Every key of a save goes in one write; a settings file that cannot be written is said once.
+TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsSaidOnceWithTheReason) {
+    const std::string file = home.file("Pelagordin.INI");
+    const std::string before = testsupport::readFile(file);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    programState.minimizeToTray = true;
+    const std::size_t shown = dialogs.messages().size();
+    dialogs.expectMessage("SAFETY_STR001");
+    programState.postRequest(REQUEST_SAVE_SETTINGS);
+    form->DispatchRequest();
+    ASSERT_EQ(dialogs.messages().size(), shown + 1);
+    const std::string& text = dialogs.messages().back().text;
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+    EXPECT_EQ(testsupport::readFile(file), before);
 }
 
 TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
