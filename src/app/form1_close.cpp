@@ -11,6 +11,7 @@
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "deco/tabform7.h"
 
 using platform::MessageAnswer;
 using platform::MessageButtons;
@@ -18,6 +19,8 @@ using platform::MessageIcon;
 
 // True refuses the close: the program keeps running.
 bool Form1::OnCloseQuery() {
+    // A changed plan first: the user may stay to keep it.
+    if (!tabForm7->AskToKeepPlan()) return true;
     const app::LogbookSession::Unsaved unsaved = session_.unsaved();
     const bool changedAndWritable = unsaved == app::LogbookSession::Unsaved::Writable;
     // No automatic save may write while the user is asked about the logbook.

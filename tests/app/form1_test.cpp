@@ -27,6 +27,7 @@
 #include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
@@ -377,6 +378,23 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     form->DispatchRequest();
     EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0)
         << "the autosave is refused silently";
+}
+
+// A plan with points that was never saved is asked about when the program quits.
+TEST_F(MainWindow, AnUnsavedPlanIsAskedAboutAtQuit) {
+    form->tabctrl_1->setCurrentWidget(form->tabForm7);
+    QApplication::processEvents();
+    TabForm7& planner = *form->tabForm7;
+    planner.frame_grphplan->repaint();
+    planner.OnMouseMove({planner.frame_grphplan->width() / 2, planner.frame_grphplan->height() / 2});
+    planner.OnLeftButtonDown(false);
+    ASSERT_TRUE(planner.hasUnsavedPlan());
+
+    dialogs.expectMessage("SAFETY_STR006", MessageAnswer::Cancel);
+    EXPECT_TRUE(form->OnCloseQuery()) << "the program stays with its plan";
+    dialogs.expectMessage("SAFETY_STR006", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR123", MessageAnswer::Yes);
+    EXPECT_FALSE(form->OnCloseQuery());
 }
 
 TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
