@@ -172,6 +172,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     statusPrefix_.clear();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
     OpenLogbookFile(state_.logbookPath);
+    tellAboutRecovery();
 
     // A logbook without a dive computer while plug-ins exist gets the first one.
     if (state_.selectedPluginId < 0 && !state_.plugins.empty()) {
@@ -203,6 +204,8 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     clockTimer->start();
     OnClockTimer();
     startupDone_ = true;
+    // From here a signal to end closes the program as the user would, without questions.
+    watchEndSignals();
     return !fatalErrorShown_;
 }
 

@@ -209,4 +209,15 @@ Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state) {
     return keys.writeTo(ini);
 }
 
+Recovery readRecovery(const platform::ProfileFile& ini) {
+    return {ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
+}
+
+Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+    Keys keys;
+    keys.put("RECOVERY", "LOGBOOK", recovery.logbook);
+    keys.put("RECOVERY", "COPY", recovery.copy);
+    return keys.writeTo(ini);
+}
+
 }  // namespace settingsfile

@@ -53,4 +53,14 @@ long readLastArchive(const platform::ProfileFile& ini);
 [[nodiscard]] Written saveLastArchive(const platform::ProfileFile& ini, long time);
 [[nodiscard]] Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);
 
+// Where the unsaved changes of a run that ended without questions were kept: the logbook they
+// belong to and the recovery copy that holds them (section RECOVERY, keys LOGBOOK and COPY), until
+// the next start has told the user (then both are written empty).
+struct Recovery {
+    std::string logbook;
+    std::string copy;
+};
+Recovery readRecovery(const platform::ProfileFile& ini);
+[[nodiscard]] Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery);
+
 }  // namespace settingsfile

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/endsignals.h"
 #include "platform/filepath.h"
 #include "plugin_interface/komxplugin.h"
 
@@ -104,6 +105,7 @@ ModuleId readDownloadIdWithin(const std::string& givenPath, int timeoutMs) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
+        platform::resetEndSignals();  // a signal to the child is not the program's to answer
         askInChild(path, pipeFds[1]);
     }
     ::close(pipeFds[1]);
