@@ -75,6 +75,9 @@ class WUtils;
 namespace logbook {
 struct DiveRecord;
 }
+namespace settingsfile {
+struct Written;
+}
 namespace importflow {
 struct Outcome;
 struct Questions;
@@ -163,6 +166,10 @@ public:
 
     // Closing.
     bool OnCloseQuery();
+    // A signal to end (SIGTERM, SIGHUP) or the end of the desktop session: the close path without a
+    // question, the unsaved work kept (saved as the autosave saves it, or else as a recovery copy
+    // in the program folder, which the next start names), then the program ends.
+    void EndWithoutQuestions();
     void OnMinimize();
     void OnTrayActivated(int reason);
     void ShutDown();
@@ -317,6 +324,12 @@ private:
     std::string pluginName(int downloadId) const;
     std::function<std::string(int downloadId)> pluginNamer() const;
     void showPluginListSaveFailure();
+    void showSettingsFailure(const settingsfile::Written& written);
+    // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
+    void keepWorkQuietly();
+    // Names the recovery copy an ended run left, once.
+    void tellAboutRecovery();
+    void watchEndSignals();
     // The questions of an image's import, and the messages, tree and report of its outcome.
     importflow::Questions imageQuestions();
     void showImageImport(const importflow::Outcome& outcome, const std::string& path);
@@ -388,6 +401,7 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool trayIconShown_ = false;
     bool shutDown_ = false;
+    bool quietClose_ = false;  // the close runs without questions (EndWithoutQuestions)
     QRect treeRect_;
     QRect tabRect_;
     QRect helpButtonRect_;

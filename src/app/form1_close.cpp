@@ -2,15 +2,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QSessionManager>
 #include <QShowEvent>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 
 #include "app/form1.h"
 #include "app/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "deco/tabform7.h"
+#include "platform/clock.h"
+#include "platform/endsignals.h"
 
 using platform::MessageAnswer;
 using platform::MessageButtons;
@@ -18,6 +24,15 @@ using platform::MessageIcon;
 
 // True refuses the close: the program keeps running.
 bool Form1::OnCloseQuery() {
+    if (quietClose_) {
+        keepWorkQuietly();
+        // The program is ending: a failure here costs the window's place, asked about by nobody.
+        (void)settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
+        formIstatus.SetClosable(true);
+        return false;
+    }
+    // A changed plan first: the user may stay to keep it.
+    if (!tabForm7->AskToKeepPlan()) return true;
     const app::LogbookSession::Unsaved unsaved = session_.unsaved();
     const bool changedAndWritable = unsaved == app::LogbookSession::Unsaved::Writable;
     // No automatic save may write while the user is asked about the logbook.
@@ -51,9 +66,62 @@ bool Form1::OnCloseQuery() {
         showMessage("MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
                     common::formatText(text("MAINFORM_STR126"), state_.batteryThreshold));
     }
-    settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
+    // The program is ending: a failure here costs the window's place, asked about by nobody.
+    (void)settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
     formIstatus.SetClosable(true);
     return false;
+}
+
+void Form1::EndWithoutQuestions() {
+    if (shutDown_ || quietClose_) return;
+    quietClose_ = true;
+    // Within a request or under a modal window, whatever runs there still holds the state that the
+    // shutdown would free: the work is kept and the program ends here.
+    if (runningRequest_ != 0 || QApplication::activeModalWidget()) {
+        keepWorkQuietly();
+        (void)settingsfile::saveStatusWindow(platform::ProfileFile(settingsPath_), state_);
+        std::_Exit(0);
+    }
+    close();
+    QCoreApplication::exit(0);
+}
+
+void Form1::keepWorkQuietly() {
+    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
+    if (unsaved == app::LogbookSession::Unsaved::None) return;
+    if (unsaved == app::LogbookSession::Unsaved::Writable) {
+        (void)SaveLogbook(state_.logbookPath, false, true);
+        if (!state_.logbookModified()) return;
+    }
+    // Read-only, held elsewhere, or refused by the file system: a copy of its own.
+    const std::string copy = session_.saveRecoveryCopy(programDir_, platform::now());
+    if (copy.empty()) return;
+    (void)settingsfile::saveRecovery(platform::ProfileFile(settingsPath_), {state_.logbookPath, copy});
+}
+
+void Form1::tellAboutRecovery() {
+    const platform::ProfileFile ini(settingsPath_);
+    const settingsfile::Recovery recovery = settingsfile::readRecovery(ini);
+    if (recovery.copy.empty()) return;
+    showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok,
+                common::formatText(text("SAFETY_STR007"), recovery.logbook, recovery.copy));
+    showSettingsFailure(settingsfile::saveRecovery(ini, {}));
+}
+
+void Form1::watchEndSignals() {
+    const int fd = platform::installEndSignals();
+    if (fd >= 0) {
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            if (platform::takeEndSignal() != 0) EndWithoutQuestions();
+        });
+    }
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { EndWithoutQuestions(); });
+    }
+#endif
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -89,7 +89,9 @@ int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, boo
         progb_1->setValue(0);
         ShowIdleStatus();
     }
-    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) {
+    // A file held by another program is refused as a held logbook is.
+    if ((result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) ||
+        result == app::LogbookSession::SaveResult::Held) {
         showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
     }
     return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
@@ -232,22 +234,30 @@ app::LogbookSession::Opened Form1::OpenLogbookFile(const std::string& path) {
 void Form1::SaveSettings() {
     if (state_.logbookReadOnly) return;
     SetStatusText(text("MSG_STATUS138"), false);
-    (void)settingsfile::saveSettings(settingsfile::open(programDir_), state_);
+    showSettingsFailure(settingsfile::saveSettings(settingsfile::open(programDir_), state_));
     UpdateStatusPanes();
 }
 
 void Form1::SaveEmailSettings() {
     if (state_.logbookReadOnly) return;
     SetStatusText(text("MSG_STATUS138"), false);
-    (void)settingsfile::saveEmailSettings(settingsfile::open(programDir_), state_);
+    showSettingsFailure(settingsfile::saveEmailSettings(settingsfile::open(programDir_), state_));
     UpdateStatusPanes();
 }
 
 void Form1::SaveColorSettings() {
     if (state_.logbookReadOnly) return;
     SetStatusText(text("MSG_STATUS138"), false);
-    (void)settingsfile::saveColorSettings(settingsfile::open(programDir_), state_);
+    showSettingsFailure(settingsfile::saveColorSettings(settingsfile::open(programDir_), state_));
     UpdateStatusPanes();
+}
+
+// One message per save that failed: the settings file and why; the values stay for this run.
+void Form1::showSettingsFailure(const settingsfile::Written& written) {
+    if (!written.failed()) return;
+    showMessage("MSG_HEAD001", "SAFETY_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                text("SAFETY_STR001") + "\n\n" +
+                    common::formatText(text("MAINFORM_STR290"), settingsPath_, std::strerror(written.error)));
 }
 
 void Form1::PurgeDeletedDives(bool force) {

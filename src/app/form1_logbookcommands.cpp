@@ -117,7 +117,7 @@ void Form1::OpenLogbookCommand() {
         SaveSettings();
         // The user's own choice is stored even while the logbook being left is read-only (damaged,
         // or held by another program), when SaveSettings writes nothing.
-        settingsfile::saveDefaultLogbook(settingsfile::open(programDir_), state_);
+        showSettingsFailure(settingsfile::saveDefaultLogbook(settingsfile::open(programDir_), state_));
     }
     tabForm5->ShowDataFile();
     UpdateStatusPanes();

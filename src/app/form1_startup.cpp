@@ -170,6 +170,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     statusPrefix_.clear();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
     OpenLogbookFile(state_.logbookPath);
+    tellAboutRecovery();
 
     // A logbook without a dive computer while plug-ins exist gets the first one.
     if (state_.selectedPluginId < 0 && !state_.plugins.empty()) {
@@ -190,9 +191,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         state_.firstStart = false;
         tabctrl_1->setCurrentIndex(settingsPage);
         showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        settingsfile::saveFirstStartDone(ini, state_.language);
+        showSettingsFailure(settingsfile::saveFirstStartDone(ini, state_.language));
     } else if (languageChosen) {
-        settingsfile::saveFirstStartDone(ini, state_.language);
+        showSettingsFailure(settingsfile::saveFirstStartDone(ini, state_.language));
     }
 
     splashTimer->start();
@@ -201,6 +202,8 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     clockTimer->start();
     OnClockTimer();
     startupDone_ = true;
+    // From here a signal to end closes the program as the user would, without questions.
+    watchEndSignals();
     return !fatalErrorShown_;
 }
 
@@ -243,5 +246,6 @@ void Form1::ArchiveCopy() {
             return;
         }
     }
-    settingsfile::saveLastArchive(ini, static_cast<long>(now));
+    // Unwritten, the time only makes the next start copy again.
+    (void)settingsfile::saveLastArchive(ini, static_cast<long>(now));
 }

@@ -5,6 +5,8 @@
 
 #include "app/divetreecommands.h"
 #include "app/openlogbook.h"
+#include "platform/clock.h"
+#include "platform/filepath.h"
 #include "platform/replacefile.h"
 
 namespace app {
@@ -135,11 +137,35 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
     const std::string path = openlogbook::withLogbookExtension(chosen);
     const bool modifiedBefore = logbook_.logbookModified();
-    const bool ownFile = path == logbook_.logbookPath;
+    const bool ownFile =
+        path == logbook_.logbookPath ||
+        platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath);
+    if (!ownFile && platform::LogbookLock::isPathHeld(path)) return SaveResult::Held;
     const SaveResult result = save(path, hooks);
     // The copy's save cleared the mark; the logbook's own file was not written.
     if (result == SaveResult::Saved && !ownFile && modifiedBefore) logbook_.markLogbookModified();
     return result;
+}
+
+std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::time_t now) {
+    std::string stem = platform::withoutExtension(platform::fileNameOf(logbook_.logbookPath));
+    if (stem.empty()) stem = "Logbook";
+    char when[32] = "";
+    const std::tm local = platform::localTime(now);
+    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
+    const std::string base = folder + stem + "-recovered-" + when;
+    std::string path = base + ".LGB";
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(path, error) && n < 1000; ++n) {
+        path = base + "-" + std::to_string(n) + ".LGB";
+    }
+    logbook::LogbookHeader copy = header(0);
+    copy.logbookId = logbook::makeLogbookId();
+    logbook::SaveReport report;
+    if (logbook::saveLogbook(path, copy, logbook_.dives, false, report) != logbook::SaveOk) {
+        return {};
+    }
+    return path;
 }
 
 bool LogbookSession::hasDeletedDives() const {

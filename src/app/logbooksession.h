@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,7 @@ public:
         Failed,    // nothing written; the previous file and backup are as they were (see lastFailure)
         ReadOnly,  // refused: a read-only logbook is never written
         Busy,      // refused: another save of this session is under way (its progress let this one in)
+        Held,      // refused: another running program has the chosen file open as its logbook
     };
 
     struct SaveHooks {
@@ -102,7 +104,15 @@ public:
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
+    // A file that another program holds open as its logbook is never written over: that program's
+    // next save would silently put its own dives back.
     SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
+    // Writes the dives as a logbook of its own into folder (ending in '/'), whatever the logbook's
+    // state, for changes that its own file cannot take (read-only, held, refused): named after the
+    // logbook's file with "-recovered-<YYYYMMDD-HHMMSS>" (local time of now) and a number where that
+    // name is taken, with a new identity, so that it never counts as the logbook it came from.
+    // The logbook keeps its modified mark. The copy's path, or empty when it could not be written.
+    std::string saveRecoveryCopy(const std::string& folder, std::time_t now);
     // The file and the reason of the last failed save.
     const std::string& lastFailurePath() const { return failurePath_; }
     const logbook::SaveReport& lastFailure() const { return failure_; }

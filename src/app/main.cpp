@@ -5,12 +5,15 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "platform/endsignals.h"
 #include "platform/qt/qtdialogservice.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Qt takes the process locale from the environment; numbers in files stay in the C locale.
     std::setlocale(LC_NUMERIC, "C");
+    // A signal to end that comes while the program starts waits until it is ready to close.
+    platform::installEndSignals();
 
     platform::QtDialogService dialogs;
     platform::setDialogService(&dialogs);

@@ -27,11 +27,11 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     if (std::filesystem::exists(listPath, error)) {
         // Entries whose module no longer loads with its id are left out of this run's list; the
         // file is not rewritten on reading, so it still holds them for a later run.
-        exchange::loadPluginList(listPath, programDir, download.plugins, readId);
+        exchange::loadPluginList(listPath, programDir, download.plugins, readId, &loaded.refused);
         return loaded;
     }
     loaded.built = true;
-    exchange::scanPlugins(programDir, download.plugins, name, readId);
+    exchange::scanPlugins(programDir, download.plugins, name, readId, &loaded.refused);
     loaded.saveFailed = !exchange::savePluginList(listPath, download.plugins);
     if (!download.plugins.empty()) {
         download.selectedPluginId = download.plugins.entries().front().downloadId;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/logbookstate.h"
 #include "common/pluginlist.h"
@@ -17,6 +18,8 @@ namespace pluginflow {
 struct Loaded {
     bool built = false;       // there was no list file: the list was built from the plug-in files
     bool saveFailed = false;  // ... and the file could not be written
+    // Modules left out because they crashed, ended or hung when asked for their id.
+    std::vector<exchange::RefusedModule> refused;
 };
 
 // Replaces download.plugins with the list of the file at listPath, or builds it from programDir

@@ -1,5 +1,7 @@
 #include "app/settingsfile.h"
 
+#include <vector>
+
 #include "common/colour.h"
 #include "common/programstate.h"
 #include "platform/cnumber.h"
@@ -34,18 +36,30 @@ bool flag(const platform::ProfileFile& ini, const char* section, const char* key
     return ini.readInt(section, key, defaultValue) != 0;
 }
 
-// A failed write leaves the value in the program state for the rest of the run; nobody is told.
-void put(const platform::ProfileFile& ini, const char* section, const std::string& key,
-         const std::string& value) {
-    (void)ini.writeString(section, key, value);
-}
+// The keys of one writer, written together.
+class Keys {
+public:
+    void put(const char* section, const std::string& key, const std::string& value) {
+        entries_.push_back({section, key, value});
+    }
+    void putInt(const char* section, const char* key, long value) {
+        put(section, key, platform::formatInt(value));
+    }
+    void putFlag(const char* section, const char* key, bool value) { putInt(section, key, value ? 1 : 0); }
+    Written writeTo(const platform::ProfileFile& ini) const {
+        Written written;
+        written.error = ini.writeEntries(entries_);
+        return written;
+    }
 
-void putInt(const platform::ProfileFile& ini, const char* section, const char* key, long value) {
-    put(ini, section, key, platform::formatInt(value));
-}
+private:
+    std::vector<platform::ProfileEntry> entries_;
+};
 
-void putFlag(const platform::ProfileFile& ini, const char* section, const char* key, bool value) {
-    putInt(ini, section, key, value ? 1 : 0);
+Written skipped() {
+    Written written;
+    written.skipped = true;
+    return written;
 }
 
 }  // namespace
@@ -112,79 +126,101 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
     }
 }
 
-bool saveSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return false;
-    putFlag(ini, "MISC", "SYSTRAY", state.minimizeToTray);
-    putInt(ini, "MISC", "SYSTICON", state.trayIcon);
-    putFlag(ini, "MISC", "FILEICON", state.largeFileIcons);
-    putFlag(ini, "MISC", "BATTERY", state.batteryWarning);
-    putInt(ini, "MISC", "BATTERYLEVEL", state.batteryThreshold);
-    putFlag(ini, "MISC", "LOGLINK", state.checkAssociation);
-    putFlag(ini, "MISC", "ENDQUESTION", state.askOnExit);
-    put(ini, "MISC", "INFOFONTPRT", state.textPrintFont);
-    put(ini, "MISC", "GRPHFONTPRT", state.graphPrintFont);
-    putInt(ini, "MISC", "LANGUAGE", state.language);
-    putInt(ini, "MISC", "SSDELAY", state.slideDelayMs);
-    putInt(ini, "TRANSFER", "COM", state.comPort);
+Written saveSettings(const platform::ProfileFile& ini, const MINFO& state) {
+    if (state.logbookReadOnly) return skipped();
+    Keys keys;
+    keys.putFlag("MISC", "SYSTRAY", state.minimizeToTray);
+    keys.putInt("MISC", "SYSTICON", state.trayIcon);
+    keys.putFlag("MISC", "FILEICON", state.largeFileIcons);
+    keys.putFlag("MISC", "BATTERY", state.batteryWarning);
+    keys.putInt("MISC", "BATTERYLEVEL", state.batteryThreshold);
+    keys.putFlag("MISC", "LOGLINK", state.checkAssociation);
+    keys.putFlag("MISC", "ENDQUESTION", state.askOnExit);
+    keys.put("MISC", "INFOFONTPRT", state.textPrintFont);
+    keys.put("MISC", "GRPHFONTPRT", state.graphPrintFont);
+    keys.putInt("MISC", "LANGUAGE", state.language);
+    keys.putInt("MISC", "SSDELAY", state.slideDelayMs);
+    keys.putInt("TRANSFER", "COM", state.comPort);
     if (state.isDefaultLogbook) {
-        putFlag(ini, "FILES", "PACKDATAFILE", state.packLogbook);
-        put(ini, "FILES", "DATAFILE", state.logbookPath);
+        keys.putFlag("FILES", "PACKDATAFILE", state.packLogbook);
+        keys.put("FILES", "DATAFILE", state.logbookPath);
     }
-    put(ini, "FILES", "TABLEFILE", state.decoTablePath);
-    putFlag(ini, "FILES", "DOARCHIVE", state.archiveEnabled);
-    putInt(ini, "FILES", "LENGTHARCHIVE", state.archivePeriod);
-    put(ini, "FILES", "ARCHIVPATH", state.archiveDir);
-    put(ini, "FILES", "PLANPATH", state.planDir);
-    putFlag(ini, "AUTOSAVE", "ENABLED", state.autosaveEnabled);
-    putInt(ini, "AUTOSAVE", "PERIOD", state.autosavePeriod);
-    return true;
+    keys.put("FILES", "TABLEFILE", state.decoTablePath);
+    keys.putFlag("FILES", "DOARCHIVE", state.archiveEnabled);
+    keys.putInt("FILES", "LENGTHARCHIVE", state.archivePeriod);
+    keys.put("FILES", "ARCHIVPATH", state.archiveDir);
+    keys.put("FILES", "PLANPATH", state.planDir);
+    keys.putFlag("AUTOSAVE", "ENABLED", state.autosaveEnabled);
+    keys.putInt("AUTOSAVE", "PERIOD", state.autosavePeriod);
+    return keys.writeTo(ini);
 }
 
-bool saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return false;
-    put(ini, "EMAIL", "SMTPSERVER", state.smtpServer);
-    put(ini, "EMAIL", "SMTPEMAIL", state.smtpEmail);
-    put(ini, "EMAIL", "SMTPNAME", state.smtpName);
-    put(ini, "EMAIL", "TGTADDRESS", state.targetAddress);
-    put(ini, "EMAIL", "ADVTEXT", state.advText);
-    put(ini, "EMAIL", "ADVADDRESS", state.advAddress);
-    putFlag(ini, "EMAIL", "SENDADV", state.sendAdv);
-    putFlag(ini, "EMAIL", "SENDCZEMAIL", state.sendCzEmail);
-    putFlag(ini, "EMAIL", "MSOEXPRESS", state.useMailClient);
-    return true;
+Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) {
+    if (state.logbookReadOnly) return skipped();
+    Keys keys;
+    keys.put("EMAIL", "SMTPSERVER", state.smtpServer);
+    keys.put("EMAIL", "SMTPEMAIL", state.smtpEmail);
+    keys.put("EMAIL", "SMTPNAME", state.smtpName);
+    keys.put("EMAIL", "TGTADDRESS", state.targetAddress);
+    keys.put("EMAIL", "ADVTEXT", state.advText);
+    keys.put("EMAIL", "ADVADDRESS", state.advAddress);
+    keys.putFlag("EMAIL", "SENDADV", state.sendAdv);
+    keys.putFlag("EMAIL", "SENDCZEMAIL", state.sendCzEmail);
+    keys.putFlag("EMAIL", "MSOEXPRESS", state.useMailClient);
+    return keys.writeTo(ini);
 }
 
-bool saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return false;
+Written saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
+    if (state.logbookReadOnly) return skipped();
+    Keys keys;
     for (int i = 0; i < MINFO::graphColourCount; ++i) {
-        put(ini, "COLORS", colourKey(i),
-            common::formatColor(state.graphColours[static_cast<std::size_t>(i)]));
+        keys.put("COLORS", colourKey(i),
+                 common::formatColor(state.graphColours[static_cast<std::size_t>(i)]));
     }
-    return true;
+    return keys.writeTo(ini);
 }
 
-void saveFirstStartDone(const platform::ProfileFile& ini, int language) {
-    putInt(ini, "MISC", "LANGUAGE", language);
-    putInt(ini, "MISC", "FIRSTTIME", 0);
+Written saveFirstStartDone(const platform::ProfileFile& ini, int language) {
+    Keys keys;
+    keys.putInt("MISC", "LANGUAGE", language);
+    keys.putInt("MISC", "FIRSTTIME", 0);
+    return keys.writeTo(ini);
 }
 
-void saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state) {
-    putFlag(ini, "FILES", "PACKDATAFILE", state.packLogbook);
-    put(ini, "FILES", "DATAFILE", state.logbookPath);
+Written saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state) {
+    Keys keys;
+    keys.putFlag("FILES", "PACKDATAFILE", state.packLogbook);
+    keys.put("FILES", "DATAFILE", state.logbookPath);
+    return keys.writeTo(ini);
 }
 
 long readLastArchive(const platform::ProfileFile& ini) {
     return ini.readInt("FILES", "LASTARCHIVE", 0);
 }
 
-void saveLastArchive(const platform::ProfileFile& ini, long time) {
-    putInt(ini, "FILES", "LASTARCHIVE", time);
+Written saveLastArchive(const platform::ProfileFile& ini, long time) {
+    Keys keys;
+    keys.putInt("FILES", "LASTARCHIVE", time);
+    return keys.writeTo(ini);
 }
 
-void saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state) {
-    putFlag(ini, "MISC", "SMLSTSWIN", state.smallStatusWindow);
-    putInt(ini, "MISC", "STSWINX", state.statusWindowX);
-    putInt(ini, "MISC", "STSWINY", state.statusWindowY);
+Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state) {
+    Keys keys;
+    keys.putFlag("MISC", "SMLSTSWIN", state.smallStatusWindow);
+    keys.putInt("MISC", "STSWINX", state.statusWindowX);
+    keys.putInt("MISC", "STSWINY", state.statusWindowY);
+    return keys.writeTo(ini);
+}
+
+Recovery readRecovery(const platform::ProfileFile& ini) {
+    return {ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
+}
+
+Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+    Keys keys;
+    keys.put("RECOVERY", "LOGBOOK", recovery.logbook);
+    keys.put("RECOVERY", "COPY", recovery.copy);
+    return keys.writeTo(ini);
 }
 
 }  // namespace settingsfile

@@ -389,6 +389,7 @@ void TabForm7::OnLeftButtonDown(bool shift) {
     } else {
         plan_.InsertWaypoint(tables, texts_, cursorTime_, cursorDepth_);
     }
+    unsaved_ = true;
     planChanged();
 }
 
@@ -423,8 +424,33 @@ QString TabForm7::OnToolbarCommand(int command, int type) {
 }
 
 void TabForm7::NewPlan() {
+    if (!AskToKeepPlan()) return;
     plan_.NewPlan(tables_ ? *tables_ : noTables(), texts_);
+    unsaved_ = false;
     planChanged();
+}
+
+bool TabForm7::hasUnsavedPlan() const {
+    return unsaved_ && plan_.points().size() > 1;
+}
+
+bool TabForm7::AskToKeepPlan() {
+    if (!hasUnsavedPlan()) return true;
+    platform::MessageRequest ask;
+    ask.titleKey = "MSG_HEAD003";
+    ask.textKey = "SAFETY_STR006";
+    ask.title = langText(ask.titleKey);
+    ask.text = langText(ask.textKey);
+    ask.icon = platform::MessageIcon::Question;
+    ask.buttons = platform::MessageButtons::YesNoCancel;
+    switch (platform::dialogs().message(ask)) {
+        case platform::MessageAnswer::Yes:
+            return SavePlan();
+        case platform::MessageAnswer::No:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string TabForm7::planFileName(bool save) {
@@ -439,6 +465,7 @@ std::string TabForm7::planFileName(bool save) {
 }
 
 void TabForm7::OpenPlan() {
+    if (!AskToKeepPlan()) return;
     const std::string path = planFileName(false);
     if (path.empty()) return;
     deco::PlanFileData loaded;
@@ -458,14 +485,15 @@ void TabForm7::OpenPlan() {
     }
     deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
     settings_ = plan_.settings();
+    unsaved_ = false;
     timeStep(0);
     depthStep(0.0);
     planChanged();
 }
 
-void TabForm7::SavePlan() {
+bool TabForm7::SavePlan() {
     const std::string path = planFileName(true);
-    if (path.empty()) return;
+    if (path.empty()) return false;
     // The old plan goes to the trash first; when it cannot, the user decides before it is lost.
     if (!deco::trashOldPlan(path, trashDir_)) {
         platform::MessageRequest ask;
@@ -475,9 +503,12 @@ void TabForm7::SavePlan() {
         ask.text = common::formatText(langText(ask.textKey), path, trashDir_);
         ask.icon = platform::MessageIcon::Exclamation;
         ask.buttons = platform::MessageButtons::YesNo;
-        if (platform::dialogs().message(ask) != platform::MessageAnswer::Yes) return;
+        if (platform::dialogs().message(ask) != platform::MessageAnswer::Yes) return false;
     }
-    if (deco::writePlanFile(path, plan_, "")) return;
+    if (deco::writePlanFile(path, plan_, "")) {
+        unsaved_ = false;
+        return true;
+    }
     platform::MessageRequest m;
     m.titleKey = "MSG_HEAD001";
     m.textKey = "PLAN_TEXT046";
@@ -485,12 +516,14 @@ void TabForm7::SavePlan() {
     m.text = common::formatText(langText(m.textKey), path);
     m.icon = platform::MessageIcon::Stop;
     platform::dialogs().message(m);
+    return false;
 }
 
 void TabForm7::EditSettings() {
     settingsDialog_->SetGroups(tables_ ? deco::tableGroups(*tables_) : std::string());
     const std::optional<deco::PlanSettings> chosen = settingsDialog_->Create(settings_);
     if (!chosen) return;
+    unsaved_ = true;
     settings_ = *chosen;
     plan_.setSettings(settings_);
     plan_.ApplySettings(tables_ ? *tables_ : noTables(), texts_);

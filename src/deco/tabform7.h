@@ -61,9 +61,16 @@ public:
     // Recalculates against the tables now loaded.
     void Recalculate();
 
+    // New and open ask first about a plan that has changed since it was last saved or opened.
     void NewPlan();
     void OpenPlan();
-    void SavePlan();
+    // True when the plan was written.
+    bool SavePlan();
+    // A plan with points that has changed since it was last saved, opened or started.
+    bool hasUnsavedPlan() const;
+    // Asks whether to save such a plan: true when the caller may go on (saved, or the user lets it
+    // go), false when the user stays with it (cancel, or a save that did not happen).
+    bool AskToKeepPlan();
     void EditSettings();
     void ShowDecoList();
     void PrintPlan();
@@ -129,6 +136,7 @@ private:
     double cursorDepth_ = 0.0;
     bool cursorInGraph_ = false;
     bool drawing_ = false;
+    bool unsaved_ = false;  // the user changed the plan since it was last saved, opened or started
     wiDivePlanStop* stopDialog_ = nullptr;
     wiPlanSettings* settingsDialog_ = nullptr;
     wiDekomprese* decoDialog_ = nullptr;

@@ -115,6 +115,21 @@ void LogbookLock::release() {
     closeLock(fd_);
 }
 
+bool LogbookLock::isPathHeld(std::string_view logbookPath) {
+    const std::string path = lockFilePath(pathKey(logbookPath));
+    if (path.empty()) return false;
+    // No lock file: nobody has ever held it.
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    int result;
+    do {
+        result = flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    const bool held = result != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
 std::string LogbookLock::pathKey(std::string_view logbookPath) {
     namespace fs = std::filesystem;
     std::error_code error;

@@ -29,6 +29,10 @@ public:
     void release();
     bool isHeld() const { return fd_ >= 0; }
 
+    // Whether someone holds the lock of the logbook file at logbookPath: another program that has
+    // it open, or another lock object of this one.
+    static bool isPathHeld(std::string_view logbookPath);
+
     // Folder that holds the lock files: $XDG_RUNTIME_DIR, else a per-user folder under /tmp.
     static std::string lockFolder();
     static std::string lockFilePath(std::string_view logbookId);

@@ -236,13 +236,17 @@ struct Contents {
     std::string bytes;
 };
 
-[[nodiscard]] bool readAll(const std::string& path, Contents& contents) {
+// 0, or the errno of the failure.
+[[nodiscard]] int readAll(const std::string& path, Contents& contents) {
     int fd = -1;
     const ReadResult opened = openRegularFile(path, profileSizeLimit, fd);
-    if (!opened) return opened.refusal == ReadRefusal::CannotOpen && opened.error == ENOENT;
+    if (!opened) {
+        if (opened.refusal == ReadRefusal::CannotOpen && opened.error == ENOENT) return 0;
+        return opened.error != 0 ? opened.error : EINVAL;
+    }
     FileDescriptor file(fd);
     struct stat info {};
-    if (fstat(file.get(), &info) != 0) return false;
+    if (fstat(file.get(), &info) != 0) return errno;
     contents.exists = true;
     contents.mode = info.st_mode & 07777;
     contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -250,8 +254,8 @@ struct Contents {
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }
@@ -259,7 +263,7 @@ struct Contents {
 // The value of section/key as UTF-8, or nothing when the file, the section or the key is missing.
 std::optional<std::string> valueOf(const std::string& path, std::string_view section, std::string_view key) {
     Contents contents;
-    if (!readAll(path, contents) || !contents.exists) return std::nullopt;
+    if (readAll(path, contents) != 0 || !contents.exists) return std::nullopt;
     const std::string text = asUtf8(std::move(contents.bytes));
     const Lookup found = find(text, trimBlanks(section), trimBlanks(key));
     if (!found.keyFound) return std::nullopt;
@@ -323,20 +327,27 @@ int ProfileFile::readInt(std::string_view section, std::string_view key, int def
 }
 
 bool ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
-    // A line break in a section or key would split the entry and plant stray lines in the file;
-    // '=' in a key could not be read back. A value's line breaks are escaped instead.
-    section = trimBlanks(section);
-    key = trimBlanks(key);
-    if (key.empty() || holdsLineBreak(section) || holdsLineBreak(key)) return false;
-    if (key.find('=') != std::string_view::npos) return false;
-    if (!isValidUtf8(section) || !isValidUtf8(key) || !isValidUtf8(value)) return false;
+    return writeEntries({{std::string(section), std::string(key), std::string(value)}}) == 0;
+}
 
-    const std::string& target = path_;
+int ProfileFile::writeEntries(const std::vector<ProfileEntry>& entries) const {
+    for (const ProfileEntry& entry : entries) {
+        // A line break in a section or key would split the entry and plant stray lines in the file;
+        // '=' in a key could not be read back. A value's line breaks are escaped instead.
+        const std::string_view section = trimBlanks(entry.section);
+        const std::string_view key = trimBlanks(entry.key);
+        if (key.empty() || holdsLineBreak(section) || holdsLineBreak(key)) return EINVAL;
+        if (key.find('=') != std::string_view::npos) return EINVAL;
+        if (!isValidUtf8(section) || !isValidUtf8(key) || !isValidUtf8(entry.value)) return EINVAL;
+    }
     Contents old;
-    if (!readAll(target, old)) return false;
-    const std::string bytes = withEntry(asUtf8(old.bytes), section, key, storedForm(value));
-    if (old.exists && bytes == old.bytes) return true;
-    return static_cast<bool>(replaceFile(target, bytes));
+    if (const int error = readAll(path_, old); error != 0) return error;
+    std::string bytes = asUtf8(old.bytes);
+    for (const ProfileEntry& entry : entries) {
+        bytes = withEntry(bytes, trimBlanks(entry.section), trimBlanks(entry.key), storedForm(entry.value));
+    }
+    if (old.exists && bytes == old.bytes) return 0;
+    return replaceFile(path_, bytes).error;
 }
 
 }  // namespace platform

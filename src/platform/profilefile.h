@@ -13,8 +13,16 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace platform {
+
+// One key to write: section/key=value.
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 class ProfileFile {
 public:
@@ -36,6 +44,11 @@ public:
     // is then unchanged.
     [[nodiscard]] bool writeString(std::string_view section, std::string_view key,
                                    std::string_view value) const;
+
+    // Writes every entry, in order, in one rewrite of the file: all of them or none. 0, or the
+    // errno of the failed read or write (EINVAL: an entry writeString would refuse); the file on
+    // disk is then unchanged.
+    [[nodiscard]] int writeEntries(const std::vector<ProfileEntry>& entries) const;
 
     static constexpr std::size_t maxValueLength = 8191;
 

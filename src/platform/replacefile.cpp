@@ -92,6 +92,23 @@ bool programGone(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Copies what is left to read of from into to; 0 or the errno.
+int copyBytes(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return errno;
+            done += put;
+        }
+    }
+}
+
 }  // namespace
 
 void removeStaleTemporaries(const std::string& path) {
@@ -211,6 +228,11 @@ ReplaceResult FileReplacer::commit() {
                                    ? std::string()
                                    : fileNameOf(withoutExtension(target_) + options_.backupExtension);
     const bool keepBackup = existed_ && !backup.empty() && backup != name_;
+    struct stat now {};
+    if (existed_ && keepLinks_ && ::fstatat(folderFd_, name_.c_str(), &now, 0) == 0 && now.st_nlink > 1) {
+        return writeInPlace(
+            result, keepBackup ? withoutExtension(target_) + options_.backupExtension : std::string());
+    }
     std::string linked;
     const bool haveLink = keepBackup && linkBeside(folderFd_, name_, linked);
     if (::renameat(folderFd_, temp_.c_str(), folderFd_, name_.c_str()) != 0) {
@@ -225,6 +247,45 @@ ReplaceResult FileReplacer::commit() {
         if (haveLink && result.backupFailed) ::unlinkat(folderFd_, linked.c_str(), 0);
     }
     syncFolder(target_);
+    discard();
+    return result;
+}
+
+// The file's other names must see the new contents: its bytes are overwritten where they are, once
+// the new contents are complete in the temporary file and the old ones are safe in the backup.
+ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::string& backup) {
+    auto failed = [&](int error) {
+        result.error = error ? error : EIO;
+        discard();
+        return result;
+    };
+    if (!backup.empty()) {
+        // A copy, not a second name: that would be one more name of the file about to change.
+        FileReplacer copy(backup);
+        copy.keepLinks_ = false;
+        const int old = ::openat(folderFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
+        int error = old < 0 ? errno : copy.open();
+        if (error == 0) error = copyBytes(old, fileno(copy.stream()));
+        if (old >= 0) ::close(old);
+        if (error == 0) error = copy.commit().error;
+        result.backupFailed = error != 0;
+    }
+    const int in = ::openat(folderFd_, temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failed(errno);
+    const int out = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return failed(error);
+    }
+    int error = copyBytes(in, out);
+    struct stat written {};
+    if (error == 0 && ::fstat(in, &written) != 0) error = errno;
+    if (error == 0 && ::ftruncate(out, written.st_size) != 0) error = errno;
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    if (error != 0) return failed(error);
     discard();
     return result;
 }

@@ -5,6 +5,10 @@
 // a file whose own path fits can always be written. A failure at any step leaves
 // the file as it was. The new file keeps the previous one's mode, and its group where the owner may
 // set it; a new file gets 0666 less the umask. A symbolic link is written where it points.
+// A file with more than one name (hard links) is written in place instead, so that all its names
+// stay one file: the temporary file is complete and synced first, the previous contents are copied
+// to the backup, and only then are the file's bytes overwritten and its length cut. A failure
+// while overwriting can then leave the file half written, but its backup holds it whole.
 #pragma once
 
 #include <cstdio>
@@ -55,6 +59,7 @@ public:
 private:
     void discard();
     ReplaceResult placeNew(ReplaceResult& result);
+    ReplaceResult writeInPlace(ReplaceResult& result, const std::string& backup);
 
     std::string path_;
     ReplaceOptions options_;
@@ -65,6 +70,7 @@ private:
     std::FILE* stream_ = nullptr;
     bool existed_ = false;
     bool folderRefused_ = false;
+    bool keepLinks_ = true;  // a file with several names is written in place (the backup is not)
 };
 
 // Replaces (or creates) the file at path with bytes.

@@ -29,6 +29,7 @@
 #include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -414,6 +415,23 @@ TEST_F(MainWindow, APackedSaveNamesTheDiveAndTheFieldOfATooLongText) {
     EXPECT_TRUE(programState.logbookModified());
 }
 
+// Every key of a save goes in one write; a settings file that cannot be written is said once.
+TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsSaidOnceWithTheReason) {
+    const std::string file = home.file("Pelagordin.INI");
+    const std::string before = testsupport::readFile(file);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    programState.minimizeToTray = true;
+    const std::size_t shown = dialogs.messages().size();
+    dialogs.expectMessage("SAFETY_STR001");
+    programState.postRequest(REQUEST_SAVE_SETTINGS);
+    form->DispatchRequest();
+    ASSERT_EQ(dialogs.messages().size(), shown + 1);
+    const std::string& text = dialogs.messages().back().text;
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+    EXPECT_EQ(testsupport::readFile(file), before);
+}
+
 TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     programState.markLogbookModified();
     form->DispatchRequest();
@@ -429,6 +447,23 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     form->DispatchRequest();
     EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0)
         << "the autosave is refused silently";
+}
+
+// A plan with points that was never saved is asked about when the program quits.
+TEST_F(MainWindow, AnUnsavedPlanIsAskedAboutAtQuit) {
+    form->tabctrl_1->setCurrentWidget(form->tabForm7);
+    QApplication::processEvents();
+    TabForm7& planner = *form->tabForm7;
+    planner.frame_grphplan->repaint();
+    planner.OnMouseMove({planner.frame_grphplan->width() / 2, planner.frame_grphplan->height() / 2});
+    planner.OnLeftButtonDown(false);
+    ASSERT_TRUE(planner.hasUnsavedPlan());
+
+    dialogs.expectMessage("SAFETY_STR006", MessageAnswer::Cancel);
+    EXPECT_TRUE(form->OnCloseQuery()) << "the program stays with its plan";
+    dialogs.expectMessage("SAFETY_STR006", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR123", MessageAnswer::Yes);
+    EXPECT_FALSE(form->OnCloseQuery());
 }
 
 TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {

@@ -37,6 +37,7 @@
 #include "platform/qt/qtdialogservice.h"
 #include "settings/langstartselform.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/otherprocess.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
@@ -639,6 +640,30 @@ TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
     EXPECT_TRUE(programState.logbookModified()) << "its own file was not written";
     EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
+}
+
+// Another running program has X.LGB open (a second process holding its logbook's locks): a copy
+// saved as X.LGB is refused with the message of a held logbook, and X.LGB keeps its dives.
+TEST_F(Program, SaveAsRefusesALogbookAnotherProgramHasOpen) {
+    const std::string held = home.file("X.LGB");
+    const std::string id = writeLogbook(held, {1000000000, 1000100000});
+    const std::string before = testsupport::readFile(held);
+    testsupport::OtherProcess other([&](const testsupport::OtherProcess::Holding& holding) {
+        platform::LogbookLock lock;
+        holding(lock.acquire(id, held));
+    });
+    ASSERT_TRUE(other.holding());
+
+    startEnglish();
+    add(dive(1200000000));
+    programState.markLogbookModified();
+    dialogs.answerFile(held);
+    dialogs.expectMessage("MAINFORM_STR228");
+    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+    form->DispatchRequest();
+    other.end();
+    EXPECT_EQ(testsupport::readFile(held), before);
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {

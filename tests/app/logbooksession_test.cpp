@@ -17,6 +17,7 @@
 #include "common/programstate.h"
 #include "platform/logbooklock.h"
 #include "platform/replacefile.h"
+#include "testsupport/otherprocess.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -411,6 +412,40 @@ TEST_F(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
     EXPECT_EQ(program.session.saveAs(dir.file("Copy3.LGB")), app::LogbookSession::SaveResult::ReadOnly);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Copy3.LGB")));
     EXPECT_TRUE(program.state.logbookModified());
+}
+
+// Another running program has X.LGB open: a copy saved under that name would give it other dives,
+// which that program's next save would silently replace. Once it has ended, the name is free.
+TEST_F(LogbookSession, SaveAsRefusesAFileAnotherProgramHoldsOpen) {
+    testsupport::TempDir dir;
+    const std::string held = dir.file("X.LGB");
+    const std::string own = dir.file("Y.LGB");
+    writeLogbook(held, "held-x-" + std::to_string(getpid()), {1000, 2000, 3000});
+    writeLogbook(own, "held-y-" + std::to_string(getpid()), {7000});
+    const std::string heldBytes = testsupport::readFile(held);
+
+    testsupport::OtherProcess other([&held](const testsupport::OtherProcess::Holding& holding) {
+        Program program;
+        program.session.leaveFor(held, true);
+        holding(program.session.open(held).result == logbook::LoadOk && !program.state.logbookReadOnly);
+    });
+    ASSERT_TRUE(other.holding()) << "the other program has X.LGB open";
+
+    Program program;
+    program.session.leaveFor(own, true);
+    ASSERT_EQ(program.session.open(own).result, logbook::LoadOk);
+    program.state.markLogbookModified();
+    bool started = false;
+    app::LogbookSession::SaveHooks hooks;
+    hooks.starting = [&](const std::string&) { started = true; };
+    EXPECT_EQ(program.session.saveAs(held, hooks), app::LogbookSession::SaveResult::Held);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(testsupport::readFile(held), heldBytes);
+    EXPECT_TRUE(program.state.logbookModified());
+
+    other.end();
+    EXPECT_EQ(program.session.saveAs(held), app::LogbookSession::SaveResult::Saved);
+    EXPECT_NE(testsupport::readFile(held), heldBytes);
 }
 
 TEST_F(LogbookSession, PurgeRemovesTheDeletedDives) {

@@ -1,6 +1,9 @@
 #include "app/settingsfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "common/programstate.h"
 #include "testsupport/tempdir.h"
@@ -136,9 +139,31 @@ TEST(SettingsFile, ReadOnlyLogbookWritesOnlyTheExitKeys) {
     EXPECT_FALSE(settingsfile::saveColorSettings(f.ini, f.state));
     EXPECT_EQ(f.file(), "[MISC]\nSYSTRAY=0\n");
     f.state.statusWindowX = 40;
-    settingsfile::saveStatusWindow(f.ini, f.state);
+    ASSERT_TRUE(settingsfile::saveStatusWindow(f.ini, f.state));
     EXPECT_EQ(f.ini.readInt("MISC", "STSWINX", 0), 40);
     EXPECT_EQ(f.ini.readString("MISC", "SYSTRAY", ""), "0");
+}
+
+// A settings file the user may not write: each writer says so with the reason, and the file keeps
+// every key as it was (no writer leaves old and new keys mixed).
+TEST(SettingsFile, AFileThatCannotBeWrittenIsReportedAndKeptWhole) {
+    Fixture f;
+    testsupport::writeFile(f.ini.path(), "[MISC]\nSYSTRAY=0\n");
+    f.read();
+    ASSERT_EQ(chmod(f.ini.path().c_str(), 0444), 0);
+    f.state.minimizeToTray = true;
+    const settingsfile::Written results[] = {
+        settingsfile::saveSettings(f.ini, f.state),       settingsfile::saveEmailSettings(f.ini, f.state),
+        settingsfile::saveColorSettings(f.ini, f.state),  settingsfile::saveFirstStartDone(f.ini, 1),
+        settingsfile::saveDefaultLogbook(f.ini, f.state), settingsfile::saveLastArchive(f.ini, 5),
+        settingsfile::saveStatusWindow(f.ini, f.state),
+    };
+    for (const settingsfile::Written& written : results) {
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(written.skipped);
+        EXPECT_EQ(written.error, EACCES);
+    }
+    EXPECT_EQ(f.file(), "[MISC]\nSYSTRAY=0\n");
 }
 
 TEST(SettingsFile, EmailSettingsKeepTheirTextsAsTheyStand) {

@@ -480,6 +480,39 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
     page->OnToolbarCommand(102, 2);
 }
 
+// A plan changed since it was saved, opened or started is asked about before a new plan or another
+// one takes its place: Cancel keeps it, Yes saves it first (a save that does not happen keeps it),
+// No lets it go. A plan just saved, opened or started is not asked about.
+TEST_F(PlannerPage, AChangedPlanIsAskedAboutBeforeANewOrAnotherOne) {
+    state.planDir = home.path().string();
+    page->NewPlan();  // nothing to ask about yet
+    click(at(60, 12.0));
+    EXPECT_TRUE(page->hasUnsavedPlan());
+
+    dialogs.expectMessage("SAFETY_STR006", platform::MessageAnswer::Cancel);
+    page->NewPlan();
+    EXPECT_EQ(users().size(), 2u);
+    dialogs.expectMessage("SAFETY_STR006", platform::MessageAnswer::Yes);
+    dialogs.answerFile(std::nullopt);  // the save dialog cancelled
+    page->OnToolbarCommand(101, 2);
+    EXPECT_EQ(users().size(), 2u);
+
+    dialogs.expectMessage("SAFETY_STR006", platform::MessageAnswer::Yes);
+    dialogs.answerFile(home.file("kept"));
+    page->NewPlan();
+    EXPECT_EQ(users().size(), 1u);
+    EXPECT_TRUE(fs::exists(home.file("kept.DPF")));
+
+    click(at(60, 12.0));
+    dialogs.expectMessage("SAFETY_STR006", platform::MessageAnswer::No);
+    dialogs.answerFile(home.file("kept.DPF"));
+    page->OpenPlan();
+    EXPECT_EQ(users().size(), 2u) << "the saved plan";
+    EXPECT_FALSE(page->hasUnsavedPlan());
+    page->NewPlan();  // just opened: no question
+    EXPECT_EQ(users().size(), 1u);
+}
+
 // Overwriting a plan puts the old one in the trash, making the trash's folders on a fresh account;
 // when the copy cannot be made, the user is asked before the old plan is lost.
 TEST_F(PlannerPage, AnOverwrittenPlanGoesToTheTrashOrTheUserIsAskedFirst) {

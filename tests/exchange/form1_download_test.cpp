@@ -375,6 +375,13 @@ protected:
         programState.postRequest(REQUEST_ADD_PLUGIN);
         form->DispatchRequest();
     }
+    // The text of the last note about modules left out at the start.
+    std::string note() const {
+        for (auto m = dialogs.messages().rbegin(); m != dialogs.messages().rend(); ++m) {
+            if (m->textKey == "SAFETY_STR002") return m->text;
+        }
+        return {};
+    }
 };
 
 TEST_F(Registration, ANamedPlugInJoinsTheListAndSurvivesARestart) {
@@ -440,6 +447,39 @@ TEST_F(Registration, TheFirstPlugInOfAnEmptyListIsChosen) {
     registerPlugin();
     EXPECT_EQ(programState.selectedPluginId, 2001);
     EXPECT_TRUE(programState.logbookModified());
+}
+
+// A module that aborts when it is loaded, crashes in GetDownloadId_ or never answers (2 s) is
+// refused at Add... and the window goes on with its unsaved work; one listed in DECOCMP.INI, or
+// found as KOMX2.DLL where there is no list, is left out at the start with a note naming it.
+TEST_F(Registration, AModuleThatCrashesOrHangsWhenAskedIsRefusedAndLeftOut) {
+    programState.markLogbookModified();
+    for (const char* hostile : {"fake_abort_on_load", "fake_crash_id", "fake_hang_id"}) {
+        dialogs.answerFile(fake(hostile));
+        dialogs.expectMessage("MAINFORM_TEXT054");
+        registerPlugin();
+    }
+    EXPECT_EQ(programState.plugins.size(), 1u);
+    EXPECT_TRUE(programState.logbookModified()) << "the unsaved work is still there";
+
+    const std::string crashing = fake("fake_crash_id");
+    testsupport::writeFile(home.file("DECOCMP.INI"),
+                           "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;KOMX1.DLL\n2=2001;Crash;" + crashing +
+                               "\n[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+    dialogs.expectMessage("SAFETY_STR002");
+    dialogs.expectMessage("MAINFORM_STR006");  // no logbook was saved with the choice
+    restart();
+    ASSERT_EQ(programState.plugins.size(), 1u);
+    EXPECT_EQ(programState.plugins.entries()[0].downloadId, 2000);
+    EXPECT_NE(note().find(crashing), std::string::npos) << note();
+
+    fs::remove(home.file("DECOCMP.INI"));
+    fs::copy_file(fakes + "/fake_abort_on_load.DLL", home.file("KOMX2.DLL"));
+    dialogs.expectMessage("SAFETY_STR002");
+    restart();
+    ASSERT_EQ(programState.plugins.size(), 1u);
+    EXPECT_NE(note().find(home.file("KOMX2.DLL")), std::string::npos) << note();
+    EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")).find("KOMX2"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -210,6 +212,20 @@ TEST(ProfileFileTest, FailedWritesLeaveTheFileAlone) {
     EXPECT_FALSE(profile.writeString("A", "K=", "v"));
     EXPECT_FALSE(profile.writeString("A", "K", "not UTF-8 \xFF"));
     EXPECT_EQ(readFile(profile.path()), "[A]\nK=old\n");
+}
+
+// Many keys in one rewrite: all of them, or none, with the reason of the failure.
+TEST(ProfileFileTest, EntriesAreWrittenTogetherOrNotAtAll) {
+    TempDir dir;
+    const ProfileFile profile(dir.file("keys.ini"));
+    writeFile(profile.path(), "[A]\nK=old\n");
+    EXPECT_EQ(profile.writeEntries({{"A", "K", "new"}, {"B", "L", "2"}, {"A", "M", "3"}}), 0);
+    EXPECT_EQ(readFile(profile.path()), "[A]\nK=new\nM=3\n[B]\nL=2\n");
+
+    EXPECT_EQ(profile.writeEntries({{"A", "K", "newer"}, {"A", "K=", "v"}}), EINVAL);
+    EXPECT_EQ(readFile(profile.path()), "[A]\nK=new\nM=3\n[B]\nL=2\n")
+        << "the good entry is not written alone";
+    EXPECT_EQ(ProfileFile(dir.file("no-such-folder/x.ini")).writeEntries({{"A", "K", "v"}}), ENOENT);
 }
 
 TEST(ProfileFileTest, WriteErrorKeepsTheOldFileAndLeavesNoTemporary) {

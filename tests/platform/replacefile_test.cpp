@@ -77,6 +77,39 @@ TEST(ReplaceFile, KeepsTheBackupUnlessItWouldBeTheFileItself) {
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"Dives.BAK", "Dives.LGB"}));
 }
 
+// A file with several names is changed under all of them; its backup is a file of its own, even where
+// the backup's name was one more name of the file.
+TEST(ReplaceFile, AFileWithSeveralNamesIsWrittenInPlaceAfterItsBackup) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("a"));
+    std::filesystem::create_directories(dir.file("b"));
+    const std::string path = dir.file("a/lb.LGB");
+    testsupport::writeFile(path, "six dives, the longer contents");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(link(path.c_str(), dir.file("b/second.LGB").c_str()), 0);
+    ASSERT_EQ(link(path.c_str(), dir.file("a/lb.BAK").c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    const platform::ReplaceResult written = platform::replaceFile(path, "five dives", {".BAK"});
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(written.backupFailed);
+    EXPECT_EQ(testsupport::readFile(path), "five dives") << "cut to the new length";
+    EXPECT_EQ(testsupport::readFile(dir.file("b/second.LGB")), "five dives");
+    EXPECT_EQ(testsupport::readFile(dir.file("a/lb.BAK")), "six dives, the longer contents");
+    struct stat after {};
+    struct stat backup {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(stat(dir.file("a/lb.BAK").c_str(), &backup), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(backup.st_nlink, 1u);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("a")), {}), 2)
+        << "no temporary file is left";
+}
+
 TEST(ReplaceFile, RemovesTheTemporariesOfEndedProgramsOnly) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");

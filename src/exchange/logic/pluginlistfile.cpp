@@ -95,20 +95,35 @@ std::string pluginEntryName(const std::function<std::string(const char* key)>& t
     return common::formatText(text("MAINFORM_TEXT051"), downloadId);
 }
 
+namespace {
+
+// The module's id; a module that failed when asked is noted in refused.
+std::optional<int> askModule(const std::string& path, const PluginIdReader& readId,
+                             std::vector<RefusedModule>* refused) {
+    ModuleId answer = readId(path);
+    if (answer.refused()) {
+        if (refused) refused->push_back({path, answer});
+        return std::nullopt;
+    }
+    return answer.value;
+}
+
+}  // namespace
+
 void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
-                 const PluginIdReader& readId) {
+                 const PluginIdReader& readId, std::vector<RefusedModule>* refused) {
     for (int n = 1; n <= pluginScanLast; ++n) {
         char file[32];
         std::snprintf(file, sizeof file, "KOMX%d.DLL", n);
         const std::string path = folder + file;
-        const std::optional<int> id = readId(path);
+        const std::optional<int> id = askModule(path, readId, refused);
         if (!id) continue;
         (void)list.Add({name(*id), *id, path});
     }
 }
 
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
-                    const PluginIdReader& readId) {
+                    const PluginIdReader& readId, std::vector<RefusedModule>* refused) {
     const platform::ProfileFile file(path);
     const int count = std::min(file.readInt(countSection, countKey, 0), maxEntries);
     for (int i = 1; i <= count; ++i) {
@@ -118,7 +133,7 @@ void loadPluginList(const std::string& path, const std::string& programFolder, c
         const int id = parsePluginId(parts[0]);
         if (id < 0 || list.Has(id)) continue;
         const std::string module = parts[2].front() == '/' ? parts[2] : programFolder + parts[2];
-        const std::optional<int> moduleId = readId(module);
+        const std::optional<int> moduleId = askModule(module, readId, refused);
         if (!moduleId || *moduleId != id) continue;
         (void)list.Add({parts[1], id, module});
     }
@@ -135,7 +150,7 @@ bool savePluginList(const std::string& path, const common::PluginList& list) {
 
 std::optional<common::PluginEntry> makePluginEntry(const std::string& path, const PluginNamer& name,
                                                    const PluginIdReader& readId) {
-    const std::optional<int> id = readId(path);
+    const std::optional<int> id = readId(path).value;
     if (!id) return std::nullopt;
     return common::PluginEntry{name(*id), *id, path};
 }

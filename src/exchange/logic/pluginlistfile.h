@@ -16,13 +16,21 @@
 #include <vector>
 
 #include "common/pluginlist.h"
+#include "exchange/logic/pluginmodule.h"
 
 namespace exchange {
 
 // The name a new entry gets from its download id (the caller's language texts).
 using PluginNamer = std::function<std::string(int downloadId)>;
-// The download id of the module at a path, or nothing when it does not load or has none.
-using PluginIdReader = std::function<std::optional<int>(const std::string& path)>;
+// The download id of the module at a path, nothing when it does not load or has none, or how it
+// failed when asked (readDownloadId).
+using PluginIdReader = std::function<ModuleId(const std::string& path)>;
+
+// A module left out because it crashed, ended or hung when asked for its id.
+struct RefusedModule {
+    std::string path;
+    ModuleId answer;
+};
 
 inline constexpr int pluginScanLast = 999;
 
@@ -32,16 +40,16 @@ std::string pluginEntryName(const std::function<std::string(const char* key)>& t
                             int downloadId);  // KOMX1.DLL .. KOMX999.DLL
 
 // Appends an entry for every module folder + "KOMX<n>.DLL" (n = 1..999) that loads and has a
-// download id; the lowest number wins for each id.
+// download id; the lowest number wins for each id. Modules that failed when asked go to refused.
 void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
-                 const PluginIdReader& readId);
+                 const PluginIdReader& readId, std::vector<RefusedModule>* refused = nullptr);
 
 // Appends the entries of the file whose modules still load with the stored id; the rest are
 // left out silently (the file is not rewritten). A module path that is not absolute is taken
 // inside programFolder (ending in '/'), wherever the program was started from; the entry holds
-// the path so resolved.
+// the path so resolved. Modules that failed when asked are left out too, and go to refused.
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
-                    const PluginIdReader& readId);
+                    const PluginIdReader& readId, std::vector<RefusedModule>* refused = nullptr);
 
 // Writes every entry and the count. False when the file could not be written; then the file on
 // disk keeps its last complete state.

@@ -36,8 +36,31 @@ private:
     std::string path_;
 };
 
-// The download id of the module at path as an unsigned 16-bit value: loaded, asked and unloaded
-// again. Nothing when it does not load or has no GetDownloadId_.
-std::optional<int> readDownloadId(const std::string& path);
+// What a module said when asked for its download id.
+struct ModuleId {
+    // How asking it failed: it crashed (a signal), ended (an exit), or gave no answer in time. Such
+    // a module is never loaded into the program.
+    enum class Failure { None, Crashed, Ended, Hung };
+
+    ModuleId() = default;
+    // An answer that only knows the id (none: no module there, or one without an id).
+    ModuleId(std::optional<int> id) : value(id) {}  // NOLINT(google-explicit-constructor)
+
+    std::optional<int> value;  // the id as an unsigned 16-bit value
+    Failure failure = Failure::None;
+    int detail = 0;  // the signal or the exit code
+
+    bool refused() const { return failure != Failure::None; }
+};
+
+inline constexpr int moduleIdTimeoutMs = 2000;
+
+// The download id of the module at path as an unsigned 16-bit value, read in a short-lived child
+// process: a module that aborts while it is loaded, crashes or ends in GetDownloadId_, or has not
+// answered within timeoutMs (the child is then killed) takes only that child with it. Nothing
+// when the file does not load as a module or has no GetDownloadId_.
+ModuleId readDownloadIdWithin(const std::string& path, int timeoutMs);
+// The same within moduleIdTimeoutMs.
+ModuleId readDownloadId(const std::string& path);
 
 }  // namespace exchange

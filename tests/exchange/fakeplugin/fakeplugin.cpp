@@ -1,6 +1,11 @@
 // A download plug-in that only pretends: built several times with different FAKE_ settings to
 // drive the host's paths. It appends every call to the file FAKE_PLUGIN_LOG names and, when
 // FAKE_SUCCESS is set, copies the file FAKE_PLUGIN_IMAGE names into the buffer and sets the flag.
+// The hostile ones: FAKE_ABORT_ON_LOAD aborts as soon as it is loaded; FAKE_CRASH_ID crashes,
+// FAKE_EXIT_ID ends the process and FAKE_HANG_ID never returns in GetDownloadId_.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,9 +30,24 @@ void note(const std::string& line) {
 
 }  // namespace
 
+#ifdef FAKE_ABORT_ON_LOAD
+__attribute__((constructor)) static void abortOnLoad() {
+    std::abort();
+}
+#endif
+
 #ifndef FAKE_NO_ID
 FAKE_EXPORT int GetDownloadId_() {
     note("GetDownloadId_");
+#ifdef FAKE_CRASH_ID
+    std::raise(SIGSEGV);
+#endif
+#ifdef FAKE_EXIT_ID
+    std::exit(3);
+#endif
+#ifdef FAKE_HANG_ID
+    for (;;) pause();
+#endif
     return FAKE_ID;
 }
 #endif

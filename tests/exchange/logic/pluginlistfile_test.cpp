@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -217,16 +218,68 @@ TEST_F(PluginScan, AnEmptyFolderGivesAnEmptyList) {
 
 TEST_F(PluginScan, ModulesLoadByAbsolutePathWithDllAddedToABareName) {
     put("fake_3000", "PLUG.DLL");
-    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG")), 3000) << "\".DLL\" is tried for a bare name";
-    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG.DLL")), 3000);
-    EXPECT_FALSE(exchange::readDownloadId(dir.file("NONE.DLL")));
-    EXPECT_FALSE(exchange::readDownloadId("libc.so.6")) << "never searched for on the library path";
+    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG")).value, 3000) << "\".DLL\" is tried for a bare name";
+    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG.DLL")).value, 3000);
+    EXPECT_FALSE(exchange::readDownloadId(dir.file("NONE.DLL")).value);
+    EXPECT_FALSE(exchange::readDownloadId("libc.so.6").value) << "never searched for on the library path";
 
     const auto entry = exchange::makePluginEntry(dir.file("PLUG"), nameOf, exchange::readDownloadId);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->modulePath, dir.file("PLUG")) << "the path as chosen, without the added extension";
     EXPECT_EQ(entry->downloadId, 3000);
     EXPECT_FALSE(exchange::makePluginEntry(dir.file("NONE"), nameOf, exchange::readDownloadId));
+}
+
+// Modules that end the process asking them (an abort while loading, a crash or an exit in
+// GetDownloadId_) or never answer: only the child that asked goes, this test's process lives on.
+TEST_F(PluginScan, AModuleThatCrashesEndsOrHangsWhenAskedIsRefused) {
+    using Failure = exchange::ModuleId::Failure;
+    const struct {
+        const char* fake;
+        Failure failure;
+        int detail;
+    } cases[] = {
+        {"fake_abort_on_load", Failure::Crashed, SIGABRT},
+        {"fake_crash_id", Failure::Crashed, SIGSEGV},
+        {"fake_exit_id", Failure::Ended, 3},
+        {"fake_hang_id", Failure::Hung, 0},
+        {"fake_ok", Failure::None, 0},
+    };
+    for (const auto& c : cases) {
+        put(c.fake, std::string(c.fake) + ".DLL");
+        const exchange::ModuleId answer =
+            exchange::readDownloadIdWithin(dir.file(std::string(c.fake) + ".DLL"), 300);
+        EXPECT_EQ(answer.failure, c.failure) << c.fake;
+        EXPECT_EQ(answer.detail, c.detail) << c.fake;
+        EXPECT_EQ(answer.value.has_value(), c.failure == Failure::None) << c.fake;
+    }
+    EXPECT_FALSE(exchange::makePluginEntry(dir.file("fake_crash_id.DLL"), nameOf, exchange::readDownloadId));
+}
+
+// At the start the scan and the list file leave such modules out and name them.
+TEST_F(PluginScan, TheScanAndTheListLeaveOutModulesThatFailWhenAsked) {
+    put("fake_abort_on_load", "KOMX1.DLL");
+    put("fake_ok", "KOMX2.DLL");
+    const std::string folder = dir.path().string() + "/";
+    common::PluginList scanned;
+    std::vector<exchange::RefusedModule> refused;
+    exchange::scanPlugins(folder, scanned, nameOf, exchange::readDownloadId, &refused);
+    EXPECT_EQ(names(scanned), (std::vector<std::string>{"computer 2001|2001|" + folder + "KOMX2.DLL"}));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].path, folder + "KOMX1.DLL");
+    EXPECT_EQ(refused[0].answer.failure, exchange::ModuleId::Failure::Crashed);
+
+    put("fake_crash_id", "crash.DLL");
+    put("fake_3000", "good.DLL");
+    testsupport::writeFile(dir.file("DECOCMP.INI"),
+                           "[DECOCOMPUTER]\n1=2001;Crashing;crash.DLL\n2=3000;Good;good.DLL\n"
+                           "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+    common::PluginList listed;
+    refused.clear();
+    exchange::loadPluginList(dir.file("DECOCMP.INI"), folder, listed, exchange::readDownloadId, &refused);
+    EXPECT_EQ(names(listed), (std::vector<std::string>{"Good|3000|" + folder + "good.DLL"}));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].path, folder + "crash.DLL");
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// The signals that ask the program to end: SIGTERM (a shut-down, a log-out, kill) and SIGHUP (the
+// terminal it runs in was closed). Their default action would end the program at once, with the
+// user's unsaved work. The handler only writes the signal's number into a pipe; the window's
+// event loop watches the pipe and runs the close path, without questions, outside the handler.
+#pragma once
+
+namespace platform {
+
+// Installs the handlers (once per process) and returns the descriptor to watch for reading; -1
+// when no pipe could be made (the signals then keep their default action).
+int installEndSignals();
+
+// The number of a signal that arrived and was not yet taken; 0 when none is waiting.
+int takeEndSignal();
+
+// Gives SIGTERM and SIGHUP their default action again (a child process that must not answer for
+// the program).
+void resetEndSignals();
+
+}  // namespace platform
