@@ -284,7 +284,7 @@ std::string snapshotKey(std::string_view section, std::string_view key) {
 
 ProfileSnapshot::ProfileSnapshot(const std::string& path) {
     Contents contents;
-    if (!readAll(path, contents) || !contents.exists) return;
+    if (readAll(path, contents) != 0 || !contents.exists) return;
     const std::string text = asUtf8(std::move(contents.bytes));
     // As find() reads: only the first section of a name counts, and in it the first of a key.
     std::unordered_set<std::string> sections;
