@@ -20,7 +20,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_GUI=ON 
 cmake --build build -j"$jobs"
 bash scripts/test_stage.sh build -j"$jobs"
 
-# Leaks that belong to Qt and fontconfig, not to us, are listed with a reason in lsan.supp.
+# A leak that belongs to Qt or fontconfig, not to us, would be listed with its reason in lsan.supp.
 CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_BUILD_GUI=ON \
       -DPELAGORDIN_BUILD_TESTS=ON -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_SANITIZE=ON -DPELAGORDIN_FUZZ=OFF \
       -DPELAGORDIN_WERROR=ON >/dev/null
