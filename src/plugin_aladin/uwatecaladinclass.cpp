@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "platform/comport.h"
+#include "platform/filepath.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/replacefile.h"
 #include "plugin_aladin/logic/receivethread.h"
@@ -48,18 +49,6 @@ std::string localTimeText() {
     std::snprintf(text, sizeof text, "%2d. %2d. %04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
                   t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     return text;
-}
-
-// The folder of path with its trailing '/', empty when it names none.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool hasExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
 // Writes the image through the platform writer: a failed write leaves an earlier file as it was,
@@ -291,7 +280,7 @@ void AladinWindow::OnClose() {
 }
 
 void AladinWindow::SaveImage() {
-    std::string suggested = folderOf(slot(28)) + slot(26) + ".ARW";
+    std::string suggested = platform::folderOf(slot(28)) + slot(26) + ".ARW";
     QFileDialog dialog(this, q(slot(27)));
     dialog.setObjectName(QStringLiteral("arwSaveDialog"));
     // Qt's own dialog: the same on every desktop, and one a test can answer.
@@ -304,7 +293,7 @@ void AladinWindow::SaveImage() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     std::string path = dialog.selectedFiles().front().toStdString();
     if (path.empty()) return;
-    if (!hasExtension(path)) path += ".ARW";
+    if (!platform::hasExtension(path)) path += ".ARW";
     if (const int error = writeImageFile(path, module_.buffer()); error != 0) {
         QMessageBox box(QMessageBox::Critical, q(slot(25)), q(path + ": " + std::strerror(error)),
                         QMessageBox::Ok, this);
