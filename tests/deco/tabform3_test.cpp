@@ -28,6 +28,8 @@
 #include "pages/paintercanvas.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
+#include "testsupport/decotabletext.h"
+#include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -38,18 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 using logbook::DiveRecord;
 
-const char* const table =
-    "*SETFOR 0 700 2 A\n"
-    "*SAFETY 5 3\n"
-    "*DIVEUPVEL 9 99 10\n"
-    "*DIVEUPVEL 0 9 10\n"
-    "*STOP 6 3\n"
-    "*LINE 18  50 D 0 0\n"
-    "*LINE 18  60 E 0 4\n"
-    "*LINE 18  70 F 2 8\n"
-    "*LINE 24  30 E 0 0\n"
-    "*LINE 24  40 F 3 9\n"
-    "*ENDSET\n"
+// What the tests add to the shared set.
+const char* const ownTables =
     "*RGTABLE 0 700 3\n"
     "*RGDEPTHS 12 21 24\n"
     "*RGLINE A 20 8 5\n"
@@ -67,6 +59,7 @@ const char* const table =
     "*FLYLINE 1000 0 30 60 120\n"
     "*FLYLINE 3000 60 240 480 600\n"
     "*ENDFLYTABLE\n";
+const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
 
 DiveRecord square(double depth, int samples) {
     DiveRecord d;
@@ -263,11 +256,10 @@ public:
     PrintedPage(const common::Texts& utils, const deco::DecoPageTexts& texts, const DiveRecord& dive)
         : canvas_(800, 1260) {
         common::PrintGrid grid;
-        grid.SetPrintCanvas(&canvas_, common::Font{"SystemFixed", true});
+        const testsupport::BoundGrid bound(grid, canvas_, common::Font{"SystemFixed", true});
         deco::printDecoPage(grid, utils, dive, "/home/diver/Pelagordin.LGB", texts);
         cellHeight_ = grid.GetCellHeight();
         cellWidth_ = grid.GetCellWidth();
-        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     }
     // Line of the first text that begins with start; -1 when there is none.
     int lineOf(const std::string& start) const {
@@ -379,12 +371,15 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
     for (const int lineHeight : {20, 24, 30}) {
         SCOPED_TRACE(lineHeight);
         pages::RecordingCanvas canvas(800, 1260, {10, lineHeight});  // 20 px a line on 63 lines
-        grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
-        grid.SetFooterTexts("Pelagordin", "1");
-        deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
-        const int footerRule = grid.GetPrintArea().height;  // the footer's rule lies here
-        const int cell = grid.GetCellHeight();
-        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+        int footerRule = 0;
+        int cell = 0;
+        {
+            const testsupport::BoundGrid bound(grid, canvas, common::Font{"SystemFixed", true});
+            grid.SetFooterTexts("Pelagordin", "1");
+            deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
+            footerRule = grid.GetPrintArea().height;  // the footer's rule lies here
+            cell = grid.GetCellHeight();
+        }
         using Op = pages::RecordingCanvas::Op;
         bool disclaimer = false;
         for (const Op& t : canvas.ops(Op::Text)) {
@@ -409,21 +404,10 @@ TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
         for (const char* font : {"SystemFixed", "12.Courier New"}) {
             const std::string pdf =
                 testsupport::printTarget(home, std::string(font).substr(0, 2) + "-" + name);
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setResolution(300);
-            printer.setPageSize(QPageSize(size));
-            printer.setOutputFileName(QString::fromStdString(pdf));
-            QPainter painter;
-            ASSERT_TRUE(painter.begin(&printer));
-            {
-                pages::PainterCanvas canvas(painter);
-                grid.SetPrintCanvas(&canvas, common::Font{font, true});
+            ASSERT_TRUE(testsupport::printPdf(pdf, size, grid, common::Font{font, true}, [&](QPrinter&) {
                 grid.SetFooterTexts("Pelagordin 1.0", "1");
                 deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
-                grid.SetPrintCanvas(nullptr, common::Font{font, true});
-            }
-            ASSERT_TRUE(painter.end());
+            }));
         }
     }
 }
