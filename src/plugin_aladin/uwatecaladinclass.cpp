@@ -95,6 +95,9 @@ private:
     void ShowPortFailure();
     void SaveImage();
     void SetProgressText(int slot);
+    // The window's "listening" property: true while the receive thread reads with nothing of a
+    // refused image left in its input, so that an image sent now is taken. Scripts wait for it.
+    void setListening(bool listening) { setProperty("listening", listening); }
     const std::string& slot(int n) const { return module_.text(n); }
     template <typename F>
     void post(F&& f) {
@@ -105,6 +108,7 @@ private:
     void Progress(int count, bool receiving) override;
     void DataStarted() override;
     void ChecksumError() override;
+    void InputPurged() override;
     void PortFailed() override;
     void Finished(bool success) override;
 
@@ -224,6 +228,7 @@ void AladinWindow::OpenComPort() {
         pictb_comok->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
         SetProgressText(10);
         thread_.Start();
+        setListening(true);
         return;
     }
     ShowPortFailure();
@@ -323,12 +328,17 @@ void AladinWindow::DataStarted() {
 
 void AladinWindow::ChecksumError() {
     post([this] {
+        setListening(false);
         QMessageBox box(QMessageBox::Warning, q(slot(19)), q(slot(18)), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("checksumError"));
         box.exec();
         SetProgressText(10);
         thread_.AcknowledgeChecksumError();
     });
+}
+
+void AladinWindow::InputPurged() {
+    post([this] { setListening(true); });
 }
 
 void AladinWindow::PortFailed() {

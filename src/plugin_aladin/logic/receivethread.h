@@ -28,6 +28,8 @@ public:
         // The sum did not match. The thread then waits until AcknowledgeChecksumError() or
         // Stop(), purges the port's input and waits for a new preamble.
         virtual void ChecksumError() = 0;
+        // After a wrong sum, once the input is purged: what comes from now on is read.
+        virtual void InputPurged() {}
         // The device stopped answering reads (unplugged): the thread ends.
         virtual void PortFailed() = 0;
         // Last call of the thread: success when an image came in and the flag was set.
