@@ -5,9 +5,9 @@
 #      suite, GUI tests included, so every test proves both compilers and runs under the sanitizers.
 #   3. clang: the fuzz targets, each a few seconds from its seeds.
 # Before them, the code's layout is checked against .clang-format (scripts/check_format.sh).
-# The first two treat a warning in src/ as an error. Each stage sets every option it relies on, so a
-# build folder configured otherwise before (by hand or by an older script) is put right; the run
-# command builds in a folder of its own. A stage that finds no test fails.
+# The first two treat a warning in src/ or tests/ as an error. Each stage sets every option it relies
+# on, so a build folder configured otherwise before (by hand or by an older script) is put right; the
+# run command builds in a folder of its own. A stage that finds no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

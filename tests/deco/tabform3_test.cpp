@@ -388,8 +388,11 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
             EXPECT_LE(t.y1 + cell, footerRule) << t.text;
         }
         EXPECT_TRUE(disclaimer);
-        for (const Op& l : canvas.ops(Op::Line))
-            if (l.y1 != footerRule) EXPECT_LT(std::max(l.y1, l.y2), footerRule);
+        for (const Op& l : canvas.ops(Op::Line)) {
+            if (l.y1 != footerRule) {
+                EXPECT_LT(std::max(l.y1, l.y2), footerRule);
+            }
+        }
     }
 }
 

@@ -543,8 +543,9 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     }
     EXPECT_GT(plotTop, title->y1 + 2 * cellHeight);
     for (const Op& t : texts_) {
-        if (t.textColour == common::Colour{145, 145, 145} && t.text.back() == 'm')
+        if (t.textColour == common::Colour{145, 145, 145} && t.text.back() == 'm') {
             EXPECT_LE(t.x1 + static_cast<int>(t.text.size()) * 20, plotLeft) << t.text;
+        }
     }
     // The user's profile is not yellow on paper.
     for (const Op& line : canvas.ops(Op::Line)) EXPECT_NE(line.pen.colour, (common::Colour{255, 255, 0}));
