@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+# clang is pinned to 14 together with its sanitizer and fuzzer runtime, and clang-format to the
+# version the layout is checked with.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           liblz4-dev zlib1g-dev libjpeg62-turbo-dev fonts-liberation2 fonts-dejavu-core xvfb poppler-utils
-          clang clang-format-14 libclang-rt-14-dev qt6-translations-l10n locales python3-aiosmtpd tzdata)
+          clang-14 libclang-rt-14-dev clang-format-14 qt6-translations-l10n locales python3-aiosmtpd tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -108,7 +108,8 @@ QImage reef() {
     p.fillPath(floor, QColor(170, 150, 100));
 
     // Corals: fans and branches.
-    const QColor corals[] = {QColor(230, 90, 80), QColor(240, 160, 60), QColor(190, 80, 160), QColor(240, 120, 120)};
+    const QColor corals[] = {QColor(230, 90, 80), QColor(240, 160, 60), QColor(190, 80, 160),
+                             QColor(240, 120, 120)};
     for (int c = 0; c < 9; ++c) {
         const double x = 30 + c * 58 + 9 * std::sin(c * 2.1);
         const double base = h - 44 - 6 * std::sin(x / 41.0);
@@ -196,7 +197,8 @@ QImage whale() {
     p.fillPath(flipper, QColor(160, 170, 185));
 
     p.setPen(QPen(QColor(150, 160, 175), 1.2));
-    for (int g = 0; g < 6; ++g) p.drawLine(QPointF(58 + g * 6, 150 + g), QPointF(110 + g * 10, 176 + g * 1.5));
+    for (int g = 0; g < 6; ++g)
+        p.drawLine(QPointF(58 + g * 6, 150 + g), QPointF(110 + g * 10, 176 + g * 1.5));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(230, 235, 240));
     p.drawEllipse(QPointF(78, 136), 3.5, 3.5);

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     QFont sub(QStringLiteral("DejaVu Sans"), 10);
     p.setFont(sub);
     p.setPen(QColor(200, 230, 250));
-    p.drawText(QRect(0, 106, w, 24), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("potápěčský deník · dive logbook"));
+    p.drawText(QRect(0, 106, w, 24), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("potápěčský deník · dive logbook"));
     p.end();
     return picture.save(QString::fromLocal8Bit(argv[argc - 1]), "JPG", 88) ? 0 : 1;
 }

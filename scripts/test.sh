@@ -5,9 +5,9 @@
 #      suite, GUI tests included, so every test proves both compilers and runs under the sanitizers.
 #   3. clang: the fuzz targets, each a few seconds from its seeds.
 # Before them, the code's layout is checked against .clang-format (scripts/check_format.sh).
-# The first two treat a warning in src/ as an error. Each stage sets every option it relies on, so a
-# build folder configured otherwise before (by hand or by an older script) is put right; the run
-# command builds in a folder of its own. A stage that finds no test fails.
+# The first two treat a warning in src/ or tests/ as an error. Each stage sets every option it relies
+# on, so a build folder configured otherwise before (by hand or by an older script) is put right; the
+# run command builds in a folder of its own. A stage that finds no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,8 +20,21 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_GUI=ON 
 cmake --build build -j"$jobs"
 bash scripts/test_stage.sh build -j"$jobs"
 
-# Leaks that belong to Qt and fontconfig, not to us, are listed with a reason in lsan.supp.
-CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_BUILD_GUI=ON \
+# clang 14 and its sanitizer and fuzzer runtime (libclang-rt-14-dev) are installed as a pair by
+# deps.sh; a plain "clang" may be a newer one without its runtime. A folder configured with another
+# compiler is configured afresh: CMake would otherwise drop the options given here with its cache.
+clang_cc=clang-14
+clang_cxx=clang++-14
+clang_folder() {
+  local cache="$1/CMakeCache.txt"
+  if [ -f "$cache" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?$clang_cxx\$" "$cache"; then
+    rm -rf "$cache" "$1/CMakeFiles"
+  fi
+}
+
+# A leak that belongs to Qt or fontconfig, not to us, would be listed with its reason in lsan.supp.
+clang_folder build-clang
+CC=$clang_cc CXX=$clang_cxx cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_BUILD_GUI=ON \
       -DPELAGORDIN_BUILD_TESTS=ON -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_SANITIZE=ON -DPELAGORDIN_FUZZ=OFF \
       -DPELAGORDIN_WERROR=ON >/dev/null
 cmake --build build-clang -j"$jobs"
@@ -30,7 +43,8 @@ LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp":print_suppressions=0
   bash scripts/test_stage.sh build-clang -j"$jobs"
 
 # Every reader of outside input has a fuzz target; each runs a few seconds from its seeds here.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_TESTS=ON \
+clang_folder build-fuzz
+CC=$clang_cc CXX=$clang_cxx cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_TESTS=ON \
       -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_FUZZ=ON -DPELAGORDIN_WERROR=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
 bash scripts/test_stage.sh build-fuzz -j"$jobs"

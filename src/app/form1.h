@@ -188,7 +188,7 @@ public:
     void ArchiveCopy();
 
     // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
-    // the e-mail areas carry out (form1_services.cpp).
+    // the e-mail areas carry out (each in its area's form1_*.cpp).
     void AddDiveCommand();
     void DeleteDiveCommand();
     void OpenLogbookCommand();

@@ -312,7 +312,7 @@ void Form1::OnTabSelect() {
     tabForm4->StopSmallSlideshow(true);
 }
 
-// There is no viewer for the original help format; help is offered only when its file exists,
+// There is no help viewer; help is offered only when its file exists,
 // and even then nothing can show it here.
 void Form1::showHelp(int) {
     if (!state_.helpAvailable) return;

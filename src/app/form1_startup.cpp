@@ -207,9 +207,6 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     return !fatalErrorShown_;
 }
 
-// Once per archive period the logbook file, as it was last saved, is copied into the archive folder
-// under its date and time. Only a copy that succeeded moves the time of the last copy on; a failed
-// one is reported and tried again at the next start.
 // Logbook files open with this program when the user's folders say so; the check only reads them.
 // A registration that could not be written is said at once; the offer comes again at the next
 // start while checkAssociation is set.
@@ -228,6 +225,9 @@ void Form1::OfferLgbAssociation() {
     }
 }
 
+// Once per archive period the logbook file, as it was last saved, is copied into the archive folder
+// under its date and time. Only a copy that succeeded moves the time of the last copy on; a failed
+// one is reported and tried again at the next start.
 void Form1::ArchiveCopy() {
     if (!state_.archiveEnabled) return;
     const platform::ProfileFile ini(settingsPath_);

@@ -49,7 +49,7 @@ constexpr int maxFieldWidth = 1024;
 // (taking an Integer argument), length h hh l ll L j z t where C allows them, and the conversions
 // d i o u x X c s f F e E g G a A. "%n" and "%p" are never accepted. Widths and precisions above
 // maxFieldWidth are refused. "%s" and "%c" count width and precision in characters, not bytes,
-// as the single-byte texts of the Windows program did.
+// as the language files' code page 1250 holds one byte per character.
 std::string formatText(std::string_view format, std::span<const FormatArg> args);
 
 inline std::string formatText(std::string_view format, std::initializer_list<FormatArg> args) {

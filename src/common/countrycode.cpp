@@ -31,10 +31,8 @@ std::string_view userLocaleName() {
 
 }  // namespace
 
-// Windows gave the country code of the user's locale directly; its version 4 releases (95, 98, ME)
-// reported the Czech Republic as 42, the old Czechoslovak code, which the program turned into 420.
-// Linux has no such setting, so the territory of the user's locale is mapped to its code here, and
-// a Czech territory gives 420 at once.
+// Linux has no country code setting, so the territory of the user's locale is mapped to its
+// code here; a Czech territory gives 420 (never 42, the old Czechoslovak code).
 int GetCountryCode() {
     return CountryCodeOfLocale(userLocaleName());
 }

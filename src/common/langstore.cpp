@@ -12,9 +12,9 @@ namespace common {
 
 namespace {
 
-// The Windows program read lines with a 1024-byte buffer; longer lines arrive as several lines.
+// Lines are read into a 1024-byte buffer; a longer line arrives as several lines.
 constexpr std::size_t maxLineChars = 1023;
-// Ctrl+Z ends a file for the Windows run-time's text mode; old DOS editors wrote one at the end.
+// Ctrl+Z ends a file's text in text mode; old DOS editors wrote one at the end.
 constexpr char textModeEnd = '\x1A';
 
 char lowerAscii(char c) {
@@ -50,7 +50,7 @@ std::string firstPart(std::string_view key) {
     return part;
 }
 
-// What the Windows run-time's text mode delivered: CR LF read as LF, nothing after Ctrl+Z.
+// The file's text as text mode reads it: CR LF read as LF, nothing after Ctrl+Z.
 std::string textModeBytes(std::string_view raw) {
     raw = raw.substr(0, raw.find(textModeEnd));
     std::string out;

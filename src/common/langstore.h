@@ -33,8 +33,8 @@ public:
     // A lookup gives up after this many comparisons, so a huge store cannot stall the window.
     static constexpr std::size_t maxLookupSteps = 50000;
 
-    // Reads a language file (code page 1250 on disk) into out. The line rules are those of the
-    // Windows program's text-mode reading, so files written for it read the same here.
+    // Reads a language file (code page 1250 on disk) into out. The line rules are those of text-mode
+    // reading (CR LF read as LF, Ctrl+Z ends the text), which the language files are written for.
     [[nodiscard]] static LoadResult load(const std::string& path, LangStore& out);
 
     // The group a key belongs to; empty when the key has none (see the .cpp for the rules).
@@ -68,9 +68,9 @@ private:
 // any other number "Czech".
 std::string languageName(int languageNumber);
 
-// programDir (ending in '/') + languageName + ".LNG". The files come from Windows, where names
-// ignore case: when that exact name does not exist, a file in programDir whose name differs only
-// in case is taken instead. Without either, the exact (missing) path is returned.
+// programDir (ending in '/') + languageName + ".LNG". The files are often copied from file
+// systems where names ignore case: when that exact name does not exist, a file in programDir whose
+// name differs only in case is taken instead. Without either, the exact (missing) path is returned.
 std::string languageFilePath(const std::string& programDir, int languageNumber);
 
 }  // namespace common

@@ -50,7 +50,7 @@ enum class CanvasIcon {
 };
 
 // Coordinates are device pixels from the top-left corner of the surface. Text is placed by the
-// top-left corner of its first line, as the Windows canvas did, never by its baseline.
+// top-left corner of its first line, never by its baseline.
 class Canvas {
 public:
     virtual ~Canvas() = default;

@@ -227,7 +227,7 @@ void TabForm3::createMenuAndToolbar() {
         ShowDeco();
     });
     connect(popupItems_[itemHelp], &QAction::triggered, this, [] {
-        // There is no viewer for the original help format; nothing to open.
+        // There is no help viewer; nothing to open.
     });
     connect(popup_endtime, &QMenu::aboutToShow, this,
             [this] { popupItems_[itemHelp]->setEnabled(program_.helpAvailable); });
@@ -514,7 +514,7 @@ QString TabForm3::OnToolbarCommand(int command, int type) {
             break;
         case commandHelp:
             if (type == 1) return popupItems_[itemHelp]->text();
-            // There is no viewer for the original help format; nothing to open.
+            // There is no help viewer; nothing to open.
             break;
         default:
             break;

@@ -418,7 +418,7 @@ QString TabForm7::OnToolbarCommand(int command, int type) {
             PrintPlan();
             break;
         default:
-            break;  // help: there is no viewer for the original help format
+            break;  // help: there is no help viewer
     }
     return {};
 }

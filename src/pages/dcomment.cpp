@@ -97,7 +97,7 @@ void dcomment::OnCancel() {
 
 void dcomment::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        // There is no viewer for the original help format (context helpContext).
+        // There is no help viewer; F1 does nothing (context helpContext).
         event->accept();
         return;
     }

@@ -51,7 +51,7 @@ void TypingLimit::setText(QLineEdit* edit, const QString& text) {
 DetailsTextBox::DetailsTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The Windows box always had its scroll bar, so the wrap width does not depend on the text.
+    // The box always shows its scroll bar, so the wrap width does not depend on the text.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
 }
@@ -103,7 +103,7 @@ void DetailsTextBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) inserted = QStringLiteral("\n");
     const bool typing = !inserted.isEmpty() && (inserted.at(0).isPrint() || inserted == QLatin1String("\n"));
     if (typing && !(event->modifiers() & Qt::ControlModifier) && !allowsInsert(inserted)) {
-        event->accept();  // refused, as the Windows box refused a character beyond its limit
+        event->accept();  // refused: a character beyond the limit
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

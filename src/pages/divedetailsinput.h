@@ -1,4 +1,4 @@
-// The edit controls of the dive-details page that behave as the Windows boxes did: a text limit
+// The edit controls of the dive-details page with rules of their own: a text limit
 // that restricts typing only (a text the program sets is never cut), digits-only boxes, and the
 // multi-line box whose text carries soft line-break marks at its wrap points, and the group box.
 #pragma once
@@ -58,7 +58,7 @@ private:
     int limit_ = 0;  // 0: no limit
 };
 
-// A group box drawn as Windows draws one: the title sits on the top line of the frame, and the
+// A group box whose title sits on the top line of the frame, and the
 // frame's inside starts at the title's middle.
 class DetailsGroupBox final : public QGroupBox {
     Q_OBJECT

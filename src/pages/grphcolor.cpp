@@ -200,7 +200,7 @@ void grphcolor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_F1) {
-        // There is no viewer for the original help format; help is offered only when its file
+        // There is no help viewer; help is offered only when its file
         // exists, and even then nothing can show it here (context helpContext).
         event->accept();
         return;

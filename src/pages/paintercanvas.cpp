@@ -33,7 +33,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, int width, int height)
     // printout looks the same at any resolution.
     if (const QPaintDevice* device = painter.device())
         penScale_ = std::max(1.0, device->logicalDpiX() / screenDpi);
-    // Windows text was drawn with a transparent background; the Windows pens had round ends.
+    // Text is drawn with a transparent background; pens have round ends.
     painter_.setBackgroundMode(Qt::TransparentMode);
     setPen(pen_);
 }

@@ -703,7 +703,7 @@ void TabForm1::OnOtherActivityClick() {
     if (checked) textb_actdesc->setFocus(Qt::OtherFocusReason);
 }
 
-// There is no viewer for the original help format: F1 on the page is taken and does nothing.
+// There is no help viewer: F1 on the page is taken and does nothing.
 bool TabForm1::OnHelp() {
     return true;
 }

@@ -677,7 +677,7 @@ void TabForm2::OnPopupInit() {
     popupItems_[pages::GraphItem::Print]->setEnabled(hasProfile());
 }
 
-// There is no viewer for the original help format; help is offered only when its file exists,
+// There is no help viewer; help is offered only when its file exists,
 // and even then nothing can show it here.
 void TabForm2::OnHelp(int) {
     if (!program_.helpAvailable) return;

@@ -786,8 +786,8 @@ void TabForm4::OnSmallSlideshowTimer() {
     smallSlideshowBusy = false;
 }
 
-// There is no viewer for the original help format; help is offered only when
-// its file exists, and even then nothing can show it here.
+// There is no help viewer; help is offered only when its file exists,
+// and even then nothing can show it here.
 void TabForm4::OnHelp(int) {
     if (!program_.helpAvailable) return;
 }

@@ -12,7 +12,7 @@ namespace {
 
 // The code points of bytes 0x80..0xFF. The code page is fixed, so the table is ours rather than
 // the C library's (whose iconv may lack CP1250). The five bytes the code page leaves undefined
-// (0x81, 0x83, 0x88, 0x90, 0x98) map to the C1 controls of the same value, as Windows maps them,
+// (0x81, 0x83, 0x88, 0x90, 0x98) map to the C1 controls of the same value,
 // so they survive a round trip instead of being replaced.
 constexpr std::array<char16_t, 128> highHalf = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80

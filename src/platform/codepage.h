@@ -1,5 +1,5 @@
-// Conversion between UTF-8 (every text in memory) and Windows code page 1250 (the strings of the
-// original file formats). Used only at file boundaries.
+// Conversion between UTF-8 (every text in memory) and Windows code page 1250 (the strings the
+// stored files hold). Used only at file boundaries.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 namespace platform {
 
 // Code page 1250 bytes to UTF-8. The five bytes the code page leaves undefined become the C1
-// controls of the same value (as on Windows), so every byte survives a round trip.
+// controls of the same value, so every byte survives a round trip.
 std::string cp1250ToUtf8(std::string_view bytes);
 
 // UTF-8 to code page 1250. A character the code page cannot hold, and every byte of malformed

@@ -1,4 +1,4 @@
-// Reads and writes INI-style profile files the way the Windows private-profile functions do:
+// Reads and writes INI-style profile files by these rules:
 // sections and keys are found without regard to case, the first match wins, a value is the rest
 // of its line after '=' (a ';' or ',' inside it belongs to it), writing a key replaces its line in
 // place or appends it to its section, and a missing section is appended at the end of the file.
@@ -31,7 +31,7 @@ public:
     const std::string& path() const { return path_; }
 
     // The value of section/key, or defaultValue when the file, the section or the key is missing.
-    // Values longer than maxValueLength characters are cut, as the Windows function cuts them.
+    // Values longer than maxValueLength characters are cut.
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
 

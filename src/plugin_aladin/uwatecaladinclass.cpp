@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "platform/comport.h"
+#include "platform/filepath.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/replacefile.h"
 #include "plugin_aladin/logic/portmessage.h"
@@ -49,18 +50,6 @@ std::string localTimeText() {
     std::snprintf(text, sizeof text, "%2d. %2d. %04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
                   t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     return text;
-}
-
-// The folder of path with its trailing '/', empty when it names none.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool hasExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
 // Writes the image through the platform writer: a failed write leaves an earlier file as it was,
@@ -110,6 +99,9 @@ private:
     void ShowFailure(const char* name, const std::string& text, int progressSlot);
     void SaveImage();
     void SetProgressText(int slot);
+    // The window's "listening" property: true while the receive thread reads with nothing of a
+    // refused image left in its input, so that an image sent now is taken. Scripts wait for it.
+    void setListening(bool listening) { setProperty("listening", listening); }
     const std::string& slot(int n) const { return module_.text(n); }
     template <typename F>
     void post(F&& f) {
@@ -120,6 +112,7 @@ private:
     void Progress(int count, bool receiving) override;
     void DataStarted() override;
     void ChecksumError() override;
+    void InputPurged() override;
     void PortFailed(int error) override;
     void Finished(bool success) override;
 
@@ -245,6 +238,7 @@ void AladinWindow::OpenComPort() {
     pictb_comok->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
     SetProgressText(10);
     thread_.Start();
+    setListening(true);
 }
 
 void AladinWindow::ShowPortFailure(int error) {
@@ -306,7 +300,7 @@ void AladinWindow::OnClose() {
 }
 
 void AladinWindow::SaveImage() {
-    std::string suggested = folderOf(slot(28)) + slot(26) + ".ARW";
+    std::string suggested = platform::folderOf(slot(28)) + slot(26) + ".ARW";
     QFileDialog dialog(this, q(slot(27)));
     dialog.setObjectName(QStringLiteral("arwSaveDialog"));
     // Qt's own dialog: the same on every desktop, and one a test can answer.
@@ -319,7 +313,7 @@ void AladinWindow::SaveImage() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     std::string path = dialog.selectedFiles().front().toStdString();
     if (path.empty()) return;
-    if (!hasExtension(path)) path += ".ARW";
+    if (!platform::hasExtension(path)) path += ".ARW";
     if (const int error = writeImageFile(path, module_.buffer()); error != 0) {
         QMessageBox box(QMessageBox::Critical, q(slot(25)), q(path + ": " + std::strerror(error)),
                         QMessageBox::Ok, this);
@@ -349,12 +343,17 @@ void AladinWindow::DataStarted() {
 
 void AladinWindow::ChecksumError() {
     post([this] {
+        setListening(false);
         QMessageBox box(QMessageBox::Warning, q(slot(19)), q(slot(18)), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("checksumError"));
         box.exec();
         SetProgressText(10);
         thread_.AcknowledgeChecksumError();
     });
+}
+
+void AladinWindow::InputPurged() {
+    post([this] { setListening(true); });
 }
 
 void AladinWindow::PortFailed(int error) {

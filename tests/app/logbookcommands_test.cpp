@@ -770,7 +770,9 @@ TEST_P(CloseQuery, AsksWhatTheLogbookNeeds) {
     EXPECT_EQ(fs::exists(programState.logbookPath), c.saved) << c.name;
     const std::string settingsAfter = testsupport::readFile(home.file("Pelagordin.INI"));
     EXPECT_EQ(settingsAfter.find("STSWINX") != std::string::npos, c.closes) << c.name;
-    if (!c.closes) EXPECT_EQ(settingsAfter, settingsBefore) << c.name;
+    if (!c.closes) {
+        EXPECT_EQ(settingsAfter, settingsBefore) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -854,7 +856,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   false},
         CloseCase{"no question, unchanged", false, false, false, false, {}, true, false}),
-    [](const testing::TestParamInfo<CloseCase>& info) { return "row" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<CloseCase>& row) { return "row" + std::to_string(row.index); });
 
 TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
     start(

@@ -37,7 +37,9 @@
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
+#include "testsupport/decotabletext.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -48,18 +50,8 @@ namespace {
 namespace fs = std::filesystem;
 using logbook::DiveRecord;
 
-const char* const table =
-    "*SETFOR 0 900 2 A\n"
-    "*SAFETY 5 3\n"
-    "*DIVEUPVEL 9 99 10\n"
-    "*DIVEUPVEL 0 9 10\n"
-    "*STOP 6 3\n"
-    "*LINE 18  50 D 0 0\n"
-    "*LINE 18  60 E 0 4\n"
-    "*LINE 18  70 F 2 8\n"
-    "*LINE 24  30 E 0 0\n"
-    "*LINE 24  40 F 3 9\n"
-    "*ENDSET\n"
+// What the tests add to the shared set.
+const char* const ownTables =
     "*RGTABLE 0 900 3\n"
     "*RGDEPTHS 12 21 24\n"
     "*RGLINE A 20 8 5\n"
@@ -77,6 +69,7 @@ const char* const table =
     "*FLYLINE 1000 0 30 60 120\n"
     "*FLYLINE 3000 60 240 480 600\n"
     "*ENDFLYTABLE\n";
+const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
 
 DiveRecord square(double depth, int samples) {
     DiveRecord d;
@@ -516,8 +509,11 @@ TEST_F(DecoPage, TheDisclaimerAndTheFrameStayAboveTheFooterInALargeFont) {
             EXPECT_LE(t.y1 + cell, footerRule) << t.text;
         }
         EXPECT_TRUE(disclaimer);
-        for (const Op& l : canvas.ops(Op::Line))
-            if (l.y1 != footerRule) EXPECT_LT(std::max(l.y1, l.y2), footerRule);
+        for (const Op& l : canvas.ops(Op::Line)) {
+            if (l.y1 != footerRule) {
+                EXPECT_LT(std::max(l.y1, l.y2), footerRule);
+            }
+        }
     }
 }
 
@@ -532,21 +528,10 @@ TEST_F(DecoPage, TheDecoPrintoutOnA4AndLetter) {
         for (const char* font : {"SystemFixed", "12.Courier New"}) {
             const std::string pdf =
                 testsupport::printTarget(home, std::string(font).substr(0, 2) + "-" + name);
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setResolution(300);
-            printer.setPageSize(QPageSize(size));
-            printer.setOutputFileName(QString::fromStdString(pdf));
-            QPainter painter;
-            ASSERT_TRUE(painter.begin(&printer));
-            {
-                pages::PainterCanvas canvas(painter);
-                grid.SetPrintCanvas(&canvas, common::Font{font, true});
+            ASSERT_TRUE(testsupport::printPdf(pdf, size, grid, common::Font{font, true}, [&](QPrinter&) {
                 grid.SetFooterTexts("Pelagordin 1.0", "1");
                 deco::printDecoPage(grid, utils, d, "/home/diver/Pelagordin.LGB", page->pageTexts());
-                grid.SetPrintCanvas(nullptr, common::Font{font, true});
-            }
-            ASSERT_TRUE(painter.end());
+            }));
         }
     }
 }

@@ -38,6 +38,7 @@
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
@@ -632,8 +633,9 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     }
     EXPECT_GT(plotTop, title->y1 + 2 * cellHeight);
     for (const Op& t : texts_) {
-        if (t.textColour == common::Colour{145, 145, 145} && t.text.back() == 'm')
+        if (t.textColour == common::Colour{145, 145, 145} && t.text.back() == 'm') {
             EXPECT_LE(t.x1 + static_cast<int>(t.text.size()) * 20, plotLeft) << t.text;
+        }
     }
     // The user's profile is not yellow on paper.
     for (const Op& line : canvas.ops(Op::Line)) EXPECT_NE(line.pen.colour, (common::Colour{255, 255, 0}));
@@ -692,20 +694,10 @@ TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
     for (const auto& [name, size] :
          {std::pair{"plan-a4.pdf", QPageSize::A4}, std::pair{"plan-letter.pdf", QPageSize::Letter}}) {
         const std::string pdf = testsupport::printTarget(home, name);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(300);
-        printer.setPageSize(QPageSize(size));
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        QPainter painter;
-        ASSERT_TRUE(painter.begin(&printer));
-        {
-            pages::PainterCanvas canvas(painter);
-            grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
-            deco::printPlan(grid, plan, texts, [&printer] { printer.newPage(); });
-            grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
-        }
-        ASSERT_TRUE(painter.end());
+        ASSERT_TRUE(testsupport::printPdf(
+            pdf, size, grid, common::Font{"10.Courier New", true}, [&](QPrinter& printer) {
+                deco::printPlan(grid, plan, texts, [&printer] { printer.newPage(); });
+            }));
         EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u) << name;
     }
 }

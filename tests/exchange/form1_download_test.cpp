@@ -86,8 +86,10 @@ QProgressBar* progress(QDialog& d) {
     return d.findChild<QProgressBar*>(QStringLiteral("progb_1"));
 }
 
+// The dialog waits for data, and its receive thread reads with nothing of a refused image left in
+// its input: an image sent now is taken.
 bool waiting(QDialog& d) {
-    return progress(d)->format() == QStringLiteral("Waiting for data...");
+    return progress(d)->format() == QStringLiteral("Waiting for data...") && d.property("listening").toBool();
 }
 
 class Download : public testsupport::StartedMainWindow {

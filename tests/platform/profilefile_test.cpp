@@ -36,7 +36,7 @@ const std::string sample =
     ";Depth=ft\n"
     "Depth=m\n";
 
-TEST(ProfileFileTest, ReadsValuesTheWayWindowsDoes) {
+TEST(ProfileFileTest, ReadsValuesByTheProfileRules) {
     struct Case {
         std::string bytes;
         const char* section;

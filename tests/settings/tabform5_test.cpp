@@ -402,7 +402,7 @@ TEST_F(SettingsPage, SerialPortsAreProbedAndTheChosenOneStored) {
 TEST_F(SettingsPage, LanguagesWithoutAFileBesideTheProgramAreGreyed) {
     testsupport::ProgramHome home;
     home.installLanguageFiles(PELAGORDIN_LNG_DIR);
-    testsupport::writeFile(home.file("french.lng"), "\n");  // the Windows spelling counts too
+    testsupport::writeFile(home.file("french.lng"), "\n");  // a name in another case counts too
     state.language = 1;
     page->LoadFromState();
     const auto* model = qobject_cast<const QStandardItemModel*>(page->combo_language->model());

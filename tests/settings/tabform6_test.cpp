@@ -21,6 +21,7 @@
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "settings/clicklabel.h"
+#include "testsupport/maptexts.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -41,16 +42,7 @@ private:
     common::WUtils utils_;
 };
 
-class MapTexts : public common::Texts {
-public:
-    std::map<std::string, std::string, std::less<>> texts;
-    std::string GetLangText(std::string_view key) const override {
-        const auto it = texts.find(key);
-        return it == texts.end() ? "?" + std::string(key) : it->second;
-    }
-    const common::NameTables& names() const override { return names_; }
-    common::NameTables names_;
-};
+using testsupport::MapTexts;
 
 struct OpenedLinks {
     std::vector<std::string> links;

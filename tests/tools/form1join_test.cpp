@@ -53,6 +53,23 @@ protected:
         form->AddDiveToTree(placed, false, false);
         return placed;
     }
+    // The add-dive command with its dialog filled in: 5 March 2001 at 09:minute, the depth and the
+    // length in minutes as typed, then OK.
+    void addThroughDialog(const char* minute, const char* depth, const char* minutes) {
+        testsupport::ModalScript script;
+        script.expect("newdive", [=](QDialog& d) {
+            auto& n = static_cast<newdive&>(d);
+            n.textb_day->setText(QStringLiteral("05"));
+            n.textb_month->setText(QStringLiteral("03"));
+            n.textb_year->setText(QStringLiteral("2001"));
+            n.textb_hourin->setText(QStringLiteral("09"));
+            n.textb_minin->setText(QString::fromLatin1(minute));
+            n.textb_depth->setText(QString::fromLatin1(depth));
+            n.textb_lenmin->setText(QString::fromLatin1(minutes));
+            n.cb_1->click();
+        });
+        run(REQUEST_ADD_DIVE);
+    }
     void select(const logbook::DiveRecord* dive) { form->tv_1->setCurrentItem(form->FindDiveTreeItem(dive)); }
     void run(int code) {
         programState.postRequest(code);
@@ -71,21 +88,7 @@ protected:
 };
 
 TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
-    {
-        testsupport::ModalScript script;
-        script.expect("newdive", [](QDialog& d) {
-            auto& n = static_cast<newdive&>(d);
-            n.textb_day->setText(QStringLiteral("05"));
-            n.textb_month->setText(QStringLiteral("03"));
-            n.textb_year->setText(QStringLiteral("2001"));
-            n.textb_hourin->setText(QStringLiteral("09"));
-            n.textb_minin->setText(QStringLiteral("07"));
-            n.textb_depth->setText(QStringLiteral("21.5"));
-            n.textb_lenmin->setText(QStringLiteral("40"));
-            n.cb_1->click();
-        });
-        run(REQUEST_ADD_DIVE);
-    }
+    addThroughDialog("07", "21.5", "40");
     ASSERT_EQ(programState.dives.size(), 1u);
     const logbook::DiveRecord& added = programState.dives.at(0);
     EXPECT_EQ(added.startTime, march5th2001);
@@ -108,21 +111,7 @@ TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {
 
     // A dive over the first one is refused and not kept.
     dialogs.expectMessage("MAINFORM_STR145");
-    {
-        testsupport::ModalScript script;
-        script.expect("newdive", [](QDialog& d) {
-            auto& n = static_cast<newdive&>(d);
-            n.textb_day->setText(QStringLiteral("05"));
-            n.textb_month->setText(QStringLiteral("03"));
-            n.textb_year->setText(QStringLiteral("2001"));
-            n.textb_hourin->setText(QStringLiteral("09"));
-            n.textb_minin->setText(QStringLiteral("20"));
-            n.textb_depth->setText(QStringLiteral("10"));
-            n.textb_lenmin->setText(QStringLiteral("30"));
-            n.cb_1->click();
-        });
-        run(REQUEST_ADD_DIVE);
-    }
+    addThroughDialog("20", "10", "30");
     EXPECT_EQ(programState.dives.size(), 1u);
     EXPECT_EQ(programState.shownCount, 1);
 }

@@ -64,7 +64,7 @@ inline constexpr int modelAirZ = 255;        // 24-byte profile header
 inline constexpr int modelAladinAir = 28;    // pressure byte in steps of 1.3789 bar
 
 // The checksum every buffer carries: the sum of buffer bytes 0..2047 modulo 65536. The preamble
-// always adds preambleSum, so it is counted as that rather than read, as the .ARW reader always did.
+// always adds preambleSum, so it is counted as that rather than read.
 constexpr std::uint16_t bufferChecksum(const std::uint8_t* buffer) {
     unsigned sum = preambleSum;
     for (std::size_t i = imageOffset; i < checksumOffset; ++i) sum += buffer[i];

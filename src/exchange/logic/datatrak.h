@@ -19,7 +19,7 @@ namespace datatrak {
 constexpr std::uint16_t fileKind = 0xA1;
 constexpr std::uint16_t oldFileKind = 0;  // accepted after asking
 constexpr std::uint16_t recordMarker = 0xA0;
-constexpr std::uint32_t headerTail = 0x64001400;  // not interpreted; written as the program always did
+constexpr std::uint32_t headerTail = 0x64001400;  // not interpreted; always written as this value
 constexpr std::uint16_t notRecorded = 0x7FFF;     // a depth or time the device did not record
 constexpr std::size_t headerSize = 12;
 constexpr std::size_t maxTextLength = 255;

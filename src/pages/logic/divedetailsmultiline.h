@@ -1,6 +1,6 @@
 // The stored form of the dive-details page's two multi-line texts (other activity, comment). The
-// Windows edit boxes handed out their text with a soft line-break mark, CR CR LF, at every place
-// where they wrapped a line, and that text is what the logbook keeps; hard line breaks are CR LF.
+// logbook keeps each with a soft line-break mark, CR CR LF, at every place where its edit box
+// wrapped a line; hard line breaks are CR LF.
 // The editor shows the text without the marks; reading it back puts them in at its wrap points.
 #pragma once
 

@@ -9,7 +9,8 @@ namespace platform {
 
 namespace {
 
-// Faces of the original screens and printouts mapped onto fonts a Debian desktop has.
+// Faces the forms, settings and printouts name (Windows font names) mapped onto fonts a Debian
+// desktop has.
 QString installedFace(const QString& face) {
     const QString lower = face.toLower();
     if (lower == QLatin1String("ms sans serif") || lower == QLatin1String("arial") ||

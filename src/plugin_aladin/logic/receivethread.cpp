@@ -86,6 +86,7 @@ void ReceiveThread::Run() {
                     listener_.ChecksumError();
                     WaitForAcknowledge();
                     port_.PurgeInput();
+                    listener_.InputPurged();
                     // What was read with the bad image's last byte is dropped with the input.
                     got = 0;
                     break;

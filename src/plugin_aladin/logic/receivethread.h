@@ -28,6 +28,8 @@ public:
         // The sum did not match. The thread then waits until AcknowledgeChecksumError() or
         // Stop(), purges the port's input and waits for a new preamble.
         virtual void ChecksumError() = 0;
+        // After a wrong sum, once the input is purged: what comes from now on is read.
+        virtual void InputPurged() {}
         // The device stopped answering reads (unplugged, the line hung up): the thread ends.
         // error: the system's error number, 0 when the line hung up.
         virtual void PortFailed(int error) = 0;

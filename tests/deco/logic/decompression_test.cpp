@@ -1,5 +1,5 @@
 // The table engine on a small hand-made table: each case's expected figures are worked out by
-// hand from the table below (times in the file are minutes, in the results seconds).
+// hand from the table below on its shared set (times in the file are minutes, in the results seconds).
 #include "deco/logic/decompression.h"
 
 #include <gtest/gtest.h>
@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/decotabletext.h"
+
 namespace {
 
 using deco::DecoEvaluation;
 using deco::DecoStatus;
 using logbook::DiveRecord;
 
-const char* const table =
-    "*SETFOR 0 700 2 A\n"
-    "*SAFETY 5 3\n"
-    "*DIVEUPVEL 9 99 10\n"
-    "*DIVEUPVEL 0 9 10\n"
-    "*STOP 6 3\n"
-    "*LINE 18  50 D 0 0\n"
-    "*LINE 18  60 E 0 4\n"
-    "*LINE 18  70 F 2 8\n"
-    "*LINE 24  30 E 0 0\n"
-    "*LINE 24  40 F 3 9\n"
-    "*ENDSET\n"
+// What the tests add to the shared set.
+const char* const ownTables =
     "*SETFOR 701 2000 0 A\n"
     "*LINE 30  10 C\n"
     "*ENDSET\n"
@@ -48,6 +40,7 @@ const char* const table =
     "*FLYLINE 1000 0 10 30 60 120\n"
     "*FLYLINE 3000 60 120 240 480 600\n"
     "*ENDFLYTABLE\n";
+const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
 
 deco::DecoTables tables() {
     deco::DecoTables t;

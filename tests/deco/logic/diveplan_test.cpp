@@ -8,23 +8,18 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "testsupport/decotabletext.h"
 
 namespace {
 
 using deco::DecoStatus;
 using deco::DivePlan;
 
-const char* const table =
-    "*SETFOR 0 700 2 A\n"
-    "*SAFETY 5 3\n"
-    "*DIVEUPVEL 9 99 10\n"
-    "*DIVEUPVEL 0 9 10\n"
-    "*STOP 6 3\n"
-    "*LINE 18  50 D 0 0\n"
-    "*LINE 24  30 E 0 0\n"
-    "*LINE 24  40 F 3 9\n"
-    "*ENDSET\n"
+// What the tests add to the shared set.
+const char* const ownTables =
     "*RGTABLE 0 700 5\n"
     "*RGDEPTHS 12 15 18 21 24\n"
     "*RGLINE A 20 15 10 8 5\n"
@@ -36,8 +31,9 @@ const char* const table =
     "*GNDLINE E   60  240\n"
     "*GNDLINE F  121  300\n"
     "*ENDGNDTABLE\n";
+const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
 
-deco::DecoTables tablesOf(const char* text) {
+deco::DecoTables tablesOf(std::string_view text) {
     deco::DecoTables t;
     deco::readDecoTables(text, t);
     return t;
@@ -329,7 +325,7 @@ TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {
     // Only the band 9..0 m: the stops are reached at its speed from deeper down.
     const std::string shallowBands =
         std::string(table).replace(std::string(table).find("*DIVEUPVEL 9 99 10\n"), 19, "");
-    const deco::DecoTables t = tablesOf(shallowBands.c_str());
+    const deco::DecoTables t = tablesOf(shallowBands);
     DivePlan plan;
     deco::PlanSettings s;
     plan.setSettings(s);

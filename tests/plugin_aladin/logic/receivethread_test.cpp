@@ -37,11 +37,11 @@ public:
     void Progress(int count, bool) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         lastCount = count;
-        ++progressCalls;
         changed_.notify_all();
     }
     void DataStarted() override { note("data"); }
     void ChecksumError() override { note("checksum"); }
+    void InputPurged() override { note("purged"); }
     void PortFailed(int error) override {
         portError = error;
         note("port");
@@ -60,16 +60,6 @@ public:
     bool waitForCount(int atLeast, std::chrono::milliseconds limit = 5000ms) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return lastCount >= atLeast; });
-    }
-    // Progress is reported after every pass over what a read brought, the purge after a wrong sum
-    // included: a call counted after that purge means the thread is back to reading.
-    bool waitForProgressCalls(int atLeast, std::chrono::milliseconds limit = 5000ms) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return progressCalls >= atLeast; });
-    }
-    int progressCallsSoFar() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return progressCalls;
     }
     std::vector<std::string> snapshot() {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -129,17 +119,18 @@ TEST_F(ReceiveThreadTest, AWrongSumIsReportedAndTheNextImageIsTaken) {
     ASSERT_TRUE(player.SendImage(bad));
     ASSERT_TRUE(recorder.waitFor("checksum"));
     EXPECT_EQ(success, 0);
-    // The thread waits for the acknowledgement and reports nothing meanwhile; its next progress
-    // comes once it has purged the input, and only then may the good image come in (sent before,
-    // it would be purged with the rest).
-    const int callsBeforeThePurge = recorder.progressCallsSoFar();
+    // The thread waits for the acknowledgement and reports nothing meanwhile; it says when it has
+    // purged the input, and only then may the good image come in (sent before, it would be purged
+    // with the rest).
+    EXPECT_FALSE(recorder.waitFor("purged", 50ms)) << "purged before the acknowledgement";
     thread.AcknowledgeChecksumError();
-    ASSERT_TRUE(recorder.waitForProgressCalls(callsBeforeThePurge + 1));
+    ASSERT_TRUE(recorder.waitFor("purged"));
     ASSERT_TRUE(player.SendImage(image));
     ASSERT_TRUE(recorder.waitFor("finished ok"));
     thread.Join();
     EXPECT_EQ(success, 1);
-    EXPECT_EQ(recorder.snapshot(), (std::vector<std::string>{"data", "checksum", "data", "finished ok"}));
+    EXPECT_EQ(recorder.snapshot(),
+              (std::vector<std::string>{"data", "checksum", "purged", "data", "finished ok"}));
 }
 
 TEST_F(ReceiveThreadTest, AStopBeforeAnyReadIsNeverLost) {

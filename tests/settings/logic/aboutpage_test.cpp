@@ -6,18 +6,11 @@
 #include <map>
 #include <string>
 
+#include "testsupport/maptexts.h"
+
 namespace {
 
-class MapTexts : public common::Texts {
-public:
-    std::map<std::string, std::string, std::less<>> texts;
-    std::string GetLangText(std::string_view key) const override {
-        const auto it = texts.find(key);
-        return it == texts.end() ? "?" + std::string(key) : it->second;
-    }
-    const common::NameTables& names() const override { return names_; }
-    common::NameTables names_;
-};
+using testsupport::MapTexts;
 
 TEST(AboutPage, VersionTextFromTheTwoFormats) {
     const settings::VersionNumbers numbers{2, 6, 5, 4, 13};

@@ -372,16 +372,15 @@ TEST_F(LogbookPrint, DivePageTextsOfALineStayApartInBothLanguages) {
                 std::map<int, std::vector<const RecordCanvas::Op*>> lines;
                 for (const RecordCanvas::Op& op : page.ops)
                     if (!op.line && !op.text.empty()) lines[op.y1].push_back(&op);
-                for (auto& [y, texts] : lines) {
-                    std::sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->x1 < b->x1; });
-                    for (std::size_t i = 0; i < texts.size(); ++i) {
+                for (auto& [y, row] : lines) {
+                    std::sort(row.begin(), row.end(), [](auto* a, auto* b) { return a->x1 < b->x1; });
+                    for (std::size_t i = 0; i < row.size(); ++i) {
                         const int end =
-                            texts[i]->x1 + static_cast<int>(platform::utf8Length(texts[i]->text)) * 10;
-                        EXPECT_LE(end, 800) << language << ": " << texts[i]->text;
-                        if (i + 1 < texts.size()) {
-                            EXPECT_LT(end, texts[i + 1]->x1)
-                                << language << ": \"" << texts[i]->text << "\" runs into \""
-                                << texts[i + 1]->text << "\"";
+                            row[i]->x1 + static_cast<int>(platform::utf8Length(row[i]->text)) * 10;
+                        EXPECT_LE(end, 800) << language << ": " << row[i]->text;
+                        if (i + 1 < row.size()) {
+                            EXPECT_LT(end, row[i + 1]->x1) << language << ": \"" << row[i]->text
+                                                           << "\" runs into \"" << row[i + 1]->text << "\"";
                         }
                     }
                 }
