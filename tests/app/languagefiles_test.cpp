@@ -230,11 +230,12 @@ TEST_P(LanguageFile, ThePrintedDivePageAndTheFilterNameEachActivityAsTheDivePage
     const int filterKeys[13] = {27, 31, 36, 37, 39, 34, 28, 32, 38, 33, 35, 29, 30};
     for (std::size_t bit = 0; bit < 13; ++bit) {
         const std::string divePage = bareName(store.lookup(pages::details::activityCheckKeys[bit]));
-        if (bit < 12)
+        if (bit < 12) {
             EXPECT_EQ(
                 bareName(store.lookup(common::formatText("GLOBAL_STR%03d", 92 + static_cast<int>(bit)))),
                 divePage)
                 << "bit " << bit;
+        }
         EXPECT_EQ(bareName(store.lookup(common::formatText("FILTERFRM_TEXT%03d", filterKeys[bit]))), divePage)
             << "bit " << bit;
     }

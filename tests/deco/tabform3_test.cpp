@@ -69,7 +69,8 @@ const char* const ownTables =
     "*FLYLINE 1000 0 30 60 120\n"
     "*FLYLINE 3000 60 240 480 600\n"
     "*ENDFLYTABLE\n";
-const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
+// Dives of altitude class 1 (0 - 900 m) are judged with a set that covers the whole class.
+const std::string table = testsupport::smallDecoSet("0 900") + ownTables;
 
 DiveRecord square(double depth, int samples) {
     DiveRecord d;
@@ -414,9 +415,10 @@ TEST_F(DecoPage, TheIconGrowsLikeThePensAndStaysInItsCorner) {
         EXPECT_LE(icon.y1 + icon.y2, 10 * ch + ch / 2) << "above the rule of line 11";
         EXPECT_LE(icon.x1 + icon.x2, 12 * cw) << "left of line 9's text";
         for (const auto& line : canvas.ops(pages::RecordingCanvas::Op::Line)) {
-            if (line.pen.colour == common::Colour{255, 255, 255})
+            if (line.pen.colour == common::Colour{255, 255, 255}) {
                 EXPECT_NEAR(line.pen.width * scale, icon.x2 / 10.0, scale)
                     << "the tick's stroke is a tenth of the icon on the device";
+            }
         }
     }
 }
@@ -738,7 +740,7 @@ TEST_F(DecoTablesOfTheMainWindow, AValueNoTableCanMeanIsRefusedNamingItsLine) {
     const std::string shipped = programState.decoTablePath;
     testsupport::writeFile(home.file("odd.dct"),
                            std::string(table) + "*SETFOR 901 1750 1 A\n*DIVEUPVEL 0 9 1e308\n");
-    const long line = static_cast<long>(std::count(table, table + std::strlen(table), '\n')) + 2;
+    const long line = static_cast<long>(std::count(table.begin(), table.end(), '\n')) + 2;
     dialogs.answerFile(home.file("odd.dct"));
     dialogs.expectMessage("MAINFORM_STR182");
     programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);

@@ -40,7 +40,7 @@ const char* const ownTables =
     "*FLYLINE 1000 0 10 30 60 120\n"
     "*FLYLINE 3000 60 120 240 480 600\n"
     "*ENDFLYTABLE\n";
-const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
+const std::string table = testsupport::smallDecoSet() + ownTables;
 
 deco::DecoTables tables() {
     deco::DecoTables t;

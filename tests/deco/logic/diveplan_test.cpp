@@ -31,7 +31,7 @@ const char* const ownTables =
     "*GNDLINE E   60  240\n"
     "*GNDLINE F  121  300\n"
     "*ENDGNDTABLE\n";
-const std::string table = std::string(testsupport::smallDecoSet) + ownTables;
+const std::string table = testsupport::smallDecoSet() + ownTables;
 
 deco::DecoTables tablesOf(std::string_view text) {
     deco::DecoTables t;
