@@ -18,8 +18,8 @@
 #include <span>
 #include <string>
 
-#include "app/divetree.h"
-#include "app/logbooksession.h"
+#include "app/logic/divetree.h"
+#include "app/logic/logbooksession.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
 #include "exchange/form_decocompdescribe.h"

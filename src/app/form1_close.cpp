@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "app/form1.h"
-#include "app/settingsfile.h"
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "deco/tabform7.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "app/importworkflow.h"
+#include "app/logic/importworkflow.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/readrefusal.h"

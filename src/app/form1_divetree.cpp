@@ -6,9 +6,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "app/divetreecommands.h"
-#include "app/divetreetext.h"
 #include "app/form1.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/divetreetext.h"
 #include "common/programstate.h"
 #include "tools/logic/divefiltertest.h"
 

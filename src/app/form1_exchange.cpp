@@ -4,8 +4,8 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "app/importworkflow.h"
-#include "app/pluginlistworkflow.h"
+#include "app/logic/importworkflow.h"
+#include "app/logic/pluginlistworkflow.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/readrefusal.h"

@@ -1,11 +1,11 @@
 // Joining the selected dive with its previous or next dive (requests 8 and 9): the join itself runs
-// in app/joinworkflow; here the pages commit before and show the merged dive after, the question
+// in app/logic/joinworkflow; here the pages commit before and show the merged dive after, the question
 // and the options dialog are asked, and the tree widget loses the later dive's item.
 #include <QTreeWidget>
 
-#include "app/divetreecommands.h"
 #include "app/form1.h"
-#include "app/joinworkflow.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/joinworkflow.h"
 #include "common/programstate.h"
 #include "pages/tabform1.h"
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/divetreecommands.h"
 #include "app/form1.h"
-#include "app/settingsfile.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"

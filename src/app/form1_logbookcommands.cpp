@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
-#include "app/divetreecommands.h"
 #include "app/form1.h"
-#include "app/openlogbook.h"
-#include "app/settingsfile.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/openlogbook.h"
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "deco/tabform3.h"

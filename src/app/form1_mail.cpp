@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/form1.h"
-#include "app/mailworkflow.h"
+#include "app/logic/mailworkflow.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"

@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/divetreetext.h"
 #include "app/form1.h"
 #include "app/logbookprinting.h"
-#include "app/printworkflow.h"
+#include "app/logic/divetreetext.h"
+#include "app/logic/printworkflow.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/form1.h"
-#include "app/settingsfile.h"
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
 #include "common/programstate.h"

@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "app/divetreetext.h"
 #include "app/form1.h"
+#include "app/logic/divetreetext.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logbooksession.h"
+#include "app/logic/logbooksession.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookfields.h"
 

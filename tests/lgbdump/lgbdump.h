@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/importworkflow.h"
+#include "app/logic/importworkflow.h"
 #include "common/langstore.h"
 #include "common/logbookstate.h"
 #include "common/wutils.h"

@@ -1,5 +1,5 @@
-#include "app/divetreetext.h"
-#include "app/settingsfile.h"
+#include "app/logic/divetreetext.h"
+#include "app/logic/settingsfile.h"
 #include "common/countrycode.h"
 #include "common/programstate.h"
 #include "lgbdump.h"

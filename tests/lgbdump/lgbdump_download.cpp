@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/importworkflow.h"
+#include "app/logic/importworkflow.h"
 #include "common/langstore.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"

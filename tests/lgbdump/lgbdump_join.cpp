@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/joinworkflow.h"
+#include "app/logic/joinworkflow.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "platform/cnumber.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/importworkflow.h"
+#include "app/logic/importworkflow.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "platform/readfile.h"

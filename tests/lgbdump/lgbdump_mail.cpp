@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/mailworkflow.h"
-#include "app/settingsfile.h"
+#include "app/logic/mailworkflow.h"
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/programstate.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "app/logbookprinting.h"
-#include "app/openlogbook.h"
-#include "app/printworkflow.h"
-#include "app/settingsfile.h"
+#include "app/logic/openlogbook.h"
+#include "app/logic/printworkflow.h"
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/printgrid.h"

@@ -15,7 +15,7 @@
 #include <fstream>
 
 #include "app/form1.h"
-#include "app/mailworkflow.h"
+#include "app/logic/mailworkflow.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"

@@ -1,6 +1,6 @@
 // The print workflow without a window: the options asked first, the dives the print dialog's
 // choice takes, the layouts run on a recording page sink, the closing message, and the print fonts.
-#include "app/printworkflow.h"
+#include "app/logic/printworkflow.h"
 
 #include <gtest/gtest.h>
 

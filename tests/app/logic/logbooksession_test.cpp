@@ -1,6 +1,6 @@
 // The logbook session's workflows without a window: open (and read-only when the logbook is held
 // elsewhere or cannot be read whole), merge, save, save-as, purge and the new logbook.
-#include "app/logbooksession.h"
+#include "app/logic/logbooksession.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/divetree.h"
+#include "app/logic/divetree.h"
 #include "common/logbookstate.h"
 #include "tools/logic/joindives.h"
 

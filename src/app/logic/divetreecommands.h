@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/divetree.h"
+#include "app/logic/divetree.h"
 #include "common/logbookstate.h"
 
 namespace logbook {

@@ -1,4 +1,4 @@
-#include "app/divetreecommands.h"
+#include "app/logic/divetreecommands.h"
 
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"

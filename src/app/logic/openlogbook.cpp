@@ -1,4 +1,4 @@
-#include "app/openlogbook.h"
+#include "app/logic/openlogbook.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "app/joinworkflow.h"
+#include "app/logic/joinworkflow.h"
 
-#include "app/divetreecommands.h"
+#include "app/logic/divetreecommands.h"
 #include "logbook/diverecord.h"
 
 namespace joinflow {

@@ -1,4 +1,4 @@
-#include "app/mailworkflow.h"
+#include "app/logic/mailworkflow.h"
 
 #include "platform/cnumber.h"
 #include "platform/runtool.h"

@@ -1,6 +1,6 @@
 // The mail workflow without a window: the e-mail settings handed to the report, the SMTP port, and
 // the modified mark that only a sent report sets.
-#include "app/mailworkflow.h"
+#include "app/logic/mailworkflow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/printworkflow.h"
+#include "app/logic/printworkflow.h"
 
 #include "common/wutils.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/divetreetext.h"
+#include "app/logic/divetreetext.h"
 
 namespace logbook {
 struct DiveRecord;

@@ -1,4 +1,4 @@
-#include "app/divetree.h"
+#include "app/logic/divetree.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/importworkflow.h"
+#include "app/logic/importworkflow.h"
 
 #include <span>
 #include <string_view>

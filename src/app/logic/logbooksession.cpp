@@ -1,10 +1,10 @@
-#include "app/logbooksession.h"
+#include "app/logic/logbooksession.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/divetreecommands.h"
-#include "app/openlogbook.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/openlogbook.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
 #include "platform/replacefile.h"

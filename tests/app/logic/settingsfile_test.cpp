@@ -1,4 +1,4 @@
-#include "app/settingsfile.h"
+#include "app/logic/settingsfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The join workflow without a window: the later dive out of the list and out of the tree, the list
 // recounted and the logbook marked modified; a refusal or a No changes nothing.
-#include "app/joinworkflow.h"
+#include "app/logic/joinworkflow.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/divetree.h"
+#include "app/logic/divetree.h"
 #include "common/nametables.h"
 #include "logbook/diverecord.h"
 

@@ -1,4 +1,4 @@
-#include "app/pluginlistworkflow.h"
+#include "app/logic/pluginlistworkflow.h"
 
 #include <filesystem>
 #include <system_error>

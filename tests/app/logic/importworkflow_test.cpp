@@ -1,7 +1,7 @@
 // The import workflow without a window: a raw image, a downloaded image and a DataTrak file into
 // the logbook state, with the report, the recount and the modified mark; the refusals that change
 // nothing; and the DataTrak export with its question and its failed write.
-#include "app/importworkflow.h"
+#include "app/logic/importworkflow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The plug-in list workflow without a window: a list built from the plug-in files beside the
 // program and written, read back next time; a registered plug-in, the first one chosen; a list
 // file that cannot be written reported, not swallowed.
-#include "app/pluginlistworkflow.h"
+#include "app/logic/pluginlistworkflow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/divetreetext.h"
+#include "app/logic/divetreetext.h"
 
 #include <ctime>
 
-#include "app/divetree.h"
+#include "app/logic/divetree.h"
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
 #include "logbook/divelist.h"

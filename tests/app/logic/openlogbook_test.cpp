@@ -1,4 +1,4 @@
-#include "app/openlogbook.h"
+#include "app/logic/openlogbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/divetreetext.h"
+#include "app/logic/divetreetext.h"
 
 #include <gtest/gtest.h>
 
