@@ -12,6 +12,7 @@
 
 #include "common/bitmap.h"
 #include "jpegmaker.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -280,7 +281,9 @@ TEST(JpegLoader, DecodesAtTheSizeShownAndStopsWhenCancelled) {
         const auto cancelled = std::chrono::steady_clock::now();
         cancel = true;
         worker.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::milliseconds(100));
+        // A sanitized debug build runs the decoder's own code many times slower.
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled,
+                  std::chrono::milliseconds(testsupport::addressSanitizer ? 2000 : 100));
         EXPECT_FALSE(decoded);
         EXPECT_EQ(big.refusal, WJpeg::Refusal::Cancelled);
         EXPECT_TRUE(picture.isNull());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "testsupport/lgbdumprun.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -127,7 +128,8 @@ TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWithinASecond) {
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(has(run.out, "point.30000.time=60000"));
     EXPECT_TRUE(has(run.out, "point.30000.kind=user"));
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // A sanitized debug build runs the reader many times slower than the program users run.
+    if (!testsupport::addressSanitizer) EXPECT_LT(took, std::chrono::seconds(1));
 }
 
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {

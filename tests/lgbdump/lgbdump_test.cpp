@@ -13,6 +13,7 @@
 #include "../logbook/lgbbuilder.h"
 #include "platform/logbooklock.h"
 #include "testsupport/lgbdumprun.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -168,19 +169,6 @@ TEST(Lgbdump, ImportLogRefusesWhatIsNoFile) {
     }
 }
 
-// Address sanitizer builds reserve far more address space than a memory limit lets through.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
-
 // lgbdump run with at most 600 MB of address space, as on a machine with little memory.
 ToolRun lgbdumpInLittleMemory(const std::string& args) {
     return lgbdump("--import-log " + args, testsupport::ToolErrors::Kept, "ulimit -v 600000; ");
@@ -190,7 +178,7 @@ ToolRun lgbdumpInLittleMemory(const std::string& args) {
 // header, without being held in memory; records that fill the memory end the import with the
 // program's message, not the program.
 TEST(Lgbdump, ImportLogReadsTheHeaderFirstAndSurvivesMemoryRunningOut) {
-    if (addressSanitizer) GTEST_SKIP() << "no memory limit under the address sanitizer";
+    if (testsupport::addressSanitizer) GTEST_SKIP() << "no memory limit under the address sanitizer";
     testsupport::TempDir dir;
     const std::string riff = dir.file("riff.LOG");
     {

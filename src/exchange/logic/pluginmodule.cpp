@@ -46,6 +46,9 @@ constexpr char answerId = 'I';
 [[noreturn]] void askInChild(const std::string& path, int answerFd) {
     char answer[1 + sizeof(std::int32_t)] = {answerNone};
     std::size_t length = 1;
+    // A module that faults must end the child by its signal, whatever handlers the program had
+    // installed for itself, so that the parent sees a crash as a crash.
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) ::signal(fault, SIG_DFL);
     // dlopen() searches the library path for a name without '/': an absolute path never is.
     if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (const auto getId =

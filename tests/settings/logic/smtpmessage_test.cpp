@@ -100,7 +100,9 @@ TEST(SmtpMessage, AnAccentedBodyGoesAsQuotedPrintableLinesOfAtMost76) {
         for (const std::string& piece : settings::quotedPrintableLines(c.line)) {
             EXPECT_LE(piece.size(), 76u) << piece;
             for (const char ch : piece) EXPECT_TRUE(ch >= 32 && ch < 127) << piece;
-            EXPECT_NE(piece.back() == ' ' || piece.back() == '\t', true) << piece;
+            if (!piece.empty()) {
+                EXPECT_NE(piece.back() == ' ' || piece.back() == '\t', true) << piece;
+            }
             wire += piece + "\r\n";
         }
         wire.resize(wire.size() - 2);
