@@ -36,6 +36,7 @@
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
@@ -95,7 +96,9 @@ std::chrono::milliseconds timeOf(F&& call) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
-constexpr std::chrono::milliseconds windowLimit(150);
+// The window's longest stall while a picture is decoded; a sanitized debug build runs the window's
+// own share (laying out, writing the wallpaper's file) several times slower.
+constexpr std::chrono::milliseconds windowLimit(testsupport::addressSanitizer ? 500 : 150);
 
 int countPages(const std::string& pdf) {
     const std::string bytes = testsupport::readFile(pdf);
