@@ -129,7 +129,9 @@ TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWithinASecond) {
     EXPECT_TRUE(has(run.out, "point.30000.time=60000"));
     EXPECT_TRUE(has(run.out, "point.30000.kind=user"));
     // A sanitized debug build runs the reader many times slower than the program users run.
-    if (!testsupport::addressSanitizer) EXPECT_LT(took, std::chrono::seconds(1));
+    if (!testsupport::addressSanitizer) {
+        EXPECT_LT(took, std::chrono::seconds(1));
+    }
 }
 
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {
