@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/profilemath.h"
 #include "common/settingsstate.h"
@@ -31,13 +32,9 @@
 
 namespace {
 
-using platform::du;
+using common::named;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using platform::du;
 
 QString qText(const std::string& s) {
     return QString::fromStdString(s);

@@ -20,6 +20,7 @@
 
 #include "common/checkedformat.h"
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
@@ -33,11 +34,7 @@
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using common::named;
 
 QString qText(const std::string& s) {
     return QString::fromStdString(s);

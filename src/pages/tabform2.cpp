@@ -23,6 +23,7 @@
 #include <QValidator>
 
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/profilemath.h"
 #include "common/requestcodes.h"
@@ -43,6 +44,8 @@
 #include "platform/qt/printservice.h"
 
 namespace {
+
+using common::named;
 
 using platform::du;
 
@@ -66,12 +69,6 @@ private:
     int limit_;
     qsizetype accepted_ = 0;
 };
-
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 }  // namespace
 

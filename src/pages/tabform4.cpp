@@ -30,6 +30,7 @@
 #include "common/checkedformat.h"
 #include "common/filekinds.h"
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
@@ -50,13 +51,9 @@
 
 namespace {
 
-using platform::du;
+using common::named;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using platform::du;
 
 // The commands: toolbar button id, the language key of its menu item (10000 +
 // id - 100).
