@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,7 +40,6 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
-#include "platform/qt/printservice.h"
 
 namespace {
 
@@ -74,7 +72,7 @@ private:
 
 TabForm2::TabForm2(const common::Texts& texts, common::LogbookState& logbook, common::GraphColours& colours,
                    const common::PrintFonts& fonts, const common::ProgramSettings& program,
-                   common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent)
+                   common::RequestSink& requests, common::PrintRunner print, QWidget* parent)
     : QWidget(parent),
       texts_(texts),
       logbook_(logbook),
@@ -82,7 +80,7 @@ TabForm2::TabForm2(const common::Texts& texts, common::LogbookState& logbook, co
       fonts_(fonts),
       program_(program),
       requests_(requests),
-      grid_(grid) {
+      print_(std::move(print)) {
     setObjectName(QStringLiteral("TabForm2"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -681,25 +679,18 @@ void TabForm2::OnHelp(int) {
 }
 
 void TabForm2::PrintGraph() {
-    if (!dive_) return;
+    if (!dive_ || !print_) return;
     const common::Font textFont{fonts_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, texts_.GetLangText("GRAF_STR003"));
-    if (!printer) return;
-
+    const std::optional<common::PrintOutcome> outcome = print_(
+        texts_.GetLangText("GRAF_STR003"), textFont, [&](common::PageSink& sink, common::PrintGrid& grid) {
+            if (!sink.beginPage()) return common::PrintOutcome::Failed;
+            pages::printGraphPage(grid, texts_, *dive_, decoProfile_, view_.layers(), logbook_.logbookPath,
+                                  textFont, {fonts_.graphPrintFont, true});
+            return common::PrintOutcome::Printed;
+        });
+    if (!outcome) return;
     // A printer that cannot start the document, or that fails on the way, is reported as such.
-    QPainter painter;
-    bool printed = painter.begin(printer.get());
-    if (printed) {
-        pages::PainterCanvas canvas(painter);
-        grid_.SetPrintCanvas(&canvas, textFont);
-        pages::printGraphPage(grid_, texts_, *dive_, decoProfile_, view_.layers(), logbook_.logbookPath,
-                              textFont, {fonts_.graphPrintFont, true});
-        grid_.SetPrintCanvas(nullptr, textFont);
-        printed = painter.end();
-    }
-    printed =
-        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    const bool printed = *outcome == common::PrintOutcome::Printed;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
