@@ -7,55 +7,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <jpeglib.h>
 #include <vector>
 
 #include "common/bitmap.h"
 #include "common/wjpeg.h"
+#include "jpegmaker.h"
 
 namespace {
 
 const std::vector<std::uint8_t>& photograph() {
     static const std::vector<std::uint8_t> bytes = [] {
-        constexpr int w = 4000;
-        constexpr int h = 3000;
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = w;
-        info.image_height = h;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 90, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        std::vector<JSAMPLE> row(w * 3);
+        testjpeg::Options options;
+        options.width = 4000;
+        options.height = 3000;
+        options.quality = 90;
         unsigned noise = 12345;
-        while (info.next_scanline < info.image_height) {
-            const int y = static_cast<int>(info.next_scanline);
-            for (int x = 0; x < w; ++x) {
+        options.fillRow = [&noise](int y, std::vector<std::uint8_t>& row) {
+            for (std::size_t x = 0; x < row.size() / 3; ++x) {
                 noise = noise * 1103515245u + 12345u;
                 const int grain = static_cast<int>((noise >> 16) & 7) - 4;  // sensor noise, +-4
                 const double wave = 40 * std::sin(x / 90.0) * std::cos(y / 70.0);
-                row[x * 3] =
-                    static_cast<JSAMPLE>(std::clamp(30 + y / 40 + grain + static_cast<int>(wave), 0, 255));
-                row[x * 3 + 1] = static_cast<JSAMPLE>(std::clamp(90 + x / 50 + grain, 0, 255));
-                row[x * 3 + 2] =
-                    static_cast<JSAMPLE>(std::clamp(200 - y / 20 + grain - static_cast<int>(wave), 0, 255));
+                row[x * 3] = static_cast<std::uint8_t>(
+                    std::clamp(30 + y / 40 + grain + static_cast<int>(wave), 0, 255));
+                row[x * 3 + 1] =
+                    static_cast<std::uint8_t>(std::clamp(90 + static_cast<int>(x) / 50 + grain, 0, 255));
+                row[x * 3 + 2] = static_cast<std::uint8_t>(
+                    std::clamp(200 - y / 20 + grain - static_cast<int>(wave), 0, 255));
             }
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_write_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_compress(&info);
-        std::vector<std::uint8_t> result(out, out + size);
-        jpeg_destroy_compress(&info);
-        std::free(out);
-        return result;
+        };
+        return testjpeg::makeJpeg(options);
     }();
     return bytes;
 }

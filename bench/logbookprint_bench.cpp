@@ -15,7 +15,7 @@
 
 namespace {
 
-class PdfPages final : public tools::PageSink {
+class PdfPages final : public common::PageSink {
 public:
     PdfPages(QPrinter& printer, common::PrintGrid& grid, common::Font font)
         : printer_(printer), grid_(grid), font_(std::move(font)) {}
@@ -69,12 +69,12 @@ void BM_PrintDiveList10000(benchmark::State& state) {
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFileName(dir.filePath(QStringLiteral("list.pdf")));
         common::PrintGrid grid;
-        tools::PrintOutcome outcome;
+        common::PrintOutcome outcome;
         {
             PdfPages pages(printer, grid, job.textFont);
             outcome = tools::printDiveList(pages, grid, list, job);
         }
-        if (outcome != tools::PrintOutcome::Printed) state.SkipWithError("the list was not printed");
+        if (outcome != common::PrintOutcome::Printed) state.SkipWithError("the list was not printed");
     }
 }
 BENCHMARK(BM_PrintDiveList10000)->Unit(benchmark::kMillisecond)->Iterations(3);

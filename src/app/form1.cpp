@@ -330,14 +330,14 @@ void Form1::createStatusBar() {
 void Form1::createPages() {
     tabForm1 = new TabForm1(utils_);
     tabForm1->SetModifiedFlag(&state_);
-    tabForm2 = new TabForm2(utils_, state_, state_, state_, state_, state_, printGrid_);
+    tabForm2 = new TabForm2(utils_, state_, state_, state_, state_, state_, printRunner());
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
-    tabForm3 = new TabForm3(utils_, state_, state_, state_, printGrid_);
+    tabForm3 = new TabForm3(utils_, state_, state_, state_, printRunner());
     tabForm3->SetTables(&decoTables_);
     tabForm3->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
-    tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printGrid_);
-    tabForm7 = new TabForm7(utils_, state_, state_, state_, printGrid_);
+    tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printRunner());
+    tabForm7 = new TabForm7(utils_, state_, state_, printRunner());
     tabForm7->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());

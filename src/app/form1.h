@@ -359,7 +359,7 @@ private:
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
     // Print jobs of the dialogs on the printer the user chooses.
-    tools::PrintRunner printRunner();
+    common::PrintRunner printRunner();
     platform::PrintRange printRange_;  // the last range of the logbook print dialog
     common::PrintGrid printGrid_;      // the grid of every print job of the main window
     std::string text(const char* key) const;

@@ -79,13 +79,13 @@ std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
         [this](const logbook::DiveRecord& dive) { return !state_.filterActive || DiveMatchesFilter(&dive); });
 }
 
-tools::PrintRunner Form1::printRunner() {
+common::PrintRunner Form1::printRunner() {
     return [this](const std::string& title, const common::Font& textFont,
-                  const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
+                  const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
         if (!printer) return std::nullopt;
         WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
-        const tools::PrintOutcome outcome = printing::runOnPrinter(
+        const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         if (!progress.cancelled()) return outcome;
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
@@ -154,10 +154,10 @@ void Form1::PrintLogbook() {
         if (chosen) SetStatusText(text("MSG_STATUS212"), false);
     };
     bool jobCancelled = false;
-    hooks.run = [&](const tools::PrintBody& body) {
+    hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
-        const tools::PrintOutcome outcome = printing::runOnPrinter(
+        const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         jobCancelled = progress.cancelled();
         QApplication::restoreOverrideCursor();

@@ -15,7 +15,7 @@ namespace {
 
 // The pages of one job on a printer: the painter begins the document with the first page and
 // the grid is bound to it until the job ends.
-class PrinterPages final : public tools::PageSink {
+class PrinterPages final : public common::PageSink {
 public:
     PrinterPages(QPrinter& printer, common::PrintGrid& grid, common::Font textFont, PrintProgress* progress)
         : printer_(printer), grid_(grid), textFont_(std::move(textFont)), progress_(progress) {}
@@ -67,13 +67,13 @@ private:
 
 }  // namespace
 
-tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
-                                 const std::string& logbookPath, const common::Font& textFont,
-                                 const tools::PrintBody& body, PrintProgress* progress) {
+common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
+                                  const std::string& logbookPath, const common::Font& textFont,
+                                  const common::PrintBody& body, PrintProgress* progress) {
     grid.SetLogbookFooter(texts, logbookPath);
     PrinterPages pages(printer, grid, textFont, progress);
-    tools::PrintOutcome outcome = body(pages, grid);
-    if (!pages.finish() && outcome == tools::PrintOutcome::Printed) outcome = tools::PrintOutcome::Failed;
+    common::PrintOutcome outcome = body(pages, grid);
+    if (!pages.finish() && outcome == common::PrintOutcome::Printed) outcome = common::PrintOutcome::Failed;
     return outcome;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "tools/logic/logbookprint.h"
-#include "tools/logic/printjob.h"
 
 class QPrinter;
 
@@ -30,9 +30,9 @@ public:
 // Runs the body on the printer with the footer of the logbook's pages; Failed when the document or
 // a page could not begin or the printer reports an error, or the job was cancelled through
 // progress (the printer's job is then aborted where it can be).
-tools::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
-                                 const std::string& logbookPath, const common::Font& textFont,
-                                 const tools::PrintBody& body, PrintProgress* progress = nullptr);
+common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
+                                  const std::string& logbookPath, const common::Font& textFont,
+                                  const common::PrintBody& body, PrintProgress* progress = nullptr);
 
 // The paper plot of the graph page, for the dive pages of the printed logbook.
 tools::DrawProfile profileDrawing(const common::Texts& texts);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/objectname.h"
 #include "platform/dialogservice.h"
 
 class QLineEdit;
@@ -45,8 +46,7 @@ protected:
     // A control under its design name, at geometry in pixels (none: placed by a layout).
     template <class Control>
     static Control* control(QWidget* parent, std::string_view name, const QRect& geometry = {}) {
-        auto* c = new Control(parent);
-        c->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        auto* c = named(new Control(parent), name);
         if (geometry.isValid()) c->setGeometry(geometry);
         return c;
     }

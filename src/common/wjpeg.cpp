@@ -89,6 +89,34 @@ struct DecodeState {
     }
 };
 
+// Sets up a decompressor on the data (or the file, when there is one), reads the header and runs
+// work on it; the decompressor is destroyed at the end. A fatal libjpeg error or a cancel jumps
+// back here and gives false, so whatever work needs past the jump lives in the state: work holds
+// nothing that has a destructor.
+template <typename Work>
+bool runDecompressor(DecodeState& state, const std::uint8_t* data, std::size_t size, const Work& work) {
+    jpeg_decompress_struct& info = state.info;
+    info.err = jpeg_std_error(&state.errors.standard);
+    state.errors.standard.error_exit = errorExit;
+    state.errors.standard.output_message = silentMessage;
+    if (setjmp(state.errors.jumpBack) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    state.monitor.progress.progress_monitor = checkCancel;
+    info.progress = &state.monitor.progress;
+    if (state.file) {
+        jpeg_stdio_src(&info, state.file);
+    } else {
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    }
+    (void)jpeg_read_header(&info, TRUE);
+    const bool done = work(info);
+    jpeg_destroy_decompress(&info);
+    return done;
+}
+
 }  // namespace
 
 bool WJpeg::headerFits(std::uint32_t width, std::uint32_t height, std::size_t dataBytes, bool progressive) {
@@ -121,121 +149,111 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, 
     state.file = file;
     refusal = Refusal::WrongSignature;
     if (size == 0 || (!file && !hasJpegSignature(data, size))) return false;
-    jpeg_decompress_struct& info = state.info;
-    info.err = jpeg_std_error(&state.errors.standard);
-    state.errors.standard.error_exit = errorExit;
-    state.errors.standard.output_message = silentMessage;
-    if (setjmp(state.errors.jumpBack) != 0) {
-        jpeg_destroy_decompress(&info);
-        refusal = state.errors.cancelled ? Refusal::Cancelled : Refusal::Damaged;
-        return false;
-    }
-    jpeg_create_decompress(&info);
     state.monitor.cancel = cancel;
-    state.monitor.progress.progress_monitor = checkCancel;
-    info.progress = &state.monitor.progress;
-    if (file) {
-        jpeg_stdio_src(&info, file);
-    } else {
-        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    }
-    (void)jpeg_read_header(&info, TRUE);
-    // Only the header has been read: a picture the data cannot hold is refused before a single
-    // pixel is decoded or allocated.
-    if (!headerFits(info.image_width, info.image_height, size, jpeg_has_multiple_scans(&info) != 0)) {
-        jpeg_destroy_decompress(&info);
-        refusal = Refusal::TooLarge;
-        return false;
-    }
-
-    info.dither_mode = dither ? JDITHER_FS : JDITHER_NONE;
-    info.dct_method = dctMethodOf(dctMethod);
-    info.scale_num = 1;
-    if (fitWidth > 0 && fitHeight > 0) {
-        info.scale_denom = fittingDenominator(info.image_width, info.image_height, fitWidth, fitHeight);
-    } else {
-        info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8)
-                               ? static_cast<unsigned>(scaleDenominator)
-                               : 1;
-    }
-    if (grayscale) info.out_color_space = JCS_GRAYSCALE;
-    if (quantize) {
-        info.quantize_colors = TRUE;
-        info.desired_number_of_colors = 256;
-        info.two_pass_quantize = onePassQuantize ? FALSE : TRUE;
-    } else if (info.out_color_space == JCS_RGB) {
-        // libjpeg-turbo writes the blue-green-red order of the bitmap rows itself.
-        info.out_color_space = JCS_EXT_BGR;
-    }
-    jpeg_calc_output_dimensions(&info);
-
-    int bits = 0;
-    if (info.out_color_space == JCS_GRAYSCALE || info.quantize_colors) {
-        bits = 8;
-    } else if (info.out_color_space == JCS_EXT_BGR) {
-        bits = 24;
-    } else {
-        jpeg_destroy_decompress(&info);  // four-colour output of a CMYK picture and the like
-        refusal = Refusal::Damaged;
-        return false;
-    }
-    const std::int64_t pixels = static_cast<std::int64_t>(info.output_width) * info.output_height;
-    if (pixels <= 0 || pixels > maxOutputPixels) {
-        jpeg_destroy_decompress(&info);
-        refusal = Refusal::TooLarge;
-        return false;
-    }
-
-    Bitmap& picture = state.picture;
-    picture.width = static_cast<int>(info.output_width);
-    picture.height = static_cast<int>(info.output_height);
-    picture.bitsPerPixel = bits;
-    picture.rowBytes = bmpRowBytes(picture.width, bits);
-    picture.pixels.resize(static_cast<std::size_t>(picture.rowBytes) *
-                          static_cast<std::size_t>(picture.height));
-    const std::size_t dataBytes =
-        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(bits / 8);
-    if (info.density_unit == 2) {  // dots per centimetre
-        picture.xPixelsPerMetre = info.X_density * 100;
-        picture.yPixelsPerMetre = info.Y_density * 100;
-    }
-    state.rows.resize(static_cast<std::size_t>(picture.height));
-    for (std::size_t r = 0; r < state.rows.size(); ++r) {
-        state.rows[r] = picture.pixels.data() + r * static_cast<std::size_t>(picture.rowBytes);
-        std::fill(state.rows[r] + dataBytes, state.rows[r] + picture.rowBytes, std::uint8_t{0});  // pad bytes
-    }
-
-    (void)jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-        const JDIMENSION before = info.output_scanline;
-        (void)jpeg_read_scanlines(&info, state.rows.data() + before, info.output_height - before);
-        if (info.output_scanline == before) break;  // the memory source never suspends; guard anyway
-    }
-
-    if (bits == 8) {
-        picture.palette.assign(256, 0);
-        if (!info.quantize_colors) {
-            for (std::uint32_t i = 0; i < 256; ++i) picture.palette[i] = i << 16 | i << 8 | i;
-        } else if (info.actual_number_of_colors > 256) {
-            jpeg_destroy_decompress(&info);
-            refusal = Refusal::Damaged;
+    // Damaged unless the work finds otherwise; a cancel is told apart at the end.
+    refusal = Refusal::Damaged;
+    const bool decoded = runDecompressor(state, data, size, [&](jpeg_decompress_struct& info) {
+        // Only the header has been read: a picture the data cannot hold is refused before a single
+        // pixel is decoded or allocated.
+        if (!headerFits(info.image_width, info.image_height, size, jpeg_has_multiple_scans(&info) != 0)) {
+            refusal = Refusal::TooLarge;
             return false;
+        }
+
+        info.dither_mode = dither ? JDITHER_FS : JDITHER_NONE;
+        info.dct_method = dctMethodOf(dctMethod);
+        info.scale_num = 1;
+        if (fitWidth > 0 && fitHeight > 0) {
+            info.scale_denom = fittingDenominator(info.image_width, info.image_height, fitWidth, fitHeight);
         } else {
-            for (int i = 0; i < info.actual_number_of_colors; ++i) {
-                const auto at = [&](int component) -> std::uint32_t { return info.colormap[component][i]; };
-                const std::size_t entry = static_cast<std::size_t>(i);
-                picture.palette[entry] = info.out_color_components == 3 ? (at(0) << 16 | at(1) << 8 | at(2))
-                                                                        : (at(0) << 16 | at(0) << 8 | at(0));
+            info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8)
+                                   ? static_cast<unsigned>(scaleDenominator)
+                                   : 1;
+        }
+        if (grayscale) info.out_color_space = JCS_GRAYSCALE;
+        if (quantize) {
+            info.quantize_colors = TRUE;
+            info.desired_number_of_colors = 256;
+            info.two_pass_quantize = onePassQuantize ? FALSE : TRUE;
+        } else if (info.out_color_space == JCS_RGB) {
+            // libjpeg-turbo writes the blue-green-red order of the bitmap rows itself.
+            info.out_color_space = JCS_EXT_BGR;
+        }
+        jpeg_calc_output_dimensions(&info);
+
+        int bits = 0;
+        if (info.out_color_space == JCS_GRAYSCALE || info.quantize_colors) {
+            bits = 8;
+        } else if (info.out_color_space == JCS_EXT_BGR) {
+            bits = 24;
+        } else {
+            refusal = Refusal::Damaged;  // four-colour output of a CMYK picture and the like
+            return false;
+        }
+        const std::int64_t pixels = static_cast<std::int64_t>(info.output_width) * info.output_height;
+        if (pixels <= 0 || pixels > maxOutputPixels) {
+            refusal = Refusal::TooLarge;
+            return false;
+        }
+
+        Bitmap& picture = state.picture;
+        picture.width = static_cast<int>(info.output_width);
+        picture.height = static_cast<int>(info.output_height);
+        picture.bitsPerPixel = bits;
+        picture.rowBytes = bmpRowBytes(picture.width, bits);
+        picture.pixels.resize(static_cast<std::size_t>(picture.rowBytes) *
+                              static_cast<std::size_t>(picture.height));
+        const std::size_t dataBytes =
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(bits / 8);
+        if (info.density_unit == 2) {  // dots per centimetre
+            picture.xPixelsPerMetre = info.X_density * 100;
+            picture.yPixelsPerMetre = info.Y_density * 100;
+        }
+        state.rows.resize(static_cast<std::size_t>(picture.height));
+        for (std::size_t r = 0; r < state.rows.size(); ++r) {
+            state.rows[r] = picture.pixels.data() + r * static_cast<std::size_t>(picture.rowBytes);
+            // The pad bytes at the end of the row.
+            std::fill(state.rows[r] + dataBytes, state.rows[r] + picture.rowBytes, std::uint8_t{0});
+        }
+
+        (void)jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION before = info.output_scanline;
+            (void)jpeg_read_scanlines(&info, state.rows.data() + before, info.output_height - before);
+            if (info.output_scanline == before) break;  // the memory source never suspends; guard anyway
+        }
+
+        if (bits == 8) {
+            picture.palette.assign(256, 0);
+            if (!info.quantize_colors) {
+                for (std::uint32_t i = 0; i < 256; ++i) picture.palette[i] = i << 16 | i << 8 | i;
+            } else if (info.actual_number_of_colors > 256) {
+                refusal = Refusal::Damaged;
+                return false;
+            } else {
+                for (int i = 0; i < info.actual_number_of_colors; ++i) {
+                    const auto at = [&](int component) -> std::uint32_t {
+                        return info.colormap[component][i];
+                    };
+                    const std::size_t entry = static_cast<std::size_t>(i);
+                    picture.palette[entry] = info.out_color_components == 3
+                                                 ? (at(0) << 16 | at(1) << 8 | at(2))
+                                                 : (at(0) << 16 | at(0) << 8 | at(0));
+                }
             }
         }
+        (void)jpeg_finish_decompress(&info);
+        imageWidth = static_cast<std::int32_t>(info.image_width);
+        imageHeight = static_cast<std::int32_t>(info.image_height);
+        outputWidth = picture.width;
+        outputHeight = picture.height;
+        return true;
+    });
+    if (!decoded) {
+        if (state.errors.cancelled) refusal = Refusal::Cancelled;
+        return false;
     }
-    (void)jpeg_finish_decompress(&info);
-    imageWidth = static_cast<std::int32_t>(info.image_width);
-    imageHeight = static_cast<std::int32_t>(info.image_height);
-    outputWidth = picture.width;
-    outputHeight = picture.height;
-    jpeg_destroy_decompress(&info);
-    bitmap = std::move(picture);
+    bitmap = std::move(state.picture);
     refusal = Refusal::None;
     return true;
 }
@@ -243,21 +261,11 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, 
 bool WJpeg::ReadSize(std::span<const std::uint8_t> buffer, std::int32_t& width, std::int32_t& height) {
     if (buffer.empty()) return false;
     DecodeState state;
-    jpeg_decompress_struct& info = state.info;
-    info.err = jpeg_std_error(&state.errors.standard);
-    state.errors.standard.error_exit = errorExit;
-    state.errors.standard.output_message = silentMessage;
-    if (setjmp(state.errors.jumpBack) != 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, buffer.data(), static_cast<unsigned long>(buffer.size()));
-    (void)jpeg_read_header(&info, TRUE);
-    width = static_cast<std::int32_t>(info.image_width);
-    height = static_cast<std::int32_t>(info.image_height);
-    jpeg_destroy_decompress(&info);
-    return true;
+    return runDecompressor(state, buffer.data(), buffer.size(), [&](const jpeg_decompress_struct& info) {
+        width = static_cast<std::int32_t>(info.image_width);
+        height = static_cast<std::int32_t>(info.image_height);
+        return true;
+    });
 }
 
 namespace {

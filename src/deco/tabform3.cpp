@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -19,6 +18,7 @@
 #include <cstdio>
 
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/profilemath.h"
 #include "common/settingsstate.h"
@@ -27,17 +27,12 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
-#include "platform/qt/printservice.h"
 
 namespace {
 
-using platform::du;
+using common::named;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using platform::du;
 
 QString qText(const std::string& s) {
     return QString::fromStdString(s);
@@ -103,8 +98,13 @@ std::string TabForm3::langText(const char* key) const {
 
 TabForm3::TabForm3(const common::Texts& texts, const common::LogbookState& logbook,
                    const common::PrintFonts& fonts, const common::ProgramSettings& program,
-                   common::PrintGrid& grid, QWidget* parent)
-    : QWidget(parent), texts_(texts), logbook_(logbook), fonts_(fonts), program_(program), grid_(grid) {
+                   common::PrintRunner print, QWidget* parent)
+    : QWidget(parent),
+      texts_(texts),
+      logbook_(logbook),
+      fonts_(fonts),
+      program_(program),
+      print_(std::move(print)) {
     setObjectName(QStringLiteral("TabForm3"));
     createControls();
     createMenuAndToolbar();
@@ -575,25 +575,18 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
 }
 
 void TabForm3::Print() {
-    if (!dive) return;
+    if (!dive || !print_) return;
     const common::Font font{fonts_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, langText("DECO_TEXT029"));
-    if (!printer) return;
-
+    const std::optional<common::PrintOutcome> outcome =
+        print_(langText("DECO_TEXT029"), font, [&](common::PageSink& sink, common::PrintGrid& grid) {
+            if (!sink.beginPage() || !grid.canvas()) return common::PrintOutcome::Failed;
+            grid.canvas()->setFont(font);
+            deco::printDecoPage(grid, texts_, *dive, logbook_.logbookPath, pageTexts());
+            return common::PrintOutcome::Printed;
+        });
+    if (!outcome) return;
     // A printer that cannot start the document, or fails on the way, is reported as a failure.
-    QPainter painter;
-    bool printed = canvasMaker_ && painter.begin(printer.get());
-    if (printed) {
-        const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        grid_.SetPrintCanvas(canvas.get(), font);
-        canvas->setFont(font);
-        deco::printDecoPage(grid_, texts_, *dive, logbook_.logbookPath, pageTexts());
-        grid_.SetPrintCanvas(nullptr, font);
-        printed = painter.end();
-    }
-    printed =
-        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    const bool printed = *outcome == common::PrintOutcome::Printed;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";

@@ -13,6 +13,7 @@
 
 #include "common/checkedformat.h"
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "deco/logic/decompression.h"
 #include "deco/logic/decoprint.h"
 #include "logbook/diverecord.h"
@@ -44,9 +45,9 @@ public:
     using CanvasMaker = std::function<std::unique_ptr<common::Canvas>(QPainter&)>;
 
     // The page reads the open logbook's path, the print fonts and whether help exists, and prints
-    // on grid. All of them belong to the caller and outlive the page.
+    // through print. All of them belong to the caller and outlive the page.
     TabForm3(const common::Texts& texts, const common::LogbookState& logbook, const common::PrintFonts& fonts,
-             const common::ProgramSettings& program, common::PrintGrid& grid, QWidget* parent = nullptr);
+             const common::ProgramSettings& program, common::PrintRunner print, QWidget* parent = nullptr);
     ~TabForm3() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none) and the canvas.
@@ -151,5 +152,5 @@ private:
     const common::LogbookState& logbook_;
     const common::PrintFonts& fonts_;
     const common::ProgramSettings& program_;
-    common::PrintGrid& grid_;
+    common::PrintRunner print_;  // the print job of the main window
 };

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
@@ -19,7 +18,7 @@
 #include <cmath>
 
 #include "common/checkedformat.h"
-#include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
@@ -29,15 +28,10 @@
 #include "deco/plandialogs.h"
 #include "platform/dialogservice.h"
 #include "platform/programdir.h"
-#include "platform/qt/printservice.h"
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using common::named;
 
 QString qText(const std::string& s) {
     return QString::fromStdString(s);
@@ -113,10 +107,9 @@ std::string TabForm7::langText(std::string_view key) const {
     return langTexts_.GetLangText(key);
 }
 
-TabForm7::TabForm7(const common::Texts& texts, const common::LogbookState& logbook,
-                   const common::ProgramSettings& program, const common::PrintFonts& fonts,
-                   common::PrintGrid& grid, QWidget* parent)
-    : QWidget(parent), langTexts_(texts), logbook_(logbook), program_(program), fonts_(fonts), grid_(grid) {
+TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
+                   const common::PrintFonts& fonts, common::PrintRunner print, QWidget* parent)
+    : QWidget(parent), langTexts_(texts), program_(program), fonts_(fonts), print_(std::move(print)) {
     setObjectName(QStringLiteral("TabForm7"));
     texts_ = [this](std::string_view key) { return langText(key); };
 
@@ -535,26 +528,19 @@ void TabForm7::ShowDecoList() {
 }
 
 void TabForm7::PrintPlan() {
+    if (!print_) return;
     const common::Font font{fonts_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, langText("PLAN_TEXT034"));
-    if (!printer) return;
-
+    const std::optional<common::PrintOutcome> outcome =
+        print_(langText("PLAN_TEXT034"), font, [&](common::PageSink& sink, common::PrintGrid& grid) {
+            if (!sink.beginPage() || !grid.canvas()) return common::PrintOutcome::Failed;
+            grid.canvas()->setFont(font);
+            bool printed = true;
+            deco::printPlan(grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; });
+            return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;
+        });
+    if (!outcome) return;
     // A printer that cannot start the document, or fails on the way, is reported as a failure.
-    QPainter painter;
-    bool printed = canvasMaker_ && painter.begin(printer.get());
-    if (printed) {
-        const std::unique_ptr<common::Canvas> canvas = canvasMaker_(painter);
-        grid_.SetPrintCanvas(canvas.get(), font);
-        grid_.SetLogbookFooter(langTexts_, logbook_.logbookPath);
-        canvas->setFont(font);
-        QPrinter* sheet = printer.get();
-        deco::printPlan(grid_, plan_, texts_, [sheet, &printed] { printed = sheet->newPage() && printed; });
-        grid_.SetPrintCanvas(nullptr, font);
-        printed = painter.end() && printed;
-    }
-    printed =
-        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    const bool printed = *outcome == common::PrintOutcome::Printed;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "PLAN_TEXT036" : "MSG_HEAD001";

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "deco/logic/diveplan.h"
 
 class QAction;
@@ -22,7 +23,6 @@ class QToolBar;
 class QToolButton;
 
 namespace common {
-class LogbookState;
 class Texts;
 struct PrintFonts;
 struct ProgramSettings;
@@ -40,11 +40,10 @@ public:
     static constexpr int labelColumn = 3;
     using CanvasMaker = std::function<std::unique_ptr<common::Canvas>(QPainter&)>;
 
-    // The page reads the plan folder, the print fonts and the open logbook's name (for the
-    // printout's footer) and prints on grid. All of them belong to the caller and outlive the page.
-    TabForm7(const common::Texts& texts, const common::LogbookState& logbook,
-             const common::ProgramSettings& program, const common::PrintFonts& fonts, common::PrintGrid& grid,
-             QWidget* parent = nullptr);
+    // The page reads the plan folder and the print fonts and prints through print (which gives
+    // the printout the open logbook's footer). All of them belong to the caller and outlive the page.
+    TabForm7(const common::Texts& texts, const common::ProgramSettings& program,
+             const common::PrintFonts& fonts, common::PrintRunner print, QWidget* parent = nullptr);
     ~TabForm7() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none), the canvas and
@@ -142,8 +141,7 @@ private:
     wiDekomprese* decoDialog_ = nullptr;
     std::string langText(std::string_view key) const;
     const common::Texts& langTexts_;
-    const common::LogbookState& logbook_;
     const common::ProgramSettings& program_;
     const common::PrintFonts& fonts_;
-    common::PrintGrid& grid_;
+    common::PrintRunner print_;  // the print job of the main window
 };

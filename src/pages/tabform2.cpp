@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +22,7 @@
 #include <QValidator>
 
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/profilemath.h"
 #include "common/requestcodes.h"
@@ -40,9 +40,10 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
-#include "platform/qt/printservice.h"
 
 namespace {
+
+using common::named;
 
 using platform::du;
 
@@ -67,17 +68,11 @@ private:
     qsizetype accepted_ = 0;
 };
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 }  // namespace
 
 TabForm2::TabForm2(const common::Texts& texts, common::LogbookState& logbook, common::GraphColours& colours,
                    const common::PrintFonts& fonts, const common::ProgramSettings& program,
-                   common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent)
+                   common::RequestSink& requests, common::PrintRunner print, QWidget* parent)
     : QWidget(parent),
       texts_(texts),
       logbook_(logbook),
@@ -85,7 +80,7 @@ TabForm2::TabForm2(const common::Texts& texts, common::LogbookState& logbook, co
       fonts_(fonts),
       program_(program),
       requests_(requests),
-      grid_(grid) {
+      print_(std::move(print)) {
     setObjectName(QStringLiteral("TabForm2"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -684,25 +679,18 @@ void TabForm2::OnHelp(int) {
 }
 
 void TabForm2::PrintGraph() {
-    if (!dive_) return;
+    if (!dive_ || !print_) return;
     const common::Font textFont{fonts_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, texts_.GetLangText("GRAF_STR003"));
-    if (!printer) return;
-
+    const std::optional<common::PrintOutcome> outcome = print_(
+        texts_.GetLangText("GRAF_STR003"), textFont, [&](common::PageSink& sink, common::PrintGrid& grid) {
+            if (!sink.beginPage()) return common::PrintOutcome::Failed;
+            pages::printGraphPage(grid, texts_, *dive_, decoProfile_, view_.layers(), logbook_.logbookPath,
+                                  textFont, {fonts_.graphPrintFont, true});
+            return common::PrintOutcome::Printed;
+        });
+    if (!outcome) return;
     // A printer that cannot start the document, or that fails on the way, is reported as such.
-    QPainter painter;
-    bool printed = painter.begin(printer.get());
-    if (printed) {
-        pages::PainterCanvas canvas(painter);
-        grid_.SetPrintCanvas(&canvas, textFont);
-        pages::printGraphPage(grid_, texts_, *dive_, decoProfile_, view_.layers(), logbook_.logbookPath,
-                              textFont, {fonts_.graphPrintFont, true});
-        grid_.SetPrintCanvas(nullptr, textFont);
-        printed = painter.end();
-    }
-    printed =
-        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    const bool printed = *outcome == common::PrintOutcome::Printed;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "common/printjob.h"
 #include "common/profilemath.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
@@ -39,7 +40,6 @@ class grphcolor;
 
 namespace common {
 class LogbookState;
-class PrintGrid;
 class RequestSink;
 class Texts;
 struct GraphColours;
@@ -59,11 +59,11 @@ public:
     static constexpr int noteLimit = 75;           // characters a user may type into a note
 
     // The page edits the dive it shows and marks logbook modified, edits the graph colours, reads
-    // the print fonts and whether help exists, posts its requests to requests and prints on grid.
+    // the print fonts and whether help exists, posts its requests to requests and prints through print.
     // All of them belong to the caller and outlive the page.
     TabForm2(const common::Texts& texts, common::LogbookState& logbook, common::GraphColours& colours,
              const common::PrintFonts& fonts, const common::ProgramSettings& program,
-             common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent = nullptr);
+             common::RequestSink& requests, common::PrintRunner print, QWidget* parent = nullptr);
     ~TabForm2() override;
 
     // Operations of the main window.
@@ -196,7 +196,7 @@ private:
     const common::PrintFonts& fonts_;
     const common::ProgramSettings& program_;
     common::RequestSink& requests_;
-    common::PrintGrid& grid_;
+    common::PrintRunner print_;  // the print job of the main window
     pages::GraphView view_;
     logbook::DiveRecord* dive_ = nullptr;
     const std::vector<common::DepthSegment>* decoProfile_ = nullptr;

@@ -16,7 +16,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPrinter>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
@@ -30,6 +29,7 @@
 #include "common/checkedformat.h"
 #include "common/filekinds.h"
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
@@ -37,26 +37,20 @@
 #include "pages/filepreview.h"
 #include "pages/form_slideshow.h"
 #include "pages/logic/attachments.h"
-#include "pages/paintercanvas.h"
 #include "platform/codepage.h"
 #include "platform/dialogservice.h"
 #include "platform/filepath.h"
 #include "platform/programdir.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
-#include "platform/qt/printservice.h"
 #include "platform/replacefile.h"
 #include "platform/wallpaper.h"
 
 namespace {
 
-using platform::du;
+using common::named;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using platform::du;
 
 // The commands: toolbar button id, the language key of its menu item (10000 +
 // id - 100).
@@ -157,7 +151,7 @@ QString TabForm4::langText(const char* key) const {
 
 TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, common::TreeViewSettings& view,
                    const common::PrintFonts& fonts, const common::ProgramSettings& program,
-                   common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent)
+                   common::RequestSink& requests, common::PrintRunner print, QWidget* parent)
     : QWidget(parent),
       texts_(texts),
       logbook_(logbook),
@@ -165,7 +159,7 @@ TabForm4::TabForm4(const common::Texts& texts, common::LogbookState& logbook, co
       fonts_(fonts),
       program_(program),
       requests_(requests),
-      grid_(grid) {
+      print_(std::move(print)) {
     setObjectName(QStringLiteral("TabForm4"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     resize(platform::duSize(434, 392));
@@ -595,30 +589,24 @@ void TabForm4::OpenSelectedFile() {
 }
 
 void TabForm4::PrintFileList() {
-    if (!dive) return;
+    if (!dive || !print_) return;
     const common::Font textFont{fonts_.textPrintFont, true};
-    std::unique_ptr<QPrinter> printer =
-        platform::printService().choosePrinter(this, texts_.GetLangText("FILES_TEXT008"));
-    if (!printer) return;
-
-    // A printer that cannot start the document, or that fails on the way, is
-    // reported as such.
-    QPainter painter;
-    bool printed = painter.begin(printer.get());
-    if (printed) {
-        pages::PainterCanvas canvas(painter);
-        grid_.SetPrintCanvas(&canvas, textFont);
-        canvas.setFont(textFont);
-        (void)pages::PrintAttachmentList(grid_, texts_, *dive, logbook_.logbookPath,
-                                         texts_.GetLangText("FILES_PRT001"), [&] {
-                                             printed = printer->newPage() && printed;
-                                             canvas.setFont(textFont);
-                                         });
-        grid_.SetPrintCanvas(nullptr, textFont);
-        printed = painter.end() && printed;
-    }
-    printed =
-        printed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+    const std::optional<common::PrintOutcome> outcome = print_(
+        texts_.GetLangText("FILES_TEXT008"), textFont, [&](common::PageSink& sink, common::PrintGrid& grid) {
+            bool printed = true;
+            const auto startPage = [&] {
+                printed = sink.beginPage() && printed;
+                if (common::Canvas* canvas = grid.canvas()) canvas->setFont(textFont);
+            };
+            startPage();
+            if (!printed) return common::PrintOutcome::Failed;
+            (void)pages::PrintAttachmentList(grid, texts_, *dive, logbook_.logbookPath,
+                                             texts_.GetLangText("FILES_PRT001"), startPage);
+            return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;
+        });
+    if (!outcome) return;
+    // A printer that cannot start the document, or that fails on the way, is reported as such.
+    const bool printed = *outcome == common::PrintOutcome::Printed;
 
     platform::MessageRequest message;
     message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "common/printjob.h"
 #include "logbook/diverecord.h"
 #include "platform/qt/qtdialogservice.h"
 #include "platform/runtool.h"
@@ -31,7 +32,6 @@ class QToolBar;
 
 namespace common {
 class LogbookState;
-class PrintGrid;
 class RequestSink;
 class Texts;
 struct PrintFonts;
@@ -55,10 +55,10 @@ public:
 
     // The page edits the shown dive and marks logbook modified, switches the icon size kept in
     // view, reads the print fonts, the slideshow delay and whether help exists, posts its requests
-    // to requests and prints on grid. All of them belong to the caller and outlive the page.
+    // to requests and prints through print. All of them belong to the caller and outlive the page.
     TabForm4(const common::Texts& texts, common::LogbookState& logbook, common::TreeViewSettings& view,
              const common::PrintFonts& fonts, const common::ProgramSettings& program,
-             common::RequestSink& requests, common::PrintGrid& grid, QWidget* parent = nullptr);
+             common::RequestSink& requests, common::PrintRunner print, QWidget* parent = nullptr);
     ~TabForm4() override;
 
     // Operations of the main window.
@@ -175,5 +175,5 @@ private:
     const common::PrintFonts& fonts_;
     const common::ProgramSettings& program_;
     common::RequestSink& requests_;
-    common::PrintGrid& grid_;
+    common::PrintRunner print_;  // the print job of the main window
 };

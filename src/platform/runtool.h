@@ -1,4 +1,4 @@
-// Runs a system tool with fixed arguments, never through a shell, and waits for it.
+// Runs a system tool with fixed arguments, never through a shell, for a limited time.
 #pragma once
 
 #include <functional>
@@ -7,8 +7,16 @@
 
 namespace platform {
 
-// arguments[0] is looked up in PATH. True when the tool ran and ended with status 0; output, when
-// asked for, receives what it wrote to its standard output. Its error output is dropped.
+// How long a tool is given to end when its caller names no limit of its own.
+inline constexpr int toolTimeLimitMs = 10000;
+
+// arguments[0] is looked up in PATH. The tool reads nothing (its input is /dev/null) and its error
+// output is dropped; output, when asked for, receives what it wrote to its standard output (the
+// first MiB). Returns its exit status, or -1 when it could not be started, was ended by a signal
+// or had not ended after timeLimitMs: it is killed then.
+int runToolWithin(const std::vector<std::string>& arguments, std::string* output, int timeLimitMs);
+
+// True when the tool ended with status 0 within toolTimeLimitMs.
 bool runTool(const std::vector<std::string>& arguments, std::string* output = nullptr);
 using ToolRunner = std::function<bool(const std::vector<std::string>& arguments, std::string* output)>;
 

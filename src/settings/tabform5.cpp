@@ -21,6 +21,7 @@
 
 #include "common/langstore.h"
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
 #include "common/storedtextbox.h"
@@ -43,8 +44,7 @@ constexpr int missingPortMark = 1;
 
 template <typename T>
 T* place(T* widget, const char* name, QRect where) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(where);
+    common::named(widget, name)->setGeometry(where);
     return widget;
 }
 

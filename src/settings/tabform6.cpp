@@ -12,6 +12,7 @@
 #include <span>
 
 #include "common/bitmapimage.h"
+#include "common/objectname.h"
 #include "common/settingsstate.h"
 #include "common/wjpeg.h"
 #include "settings/clicklabel.h"
@@ -28,8 +29,7 @@ QImage loadJpeg(const QString& path) {
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, Qt::Alignment alignment, int pointSize, bool bold) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = common::named(new QLabel(parent), name);
     label->setAlignment(alignment);
     label->setWordWrap(true);
     if (pointSize > 0) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/logbookstate.h"
+#include "common/objectname.h"
 #include "common/settingsstate.h"
 #include "platform/dialogservice.h"
 #include "tools/treedialogs.h"
@@ -52,10 +53,7 @@ filterfrm::filterfrm(common::TreeViewSettings& view, common::LogbookState& logbo
 
 // Created in the order of the template's control numbers, which is also the tab order.
 void filterfrm::createControls() {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
+    using common::named;
     auto check = [&](const char* name) { return named(new QCheckBox(this), name); };
     auto radio = [&](const char* name, const char* caption = "") {
         return named(new QRadioButton(QLatin1String(caption), this), name);

@@ -166,14 +166,14 @@ void statwin::PrintStatistics() {
     page.filterActive = view_.filterActive;
     page.names = {&names_.DiveTypeNames, &names_.ActivityNames, &names_.AlarmNames};
     page.textFont = {fonts_.textPrintFont, true};
-    const std::optional<tools::PrintOutcome> outcome =
+    const std::optional<common::PrintOutcome> outcome =
         runner_(langString("STATWIN_STR033"), page.textFont,
-                [this, &page](tools::PageSink& sink, common::PrintGrid& grid) {
+                [this, &page](common::PageSink& sink, common::PrintGrid& grid) {
                     return tools::printStatisticsPage(sink, grid, page, texts_);
                 });
     cb_OK->setFocus();
     if (!outcome) return;
-    const bool failed = *outcome == tools::PrintOutcome::Failed;
+    const bool failed = *outcome == common::PrintOutcome::Failed;
     showMessage(failed ? "MSG_HEAD001" : "MSG_HEAD002", failed ? "STATWIN_STR070" : "STATWIN_TEXT047",
                 failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information);
 }

@@ -6,8 +6,8 @@
 
 #include <array>
 
+#include "common/printjob.h"
 #include "common/templatedialog.h"
-#include "tools/logic/printjob.h"
 
 class QLabel;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
     // The record to show at the next opening; not owned.
     void SetStatistics(const tools::DiveStatistics* stats) { stats_ = stats; }
     // How the window prints; without one the print button does nothing.
-    void SetPrintRunner(tools::PrintRunner runner) { runner_ = std::move(runner); }
+    void SetPrintRunner(common::PrintRunner runner) { runner_ = std::move(runner); }
     // Shows the window modally over parent; returns when it has closed.
     bool Create(QWidget* parent);
 
@@ -89,5 +89,5 @@ private:
     const common::TreeViewSettings& view_;
     const common::PrintFonts& fonts_;
     const tools::DiveStatistics* stats_ = nullptr;
-    tools::PrintRunner runner_;
+    common::PrintRunner runner_;
 };

@@ -41,10 +41,14 @@ std::vector<std::uint8_t> makeJpeg(const Options& options) {
     std::vector<JSAMPLE> row(static_cast<std::size_t>(options.width * info.input_components));
     while (info.next_scanline < info.image_height) {
         const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < options.width; ++x) {
-            for (int c = 0; c < info.input_components; ++c) {
-                row[static_cast<std::size_t>(x * info.input_components + c)] =
-                    static_cast<JSAMPLE>((x * 7 + y * 3 + c * 80) & 0xFF);
+        if (options.fillRow) {
+            options.fillRow(y, row);
+        } else {
+            for (int x = 0; x < options.width; ++x) {
+                for (int c = 0; c < info.input_components; ++c) {
+                    row[static_cast<std::size_t>(x * info.input_components + c)] =
+                        static_cast<JSAMPLE>((x * 7 + y * 3 + c * 80) & 0xFF);
+                }
             }
         }
         JSAMPROW rows[1] = {row.data()};

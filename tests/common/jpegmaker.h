@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace testjpeg {
@@ -18,9 +19,12 @@ struct Options {
     int yDensity = 1;
     int quality = 90;
     bool progressive = false;
+    // Fills row y (width times the colour components, in the order of the colours); without it
+    // the picture has a diagonal pattern, so that the decoder has real work to do.
+    std::function<void(int y, std::vector<std::uint8_t>& row)> fillRow = {};
 };
 
-// A picture with a diagonal pattern so that the decoder has real work to do.
+// The picture the options describe.
 std::vector<std::uint8_t> makeJpeg(const Options& options);
 
 // The picture with its frame header patched to claim width x height pixels, as a damaged or

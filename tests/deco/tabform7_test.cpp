@@ -58,7 +58,8 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm7>(utils, state, state, state, grid);
+        page = std::make_unique<TabForm7>(utils, state, state,
+                                          testsupport::printerRunner(grid, utils, state.logbookPath));
         page->resize(700, 620);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
         page->SetTables(&tables);

@@ -105,22 +105,23 @@ struct PageJob {
     common::Font graphFont;
 };
 
-tools::PrintOutcome printGraphs(tools::PageSink& sink, const std::vector<const logbook::DiveRecord*>& dives,
-                                const PageJob& job) {
-    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+common::PrintOutcome printGraphs(common::PageSink& sink, const std::vector<const logbook::DiveRecord*>& dives,
+                                 const PageJob& job) {
+    common::PrintOutcome outcome = common::PrintOutcome::NothingPrinted;
     for (const logbook::DiveRecord* dive : dives) {
-        if (!sink.beginPage() || !job.grid.canvas()) return tools::PrintOutcome::Failed;
+        if (!sink.beginPage() || !job.grid.canvas()) return common::PrintOutcome::Failed;
         const std::vector<common::DepthSegment> segments = common::BuildDecoProfile(dive->samples);
         pages::printGraphPage(job.grid, job.texts, *dive, &segments, common::ProfileLayers{}, job.logbookPath,
                               job.textFont, job.graphFont);
-        outcome = tools::PrintOutcome::Printed;
+        outcome = common::PrintOutcome::Printed;
     }
     return outcome;
 }
 
-tools::PrintOutcome printFileLists(tools::PageSink& sink,
-                                   const std::vector<const logbook::DiveRecord*>& dives, const PageJob& job) {
-    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+common::PrintOutcome printFileLists(common::PageSink& sink,
+                                    const std::vector<const logbook::DiveRecord*>& dives,
+                                    const PageJob& job) {
+    common::PrintOutcome outcome = common::PrintOutcome::NothingPrinted;
     bool failed = false;
     const auto startPage = [&] {
         failed = !sink.beginPage() || !job.grid.canvas() || failed;
@@ -129,18 +130,18 @@ tools::PrintOutcome printFileLists(tools::PageSink& sink,
     for (const logbook::DiveRecord* dive : dives) {
         if (dive->attachments.empty()) continue;
         startPage();
-        if (failed) return tools::PrintOutcome::Failed;
+        if (failed) return common::PrintOutcome::Failed;
         (void)pages::PrintAttachmentList(job.grid, job.texts, *dive, job.logbookPath,
                                          job.texts.GetLangText("FILES_PRT001"), startPage);
-        if (failed) return tools::PrintOutcome::Failed;
-        outcome = tools::PrintOutcome::Printed;
+        if (failed) return common::PrintOutcome::Failed;
+        outcome = common::PrintOutcome::Printed;
     }
     return outcome;
 }
 
-tools::PrintOutcome printStatistics(tools::PageSink& sink,
-                                    const std::vector<const logbook::DiveRecord*>& dives,
-                                    const PageJob& job) {
+common::PrintOutcome printStatistics(common::PageSink& sink,
+                                     const std::vector<const logbook::DiveRecord*>& dives,
+                                     const PageJob& job) {
     const tools::DiveStatistics stats = tools::countDives(dives);
     common::NameTables names;
     tools::applyStatisticsNames(job.texts, names.DiveTypeNames, names.ActivityNames, names.AlarmNames);
@@ -155,22 +156,23 @@ tools::PrintOutcome printStatistics(tools::PageSink& sink,
 }
 
 // The decompression page itself works out what it shows, at the end of each dive.
-tools::PrintOutcome printDecoPages(tools::PageSink& sink,
-                                   const std::vector<const logbook::DiveRecord*>& dives, const PageJob& job) {
+common::PrintOutcome printDecoPages(common::PageSink& sink,
+                                    const std::vector<const logbook::DiveRecord*>& dives,
+                                    const PageJob& job) {
     deco::DecoTables tables;
     (void)deco::loadDecoTables(job.state.decoTablePath, tables);
-    TabForm3 page(job.texts, job.state, job.state, job.state, job.grid);
+    TabForm3 page(job.texts, job.state, job.state, job.state, {});  // it only works out the page
     page.SetTables(&tables);
-    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+    common::PrintOutcome outcome = common::PrintOutcome::NothingPrinted;
     for (const logbook::DiveRecord* dive : dives) {
         page.SetDive(const_cast<logbook::DiveRecord*>(dive));  // the page only reads it
         page.slider_1->setValue(page.slider_1->maximum());
         page.ShowDeco();
-        if (!sink.beginPage() || !job.grid.canvas()) return tools::PrintOutcome::Failed;
+        if (!sink.beginPage() || !job.grid.canvas()) return common::PrintOutcome::Failed;
         job.grid.canvas()->setPen(common::Pen{});
         job.grid.canvas()->setFont(job.textFont);
         deco::printDecoPage(job.grid, job.texts, *dive, job.logbookPath, page.pageTexts());
-        outcome = tools::PrintOutcome::Printed;
+        outcome = common::PrintOutcome::Printed;
     }
     page.SetDive(nullptr);
     return outcome;
@@ -240,7 +242,7 @@ int print(const Args& args) {
     common::PrintGrid printGrid;
     printflow::Hooks hooks;
     hooks.chooseOptions = [&options](tools::PrintOptions& chosen) { chosen = options; };
-    hooks.run = [&](const tools::PrintBody& body) {
+    hooks.run = [&](const common::PrintBody& body) {
         return printing::runOnPrinter(printer, printGrid, utils, logbookPath, job.textFont, body);
     };
     printflow::Printed printed;
@@ -251,19 +253,19 @@ int print(const Args& args) {
             request.choice, tools::PRINT_PRESET, request.shown, {}, request.from, request.to);
         const PageJob pages{utils, state, printGrid, logbookPath, job.diveCount, job.textFont, job.graphFont};
         printed.dives = chosen.size();
-        printed.outcome = hooks.run([&](tools::PageSink& sink, common::PrintGrid&) {
+        printed.outcome = hooks.run([&](common::PageSink& sink, common::PrintGrid&) {
             if (o.layout == "graph") return printGraphs(sink, chosen, pages);
             if (o.layout == "files") return printFileLists(sink, chosen, pages);
             if (o.layout == "stats") return printStatistics(sink, chosen, pages);
             return printDecoPages(sink, chosen, pages);
         });
     }
-    const tools::PrintOutcome outcome = printed.outcome;
+    const common::PrintOutcome outcome = printed.outcome;
     std::printf("dives=%zu\noutcome=%s\n", printed.dives,
-                outcome == tools::PrintOutcome::Printed          ? "printed"
-                : outcome == tools::PrintOutcome::NothingPrinted ? "nothing"
-                                                                 : "failed");
-    return outcome == tools::PrintOutcome::Failed ? 1 : 0;
+                outcome == common::PrintOutcome::Printed          ? "printed"
+                : outcome == common::PrintOutcome::NothingPrinted ? "nothing"
+                                                                  : "failed");
+    return outcome == common::PrintOutcome::Failed ? 1 : 0;
 }
 
 const VerbRegistration registration("--print",

@@ -42,6 +42,7 @@
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -111,8 +112,9 @@ protected:
 
     static std::unique_ptr<TabForm2> makePage(MINFO& pageState, common::WUtils& pageUtils,
                                               common::PrintGrid& pageGrid) {
-        auto made = std::make_unique<TabForm2>(pageUtils, pageState, pageState, pageState, pageState,
-                                               pageState, pageGrid);
+        auto made = std::make_unique<TabForm2>(
+            pageUtils, pageState, pageState, pageState, pageState, pageState,
+            testsupport::printerRunner(pageGrid, pageUtils, pageState.logbookPath));
         made->blinkTimer->stop();  // the tests run the timer bodies themselves
         made->redrawTimer->stop();
         made->ApplyGraphColours();

@@ -36,6 +36,7 @@
 #include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/printsetup.h"
 #include "testsupport/sanitizers.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
@@ -122,7 +123,8 @@ protected:
         testsupport::writeFile(home.file("log.rtf"),
                                "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Wreck\\tab 24 m\\par}");
         testsupport::writeFile(home.file("setup.bat"), "echo\n");
-        page = std::make_unique<TabForm4>(utils, state, state, state, state, state, grid);
+        page = std::make_unique<TabForm4>(utils, state, state, state, state, state,
+                                          testsupport::printerRunner(grid, utils, state.logbookPath));
         page->previewTimer->stop();  // the tests run the timer bodies themselves
         page->resize(651, 637);
     }

@@ -1,5 +1,5 @@
 // The print set-up of the printout tests: a print grid bound to a canvas for a scope, as a print
-// job binds it, and a printout into a real PDF file.
+// job binds it, a printout into a real PDF file, and the print job the pages are handed.
 #pragma once
 
 #include <QPageSize>
@@ -7,10 +7,15 @@
 #include <QPrinter>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "app/logbookprinting.h"
 #include "common/printgrid.h"
+#include "common/printjob.h"
+#include "common/texts.h"
 #include "pages/paintercanvas.h"
+#include "platform/qt/printservice.h"
 
 namespace testsupport {
 
@@ -49,6 +54,20 @@ inline bool printPdf(const std::string& pdf, QPageSize::PageSizeId size, common:
         draw(printer);
     }
     return painter.end();
+}
+
+// The print job the main window hands its pages, without its wait window: the printer the print
+// service gives, grid bound from the first page, and the footer of the logbook at logbookPath
+// when the job runs.
+inline common::PrintRunner printerRunner(common::PrintGrid& grid, const common::Texts& texts,
+                                         const std::string& logbookPath) {
+    return
+        [&grid, &texts, &logbookPath](const std::string& title, const common::Font& textFont,
+                                      const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
+            const std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(nullptr, title);
+            if (!printer) return std::nullopt;
+            return printing::runOnPrinter(*printer, grid, texts, logbookPath, textFont, body);
+        };
 }
 
 }  // namespace testsupport

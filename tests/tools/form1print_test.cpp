@@ -25,6 +25,7 @@
 #include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
@@ -161,12 +162,12 @@ TEST(StatisticsPrintout, PrintsOnOnePageInBothLanguages) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
         common::PrintGrid printGrid;
-        const tools::PrintOutcome outcome =
+        const common::PrintOutcome outcome =
             printing::runOnPrinter(printer, printGrid, utils, page.logbookPath, page.textFont,
-                                   [&](tools::PageSink& sink, common::PrintGrid& grid) {
+                                   [&](common::PageSink& sink, common::PrintGrid& grid) {
                                        return tools::printStatisticsPage(sink, grid, page, utils);
                                    });
-        EXPECT_EQ(outcome, tools::PrintOutcome::Printed) << language;
+        EXPECT_EQ(outcome, common::PrintOutcome::Printed) << language;
         EXPECT_EQ(pdfPages(pdf), 1) << language;
         testsupport::keepFile(pdf, std::string("statistics-") + language + ".pdf");
     }
@@ -357,6 +358,30 @@ TEST_F(PrintProgram, ACancelledJobStopsAndSaysSo) {
     EXPECT_LT(pdfPages(pdf), 200);
     EXPECT_FALSE(form->progressWindow->isVisible());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD002");
+}
+
+// The pages print through the window's print job: a long list of attached files shows the wait
+// window, and its Cancel stops the job with the window's own message; the page says nothing more.
+TEST_F(PrintProgram, APagePrintsThroughTheWindowsJobAndItsCancelStopsIt) {
+    logbook::DiveRecord* dive = add(march5th2001, 12.0);
+    for (int i = 0; i < 400; ++i)
+        dive->attachments.push_back({++dive->lastAttachmentId, "/photos/reef-" + std::to_string(i) + ".jpg"});
+    form->tabForm4->ShowDive(dive);
+    const std::string pdf = home.file("files.pdf");
+    printer.answerPdf(pdf);
+    dialogs.expectMessage("PRINTJOB_TEXT001");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (form->progressWindow->isVisible()) form->progressWindow->cb_cancel->click();
+    });
+    tick.start(1);
+    form->tabForm4->PrintFileList();
+    tick.stop();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].textKey, "PRINTJOB_TEXT001");
+    EXPECT_LT(pdfPages(pdf), 8) << "51 paths a page: 8 pages when printed whole";
+    EXPECT_FALSE(form->progressWindow->isVisible());
+    EXPECT_FALSE(programState.autosaveBusy) << "autosave free again after the job";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ int smtpPort(const char* port) {
 }
 
 int runCommand(const std::vector<std::string>& args, std::string& output) {
-    return settings::runProgram(args, output, 10000);
+    return platform::runToolWithin(args, &output, platform::toolTimeLimitMs);
 }
 
 bool openMailLink(const std::string& link) {

@@ -20,7 +20,8 @@ settings::ReportSettings reportSettings(const common::MailSettings& mail);
 // The SMTP port: port when it names one (1..65535, as PELAGORDIN_SMTP_PORT gives it), else 25.
 int smtpPort(const char* port);
 
-// Runs a program for the report (the hang-up): its exit status, -1 after 10 seconds.
+// Runs a program for the report (the hang-up): its exit status, -1 when it could not run or
+// ran out of time.
 int runCommand(const std::vector<std::string>& args, std::string& output);
 
 // How long the desktop's opener is given to say whether it opened a link (seconds, not the mail

@@ -30,14 +30,14 @@ Printed printLogbook(const Request& request, const tools::LogbookPrint& job, con
     const std::vector<const logbook::DiveRecord*> dives = tools::divesToPrint(
         request.choice, options, request.shown, request.selected, request.from, request.to);
     printed.dives = dives.size();
-    printed.outcome = hooks.run([&](tools::PageSink& sink, common::PrintGrid& grid) {
+    printed.outcome = hooks.run([&](common::PageSink& sink, common::PrintGrid& grid) {
         return tools::printLogbook(sink, grid, dives, options, job);
     });
     return printed;
 }
 
-Message resultMessage(tools::PrintOutcome outcome) {
-    if (outcome == tools::PrintOutcome::Failed) return {"MSG_HEAD001", "MAINFORM_STR214", true};
+Message resultMessage(common::PrintOutcome outcome) {
+    if (outcome == common::PrintOutcome::Failed) return {"MSG_HEAD001", "MAINFORM_STR214", true};
     return {"MSG_HEAD002", "MAINFORM_STR213", false};
 }
 

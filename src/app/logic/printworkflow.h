@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/printjob.h"
 #include "common/settingsstate.h"
 #include "tools/logic/logbookprint.h"
-#include "tools/logic/printjob.h"
 
 namespace logbook {
 struct DiveRecord;
@@ -36,12 +36,12 @@ struct Hooks {
     // The options dialog, the preset in the word; tools::PRINT_CANCELLED ends the command.
     std::function<void(tools::PrintOptions& options)> chooseOptions;
     // Runs the body on the chosen printer (a PDF in the test tool).
-    std::function<tools::PrintOutcome(const tools::PrintBody& body)> run;
+    std::function<common::PrintOutcome(const common::PrintBody& body)> run;
 };
 
 struct Printed {
     bool cancelled = false;  // the options dialog was cancelled: nothing was printed
-    tools::PrintOutcome outcome = tools::PrintOutcome::NothingPrinted;
+    common::PrintOutcome outcome = common::PrintOutcome::NothingPrinted;
     std::size_t dives = 0;  // dives handed to the layout
 };
 
@@ -60,7 +60,7 @@ struct Message {
     const char* textKey;
     bool failed;
 };
-Message resultMessage(tools::PrintOutcome outcome);
+Message resultMessage(common::PrintOutcome outcome);
 
 // The print fonts' commands: 1 the text font and 2 the graph font chosen in the font dialog
 // (chooseFont gets the font in use and gives the chosen one, nothing when cancelled), 3 and 4 the

@@ -157,6 +157,21 @@ struct Open {
     }
 };
 
+// The keywords of a table with columns, and where its values start.
+struct TableKeys {
+    std::string_view head, columns, row, end;
+    std::size_t headColumn;   // the altitudes and the column count
+    std::size_t timesColumn;  // a row's times
+};
+constexpr TableKeys rgKeys{"*RGTABLE", "*RGDEPTHS", "*RGLINE", "*ENDRGTABLE", 8, 9};
+constexpr TableKeys gndKeys{"*GNDTABLE", "*GNDTRNSF", "*GNDLINE", "*ENDGNDTABLE", 9, 20};
+constexpr TableKeys flyKeys{"*FLYTABLE", "*FLYGROUP", "*FLYLINE", "*ENDFLYTABLE", 9, 13};
+
+// The columns of a table given as group letters.
+constexpr auto columnLetters = [](auto& table, std::string_view raw) {
+    readLetters(raw, 9, table.columnGroups);
+};
+
 class Reader {
 public:
     explicit Reader(DecoTables& tables) : tables_(tables) {}
@@ -185,30 +200,11 @@ public:
             if (set_.isOpen()) row(raw);
         } else if (is("*ENDSET")) {
             set_.close(tables_.sets);
-        } else if (is("*RGTABLE")) {
-            if (!rg_.isOpen()) openRg(raw);
-        } else if (is("*RGDEPTHS")) {
-            if (rg_.isOpen() && !rg_.malformed) rgDepths(raw);
-        } else if (is("*RGLINE")) {
-            if (rg_.isOpen()) rgRow(raw);
-        } else if (is("*ENDRGTABLE")) {
-            rg_.close(tables_.rgTables);
-        } else if (is("*GNDTABLE")) {
-            if (!gnd_.isOpen()) openGnd(raw);
-        } else if (is("*GNDTRNSF")) {
-            if (gnd_.isOpen() && !gnd_.malformed) readLetters(raw, 9, gnd_.record->columnGroups);
-        } else if (is("*GNDLINE")) {
-            if (gnd_.isOpen()) gndRow(raw);
-        } else if (is("*ENDGNDTABLE")) {
-            gnd_.close(tables_.gndTables);
-        } else if (is("*FLYTABLE")) {
-            if (!fly_.isOpen()) openFly(raw);
-        } else if (is("*FLYGROUP")) {
-            if (fly_.isOpen() && !fly_.malformed) readLetters(raw, 9, fly_.record->columnGroups);
-        } else if (is("*FLYLINE")) {
-            if (fly_.isOpen()) flyRow(raw);
-        } else if (is("*ENDFLYTABLE")) {
-            fly_.close(tables_.flyTables);
+        } else {
+            const auto depths = [this](RgTable& t, std::string_view r) { rgDepths(t, r); };
+            (void)(tableLine(is, raw, rgKeys, rg_, tables_.rgTables, depths, rgRowHead) ||
+                   tableLine(is, raw, gndKeys, gnd_, tables_.gndTables, columnLetters, gndRowHead) ||
+                   tableLine(is, raw, flyKeys, fly_, tables_.flyTables, columnLetters, flyRowHead));
         }
     }
 
@@ -234,11 +230,6 @@ private:
         std::vector<std::int32_t> depths = set_.record->stopDepths;
         if (meant(readList(raw, 5, depths, same, 0, maxTableDepth)))
             set_.record->stopDepths = std::move(depths);
-    }
-
-    void rgDepths(std::string_view raw) {
-        std::vector<std::int32_t> depths = rg_.record->columnDepths;
-        if (meant(readList(raw, 9, depths, same, 0, anyNumber))) rg_.record->columnDepths = std::move(depths);
     }
 
     void openSet(std::string_view raw) {
@@ -310,35 +301,64 @@ private:
         if (meant(scan.meant() && stops)) s.rows.push_back(std::move(r));
     }
 
-    void openRg(std::string_view raw) {
-        RgTable t;
-        Scanner(raw, 8).number(t.altitudeFrom).blank().number(t.altitudeTo).blank().number(t.columnCount);
-        rg_.malformed = !validCount(t.columnCount);
-        t.columnDepths = emptyList(rg_.malformed ? 0 : t.columnCount);
-        rg_.record = std::move(t);
+    // The tables with columns share their lines: the head (altitudes and column count), the columns,
+    // the rows and the end. False when the line is none of the kind's.
+    template <typename Table, typename Columns, typename RowHead>
+    bool tableLine(const auto& is, std::string_view raw, const TableKeys& keys, Open<Table>& open,
+                   std::vector<Table>& into, const Columns& columns, const RowHead& rowHead) {
+        if (is(keys.head)) {
+            if (!open.isOpen()) openTable(open, raw, keys.headColumn);
+        } else if (is(keys.columns)) {
+            if (open.isOpen() && !open.malformed) columns(*open.record, raw);
+        } else if (is(keys.row)) {
+            if (open.isOpen() && !open.malformed) tableRow(*open.record, raw, keys.timesColumn, rowHead);
+        } else if (is(keys.end)) {
+            open.close(into);
+        } else {
+            return false;
+        }
+        return true;
     }
 
-    void rgRow(std::string_view raw) {
-        if (rg_.malformed) return;  // its lines are swallowed, never read
-        RgTable& t = *rg_.record;
-        RgTableRow r;
-        Scanner(raw, 8).character(r.group);
+    template <typename Table>
+    static void openTable(Open<Table>& open, std::string_view raw, std::size_t column) {
+        Table t;
+        Scanner(raw, column)
+            .number(t.altitudeFrom)
+            .blank()
+            .number(t.altitudeTo)
+            .blank()
+            .number(t.columnCount);
+        open.malformed = !validCount(t.columnCount);
+        const std::int32_t count = open.malformed ? 0 : t.columnCount;
+        if constexpr (requires { t.columnDepths; })
+            t.columnDepths = emptyList(count);
+        else
+            t.columnGroups.assign(static_cast<std::size_t>(count), '\0');
+        open.record = std::move(t);
+    }
+
+    // A row: what stands before its times (false when it was not meant), then one time a column.
+    template <typename Table, typename RowHead>
+    void tableRow(Table& t, std::string_view raw, std::size_t timesColumn, const RowHead& rowHead) {
+        typename decltype(t.rows)::value_type r;
+        const bool head = rowHead(r, raw);
         r.times = emptyList(t.columnCount);
-        if (meant(readList(raw, 9, r.times, minutesToSeconds, 0))) t.rows.push_back(std::move(r));
+        const bool times = readList(raw, timesColumn, r.times, minutesToSeconds, 0);
+        if (meant(head && times)) t.rows.push_back(std::move(r));
     }
 
-    void openGnd(std::string_view raw) {
-        GndTable t;
-        Scanner(raw, 9).number(t.altitudeFrom).blank().number(t.altitudeTo).blank().number(t.columnCount);
-        gnd_.malformed = !validCount(t.columnCount);
-        t.columnGroups.assign(static_cast<std::size_t>(gnd_.malformed ? 0 : t.columnCount), '\0');
-        gnd_.record = std::move(t);
+    void rgDepths(RgTable& t, std::string_view raw) {
+        std::vector<std::int32_t> depths = t.columnDepths;
+        if (meant(readList(raw, 9, depths, same, 0, anyNumber))) t.columnDepths = std::move(depths);
     }
 
-    void gndRow(std::string_view raw) {
-        if (gnd_.malformed) return;  // its lines are swallowed, never read
-        GndTable& t = *gnd_.record;
-        GndTableRow r;
+    static bool rgRowHead(RgTableRow& r, std::string_view raw) {
+        Scanner(raw, 8).character(r.group);
+        return true;
+    }
+
+    static bool gndRowHead(GndTableRow& r, std::string_view raw) {
         std::int32_t cabin = notGiven;
         std::int32_t zero = notGiven;
         Scanner scan(raw, 9);
@@ -351,26 +371,13 @@ private:
             .within(zero, 0, anyNumber);
         if (cabin != notGiven) r.cabinFlightWait = minutesToSeconds(cabin);
         if (zero != notGiven) r.zeroGroupTime = minutesToSeconds(zero);
-        r.times = emptyList(t.columnCount);
-        const bool times = readList(raw, 20, r.times, minutesToSeconds, 0);
-        if (meant(scan.meant() && times)) t.rows.push_back(std::move(r));
+        return scan.meant();
     }
 
-    void openFly(std::string_view raw) {
-        FlyTable t;
-        Scanner(raw, 9).number(t.altitudeFrom).blank().number(t.altitudeTo).blank().number(t.columnCount);
-        fly_.malformed = !validCount(t.columnCount);
-        t.columnGroups.assign(static_cast<std::size_t>(fly_.malformed ? 0 : t.columnCount), '\0');
-        fly_.record = std::move(t);
-    }
-
-    void flyRow(std::string_view raw) {
-        if (fly_.malformed) return;  // its lines are swallowed, never read
-        FlyTable& t = *fly_.record;
-        FlyTableRow r;
+    // The value before a flight wait is taken as it reads.
+    static bool flyRowHead(FlyTableRow& r, std::string_view raw) {
         Scanner(raw, 8).number(r.value);
-        r.times = emptyList(t.columnCount);
-        if (meant(readList(raw, 13, r.times, minutesToSeconds, 0))) t.rows.push_back(std::move(r));
+        return true;
     }
 
     DecoTables& tables_;

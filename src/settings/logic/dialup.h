@@ -22,7 +22,4 @@ std::vector<std::string> activeDialUpConnections(const std::string& nmcliOutput)
 
 HangUpResult hangUpDialUp(const CommandRunner& run);
 
-// The runner used by the program: posix_spawnp with stdout to a pipe, killed after timeoutMs.
-int runProgram(const std::vector<std::string>& args, std::string& output, int timeoutMs);
-
 }  // namespace settings

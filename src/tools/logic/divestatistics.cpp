@@ -116,10 +116,10 @@ void applyStatisticsNames(const common::Texts& texts, std::array<std::string, 10
     alarms[5] = texts.GetLangText("STATWIN_STR069");
 }
 
-PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const StatisticsPage& page,
-                                 const common::Texts& texts) {
-    if (!page.stats) return PrintOutcome::NothingPrinted;
-    if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
+common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGrid& grid,
+                                         const StatisticsPage& page, const common::Texts& texts) {
+    if (!page.stats) return common::PrintOutcome::NothingPrinted;
+    if (!sink.beginPage() || !grid.canvas()) return common::PrintOutcome::Failed;
     const DiveStatistics& s = *page.stats;
     const std::int32_t n = s.countedDives;
     grid.canvas()->setPen(common::Pen{});
@@ -179,7 +179,7 @@ PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid, const 
         grid.PrintText(43, 25 + i,
                        common::formatText("%s %s", alarms[bit], counterText(s.alarmCounts[bit], n)));
     }
-    return PrintOutcome::Printed;
+    return common::PrintOutcome::Printed;
 }
 
 }  // namespace tools

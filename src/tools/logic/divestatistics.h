@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "logbook/diverecord.h"
-#include "tools/logic/printjob.h"
 
 namespace common {
 class Texts;
@@ -76,7 +76,8 @@ struct StatisticsPage {
 };
 
 // The one statistics page on the job's grid.
-[[nodiscard]] PrintOutcome printStatisticsPage(PageSink& sink, common::PrintGrid& grid,
-                                               const StatisticsPage& page, const common::Texts& texts);
+[[nodiscard]] common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGrid& grid,
+                                                       const StatisticsPage& page,
+                                                       const common::Texts& texts);
 
 }  // namespace tools

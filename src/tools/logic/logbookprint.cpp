@@ -265,10 +265,11 @@ std::string logbookTitle(const common::Texts& texts, std::int32_t diveCount, con
            texts.GetLangText(plural) + " " + fileNameOf(logbookPath);
 }
 
-PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid,
-                           const std::vector<const logbook::DiveRecord*>& dives, const LogbookPrint& job) {
-    if (!job.texts) return PrintOutcome::NothingPrinted;
-    PrintOutcome outcome = PrintOutcome::NothingPrinted;
+common::PrintOutcome printDiveList(common::PageSink& sink, common::PrintGrid& grid,
+                                   const std::vector<const logbook::DiveRecord*>& dives,
+                                   const LogbookPrint& job) {
+    if (!job.texts) return common::PrintOutcome::NothingPrinted;
+    common::PrintOutcome outcome = common::PrintOutcome::NothingPrinted;
     bool pageOpen = false;
     int row = listFirstRow;
     long number = 0;
@@ -276,10 +277,10 @@ PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid,
         if (!dive) continue;
         ++number;
         if (!pageOpen) {
-            if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
+            if (!sink.beginPage() || !grid.canvas()) return common::PrintOutcome::Failed;
             beginListPage(grid, job);
             pageOpen = true;
-            outcome = PrintOutcome::Printed;
+            outcome = common::PrintOutcome::Printed;
             row = listFirstRow;
         }
         std::tm local{};
@@ -307,13 +308,14 @@ PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid,
     return outcome;
 }
 
-PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logbook::DiveRecord& dive,
-                           PrintOptions options, const LogbookPrint& job) {
-    if (!job.texts) return PrintOutcome::NothingPrinted;
+common::PrintOutcome printDivePage(common::PageSink& sink, common::PrintGrid& grid,
+                                   const logbook::DiveRecord& dive, PrintOptions options,
+                                   const LogbookPrint& job) {
+    if (!job.texts) return common::PrintOutcome::NothingPrinted;
     std::tm local{};
-    if (!localStart(dive, local)) return PrintOutcome::NothingPrinted;
+    if (!localStart(dive, local)) return common::PrintOutcome::NothingPrinted;
     const bool full = (options & PRINT_LAYOUT_FULL) != 0;
-    if (!sink.beginPage() || !grid.canvas()) return PrintOutcome::Failed;
+    if (!sink.beginPage() || !grid.canvas()) return common::PrintOutcome::Failed;
     // The print area is taken once the page is bound, in device units.
     const common::PrintGrid::Rect area = grid.GetPrintArea();
     startPage(grid, job.textFont);
@@ -341,18 +343,18 @@ PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid, const logboo
         job.drawProfile(grid, dive, segments, where, job.graphFont);
         grid.canvas()->setFont(job.textFont);
     }
-    return PrintOutcome::Printed;
+    return common::PrintOutcome::Printed;
 }
 
-PrintOutcome printLogbook(PageSink& sink, common::PrintGrid& grid,
-                          const std::vector<const logbook::DiveRecord*>& dives, PrintOptions options,
-                          const LogbookPrint& job) {
+common::PrintOutcome printLogbook(common::PageSink& sink, common::PrintGrid& grid,
+                                  const std::vector<const logbook::DiveRecord*>& dives, PrintOptions options,
+                                  const LogbookPrint& job) {
     if (options & PRINT_LAYOUT_LIST) return printDiveList(sink, grid, dives, job);
-    PrintOutcome outcome = PrintOutcome::NothingPrinted;
+    common::PrintOutcome outcome = common::PrintOutcome::NothingPrinted;
     for (const logbook::DiveRecord* dive : dives) {
         if (!dive) continue;
-        outcome = combine(outcome, printDivePage(sink, grid, *dive, options, job));
-        if (outcome == PrintOutcome::Failed) break;
+        outcome = common::combine(outcome, printDivePage(sink, grid, *dive, options, job));
+        if (outcome == common::PrintOutcome::Failed) break;
     }
     return outcome;
 }

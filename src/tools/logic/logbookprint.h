@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "common/profilelayers.h"
 #include "common/profilemath.h"
 #include "common/texts.h"
 #include "logbook/diverecord.h"
-#include "tools/logic/printjob.h"
 
 namespace tools {
 
@@ -73,19 +73,19 @@ std::string logbookTitle(const common::Texts& texts, std::int32_t diveCount, con
 std::string fileNameOf(const std::string& path);
 
 // The list pages, numbering the dives 1, 2, 3 ... in the order given.
-[[nodiscard]] PrintOutcome printDiveList(PageSink& sink, common::PrintGrid& grid,
-                                         const std::vector<const logbook::DiveRecord*>& dives,
-                                         const LogbookPrint& job);
+[[nodiscard]] common::PrintOutcome printDiveList(common::PageSink& sink, common::PrintGrid& grid,
+                                                 const std::vector<const logbook::DiveRecord*>& dives,
+                                                 const LogbookPrint& job);
 
 // One page for one dive, in the layout of the options word; no page when the start has no local
 // time.
-[[nodiscard]] PrintOutcome printDivePage(PageSink& sink, common::PrintGrid& grid,
-                                         const logbook::DiveRecord& dive, PrintOptions options,
-                                         const LogbookPrint& job);
+[[nodiscard]] common::PrintOutcome printDivePage(common::PageSink& sink, common::PrintGrid& grid,
+                                                 const logbook::DiveRecord& dive, PrintOptions options,
+                                                 const LogbookPrint& job);
 
 // The whole job: the list, or one page per dive.
-[[nodiscard]] PrintOutcome printLogbook(PageSink& sink, common::PrintGrid& grid,
-                                        const std::vector<const logbook::DiveRecord*>& dives,
-                                        PrintOptions options, const LogbookPrint& job);
+[[nodiscard]] common::PrintOutcome printLogbook(common::PageSink& sink, common::PrintGrid& grid,
+                                                const std::vector<const logbook::DiveRecord*>& dives,
+                                                PrintOptions options, const LogbookPrint& job);
 
 }  // namespace tools

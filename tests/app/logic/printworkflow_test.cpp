@@ -39,12 +39,12 @@ protected:
             asked.push_back(chosen);
             chosen = options;
         };
-        hooks.run = [this, refuseFrom](const tools::PrintBody& body) {
+        hooks.run = [this, refuseFrom](const common::PrintBody& body) {
             toolstest::RecordCanvas canvas;
             common::PrintGrid grid;
             toolstest::RecordSink sink(canvas, grid, job.textFont);
             sink.refuseFrom = refuseFrom;
-            const tools::PrintOutcome outcome = body(sink, grid);
+            const common::PrintOutcome outcome = body(sink, grid);
             pages = canvas.page;
             return outcome;
         };
@@ -69,7 +69,7 @@ TEST_F(PrintWorkflow, TheOptionsComeFirstAndTheChoiceTakesItsDives) {
     EXPECT_EQ(asked, std::vector<tools::PrintOptions>{tools::PRINT_PRESET});
     EXPECT_FALSE(printed.cancelled);
     EXPECT_EQ(printed.dives, 2u);
-    EXPECT_EQ(printed.outcome, tools::PrintOutcome::Printed);
+    EXPECT_EQ(printed.outcome, common::PrintOutcome::Printed);
     EXPECT_EQ(pages, 2) << "one page a dive";
 
     request.choice = tools::PrintChoice::Selection;
@@ -81,7 +81,7 @@ TEST_F(PrintWorkflow, TheOptionsComeFirstAndTheChoiceTakesItsDives) {
     request.choice = tools::PrintChoice::All;
     printed = print(tools::PRINT_LAYOUT_LIST);
     EXPECT_EQ(printed.dives, 4u);
-    EXPECT_EQ(printed.outcome, tools::PrintOutcome::Printed);
+    EXPECT_EQ(printed.outcome, common::PrintOutcome::Printed);
 }
 
 TEST_F(PrintWorkflow, ACancelledDialogPrintsNothingAndAFailedPageIsReported) {
@@ -90,14 +90,14 @@ TEST_F(PrintWorkflow, ACancelledDialogPrintsNothingAndAFailedPageIsReported) {
     EXPECT_EQ(pages, -1) << "no print job ran";
 
     const printflow::Printed failed = print(tools::PRINT_LAYOUT_FULL, 2);
-    EXPECT_EQ(failed.outcome, tools::PrintOutcome::Failed);
+    EXPECT_EQ(failed.outcome, common::PrintOutcome::Failed);
 
-    const printflow::Message bad = printflow::resultMessage(tools::PrintOutcome::Failed);
+    const printflow::Message bad = printflow::resultMessage(common::PrintOutcome::Failed);
     EXPECT_STREQ(bad.titleKey, "MSG_HEAD001");
     EXPECT_STREQ(bad.textKey, "MAINFORM_STR214");
     EXPECT_TRUE(bad.failed);
-    for (const tools::PrintOutcome good :
-         {tools::PrintOutcome::Printed, tools::PrintOutcome::NothingPrinted}) {
+    for (const common::PrintOutcome good :
+         {common::PrintOutcome::Printed, common::PrintOutcome::NothingPrinted}) {
         const printflow::Message message = printflow::resultMessage(good);
         EXPECT_STREQ(message.textKey, "MAINFORM_STR213");
         EXPECT_FALSE(message.failed);

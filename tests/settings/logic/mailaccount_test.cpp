@@ -102,13 +102,4 @@ TEST(DialUp, OnlyActivatedDialUpConnectionsAreHungUp) {
     }
 }
 
-TEST(DialUp, TheRunnerGivesOutputAndStatusAndEndsARunawayProgram) {
-    std::string out;
-    EXPECT_EQ(settings::runProgram({"printf", "a:b"}, out, 5000), 0);
-    EXPECT_EQ(out, "a:b");
-    EXPECT_EQ(settings::runProgram({"false"}, out, 5000), 1);
-    EXPECT_EQ(settings::runProgram({"no-such-program-here"}, out, 5000), -1);
-    EXPECT_EQ(settings::runProgram({"sleep", "20"}, out, 200), -1);
-}
-
 }  // namespace

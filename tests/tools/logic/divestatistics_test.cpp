@@ -129,7 +129,7 @@ TEST(StatisticsPage, PrintsFramesFiguresAndNames) {
     common::PrintGrid grid;
     toolstest::RecordCanvas canvas;
     toolstest::RecordSink sink(canvas, grid, page.textFont);
-    ASSERT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), common::PrintOutcome::Printed);
     EXPECT_EQ(canvas.page, 1);
     EXPECT_EQ(canvas.textAt(3, 3), "File: /home/d/Log.LGB");
     EXPECT_EQ(canvas.textAt(3, 4), "Dives 7, filter yes, counted 3");
@@ -161,10 +161,11 @@ TEST(StatisticsPage, APageThatCannotBeginIsAFailure) {
     toolstest::RecordCanvas canvas;
     toolstest::RecordSink sink(canvas, grid, {});
     sink.refuseFrom = 1;
-    EXPECT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), tools::PrintOutcome::Failed);
+    EXPECT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), common::PrintOutcome::Failed);
     EXPECT_TRUE(canvas.ops.empty());
     page.stats = nullptr;
-    EXPECT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), tools::PrintOutcome::NothingPrinted);
+    EXPECT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils),
+              common::PrintOutcome::NothingPrinted);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(LogbookPrint, ListRowsAndHeads) {
     dives[1].isNew = true;
     dives[1].area = "An area much longer than nineteen characters";
     const std::vector<const DiveRecord*> list{&dives[0], &dives[1]};
-    ASSERT_EQ(tools::printDiveList(sink, grid, list, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDiveList(sink, grid, list, job), common::PrintOutcome::Printed);
     EXPECT_EQ(canvas.page, 1);
     EXPECT_EQ(canvas.textAt(6, 1), "Logbook: 5 dives Mine.LGB");
     EXPECT_EQ(canvas.textAt(14, 3), "?MAINFORM_PRT006");
@@ -114,14 +114,14 @@ TEST_F(LogbookPrint, FiftyFiveRowsFillAPageAndTheNextDiveOpensAnother) {
     for (const DiveRecord& d : dives) list.push_back(&d);
 
     list.pop_back();
-    ASSERT_EQ(tools::printDiveList(sink, grid, list, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDiveList(sink, grid, list, job), common::PrintOutcome::Printed);
     EXPECT_EQ(canvas.page, 1);
     EXPECT_EQ(canvas.textAt(6, 59), "  55 ");
 
     RecordCanvas second;
     RecordSink secondSink(second, grid, job.textFont);
     list.push_back(&dives.back());
-    ASSERT_EQ(tools::printDiveList(secondSink, grid, list, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDiveList(secondSink, grid, list, job), common::PrintOutcome::Printed);
     EXPECT_EQ(second.page, 2);
     EXPECT_EQ(second.textAt(6, 1, 2), "Logbook: 5 dives Mine.LGB");
     EXPECT_EQ(second.textAt(6, 5, 2), "  56 ");
@@ -129,15 +129,15 @@ TEST_F(LogbookPrint, FiftyFiveRowsFillAPageAndTheNextDiveOpensAnother) {
 }
 
 TEST_F(LogbookPrint, NoDiveNoPageAndARefusedPageIsAFailure) {
-    EXPECT_EQ(tools::printDiveList(sink, grid, {}, job), tools::PrintOutcome::NothingPrinted);
+    EXPECT_EQ(tools::printDiveList(sink, grid, {}, job), common::PrintOutcome::NothingPrinted);
     EXPECT_EQ(tools::printLogbook(sink, grid, {}, tools::PRINT_PRESET, job),
-              tools::PrintOutcome::NothingPrinted);
+              common::PrintOutcome::NothingPrinted);
     EXPECT_EQ(canvas.page, 0);
 
     std::vector<DiveRecord> dives{dive(0), dive(1), dive(2)};
     const std::vector<const DiveRecord*> list{&dives[0], &dives[1], &dives[2]};
     sink.refuseFrom = 2;
-    EXPECT_EQ(tools::printLogbook(sink, grid, list, tools::PRINT_PRESET, job), tools::PrintOutcome::Failed);
+    EXPECT_EQ(tools::printLogbook(sink, grid, list, tools::PRINT_PRESET, job), common::PrintOutcome::Failed);
     EXPECT_EQ(canvas.page, 1);
 }
 
@@ -157,7 +157,7 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
         d.source = c.source;
         d.computerMatch = c.match;
         ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job),
-                  tools::PrintOutcome::Printed);
+                  common::PrintOutcome::Printed);
         EXPECT_EQ(page.textAt(6, 10), c.computerLine) << c.source << "/" << c.match;
         EXPECT_EQ(page.textAt(41, 10).empty(), c.source == 5);
     }
@@ -171,7 +171,7 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
     d.activities = 1u | 1u << 12;
     d.otherActivity = "cave";
     d.attachments = {{1, "C:\\Photos\\a.jpg"}, {2, "/home/d/b.png"}};
-    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), common::PrintOutcome::Printed);
     EXPECT_EQ(canvas.textAt(10, 2), " Plug-in ");
     EXPECT_EQ(canvas.textAt(6, 3), "Monday 5. March 2001 09:07");
     EXPECT_EQ(canvas.textAt(6, 4), "Area: Red Sea");
@@ -193,7 +193,7 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
     d.activities = 1u;
     d.surfaceInterval = 5400;
     ASSERT_EQ(tools::printDivePage(otherSink, grid, d, tools::PRINT_PRESET, job),
-              tools::PrintOutcome::Printed);
+              common::PrintOutcome::Printed);
     EXPECT_EQ(other.textAt(6, 7), "Altitude ?GLOBAL_STR061 (not given)");
     EXPECT_EQ(other.textAt(6, 14), "");
     EXPECT_EQ(other.textAt(18, 17), "photo");
@@ -214,7 +214,7 @@ TEST_F(LogbookPrint, NoRuleRunsThroughALineOfText) {
          {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {
         RecordCanvas page;
         RecordSink pageSink(page, grid, job.textFont);
-        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, layout, job), tools::PrintOutcome::Printed);
+        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, layout, job), common::PrintOutcome::Printed);
         for (const RecordCanvas::Op& rule : page.ops) {
             if (!rule.line || rule.y1 != rule.y2) continue;
             for (const RecordCanvas::Op& text : page.ops) {
@@ -236,7 +236,7 @@ TEST_F(LogbookPrint, DataTrakPageLeavesOutTheFullPagesLines) {
     d.thermocline1 = 8;
     d.attachments = {{1, "a.jpg"}};
     ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_THERMOCLINES, job),
-              tools::PrintOutcome::Printed);
+              common::PrintOutcome::Printed);
     EXPECT_EQ(canvas.textAt(6, 7), "Altitude ?GLOBAL_STR062 (not given)");
     EXPECT_EQ(canvas.textAt(41, 12), "Used 0 bar");  // also when 0
     EXPECT_EQ(canvas.textAt(6, 15), "Activity: ");
@@ -257,9 +257,9 @@ TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
         fonts.push_back(font.description);
     };
     DiveRecord d = dive(0);
-    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), tools::PrintOutcome::Printed);
+    ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_PRESET, job), common::PrintOutcome::Printed);
     ASSERT_EQ(tools::printDivePage(sink, grid, d, tools::PRINT_DECO_CURVE, job),
-              tools::PrintOutcome::Printed);
+              common::PrintOutcome::Printed);
     ASSERT_EQ(drawn.size(), 2u);
     // Cells of 10 x 20 on 800 x 1280: the print area is 800 wide and 1280 - 20 - 2 high.
     EXPECT_EQ(drawn[0].width, 800 - 60);
@@ -288,7 +288,7 @@ TEST_F(LogbookPrint, EveryPageDrawsItsRulesWithThePenOfTheFirst) {
          {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {
         RecordCanvas paper;
         RecordSink pages(paper, grid, job.textFont);
-        ASSERT_EQ(tools::printLogbook(pages, grid, two, layout, job), tools::PrintOutcome::Printed);
+        ASSERT_EQ(tools::printLogbook(pages, grid, two, layout, job), common::PrintOutcome::Printed);
         ASSERT_EQ(paper.page, 2);
         const common::Pen first = paper.ops.front().pen;
         int page2Lines = 0;
@@ -305,7 +305,7 @@ TEST_F(LogbookPrint, EveryPageDrawsItsRulesWithThePenOfTheFirst) {
     list.setPen({common::Colour{}, 50});
     std::vector<const DiveRecord*> sixty(60, &d);
     ASSERT_EQ(tools::printLogbook(listPages, grid, sixty, tools::PRINT_LAYOUT_LIST, job),
-              tools::PrintOutcome::Printed);
+              common::PrintOutcome::Printed);
     for (const RecordCanvas::Op& op : list.ops) EXPECT_EQ(op.pen, common::Pen{});
 }
 
@@ -320,12 +320,12 @@ TEST_F(LogbookPrint, StartTimesShowTheTreesMinute) {
         d.startTime += c.seconds;
         RecordCanvas list;
         RecordSink listSink(list, grid, job.textFont);
-        ASSERT_EQ(tools::printDiveList(listSink, grid, {&d}, job), tools::PrintOutcome::Printed);
+        ASSERT_EQ(tools::printDiveList(listSink, grid, {&d}, job), common::PrintOutcome::Printed);
         EXPECT_EQ(list.textAt(23, 5), c.time) << c.seconds;
         RecordCanvas page;
         RecordSink pageSink(page, grid, job.textFont);
         ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job),
-                  tools::PrintOutcome::Printed);
+                  common::PrintOutcome::Printed);
         EXPECT_EQ(page.textAt(6, 3), std::string("Monday 5. March 2001 ") + c.time) << c.seconds;
     }
 }
@@ -368,7 +368,8 @@ TEST_F(LogbookPrint, DivePageTextsOfALineStayApartInBothLanguages) {
                 d.altitude = altitude;
                 RecordCanvas page;
                 RecordSink pageSink(page, grid, job.textFont);
-                ASSERT_EQ(tools::printDivePage(pageSink, grid, d, layout, job), tools::PrintOutcome::Printed);
+                ASSERT_EQ(tools::printDivePage(pageSink, grid, d, layout, job),
+                          common::PrintOutcome::Printed);
                 std::map<int, std::vector<const RecordCanvas::Op*>> lines;
                 for (const RecordCanvas::Op& op : page.ops)
                     if (!op.line && !op.text.empty()) lines[op.y1].push_back(&op);
@@ -401,7 +402,7 @@ TEST_F(LogbookPrint, ListHeadsFitTheirColumnsInBothLanguages) {
         const DiveRecord d = dive(0);
         RecordCanvas list;
         RecordSink listSink(list, grid, job.textFont);
-        ASSERT_EQ(tools::printDiveList(listSink, grid, {&d}, job), tools::PrintOutcome::Printed);
+        ASSERT_EQ(tools::printDiveList(listSink, grid, {&d}, job), common::PrintOutcome::Printed);
         // A head at column c runs up to the rule of the next column, half a cell before it.
         const std::pair<int, int> columns[] = {{6, 12},  {14, 23}, {24, 29}, {29, 36},
                                                {36, 42}, {42, 61}, {61, 80}};

@@ -7,9 +7,9 @@
 
 #include "common/langstore.h"
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "common/wutils.h"
 #include "platform/utf8.h"
-#include "tools/logic/printjob.h"
 
 namespace toolstest {
 
@@ -73,7 +73,7 @@ private:
 
 // Binds the canvas to the grid with the first page, as a printer job does; refuses page
 // refuseFrom and every later one when set.
-class RecordSink final : public tools::PageSink {
+class RecordSink final : public common::PageSink {
 public:
     RecordSink(RecordCanvas& canvas, common::PrintGrid& grid, common::Font font)
         : canvas_(canvas), grid_(grid), font_(std::move(font)) {}

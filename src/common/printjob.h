@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace tools {
+namespace common {
 
 class PageSink {
 public:
@@ -30,23 +30,17 @@ inline PrintOutcome combine(PrintOutcome sofar, PrintOutcome next) {
     return PrintOutcome::NothingPrinted;
 }
 
-}  // namespace tools
-
-namespace common {
 class PrintGrid;
 struct Font;
-}  // namespace common
-
-namespace tools {
 
 // What a print command draws once the printer is chosen: its pages on the sink, laid out on the
 // grid the job has bound.
-using PrintBody = std::function<PrintOutcome(PageSink& sink, common::PrintGrid& grid)>;
+using PrintBody = std::function<PrintOutcome(PageSink& sink, PrintGrid& grid)>;
 
 // Runs one print job for a window: asks for a printer under the title, binds the grid with the
 // text font at the first page and ends the document after the body. Nothing when the user
-// cancelled. Handed to the dialogs by the main window, which knows the printer.
-using PrintRunner = std::function<std::optional<PrintOutcome>(
-    const std::string& title, const common::Font& textFont, const PrintBody& body)>;
+// cancelled. Handed to the pages and dialogs by the main window, which knows the printer.
+using PrintRunner = std::function<std::optional<PrintOutcome>(const std::string& title, const Font& textFont,
+                                                              const PrintBody& body)>;
 
-}  // namespace tools
+}  // namespace common
