@@ -137,6 +137,10 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     createChildren();
+    trayIcon_ = new TrayIcon(this);
+    connect(this, &Form1::trayIconWanted, trayIcon_, &TrayIcon::show);
+    connect(this, &Form1::trayIconNotWanted, trayIcon_, &TrayIcon::hide);
+    connect(trayIcon_, &TrayIcon::activated, this, &Form1::OnTrayActivated);
     // Every dive offered to the list, taken or not, feeds the dive-details page's history lists.
     state_.dives.setOfferObserver([this](const logbook::DiveRecord& dive) {
         tabForm1->AddPlaceToHistory(dive.site);

@@ -22,6 +22,7 @@
 #include "app/logic/divetree.h"
 #include "app/logic/logbooksession.h"
 #include "app/statusbar.h"
+#include "app/trayicon.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
 #include "logbook/logbookfile.h"
@@ -173,8 +174,8 @@ public:
     void OnMinimize();
     void OnTrayActivated(int reason);
     void ShutDown();
-    bool trayIconShown() const { return trayIcon_ != nullptr && trayIconShown_; }
-    const QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    bool trayIconShown() const { return trayIcon_->isShown(); }
+    const QSystemTrayIcon* trayIcon() const { return trayIcon_->icon(); }
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
     QIcon trayIconImage() const;
     // Icon index (0..9) of the small icons the notification-area icon is chosen from.
@@ -295,6 +296,9 @@ signals:
     void diveCountsChanged(long shown, long total);
     void statusValuesChanged(const StatusValues& values);
     void readOnlyChanged(bool readOnly, const QString& toolTip);
+    // The window hides behind the notification-area icon, or has come back (or ends).
+    void trayIconWanted(const QIcon& picture, const QString& toolTip);
+    void trayIconNotWanted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -398,8 +402,7 @@ private:
     bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
-    QSystemTrayIcon* trayIcon_ = nullptr;
-    bool trayIconShown_ = false;
+    TrayIcon* trayIcon_ = nullptr;
     bool shutDown_ = false;
     bool quietClose_ = false;  // the close runs without questions (EndWithoutQuestions)
     QRect treeRect_;
