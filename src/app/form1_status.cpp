@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
+#include "app/logic/captionclock.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
@@ -82,38 +83,8 @@ void Form1::OnClockTimer() {
     UpdateCaptionClock(this);
 }
 
-// The caption's own text stands before the first "-"; the clock replaces what follows it.
 void Form1::UpdateCaptionClock(QWidget* window) {
     const std::string caption = window->windowTitle().toStdString();
-    std::string base;
-    std::string piece;
-    char quote = 0;
-    bool found = false;
-    for (const char c : caption) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                piece += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '-') {
-            if (!piece.empty()) {
-                base = piece;
-                found = true;
-                break;
-            }
-        } else {
-            piece += c;
-        }
-    }
-    if (!found) base = piece;
-    const auto first = base.find_first_not_of(' ');
-    const auto last = base.find_last_not_of(' ');
-    base = first == std::string::npos ? std::string() : base.substr(first, last - first + 1);
-
-    const std::tm t = platform::localTime(platform::now());
-    const std::string clock = common::formatText(" - %2d.%2d.%4d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                                                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-    window->setWindowTitle(QString::fromStdString(base + clock));
+    window->setWindowTitle(
+        QString::fromStdString(app::captionWithClock(caption, platform::localTime(platform::now()))));
 }
