@@ -37,6 +37,11 @@ QTreeWidgetItem* DiveTreeView::itemOf(const logbook::DiveRecord* dive) const {
     return at.isDive() ? itemAtPosition(at) : nullptr;
 }
 
+logbook::DiveRecord* DiveTreeView::selectedDive() const {
+    const QTreeWidgetItem* item = currentItem();
+    return item && item->isSelected() ? diveOf(item) : nullptr;
+}
+
 bool DiveTreeView::groupOpen(const logbook::DiveRecord& dive) const {
     const QTreeWidgetItem* group = itemAtPosition({model_.find(&dive).group, -1});
     return group && group->isExpanded();

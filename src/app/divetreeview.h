@@ -33,6 +33,8 @@ public:
     // The dive of a dive item; null for a group or no item.
     logbook::DiveRecord* diveOf(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* itemOf(const logbook::DiveRecord* dive) const;
+    // The dive of the current item while it is selected.
+    logbook::DiveRecord* selectedDive() const;
     // The group of the dive's item is open (false when the dive is not shown).
     bool groupOpen(const logbook::DiveRecord& dive) const;
     // The item's picture: the dive's kind (profile, mailed) with its state (files, alarm, SOS).

@@ -153,7 +153,7 @@ public:
     void SaveEmailSettings();
     void SaveColorSettings();
     void RebuildDiveTree();
-    logbook::DiveRecord* selectedDive() const;
+    logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
     // Dive list and dive tree.
     void PurgeDeletedDives(bool force);

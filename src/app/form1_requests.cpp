@@ -235,12 +235,6 @@ void Form1::clearPages() {
     RebuildDiveTree();
 }
 
-logbook::DiveRecord* Form1::selectedDive() const {
-    const QTreeWidgetItem* item = tv_1->currentItem();
-    if (!item || !item->isSelected()) return nullptr;
-    return diveOfItem(item);
-}
-
 void Form1::UpdateCommandStates() {
     auto enable = [this](int menuId, int toolbarId, bool on) {
         if (menuId && menuItem(menuId)) menuItem(menuId)->setEnabled(on);
