@@ -30,6 +30,9 @@
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
+#include "exchange/form_decocompdescribe.h"
+#include "exchange/importwin.h"
+#include "exchange/qcomp.h"
 #include "pages/paintercanvas.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
@@ -38,14 +41,18 @@
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/trash.h"
+#include "settings/form_sendemail.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 #include "settings/tabform8.h"
+#include "tools/filterfrm.h"
+#include "tools/joind.h"
+#include "tools/statwin.h"
+#include "tools/tviewd.h"
+#include "tools/undelf.h"
+#include "tools/winprtdialog.h"
 
 namespace {
-
-// Right edges of the status bar's parts, pixels; the last part reaches to the end.
-constexpr std::array<int, 8> paneEdges{250, 380, 470, 510, 620, 690, 730, 800};
 
 // Pictures of the toolbar's buttons: the desktop style's standard ones where there is one.
 QIcon toolbarIcon(const QStyle* style, int id) {
@@ -110,18 +117,18 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
       newdiveForm(state, utils),
-      qcompForm(utils),
-      undelfForm(state, utils),
-      tviewdForm(state, state, utils),
-      joindForm(utils),
-      filterfrmForm(state, state, utils),
-      statwinForm(utils, utils.names(), state, state, state),
+      qcompForm(std::make_unique<qcomp>(utils)),
+      undelfForm(std::make_unique<undelf>(state, utils)),
+      tviewdForm(std::make_unique<tviewd>(state, state, utils)),
+      joindForm(std::make_unique<joind>(utils)),
+      filterfrmForm(std::make_unique<filterfrm>(state, state, utils)),
+      statwinForm(std::make_unique<statwin>(utils, utils.names(), state, state, state)),
       newlogbForm(utils),
-      winprtdialogForm(utils),
-      importwinForm(utils),
+      winprtdialogForm(std::make_unique<winprtdialog>(utils)),
+      importwinForm(std::make_unique<importwin>(utils)),
       formIstatus(utils, state),
-      formSendemail(utils),
-      formDecocompdescribe(utils),
+      formSendemail(std::make_unique<Form_sendemail>(utils)),
+      formDecocompdescribe(std::make_unique<Form_decocompdescribe>(utils)),
       state_(state),
       utils_(utils),
       tree_(utils.names()),
@@ -130,6 +137,10 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
     createChildren();
+    trayIcon_ = new TrayIcon(this);
+    connect(this, &Form1::trayIconWanted, trayIcon_, &TrayIcon::show);
+    connect(this, &Form1::trayIconNotWanted, trayIcon_, &TrayIcon::hide);
+    connect(trayIcon_, &TrayIcon::activated, this, &Form1::OnTrayActivated);
     // Every dive offered to the list, taken or not, feeds the dive-details page's history lists.
     state_.dives.setOfferObserver([this](const logbook::DiveRecord& dive) {
         tabForm1->AddPlaceToHistory(dive.site);
@@ -173,10 +184,7 @@ void Form1::createChildren() {
     canvas_ = new QWidget;
     canvas_->setObjectName(QStringLiteral("clientCanvas"));
 
-    tv_1 = new QTreeWidget(canvas_);
-    tv_1->setObjectName(QStringLiteral("tv_1"));
-    tv_1->setHeaderHidden(true);
-    tv_1->setRootIsDecorated(true);
+    tv_1 = new DiveTreeView(tree_, canvas_);
     tv_1->setGeometry(platform::du(2, 17, 199, 198));
 
     cb_helpindex = new QPushButton(QStringLiteral("Index nápovědy"), canvas_);
@@ -278,53 +286,16 @@ void Form1::createStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(true);
-    auto* parts = new QWidget(bar);
-    parts->setObjectName(QStringLiteral("statusParts"));
-    const int height = fontMetrics().height() + 8;
-    // The panes keep their designed widths, except where the widest text a pane shows needs more
-    // in the font in force: the port pane must show "COM12" whole, not "COM1".
-    const int portWidth = fontMetrics().horizontalAdvance(QStringLiteral("COM888")) + 8;
-    int left = 0;
-    int designedLeft = 0;
-    for (int i = 0; i < statusPaneCount; ++i) {
-        auto* pane = new QLabel(parts);
-        pane->setObjectName(QStringLiteral("statusPane%1").arg(i));
-        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        const int designedRight = i < static_cast<int>(paneEdges.size())
-                                      ? paneEdges[static_cast<std::size_t>(i)]
-                                      : designedLeft + 200;
-        int width = designedRight - designedLeft;
-        if (i == 3) width = std::max(width, portWidth);
-        designedLeft = designedRight;
-        pane->setGeometry(left, 0, width - 2, height);
-        panes_[static_cast<std::size_t>(i)] = pane;
-        left += width;
-    }
-    parts->setMinimumSize(left + 100, height);
-    bar->addWidget(parts, 1);
-
-    progb_1 = new QProgressBar(parts);
-    progb_1->setObjectName(QStringLiteral("progb_1"));
-    progb_1->setGeometry(0, 2, 250, height - 2);
-    progb_1->setRange(0, 100);
-    progb_1->setAlignment(Qt::AlignCenter);
-    progb_1->setFormat(QString());
-    progb_1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0, 128, 0); }"));
-    progb_1->hide();
-
-    progb_battery = new QProgressBar(parts);
-    progb_battery->setObjectName(QStringLiteral("progb_battery"));
-    // Inside the battery pane, 2 pixels from its left edge.
-    progb_battery->setGeometry(panes_[6]->x() + 2, 2, 38, height - 2);
-    progb_battery->setRange(0, 100);
-    progb_battery->setValue(50);
-    progb_battery->setAlignment(Qt::AlignCenter);
-    progb_battery->setFormat(QStringLiteral("%p%"));
-
-    const int iconSide = height - 6;
-    pictb_readonly = new QLabel(parts);
-    pictb_readonly->setObjectName(QStringLiteral("pictb_readonly"));
-    pictb_readonly->setGeometry(380 - iconSide - 2, 4, iconSide, iconSide);
+    statusBar_ = new StatusBar(bar, fontMetrics());
+    progb_1 = statusBar_->progressBar();
+    progb_battery = statusBar_->batteryBar();
+    pictb_readonly = statusBar_->readOnlyMark();
+    connect(this, &Form1::statusTextChanged, statusBar_, &StatusBar::showText);
+    connect(this, &Form1::statusTextChanged, this,
+            [this](const std::string& status) { formIstatus.SetStatusText(status); });
+    connect(this, &Form1::diveCountsChanged, statusBar_, &StatusBar::showCounts);
+    connect(this, &Form1::statusValuesChanged, statusBar_, &StatusBar::showValues);
+    connect(this, &Form1::readOnlyChanged, statusBar_, &StatusBar::showReadOnly);
 }
 
 void Form1::createPages() {
@@ -360,6 +331,14 @@ void Form1::createPages() {
     tabctrl_1->addTab(tabForm8, QStringLiteral("Oblek/Příslušenství"));
     tabctrl_1->addTab(tabForm5, QStringLiteral("Nastavení"));
     tabctrl_1->addTab(tabForm6, QStringLiteral("Autor"));
+    // The pages follow the current dive; the graph page draws the selected one's deco profile.
+    connect(this, &Form1::currentDiveChanged, tabForm1, &TabForm1::ShowDive);
+    connect(this, &Form1::currentDiveChanged, tabForm2, [this](logbook::DiveRecord* dive) {
+        tabForm2->SetDecoProfile(dive ? &state_.decoProfile : nullptr);
+        tabForm2->ShowDive(dive);
+    });
+    connect(this, &Form1::currentDiveChanged, tabForm3, &TabForm3::SetDive);
+    connect(this, &Form1::currentDiveChanged, tabForm4, &TabForm4::ShowDive);
 }
 
 void Form1::createTimers() {
@@ -408,10 +387,6 @@ QAction* Form1::toolbarButton(int id) const {
 QMenu* Form1::submenu(int position) const {
     const auto it = submenus_.find(position);
     return it == submenus_.end() ? nullptr : it->second;
-}
-
-QString Form1::paneText(int pane) const {
-    return pane >= 0 && pane < statusPaneCount ? panes_[static_cast<std::size_t>(pane)]->text() : QString();
 }
 
 // Children keep their design places; the client area scrolls when the window is too small for them.

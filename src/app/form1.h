@@ -18,32 +18,28 @@
 #include <span>
 #include <string>
 
+#include "app/divetreeview.h"
 #include "app/logic/divetree.h"
 #include "app/logic/logbooksession.h"
+#include "app/statusbar.h"
+#include "app/trayicon.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
-#include "exchange/form_decocompdescribe.h"
-#include "exchange/importwin.h"
-#include "exchange/qcomp.h"
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"
 #include "settings/form_istatus.h"
-#include "settings/form_sendemail.h"
 #include "settings/form_start.h"
 #include "settings/langstartselform.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
 #include "settings/wbrowsefolder.h"
-#include "tools/filterfrm.h"
-#include "tools/joind.h"
+#include "tools/logic/printjob.h"
 #include "tools/newdive.h"
 #include "tools/newlogb.h"
-#include "tools/statwin.h"
-#include "tools/tviewd.h"
-#include "tools/undelf.h"
-#include "tools/winprtdialog.h"
 
+class Form_decocompdescribe;
+class Form_sendemail;
 class MINFO;
 class QAction;
 class QFrame;
@@ -66,7 +62,15 @@ class TabForm5;
 class TabForm6;
 class TabForm7;
 class TabForm8;
+class filterfrm;
+class importwin;
+class joind;
 class progres;
+class qcomp;
+class statwin;
+class tviewd;
+class undelf;
+class winprtdialog;
 
 namespace common {
 class LogbookState;
@@ -86,8 +90,6 @@ struct Questions;
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int statusPaneCount = 9;
-
     // The state and the helper object belong to the caller and outlive the window.
     Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~Form1() override;
@@ -151,16 +153,15 @@ public:
     void SaveEmailSettings();
     void SaveColorSettings();
     void RebuildDiveTree();
-    logbook::DiveRecord* selectedDive() const;
+    logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
     // Dive list and dive tree.
     void PurgeDeletedDives(bool force);
     int AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup);
-    void SetGroupNodeLabel(QTreeWidgetItem* group, const std::string& groupText, long n);
     int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
-    QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const;
+    QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const { return tv_1->itemOf(dive); }
     // The dive of a dive item, by the item's place in the tree; null for a group or no item.
-    logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item) const;
+    logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item) const { return tv_1->diveOf(item); }
     const divetree::DiveTree& diveTree() const { return tree_; }
     bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
 
@@ -173,8 +174,8 @@ public:
     void OnMinimize();
     void OnTrayActivated(int reason);
     void ShutDown();
-    bool trayIconShown() const { return trayIcon_ != nullptr && trayIconShown_; }
-    const QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    bool trayIconShown() const { return trayIcon_->isShown(); }
+    const QSystemTrayIcon* trayIcon() const { return trayIcon_->icon(); }
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
     QIcon trayIconImage() const;
     // Icon index (0..9) of the small icons the notification-area icon is chosen from.
@@ -225,17 +226,17 @@ public:
     QAction* menuItem(int id) const;
     QAction* toolbarButton(int id) const;
     QMenu* submenu(int position) const;
-    QString paneText(int pane) const;
+    QString paneText(int pane) const { return statusBar_->paneText(pane); }
     int autosaveCounter() const { return autosaveCounter_; }
     const std::string& programDir() const { return programDir_; }
     const std::string& statusPrefix() const { return statusPrefix_; }
     const std::string& idleStatusText() const { return idleStatusText_; }
-    const std::array<std::string, 3>& groupLabelFormats() const { return groupLabelFormats_; }
+    const std::array<std::string, 3>& groupLabelFormats() const { return tv_1->groupLabelFormats(); }
     bool scrollBarsShown() const { return scrollBarsShown_; }
 
     // Children under their design names.
     QMenu* popupMenu = nullptr;
-    QTreeWidget* tv_1 = nullptr;
+    DiveTreeView* tv_1 = nullptr;
     QPushButton* cb_helpindex = nullptr;
     QTabWidget* tabctrl_1 = nullptr;
     QTimer* requestTimer = nullptr;
@@ -259,20 +260,20 @@ public:
 
     // Dialog objects, made once and shown again and again.
     newdive newdiveForm;
-    qcomp qcompForm;
-    undelf undelfForm;
-    tviewd tviewdForm;
-    joind joindForm;
-    filterfrm filterfrmForm;
-    statwin statwinForm;
+    std::unique_ptr<qcomp> qcompForm;
+    std::unique_ptr<undelf> undelfForm;
+    std::unique_ptr<tviewd> tviewdForm;
+    std::unique_ptr<joind> joindForm;
+    std::unique_ptr<filterfrm> filterfrmForm;
+    std::unique_ptr<statwin> statwinForm;
     newlogb newlogbForm;
-    winprtdialog winprtdialogForm;
-    importwin importwinForm;
+    std::unique_ptr<winprtdialog> winprtdialogForm;
+    std::unique_ptr<importwin> importwinForm;
     Form_start formStart;
     Form_istatus formIstatus;
-    Form_sendemail formSendemail;
+    std::unique_ptr<Form_sendemail> formSendemail;
     LangStartSelForm langStartSelForm;
-    Form_decocompdescribe formDecocompdescribe;
+    std::unique_ptr<Form_decocompdescribe> formDecocompdescribe;
 
     WBrowseFolder browseFolder;
 
@@ -285,8 +286,19 @@ public:
     MailHooks mailHooks;
 
     // Roles of the tree items' data: the icons they show.
-    static constexpr int imageRole = Qt::UserRole + 3;
-    static constexpr int stateImageRole = Qt::UserRole + 4;
+    static constexpr int imageRole = DiveTreeView::imageRole;
+    static constexpr int stateImageRole = DiveTreeView::stateImageRole;
+
+signals:
+    // The dive the pages show: the selected one, or null when none is.
+    void currentDiveChanged(logbook::DiveRecord* dive);
+    void statusTextChanged(const std::string& text, bool withProgress);
+    void diveCountsChanged(long shown, long total);
+    void statusValuesChanged(const StatusValues& values);
+    void readOnlyChanged(bool readOnly, const QString& toolTip);
+    // The window hides behind the notification-area icon, or has come back (or ends).
+    void trayIconWanted(const QIcon& picture, const QString& toolTip);
+    void trayIconNotWanted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -309,7 +321,7 @@ private:
     void createAccelerators();
     void runRequest(int code);
     void clearPages();
-    void showNoDive();
+    void showNoDive() { emit currentDiveChanged(nullptr); }
     // Saves through the session, with the window's progress; copy: a copy under the name path.
     int runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
     void runChangedFlagDialog(int code);
@@ -334,27 +346,21 @@ private:
     importflow::Questions imageQuestions();
     void showImageImport(const importflow::Outcome& outcome, const std::string& path);
     void refreshToolTips();
-    QIcon treeIcon(int image, int state) const;
+    QIcon treeIcon(int image, int state) const { return tv_1->icon(image, state); }
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
     // that is the program's own, else the user's home.
     std::string userFilesFolder() const;
-    // The tree widget shows tree_: these mirror its changes and map items to its positions.
-    QTreeWidgetItem* showAdded(const divetree::Added& added);
-    QTreeWidgetItem* makeGroupItem() const;
-    QTreeWidgetItem* makeDiveItem(const divetree::TreeItem& shown) const;
+    // The tree widget tv_1 shows tree_ and mirrors its changes.
     // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
     void fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewType,
                       const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select,
                       bool restoreGroups);
-    void showRemoved(const divetree::Removed& removed);
-    void relabelGroup(int group);
-    void clearDiveTree();
+    void showRemoved(const divetree::Removed& removed) { tv_1->showRemoved(removed); }
+    void clearDiveTree() { tv_1->clearQuietly(); }
     divetree::ShowFilter treeFilter() const;
-    divetree::Position treePosition(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* treeItemAt(divetree::Position at) const;
-    // The group of the dive's item is open (false when the dive is not shown).
-    bool groupShownOpen(const logbook::DiveRecord& dive) const;
+    divetree::Position treePosition(const QTreeWidgetItem* item) const { return tv_1->position(item); }
+    bool groupShownOpen(const logbook::DiveRecord& dive) const { return tv_1->groupOpen(dive); }
     common::LogbookState& listCounters();  // what the tree commands keep true
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
@@ -374,7 +380,7 @@ private:
     std::map<int, QAction*> menuItems_;
     std::map<int, QAction*> toolbarButtons_;
     std::map<int, QMenu*> submenus_;
-    std::array<QLabel*, statusPaneCount> panes_{};
+    StatusBar* statusBar_ = nullptr;
 
     std::string programDir_;
     std::string settingsPath_;
@@ -392,14 +398,11 @@ private:
     std::string heldStatus_;
     std::string idleStatusText_;
     std::string modifiedText_;
-    std::array<std::string, 3> groupLabelFormats_{"- (%ld)", "- (%ld)", "- (%ld)"};
     bool startupDone_ = false;
     bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
-    bool autosaveHeld_ = false;               // a question about the open logbook is on screen
-    mutable std::map<int, QIcon> treeIcons_;  // by image and state
-    QSystemTrayIcon* trayIcon_ = nullptr;
-    bool trayIconShown_ = false;
+    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    TrayIcon* trayIcon_ = nullptr;
     bool shutDown_ = false;
     bool quietClose_ = false;  // the close runs without questions (EndWithoutQuestions)
     QRect treeRect_;

@@ -139,16 +139,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 // the desktop has none, it stays an ordinary minimised window, so it can never be lost.
 void Form1::OnMinimize() {
     if (!state_.minimizeToTray || !trayAvailable || !trayAvailable()) return;
-    if (!trayIcon_) {
-        trayIcon_ = new QSystemTrayIcon(this);
-        connect(
-            trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(static_cast<int>(reason)); });
-    }
-    trayIcon_->setIcon(trayIconImage());
-    trayIcon_->setToolTip(windowTitle().left(63));
-    trayIcon_->show();
-    trayIconShown_ = true;
+    emit trayIconWanted(trayIconImage(), windowTitle().left(63));
     QTimer::singleShot(0, this, &QWidget::hide);
 }
 
@@ -156,8 +147,7 @@ void Form1::OnMinimize() {
 // window like any other click.
 void Form1::OnTrayActivated(int reason) {
     if (reason == QSystemTrayIcon::Unknown) return;
-    if (trayIcon_) trayIcon_->hide();
-    trayIconShown_ = false;
+    emit trayIconNotWanted();
     showNormal();
     activateWindow();
 }
@@ -183,8 +173,7 @@ void Form1::ShutDown() {
     auto done = [this](const char* step) {
         if (shutdownStep) shutdownStep(step);
     };
-    if (trayIcon_ && trayIconShown_) trayIcon_->hide();
-    trayIconShown_ = false;
+    emit trayIconNotWanted();
     done("icon");
     FreeDecoTables();
     done("decompression tables");

@@ -13,8 +13,10 @@
 #include "common/programstate.h"
 #include "common/readrefusal.h"
 #include "common/wutils.h"
+#include "exchange/importwin.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
+#include "exchange/qcomp.h"
 #include "platform/filepath.h"
 
 namespace {
@@ -66,7 +68,7 @@ void Form1::ImportDataTrakLog() {
     };
     questions.askOtherComputer = [this] {
         SetStatusText(text("MSG_STATUS155"), false);
-        const int answer = qcompForm.Create(this);
+        const int answer = qcompForm->Create(this);
         SetStatusText(text("MSG_STATUS219"), false);
         return answer;
     };
@@ -100,7 +102,7 @@ void Form1::ImportDataTrakLog() {
                     platform::MessageButtons::Ok,
                     common::formatText(text("MAINFORM_STR156"), outcome.correctedPressures));
     }
-    importwinForm.Create(this, outcome.report, true, false);
+    importwinForm->Create(this, outcome.report, true, false);
 }
 
 // Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.

@@ -10,10 +10,13 @@
 #include "common/programstate.h"
 #include "common/readrefusal.h"
 #include "common/wutils.h"
+#include "exchange/form_decocompdescribe.h"
+#include "exchange/importwin.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"
 #include "exchange/logic/pluginmodule.h"
+#include "exchange/qcomp.h"
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
 
@@ -40,7 +43,7 @@ void Form1::LoadArwFile(const std::string& givenPath) {
 importflow::Questions Form1::imageQuestions() {
     importflow::Questions questions;
     questions.askOtherComputer = [this] {
-        const int answer = qcompForm.Create(this);
+        const int answer = qcompForm->Create(this);
         return answer;
     };
     questions.progress = percentShower(text("MAINFORM_STR200"));
@@ -84,7 +87,7 @@ void Form1::showImageImport(const importflow::Outcome& outcome, const std::strin
         }
     }
 
-    importwinForm.Create(this, outcome.report, false, true);
+    importwinForm->Create(this, outcome.report, false, true);
 }
 
 // Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
@@ -145,7 +148,7 @@ void Form1::RegisterPlugin() {
         showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
         return;
     }
-    const std::optional<std::string> name = formDecocompdescribe.Create(this, *entry);
+    const std::optional<std::string> name = formDecocompdescribe->Create(this, *entry);
     if (!name) return;
     entry->displayName = *name;
 

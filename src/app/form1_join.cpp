@@ -8,6 +8,7 @@
 #include "app/logic/joinworkflow.h"
 #include "common/programstate.h"
 #include "pages/tabform1.h"
+#include "tools/joind.h"
 
 void Form1::JoinDives(int request) {
     // Edits on the pages belong to the dives they show before anything is compared or merged.
@@ -27,9 +28,9 @@ void Form1::JoinDives(int request) {
                            platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
     hooks.chooseOptions = [this](tools::JoinOptions& options) {
-        joindForm.SetOptions(&options);
-        joindForm.Create(this);
-        joindForm.SetOptions(nullptr);
+        joindForm->SetOptions(&options);
+        joindForm->Create(this);
+        joindForm->SetOptions(nullptr);
     };
     // No page may keep showing the later dive, nor write values from before the merge afterwards.
     hooks.beforeMerge = [this] { showNoDive(); };

@@ -83,7 +83,8 @@ void Form1::ApplyTexts() {
     // A mark already shown changes language with everything else.
     if (!statusPrefix_.empty()) statusPrefix_ = modifiedText_;
     UpdateCaption();
-    groupLabelFormats_ = {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")};
+    tv_1->setGroupLabelFormats(
+        {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")});
     cb_helpindex->setText(QString::fromStdString(text("MAINFORM_TEXT014")));
 
     for (const MenuEntry& e : popupMenuEntries) {
@@ -142,9 +143,6 @@ void Form1::UpdateCaption() {
         caption += ' ';
         caption += text("MAINFORM_TEXT004");
     }
-    const QStyle::StandardPixmap icon =
-        readOnly ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
-    pictb_readonly->setPixmap(style()->standardIcon(icon).pixmap(pictb_readonly->size()));
-    pictb_readonly->setToolTip(readOnly ? QString::fromStdString(text("MAINFORM_TEXT004")) : QString());
+    emit readOnlyChanged(readOnly, readOnly ? QString::fromStdString(text("MAINFORM_TEXT004")) : QString());
     setWindowTitle(QString::fromStdString(caption));
 }

@@ -12,6 +12,7 @@
 #include "logbook/diverecord.h"
 #include "pages/tabform1.h"
 #include "platform/clock.h"
+#include "settings/form_sendemail.h"
 #include "settings/smtpmail.h"
 
 namespace {
@@ -72,13 +73,13 @@ void Form1::MailDiveReport() {
         return showMessage(titleKey, textKey, iconOf(kind), buttons) == platform::MessageAnswer::Yes;
     };
     services.compose = [this](settings::MailDraft& draft) {
-        formSendemail.SetMessage(draft.subject, draft.body);
-        formSendemail.SetAddresses(state_.smtpEmail, draft.recipient);
-        if (!formSendemail.Create(this)) return false;
-        draft.subject = formSendemail.GetSubject();
-        draft.body = formSendemail.GetBody();
-        draft.recipient = formSendemail.GetRecipient();
-        draft.hangUp = formSendemail.GetHangUp();
+        formSendemail->SetMessage(draft.subject, draft.body);
+        formSendemail->SetAddresses(state_.smtpEmail, draft.recipient);
+        if (!formSendemail->Create(this)) return false;
+        draft.subject = formSendemail->GetSubject();
+        draft.body = formSendemail->GetBody();
+        draft.recipient = formSendemail->GetRecipient();
+        draft.hangUp = formSendemail->GetHangUp();
         return true;
     };
     services.openLink = mailHooks.openLink ? mailHooks.openLink : openWithDesktop;

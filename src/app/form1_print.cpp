@@ -21,6 +21,8 @@
 #include "settings/tabform5.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
+#include "tools/statwin.h"
+#include "tools/winprtdialog.h"
 
 namespace {
 
@@ -98,10 +100,10 @@ void Form1::CollectStatistics() {
     SetStatusText(text("MSG_STATUS174"), false);
     const tools::DiveStatistics stats = tools::countDives(shownDives());
     SetStatusText(text("MSG_STATUS288"), false);
-    statwinForm.SetStatistics(&stats);
-    statwinForm.SetPrintRunner(printRunner());
-    statwinForm.Create(this);
-    statwinForm.SetStatistics(nullptr);
+    statwinForm->SetStatistics(&stats);
+    statwinForm->SetPrintRunner(printRunner());
+    statwinForm->Create(this);
+    statwinForm->SetStatistics(nullptr);
 }
 
 void Form1::PrintLogbook() {
@@ -149,7 +151,7 @@ void Form1::PrintLogbook() {
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
         SetStatusText(text("MSG_STATUS211"), false);
-        const std::optional<tools::PrintOptions> chosen = winprtdialogForm.Create(this, options);
+        const std::optional<tools::PrintOptions> chosen = winprtdialogForm->Create(this, options);
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
         if (chosen) SetStatusText(text("MSG_STATUS212"), false);
     };

@@ -17,6 +17,9 @@
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
+#include "tools/filterfrm.h"
+#include "tools/tviewd.h"
+#include "tools/undelf.h"
 
 namespace {
 
@@ -215,13 +218,13 @@ void Form1::runChangedFlagDialog(int code) {
     tools::TreeChange change = tools::TreeChange::Unchanged;
     switch (code) {
         case REQUEST_RESTORE_DIVES:
-            change = undelfForm.Create(this);
+            change = undelfForm->Create(this);
             break;
         case REQUEST_TREE_VIEW:
-            change = tviewdForm.Create(this);
+            change = tviewdForm->Create(this);
             break;
         default:
-            change = filterfrmForm.Create(this);
+            change = filterfrmForm->Create(this);
             break;
     }
     if (change == tools::TreeChange::Changed) clearPages();
@@ -230,20 +233,6 @@ void Form1::runChangedFlagDialog(int code) {
 void Form1::clearPages() {
     showNoDive();
     RebuildDiveTree();
-}
-
-void Form1::showNoDive() {
-    tabForm1->ShowDive(nullptr);
-    tabForm4->ShowDive(nullptr);
-    tabForm2->SetDecoProfile(nullptr);
-    tabForm2->ShowDive(nullptr);
-    tabForm3->SetDive(nullptr);
-}
-
-logbook::DiveRecord* Form1::selectedDive() const {
-    const QTreeWidgetItem* item = tv_1->currentItem();
-    if (!item || !item->isSelected()) return nullptr;
-    return diveOfItem(item);
 }
 
 void Form1::UpdateCommandStates() {
@@ -297,11 +286,7 @@ void Form1::OnTreeSelect() {
     logbook::DiveRecord* dive = selectedDive();
     state_.decoProfile.clear();
     if (dive) state_.decoProfile = common::BuildDecoProfile(dive->samples);
-    tabForm1->ShowDive(dive);
-    tabForm2->SetDecoProfile(dive ? &state_.decoProfile : nullptr);
-    tabForm2->ShowDive(dive);
-    tabForm3->SetDive(dive);
-    tabForm4->ShowDive(dive);
+    emit currentDiveChanged(dive);
 }
 
 void Form1::OnTabSelect() {

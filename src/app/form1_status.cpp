@@ -1,38 +1,19 @@
 // The status bar, the caption clock, the autosave and the fatal-error box.
 #include <QApplication>
-#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
 #include "app/form1.h"
+#include "app/logic/captionclock.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/clock.h"
-#include "platform/cnumber.h"
 #include "platform/filepath.h"
 
-namespace {}  // namespace
-
 void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
-    panes_[2]->setText(QString::fromStdString(common::formatText(
-        "%ld/%ld", static_cast<long>(state_.shownCount), static_cast<long>(state_.diveCount))));
-    if (withProgress) {
-        // The bar's format only replaces %p, %v and %m; any other '%' shows as it stands.
-        progb_1->setFormat(QString::fromStdString(statusText));
-        progb_1->show();
-        // Loads and saves run without returning to the event loop: paint now, or nothing shows.
-        progb_1->repaint();
-    } else {
-        progb_1->hide();
-        const QString shown = QString::fromStdString(statusText);
-        panes_[0]->setText(shown);
-        // A text longer than the pane (a failure naming a folder) is read whole on hover.
-        const bool cut =
-            panes_[0]->fontMetrics().horizontalAdvance(shown) > panes_[0]->contentsRect().width();
-        panes_[0]->setToolTip(cut ? shown : QString());
-    }
-    formIstatus.SetStatusText(statusText);
+    emit diveCountsChanged(static_cast<long>(state_.shownCount), static_cast<long>(state_.diveCount));
+    emit statusTextChanged(statusText, withProgress);
 }
 
 std::function<void(int percent)> Form1::percentShower(std::string format) {
@@ -49,20 +30,10 @@ void Form1::ShowIdleStatus() {
 }
 
 void Form1::UpdateStatusPanes() {
-    panes_[1]->setText(QString::fromStdString(platform::fileNameOf(state_.logbookPath)));
-    panes_[3]->setText(QString::fromStdString(common::formatText("COM%d", state_.comPort)));
-    panes_[4]->setText(
-        QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))));
-    panes_[5]->setText(QString::fromStdString(platform::formatInt(state_.computer.serial)));
-    panes_[7]->setText(QString::fromStdString(platform::formatInt(state_.computer.deviceDiveCounter)));
-
-    const int level = static_cast<std::int16_t>(state_.computer.batteryLevel & 0xFFFF);
-    progb_battery->setValue(std::clamp(level, 0, 100));
-    const char* colour = state_.computer.batteryLevel < 40   ? "rgb(255, 0, 0)"
-                         : state_.computer.batteryLevel < 70 ? "rgb(0, 0, 255)"
-                                                             : "rgb(0, 128, 0)";
-    progb_battery->setStyleSheet(
-        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+    emit statusValuesChanged(
+        {QString::fromStdString(platform::fileNameOf(state_.logbookPath)), state_.comPort,
+         QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))),
+         state_.computer.serial, state_.computer.deviceDiveCounter, state_.computer.batteryLevel});
     formIstatus.ShowStatusValues();
     UpdateCaption();
 }
@@ -112,38 +83,8 @@ void Form1::OnClockTimer() {
     UpdateCaptionClock(this);
 }
 
-// The caption's own text stands before the first "-"; the clock replaces what follows it.
 void Form1::UpdateCaptionClock(QWidget* window) {
     const std::string caption = window->windowTitle().toStdString();
-    std::string base;
-    std::string piece;
-    char quote = 0;
-    bool found = false;
-    for (const char c : caption) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                piece += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '-') {
-            if (!piece.empty()) {
-                base = piece;
-                found = true;
-                break;
-            }
-        } else {
-            piece += c;
-        }
-    }
-    if (!found) base = piece;
-    const auto first = base.find_first_not_of(' ');
-    const auto last = base.find_last_not_of(' ');
-    base = first == std::string::npos ? std::string() : base.substr(first, last - first + 1);
-
-    const std::tm t = platform::localTime(platform::now());
-    const std::string clock = common::formatText(" - %2d.%2d.%4d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                                                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-    window->setWindowTitle(QString::fromStdString(base + clock));
+    window->setWindowTitle(
+        QString::fromStdString(app::captionWithClock(caption, platform::localTime(platform::now()))));
 }

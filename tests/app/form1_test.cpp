@@ -31,6 +31,7 @@
 #include "common/wutils.h"
 #include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
+#include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/clock.h"
@@ -190,6 +191,34 @@ TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
     EXPECT_TRUE(form->toolbarButton(113)->isEnabled());
     EXPECT_TRUE(form->menuItem(10021)->isChecked());
     EXPECT_TRUE(form->toolbarButton(120)->isChecked());
+}
+
+// Every page follows the one notification: the selected dive, and none while the tree is rebuilt.
+TEST_F(MainWindow, ThePagesFollowTheCurrentDive) {
+    std::vector<const logbook::DiveRecord*> told;
+    QObject::connect(form.get(), &Form1::currentDiveChanged, form.get(),
+                     [&told](const logbook::DiveRecord* dive) { told.push_back(dive); });
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = 1775120705;
+    logbook::DiveRecord* dive = d.get();
+    ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+    ASSERT_EQ(form->AddDiveToTree(dive, true, false), divetree::Shown);
+    EXPECT_EQ(told, (std::vector<const logbook::DiveRecord*>{dive}));
+    EXPECT_EQ(form->tabForm1->shownDive(), dive);
+    EXPECT_EQ(form->tabForm2->shownDive(), dive);
+
+    told.clear();
+    programState.postRequest(REQUEST_REFRESH);
+    form->DispatchRequest();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), nullptr) << "let go first";
+    EXPECT_EQ(told.back(), dive) << "then shown again";
+    EXPECT_EQ(form->tabForm2->shownDive(), dive);
+
+    form->tv_1->clearSelection();
+    EXPECT_EQ(told.back(), nullptr);
+    EXPECT_EQ(form->tabForm1->shownDive(), nullptr);
+    EXPECT_EQ(form->tabForm2->shownDive(), nullptr);
 }
 
 TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {

@@ -20,6 +20,9 @@
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
+#include "tools/filterfrm.h"
+#include "tools/tviewd.h"
+#include "tools/undelf.h"
 
 namespace {
 
