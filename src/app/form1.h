@@ -24,6 +24,7 @@
 #include "app/statusbar.h"
 #include "app/trayicon.h"
 #include "common/printgrid.h"
+#include "common/printjob.h"
 #include "deco/logic/decotables.h"
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
@@ -34,7 +35,6 @@
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
 #include "settings/wbrowsefolder.h"
-#include "tools/logic/printjob.h"
 #include "tools/newdive.h"
 #include "tools/newlogb.h"
 
