@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/logic/divetree.h"
+#include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
@@ -44,6 +45,7 @@
 #include "tools/undelf.h"
 #include "tools/winprtdialog.h"
 
+class CommandBar;
 class MINFO;
 class QAction;
 class QFrame;
@@ -184,7 +186,7 @@ public:
     // Told after each step of ShutDown, by name (tests follow the order).
     std::function<void(const char* step)> shutdownStep;
 
-    // The archive copy made at start-up.
+    // The archive copy made at start-up (see archiveflow::copyIfDue).
     void ArchiveCopy();
 
     // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
@@ -301,12 +303,9 @@ protected:
 
 private:
     void createChildren();
-    void buildPopupMenu();
-    void createToolbar();
     void createStatusBar();
     void createPages();
     void createTimers();
-    void createAccelerators();
     void runRequest(int code);
     void clearPages();
     void showNoDive();
@@ -325,6 +324,8 @@ private:
     std::function<std::string(int downloadId)> pluginNamer() const;
     void showPluginListSaveFailure();
     void showSettingsFailure(const settingsfile::Written& written);
+    // The questions about leaving the open logbook, shown as messages.
+    leavelogbook::Ask leaveQuestions();
     // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
     void keepWorkQuietly();
     // Names the recovery copy an ended run left, once.
@@ -333,7 +334,6 @@ private:
     // The questions of an image's import, and the messages, tree and report of its outcome.
     importflow::Questions imageQuestions();
     void showImageImport(const importflow::Outcome& outcome, const std::string& path);
-    void refreshToolTips();
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
@@ -368,12 +368,10 @@ private:
 
     MINFO& state_;
     common::WUtils& utils_;
-    divetree::DiveTree tree_;  // after utils_: it labels with utils_.names()
+    divetree::DiveTree tree_;               // after utils_: it labels with utils_.names()
+    std::unique_ptr<CommandBar> commands_;  // the popup menu, toolbar and accelerators
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
-    std::map<int, QAction*> menuItems_;
-    std::map<int, QAction*> toolbarButtons_;
-    std::map<int, QMenu*> submenus_;
     std::array<QLabel*, statusPaneCount> panes_{};
 
     std::string programDir_;

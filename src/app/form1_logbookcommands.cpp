@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "app/logic/divetreecommands.h"
+#include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
@@ -68,20 +69,10 @@ void Form1::OpenLogbookCommand() {
         ~Release() { held = false; }
     } release{autosaveHeld_};
 
-    MessageAnswer answer = MessageAnswer::Yes;
-    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
-    if (unsaved == app::LogbookSession::Unsaved::Writable) {
-        answer =
-            showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
-        if (answer == MessageAnswer::Cancel) return;
-    } else if (unsaved == app::LogbookSession::Unsaved::ReadOnly) {
-        // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
-        if (showMessage("MSG_HEAD004", "UNSAVED_STR002", MessageIcon::Exclamation, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
-            return;
-        }
-        answer = MessageAnswer::No;
-    }
+    const leavelogbook::Ask ask = leaveQuestions();
+    const leavelogbook::Plan plan =
+        leavelogbook::decide(leavelogbook::Leaving::ForAnother, session_.unsaved(), state_.askOnExit, ask);
+    if (plan == leavelogbook::Plan::Stay) return;
     // A name that no file has yet starts a new logbook.
     platform::FileRequest request = logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
     request.mustExist = false;
@@ -101,13 +92,12 @@ void Form1::OpenLogbookCommand() {
                   tools::NEWLOGB_CLEAR_LIST);
 
     showNoDive();
-    if (answer == MessageAnswer::Yes && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        SaveLogbook(state_.logbookPath, false, false) > 0 &&
-        showMessage("MSG_HEAD004", "MAINFORM_STR261", MessageIcon::Exclamation, MessageButtons::YesNo,
-                    saveFailureText("MAINFORM_STR261")) != MessageAnswer::Yes) {
+    if (plan == leavelogbook::Plan::Save && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
+        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
+                                      SaveLogbook(state_.logbookPath, false, false) <= 0, ask)) {
         return;
     }
-    if (answer == MessageAnswer::No) {
+    if (plan == leavelogbook::Plan::Drop) {
         session_.dropChanges();
         autosaveCounter_ = 0;
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/form1.h"
+#include "app/logic/archiveworkflow.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
@@ -19,7 +20,6 @@
 #include "common/progres.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
-#include "logbook/archivecopy.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -225,27 +225,19 @@ void Form1::OfferLgbAssociation() {
     }
 }
 
-// Once per archive period the logbook file, as it was last saved, is copied into the archive folder
-// under its date and time. Only a copy that succeeded moves the time of the last copy on; a failed
-// one is reported and tried again at the next start.
 void Form1::ArchiveCopy() {
-    if (!state_.archiveEnabled) return;
-    const platform::ProfileFile ini(settingsPath_);
-    const std::time_t now = platform::now();
-    if (!logbook::archiveDue(now, settingsfile::readLastArchive(ini), state_.archivePeriod)) return;
-    const std::string target =
-        logbook::freeArchivePath(state_.archiveDir, logbook::archiveFileName(platform::localTime(now)));
-    if (QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
-        progressWindow->SetText(QStringLiteral("Archivuji deník"));
-        progressWindow->Create(this);
-        const auto copied = logbook::copyToArchive(state_.logbookPath, target);
-        progressWindow->Close();
-        if (copied != logbook::CopyDone) {
-            heldStatus_ = common::formatText(text("MSG_STATUS300"), target);
-            SetStatusText(heldStatus_, false);
-            return;
-        }
+    const archiveflow::Outcome outcome =
+        archiveflow::copyIfDue(state_, state_.logbookPath, platform::ProfileFile(settingsPath_),
+                               platform::now(), [this](bool copying) {
+                                   if (!copying) {
+                                       progressWindow->Close();
+                                       return;
+                                   }
+                                   progressWindow->SetText(QStringLiteral("Archivuji deník"));
+                                   progressWindow->Create(this);
+                               });
+    if (outcome.kind == archiveflow::Outcome::Failed) {
+        heldStatus_ = common::formatText(text("MSG_STATUS300"), outcome.target);
+        SetStatusText(heldStatus_, false);
     }
-    // Unwritten, the time only makes the next start copy again.
-    (void)settingsfile::saveLastArchive(ini, static_cast<long>(now));
 }
