@@ -77,6 +77,9 @@ class WUtils;
 namespace logbook {
 struct DiveRecord;
 }
+namespace platform {
+class ProfileFile;
+}
 namespace settingsfile {
 struct Written;
 }
@@ -326,6 +329,11 @@ private:
     void showSettingsFailure(const settingsfile::Written& written);
     // The questions about leaving the open logbook, shown as messages.
     leavelogbook::Ask leaveQuestions();
+    // Steps of the start-up (form1_startup.cpp).
+    Form_istatus::Values statusWindowValues() const;
+    QSize measureLayout(QSize screen);
+    bool startLanguage(const platform::ProfileFile& ini);
+    void openFirstLogbook();
     // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
     void keepWorkQuietly();
     // Names the recovery copy an ended run left, once.
