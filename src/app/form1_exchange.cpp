@@ -180,26 +180,10 @@ void Form1::LoadPluginList() {
     if (loaded.saveFailed) showPluginListSaveFailure();
     if (loaded.refused.empty()) return;
     // Left out of this run, and never loaded: the user learns which and why.
-    std::string lines;
-    for (const exchange::RefusedModule& module : loaded.refused) {
-        const exchange::ModuleId& answer = module.answer;
-        lines += "\n";
-        switch (answer.failure) {
-            case exchange::ModuleId::Failure::Crashed:
-                lines += common::formatText(text("SAFETY_STR003"), module.path, answer.detail);
-                break;
-            case exchange::ModuleId::Failure::Ended:
-                lines += common::formatText(text("SAFETY_STR004"), module.path, answer.detail);
-                break;
-            case exchange::ModuleId::Failure::Hung:
-            case exchange::ModuleId::Failure::None:
-                lines += common::formatText(text("SAFETY_STR005"), module.path,
-                                            exchange::moduleIdTimeoutMs / 1000);
-                break;
-        }
-    }
     showMessage("MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
-                platform::MessageButtons::Ok, text("SAFETY_STR002") + "\n" + lines);
+                platform::MessageButtons::Ok,
+                text("SAFETY_STR002") + "\n" +
+                    pluginflow::refusedLines([this](const char* key) { return text(key); }, loaded.refused));
 }
 
 exchange::PluginNamer Form1::pluginNamer() const {

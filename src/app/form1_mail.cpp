@@ -1,10 +1,9 @@
 // The dive report by e-mail (request 31): the selected dive's report handed to the mail client as
 // a "mailto:" link, or reviewed in the composer and sent through the SMTP client's status window.
-#include <QEventLoop>
 #include <QTreeWidget>
 #include <cstdlib>
-#include <thread>
 
+#include "app/desktopmail.h"
 #include "app/form1.h"
 #include "app/logic/mailworkflow.h"
 #include "common/programstate.h"
@@ -13,37 +12,6 @@
 #include "pages/tabform1.h"
 #include "platform/clock.h"
 #include "settings/smtpmail.h"
-
-namespace {
-
-platform::MessageIcon iconOf(settings::MessageKind kind) {
-    switch (kind) {
-        case settings::MessageKind::Error:
-            return platform::MessageIcon::Stop;
-        case settings::MessageKind::Question:
-            return platform::MessageIcon::Question;
-        case settings::MessageKind::Information:
-            break;
-    }
-    return platform::MessageIcon::Information;
-}
-
-// Hands the link to the desktop's opener and waits a few seconds at most for its exit status,
-// which says whether a mail client took it. The wait runs on a worker thread while the window
-// keeps painting; input waits until it has answered.
-bool openWithDesktop(const std::string& link) {
-    QEventLoop loop;
-    bool opened = false;
-    std::thread worker([&] {
-        opened = mailflow::openMailLink(link);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    return opened;
-}
-
-}  // namespace
 
 int Form1::smtpPort() {
     return mailflow::smtpPort(std::getenv("PELAGORDIN_SMTP_PORT"));
@@ -69,7 +37,7 @@ void Form1::MailDiveReport() {
     services.message = [this](const char* titleKey, const char* textKey, settings::MessageKind kind) {
         const auto buttons = kind == settings::MessageKind::Question ? platform::MessageButtons::YesNo
                                                                      : platform::MessageButtons::Ok;
-        return showMessage(titleKey, textKey, iconOf(kind), buttons) == platform::MessageAnswer::Yes;
+        return showMessage(titleKey, textKey, mailIcon(kind), buttons) == platform::MessageAnswer::Yes;
     };
     services.compose = [this](settings::MailDraft& draft) {
         formSendemail.SetMessage(draft.subject, draft.body);
@@ -81,7 +49,7 @@ void Form1::MailDiveReport() {
         draft.hangUp = formSendemail.GetHangUp();
         return true;
     };
-    services.openLink = mailHooks.openLink ? mailHooks.openLink : openWithDesktop;
+    services.openLink = mailHooks.openLink ? mailHooks.openLink : openMailWithDesktop;
     services.beforeSend = [&smtp] {
         smtp.SetTexts();
         smtp.SetVisible(true);

@@ -11,6 +11,7 @@
 #include "app/logbookprinting.h"
 #include "app/logic/divetreetext.h"
 #include "app/logic/printworkflow.h"
+#include "app/printprogresswindow.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -21,53 +22,6 @@
 #include "settings/tabform5.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
-
-namespace {
-
-// A print job on the window: from the page after the first few on, the wait window with Cancel,
-// the program's events let through at every page (input goes to the wait window alone, and no
-// autosave starts meanwhile).
-class WindowPrintProgress final : public printing::PrintProgress {
-public:
-    static constexpr int quietPages = 3;
-
-    WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy)
-        : window_(window), owner_(owner), autosaveBusy_(autosaveBusy), autosaveWasBusy_(autosaveBusy) {
-        autosaveBusy_ = true;
-    }
-    ~WindowPrintProgress() override {
-        if (shown_) {
-            window_.SetCancellable(false);
-            window_.Close();
-        }
-        autosaveBusy_ = autosaveWasBusy_;
-    }
-    WindowPrintProgress(const WindowPrintProgress&) = delete;
-    WindowPrintProgress& operator=(const WindowPrintProgress&) = delete;
-
-    bool pageStarting(int page) override {
-        if (!shown_ && page > quietPages) {
-            shown_ = true;
-            window_.Create(owner_);
-            window_.SetCancellable(true);
-        }
-        if (shown_) {
-            window_.Step();
-            QCoreApplication::processEvents();
-        }
-        return !cancelled();
-    }
-    bool cancelled() const override { return shown_ && window_.cancelRequested(); }
-
-private:
-    progres& window_;
-    QWidget* owner_;
-    bool& autosaveBusy_;
-    const bool autosaveWasBusy_;
-    bool shown_ = false;
-};
-
-}  // namespace
 
 void Form1::ReportPrintCancelled() {
     showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
