@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "app/commandbar.h"
+#include "app/exchangecommands.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -143,6 +144,7 @@ void Form1::createChildren() {
         this, canvas_,
         CommandBar::Handlers{[this](int code) { OnMenuCommand(code); }, [this](int code) { OnCommand(code); },
                              [this](int context) { showHelp(context); }, [this] { UpdateCommandStates(); }});
+    exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();

@@ -46,6 +46,7 @@
 #include "tools/winprtdialog.h"
 
 class CommandBar;
+class ExchangeCommands;
 class MINFO;
 class QAction;
 class QFrame;
@@ -226,6 +227,18 @@ public:
     void LayoutChildren();
     void CheckMinimumSize();
 
+    // Lent to the helpers that carry out the window's commands (ExchangeCommands).
+    std::string text(const char* key) const;
+    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
+                                        const std::string& formattedText = {});
+    // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
+    // that is the program's own, else the user's home.
+    std::string userFilesFolder() const;
+    // The pages show no dive and the tree is built again.
+    void clearPages();
+    std::function<std::string(int downloadId)> pluginNamer() const;
+
     // Read by tests and the other windows.
     QAction* menuItem(int id) const;
     QAction* toolbarButton(int id) const;
@@ -310,7 +323,6 @@ private:
     void createPages();
     void createTimers();
     void runRequest(int code);
-    void clearPages();
     void showNoDive();
     // Saves through the session, with the window's progress; copy: a copy under the name path.
     int runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
@@ -319,13 +331,8 @@ private:
     void OfferLgbAssociation();
     // A print job the user cancelled in the wait window.
     void ReportPrintCancelled();
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
-                                        const std::string& formattedText = {});
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
-    std::function<std::string(int downloadId)> pluginNamer() const;
-    void showPluginListSaveFailure();
     void showSettingsFailure(const settingsfile::Written& written);
     // The questions about leaving the open logbook, shown as messages.
     leavelogbook::Ask leaveQuestions();
@@ -339,14 +346,8 @@ private:
     // Names the recovery copy an ended run left, once.
     void tellAboutRecovery();
     void watchEndSignals();
-    // The questions of an image's import, and the messages, tree and report of its outcome.
-    importflow::Questions imageQuestions();
-    void showImageImport(const importflow::Outcome& outcome, const std::string& path);
     QIcon treeIcon(int image, int state) const;
     platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
-    // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
-    // that is the program's own, else the user's home.
-    std::string userFilesFolder() const;
     // The tree widget shows tree_: these mirror its changes and map items to its positions.
     QTreeWidgetItem* showAdded(const divetree::Added& added);
     QTreeWidgetItem* makeGroupItem() const;
@@ -370,23 +371,20 @@ private:
     tools::PrintRunner printRunner();
     platform::PrintRange printRange_;  // the last range of the logbook print dialog
     common::PrintGrid printGrid_;      // the grid of every print job of the main window
-    std::string text(const char* key) const;
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
     common::WUtils& utils_;
-    divetree::DiveTree tree_;               // after utils_: it labels with utils_.names()
-    std::unique_ptr<CommandBar> commands_;  // the popup menu, toolbar and accelerators
+    divetree::DiveTree tree_;                     // after utils_: it labels with utils_.names()
+    std::unique_ptr<CommandBar> commands_;        // the popup menu, toolbar and accelerators
+    std::unique_ptr<ExchangeCommands> exchange_;  // downloads, images, DataTrak files, plug-ins
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::array<QLabel*, statusPaneCount> panes_{};
 
     std::string programDir_;
     std::string settingsPath_;
-    std::string pluginListPath_;
-    std::string logFileFolder_;    // of the last DataTrak file chosen; empty before the first
-    std::string arwFileFolder_;    // of the last raw image chosen; empty before the first
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     int autosaveCounter_ = 0;
     int runningRequest_ = 0;

@@ -69,7 +69,6 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
          [&] {
              programDir_ = platform::programDirectory();
              settingsPath_ = programDir_ + settingsfile::fileName;
-             pluginListPath_ = programDir_ + "DECOCMP.INI";
              if (!commandLineLogbook.empty() &&
                  QFileInfo(QString::fromStdString(commandLineLogbook)).isFile()) {
                  commandLine = commandLineLogbook;
