@@ -47,6 +47,7 @@
 
 class CommandBar;
 class ExchangeCommands;
+class PrintCommands;
 class MINFO;
 class QAction;
 class QFrame;
@@ -211,9 +212,6 @@ public:
     void LoadPluginList();
     // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
     void JoinDives(int request);
-    void CollectStatistics();
-    void PrintLogbook();
-    void ChoosePrintFont(int mode);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
@@ -329,8 +327,6 @@ private:
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     void OfferLgbAssociation();
-    // A print job the user cancelled in the wait window.
-    void ReportPrintCancelled();
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
     void showSettingsFailure(const settingsfile::Written& written);
@@ -365,12 +361,7 @@ private:
     // The group of the dive's item is open (false when the dive is not shown).
     bool groupShownOpen(const logbook::DiveRecord& dive) const;
     common::LogbookState& listCounters();  // what the tree commands keep true
-    // The dives the tree shows, in its order, under the current view and filter.
-    std::vector<const logbook::DiveRecord*> shownDives() const;
-    // Print jobs of the dialogs on the printer the user chooses.
-    tools::PrintRunner printRunner();
-    platform::PrintRange printRange_;  // the last range of the logbook print dialog
-    common::PrintGrid printGrid_;      // the grid of every print job of the main window
+    common::PrintGrid printGrid_;          // the grid of every print job of the main window
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
@@ -379,6 +370,7 @@ private:
     divetree::DiveTree tree_;                     // after utils_: it labels with utils_.names()
     std::unique_ptr<CommandBar> commands_;        // the popup menu, toolbar and accelerators
     std::unique_ptr<ExchangeCommands> exchange_;  // downloads, images, DataTrak files, plug-ins
+    std::unique_ptr<PrintCommands> printing_;     // statistics, the printed logbook, print fonts
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::array<QLabel*, statusPaneCount> panes_{};

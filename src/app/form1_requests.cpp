@@ -11,6 +11,7 @@
 
 #include "app/commandbar.h"
 #include "app/form1.h"
+#include "app/printcommands.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -105,13 +106,13 @@ void Form1::runRequest(int code) {
              w.SetStatusText(w.text("MSG_STATUS221"), false);
              w.runChangedFlagDialog(c);
          }},
-        {REQUEST_STATISTICS, [](Form1& w, int) { w.CollectStatistics(); }},
+        {REQUEST_STATISTICS, [](Form1& w, int) { w.printing_->collectStatistics(); }},
         {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.ChooseDecoTableFile(); }},
         {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.OpenLogbookCommand(); }},
         {REQUEST_LOAD_ARW, [](Form1& w, int) { w.LoadArwFile({}); }},
         {REQUEST_DOWNLOAD, [](Form1& w, int) { w.DownloadCommand(); }},
         {REQUEST_EXPORT_LOG, [](Form1& w, int) { w.ExportDataTrakLog(); }},
-        {REQUEST_PRINT, [](Form1& w, int) { w.PrintLogbook(); }},
+        {REQUEST_PRINT, [](Form1& w, int) { w.printing_->printLogbook(); }},
         {REQUEST_REFRESH, [](Form1& w, int) { w.clearPages(); }},
         {REQUEST_SHOW_BOTTOM_TIME,
          [](Form1& w, int) {
@@ -132,10 +133,10 @@ void Form1::runRequest(int code) {
         {REQUEST_CHOOSE_ARCHIVE_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(1); }},
         {REQUEST_CHOOSE_PLAN_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(2); }},
         {REQUEST_MAIL_REPORT, [](Form1& w, int) { w.MailDiveReport(); }},
-        {REQUEST_TEXT_PRINT_FONT, [](Form1& w, int) { w.ChoosePrintFont(1); }},
-        {REQUEST_GRAPH_PRINT_FONT, [](Form1& w, int) { w.ChoosePrintFont(2); }},
-        {REQUEST_DEFAULT_TEXT_FONT, [](Form1& w, int) { w.ChoosePrintFont(3); }},
-        {REQUEST_DEFAULT_GRAPH_FONT, [](Form1& w, int) { w.ChoosePrintFont(4); }},
+        {REQUEST_TEXT_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(1); }},
+        {REQUEST_GRAPH_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(2); }},
+        {REQUEST_DEFAULT_TEXT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(3); }},
+        {REQUEST_DEFAULT_GRAPH_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(4); }},
         {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.SwitchLanguage(true, true); }},
         {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.SaveEmailSettings(); }},
         {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.SaveColorSettings(); }},

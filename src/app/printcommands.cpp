@@ -1,6 +1,5 @@
-// The statistics command, the printed logbook and the print fonts: the main window collects the
-// dives its tree shows, runs the dialogs and hands the layouts of the logbook tools a print job on
-// the chosen printer, with the profile drawing of the graph page for the dive pages.
+#include "app/printcommands.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPrinter>
@@ -20,71 +19,77 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"
 #include "settings/tabform5.h"
+#include "tools/logic/divefiltertest.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
 
-void Form1::ReportPrintCancelled() {
-    showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
+PrintCommands::PrintCommands(Form1& window, MINFO& state, common::WUtils& utils, common::PrintGrid& grid)
+    : window_(window), state_(state), utils_(utils), printGrid_(grid) {}
+
+void PrintCommands::reportCancelled() {
+    window_.showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
 }
 
-std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
+std::vector<const logbook::DiveRecord*> PrintCommands::shownDives() const {
     return divetree::treeOrder(
-        state_.dives, state_.treeViewType, utils_.names(),
-        [this](const logbook::DiveRecord& dive) { return !state_.filterActive || DiveMatchesFilter(&dive); });
+        state_.dives, state_.treeViewType, utils_.names(), [this](const logbook::DiveRecord& dive) {
+            return !state_.filterActive || tools::DiveMatchesFilter(&dive, &state_.filter);
+        });
 }
 
-tools::PrintRunner Form1::printRunner() {
+tools::PrintRunner PrintCommands::printRunner() {
     return [this](const std::string& title, const common::Font& textFont,
                   const tools::PrintBody& body) -> std::optional<tools::PrintOutcome> {
-        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
+        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&window_, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
+        WindowPrintProgress progress(*window_.progressWindow, &window_, state_.autosaveBusy);
         const tools::PrintOutcome outcome = printing::runOnPrinter(
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         if (!progress.cancelled()) return outcome;
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
-        ReportPrintCancelled();
+        reportCancelled();
         return std::nullopt;
     };
 }
 
-void Form1::CollectStatistics() {
-    SetStatusText(text("MSG_STATUS174"), false);
+void PrintCommands::collectStatistics() {
+    window_.SetStatusText(window_.text("MSG_STATUS174"), false);
     const tools::DiveStatistics stats = tools::countDives(shownDives());
-    SetStatusText(text("MSG_STATUS288"), false);
-    statwinForm.SetStatistics(&stats);
-    statwinForm.SetPrintRunner(printRunner());
-    statwinForm.Create(this);
-    statwinForm.SetStatistics(nullptr);
+    window_.SetStatusText(window_.text("MSG_STATUS288"), false);
+    window_.statwinForm.SetStatistics(&stats);
+    window_.statwinForm.SetPrintRunner(printRunner());
+    window_.statwinForm.Create(&window_);
+    window_.statwinForm.SetStatistics(nullptr);
 }
 
-void Form1::PrintLogbook() {
+void PrintCommands::printLogbook() {
     if (state_.dives.size() == 0) return;
     const common::Font textFont{state_.textPrintFont, true};
-    SetStatusText(text("MSG_STATUS208"), false);
+    window_.SetStatusText(window_.text("MSG_STATUS208"), false);
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
-        this, text("MAINFORM_STR209"), state_.shownCount, printRange_);
+        &window_, window_.text("MAINFORM_STR209"), state_.shownCount, printRange_);
     if (!printer) return;
 
     // The dives under the caret: the dive itself, or every dive of a group in tree order.
     std::vector<const logbook::DiveRecord*> selected;
-    const QTreeWidgetItem* caret = tv_1->currentItem();
+    const QTreeWidgetItem* caret = window_.tv_1->currentItem();
     if (printRange_.choice == platform::PrintRange::Selection) {
         if (!caret) {
             platform::MessageRequest message;
             message.titleKey = "MSG_HEAD004";
             message.textKey = "MAINFORM_STR210";
-            message.title = text("MSG_HEAD004");
-            message.text = text("MAINFORM_STR210");
+            message.title = window_.text("MSG_HEAD004");
+            message.text = window_.text("MAINFORM_STR210");
             message.icon = platform::MessageIcon::Exclamation;
             platform::dialogs().message(message);
             return;
         }
-        if (const logbook::DiveRecord* dive = diveOfItem(caret)) {
+        if (const logbook::DiveRecord* dive = window_.diveOfItem(caret)) {
             selected.push_back(dive);
         } else {
             for (int i = 0; i < caret->childCount(); ++i) {
-                if (const logbook::DiveRecord* child = diveOfItem(caret->child(i))) selected.push_back(child);
+                if (const logbook::DiveRecord* child = window_.diveOfItem(caret->child(i)))
+                    selected.push_back(child);
             }
         }
     }
@@ -102,15 +107,15 @@ void Form1::PrintLogbook() {
 
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
-        SetStatusText(text("MSG_STATUS211"), false);
-        const std::optional<tools::PrintOptions> chosen = winprtdialogForm.Create(this, options);
+        window_.SetStatusText(window_.text("MSG_STATUS211"), false);
+        const std::optional<tools::PrintOptions> chosen = window_.winprtdialogForm.Create(&window_, options);
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
-        if (chosen) SetStatusText(text("MSG_STATUS212"), false);
+        if (chosen) window_.SetStatusText(window_.text("MSG_STATUS212"), false);
     };
     bool jobCancelled = false;
     hooks.run = [&](const tools::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
+        WindowPrintProgress progress(*window_.progressWindow, &window_, state_.autosaveBusy);
         const tools::PrintOutcome outcome = printing::runOnPrinter(
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         jobCancelled = progress.cancelled();
@@ -121,7 +126,7 @@ void Form1::PrintLogbook() {
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
     if (jobCancelled) {
-        ReportPrintCancelled();
+        reportCancelled();
         return;
     }
 
@@ -129,23 +134,23 @@ void Form1::PrintLogbook() {
     platform::MessageRequest message;
     message.titleKey = result.titleKey;
     message.textKey = result.textKey;
-    message.title = text(result.titleKey);
-    message.text = text(result.textKey);
+    message.title = window_.text(result.titleKey);
+    message.text = window_.text(result.textKey);
     message.icon = result.failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
     platform::dialogs().message(message);
 }
 
-void Form1::ChoosePrintFont(int mode) {
+void PrintCommands::choosePrintFont(int mode) {
     if (mode < 1 || mode > 4) return;
-    const std::string status = mode == 1   ? text("MSG_STATUS258")
-                               : mode == 2 ? text("MSG_STATUS259")
+    const std::string status = mode == 1   ? window_.text("MSG_STATUS258")
+                               : mode == 2 ? window_.text("MSG_STATUS259")
                                            : std::string();
-    SetStatusText(status, false);
+    window_.SetStatusText(status, false);
     const bool changed = printflow::choosePrintFont(
         mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
     if (!changed) return;
-    tabForm5->ShowPrintFonts();
+    window_.tabForm5->ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
     // no one; the font chosen is in use for this run either way.
-    SaveSettings();
+    window_.SaveSettings();
 }
