@@ -216,9 +216,6 @@ public:
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
     const deco::DecoTables& decoTables() const { return decoTables_; }
-    void MailDiveReport();
-    // The SMTP port: PELAGORDIN_SMTP_PORT when it names one, else 25.
-    static int smtpPort();
     void RefreshDiveIcon();
 
     // Layout.
