@@ -202,14 +202,9 @@ public:
     void SaveLogbookAsCommand();
     void ChooseDirectoryCommand(int which);
     void ImportDataTrakLog();
-    void ExportDataTrakLog();
     void LoadArwFile(const std::string& path);
     // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
     void ConvertAladinImage(const std::uint8_t* image, int source);
-    void DownloadCommand();
-    void RegisterPlugin();
-    void SavePluginList();
-    void LoadPluginList();
     // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
     void JoinDives(int request);
     void ChooseDecoTableFile();

@@ -8,32 +8,12 @@ void Form1::ImportDataTrakLog() {
     exchange_->importDataTrakLog();
 }
 
-void Form1::ExportDataTrakLog() {
-    exchange_->exportDataTrakLog();
-}
-
 void Form1::LoadArwFile(const std::string& path) {
     exchange_->loadArwFile(path);
 }
 
 void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     exchange_->convertAladinImage(image, source);
-}
-
-void Form1::DownloadCommand() {
-    exchange_->download();
-}
-
-void Form1::RegisterPlugin() {
-    exchange_->registerPlugin();
-}
-
-void Form1::SavePluginList() {
-    exchange_->savePluginList();
-}
-
-void Form1::LoadPluginList() {
-    exchange_->loadPluginList();
 }
 
 exchange::PluginNamer Form1::pluginNamer() const {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/commandbar.h"
+#include "app/exchangecommands.h"
 #include "app/form1.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
@@ -111,8 +112,8 @@ void Form1::runRequest(int code) {
         {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.ChooseDecoTableFile(); }},
         {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.OpenLogbookCommand(); }},
         {REQUEST_LOAD_ARW, [](Form1& w, int) { w.LoadArwFile({}); }},
-        {REQUEST_DOWNLOAD, [](Form1& w, int) { w.DownloadCommand(); }},
-        {REQUEST_EXPORT_LOG, [](Form1& w, int) { w.ExportDataTrakLog(); }},
+        {REQUEST_DOWNLOAD, [](Form1& w, int) { w.exchange_->download(); }},
+        {REQUEST_EXPORT_LOG, [](Form1& w, int) { w.exchange_->exportDataTrakLog(); }},
         {REQUEST_PRINT, [](Form1& w, int) { w.printing_->printLogbook(); }},
         {REQUEST_REFRESH, [](Form1& w, int) { w.clearPages(); }},
         {REQUEST_SHOW_BOTTOM_TIME,
@@ -141,11 +142,11 @@ void Form1::runRequest(int code) {
         {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.SwitchLanguage(true, true); }},
         {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.SaveEmailSettings(); }},
         {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.SaveColorSettings(); }},
-        {REQUEST_ADD_PLUGIN, [](Form1& w, int) { w.RegisterPlugin(); }},
+        {REQUEST_ADD_PLUGIN, [](Form1& w, int) { w.exchange_->registerPlugin(); }},
         {REQUEST_SAVE_PLUGIN_LIST,
          [](Form1& w, int) {
              w.SetStatusText(w.text("MSG_STATUS003"), false);
-             w.SavePluginList();
+             w.exchange_->savePluginList();
          }},
     };
     if (const auto it = runs.find(code); it != runs.end()) it->second(*this, code);

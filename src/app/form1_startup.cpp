@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/exchangecommands.h"
 #include "app/form1.h"
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/settingsfile.h"
@@ -115,7 +116,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         {"empty pages",
          [this] {
              ApplyTexts();
-             LoadPluginList();
+             exchange_->loadPluginList();
              tabForm5->FillPluginList();
              showNoDive();
          }},
