@@ -71,16 +71,9 @@ void Form1::EndWithoutQuestions() {
 }
 
 void Form1::keepWorkQuietly() {
-    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
-    if (unsaved == app::LogbookSession::Unsaved::None) return;
-    if (unsaved == app::LogbookSession::Unsaved::Writable) {
-        (void)SaveLogbook(state_.logbookPath, false, true);
-        if (!state_.logbookModified()) return;
-    }
-    // Read-only, held elsewhere, or refused by the file system: a copy of its own.
-    const std::string copy = session_.saveRecoveryCopy(programDir_, platform::now());
-    if (copy.empty()) return;
-    (void)settingsfile::saveRecovery(platform::ProfileFile(settingsPath_), {state_.logbookPath, copy});
+    leavelogbook::keepWorkQuietly(
+        session_, state_, [this] { (void)SaveLogbook(state_.logbookPath, false, true); }, programDir_,
+        platform::ProfileFile(settingsPath_), platform::now());
 }
 
 void Form1::tellAboutRecovery() {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "platform/filepath.h"
 
@@ -58,6 +59,20 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask) {
     const char* key = leaving == Leaving::ForAnother ? "MAINFORM_STR261" : "MAINFORM_STR125";
     return ask({"MSG_HEAD004", key, MessageIcon::Exclamation, MessageButtons::YesNo, true}) ==
            MessageAnswer::Yes;
+}
+
+void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
+                     const std::function<void()>& save, const std::string& folder,
+                     const platform::ProfileFile& ini, std::time_t now) {
+    const Unsaved unsaved = session.unsaved();
+    if (unsaved == Unsaved::None) return;
+    if (unsaved == Unsaved::Writable) {
+        save();
+        if (!logbook.logbookModified()) return;
+    }
+    const std::string copy = session.saveRecoveryCopy(folder, now);
+    if (copy.empty()) return;
+    (void)settingsfile::saveRecovery(ini, {logbook.logbookPath, copy});
 }
 
 namespace {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
 #include "app/logic/logbooksession.h"
 #include "platform/dialogservice.h"
+#include "platform/profilefile.h"
 
 namespace leavelogbook {
 
@@ -35,6 +37,14 @@ Plan decide(Leaving leaving, app::LogbookSession::Unsaved unsaved, bool askOnExi
 // After the save of Plan::Save: true when the logbook may be left, because it was saved or the
 // user leaves without it.
 bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask);
+
+// At an end without questions (a signal to end, the end of the desktop session): unsaved changes
+// are saved as the autosave saves them (save), or, where that cannot be (read-only, held
+// elsewhere, refused by the file system), kept as a recovery copy in folder, which ini names for
+// the next start.
+void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
+                     const std::function<void()>& save, const std::string& folder,
+                     const platform::ProfileFile& ini, std::time_t now);
 
 // The message of a failed save: the lead text, then the file and why it was not saved (a text too
 // long for its field, a folder that refuses new files, or the system's reason).

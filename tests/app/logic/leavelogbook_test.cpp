@@ -5,11 +5,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/logic/settingsfile.h"
+#include "common/programstate.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -147,6 +152,47 @@ TEST(LeaveLogbook, TheFailureTextNamesTheFileAndTheReason) {
     for (const Case& c : cases) {
         EXPECT_EQ(leavelogbook::saveFailureText(text, "LEAD", c.failure, c.path),
                   "Not saved.\n\nFile: " + c.path + "\nReason: " + c.reason);
+    }
+}
+
+// Without questions, changes a save can keep are saved; changes it cannot keep become a recovery
+// copy that the settings name for the next start.
+TEST(LeaveLogbook, AnEndWithoutQuestionsKeepsTheChangesOneWayOrTheOther) {
+    const struct Case {
+        const char* name;
+        bool modified;
+        bool readOnly;
+        bool saveSucceeds;
+        bool saveCalled;
+        bool copyMade;
+    } cases[] = {
+        {"nothing unsaved", false, false, true, false, false},
+        {"saved", true, false, true, true, false},
+        {"the save failed", true, false, false, true, true},
+        {"read-only", true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        MINFO state;
+        app::LogbookSession session{state, state, state};
+        state.logbookPath = dir.file("Dives.LGB");
+        session.startNew(state.logbookPath);
+        state.logbookReadOnly = c.readOnly;
+        if (c.modified) state.markLogbookModified();
+        const platform::ProfileFile ini(dir.file("settings.ini"));
+        bool saveCalled = false;
+        auto save = [&] {
+            saveCalled = true;
+            if (c.saveSucceeds) session.dropChanges();
+        };
+        leavelogbook::keepWorkQuietly(session, state, save, dir.path().string() + "/", ini, 1700000000);
+        EXPECT_EQ(saveCalled, c.saveCalled) << c.name;
+        const settingsfile::Recovery recovery = settingsfile::readRecovery(ini);
+        EXPECT_EQ(!recovery.copy.empty(), c.copyMade) << c.name;
+        if (c.copyMade) {
+            EXPECT_EQ(recovery.logbook, dir.file("Dives.LGB")) << c.name;
+            EXPECT_TRUE(std::filesystem::exists(recovery.copy)) << c.name;
+        }
     }
 }
 
