@@ -26,6 +26,7 @@
 
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
+#include "app/logbookcommands.h"
 #include "app/printcommands.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -146,6 +147,7 @@ void Form1::createChildren() {
         CommandBar::Handlers{[this](int code) { OnMenuCommand(code); }, [this](int code) { OnCommand(code); },
                              [this](int context) { showHelp(context); }, [this] { UpdateCommandStates(); }});
     exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
+    logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
     printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();

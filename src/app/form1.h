@@ -48,6 +48,7 @@
 class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
+class LogbookCommands;
 class MINFO;
 class QAction;
 class QFrame;
@@ -196,7 +197,6 @@ public:
 
     // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
     // the e-mail areas carry out (each in its area's form1_*.cpp).
-    void AddDiveCommand();
     void DeleteDiveCommand();
     void OpenLogbookCommand();
     void SaveLogbookAsCommand();
@@ -335,7 +335,6 @@ private:
     void tellAboutRecovery();
     void watchEndSignals();
     QIcon treeIcon(int image, int state) const;
-    platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
     // The tree widget shows tree_: these mirror its changes and map items to its positions.
     QTreeWidgetItem* showAdded(const divetree::Added& added);
     QTreeWidgetItem* makeGroupItem() const;
@@ -359,10 +358,11 @@ private:
 
     MINFO& state_;
     common::WUtils& utils_;
-    divetree::DiveTree tree_;                     // after utils_: it labels with utils_.names()
-    std::unique_ptr<CommandBar> commands_;        // the popup menu, toolbar and accelerators
-    std::unique_ptr<ExchangeCommands> exchange_;  // downloads, images, DataTrak files, plug-ins
-    std::unique_ptr<PrintCommands> printing_;     // statistics, the printed logbook, print fonts
+    divetree::DiveTree tree_;                           // after utils_: it labels with utils_.names()
+    std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
+    std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
+    std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
+    std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     std::array<QLabel*, statusPaneCount> panes_{};

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "app/logbookcommands.h"
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
@@ -28,38 +29,6 @@ std::string Form1::userFilesFolder() const {
     return platform::userFolder({platform::folderOf(state_.logbookPath)});
 }
 
-platform::FileRequest Form1::logbookFileRequest(platform::FileRequest::Mode mode,
-                                                const char* titleKey) const {
-    platform::FileRequest request;
-    request.mode = mode;
-    request.title = text(titleKey);
-    request.folder = userFilesFolder();
-    // The open dialog offers the logbook's name only in the logbook's own folder: elsewhere the
-    // name would start a new logbook there.
-    if (mode == platform::FileRequest::Save || request.folder == platform::folderOf(state_.logbookPath))
-        request.fileName = platform::fileNameOf(state_.logbookPath);
-    request.filter = text("MAINFORM_TEXT009") + " (*.lgb *.LGB);;" + text("MAINFORM_TEXT007") + " (*)";
-    return request;
-}
-
-void Form1::AddDiveCommand() {
-    SetStatusText(text("MSG_STATUS142"), false);
-    auto dive = std::make_unique<logbook::DiveRecord>();
-    dive->isNew = true;
-    newdiveForm.SetDive(dive.get());
-    newdiveForm.Create(this);
-    if (!newdiveForm.WasInserted()) return;
-    logbook::DiveRecord* placed = dive.get();
-    const auto result = state_.dives.insert(dive);
-    if (result == logbook::DiveList::Inserted) {
-        state_.recountDives();
-        AddDiveToTree(placed, true, false);
-        state_.markLogbookModified();
-    } else if (result == logbook::DiveList::Overlaps) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR145", MessageIcon::Stop);
-    }
-}
-
 void Form1::OpenLogbookCommand() {
     SetStatusText(text("MSG_STATUS189"), false);
     // No automatic save may write while the user is asked about the logbook.
@@ -74,7 +43,8 @@ void Form1::OpenLogbookCommand() {
         leavelogbook::decide(leavelogbook::Leaving::ForAnother, session_.unsaved(), state_.askOnExit, ask);
     if (plan == leavelogbook::Plan::Stay) return;
     // A name that no file has yet starts a new logbook.
-    platform::FileRequest request = logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
+    platform::FileRequest request =
+        logbookCommands_->fileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
     request.mustExist = false;
     const auto chosen = platform::dialogs().chooseFile(request);
     if (!chosen) return;
@@ -125,21 +95,6 @@ void Form1::OpenLogbookCommand() {
     UpdateCommandStates();
 }
 
-void Form1::SaveLogbookAsCommand() {
-    if (state_.logbookReadOnly) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR228", MessageIcon::Stop);
-        return;
-    }
-    SetStatusText(text("MSG_STATUS217"), false);
-    const auto chosen =
-        platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
-    if (!chosen) return;
-    if (SaveLogbookAs(*chosen) > 0) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
-                    saveFailureText("MAINFORM_STR262"));
-    }
-}
-
 void Form1::DeleteDiveCommand() {
     QTreeWidgetItem* item = tv_1->currentItem();
     if (state_.dives.empty() || !item || !item->isSelected()) return;
@@ -174,22 +129,12 @@ void Form1::DeleteDiveCommand() {
     delete item;
 }
 
+void Form1::SaveLogbookAsCommand() {
+    logbookCommands_->saveLogbookAs();
+}
+
 void Form1::ChooseDirectoryCommand(int which) {
-    const bool archive = which == 1;
-    std::string& folder = archive ? state_.archiveDir : state_.planDir;
-    SetStatusText(text(archive ? "MSG_STATUS257" : "MSG_STATUS004"), false);
-    std::string start = folder;
-    if (!start.empty() && start.back() == '/') start.pop_back();
-    const auto chosen = browseFolder.BrowseForFolder(start.empty() ? "current" : start.c_str(),
-                                                     text(archive ? "MAINFORM_STR003" : "MAINFORM_STR005"));
-    if (!chosen) return;
-    folder = *chosen;
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if (archive)
-        tabForm5->ShowArchivePath();
-    else
-        tabForm5->ShowPlanPath();
-    SaveSettings();
+    logbookCommands_->chooseDirectory(which);
 }
 
 void Form1::RefreshDiveIcon() {

@@ -12,6 +12,7 @@
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
+#include "app/logbookcommands.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
 #include "common/profilemath.h"
@@ -89,7 +90,7 @@ void Form1::runRequest(int code) {
     using Run = void (*)(Form1 & w, int code);
     static const std::map<int, Run> runs = {
         {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.SaveSettings(); }},
-        {REQUEST_ADD_DIVE, [](Form1& w, int) { w.AddDiveCommand(); }},
+        {REQUEST_ADD_DIVE, [](Form1& w, int) { w.logbookCommands_->addDive(); }},
         {REQUEST_IMPORT_LOG, [](Form1& w, int) { w.ImportDataTrakLog(); }},
         {REQUEST_RESTORE_DIVES,
          [](Form1& w, int c) {
