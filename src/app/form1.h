@@ -28,7 +28,6 @@
 #include "exchange/qcomp.h"
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
-#include "platform/qt/printservice.h"
 #include "settings/form_istatus.h"
 #include "settings/form_sendemail.h"
 #include "settings/form_start.h"
@@ -86,10 +85,6 @@ class ProfileFile;
 namespace settingsfile {
 struct Written;
 }
-namespace importflow {
-struct Outcome;
-struct Questions;
-}  // namespace importflow
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -195,8 +190,8 @@ public:
     // The archive copy made at start-up (see archiveflow::copyIfDue).
     void ArchiveCopy();
 
-    // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
-    // the e-mail areas carry out (each in its area's form1_*.cpp).
+    // Commands the window carries out itself, or hands to its command helpers (LogbookCommands,
+    // ExchangeCommands, PrintCommands, mailDiveReport), which the requests reach directly.
     void DeleteDiveCommand();
     void OpenLogbookCommand();
     void SaveLogbookAsCommand();
@@ -217,7 +212,7 @@ public:
     void LayoutChildren();
     void CheckMinimumSize();
 
-    // Lent to the helpers that carry out the window's commands (ExchangeCommands).
+    // Lent to the helpers that carry out the window's commands.
     std::string text(const char* key) const;
     platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
                                         platform::MessageButtons buttons = platform::MessageButtons::Ok,
