@@ -24,7 +24,10 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/commandtable.h"
+#include "app/commandbar.h"
+#include "app/exchangecommands.h"
+#include "app/logbookcommands.h"
+#include "app/printcommands.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -51,67 +54,6 @@
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
 #include "tools/winprtdialog.h"
-
-namespace {
-
-// Pictures of the toolbar's buttons: the desktop style's standard ones where there is one.
-QIcon toolbarIcon(const QStyle* style, int id) {
-    switch (id) {
-        case 100:
-            return style->standardIcon(QStyle::SP_DialogOpenButton);
-        case 101:
-            return style->standardIcon(QStyle::SP_DialogSaveButton);
-        case 102:
-            return style->standardIcon(QStyle::SP_DriveFDIcon);
-        case 104:
-            return style->standardIcon(QStyle::SP_BrowserReload);
-        case 106:
-            return style->standardIcon(QStyle::SP_ArrowDown);
-        case 107:
-            return style->standardIcon(QStyle::SP_FileIcon);
-        case 109:
-            return style->standardIcon(QStyle::SP_FileDialogNewFolder);
-        case 111:
-            return style->standardIcon(QStyle::SP_TrashIcon);
-        case 112:
-            return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-        case 113:
-            return style->standardIcon(QStyle::SP_DialogDiscardButton);
-        case 115:
-            return style->standardIcon(QStyle::SP_ArrowUp);
-        case 116:
-            return style->standardIcon(QStyle::SP_ArrowDown);
-        case 117:
-            return style->standardIcon(QStyle::SP_DesktopIcon);
-        case 118:
-            return style->standardIcon(QStyle::SP_BrowserReload);
-        case 119:
-            return style->standardIcon(QStyle::SP_FileDialogListView);
-        case 120:
-            return style->standardIcon(QStyle::SP_FileDialogContentsView);
-        case 122:
-            return style->standardIcon(QStyle::SP_DialogApplyButton);
-        case 123:
-        case 124:
-            return style->standardIcon(QStyle::SP_FileDialogInfoView);
-        case 126:
-            return style->standardIcon(QStyle::SP_ComputerIcon);
-        case 127:
-            return style->standardIcon(QStyle::SP_DirLinkIcon);
-        case 129:
-            return style->standardIcon(QStyle::SP_ArrowLeft);
-        case 130:
-            return style->standardIcon(QStyle::SP_ArrowRight);
-        case 132:
-            return style->standardIcon(QStyle::SP_DialogHelpButton);
-        case 134:
-            return style->standardIcon(QStyle::SP_DialogCloseButton);
-        default:
-            return {};
-    }
-}
-
-}  // namespace
 
 Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
@@ -172,7 +114,8 @@ QIcon Form1::smallIcon(int index) const {
     // smallIcons: the icon resources behind indexes 0..9 of MISC SYSTICON.
     static constexpr std::array<int, 10> smallIcons{100, 101, 102, 107, 112, 115, 116, 117, 118, 119};
     const bool known = index >= 0 && index < static_cast<int>(smallIcons.size());
-    const QIcon icon = toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(index) : 0]);
+    const QIcon icon =
+        CommandBar::toolbarIcon(style(), smallIcons[known ? static_cast<std::size_t>(index) : 0]);
     return icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon;
 }
 
@@ -203,12 +146,19 @@ void Form1::createChildren() {
     frame_divetree->hide();
 
     progressWindow = std::make_unique<progres>(utils_);
-    buildPopupMenu();
-    createToolbar();
+    commands_ = std::make_unique<CommandBar>(
+        this, canvas_,
+        CommandBar::Handlers{[this](int code) { OnMenuCommand(code); }, [this](int code) { OnCommand(code); },
+                             [this](int context) { showHelp(context); }, [this] { UpdateCommandStates(); }});
+    exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
+    logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
+    printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
+    popupMenu = commands_->popupMenu();
+    toolb_1 = commands_->toolbar();
     createStatusBar();
     createPages();
     createTimers();
-    createAccelerators();
+    qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 
     setCentralWidget(scrollArea_);
     scrollArea_->setWidget(canvas_);
@@ -222,64 +172,6 @@ void Form1::createChildren() {
     connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
     setTabOrder(tv_1, cb_helpindex);
     setTabOrder(cb_helpindex, tabctrl_1);
-}
-
-void Form1::buildPopupMenu() {
-    popupMenu = new QMenu(this);
-    popupMenu->setObjectName(QStringLiteral("ID_Form1_popup_1"));
-    connect(popupMenu, &QMenu::aboutToShow, this, &Form1::UpdateCommandStates);
-    for (const MenuEntry& e : popupMenuEntries) {
-        QMenu* parentMenu = e.submenu < 0 ? popupMenu : submenus_.at(e.submenu);
-        const QString caption = QString::fromUtf8(e.builtInText);
-        if (e.id == 0) {
-            parentMenu->addSeparator();
-        } else if (e.id < 0) {
-            QMenu* sub = parentMenu->addMenu(caption);
-            sub->setObjectName(QStringLiteral("submenu_%1").arg(e.position));
-            submenus_[e.position] = sub;
-        } else {
-            QAction* item = parentMenu->addAction(caption);
-            item->setObjectName(QStringLiteral("menu_%1").arg(e.id));
-            menuItems_[e.id] = item;
-        }
-    }
-    menuItems_.at(10004)->setEnabled(false);
-    menuItems_.at(10021)->setCheckable(true);
-    for (const Command& c : mainCommands) {
-        QAction* item = menuItems_.at(c.menuId);
-        if (c.code == 0) {
-            connect(item, &QAction::triggered, this, [this] { showHelp(41); });
-        } else {
-            connect(item, &QAction::triggered, this, [this, code = c.code] { OnMenuCommand(code); });
-        }
-    }
-}
-
-void Form1::createToolbar() {
-    toolb_1 = new QToolBar(canvas_);
-    toolb_1->setObjectName(QStringLiteral("toolb_1"));
-    toolb_1->setIconSize(QSize(16, 16));
-    toolb_1->setMovable(false);
-    for (std::size_t i = 0; i < toolbarMenuItems.size(); ++i) {
-        const int id = 100 + static_cast<int>(i);
-        if (toolbarMenuItems[i] == 0) {
-            toolb_1->addSeparator();
-            continue;
-        }
-        QAction* button = toolb_1->addAction(toolbarIcon(style(), id), QString());
-        button->setObjectName(QStringLiteral("toolb_%1").arg(id));
-        toolbarButtons_[id] = button;
-    }
-    toolbarButtons_.at(104)->setEnabled(false);
-    toolbarButtons_.at(120)->setCheckable(true);
-    for (const Command& c : mainCommands) {
-        QAction* button = toolbarButtons_.at(c.toolbarId);
-        if (c.code == 0) {
-            connect(button, &QAction::triggered, this, [this] { showHelp(-1); });
-        } else {
-            connect(button, &QAction::triggered, this, [this, code = c.code] { OnMenuCommand(code); });
-        }
-    }
 }
 
 void Form1::createStatusBar() {
@@ -301,14 +193,14 @@ void Form1::createStatusBar() {
 void Form1::createPages() {
     tabForm1 = new TabForm1(utils_);
     tabForm1->SetModifiedFlag(&state_);
-    tabForm2 = new TabForm2(utils_, state_, state_, state_, state_, state_, printRunner());
+    tabForm2 = new TabForm2(utils_, state_, state_, state_, state_, state_, printing_->printRunner());
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
-    tabForm3 = new TabForm3(utils_, state_, state_, state_, printRunner());
+    tabForm3 = new TabForm3(utils_, state_, state_, state_, printing_->printRunner());
     tabForm3->SetTables(&decoTables_);
     tabForm3->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
-    tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printRunner());
-    tabForm7 = new TabForm7(utils_, state_, state_, printRunner());
+    tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printing_->printRunner());
+    tabForm7 = new TabForm7(utils_, state_, state_, printing_->printRunner());
     tabForm7->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());
@@ -364,29 +256,16 @@ void Form1::createTimers() {
     connect(clockTimer, &QTimer::timeout, this, &Form1::OnClockTimer);
 }
 
-void Form1::createAccelerators() {
-    qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
-    for (const Command& c : mainCommands) {
-        if (!c.key) continue;
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(c.key)), this);
-        shortcut->setObjectName(QStringLiteral("accel_%1").arg(c.code));
-        connect(shortcut, &QShortcut::activated, this, [this, code = c.code] { OnCommand(code); });
-    }
-}
-
 QAction* Form1::menuItem(int id) const {
-    const auto it = menuItems_.find(id);
-    return it == menuItems_.end() ? nullptr : it->second;
+    return commands_->menuItem(id);
 }
 
 QAction* Form1::toolbarButton(int id) const {
-    const auto it = toolbarButtons_.find(id);
-    return it == toolbarButtons_.end() ? nullptr : it->second;
+    return commands_->toolbarButton(id);
 }
 
 QMenu* Form1::submenu(int position) const {
-    const auto it = submenus_.find(position);
-    return it == submenus_.end() ? nullptr : it->second;
+    return commands_->submenu(position);
 }
 
 // Children keep their design places; the client area scrolls when the window is too small for them.

@@ -20,6 +20,7 @@
 
 #include "app/divetreeview.h"
 #include "app/logic/divetree.h"
+#include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
 #include "app/statusbar.h"
 #include "app/trayicon.h"
@@ -28,7 +29,6 @@
 #include "deco/logic/decotables.h"
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
-#include "platform/qt/printservice.h"
 #include "settings/form_istatus.h"
 #include "settings/form_start.h"
 #include "settings/langstartselform.h"
@@ -40,6 +40,10 @@
 
 class Form_decocompdescribe;
 class Form_sendemail;
+class CommandBar;
+class ExchangeCommands;
+class PrintCommands;
+class LogbookCommands;
 class MINFO;
 class QAction;
 class QFrame;
@@ -79,13 +83,12 @@ class WUtils;
 namespace logbook {
 struct DiveRecord;
 }
+namespace platform {
+class ProfileFile;
+}
 namespace settingsfile {
 struct Written;
 }
-namespace importflow {
-struct Outcome;
-struct Questions;
-}  // namespace importflow
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -185,42 +188,42 @@ public:
     // Told after each step of ShutDown, by name (tests follow the order).
     std::function<void(const char* step)> shutdownStep;
 
-    // The archive copy made at start-up.
+    // The archive copy made at start-up (see archiveflow::copyIfDue).
     void ArchiveCopy();
 
-    // Commands that the logbook commands, the exchange, the logbook tools, the decompression and
-    // the e-mail areas carry out (each in its area's form1_*.cpp).
-    void AddDiveCommand();
+    // Commands the window carries out itself, or hands to its command helpers (LogbookCommands,
+    // ExchangeCommands, PrintCommands, mailDiveReport), which the requests reach directly.
     void DeleteDiveCommand();
     void OpenLogbookCommand();
     void SaveLogbookAsCommand();
     void ChooseDirectoryCommand(int which);
     void ImportDataTrakLog();
-    void ExportDataTrakLog();
     void LoadArwFile(const std::string& path);
     // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
     void ConvertAladinImage(const std::uint8_t* image, int source);
-    void DownloadCommand();
-    void RegisterPlugin();
-    void SavePluginList();
-    void LoadPluginList();
     // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
     void JoinDives(int request);
-    void CollectStatistics();
-    void PrintLogbook();
-    void ChoosePrintFont(int mode);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
     const deco::DecoTables& decoTables() const { return decoTables_; }
-    void MailDiveReport();
-    // The SMTP port: PELAGORDIN_SMTP_PORT when it names one, else 25.
-    static int smtpPort();
     void RefreshDiveIcon();
 
     // Layout.
     void LayoutChildren();
     void CheckMinimumSize();
+
+    // Lent to the helpers that carry out the window's commands.
+    std::string text(const char* key) const;
+    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
+                                        const std::string& formattedText = {});
+    // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
+    // that is the program's own, else the user's home.
+    std::string userFilesFolder() const;
+    // The pages show no dive and the tree is built again.
+    void clearPages();
+    std::function<std::string(int downloadId)> pluginNamer() const;
 
     // Read by tests and the other windows.
     QAction* menuItem(int id) const;
@@ -313,44 +316,32 @@ protected:
 
 private:
     void createChildren();
-    void buildPopupMenu();
-    void createToolbar();
     void createStatusBar();
     void createPages();
     void createTimers();
-    void createAccelerators();
     void runRequest(int code);
-    void clearPages();
     void showNoDive() { emit currentDiveChanged(nullptr); }
     // Saves through the session, with the window's progress; copy: a copy under the name path.
     int runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     void OfferLgbAssociation();
-    // A print job the user cancelled in the wait window.
-    void ReportPrintCancelled();
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
-                                        const std::string& formattedText = {});
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
-    std::function<std::string(int downloadId)> pluginNamer() const;
-    void showPluginListSaveFailure();
     void showSettingsFailure(const settingsfile::Written& written);
+    // The questions about leaving the open logbook, shown as messages.
+    leavelogbook::Ask leaveQuestions();
+    // Steps of the start-up (form1_startup.cpp).
+    Form_istatus::Values statusWindowValues() const;
+    QSize measureLayout(QSize screen);
+    bool startLanguage(const platform::ProfileFile& ini);
+    void openFirstLogbook();
     // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
     void keepWorkQuietly();
     // Names the recovery copy an ended run left, once.
     void tellAboutRecovery();
     void watchEndSignals();
-    // The questions of an image's import, and the messages, tree and report of its outcome.
-    importflow::Questions imageQuestions();
-    void showImageImport(const importflow::Outcome& outcome, const std::string& path);
-    void refreshToolTips();
     QIcon treeIcon(int image, int state) const { return tv_1->icon(image, state); }
-    platform::FileRequest logbookFileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
-    // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
-    // that is the program's own, else the user's home.
-    std::string userFilesFolder() const;
     // The tree widget tv_1 shows tree_ and mirrors its changes.
     // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
     void fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewType,
@@ -362,31 +353,23 @@ private:
     divetree::Position treePosition(const QTreeWidgetItem* item) const { return tv_1->position(item); }
     bool groupShownOpen(const logbook::DiveRecord& dive) const { return tv_1->groupOpen(dive); }
     common::LogbookState& listCounters();  // what the tree commands keep true
-    // The dives the tree shows, in its order, under the current view and filter.
-    std::vector<const logbook::DiveRecord*> shownDives() const;
-    // Print jobs of the dialogs on the printer the user chooses.
-    common::PrintRunner printRunner();
-    platform::PrintRange printRange_;  // the last range of the logbook print dialog
-    common::PrintGrid printGrid_;      // the grid of every print job of the main window
-    std::string text(const char* key) const;
+    common::PrintGrid printGrid_;          // the grid of every print job of the main window
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     MINFO& state_;
     common::WUtils& utils_;
-    divetree::DiveTree tree_;  // after utils_: it labels with utils_.names()
+    divetree::DiveTree tree_;                           // after utils_: it labels with utils_.names()
+    std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
+    std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
+    std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
+    std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
-    std::map<int, QAction*> menuItems_;
-    std::map<int, QAction*> toolbarButtons_;
-    std::map<int, QMenu*> submenus_;
     StatusBar* statusBar_ = nullptr;
 
     std::string programDir_;
     std::string settingsPath_;
-    std::string pluginListPath_;
-    std::string logFileFolder_;    // of the last DataTrak file chosen; empty before the first
-    std::string arwFileFolder_;    // of the last raw image chosen; empty before the first
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     int autosaveCounter_ = 0;
     int runningRequest_ = 0;

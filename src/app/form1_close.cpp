@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "app/form1.h"
+#include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -33,32 +34,15 @@ bool Form1::OnCloseQuery() {
     }
     // A changed plan first: the user may stay to keep it.
     if (!tabForm7->AskToKeepPlan()) return true;
-    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
-    const bool changedAndWritable = unsaved == app::LogbookSession::Unsaved::Writable;
     // No automatic save may write while the user is asked about the logbook.
     autosaveHeld_ = true;
-    auto saveOrAsk = [this] {
-        if (SaveLogbook(state_.logbookPath, false, false) <= 0) return true;
-        return showMessage("MSG_HEAD004", "MAINFORM_STR125", MessageIcon::Exclamation, MessageButtons::YesNo,
-                           saveFailureText("MAINFORM_STR125")) == MessageAnswer::Yes;
-    };
-    bool goOn = true;
-    if (unsaved == app::LogbookSession::Unsaved::ReadOnly) {
-        // Changes that no save can keep: the user hears so before they are gone, asked or not.
-        goOn = showMessage("MSG_HEAD004", "UNSAVED_STR001", MessageIcon::Exclamation,
-                           MessageButtons::YesNo) == MessageAnswer::Yes;
-    } else if (state_.askOnExit) {
-        if (!changedAndWritable) {
-            goOn = showMessage("MSG_HEAD003", "MAINFORM_STR123", MessageIcon::Question,
-                               MessageButtons::YesNo) == MessageAnswer::Yes;
-        } else {
-            const MessageAnswer answer = showMessage("MSG_HEAD003", "MAINFORM_STR230", MessageIcon::Question,
-                                                     MessageButtons::YesNoCancel);
-            goOn = answer == MessageAnswer::No || (answer == MessageAnswer::Yes && saveOrAsk());
-        }
-    } else if (changedAndWritable) {
-        goOn = saveOrAsk();
-    }
+    const leavelogbook::Ask ask = leaveQuestions();
+    const leavelogbook::Plan plan =
+        leavelogbook::decide(leavelogbook::Leaving::AtExit, session_.unsaved(), state_.askOnExit, ask);
+    const bool goOn = plan == leavelogbook::Plan::Drop ||
+                      (plan == leavelogbook::Plan::Save &&
+                       leavelogbook::leaveAfterSave(leavelogbook::Leaving::AtExit,
+                                                    SaveLogbook(state_.logbookPath, false, false) <= 0, ask));
     autosaveHeld_ = false;
     if (!goOn) return true;
 
@@ -87,16 +71,9 @@ void Form1::EndWithoutQuestions() {
 }
 
 void Form1::keepWorkQuietly() {
-    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
-    if (unsaved == app::LogbookSession::Unsaved::None) return;
-    if (unsaved == app::LogbookSession::Unsaved::Writable) {
-        (void)SaveLogbook(state_.logbookPath, false, true);
-        if (!state_.logbookModified()) return;
-    }
-    // Read-only, held elsewhere, or refused by the file system: a copy of its own.
-    const std::string copy = session_.saveRecoveryCopy(programDir_, platform::now());
-    if (copy.empty()) return;
-    (void)settingsfile::saveRecovery(platform::ProfileFile(settingsPath_), {state_.logbookPath, copy});
+    leavelogbook::keepWorkQuietly(
+        session_, state_, [this] { (void)SaveLogbook(state_.logbookPath, false, true); }, programDir_,
+        platform::ProfileFile(settingsPath_), platform::now());
 }
 
 void Form1::tellAboutRecovery() {

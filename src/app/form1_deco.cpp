@@ -3,41 +3,20 @@
 #include <QFileInfo>
 
 #include "app/form1.h"
-#include "common/checkedformat.h"
+#include "app/logic/decotablefile.h"
 #include "common/programstate.h"
-#include "common/readrefusal.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "settings/tabform5.h"
 
 bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
-    deco::TableLoadDetail detail;
-    const deco::TableLoadResult result = deco::loadDecoTables(path, into, detail);
-    std::string message;
-    const char* key = "MAINFORM_STR177";
-    switch (result) {
-        case deco::TableLoadResult::Loaded:
-            return true;
-        case deco::TableLoadResult::Missing:
-            key = "MAINFORM_STR176";
-            message = common::formatText(text(key), path);
-            break;
-        case deco::TableLoadResult::NoUsableSet:
-            key = "MAINFORM_STR181";
-            message = common::formatText(text(key), path);
-            break;
-        case deco::TableLoadResult::ImpossibleValue:
-            key = "MAINFORM_STR182";
-            message = common::formatText(text(key), path, static_cast<long>(detail.impossibleLine));
-            break;
-        case deco::TableLoadResult::CannotOpen:
-            message = common::formatText(text(key), path) + "\n\n" +
-                      common::readRefusalReason(utils_, detail.read, deco::maxTableFileSize);
-            break;
+    const auto failure = decoflow::readTables(path, into, utils_);
+    if (failure) {
+        showMessage("MSG_HEAD001", failure->textKey, platform::MessageIcon::Stop,
+                    platform::MessageButtons::Ok, failure->text);
     }
-    showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok, message);
-    return false;
+    return !failure;
 }
 
 void Form1::LoadDecoTables(const std::string& path) {

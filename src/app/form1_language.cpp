@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QTabWidget>
 
-#include "app/commandtable.h"
+#include "app/commandbar.h"
 #include "app/form1.h"
 #include "app/qttranslations.h"
 #include "common/checkedformat.h"
@@ -87,15 +87,7 @@ void Form1::ApplyTexts() {
         {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")});
     cb_helpindex->setText(QString::fromStdString(text("MAINFORM_TEXT014")));
 
-    for (const MenuEntry& e : popupMenuEntries) {
-        if (!e.textKey) continue;
-        const QString caption = QString::fromStdString(text(e.textKey));
-        if (e.id < 0)
-            submenu(e.position)->setTitle(caption);
-        else
-            menuItem(e.id)->setText(caption);
-    }
-    refreshToolTips();
+    commands_->applyTexts([this](const char* key) { return text(key); });
     SetHelpFile();
 
     static constexpr const char* tabKeys[] = {"MAINFORM_TEXT015", "MAINFORM_TEXT016", "MAINFORM_TEXT017",
@@ -118,12 +110,6 @@ void Form1::ApplyTexts() {
     tabForm5->SetTexts();
     tabForm6->SetTexts();
     clearPages();
-}
-
-void Form1::refreshToolTips() {
-    for (int id = 100; id <= 134; ++id) {
-        if (QAction* button = toolbarButton(id)) button->setToolTip(OnToolTipText(id));
-    }
 }
 
 // The help file is named by the language: the program directory, MAINFORM_TEXT003 and ".HLP".

@@ -12,6 +12,7 @@
 
 #include "app/form1.h"
 #include "app/logic/divetreecommands.h"
+#include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -97,54 +98,16 @@ int Form1::runSave(const std::string& path, bool reportReadOnly, bool quiet, boo
     return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
 }
 
-namespace {
-
-// What the user calls the field a text too long for a packed logbook sits in.
-const char* fieldTextKey(const std::string& field) {
-    static const std::pair<const char*, const char*> keys[] = {
-        {"area", "MAINFORM_STR280"},    {"site", "MAINFORM_STR281"},    {"otherActivity", "MAINFORM_STR282"},
-        {"buddies", "MAINFORM_STR283"}, {"comment", "MAINFORM_STR284"}, {"note", "MAINFORM_STR285"},
-        {"path", "MAINFORM_STR286"},
-    };
-    for (const auto& [name, key] : keys) {
-        if (field == name) return key;
-    }
-    return nullptr;
-}
-
-std::string diveStartText(std::uint32_t start) {
-    const std::time_t time = static_cast<std::time_t>(start);
-    std::tm local{};
-    char when[32] = "?";
-    if (localtime_r(&time, &local)) std::strftime(when, sizeof when, "%d.%m.%Y %H:%M", &local);
-    return when;
-}
-
-}  // namespace
-
 std::string Form1::saveFailureText(const char* leadKey) const {
-    const logbook::TooLongText& tooLong = session_.lastFailure().tooLong;
-    std::string reason;
-    if (!tooLong.field.empty()) {
-        const char* fieldKey = fieldTextKey(tooLong.field);
-        const std::string field = fieldKey ? text(fieldKey) : tooLong.field;
-        const long bytes = static_cast<long>(tooLong.bytes);
-        const long limit = static_cast<long>(tooLong.limit);
-        reason = tooLong.diveStart == 0 ? common::formatText(text("MAINFORM_STR292"), field, bytes, limit)
-                                        : common::formatText(text("MAINFORM_STR291"), field,
-                                                             diveStartText(tooLong.diveStart), bytes, limit);
-    } else if (session_.lastFailure().folderRefused) {
-        // The file may be writable; what refuses is its folder, so the way out is another one.
-        std::string folder = platform::folderOf(session_.lastFailurePath());
-        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        reason =
-            common::formatText(text("SAVEFAIL_STR001"), folder, std::strerror(session_.lastFailure().error));
-    } else {
-        const int error = session_.lastFailure().error;
-        reason = std::strerror(error != 0 ? error : EIO);
-    }
-    return text(leadKey) + "\n\n" +
-           common::formatText(text("MAINFORM_STR290"), session_.lastFailurePath(), reason);
+    return leavelogbook::saveFailureText([this](const char* key) { return text(key); }, leadKey,
+                                         session_.lastFailure(), session_.lastFailurePath());
+}
+
+leavelogbook::Ask Form1::leaveQuestions() {
+    return [this](const leavelogbook::Question& q) {
+        return showMessage(q.titleKey, q.textKey, q.icon, q.buttons,
+                           q.tellsSaveFailure ? saveFailureText(q.textKey) : std::string());
+    };
 }
 
 app::LogbookSession::Opened Form1::LoadLogbook(const std::string& path) {

@@ -4,7 +4,9 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
+#include "app/logbookcommands.h"
 #include "app/logic/divetreecommands.h"
+#include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
@@ -27,38 +29,6 @@ std::string Form1::userFilesFolder() const {
     return platform::userFolder({platform::folderOf(state_.logbookPath)});
 }
 
-platform::FileRequest Form1::logbookFileRequest(platform::FileRequest::Mode mode,
-                                                const char* titleKey) const {
-    platform::FileRequest request;
-    request.mode = mode;
-    request.title = text(titleKey);
-    request.folder = userFilesFolder();
-    // The open dialog offers the logbook's name only in the logbook's own folder: elsewhere the
-    // name would start a new logbook there.
-    if (mode == platform::FileRequest::Save || request.folder == platform::folderOf(state_.logbookPath))
-        request.fileName = platform::fileNameOf(state_.logbookPath);
-    request.filter = text("MAINFORM_TEXT009") + " (*.lgb *.LGB);;" + text("MAINFORM_TEXT007") + " (*)";
-    return request;
-}
-
-void Form1::AddDiveCommand() {
-    SetStatusText(text("MSG_STATUS142"), false);
-    auto dive = std::make_unique<logbook::DiveRecord>();
-    dive->isNew = true;
-    newdiveForm.SetDive(dive.get());
-    newdiveForm.Create(this);
-    if (!newdiveForm.WasInserted()) return;
-    logbook::DiveRecord* placed = dive.get();
-    const auto result = state_.dives.insert(dive);
-    if (result == logbook::DiveList::Inserted) {
-        state_.recountDives();
-        AddDiveToTree(placed, true, false);
-        state_.markLogbookModified();
-    } else if (result == logbook::DiveList::Overlaps) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR145", MessageIcon::Stop);
-    }
-}
-
 void Form1::OpenLogbookCommand() {
     SetStatusText(text("MSG_STATUS189"), false);
     // No automatic save may write while the user is asked about the logbook.
@@ -68,22 +38,13 @@ void Form1::OpenLogbookCommand() {
         ~Release() { held = false; }
     } release{autosaveHeld_};
 
-    MessageAnswer answer = MessageAnswer::Yes;
-    const app::LogbookSession::Unsaved unsaved = session_.unsaved();
-    if (unsaved == app::LogbookSession::Unsaved::Writable) {
-        answer =
-            showMessage("MSG_HEAD003", "MAINFORM_STR264", MessageIcon::Question, MessageButtons::YesNoCancel);
-        if (answer == MessageAnswer::Cancel) return;
-    } else if (unsaved == app::LogbookSession::Unsaved::ReadOnly) {
-        // Changes of a read-only logbook, which no save can keep: dropped only when the user agrees.
-        if (showMessage("MSG_HEAD004", "UNSAVED_STR002", MessageIcon::Exclamation, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
-            return;
-        }
-        answer = MessageAnswer::No;
-    }
+    const leavelogbook::Ask ask = leaveQuestions();
+    const leavelogbook::Plan plan =
+        leavelogbook::decide(leavelogbook::Leaving::ForAnother, session_.unsaved(), state_.askOnExit, ask);
+    if (plan == leavelogbook::Plan::Stay) return;
     // A name that no file has yet starts a new logbook.
-    platform::FileRequest request = logbookFileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
+    platform::FileRequest request =
+        logbookCommands_->fileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
     request.mustExist = false;
     const auto chosen = platform::dialogs().chooseFile(request);
     if (!chosen) return;
@@ -101,13 +62,12 @@ void Form1::OpenLogbookCommand() {
                   tools::NEWLOGB_CLEAR_LIST);
 
     showNoDive();
-    if (answer == MessageAnswer::Yes && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        SaveLogbook(state_.logbookPath, false, false) > 0 &&
-        showMessage("MSG_HEAD004", "MAINFORM_STR261", MessageIcon::Exclamation, MessageButtons::YesNo,
-                    saveFailureText("MAINFORM_STR261")) != MessageAnswer::Yes) {
+    if (plan == leavelogbook::Plan::Save && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
+        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
+                                      SaveLogbook(state_.logbookPath, false, false) <= 0, ask)) {
         return;
     }
-    if (answer == MessageAnswer::No) {
+    if (plan == leavelogbook::Plan::Drop) {
         session_.dropChanges();
         autosaveCounter_ = 0;
     }
@@ -133,21 +93,6 @@ void Form1::OpenLogbookCommand() {
     if (OpenLogbookFile(path).startedNew) RebuildDiveTree();
     tabForm5->ShowSelectedComputer();
     UpdateCommandStates();
-}
-
-void Form1::SaveLogbookAsCommand() {
-    if (state_.logbookReadOnly) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR228", MessageIcon::Stop);
-        return;
-    }
-    SetStatusText(text("MSG_STATUS217"), false);
-    const auto chosen =
-        platform::dialogs().chooseFile(logbookFileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
-    if (!chosen) return;
-    if (SaveLogbookAs(*chosen) > 0) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
-                    saveFailureText("MAINFORM_STR262"));
-    }
 }
 
 void Form1::DeleteDiveCommand() {
@@ -184,22 +129,12 @@ void Form1::DeleteDiveCommand() {
     delete item;
 }
 
+void Form1::SaveLogbookAsCommand() {
+    logbookCommands_->saveLogbookAs();
+}
+
 void Form1::ChooseDirectoryCommand(int which) {
-    const bool archive = which == 1;
-    std::string& folder = archive ? state_.archiveDir : state_.planDir;
-    SetStatusText(text(archive ? "MSG_STATUS257" : "MSG_STATUS004"), false);
-    std::string start = folder;
-    if (!start.empty() && start.back() == '/') start.pop_back();
-    const auto chosen = browseFolder.BrowseForFolder(start.empty() ? "current" : start.c_str(),
-                                                     text(archive ? "MAINFORM_STR003" : "MAINFORM_STR005"));
-    if (!chosen) return;
-    folder = *chosen;
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if (archive)
-        tabForm5->ShowArchivePath();
-    else
-        tabForm5->ShowPlanPath();
-    SaveSettings();
+    logbookCommands_->chooseDirectory(which);
 }
 
 void Form1::RefreshDiveIcon() {

@@ -7,11 +7,17 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <map>
 
-#include "app/commandtable.h"
+#include "app/commandbar.h"
+#include "app/exchangecommands.h"
 #include "app/form1.h"
+#include "app/logbookcommands.h"
+#include "app/mailcommand.h"
+#include "app/printcommands.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -20,19 +26,6 @@
 #include "tools/filterfrm.h"
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
-
-namespace {
-
-// The request code of a command key, 0 for any other key. The keypad's Ins is the command's too.
-int commandCodeOf(const QKeyEvent& key) {
-    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
-    for (const Command& c : mainCommands) {
-        if (c.key && QKeySequence(QString::fromLatin1(c.key)) == pressed) return c.code;
-    }
-    return 0;
-}
-
-}  // namespace
 
 void Form1::OnMenuCommand(int code) {
     state_.postRequest(code);
@@ -47,7 +40,7 @@ bool Form1::OnCommand(int commandId) {
 // Right after a dialog has closed it may not have said so yet: a command key pressed then comes here
 // as a plain key (unless a control of the window took it) and posts its request all the same.
 void Form1::keyPressEvent(QKeyEvent* event) {
-    if (const int code = commandCodeOf(*event)) {
+    if (const int code = CommandBar::commandCodeOf(*event)) {
         OnCommand(code);
         event->accept();
         return;
@@ -64,7 +57,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() == this || widget->window()->isVisible() || !isVisible()) return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (commandCodeOf(*key) == 0) return false;
+    if (CommandBar::commandCodeOf(*key) == 0) return false;
     QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                         static_cast<quint16>(key->count()));
     QApplication::sendEvent(focusWidget() ? focusWidget() : this, &forwarded);
@@ -96,120 +89,71 @@ void Form1::runRequest(int code) {
     // The user has moved on: a held failure has been seen. Writing the settings file is no
     // command of the user's: the settings page asks for it while it fills itself at the start.
     if (code != REQUEST_SAVE_SETTINGS) heldStatus_.clear();
-    switch (code) {
-        case REQUEST_SAVE_SETTINGS:
-            SaveSettings();
-            break;
-        case REQUEST_ADD_DIVE:
-            AddDiveCommand();
-            break;
-        case REQUEST_IMPORT_LOG:
-            ImportDataTrakLog();
-            break;
-        case REQUEST_RESTORE_DIVES:
-            if (state_.dives.hasDeleted()) runChangedFlagDialog(code);
-            break;
-        case REQUEST_TREE_VIEW:
-            SetStatusText(text("MSG_STATUS157"), false);
-            runChangedFlagDialog(code);
-            break;
-        case REQUEST_PURGE_DELETED:
-            PurgeDeletedDives(false);
-            break;
-        case REQUEST_JOIN_PREVIOUS:
-        case REQUEST_JOIN_NEXT:
-            JoinDives(code);
-            break;
-        case REQUEST_FILTER:
-            SetStatusText(text("MSG_STATUS221"), false);
-            runChangedFlagDialog(code);
-            break;
-        case REQUEST_STATISTICS:
-            CollectStatistics();
-            break;
-        case REQUEST_CHOOSE_DECO_TABLE:
-            ChooseDecoTableFile();
-            break;
-        case REQUEST_OPEN_LOGBOOK:
-            OpenLogbookCommand();
-            break;
-        case REQUEST_LOAD_ARW:
-            LoadArwFile({});
-            break;
-        case REQUEST_DOWNLOAD:
-            DownloadCommand();
-            break;
-        case REQUEST_EXPORT_LOG:
-            ExportDataTrakLog();
-            break;
-        case REQUEST_PRINT:
-            PrintLogbook();
-            break;
-        case REQUEST_REFRESH:
-            clearPages();
-            break;
-        case REQUEST_SHOW_BOTTOM_TIME:
-            if (tabForm1) tabForm1->ShowBottomTime();
-            break;
-        case REQUEST_SAVE_LOGBOOK:
-            if (SaveLogbook(state_.logbookPath, true, false) > 0) {
-                showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
-                            platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR262"));
-            }
-            autosaveCounter_ = 0;
-            break;
-        case REQUEST_DELETE_DIVE:
-            DeleteDiveCommand();
-            break;
-        case REQUEST_EXIT:
-            QTimer::singleShot(0, this, &QWidget::close);
-            break;
-        case REQUEST_SAVE_LOGBOOK_AS:
-            SaveLogbookAsCommand();
-            break;
-        case REQUEST_REFRESH_DIVE_ICON:
-            RefreshDiveIcon();
-            break;
-        case REQUEST_CHOOSE_ARCHIVE_DIR:
-            ChooseDirectoryCommand(1);
-            break;
-        case REQUEST_CHOOSE_PLAN_DIR:
-            ChooseDirectoryCommand(2);
-            break;
-        case REQUEST_MAIL_REPORT:
-            MailDiveReport();
-            break;
-        case REQUEST_TEXT_PRINT_FONT:
-            ChoosePrintFont(1);
-            break;
-        case REQUEST_GRAPH_PRINT_FONT:
-            ChoosePrintFont(2);
-            break;
-        case REQUEST_DEFAULT_TEXT_FONT:
-            ChoosePrintFont(3);
-            break;
-        case REQUEST_DEFAULT_GRAPH_FONT:
-            ChoosePrintFont(4);
-            break;
-        case REQUEST_SWITCH_LANGUAGE:
-            SwitchLanguage(true, true);
-            break;
-        case REQUEST_SAVE_EMAIL_SETTINGS:
-            SaveEmailSettings();
-            break;
-        case REQUEST_SAVE_COLORS:
-            SaveColorSettings();
-            break;
-        case REQUEST_ADD_PLUGIN:
-            RegisterPlugin();
-            break;
-        case REQUEST_SAVE_PLUGIN_LIST:
-            SetStatusText(text("MSG_STATUS003"), false);
-            SavePluginList();
-            break;
-        default:
-            break;  // REQUEST_COMPUTER_CHANGED and unknown codes: only the common tail
-    }
+    // What each request runs; REQUEST_COMPUTER_CHANGED and unknown codes run only the common tail.
+    using Run = void (*)(Form1 & w, int code);
+    static const std::map<int, Run> runs = {
+        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.SaveSettings(); }},
+        {REQUEST_ADD_DIVE, [](Form1& w, int) { w.logbookCommands_->addDive(); }},
+        {REQUEST_IMPORT_LOG, [](Form1& w, int) { w.ImportDataTrakLog(); }},
+        {REQUEST_RESTORE_DIVES,
+         [](Form1& w, int c) {
+             if (w.state_.dives.hasDeleted()) w.runChangedFlagDialog(c);
+         }},
+        {REQUEST_TREE_VIEW,
+         [](Form1& w, int c) {
+             w.SetStatusText(w.text("MSG_STATUS157"), false);
+             w.runChangedFlagDialog(c);
+         }},
+        {REQUEST_PURGE_DELETED, [](Form1& w, int) { w.PurgeDeletedDives(false); }},
+        {REQUEST_JOIN_PREVIOUS, [](Form1& w, int c) { w.JoinDives(c); }},
+        {REQUEST_JOIN_NEXT, [](Form1& w, int c) { w.JoinDives(c); }},
+        {REQUEST_FILTER,
+         [](Form1& w, int c) {
+             w.SetStatusText(w.text("MSG_STATUS221"), false);
+             w.runChangedFlagDialog(c);
+         }},
+        {REQUEST_STATISTICS, [](Form1& w, int) { w.printing_->collectStatistics(); }},
+        {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.ChooseDecoTableFile(); }},
+        {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.OpenLogbookCommand(); }},
+        {REQUEST_LOAD_ARW, [](Form1& w, int) { w.LoadArwFile({}); }},
+        {REQUEST_DOWNLOAD, [](Form1& w, int) { w.exchange_->download(); }},
+        {REQUEST_EXPORT_LOG, [](Form1& w, int) { w.exchange_->exportDataTrakLog(); }},
+        {REQUEST_PRINT, [](Form1& w, int) { w.printing_->printLogbook(); }},
+        {REQUEST_REFRESH, [](Form1& w, int) { w.clearPages(); }},
+        {REQUEST_SHOW_BOTTOM_TIME,
+         [](Form1& w, int) {
+             if (w.tabForm1) w.tabForm1->ShowBottomTime();
+         }},
+        {REQUEST_SAVE_LOGBOOK,
+         [](Form1& w, int) {
+             if (w.SaveLogbook(w.state_.logbookPath, true, false) > 0) {
+                 w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
+                               platform::MessageButtons::Ok, w.saveFailureText("MAINFORM_STR262"));
+             }
+             w.autosaveCounter_ = 0;
+         }},
+        {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.DeleteDiveCommand(); }},
+        {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
+        {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.SaveLogbookAsCommand(); }},
+        {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.RefreshDiveIcon(); }},
+        {REQUEST_CHOOSE_ARCHIVE_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(1); }},
+        {REQUEST_CHOOSE_PLAN_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(2); }},
+        {REQUEST_MAIL_REPORT, [](Form1& w, int) { mailDiveReport(w, w.state_, w.utils_); }},
+        {REQUEST_TEXT_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(1); }},
+        {REQUEST_GRAPH_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(2); }},
+        {REQUEST_DEFAULT_TEXT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(3); }},
+        {REQUEST_DEFAULT_GRAPH_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(4); }},
+        {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.SwitchLanguage(true, true); }},
+        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.SaveEmailSettings(); }},
+        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.SaveColorSettings(); }},
+        {REQUEST_ADD_PLUGIN, [](Form1& w, int) { w.exchange_->registerPlugin(); }},
+        {REQUEST_SAVE_PLUGIN_LIST,
+         [](Form1& w, int) {
+             w.SetStatusText(w.text("MSG_STATUS003"), false);
+             w.exchange_->savePluginList();
+         }},
+    };
+    if (const auto it = runs.find(code); it != runs.end()) it->second(*this, code);
 }
 
 // The restore, tree-view and filter dialogs report whether they changed what the tree shows;
@@ -236,49 +180,22 @@ void Form1::clearPages() {
 }
 
 void Form1::UpdateCommandStates() {
-    auto enable = [this](int menuId, int toolbarId, bool on) {
-        if (menuId && menuItem(menuId)) menuItem(menuId)->setEnabled(on);
-        if (toolbarId && toolbarButton(toolbarId)) toolbarButton(toolbarId)->setEnabled(on);
-    };
-    enable(menuHelp, toolbarHelp, state_.helpAvailable);
-    menuItem(10021)->setChecked(state_.filterActive);
-    toolbarButton(120)->setChecked(state_.filterActive);
-
     const logbook::DiveRecord* dive = selectedDive();
-    const bool isDive = dive != nullptr;
-    const bool hasPrevious = isDive && state_.dives.prev(dive) != nullptr;
-    const bool hasNext = isDive && state_.dives.next(dive) != nullptr;
-    const bool shown = state_.shownCount != 0;
-    submenu(17)->setEnabled(shown);
-    enable(0, 130, shown);
-    enable(10027, 126, shown);
-    enable(10012, 111, shown);
-    enable(10023, 122, shown);
-    enable(0, 123, shown);
-    enable(0, 124, shown);
-    enable(10019, 118, shown);
-
-    const bool selectedShown = isDive && shown;
-    submenu(10)->setEnabled(selectedShown);
-    enable(10028, 127, selectedShown);
-
-    const bool anyDeleted = state_.dives.hasDeleted();
-    enable(10013, 112, anyDeleted);
-    enable(10014, 113, anyDeleted);
-
-    menuItem(10007)->setText(QString::fromStdString(pluginName(state_.selectedPluginId)));
-    toolbarButton(106)->setToolTip(OnToolTipText(106));
-    enable(10007, 106, hasPlugin(state_.selectedPluginId));
-
-    enable(10016, 115, hasPrevious);
-    enable(10017, 116, hasNext);
+    CommandBar::States states;
+    states.helpAvailable = state_.helpAvailable;
+    states.filterActive = state_.filterActive;
+    states.divesShown = state_.shownCount != 0;
+    states.selectedShown = dive && states.divesShown;
+    states.anyDeleted = state_.dives.hasDeleted();
+    states.hasPrevious = dive && state_.dives.prev(dive) != nullptr;
+    states.hasNext = dive && state_.dives.next(dive) != nullptr;
+    states.hasPlugin = hasPlugin(state_.selectedPluginId);
+    states.pluginName = QString::fromStdString(pluginName(state_.selectedPluginId));
+    commands_->showStates(states);
 }
 
 QString Form1::OnToolTipText(int toolbarId) const {
-    const int index = toolbarId - 100;
-    if (index < 0 || index >= static_cast<int>(toolbarMenuItems.size())) return {};
-    const int item = toolbarMenuItems[static_cast<std::size_t>(index)];
-    return item && menuItem(item) ? menuItem(item)->text() : QString();
+    return commands_->toolTipText(toolbarId);
 }
 
 void Form1::OnTreeSelect() {

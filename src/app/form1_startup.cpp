@@ -10,8 +10,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
 
+#include "app/exchangecommands.h"
 #include "app/form1.h"
+#include "app/logic/archiveworkflow.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
@@ -19,7 +25,6 @@
 #include "common/progres.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
-#include "logbook/archivecopy.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
@@ -37,31 +42,139 @@ constexpr int settingsPage = 6;
 
 bool Form1::StartUp(const std::string& commandLineLogbook) {
     tv_1->setGeometry(frame_divetree->geometry());
-    formStart.Create(this);
-    formStart.SetStepCount(26);
-    formStart.LoadPicture();
-    formStart.Step();
-    formIstatus.Create(this, [this] {
-        Form_istatus::Values v;
-        v.logbookPath = state_.logbookPath;
-        v.comPort = state_.comPort;
-        v.computerName = utils_.GetModelName(static_cast<std::uint32_t>(state_.computer.model));
-        v.computerSerial = state_.computer.serial;
-        v.batteryLevel = state_.computer.batteryLevel;
-        v.deviceDiveCounter = state_.computer.deviceDiveCounter;
-        v.shownCount = state_.shownCount;
-        v.diveCount = state_.diveCount;
-        return v;
-    });
-    formIstatus.Show(false);
-    formIstatus.SetClosable(false);
-    statusPrefix_.clear();
-    formStart.Step();  // floating status window
-    formStart.Step();  // accelerators
-    formStart.Step();  // status bar
+    // What one step finds and a later one uses.
+    QSize screen;
+    QSize wanted;
+    std::optional<std::string> commandLine;
+    bool languageChosen = false;
+    auto ini = [this] { return platform::ProfileFile(settingsPath_); };
 
-    // Measuring: the children's design places, the margins from the form font, the size needed.
-    const QSize screen = screenSize();
+    // The steps in order; the start window's bar moves on after each, named or empty.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"start window", [] {}},
+        {"floating status window",
+         [this] {
+             formIstatus.Create(this, [this] { return statusWindowValues(); });
+             formIstatus.Show(false);
+             formIstatus.SetClosable(false);
+             statusPrefix_.clear();
+         }},
+        {"accelerators", [] {}},
+        {"status bar", [] {}},
+        {"measuring",
+         [&] {
+             screen = screenSize();
+             wanted = measureLayout(screen);
+         }},
+        {"paths",
+         [&] {
+             programDir_ = platform::programDirectory();
+             settingsPath_ = programDir_ + settingsfile::fileName;
+             if (!commandLineLogbook.empty() &&
+                 QFileInfo(QString::fromStdString(commandLineLogbook)).isFile()) {
+                 commandLine = commandLineLogbook;
+             }
+             autosaveCounter_ = 0;
+         }},
+        {"filter", [] {}},
+        {"image lists", [] {}},
+        {"defaults", [] {}},
+        {"filter defaults", [] {}},
+        {"language", [&] { languageChosen = startLanguage(ini()); }},
+        {"screen check",
+         [&] {
+             if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
+                 showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
+             }
+         }},
+        {"notification area", [this] { UpdateCaption(); }},
+        {"help", [this] { SetHelpFile(); }},
+        {"layout",
+         [this] {
+             CheckMinimumSize();
+             LayoutChildren();
+         }},
+        {"timers",
+         [this] {
+             state_.dispatchBusy = true;
+             state_.autosaveBusy = true;
+             requestTimer->start();
+             autosaveTimer->start();
+         }},
+        {"settings",
+         [&] {
+             settingsfile::readSettings(ini(), state_, programDir_, {screen.width(), screen.height()},
+                                        commandLine);
+         }},
+        {"", [] {}},
+        {"windows from the settings",
+         [this] {
+             formIstatus.ApplyLayout();
+             tabForm5->LoadFromState();
+             tabForm2->ApplyGraphColours();
+         }},
+        {"empty pages",
+         [this] {
+             ApplyTexts();
+             exchange_->loadPluginList();
+             tabForm5->FillPluginList();
+             showNoDive();
+         }},
+        {"", [] {}},
+        {"association", [this] { OfferLgbAssociation(); }},
+        {"", [] {}},
+        {"decompression tables",
+         [this] {
+             SetStatusText(text("MSG_STATUS131"), false);
+             LoadDecoTables(state_.decoTablePath);
+         }},
+        {"archive copy", [this] { ArchiveCopy(); }},
+        {"ready", [this] { openFirstLogbook(); }},
+    };
+    formStart.Create(this);
+    formStart.SetStepCount(static_cast<int>(std::size(steps)));
+    formStart.LoadPicture();
+    for (const auto& step : steps) {
+        step.second();
+        formStart.Step();
+    }
+
+    if (state_.firstStart) {
+        state_.firstStart = false;
+        tabctrl_1->setCurrentIndex(settingsPage);
+        showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
+        showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state_.language));
+    } else if (languageChosen) {
+        showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state_.language));
+    }
+
+    splashTimer->start();
+    if (!splashTimer->isActive()) formStart.Close();
+    UpdateCommandStates();
+    clockTimer->start();
+    OnClockTimer();
+    startupDone_ = true;
+    // From here a signal to end closes the program as the user would, without questions.
+    watchEndSignals();
+    return !fatalErrorShown_;
+}
+
+Form_istatus::Values Form1::statusWindowValues() const {
+    Form_istatus::Values v;
+    v.logbookPath = state_.logbookPath;
+    v.comPort = state_.comPort;
+    v.computerName = utils_.GetModelName(static_cast<std::uint32_t>(state_.computer.model));
+    v.computerSerial = state_.computer.serial;
+    v.batteryLevel = state_.computer.batteryLevel;
+    v.deviceDiveCounter = state_.computer.deviceDiveCounter;
+    v.shownCount = state_.shownCount;
+    v.diveCount = state_.diveCount;
+    return v;
+}
+
+// The children's design places, the margins from the form font, the size needed; answers the size
+// the window wants before it is clamped to the screen.
+QSize Form1::measureLayout(QSize screen) {
     toolb_1->setGeometry(0, 0, tabctrl_1->geometry().right() + 1, toolb_1->sizeHint().height());
     toolbarRect_ = toolb_1->geometry();
     treeRect_ = tv_1->geometry();
@@ -74,31 +187,19 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     marginY_ = static_cast<int>(std::lround(b * b / 8));
     const int needW = tabRect_.right() + 1 + 2 * marginX_;
     const int needH = tabRect_.bottom() + 1 + marginY_ + 5 + statusBarRect_.height();
-    // The screen check below compares the size the window wants, before it is clamped to the screen.
     const QSize wanted(std::max(layoutSize_.width(), needW), std::max(layoutSize_.height(), needH));
     layoutSize_ = QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
     canvas_->setFixedSize(tabRect_.right() + 1 + 2 * marginX_, tabRect_.bottom() + 1 + marginY_);
     setMinimumSize(300, 300);
     setMaximumSize(layoutSize_);
     resize(layoutSize_);
-    formStart.Step();  // measuring
+    return wanted;
+}
 
-    programDir_ = platform::programDirectory();
-    settingsPath_ = programDir_ + settingsfile::fileName;
-    pluginListPath_ = programDir_ + "DECOCMP.INI";
-    std::optional<std::string> commandLine;
-    if (!commandLineLogbook.empty() && QFileInfo(QString::fromStdString(commandLineLogbook)).isFile()) {
-        commandLine = commandLineLogbook;
-    }
-    autosaveCounter_ = 0;
-    formStart.Step();  // paths
-    formStart.Step();  // filter
-    formStart.Step();  // image lists
-    formStart.Step();  // defaults
-    formStart.Step();  // filter defaults
-
+// The texts' language: the settings' choice, else asked now (true then: it is stored with the
+// first-start flag at the end of the start-up, so that the question does not come again).
+bool Form1::startLanguage(const platform::ProfileFile& ini) {
     state_.helpFile = programDir_;
-    const platform::ProfileFile ini(settingsPath_);
     utils_.Init(&state_.langEntries);
     // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
     utils_.SetNotice([](const std::string& caption, const std::string& noticeText) {
@@ -110,60 +211,17 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         platform::dialogs().message(request);
     });
     settingsfile::readLanguage(ini, state_);
-    // A language the settings do not name yet is chosen now and stored with the first-start flag,
-    // so that the question does not come again.
     const bool languageChosen = state_.language < 0;
     if (languageChosen) {
         const int country = common::GetCountryCode();
         state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
     }
     SwitchLanguage(false, false);
-    formStart.Step();  // language
-    if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
-        showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
-    }
-    formStart.Step();  // screen check
-    UpdateCaption();
-    formStart.Step();  // notification area
-    SetHelpFile();
-    formStart.Step();  // help
-    CheckMinimumSize();
-    LayoutChildren();
-    formStart.Step();  // layout
+    return languageChosen;
+}
 
-    state_.dispatchBusy = true;
-    state_.autosaveBusy = true;
-    requestTimer->start();
-    autosaveTimer->start();
-    formStart.Step();  // timers
-
-    settingsfile::readSettings(ini, state_, programDir_, {screen.width(), screen.height()}, commandLine);
-    formStart.Step();  // settings
-    formStart.Step();
-    formIstatus.ApplyLayout();
-    tabForm5->LoadFromState();
-    tabForm2->ApplyGraphColours();
-    formStart.Step();  // windows from the settings
-    ApplyTexts();
-    LoadPluginList();
-    tabForm5->FillPluginList();
-
-    tabForm1->ShowDive(nullptr);
-    tabForm4->ShowDive(nullptr);
-    tabForm2->SetDecoProfile(nullptr);
-    tabForm2->ShowDive(nullptr);
-    tabForm3->SetDive(nullptr);
-    formStart.Step();  // empty pages
-    formStart.Step();
-    OfferLgbAssociation();
-    formStart.Step();  // association
-    formStart.Step();
-    SetStatusText(text("MSG_STATUS131"), false);
-    LoadDecoTables(state_.decoTablePath);
-    formStart.Step();  // decompression tables
-    ArchiveCopy();
-    formStart.Step();  // archive copy
-
+// The logbook of the settings or the command line, and what a fresh start still needs.
+void Form1::openFirstLogbook() {
     // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
     // that happened before this point (a plug-in found in a fresh program folder).
     modifiedMark_ = false;
@@ -185,26 +243,6 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     tabForm6->ShowVersion();
     state_.dispatchBusy = false;
     state_.autosaveBusy = false;
-    formStart.Step();  // ready
-
-    if (state_.firstStart) {
-        state_.firstStart = false;
-        tabctrl_1->setCurrentIndex(settingsPage);
-        showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        showSettingsFailure(settingsfile::saveFirstStartDone(ini, state_.language));
-    } else if (languageChosen) {
-        showSettingsFailure(settingsfile::saveFirstStartDone(ini, state_.language));
-    }
-
-    splashTimer->start();
-    if (!splashTimer->isActive()) formStart.Close();
-    UpdateCommandStates();
-    clockTimer->start();
-    OnClockTimer();
-    startupDone_ = true;
-    // From here a signal to end closes the program as the user would, without questions.
-    watchEndSignals();
-    return !fatalErrorShown_;
 }
 
 // Logbook files open with this program when the user's folders say so; the check only reads them.
@@ -225,27 +263,19 @@ void Form1::OfferLgbAssociation() {
     }
 }
 
-// Once per archive period the logbook file, as it was last saved, is copied into the archive folder
-// under its date and time. Only a copy that succeeded moves the time of the last copy on; a failed
-// one is reported and tried again at the next start.
 void Form1::ArchiveCopy() {
-    if (!state_.archiveEnabled) return;
-    const platform::ProfileFile ini(settingsPath_);
-    const std::time_t now = platform::now();
-    if (!logbook::archiveDue(now, settingsfile::readLastArchive(ini), state_.archivePeriod)) return;
-    const std::string target =
-        logbook::freeArchivePath(state_.archiveDir, logbook::archiveFileName(platform::localTime(now)));
-    if (QFileInfo::exists(QString::fromStdString(state_.logbookPath))) {
-        progressWindow->SetText(QStringLiteral("Archivuji deník"));
-        progressWindow->Create(this);
-        const auto copied = logbook::copyToArchive(state_.logbookPath, target);
-        progressWindow->Close();
-        if (copied != logbook::CopyDone) {
-            heldStatus_ = common::formatText(text("MSG_STATUS300"), target);
-            SetStatusText(heldStatus_, false);
-            return;
-        }
+    const archiveflow::Outcome outcome =
+        archiveflow::copyIfDue(state_, state_.logbookPath, platform::ProfileFile(settingsPath_),
+                               platform::now(), [this](bool copying) {
+                                   if (!copying) {
+                                       progressWindow->Close();
+                                       return;
+                                   }
+                                   progressWindow->SetText(QStringLiteral("Archivuji deník"));
+                                   progressWindow->Create(this);
+                               });
+    if (outcome.kind == archiveflow::Outcome::Failed) {
+        heldStatus_ = common::formatText(text("MSG_STATUS300"), outcome.target);
+        SetStatusText(heldStatus_, false);
     }
-    // Unwritten, the time only makes the next start copy again.
-    (void)settingsfile::saveLastArchive(ini, static_cast<long>(now));
 }

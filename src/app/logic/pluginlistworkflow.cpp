@@ -4,6 +4,9 @@
 #include <system_error>
 #include <utility>
 
+#include "common/checkedformat.h"
+#include "exchange/logic/pluginmodule.h"
+
 namespace pluginflow {
 
 namespace {
@@ -48,6 +51,29 @@ Registered registerPlugin(common::PluginEntry entry, const std::string& listPath
     registered.saveFailed = !exchange::savePluginList(listPath, download.plugins);
     registered.chosen = chooseFirst(download, logbook);
     return registered;
+}
+
+std::string refusedLines(const std::function<std::string(const char* key)>& text,
+                         const std::vector<exchange::RefusedModule>& refused) {
+    std::string lines;
+    for (const exchange::RefusedModule& module : refused) {
+        const exchange::ModuleId& answer = module.answer;
+        lines += "\n";
+        switch (answer.failure) {
+            case exchange::ModuleId::Failure::Crashed:
+                lines += common::formatText(text("SAFETY_STR003"), module.path, answer.detail);
+                break;
+            case exchange::ModuleId::Failure::Ended:
+                lines += common::formatText(text("SAFETY_STR004"), module.path, answer.detail);
+                break;
+            case exchange::ModuleId::Failure::Hung:
+            case exchange::ModuleId::Failure::None:
+                lines += common::formatText(text("SAFETY_STR005"), module.path,
+                                            exchange::moduleIdTimeoutMs / 1000);
+                break;
+        }
+    }
+    return lines;
 }
 
 }  // namespace pluginflow

@@ -5,6 +5,7 @@
 // for the module and its name and shows a failed write.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct Loaded {
 Loaded loadList(const std::string& listPath, const std::string& programDir,
                 common::DownloadSettings& download, common::LogbookState& logbook,
                 const exchange::PluginNamer& name, const exchange::PluginIdReader& readId);
+
+// The lines that name each refused module and why it was left out, each after a line break (the
+// texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time).
+std::string refusedLines(const std::function<std::string(const char* key)>& text,
+                         const std::vector<exchange::RefusedModule>& refused);
 
 struct Registered {
     bool added = false;       // false: the list already holds a plug-in with this id; nothing changed

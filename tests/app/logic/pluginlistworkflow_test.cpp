@@ -81,4 +81,28 @@ TEST(PluginListWorkflow, TheFirstRegisteredPlugInIsChosenAndAnIdOnlyOnce) {
     EXPECT_FALSE(state.logbookModified());
 }
 
+// Each refused module gets a line of its own saying why; a module that never answered is counted
+// in whole seconds.
+TEST(PluginListWorkflow, RefusedModulesAreNamedWithWhatWentWrong) {
+    const auto text = [](const char* key) -> std::string {
+        const std::string k = key;
+        return k == "SAFETY_STR003"   ? "%s crashed %d"
+               : k == "SAFETY_STR004" ? "%s ended %d"
+                                      : "%s silent %d s";
+    };
+    using Failure = exchange::ModuleId::Failure;
+    auto refused = [](const char* path, Failure failure, int detail) {
+        exchange::ModuleId answer;
+        answer.failure = failure;
+        answer.detail = detail;
+        return exchange::RefusedModule{path, answer};
+    };
+    EXPECT_EQ(pluginflow::refusedLines(text, {}), "");
+    EXPECT_EQ(pluginflow::refusedLines(text, {refused("/p/KOMX1.DLL", Failure::Crashed, 11),
+                                              refused("/p/KOMX2.DLL", Failure::Ended, 3),
+                                              refused("/p/KOMX3.DLL", Failure::Hung, 0)}),
+              "\n/p/KOMX1.DLL crashed 11\n/p/KOMX2.DLL ended 3\n/p/KOMX3.DLL silent " +
+                  std::to_string(exchange::moduleIdTimeoutMs / 1000) + " s");
+}
+
 }  // namespace

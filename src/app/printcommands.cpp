@@ -1,6 +1,5 @@
-// The statistics command, the printed logbook and the print fonts: the main window collects the
-// dives its tree shows, runs the dialogs and hands the layouts of the logbook tools a print job on
-// the chosen printer, with the profile drawing of the graph page for the dive pages.
+#include "app/printcommands.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPrinter>
@@ -11,6 +10,7 @@
 #include "app/logbookprinting.h"
 #include "app/logic/divetreetext.h"
 #include "app/logic/printworkflow.h"
+#include "app/printprogresswindow.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -19,120 +19,79 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"
 #include "settings/tabform5.h"
+#include "tools/logic/divefiltertest.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
 #include "tools/statwin.h"
 #include "tools/winprtdialog.h"
 
-namespace {
+PrintCommands::PrintCommands(Form1& window, MINFO& state, common::WUtils& utils, common::PrintGrid& grid)
+    : window_(window), state_(state), utils_(utils), printGrid_(grid) {}
 
-// A print job on the window: from the page after the first few on, the wait window with Cancel,
-// the program's events let through at every page (input goes to the wait window alone, and no
-// autosave starts meanwhile).
-class WindowPrintProgress final : public printing::PrintProgress {
-public:
-    static constexpr int quietPages = 3;
-
-    WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy)
-        : window_(window), owner_(owner), autosaveBusy_(autosaveBusy), autosaveWasBusy_(autosaveBusy) {
-        autosaveBusy_ = true;
-    }
-    ~WindowPrintProgress() override {
-        if (shown_) {
-            window_.SetCancellable(false);
-            window_.Close();
-        }
-        autosaveBusy_ = autosaveWasBusy_;
-    }
-    WindowPrintProgress(const WindowPrintProgress&) = delete;
-    WindowPrintProgress& operator=(const WindowPrintProgress&) = delete;
-
-    bool pageStarting(int page) override {
-        if (!shown_ && page > quietPages) {
-            shown_ = true;
-            window_.Create(owner_);
-            window_.SetCancellable(true);
-        }
-        if (shown_) {
-            window_.Step();
-            QCoreApplication::processEvents();
-        }
-        return !cancelled();
-    }
-    bool cancelled() const override { return shown_ && window_.cancelRequested(); }
-
-private:
-    progres& window_;
-    QWidget* owner_;
-    bool& autosaveBusy_;
-    const bool autosaveWasBusy_;
-    bool shown_ = false;
-};
-
-}  // namespace
-
-void Form1::ReportPrintCancelled() {
-    showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
+void PrintCommands::reportCancelled() {
+    window_.showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
 }
 
-std::vector<const logbook::DiveRecord*> Form1::shownDives() const {
+std::vector<const logbook::DiveRecord*> PrintCommands::shownDives() const {
     return divetree::treeOrder(
-        state_.dives, state_.treeViewType, utils_.names(),
-        [this](const logbook::DiveRecord& dive) { return !state_.filterActive || DiveMatchesFilter(&dive); });
+        state_.dives, state_.treeViewType, utils_.names(), [this](const logbook::DiveRecord& dive) {
+            return !state_.filterActive || tools::DiveMatchesFilter(&dive, &state_.filter);
+        });
 }
 
-common::PrintRunner Form1::printRunner() {
+common::PrintRunner PrintCommands::printRunner() {
     return [this](const std::string& title, const common::Font& textFont,
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
-        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(this, title);
+        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&window_, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
+        WindowPrintProgress progress(*window_.progressWindow, &window_, state_.autosaveBusy);
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         if (!progress.cancelled()) return outcome;
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
-        ReportPrintCancelled();
+        reportCancelled();
         return std::nullopt;
     };
 }
 
-void Form1::CollectStatistics() {
-    SetStatusText(text("MSG_STATUS174"), false);
+void PrintCommands::collectStatistics() {
+    window_.SetStatusText(window_.text("MSG_STATUS174"), false);
     const tools::DiveStatistics stats = tools::countDives(shownDives());
-    SetStatusText(text("MSG_STATUS288"), false);
-    statwinForm->SetStatistics(&stats);
-    statwinForm->SetPrintRunner(printRunner());
-    statwinForm->Create(this);
-    statwinForm->SetStatistics(nullptr);
+    window_.SetStatusText(window_.text("MSG_STATUS288"), false);
+    window_.statwinForm->SetStatistics(&stats);
+    window_.statwinForm->SetPrintRunner(printRunner());
+    window_.statwinForm->Create(&window_);
+    window_.statwinForm->SetStatistics(nullptr);
 }
 
-void Form1::PrintLogbook() {
+void PrintCommands::printLogbook() {
     if (state_.dives.size() == 0) return;
     const common::Font textFont{state_.textPrintFont, true};
-    SetStatusText(text("MSG_STATUS208"), false);
+    window_.SetStatusText(window_.text("MSG_STATUS208"), false);
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
-        this, text("MAINFORM_STR209"), state_.shownCount, printRange_);
+        &window_, window_.text("MAINFORM_STR209"), state_.shownCount, printRange_);
     if (!printer) return;
 
     // The dives under the caret: the dive itself, or every dive of a group in tree order.
     std::vector<const logbook::DiveRecord*> selected;
-    const QTreeWidgetItem* caret = tv_1->currentItem();
+    const QTreeWidgetItem* caret = window_.tv_1->currentItem();
     if (printRange_.choice == platform::PrintRange::Selection) {
         if (!caret) {
             platform::MessageRequest message;
             message.titleKey = "MSG_HEAD004";
             message.textKey = "MAINFORM_STR210";
-            message.title = text("MSG_HEAD004");
-            message.text = text("MAINFORM_STR210");
+            message.title = window_.text("MSG_HEAD004");
+            message.text = window_.text("MAINFORM_STR210");
             message.icon = platform::MessageIcon::Exclamation;
             platform::dialogs().message(message);
             return;
         }
-        if (const logbook::DiveRecord* dive = diveOfItem(caret)) {
+        if (const logbook::DiveRecord* dive = window_.diveOfItem(caret)) {
             selected.push_back(dive);
         } else {
             for (int i = 0; i < caret->childCount(); ++i) {
-                if (const logbook::DiveRecord* child = diveOfItem(caret->child(i))) selected.push_back(child);
+                if (const logbook::DiveRecord* child = window_.diveOfItem(caret->child(i)))
+                    selected.push_back(child);
             }
         }
     }
@@ -150,15 +109,15 @@ void Form1::PrintLogbook() {
 
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
-        SetStatusText(text("MSG_STATUS211"), false);
-        const std::optional<tools::PrintOptions> chosen = winprtdialogForm->Create(this, options);
+        window_.SetStatusText(window_.text("MSG_STATUS211"), false);
+        const std::optional<tools::PrintOptions> chosen = window_.winprtdialogForm->Create(&window_, options);
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
-        if (chosen) SetStatusText(text("MSG_STATUS212"), false);
+        if (chosen) window_.SetStatusText(window_.text("MSG_STATUS212"), false);
     };
     bool jobCancelled = false;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(*progressWindow, this, state_.autosaveBusy);
+        WindowPrintProgress progress(*window_.progressWindow, &window_, state_.autosaveBusy);
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         jobCancelled = progress.cancelled();
@@ -169,7 +128,7 @@ void Form1::PrintLogbook() {
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
     if (jobCancelled) {
-        ReportPrintCancelled();
+        reportCancelled();
         return;
     }
 
@@ -177,23 +136,23 @@ void Form1::PrintLogbook() {
     platform::MessageRequest message;
     message.titleKey = result.titleKey;
     message.textKey = result.textKey;
-    message.title = text(result.titleKey);
-    message.text = text(result.textKey);
+    message.title = window_.text(result.titleKey);
+    message.text = window_.text(result.textKey);
     message.icon = result.failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
     platform::dialogs().message(message);
 }
 
-void Form1::ChoosePrintFont(int mode) {
+void PrintCommands::choosePrintFont(int mode) {
     if (mode < 1 || mode > 4) return;
-    const std::string status = mode == 1   ? text("MSG_STATUS258")
-                               : mode == 2 ? text("MSG_STATUS259")
+    const std::string status = mode == 1   ? window_.text("MSG_STATUS258")
+                               : mode == 2 ? window_.text("MSG_STATUS259")
                                            : std::string();
-    SetStatusText(status, false);
+    window_.SetStatusText(status, false);
     const bool changed = printflow::choosePrintFont(
         mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
     if (!changed) return;
-    tabForm5->ShowPrintFonts();
+    window_.tabForm5->ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
     // no one; the font chosen is in use for this run either way.
-    SaveSettings();
+    window_.SaveSettings();
 }

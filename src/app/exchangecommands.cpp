@@ -1,0 +1,337 @@
+#include "app/exchangecommands.h"
+
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/logic/importworkflow.h"
+#include "app/logic/pluginlistworkflow.h"
+#include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "common/readrefusal.h"
+#include "common/wutils.h"
+#include "exchange/form_decocompdescribe.h"
+#include "exchange/importwin.h"
+#include "exchange/logic/computermatch.h"
+#include "exchange/logic/datatrak.h"
+#include "exchange/logic/pluginhost.h"
+#include "exchange/logic/pluginlistfile.h"
+#include "exchange/logic/pluginmodule.h"
+#include "exchange/qcomp.h"
+#include "platform/filepath.h"
+#include "settings/tabform5.h"
+
+ExchangeCommands::ExchangeCommands(Form1& window, MINFO& state, common::WUtils& utils)
+    : window_(window), state_(state), utils_(utils) {}
+
+std::optional<std::string> ExchangeCommands::chooseFile(platform::FileRequest::Mode mode,
+                                                        const char* titleKey, const std::string& folder,
+                                                        const char* kindKey, const char* patterns) const {
+    platform::FileRequest request;
+    request.mode = mode;
+    request.title = window_.text(titleKey);
+    request.folder = folder.empty() ? window_.userFilesFolder() : folder;
+    request.filter =
+        window_.text(kindKey) + " (" + patterns + ");;" + window_.text("MAINFORM_TEXT007") + " (*)";
+    std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
+    if (chosen && chosen->empty()) chosen.reset();
+    return chosen;
+}
+
+std::string ExchangeCommands::pluginListPath() const {
+    return window_.programDir() + "DECOCMP.INI";
+}
+
+// Request 4: dives from a DataTrak logbook file into the open logbook.
+void ExchangeCommands::importDataTrakLog() {
+    if (state_.dives.hasDeleted()) {
+        if (window_.showMessage("MSG_HEAD004", "MAINFORM_STR149", platform::MessageIcon::Exclamation,
+                                platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+            window_.showMessage("MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information);
+            return;
+        }
+        window_.PurgeDeletedDives(true);
+    }
+
+    window_.SetStatusText(window_.text("MSG_STATUS151"), false);
+    const std::optional<std::string> chosen = chooseFile(platform::FileRequest::Open, "MAINFORM_STR152",
+                                                         logFileFolder_, "MAINFORM_TEXT006", "*.log *.LOG");
+    if (!chosen) return;
+    const std::string path = *chosen;
+    logFileFolder_ = platform::folderOf(path);
+
+    // The file is read as it is converted: its header first, then record by record.
+    platform::FileStream file;
+    const platform::ReadResult read = file.open(path);
+    if (!read) {
+        window_.showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
+                            platform::MessageButtons::Ok,
+                            common::formatText(window_.text("MAINFORM_STR153"), path) + "\n\n" +
+                                common::readRefusalReason(utils_, read, platform::anySize));
+        return;
+    }
+    window_.clearPages();
+
+    importflow::Questions questions;
+    questions.acceptOldKind = [this] {
+        return window_.showMessage("MSG_HEAD004", "MAINFORM_STR231", platform::MessageIcon::Exclamation,
+                                   platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+    };
+    questions.askOtherComputer = [this] {
+        window_.SetStatusText(window_.text("MSG_STATUS155"), false);
+        const int answer = window_.qcompForm->Create(&window_);
+        window_.SetStatusText(window_.text("MSG_STATUS219"), false);
+        return answer;
+    };
+    questions.inserted = [this](logbook::DiveRecord& dive, bool last) {
+        window_.AddDiveToTree(&dive, last, false);
+    };
+    questions.progress = window_.percentShower(window_.text("MAINFORM_STR001"));
+
+    window_.SetStatusText(window_.text("MSG_STATUS219"), false);
+    const importflow::Outcome outcome = importflow::importDataTrak(file, state_, questions);
+    window_.progb_1->setValue(0);
+    switch (outcome.result) {
+        case importflow::Result::WrongKind:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop,
+                                platform::MessageButtons::Ok,
+                                common::formatText(window_.text("MAINFORM_STR154"), path));
+            return;
+        case importflow::Result::NoMemory:
+            // What came in before stays in the logbook and the tree.
+            if (outcome.computerChanged) window_.UpdateStatusPanes();
+            window_.showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
+                                platform::MessageButtons::Ok,
+                                common::formatText(window_.text("MAINFORM_STR153"), path) + "\n\n" +
+                                    window_.text("MAINFORM_STR222"));
+            return;
+        case importflow::Result::Imported:
+            break;
+        default:
+            return;  // declined or abandoned: nothing changed
+    }
+
+    if (outcome.computerChanged) window_.UpdateStatusPanes();
+    if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
+        window_.showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
+                            platform::MessageButtons::Ok,
+                            common::formatText(window_.text("MAINFORM_STR156"), outcome.correctedPressures));
+    }
+    window_.importwinForm->Create(&window_, outcome.report, true, false);
+}
+
+// Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
+void ExchangeCommands::exportDataTrakLog() {
+    if (const char* refusal = importflow::exportRefusalKey(state_)) {
+        window_.showMessage("MSG_HEAD001", refusal, platform::MessageIcon::Stop);
+        return;
+    }
+    window_.showMessage("MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation);
+    window_.SetStatusText(window_.text("MSG_STATUS204"), false);
+
+    const std::optional<std::string> chosen = chooseFile(platform::FileRequest::Save, "MAINFORM_STR205",
+                                                         logFileFolder_, "MAINFORM_TEXT006", "*.log *.LOG");
+    if (!chosen) return;
+    logFileFolder_ = platform::folderOf(*chosen);
+    const std::string path = importflow::withLogExtension(*chosen);
+
+    std::vector<const logbook::DiveRecord*> shown;
+    for (int i = 0; i < window_.tv_1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = window_.tv_1->topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j) {
+            if (const logbook::DiveRecord* dive = window_.diveOfItem(group->child(j))) shown.push_back(dive);
+        }
+    }
+    importflow::ExportQuestions questions;
+    questions.writeChangedTexts = [this](int count, int first) {
+        const std::string question = common::formatText(window_.text("DATATRAK_TEXT001"), count, first);
+        return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
+                                   platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+    };
+    questions.progress = window_.percentShower(window_.text("MAINFORM_STR207"));
+    const importflow::ExportOutcome outcome =
+        importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
+    if (outcome.result == importflow::ExportOutcome::Declined) return;
+    if (outcome.result == importflow::ExportOutcome::TooMany) {
+        window_.showMessage(
+            "MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+            common::formatText(window_.text("DATATRAK_TEXT002"), static_cast<long>(shown.size()),
+                               static_cast<long>(exchange::dataTrakMaxDives)));
+        return;
+    }
+    window_.progb_1->setValue(0);
+    if (outcome.result == importflow::ExportOutcome::WriteFailed) {
+        window_.showMessage("MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop,
+                            platform::MessageButtons::Ok,
+                            common::formatText(window_.text("MAINFORM_STR206"), path) + "\n\n" +
+                                std::strerror(outcome.error));
+    }
+}
+
+// Request 14: a saved raw image, chosen in the open dialog unless a path is given.
+void ExchangeCommands::loadArwFile(const std::string& givenPath) {
+    std::string path = givenPath;
+    if (path.empty()) {
+        window_.SetStatusText(window_.text("MSG_STATUS195"), false);
+        const std::optional<std::string> chosen =
+            chooseFile(platform::FileRequest::Open, "MAINFORM_STR196", arwFileFolder_, "MAINFORM_TEXT010",
+                       "*.ARW *.arw");
+        if (!chosen) return;
+        path = *chosen;
+        arwFileFolder_ = platform::folderOf(path);  // the next dialog starts there
+    }
+
+    window_.SetStatusText(window_.text("MSG_STATUS197"), false);
+    showImageImport(importflow::importArwFile(state_, path, imageQuestions()), path);
+}
+
+importflow::Questions ExchangeCommands::imageQuestions() {
+    importflow::Questions questions;
+    questions.askOtherComputer = [this] {
+        const int answer = window_.qcompForm->Create(&window_);
+        return answer;
+    };
+    questions.progress = window_.percentShower(window_.text("MAINFORM_STR200"));
+    return questions;
+}
+
+// image points at the memory image inside a receive buffer; the checksum and the time stamp that
+// follow it are read too.
+void ExchangeCommands::convertAladinImage(const std::uint8_t* image, int source) {
+    if (!image) return;
+    showImageImport(importflow::importImage(state_, image, source, imageQuestions()), {});
+}
+
+// The messages, the tree and the report of an image's import; path names a file not read.
+void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const std::string& path) {
+    switch (outcome.result) {
+        case importflow::Result::CannotRead:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
+                                platform::MessageButtons::Ok,
+                                common::formatText(window_.text("MAINFORM_STR198"), path) + "\n\n" +
+                                    common::readRefusalReason(utils_, outcome.refusal, platform::anySize));
+            return;
+        case importflow::Result::Damaged:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            return;
+        case importflow::Result::ClockWrong:
+            window_.showMessage("MSG_HEAD001", "EXCHANGE_STR001", platform::MessageIcon::Stop);
+            return;
+        case importflow::Result::Imported:
+            break;
+        default:
+            return;  // abandoned: nothing changed
+    }
+
+    if (outcome.computerChanged) window_.UpdateStatusPanes();
+    if (outcome.report.accepted > 0) {
+        window_.RebuildDiveTree();
+        if (QTreeWidgetItem* item = window_.FindDiveTreeItem(outcome.newestInserted)) {
+            window_.tv_1->setCurrentItem(item);
+            window_.tv_1->scrollToItem(item);
+        }
+    }
+
+    window_.importwinForm->Create(&window_, outcome.report, false, true);
+}
+
+// Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
+// dives. The download does not save the logbook.
+void ExchangeCommands::download() {
+    exchange::DownloadRequest request;
+    request.selectedId = state_.selectedPluginId;
+    request.helpAvailable = state_.helpAvailable;
+    request.helpFile = state_.helpFile;
+    request.texts = exchange::downloadTexts([this](const char* key) { return window_.text(key); },
+                                            state_.comPort, state_.logbookPath);
+    request.comPort = state_.comPort;
+    request.ownerForm = static_cast<QWidget*>(&window_);
+    request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(window_.winId()));
+    request.loadingText = window_.text("MSG_STATUS267");
+    request.handingText = window_.text("MSG_STATUS201");
+    request.status = [this](const std::string& status) { window_.SetStatusText(status, false); };
+
+    const importflow::DownloadOutcome outcome =
+        importflow::download(state_, state_.plugins, request, imageQuestions());
+    switch (outcome.download) {
+        case exchange::DownloadOutcome::NoPlugin:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
+            return;
+        case exchange::DownloadOutcome::Failed:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop,
+                                platform::MessageButtons::Ok,
+                                common::formatText(window_.text("MAINFORM_TEXT057"), outcome.modulePath));
+            return;
+        case exchange::DownloadOutcome::ChecksumFailed:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            return;
+        // No image: the plug-in's own dialog has told the user why. A plug-in of a kind this
+        // program does not drive is not run, and the command has never said more about it.
+        case exchange::DownloadOutcome::NotDriven:
+        case exchange::DownloadOutcome::NoImage:
+            return;
+        case exchange::DownloadOutcome::Received:
+            break;
+    }
+    showImageImport(outcome.import, {});
+}
+
+// Request 39: a module of the user's choice joins the plug-in list under a name the user gives it.
+void ExchangeCommands::registerPlugin() {
+    window_.SetStatusText(window_.text("MSG_STATUS002"), false);
+    const std::optional<std::string> chosen =
+        chooseFile(platform::FileRequest::Open, "MAINFORM_STR004", window_.programDir(), "MAINFORM_TEXT053",
+                   "*.dll *.DLL");
+    if (!chosen) return;
+
+    std::optional<common::PluginEntry> entry =
+        exchange::makePluginEntry(*chosen, window_.pluginNamer(), exchange::readDownloadId);
+    if (!entry) {
+        window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
+        return;
+    }
+    const std::optional<std::string> name = window_.formDecocompdescribe->Create(&window_, *entry);
+    if (!name) return;
+    entry->displayName = *name;
+
+    const pluginflow::Registered registered =
+        pluginflow::registerPlugin(std::move(*entry), pluginListPath(), state_, state_);
+    if (!registered.added) {
+        window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop);
+        return;
+    }
+    window_.tabForm5->FillPluginList();
+    window_.SetStatusText(window_.text("MSG_STATUS003"), false);
+    if (registered.saveFailed) showPluginListSaveFailure();
+    if (registered.chosen) window_.tabForm5->ShowSelectedComputer();
+}
+
+// Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
+void ExchangeCommands::savePluginList() {
+    if (!exchange::savePluginList(pluginListPath(), state_.plugins)) showPluginListSaveFailure();
+}
+
+void ExchangeCommands::showPluginListSaveFailure() {
+    window_.showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(window_.text("KOMXDESC004"), pluginListPath()));
+}
+
+// The plug-in list of the program folder: read from DECOCMP.INI, or, when that file does not
+// exist, built from the numbered plug-in files beside the program and written there; a new list
+// chooses its first plug-in.
+void ExchangeCommands::loadPluginList() {
+    const pluginflow::Loaded loaded =
+        pluginflow::loadList(pluginListPath(), window_.programDir(), state_, state_, window_.pluginNamer(),
+                             exchange::readDownloadId);
+    if (loaded.saveFailed) showPluginListSaveFailure();
+    if (loaded.refused.empty()) return;
+    // Left out of this run, and never loaded: the user learns which and why.
+    window_.showMessage(
+        "MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok,
+        window_.text("SAFETY_STR002") + "\n" +
+            pluginflow::refusedLines([this](const char* key) { return window_.text(key); }, loaded.refused));
+}

@@ -1,0 +1,69 @@
+#include "app/logic/archiveworkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/logic/settingsfile.h"
+#include "platform/clock.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+constexpr std::time_t now = 1700000000;
+constexpr std::int32_t day = 86400;
+
+struct Case {
+    const char* name;
+    bool enabled;
+    long lastCopy;
+    bool logbookExists;
+    bool archiveWritable;
+    archiveflow::Outcome::Kind kind;
+    long lastCopyAfter;
+    bool copied;
+};
+
+TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOn) {
+    const Case cases[] = {
+        {"off", false, 0, true, true, archiveflow::Outcome::NotDue, 0, false},
+        {"not due", true, now - day / 2, true, true, archiveflow::Outcome::NotDue, now - day / 2, false},
+        {"due", true, now - 2 * day, true, true, archiveflow::Outcome::Done, now, true},
+        {"no file yet", true, 0, false, true, archiveflow::Outcome::Done, now, false},
+        {"copy fails", true, 0, true, false, archiveflow::Outcome::Failed, 0, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const platform::ProfileFile ini(dir.file("settings.ini"));
+        if (c.lastCopy != 0) {
+            ASSERT_FALSE(settingsfile::saveLastArchive(ini, c.lastCopy).failed());
+        }
+        const std::string logbook = dir.file("Dives.LGB");
+        if (c.logbookExists) testsupport::writeFile(logbook, "logbook bytes");
+        common::ArchiveSettings settings;
+        settings.archiveEnabled = c.enabled;
+        settings.archivePeriod = day;
+        // A plain file where the folder should be: no copy can be made under it.
+        if (c.archiveWritable) {
+            settings.archiveDir = dir.file("archive") + "/";
+        } else {
+            testsupport::writeFile(dir.file("blocked"), "");
+            settings.archiveDir = dir.file("blocked") + "/";
+        }
+        int busy = 0;
+        const archiveflow::Outcome outcome =
+            archiveflow::copyIfDue(settings, logbook, ini, now, [&busy](bool on) { busy += on ? 1 : -1; });
+        EXPECT_EQ(outcome.kind, c.kind) << c.name;
+        EXPECT_EQ(busy, 0) << c.name;  // the wait window goes again
+        EXPECT_EQ(settingsfile::readLastArchive(ini), c.lastCopyAfter) << c.name;
+        EXPECT_EQ(!outcome.target.empty(), c.kind != archiveflow::Outcome::NotDue) << c.name;
+        if (c.copied) {
+            EXPECT_EQ(testsupport::readFile(outcome.target), "logbook bytes") << c.name;
+        }
+        if (c.kind == archiveflow::Outcome::Done && !c.copied) {
+            EXPECT_FALSE(std::filesystem::exists(outcome.target)) << c.name;
+        }
+    }
+}
+
+}  // namespace
