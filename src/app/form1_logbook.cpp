@@ -130,11 +130,7 @@ app::LogbookSession::Opened Form1::LoadLogbook(const std::string& path) {
     logbook::DiveFilter filter;
     hooks.reading = [&] {
         SetStatusText(text("MSG_STATUS186"), false);
-        tabForm1->ShowDive(nullptr);
-        tabForm4->ShowDive(nullptr);
-        tabForm2->SetDecoProfile(nullptr);
-        tabForm2->ShowDive(nullptr);
-        tabForm3->SetDive(nullptr);
+        showNoDive();
         progressWindow->Create(this);
         progressWindow->SetLoadingText();
         cursor.emplace(true);
