@@ -26,6 +26,7 @@
 
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
+#include "app/languageswitch.h"
 #include "app/logbookcommands.h"
 #include "app/printcommands.h"
 #include "common/programstate.h"
@@ -106,6 +107,45 @@ Form1::~Form1() {
     tree_.setShownListener(nullptr);
 }
 
+int Form1::LoadLanguageFile(int language) {
+    return language_->loadLanguageFile(language);
+}
+
+void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
+    language_->switchLanguage(fromSettings, applyTexts);
+}
+
+void Form1::ApplyTexts() {
+    language_->applyTexts();
+}
+
+void Form1::SetHelpFile() {
+    language_->setHelpFile();
+}
+
+void Form1::UpdateCaption() {
+    language_->updateCaption();
+}
+
+std::string Form1::text(const char* key) const {
+    return utils_.GetLangText(key);
+}
+
+platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey,
+                                           platform::MessageIcon icon, platform::MessageButtons buttons,
+                                           const std::string& formattedText) {
+    platform::MessageRequest request;
+    request.titleKey = titleKey;
+    request.textKey = textKey;
+    request.title = text(titleKey);
+    request.text = formattedText.empty() ? text(textKey) : formattedText;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultAnswer = buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
+                                                                       : platform::MessageAnswer::Ok;
+    return platform::dialogs().message(request);
+}
+
 QIcon Form1::trayIconImage() const {
     return smallIcon(state_.trayIcon);
 }
@@ -153,6 +193,7 @@ void Form1::createChildren() {
     exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
     logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
     printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
+    language_ = std::make_unique<LanguageSwitch>(*this);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();

@@ -334,7 +334,6 @@ private:
     // Steps of the start-up (form1_startup.cpp).
     Form_istatus::Values statusWindowValues() const;
     QSize measureLayout(QSize screen);
-    bool startLanguage(const platform::ProfileFile& ini);
     void openFirstLogbook();
     // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
     void keepWorkQuietly();
@@ -364,6 +363,9 @@ private:
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
+    // The language switch works on the window's own parts.
+    std::unique_ptr<class LanguageSwitch> language_;  // the texts' language, the caption, the help file
+    friend class LanguageSwitch;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     StatusBar* statusBar_ = nullptr;
@@ -373,7 +375,6 @@ private:
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     int autosaveCounter_ = 0;
     int runningRequest_ = 0;
-    int loadedLanguage_ = -1;  // the language whose texts are in the store
     bool modifiedMark_ = false;
     std::string statusPrefix_;
     // A failure the user must see (a failed archive copy): the idle status shows it instead of the

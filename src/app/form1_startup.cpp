@@ -17,10 +17,10 @@
 
 #include "app/exchangecommands.h"
 #include "app/form1.h"
+#include "app/languageswitch.h"
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
-#include "common/countrycode.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -80,7 +80,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         {"image lists", [] {}},
         {"defaults", [] {}},
         {"filter defaults", [] {}},
-        {"language", [&] { languageChosen = startLanguage(ini()); }},
+        {"language", [&] { languageChosen = language_->start(ini()); }},
         {"screen check",
          [&] {
              if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
@@ -194,30 +194,6 @@ QSize Form1::measureLayout(QSize screen) {
     setMaximumSize(layoutSize_);
     resize(layoutSize_);
     return wanted;
-}
-
-// The texts' language: the settings' choice, else asked now (true then: it is stored with the
-// first-start flag at the end of the start-up, so that the question does not come again).
-bool Form1::startLanguage(const platform::ProfileFile& ini) {
-    state_.helpFile = programDir_;
-    utils_.Init(&state_.langEntries);
-    // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
-    utils_.SetNotice([](const std::string& caption, const std::string& noticeText) {
-        platform::MessageRequest request;
-        request.textKey = caption;
-        request.title = caption;
-        request.text = noticeText;
-        request.icon = platform::MessageIcon::Information;
-        platform::dialogs().message(request);
-    });
-    settingsfile::readLanguage(ini, state_);
-    const bool languageChosen = state_.language < 0;
-    if (languageChosen) {
-        const int country = common::GetCountryCode();
-        state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
-    }
-    SwitchLanguage(false, false);
-    return languageChosen;
 }
 
 // The logbook of the settings or the command line, and what a fresh start still needs.
