@@ -29,6 +29,7 @@
 #include "app/languageswitch.h"
 #include "app/logbookcommands.h"
 #include "app/printcommands.h"
+#include "app/startupsteps.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -105,6 +106,10 @@ Form1::~Form1() {
     state_.dives.setOfferObserver(nullptr);
     state_.setModifiedListener(nullptr);
     tree_.setShownListener(nullptr);
+}
+
+bool Form1::StartUp(const std::string& commandLineLogbook) {
+    return startup_->run(commandLineLogbook);
 }
 
 int Form1::LoadLanguageFile(int language) {
@@ -193,6 +198,7 @@ void Form1::createChildren() {
     exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
     logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
     printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
+    startup_ = std::make_unique<StartupSteps>(*this);
     language_ = std::make_unique<LanguageSwitch>(*this);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();

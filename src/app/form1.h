@@ -188,9 +188,6 @@ public:
     // Told after each step of ShutDown, by name (tests follow the order).
     std::function<void(const char* step)> shutdownStep;
 
-    // The archive copy made at start-up (see archiveflow::copyIfDue).
-    void ArchiveCopy();
-
     // Commands the window carries out itself, or hands to its command helpers (LogbookCommands,
     // ExchangeCommands, PrintCommands, mailDiveReport), which the requests reach directly.
     void DeleteDiveCommand();
@@ -325,16 +322,11 @@ private:
     int runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
     void runChangedFlagDialog(int code);
     void showHelp(int context);
-    void OfferLgbAssociation();
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
     void showSettingsFailure(const settingsfile::Written& written);
     // The questions about leaving the open logbook, shown as messages.
     leavelogbook::Ask leaveQuestions();
-    // Steps of the start-up (form1_startup.cpp).
-    Form_istatus::Values statusWindowValues() const;
-    QSize measureLayout(QSize screen);
-    void openFirstLogbook();
     // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
     void keepWorkQuietly();
     // Names the recovery copy an ended run left, once.
@@ -363,8 +355,10 @@ private:
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
-    // The language switch works on the window's own parts.
+    // The start-up's steps and the language switch work on the window's own parts.
+    std::unique_ptr<class StartupSteps> startup_;
     std::unique_ptr<class LanguageSwitch> language_;  // the texts' language, the caption, the help file
+    friend class StartupSteps;
     friend class LanguageSwitch;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;

@@ -1,0 +1,269 @@
+#include "app/startupsteps.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "app/exchangecommands.h"
+#include "app/form1.h"
+#include "app/languageswitch.h"
+#include "app/logic/archiveworkflow.h"
+#include "app/logic/settingsfile.h"
+#include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "common/progres.h"
+#include "common/wutils.h"
+#include "deco/tabform3.h"
+#include "pages/tabform1.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
+#include "platform/clock.h"
+#include "platform/lgbassociation.h"
+#include "platform/programdir.h"
+#include "settings/tabform5.h"
+#include "settings/tabform6.h"
+
+namespace {
+
+constexpr int settingsPage = 6;
+
+}  // namespace
+
+StartupSteps::StartupSteps(Form1& window) : window_(window) {}
+
+bool StartupSteps::run(const std::string& commandLineLogbook) {
+    Form1& w = window_;
+    MINFO& state = w.state_;
+    w.tv_1->setGeometry(w.frame_divetree->geometry());
+    // What one step finds and a later one uses.
+    QSize screen;
+    QSize wanted;
+    std::optional<std::string> commandLine;
+    bool languageChosen = false;
+    auto ini = [&w] { return platform::ProfileFile(w.settingsPath_); };
+
+    // The steps in order; the start window's bar moves on after each, named or empty.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"start window", [] {}},
+        {"floating status window",
+         [&w] {
+             w.formIstatus.Create(&w, [&w] { return statusWindowValues(w); });
+             w.formIstatus.Show(false);
+             w.formIstatus.SetClosable(false);
+             w.statusPrefix_.clear();
+         }},
+        {"accelerators", [] {}},
+        {"status bar", [] {}},
+        {"measuring",
+         [&] {
+             screen = w.screenSize();
+             wanted = measureLayout(screen);
+         }},
+        {"paths",
+         [&] {
+             w.programDir_ = platform::programDirectory();
+             w.settingsPath_ = w.programDir_ + settingsfile::fileName;
+             if (!commandLineLogbook.empty() &&
+                 QFileInfo(QString::fromStdString(commandLineLogbook)).isFile()) {
+                 commandLine = commandLineLogbook;
+             }
+             w.autosaveCounter_ = 0;
+         }},
+        {"filter", [] {}},
+        {"image lists", [] {}},
+        {"defaults", [] {}},
+        {"filter defaults", [] {}},
+        {"language", [&] { languageChosen = w.language_->start(ini()); }},
+        {"screen check",
+         [&] {
+             if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
+                 w.showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
+             }
+         }},
+        {"notification area", [&w] { w.UpdateCaption(); }},
+        {"help", [&w] { w.SetHelpFile(); }},
+        {"layout",
+         [&w] {
+             w.CheckMinimumSize();
+             w.LayoutChildren();
+         }},
+        {"timers",
+         [&w, &state] {
+             state.dispatchBusy = true;
+             state.autosaveBusy = true;
+             w.requestTimer->start();
+             w.autosaveTimer->start();
+         }},
+        {"settings",
+         [&] {
+             settingsfile::readSettings(ini(), state, w.programDir_, {screen.width(), screen.height()},
+                                        commandLine);
+         }},
+        {"", [] {}},
+        {"windows from the settings",
+         [&w] {
+             w.formIstatus.ApplyLayout();
+             w.tabForm5->LoadFromState();
+             w.tabForm2->ApplyGraphColours();
+         }},
+        {"empty pages",
+         [&w] {
+             w.ApplyTexts();
+             w.exchange_->loadPluginList();
+             w.tabForm5->FillPluginList();
+             w.showNoDive();
+         }},
+        {"", [] {}},
+        {"association", [this] { offerLgbAssociation(); }},
+        {"", [] {}},
+        {"decompression tables",
+         [&w, &state] {
+             w.SetStatusText(w.text("MSG_STATUS131"), false);
+             w.LoadDecoTables(state.decoTablePath);
+         }},
+        {"archive copy", [this] { archiveCopy(); }},
+        {"ready", [this] { openFirstLogbook(); }},
+    };
+    w.formStart.Create(&w);
+    w.formStart.SetStepCount(static_cast<int>(std::size(steps)));
+    w.formStart.LoadPicture();
+    for (const auto& step : steps) {
+        step.second();
+        w.formStart.Step();
+    }
+
+    if (state.firstStart) {
+        state.firstStart = false;
+        w.tabctrl_1->setCurrentIndex(settingsPage);
+        w.showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
+        w.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+    } else if (languageChosen) {
+        w.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+    }
+
+    w.splashTimer->start();
+    if (!w.splashTimer->isActive()) w.formStart.Close();
+    w.UpdateCommandStates();
+    w.clockTimer->start();
+    w.OnClockTimer();
+    w.startupDone_ = true;
+    // From here a signal to end closes the program as the user would, without questions.
+    w.watchEndSignals();
+    return !w.fatalErrorShown_;
+}
+
+Form_istatus::Values StartupSteps::statusWindowValues(const Form1& w) {
+    const MINFO& state = w.state_;
+    Form_istatus::Values v;
+    v.logbookPath = state.logbookPath;
+    v.comPort = state.comPort;
+    v.computerName = w.utils_.GetModelName(static_cast<std::uint32_t>(state.computer.model));
+    v.computerSerial = state.computer.serial;
+    v.batteryLevel = state.computer.batteryLevel;
+    v.deviceDiveCounter = state.computer.deviceDiveCounter;
+    v.shownCount = state.shownCount;
+    v.diveCount = state.diveCount;
+    return v;
+}
+
+// The children's design places, the margins from the form font, the size needed; answers the size
+// the window wants before it is clamped to the screen.
+QSize StartupSteps::measureLayout(QSize screen) {
+    Form1& w = window_;
+    w.toolb_1->setGeometry(0, 0, w.tabctrl_1->geometry().right() + 1, w.toolb_1->sizeHint().height());
+    w.toolbarRect_ = w.toolb_1->geometry();
+    w.treeRect_ = w.tv_1->geometry();
+    w.tabRect_ = w.tabctrl_1->geometry();
+    w.helpButtonRect_ = w.cb_helpindex->geometry();
+    w.statusBarRect_ = QRect(QPoint(0, 0), w.statusBar()->sizeHint());
+    const double a = w.fontMetrics().averageCharWidth();
+    const double b = w.fontMetrics().height();
+    w.marginX_ = static_cast<int>(std::lround(a * a / 4));
+    w.marginY_ = static_cast<int>(std::lround(b * b / 8));
+    const int needW = w.tabRect_.right() + 1 + 2 * w.marginX_;
+    const int needH = w.tabRect_.bottom() + 1 + w.marginY_ + 5 + w.statusBarRect_.height();
+    const QSize wanted(std::max(w.layoutSize_.width(), needW), std::max(w.layoutSize_.height(), needH));
+    w.layoutSize_ =
+        QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
+    w.canvas_->setFixedSize(w.tabRect_.right() + 1 + 2 * w.marginX_, w.tabRect_.bottom() + 1 + w.marginY_);
+    w.setMinimumSize(300, 300);
+    w.setMaximumSize(w.layoutSize_);
+    w.resize(w.layoutSize_);
+    return wanted;
+}
+
+// The logbook of the settings or the command line, and what a fresh start still needs.
+void StartupSteps::openFirstLogbook() {
+    Form1& w = window_;
+    MINFO& state = w.state_;
+    // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
+    // that happened before this point (a plug-in found in a fresh program folder).
+    w.modifiedMark_ = false;
+    w.statusPrefix_.clear();
+    // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
+    w.OpenLogbookFile(state.logbookPath);
+    w.tellAboutRecovery();
+
+    // A logbook without a dive computer while plug-ins exist gets the first one.
+    if (state.selectedPluginId < 0 && !state.plugins.empty()) {
+        state.selectedPluginId = state.plugins.entries().front().downloadId;
+        state.markLogbookModified();
+        w.showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Stop);
+        w.tabctrl_1->setCurrentIndex(settingsPage);
+    }
+    w.tabForm5->ShowSelectedComputer();
+    w.ShowIdleStatus();
+    w.UpdateStatusPanes();
+    w.tabForm6->ShowVersion();
+    state.dispatchBusy = false;
+    state.autosaveBusy = false;
+}
+
+// Logbook files open with this program when the user's folders say so; the check only reads them.
+// A registration that could not be written is said at once; the offer comes again at the next
+// start while checkAssociation is set.
+void StartupSteps::offerLgbAssociation() {
+    Form1& w = window_;
+    if (!w.state_.checkAssociation) return;
+    const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
+                                               QCoreApplication::applicationFilePath().toStdString(),
+                                               w.programDir_);
+    if (association.IsLgbAssociated()) return;
+    if (w.showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
+                      platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+        return;
+    }
+    if (association.RegisterLgbAssociation() != 0) {
+        w.showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
+    }
+}
+
+void StartupSteps::archiveCopy() {
+    Form1& w = window_;
+    const archiveflow::Outcome outcome =
+        archiveflow::copyIfDue(w.state_, w.state_.logbookPath, platform::ProfileFile(w.settingsPath_),
+                               platform::now(), [&w](bool copying) {
+                                   if (!copying) {
+                                       w.progressWindow->Close();
+                                       return;
+                                   }
+                                   w.progressWindow->SetText(QStringLiteral("Archivuji deník"));
+                                   w.progressWindow->Create(&w);
+                               });
+    if (outcome.kind == archiveflow::Outcome::Failed) {
+        w.heldStatus_ = common::formatText(w.text("MSG_STATUS300"), outcome.target);
+        w.SetStatusText(w.heldStatus_, false);
+    }
+}
