@@ -74,6 +74,8 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       state_(state),
       utils_(utils),
       tree_(utils.names()),
+      closing_(std::make_unique<CloseCommands>(*this)),
+      files_(std::make_unique<LogbookFiles>(*this)),
       session_(state, state, state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
