@@ -32,7 +32,7 @@ bool CloseCommands::closeQuery() {
         keepWorkQuietly();
         // The program is ending: a failure here costs the window's place, asked about by nobody.
         (void)settingsfile::saveStatusWindow(platform::ProfileFile(w.settingsPath_), w.state_);
-        w.formIstatus.SetClosable(true);
+        w.formIstatus->SetClosable(true);
         return false;
     }
     // A changed plan first: the user may stay to keep it.
@@ -56,7 +56,7 @@ bool CloseCommands::closeQuery() {
     }
     // The program is ending: a failure here costs the window's place, asked about by nobody.
     (void)settingsfile::saveStatusWindow(platform::ProfileFile(w.settingsPath_), w.state_);
-    w.formIstatus.SetClosable(true);
+    w.formIstatus->SetClosable(true);
     return false;
 }
 
@@ -118,7 +118,7 @@ void CloseCommands::closeEvent(QCloseEvent* event) {
     event->accept();
     shutDown();
     // With the main window gone, the application's loop ends (exit code 0).
-    w.formIstatus.close();
+    w.formIstatus->close();
 }
 
 // Minimised with the option on, the window hides behind an icon in the notification area. Where
@@ -143,13 +143,13 @@ void CloseCommands::trayActivated(int reason) {
 void CloseCommands::hideEvent(QHideEvent* event) {
     Form1& w = window_;
     w.QMainWindow::hideEvent(event);
-    if (!event->spontaneous()) w.formIstatus.Show(false);
+    if (!event->spontaneous()) w.formIstatus->Show(false);
 }
 
 void CloseCommands::showEvent(QShowEvent* event) {
     Form1& w = window_;
     w.QMainWindow::showEvent(event);
-    if (!event->spontaneous()) w.formIstatus.Show(w.scrollBarsShown_);
+    if (!event->spontaneous()) w.formIstatus->Show(w.scrollBarsShown_);
 }
 
 void CloseCommands::changeEvent(QEvent* event) {

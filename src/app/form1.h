@@ -32,13 +32,8 @@
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
 #include "settings/form_istatus.h"
-#include "settings/form_start.h"
-#include "settings/langstartselform.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
-#include "settings/wbrowsefolder.h"
-#include "tools/newdive.h"
-#include "tools/newlogb.h"
 
 class Form_decocompdescribe;
 class Form_sendemail;
@@ -46,6 +41,11 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class Form_start;
+class LangStartSelForm;
+class WBrowseFolder;
+class newdive;
+class newlogb;
 class MINFO;
 class QAction;
 class QFrame;
@@ -270,23 +270,23 @@ public:
     std::unique_ptr<progres> progressWindow;
 
     // Dialog objects, made once and shown again and again.
-    newdive newdiveForm;
+    std::unique_ptr<newdive> newdiveForm;
     std::unique_ptr<qcomp> qcompForm;
     std::unique_ptr<undelf> undelfForm;
     std::unique_ptr<tviewd> tviewdForm;
     std::unique_ptr<joind> joindForm;
     std::unique_ptr<filterfrm> filterfrmForm;
     std::unique_ptr<statwin> statwinForm;
-    newlogb newlogbForm;
+    std::unique_ptr<newlogb> newlogbForm;
     std::unique_ptr<winprtdialog> winprtdialogForm;
     std::unique_ptr<importwin> importwinForm;
-    Form_start formStart;
-    Form_istatus formIstatus;
+    std::unique_ptr<Form_start> formStart;
+    std::unique_ptr<Form_istatus> formIstatus;
     std::unique_ptr<Form_sendemail> formSendemail;
-    LangStartSelForm langStartSelForm;
+    std::unique_ptr<LangStartSelForm> langStartSelForm;
     std::unique_ptr<Form_decocompdescribe> formDecocompdescribe;
 
-    WBrowseFolder browseFolder;
+    std::unique_ptr<WBrowseFolder> browseFolder;
 
     // What the e-mail report reaches outside the program; tests replace them.
     struct MailHooks {

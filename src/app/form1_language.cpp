@@ -72,7 +72,7 @@ void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
         return;
     }
     app::installQtTranslations(state_.language);
-    formIstatus.SetTexts();
+    formIstatus->SetTexts();
     if (applyTexts) ApplyTexts();
     if (fromSettings) SaveSettings();
 }

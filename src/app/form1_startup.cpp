@@ -31,6 +31,8 @@
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
+#include "settings/form_start.h"
+#include "settings/langstartselform.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
@@ -54,9 +56,9 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         {"start window", [] {}},
         {"floating status window",
          [this] {
-             formIstatus.Create(this, [this] { return statusWindowValues(); });
-             formIstatus.Show(false);
-             formIstatus.SetClosable(false);
+             formIstatus->Create(this, [this] { return statusWindowValues(); });
+             formIstatus->Show(false);
+             formIstatus->SetClosable(false);
              statusPrefix_.clear();
          }},
         {"accelerators", [] {}},
@@ -109,7 +111,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         {"", [] {}},
         {"windows from the settings",
          [this] {
-             formIstatus.ApplyLayout();
+             formIstatus->ApplyLayout();
              tabForm5->LoadFromState();
              tabForm2->ApplyGraphColours();
          }},
@@ -131,12 +133,12 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
         {"archive copy", [this] { ArchiveCopy(); }},
         {"ready", [this] { openFirstLogbook(); }},
     };
-    formStart.Create(this);
-    formStart.SetStepCount(static_cast<int>(std::size(steps)));
-    formStart.LoadPicture();
+    formStart->Create(this);
+    formStart->SetStepCount(static_cast<int>(std::size(steps)));
+    formStart->LoadPicture();
     for (const auto& step : steps) {
         step.second();
-        formStart.Step();
+        formStart->Step();
     }
 
     if (state_.firstStart) {
@@ -149,7 +151,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     }
 
     splashTimer->start();
-    if (!splashTimer->isActive()) formStart.Close();
+    if (!splashTimer->isActive()) formStart->Close();
     UpdateCommandStates();
     clockTimer->start();
     OnClockTimer();
@@ -214,7 +216,7 @@ bool Form1::startLanguage(const platform::ProfileFile& ini) {
     const bool languageChosen = state_.language < 0;
     if (languageChosen) {
         const int country = common::GetCountryCode();
-        state_.language = country < 0 ? langStartSelForm.Create(this) : country == 420 ? 0 : 1;
+        state_.language = country < 0 ? langStartSelForm->Create(this) : country == 420 ? 0 : 1;
     }
     SwitchLanguage(false, false);
     return languageChosen;
