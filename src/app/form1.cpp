@@ -46,12 +46,18 @@
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/trash.h"
+#include "settings/form_istatus.h"
 #include "settings/form_sendemail.h"
+#include "settings/form_start.h"
+#include "settings/langstartselform.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 #include "settings/tabform8.h"
+#include "settings/wbrowsefolder.h"
 #include "tools/filterfrm.h"
 #include "tools/joind.h"
+#include "tools/newdive.h"
+#include "tools/newlogb.h"
 #include "tools/statwin.h"
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
@@ -60,22 +66,27 @@
 Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
-      newdiveForm(state, utils),
+      newdiveForm(std::make_unique<newdive>(state, utils)),
       qcompForm(std::make_unique<qcomp>(utils)),
       undelfForm(std::make_unique<undelf>(state, utils)),
       tviewdForm(std::make_unique<tviewd>(state, state, utils)),
       joindForm(std::make_unique<joind>(utils)),
       filterfrmForm(std::make_unique<filterfrm>(state, state, utils)),
       statwinForm(std::make_unique<statwin>(utils, utils.names(), state, state, state)),
-      newlogbForm(utils),
+      newlogbForm(std::make_unique<newlogb>(utils)),
       winprtdialogForm(std::make_unique<winprtdialog>(utils)),
       importwinForm(std::make_unique<importwin>(utils)),
-      formIstatus(utils, state),
+      formStart(std::make_unique<Form_start>()),
+      formIstatus(std::make_unique<Form_istatus>(utils, state)),
       formSendemail(std::make_unique<Form_sendemail>(utils)),
+      langStartSelForm(std::make_unique<LangStartSelForm>()),
       formDecocompdescribe(std::make_unique<Form_decocompdescribe>(utils)),
+      browseFolder(std::make_unique<WBrowseFolder>()),
       state_(state),
       utils_(utils),
       tree_(utils.names()),
+      closing_(std::make_unique<CloseCommands>(*this)),
+      files_(std::make_unique<LogbookFiles>(*this)),
       session_(state, state, state) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
@@ -231,7 +242,7 @@ void Form1::createStatusBar() {
     pictb_readonly = statusBar_->readOnlyMark();
     connect(this, &Form1::statusTextChanged, statusBar_, &StatusBar::showText);
     connect(this, &Form1::statusTextChanged, this,
-            [this](const std::string& status) { formIstatus.SetStatusText(status); });
+            [this](const std::string& status) { formIstatus->SetStatusText(status); });
     connect(this, &Form1::diveCountsChanged, statusBar_, &StatusBar::showCounts);
     connect(this, &Form1::statusValuesChanged, statusBar_, &StatusBar::showValues);
     connect(this, &Form1::readOnlyChanged, statusBar_, &StatusBar::showReadOnly);
@@ -335,7 +346,7 @@ void Form1::CheckMinimumSize() {
     scrollBarsShown_ = tooSmall;
     // Too small: the client area scrolls and the floating status window stands in for the
     // status bar, whose panes would no longer fit.
-    formIstatus.Show(tooSmall);
+    formIstatus->Show(tooSmall);
     statusBar()->setVisible(!tooSmall);
     if (!tooSmall) {
         scrollArea_->horizontalScrollBar()->setValue(0);

@@ -18,7 +18,9 @@
 #include <span>
 #include <string>
 
+#include "app/closecommands.h"
 #include "app/divetreeview.h"
+#include "app/logbookfiles.h"
 #include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
@@ -29,14 +31,8 @@
 #include "deco/logic/decotables.h"
 #include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
-#include "settings/form_istatus.h"
-#include "settings/form_start.h"
-#include "settings/langstartselform.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
-#include "settings/wbrowsefolder.h"
-#include "tools/newdive.h"
-#include "tools/newlogb.h"
 
 class Form_decocompdescribe;
 class Form_sendemail;
@@ -44,6 +40,12 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class Form_istatus;
+class Form_start;
+class LangStartSelForm;
+class WBrowseFolder;
+class newdive;
+class newlogb;
 class MINFO;
 class QAction;
 class QFrame;
@@ -92,6 +94,10 @@ struct Written;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
+    // The helpers that carry out the window's own work on its members.
+    friend class CloseCommands;
+    friend class LogbookFiles;
+
 public:
     // The state and the helper object belong to the caller and outlive the window.
     Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
@@ -142,24 +148,26 @@ public:
     void UpdateCaption();
 
     // Logbook.
-    int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet);
+    int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet) {
+        return files_->save(path, reportReadOnly, quiet, false);
+    }
     // A copy under the chosen name; the open logbook stays where it is.
-    int SaveLogbookAs(const std::string& chosen);
+    int SaveLogbookAs(const std::string& chosen) { return files_->save(chosen, true, false, true); }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
-    std::string saveFailureText(const char* leadKey) const;
+    std::string saveFailureText(const char* leadKey) const { return files_->saveFailureText(leadKey); }
     // Opens path into the dive list as it stands (read, or started new when no file is there) and
     // shows what it holds.
-    app::LogbookSession::Opened LoadLogbook(const std::string& path);
+    app::LogbookSession::Opened LoadLogbook(const std::string& path) { return files_->load(path); }
     // As LoadLogbook; a file that could not be read is said.
-    app::LogbookSession::Opened OpenLogbookFile(const std::string& path);
-    void SaveSettings();
-    void SaveEmailSettings();
-    void SaveColorSettings();
+    app::LogbookSession::Opened OpenLogbookFile(const std::string& path) { return files_->openFile(path); }
+    void SaveSettings() { files_->saveSettings(); }
+    void SaveEmailSettings() { files_->saveEmailSettings(); }
+    void SaveColorSettings() { files_->saveColorSettings(); }
     void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
     // Dive list and dive tree.
-    void PurgeDeletedDives(bool force);
+    void PurgeDeletedDives(bool force) { files_->purgeDeleted(force); }
     int AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup);
     int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
     QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const { return tv_1->itemOf(dive); }
@@ -169,14 +177,14 @@ public:
     bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
 
     // Closing.
-    bool OnCloseQuery();
+    bool OnCloseQuery() { return closing_->closeQuery(); }
     // A signal to end (SIGTERM, SIGHUP) or the end of the desktop session: the close path without a
     // question, the unsaved work kept (saved as the autosave saves it, or else as a recovery copy
     // in the program folder, which the next start names), then the program ends.
-    void EndWithoutQuestions();
-    void OnMinimize();
-    void OnTrayActivated(int reason);
-    void ShutDown();
+    void EndWithoutQuestions() { closing_->endWithoutQuestions(); }
+    void OnMinimize() { closing_->minimize(); }
+    void OnTrayActivated(int reason) { closing_->trayActivated(reason); }
+    void ShutDown() { closing_->shutDown(); }
     bool trayIconShown() const { return trayIcon_->isShown(); }
     const QSystemTrayIcon* trayIcon() const { return trayIcon_->icon(); }
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
@@ -259,23 +267,23 @@ public:
     std::unique_ptr<progres> progressWindow;
 
     // Dialog objects, made once and shown again and again.
-    newdive newdiveForm;
+    std::unique_ptr<newdive> newdiveForm;
     std::unique_ptr<qcomp> qcompForm;
     std::unique_ptr<undelf> undelfForm;
     std::unique_ptr<tviewd> tviewdForm;
     std::unique_ptr<joind> joindForm;
     std::unique_ptr<filterfrm> filterfrmForm;
     std::unique_ptr<statwin> statwinForm;
-    newlogb newlogbForm;
+    std::unique_ptr<newlogb> newlogbForm;
     std::unique_ptr<winprtdialog> winprtdialogForm;
     std::unique_ptr<importwin> importwinForm;
-    Form_start formStart;
-    Form_istatus formIstatus;
+    std::unique_ptr<Form_start> formStart;
+    std::unique_ptr<Form_istatus> formIstatus;
     std::unique_ptr<Form_sendemail> formSendemail;
-    LangStartSelForm langStartSelForm;
+    std::unique_ptr<LangStartSelForm> langStartSelForm;
     std::unique_ptr<Form_decocompdescribe> formDecocompdescribe;
 
-    WBrowseFolder browseFolder;
+    std::unique_ptr<WBrowseFolder> browseFolder;
 
     // What the e-mail report reaches outside the program; tests replace them.
     struct MailHooks {
@@ -302,11 +310,11 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override { closing_->closeEvent(event); }
+    void changeEvent(QEvent* event) override { closing_->changeEvent(event); }
     // The floating status window goes and comes back with the main window.
-    void hideEvent(QHideEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override { closing_->hideEvent(event); }
+    void showEvent(QShowEvent* event) override { closing_->showEvent(event); }
     // Command keys the accelerators let pass (form1_requests.cpp).
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -318,20 +326,15 @@ private:
     void createTimers();
     void runRequest(int code);
     void showNoDive() { emit currentDiveChanged(nullptr); }
-    // Saves through the session, with the window's progress; copy: a copy under the name path.
-    int runSave(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
-    void showSettingsFailure(const settingsfile::Written& written);
-    // The questions about leaving the open logbook, shown as messages.
-    leavelogbook::Ask leaveQuestions();
-    // The unsaved changes of the logbook kept without a question (see EndWithoutQuestions).
-    void keepWorkQuietly();
+    void showSettingsFailure(const settingsfile::Written& written) { files_->showSettingsFailure(written); }
+    leavelogbook::Ask leaveQuestions() { return files_->leaveQuestions(); }
     // Names the recovery copy an ended run left, once.
-    void tellAboutRecovery();
-    void watchEndSignals();
+    void tellAboutRecovery() { closing_->tellAboutRecovery(); }
+    void watchEndSignals() { closing_->watchEndSignals(); }
     QIcon treeIcon(int image, int state) const { return tv_1->icon(image, state); }
     // The tree widget tv_1 shows tree_ and mirrors its changes.
     // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
@@ -354,6 +357,8 @@ private:
     std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
+    std::unique_ptr<CloseCommands> closing_;            // the close query, the tray icon, the shutdown
+    std::unique_ptr<LogbookFiles> files_;               // loading and saving with the window's progress
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
     // The start-up's steps and the language switch work on the window's own parts.
     std::unique_ptr<class StartupSteps> startup_;

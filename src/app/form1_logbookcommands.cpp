@@ -20,6 +20,7 @@
 #include "platform/filepath.h"
 #include "platform/programdir.h"
 #include "settings/tabform5.h"
+#include "tools/newlogb.h"
 
 using platform::MessageAnswer;
 using platform::MessageButtons;
@@ -57,7 +58,7 @@ void Form1::OpenLogbookCommand() {
         return;
     }
     const std::string& path = choice.path;
-    const int options = newlogbForm.Create(
+    const int options = newlogbForm->Create(
         this, (state_.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
                   tools::NEWLOGB_CLEAR_LIST);
 

@@ -10,6 +10,8 @@
 #include "common/wutils.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
+#include "settings/form_istatus.h"
+#include "settings/form_start.h"
 
 void Form1::SetStatusText(const std::string& statusText, bool withProgress) {
     emit diveCountsChanged(static_cast<long>(state_.shownCount), static_cast<long>(state_.diveCount));
@@ -34,7 +36,7 @@ void Form1::UpdateStatusPanes() {
         {QString::fromStdString(platform::fileNameOf(state_.logbookPath)), state_.comPort,
          QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))),
          state_.computer.serial, state_.computer.deviceDiveCounter, state_.computer.batteryLevel});
-    formIstatus.ShowStatusValues();
+    formIstatus->ShowStatusValues();
     UpdateCaption();
 }
 
@@ -76,7 +78,7 @@ void Form1::OnAutosaveTick() {
 
 void Form1::OnSplashTimer() {
     splashTimer->stop();
-    formStart.Close();
+    formStart->Close();
 }
 
 void Form1::OnClockTimer() {

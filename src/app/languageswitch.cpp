@@ -21,6 +21,8 @@
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
+#include "settings/form_istatus.h"
+#include "settings/langstartselform.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
@@ -46,7 +48,7 @@ bool LanguageSwitch::start(const platform::ProfileFile& ini) {
     const bool languageChosen = state.language < 0;
     if (languageChosen) {
         const int country = common::GetCountryCode();
-        state.language = country < 0 ? w.langStartSelForm.Create(&w) : country == 420 ? 0 : 1;
+        state.language = country < 0 ? w.langStartSelForm->Create(&w) : country == 420 ? 0 : 1;
     }
     switchLanguage(false, false);
     return languageChosen;
@@ -86,7 +88,7 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
         return;
     }
     app::installQtTranslations(state.language);
-    w.formIstatus.SetTexts();
+    w.formIstatus->SetTexts();
     if (applyTexts) this->applyTexts();
     if (fromSettings) w.SaveSettings();
 }

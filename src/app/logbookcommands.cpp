@@ -7,6 +7,8 @@
 #include "logbook/diverecord.h"
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
+#include "settings/wbrowsefolder.h"
+#include "tools/newdive.h"
 
 using platform::MessageButtons;
 using platform::MessageIcon;
@@ -32,9 +34,9 @@ void LogbookCommands::addDive() {
     window_.SetStatusText(window_.text("MSG_STATUS142"), false);
     auto dive = std::make_unique<logbook::DiveRecord>();
     dive->isNew = true;
-    window_.newdiveForm.SetDive(dive.get());
-    window_.newdiveForm.Create(&window_);
-    if (!window_.newdiveForm.WasInserted()) return;
+    window_.newdiveForm->SetDive(dive.get());
+    window_.newdiveForm->Create(&window_);
+    if (!window_.newdiveForm->WasInserted()) return;
     logbook::DiveRecord* placed = dive.get();
     const auto result = state_.dives.insert(dive);
     if (result == logbook::DiveList::Inserted) {
@@ -68,8 +70,8 @@ void LogbookCommands::chooseDirectory(int which) {
     std::string start = folder;
     if (!start.empty() && start.back() == '/') start.pop_back();
     const auto chosen =
-        window_.browseFolder.BrowseForFolder(start.empty() ? "current" : start.c_str(),
-                                             window_.text(archive ? "MAINFORM_STR003" : "MAINFORM_STR005"));
+        window_.browseFolder->BrowseForFolder(start.empty() ? "current" : start.c_str(),
+                                              window_.text(archive ? "MAINFORM_STR003" : "MAINFORM_STR005"));
     if (!chosen) return;
     folder = *chosen;
     if (folder.empty() || folder.back() != '/') folder += '/';

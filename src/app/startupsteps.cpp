@@ -32,6 +32,8 @@
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
+#include "settings/form_istatus.h"
+#include "settings/form_start.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
@@ -59,9 +61,9 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
         {"start window", [] {}},
         {"floating status window",
          [&w] {
-             w.formIstatus.Create(&w, [&w] { return statusWindowValues(w); });
-             w.formIstatus.Show(false);
-             w.formIstatus.SetClosable(false);
+             w.formIstatus->Create(&w, [&w] { return statusWindowValues(w); });
+             w.formIstatus->Show(false);
+             w.formIstatus->SetClosable(false);
              w.statusPrefix_.clear();
          }},
         {"accelerators", [] {}},
@@ -114,7 +116,7 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
         {"", [] {}},
         {"windows from the settings",
          [&w] {
-             w.formIstatus.ApplyLayout();
+             w.formIstatus->ApplyLayout();
              w.tabForm5->LoadFromState();
              w.tabForm2->ApplyGraphColours();
          }},
@@ -136,12 +138,12 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
         {"archive copy", [this] { archiveCopy(); }},
         {"ready", [this] { openFirstLogbook(); }},
     };
-    w.formStart.Create(&w);
-    w.formStart.SetStepCount(static_cast<int>(std::size(steps)));
-    w.formStart.LoadPicture();
+    w.formStart->Create(&w);
+    w.formStart->SetStepCount(static_cast<int>(std::size(steps)));
+    w.formStart->LoadPicture();
     for (const auto& step : steps) {
         step.second();
-        w.formStart.Step();
+        w.formStart->Step();
     }
 
     if (state.firstStart) {
@@ -154,7 +156,7 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
     }
 
     w.splashTimer->start();
-    if (!w.splashTimer->isActive()) w.formStart.Close();
+    if (!w.splashTimer->isActive()) w.formStart->Close();
     w.UpdateCommandStates();
     w.clockTimer->start();
     w.OnClockTimer();

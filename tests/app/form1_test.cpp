@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
+#include "settings/form_istatus.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
@@ -536,15 +537,15 @@ TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {
     QApplication::processEvents();
     EXPECT_TRUE(form->scrollBarsShown());
     EXPECT_TRUE(form->statusBar()->isHidden());
-    EXPECT_TRUE(form->formIstatus.isVisible());
+    EXPECT_TRUE(form->formIstatus->isVisible());
     form->SetStatusText("while small", false);
-    EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("while small"));
+    EXPECT_EQ(form->formIstatus->label_status->text(), QStringLiteral("while small"));
 
     form->resize(designed);
     QApplication::processEvents();
     EXPECT_FALSE(form->scrollBarsShown());
     EXPECT_FALSE(form->statusBar()->isHidden());
-    EXPECT_FALSE(form->formIstatus.isVisible());
+    EXPECT_FALSE(form->formIstatus->isVisible());
 }
 
 TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
@@ -584,7 +585,7 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
             return false;
         }
     } counter;
-    counter.shownTotal = form->formIstatus.label_ponory;
+    counter.shownTotal = form->formIstatus->label_ponory;
     form->show();
     QApplication::processEvents();
     form->progressWindow->installEventFilter(&counter);
@@ -734,7 +735,7 @@ TEST(StartUp, ASmallScreenIsToldAndTheFloatingStatusShowsItsTextsWhole) {
         form.splashTimer->stop();
         EXPECT_LE(form.width(), 800);
         EXPECT_LE(form.height(), 600);
-        Form_istatus& status = form.formIstatus;
+        Form_istatus& status = *form.formIstatus;
         status.show();
         for (const QLabel* caption : status.captions())
             EXPECT_TRUE(testsupport::showsWholeText(*caption))

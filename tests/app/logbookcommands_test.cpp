@@ -35,13 +35,16 @@
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
 #include "platform/qt/qtdialogservice.h"
+#include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
+#include "settings/wbrowsefolder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/otherprocess.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
+#include "tools/newlogb.h"
 
 namespace {
 
@@ -672,10 +675,10 @@ TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
     dialogs.answerFolder(chosen);
     form->ChooseDirectoryCommand(1);
     EXPECT_EQ(programState.archiveDir, chosen + "/");
-    EXPECT_EQ(form->browseFolder.startFolder(), home.path().string()) << "the old folder without its slash";
+    EXPECT_EQ(form->browseFolder->startFolder(), home.path().string()) << "the old folder without its slash";
     dialogs.answerFolder(std::nullopt);
     form->ChooseDirectoryCommand(1);
-    EXPECT_EQ(form->browseFolder.startFolder(), chosen);
+    EXPECT_EQ(form->browseFolder->startFolder(), chosen);
     EXPECT_EQ(programState.archiveDir, chosen + "/");
 }
 
@@ -709,7 +712,7 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     const QString failure = QStringLiteral("The archive copy of the logbook could not be made");
     auto showsFailure = [&] {
         return form->paneText(0).startsWith(failure) &&
-               form->formIstatus.label_status->text().startsWith(failure);
+               form->formIstatus->label_status->text().startsWith(failure);
     };
     EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
     EXPECT_TRUE(form->paneText(0).contains(QString::fromStdString(archive + "/")))
@@ -726,7 +729,7 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     form->DispatchRequest();
     EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
     EXPECT_TRUE(pane->toolTip().isEmpty()) << "a text that fits needs none";
-    EXPECT_EQ(form->formIstatus.label_status->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(form->formIstatus->label_status->text(), QStringLiteral("Ready"));
     form.reset();
 
     // The next start, with the folder in place, makes the copy and stores its time.
@@ -930,17 +933,17 @@ TEST_F(Program, MinimisingWithoutTheTrayOptionIsAnOrdinaryMinimise) {
 TEST_F(Program, MinimisingWithTheTrayOptionHidesBehindTheChosenIcon) {
     start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\nSYSTRAY=1\nSYSTICON=3\n[FILES]\nDOARCHIVE=0\n");
     form->trayAvailable = [] { return true; };
-    EXPECT_EQ(form->formIstatus.parentWidget(), form.get());
+    EXPECT_EQ(form->formIstatus->parentWidget(), form.get());
     auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
     const QImage chosen = image(form->style()->standardIcon(QStyle::SP_FileIcon));  // icon 107, index 3
     for (const int reason : {int(QSystemTrayIcon::Trigger), int(QSystemTrayIcon::Context)}) {
         form->show();
-        form->formIstatus.Show(true);
+        form->formIstatus->Show(true);
         form->showMinimized();
         QApplication::processEvents();
         ASSERT_TRUE(form->trayIconShown());
         EXPECT_FALSE(form->isVisible());
-        EXPECT_FALSE(form->formIstatus.isVisible()) << "no status window without its main window";
+        EXPECT_FALSE(form->formIstatus->isVisible()) << "no status window without its main window";
         EXPECT_EQ(image(form->trayIcon()->icon()), chosen);
 
         form->OnTrayActivated(reason);

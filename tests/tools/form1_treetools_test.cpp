@@ -21,6 +21,7 @@
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "tools/filterfrm.h"
+#include "tools/newlogb.h"
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
 

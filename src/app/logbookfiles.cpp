@@ -1,0 +1,237 @@
+#include "app/logbookfiles.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "app/form1.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/leavelogbook.h"
+#include "app/logic/settingsfile.h"
+#include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "common/progres.h"
+#include "deco/tabform3.h"
+#include "pages/tabform1.h"
+#include "pages/tabform2.h"
+#include "pages/tabform4.h"
+#include "platform/filepath.h"
+#include "settings/tabform5.h"
+#include "tools/logic/divefiltertest.h"
+
+namespace {
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool on) : on_(on) {
+        if (on_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (on_) QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool on_;
+};
+
+}  // namespace
+
+LogbookFiles::LogbookFiles(Form1& window) : window_(window) {}
+
+int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet, bool copy) {
+    Form1& w = window_;
+    bool started = false;
+    const std::string progressText = w.text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
+    const auto showPercent = w.percentShower(progressText);
+    std::optional<WaitCursor> cursor;
+    app::LogbookSession::SaveHooks hooks;
+    hooks.starting = [&](const std::string& target) {
+        started = true;
+        w.tabForm1->SaveDive();
+        if (QFileInfo::exists(QString::fromStdString(target)))
+            w.SetStatusText(w.text("MSG_STATUS182"), false);
+        w.SetStatusText(w.text("MSG_STATUS183"), false);
+        if (!quiet) {
+            w.progressWindow->Create(&w);
+            w.progressWindow->SetSavingText();
+        }
+        cursor.emplace(!quiet);
+    };
+    hooks.selectedStart = [&w] {
+        const logbook::DiveRecord* selected = w.selectedDive();
+        return selected ? selected->startTime : 0u;
+    };
+    // A dive the tree does not show keeps its group closed.
+    hooks.groupOpen = [&w](const logbook::DiveRecord& dive) { return w.groupShownOpen(dive); };
+    hooks.progress = [&](int percent) {
+        if (!quiet) w.progressWindow->Step();
+        showPercent(percent);
+    };
+    hooks.backupFailed = [&w] {
+        w.showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop);
+    };
+    const auto result = copy ? w.session_.saveAs(path, hooks) : w.session_.save(path, hooks);
+    if (started && !quiet) w.progressWindow->Close();
+    // The box that tells of a failed save must not stand under a full bar that says it is saving.
+    if (started && result == app::LogbookSession::SaveResult::Failed) {
+        w.progb_1->setValue(0);
+        w.ShowIdleStatus();
+    }
+    // A file held by another program is refused as a held logbook is.
+    if ((result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) ||
+        result == app::LogbookSession::SaveResult::Held) {
+        w.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
+    }
+    return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
+}
+
+std::string LogbookFiles::saveFailureText(const char* leadKey) const {
+    const Form1& w = window_;
+    return leavelogbook::saveFailureText([&w](const char* key) { return w.text(key); }, leadKey,
+                                         w.session_.lastFailure(), w.session_.lastFailurePath());
+}
+
+leavelogbook::Ask LogbookFiles::leaveQuestions() {
+    return [this](const leavelogbook::Question& q) {
+        return window_.showMessage(q.titleKey, q.textKey, q.icon, q.buttons,
+                                   q.tellsSaveFailure ? saveFailureText(q.textKey) : std::string());
+    };
+}
+
+app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
+    Form1& w = window_;
+    app::LogbookSession::LoadHooks hooks;
+    std::optional<WaitCursor> cursor;
+    const std::string progressText = w.text("MAINFORM_STR187");
+    const auto showPercent = w.percentShower(progressText);
+    hooks.progress = [&](int percent) {
+        w.progressWindow->Step();
+        showPercent(percent);
+    };
+    // Into an empty tree the dives go all at once after the load, in the order they were read; a
+    // tree that shows dives already takes each where it belongs as it comes. Dives marked deleted
+    // are never shown, and the list may free one when a later dive takes its place.
+    // Either way the dives are shown under the view type and filter in force when the load began
+    // (the logbook's own come with its header, at the end).
+    bool fillAtOnce = false;
+    int viewType = 0;
+    bool filterActive = false;
+    logbook::DiveFilter filter;
+    hooks.reading = [&] {
+        w.SetStatusText(w.text("MSG_STATUS186"), false);
+        w.showNoDive();
+        w.progressWindow->Create(&w);
+        w.progressWindow->SetLoadingText();
+        cursor.emplace(true);
+        fillAtOnce = w.tree_.groupCount() == 0 && w.tv_1->topLevelItemCount() == 0;
+        viewType = w.state_.treeViewType;
+        filterActive = w.state_.filterActive;
+        filter = w.state_.filter;
+        w.tv_1->setUpdatesEnabled(false);
+    };
+    std::vector<logbook::DiveRecord*> added;
+    std::vector<logbook::DiveRecord*> toSelect;
+    hooks.diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
+        if (!fillAtOnce) {
+            w.AddDiveToTree(&dive, selected, true);
+            return;
+        }
+        if (dive.deleted) return;
+        added.push_back(&dive);
+        if (selected) toSelect.push_back(&dive);
+    };
+    hooks.hasPlugin = [&w](std::int32_t id) { return w.hasPlugin(id); };
+    const app::LogbookSession::Opened opened = w.session_.open(path, hooks);
+    if (opened.startedNew) {
+        w.UpdateCaption();
+        return opened;
+    }
+    if (fillAtOnce) {
+        divetree::ShowFilter passes;
+        if (filterActive)
+            passes = [&filter](const logbook::DiveRecord& d) {
+                return tools::DiveMatchesFilter(&d, &filter);
+            };
+        w.fillDiveTree(added, viewType, passes, toSelect, true);
+    }
+    w.tv_1->setUpdatesEnabled(true);
+    w.progressWindow->Close();
+    if (opened.result == logbook::LoadOk && !opened.report.complete) {
+        // The session opened it read-only; the user learns why and how much is missing.
+        w.showMessage(
+            "MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+            common::formatText(w.text("SOUND_STR001"), path, static_cast<long>(opened.report.loaded)));
+    }
+    if (opened.result != logbook::LoadCannotOpen) {
+        w.tabForm5->ShowNewDiveDefaults();
+        w.UpdateStatusPanes();
+    }
+    w.UpdateCaption();
+    if (const logbook::DiveRecord* selected = w.selectedDive())
+        w.tv_1->scrollToItem(w.FindDiveTreeItem(selected));
+    return opened;
+}
+
+app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
+    Form1& w = window_;
+    const app::LogbookSession::Opened opened = load(path);
+    if (opened.result != logbook::LoadOk) {
+        w.showMessage("MSG_HEAD001", "MAINFORM_STR260", platform::MessageIcon::Stop);
+        w.UpdateCaption();
+    }
+    return opened;
+}
+
+void LogbookFiles::saveSettings() {
+    saveWith(&settingsfile::saveSettings);
+}
+
+void LogbookFiles::saveEmailSettings() {
+    saveWith(&settingsfile::saveEmailSettings);
+}
+
+void LogbookFiles::saveColorSettings() {
+    saveWith(&settingsfile::saveColorSettings);
+}
+
+void LogbookFiles::saveWith(SettingsWriter write) {
+    Form1& w = window_;
+    if (w.state_.logbookReadOnly) return;
+    w.SetStatusText(w.text("MSG_STATUS138"), false);
+    showSettingsFailure(write(settingsfile::open(w.programDir_), w.state_));
+    w.UpdateStatusPanes();
+}
+
+// One message per save that failed: the settings file and why; the values stay for this run.
+void LogbookFiles::showSettingsFailure(const settingsfile::Written& written) {
+    Form1& w = window_;
+    if (!written.failed()) return;
+    w.showMessage(
+        "MSG_HEAD001", "SAFETY_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+        w.text("SAFETY_STR001") + "\n\n" +
+            common::formatText(w.text("MAINFORM_STR290"), w.settingsPath_, std::strerror(written.error)));
+}
+
+void LogbookFiles::purgeDeleted(bool force) {
+    Form1& w = window_;
+    if (!w.session_.hasDeletedDives()) return;
+    w.SetStatusText(w.text("MSG_STATUS158"), false);
+    if (!force && w.showMessage("MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
+                                platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+        return;
+    }
+    w.SetStatusText(w.text("MSG_STATUS160"), false);
+    const int purged = w.session_.purgeDeleted();
+    w.showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information,
+                  platform::MessageButtons::Ok,
+                  common::formatText(w.text("MAINFORM_STR161"), static_cast<long>(purged)));
+}
