@@ -67,6 +67,10 @@ bool SerialPort::Open(const std::string& device) {
 void SerialPort::Close() {
     if (fd_ < 0) return;
     (void)::tcflush(fd_, TCIFLUSH);
+    // The exclusion belongs to the device, not to this descriptor: where the line's other end stays
+    // open (a pseudo-terminal, a virtual or network port) it would outlive the close and keep the
+    // next open out.
+    (void)::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
 }

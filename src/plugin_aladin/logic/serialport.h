@@ -27,7 +27,7 @@ public:
     // Settings the device refuses (a pseudo-terminal has no modem lines) are left as they are.
     bool Open(const std::string& device);
     bool isOpen() const { return fd_ >= 0; }
-    // Clears pending errors and closes the device; nothing when closed.
+    // Clears pending errors, gives up the exclusive hold and closes the device; nothing when closed.
     void Close();
 
     // Waits until bytes arrive and reads at most max of them into data (got = how many), or
