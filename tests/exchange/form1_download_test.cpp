@@ -225,7 +225,7 @@ TEST_F(Download, AWrongSumIsReportedAndTheNextTransferIsTaken) {
             EXPECT_TRUE(player.SendImage(bad));
             step = 1;
         } else if (step == 2 && waiting(d)) {
-            EXPECT_TRUE(player.Send({0x55, 0x55, 0x55, 0x55}));  // a fourth AA restarts the preamble
+            EXPECT_TRUE(player.Send({0x55, 0x55, 0x55, 0x55}));  // a long run of AA before the preamble
             EXPECT_TRUE(player.SendImage(image));
             return true;
         }

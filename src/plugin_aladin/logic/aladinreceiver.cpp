@@ -43,11 +43,8 @@ AladinReceiver::Event AladinReceiver::Feed(std::uint8_t wireByte) {
     const std::uint8_t byte = ReverseBits(wireByte);
     if (count_ < preambleLength) {
         if (byte == sync) {
-            if (count_ < 3) {
-                buffer_[count_++] = sync;
-            } else {
-                count_ = 0;  // a fourth AA: the device has not started yet
-            }
+            // A longer run (line noise, a slow start) keeps the three the preamble holds.
+            if (count_ < 3) buffer_[count_++] = sync;
         } else if (byte == syncEnd && count_ >= 2) {
             // A preamble of only two AA bytes is accepted and completed.
             buffer_[2] = sync;

@@ -107,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SyncCase{"ThreeAaAndZero", {0xAA, 0xAA, 0xAA, 0x00}, true},
                     SyncCase{"TwoAaAndZeroIsCompleted", {0xAA, 0xAA, 0x00}, true},
                     SyncCase{"GarbageBefore", {0x13, 0x00, 0xFF, 0xAA, 0x42, 0xAA, 0xAA, 0xAA, 0x00}, true},
-                    SyncCase{"FourAaThenZeroRestarts", {0xAA, 0xAA, 0xAA, 0xAA, 0x00}, false},
+                    // Line noise or a slow start: any run of sync bytes ends at the start byte.
+                    SyncCase{"FourAaAndZero", {0xAA, 0xAA, 0xAA, 0xAA, 0x00}, true},
+                    SyncCase{"FiveAaAndZero", {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x00}, true},
+                    SyncCase{"SixAaAndZero", {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x00}, true},
+                    SyncCase{"SevenAaAndZero", {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x00}, true},
+                    SyncCase{"TwelveAaAndZero", concat(std::vector<std::uint8_t>(12, 0xAA), {0x00}), true},
                     SyncCase{"OneAaAndZero", {0xAA, 0x00}, false}),
     [](const testing::TestParamInfo<SyncCase>& p) { return std::string(p.param.name); });
 
