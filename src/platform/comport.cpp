@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,17 +24,37 @@ std::string comDevicePath(int n) {
     return "/dev/ttyS" + index;
 }
 
-std::string deviceGroup(const std::string& path) {
+namespace {
+
+// The buffer size the user and group lookups suggest.
+std::vector<char> lookupBuffer(int which) {
+    const long suggested = ::sysconf(which);
+    return std::vector<char>(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+}
+
+}  // namespace
+
+DeviceAccess deviceAccess(const std::string& path) {
+    DeviceAccess access;
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
-    const long suggested = ::sysconf(_SC_GETGR_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-    group entry{};
-    group* found = nullptr;
-    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->gr_name)
-        return {};
-    return found->gr_name;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return access;
+    access.known = true;
+    access.ownerId = info.st_uid;
+    access.groupId = info.st_gid;
+    access.mode = info.st_mode & 07777;
+    std::vector<char> buffer = lookupBuffer(_SC_GETGR_R_SIZE_MAX);
+    group groupEntry{};
+    group* foundGroup = nullptr;
+    if (::getgrgid_r(info.st_gid, &groupEntry, buffer.data(), buffer.size(), &foundGroup) == 0 &&
+        foundGroup && foundGroup->gr_name)
+        access.group = foundGroup->gr_name;
+    buffer = lookupBuffer(_SC_GETPW_R_SIZE_MAX);
+    passwd userEntry{};
+    passwd* foundUser = nullptr;
+    if (::getpwuid_r(info.st_uid, &userEntry, buffer.data(), buffer.size(), &foundUser) == 0 && foundUser &&
+        foundUser->pw_name)
+        access.owner = foundUser->pw_name;
+    return access;
 }
 
 bool probeComPort(int n) {

@@ -15,8 +15,17 @@ inline constexpr int highestComPort = 256;
 // The device path of COM n; empty for n below 1.
 std::string comDevicePath(int n);
 
-// The name of the group that owns the device at path; empty when there is none or it has no name.
-std::string deviceGroup(const std::string& path);
+// Who may use the device at path: its owner and group (names, empty where the id has none) and
+// its permission bits. known is false when the device cannot be looked at.
+struct DeviceAccess {
+    bool known = false;
+    std::string owner;
+    std::string group;
+    unsigned ownerId = 0;
+    unsigned groupId = 0;
+    unsigned mode = 0;  // the permission bits (07777)
+};
+DeviceAccess deviceAccess(const std::string& path);
 
 // Whether COM n opens now (for reading, without waiting for the carrier, not held exclusively by
 // another program); it is closed again at once.

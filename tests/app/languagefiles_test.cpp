@@ -106,6 +106,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"ALADINRX_STR001", {K::Integer, K::String}},
         {"ALADINRX_STR013", {K::Integer, K::String}},
         {"ALADINRX_STR015", {K::String, K::String, K::String}},
+        {"ALADINRX_STR600", {K::String, K::String, K::String, K::String}},
+        {"ALADINRX_STR601", {K::String}},
         {"ALADINRX_STR003", {K::Integer}},
         {"MAINFORM_TEXT051", {K::Integer}},
         {"MAINFORM_TEXT057", {K::String}},

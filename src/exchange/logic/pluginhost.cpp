@@ -1,6 +1,8 @@
 #include "exchange/logic/pluginhost.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "common/checkedformat.h"
 #include "exchange/logic/aladinimage.h"
@@ -20,8 +22,6 @@ static_assert(std::tuple_size_v<DownloadTexts> == komx::textSlotCount);
 DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
                             const std::string& logbookPath) {
     const std::string device = platform::comDevicePath(comPort);
-    std::string group = platform::deviceGroup(device);
-    if (group.empty()) group = "dialout";
     return {
         text("ALADINRX_TEXT001"),
         text("ALADINRX_TEXT002"),
@@ -53,8 +53,39 @@ DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& t
         logbookPath,
         common::formatText(text("ALADINRX_STR013"), comPort, device),
         text("ALADINRX_STR014"),
-        common::formatText(text("ALADINRX_STR015"), device, group, group),
+        permissionText(text, device, platform::deviceAccess(device)),
     };
+}
+
+namespace {
+
+// Groups whose members may do far more than use a port: never the advice for one.
+bool isSystemGroup(const platform::DeviceAccess& access) {
+    static const std::set<std::string, std::less<>> system = {
+        "root", "tty",   "disk",  "kmem", "mem",    "shadow", "sudo",    "wheel",           "adm",
+        "sys",  "admin", "staff", "bin",  "daemon", "utmp",   "nogroup", "systemd-journal",
+    };
+    return access.groupId == 0 || system.count(access.group) != 0;
+}
+
+std::string octalMode(unsigned mode) {
+    std::string digits;
+    for (int shift = 9; shift >= 0; shift -= 3) digits += static_cast<char>('0' + ((mode >> shift) & 7));
+    return digits;
+}
+
+}  // namespace
+
+std::string permissionText(const std::function<std::string(const char* key)>& text, const std::string& device,
+                           const platform::DeviceAccess& access) {
+    if (!access.known) return common::formatText(text("ALADINRX_STR601"), device);
+    const bool groupReadsAndWrites = (access.mode & 060) == 060;
+    if (groupReadsAndWrites && !access.group.empty() && !isSystemGroup(access)) {
+        return common::formatText(text("ALADINRX_STR015"), device, access.group, access.group);
+    }
+    const std::string owner = access.owner.empty() ? std::to_string(access.ownerId) : access.owner;
+    const std::string group = access.group.empty() ? std::to_string(access.groupId) : access.group;
+    return common::formatText(text("ALADINRX_STR600"), device, owner, group, octalMode(access.mode));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "common/pluginlist.h"
 #include "exchange/logic/arwfile.h"
+#include "platform/comport.h"
 
 namespace exchange {
 
@@ -48,9 +49,15 @@ constexpr bool drivenByHost(std::int32_t id) {
 
 // The 31 texts: the language text of each slot's key, slot 28 the logbook's path. Slot 4 is
 // formatted with the port; slots 23, 29 and 31 also name the device the port opens (31, for a
-// user who may not read it, the group that owns it, "dialout" when that cannot be told).
+// user who may not read it, permissionText()).
 DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& text, std::int32_t comPort,
                             const std::string& logbookPath);
+
+// What a user who may not read the device is told: to join its group only when that group may read
+// and write it and is no system group (membership of root, tty, disk... gives far more than a
+// port); otherwise the device's owner, group and mode, and no group to join.
+std::string permissionText(const std::function<std::string(const char* key)>& text, const std::string& device,
+                           const platform::DeviceAccess& access);
 
 // Runs the download. modulePath gets the entry's module path (for the failure message).
 DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request,

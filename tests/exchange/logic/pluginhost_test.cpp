@@ -4,6 +4,7 @@
 #include "exchange/logic/pluginhost.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -180,12 +181,55 @@ TEST_F(PluginHost, AnImageWithAWrongSumIsRefusedAfterTheFlag) {
     EXPECT_EQ(run(), exchange::DownloadOutcome::ChecksumFailed);
 }
 
+// The group to join is named only where joining it gives the port and nothing more.
+TEST(DownloadTexts, NamesAGroupOnlyWhenItMayUseTheDeviceAndIsNoSystemGroup) {
+    const auto text = [](const char* key) {
+        const std::string k = key;
+        if (k == "ALADINRX_STR015") return k + " %s join %s (%s)";
+        if (k == "ALADINRX_STR600") return k + " %s %s:%s %s";
+        return k + " %s";
+    };
+    const auto access = [](const char* owner, const char* group, unsigned gid, unsigned mode) {
+        platform::DeviceAccess a;
+        a.known = true;
+        a.owner = owner;
+        a.group = group;
+        a.ownerId = 0;
+        a.groupId = gid;
+        a.mode = mode;
+        return a;
+    };
+    const std::string dev = "/dev/ttyUSB0";
+    struct Case {
+        platform::DeviceAccess access;
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {access("root", "dialout", 20, 0660), "ALADINRX_STR015 /dev/ttyUSB0 join dialout (dialout)"},
+             {access("root", "uucp", 14, 0670), "ALADINRX_STR015 /dev/ttyUSB0 join uucp (uucp)"},
+             {access("root", "root", 0, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:root 0660"},
+             {access("alice", "tty", 5, 0620), "ALADINRX_STR600 /dev/ttyUSB0 alice:tty 0620"},
+             {access("root", "tty", 5, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:tty 0660"},
+             {access("root", "disk", 6, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:disk 0660"},
+             {access("root", "dialout", 20, 0640), "ALADINRX_STR600 /dev/ttyUSB0 root:dialout 0640"},
+             {access("root", "dialout", 20, 0620), "ALADINRX_STR600 /dev/ttyUSB0 root:dialout 0620"},
+             {access("root", "dialout", 20, 0600), "ALADINRX_STR600 /dev/ttyUSB0 root:dialout 0600"},
+             {access("root", "", 4242, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:4242 0660"},
+             {access("", "wheel", 10, 0660), "ALADINRX_STR600 /dev/ttyUSB0 0:wheel 0660"},
+             {platform::DeviceAccess{}, "ALADINRX_STR601 /dev/ttyUSB0"},
+         }) {
+        EXPECT_EQ(exchange::permissionText(text, dev, c.access), c.expected) << c.expected;
+    }
+}
+
 TEST(DownloadTexts, TakesEachSlotsKeyWithThePortAndItsDevice) {
     const auto text = [](const char* key) {
         const std::string k = key;
         if (k == "ALADINRX_STR003") return k + " COM%d";
         if (k == "ALADINRX_STR001" || k == "ALADINRX_STR013") return k + " COM%d (%s)";
         if (k == "ALADINRX_STR015") return k + " %s %s %s";
+        if (k == "ALADINRX_STR600") return k + " %s %s %s %s";
+        if (k == "ALADINRX_STR601") return k + " %s";
         return k;
     };
     testsupport::TempDir dir;
@@ -201,14 +245,16 @@ TEST(DownloadTexts, TakesEachSlotsKeyWithThePortAndItsDevice) {
     EXPECT_EQ(t[27], "/logs/my.LGB");
     EXPECT_EQ(t[28], "ALADINRX_STR013 COM4 (" + dir.file("ttyUSB3") + ")");
     EXPECT_EQ(t[29], "ALADINRX_STR014");
-    EXPECT_EQ(t[30], "ALADINRX_STR015 " + dir.file("ttyUSB3") + " dialout dialout")
-        << "a device that cannot be looked at: the usual group";
+    EXPECT_EQ(t[30], "ALADINRX_STR601 " + dir.file("ttyUSB3"))
+        << "a device that cannot be looked at: no group is guessed";
     testsupport::writeFile(dir.file("ttyUSB3"), "");
-    const std::string owner = platform::deviceGroup(dir.file("ttyUSB3"));
-    ASSERT_FALSE(owner.empty());
+    ASSERT_EQ(::chmod(dir.file("ttyUSB3").c_str(), 0640), 0);
+    const platform::DeviceAccess access = platform::deviceAccess(dir.file("ttyUSB3"));
+    ASSERT_TRUE(access.known);
+    EXPECT_EQ(access.mode, 0640u);
     EXPECT_EQ(exchange::downloadTexts(text, 4, "")[30],
-              "ALADINRX_STR015 " + dir.file("ttyUSB3") + " " + owner + " " + owner)
-        << "the group that owns the device";
+              "ALADINRX_STR600 " + dir.file("ttyUSB3") + " " + access.owner + " " + access.group + " 0640")
+        << "the device as it stands: its group may not write it";
     // A text whose conversions do not fit is handed over as it stands, never to printf.
     const exchange::DownloadTexts bad =
         exchange::downloadTexts([](const char*) { return std::string("COM%s%n"); }, 4, "");
