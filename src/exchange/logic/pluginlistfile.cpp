@@ -124,8 +124,9 @@ void scanPlugins(const std::string& folder, common::PluginList& list, const Plug
 
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
                     const PluginIdReader& readId, std::vector<RefusedModule>* refused) {
-    const platform::ProfileFile file(path);
-    const int count = std::min(file.readInt(countSection, countKey, 0), maxEntries);
+    // The file is read once: a damaged COUNT or a long list costs one read, not one per key.
+    const platform::ProfileSnapshot file(path);
+    const int count = std::min(platform::parseAtoi(file.readString(countSection, countKey, "0")), maxEntries);
     for (int i = 1; i <= count; ++i) {
         const std::vector<std::string> parts =
             splitPluginValue(file.readString(listSection, platform::formatInt(i), ""));
@@ -140,12 +141,15 @@ void loadPluginList(const std::string& path, const std::string& programFolder, c
 }
 
 bool savePluginList(const std::string& path, const common::PluginList& list) {
-    const platform::ProfileFile file(path);
+    // The whole list in one rewrite of the file: all of it or, on failure, nothing.
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(list.size() + 1);
     int position = 0;
     for (const common::PluginEntry& entry : list.entries()) {
-        if (!file.writeString(listSection, platform::formatInt(++position), pluginValue(entry))) return false;
+        entries.push_back({listSection, platform::formatInt(++position), pluginValue(entry)});
     }
-    return file.writeString(countSection, countKey, platform::formatInt(position));
+    entries.push_back({countSection, countKey, platform::formatInt(position)});
+    return platform::ProfileFile(path).writeEntries(entries) == 0;
 }
 
 std::optional<common::PluginEntry> makePluginEntry(const std::string& path, const PluginNamer& name,

@@ -170,6 +170,38 @@ TEST_F(PluginListFile, ARemovalRewritesTheKeysInOrderAndLeavesTheOldTail) {
               "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
 }
 
+// The file is read once: what a module's probe does to it meanwhile does not change the list read.
+TEST_F(PluginListFile, TheFileIsReadOnceAsItStoodWhenReadingBegan) {
+    testsupport::writeFile(ini,
+                           "[DECOCOMPUTER]\n1=2000;One;/p/1.DLL\n2=3000;Two;/p/2.DLL\n"
+                           "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+    modules.ids = {{"/p/1.DLL", 2000}, {"/p/2.DLL", 3000}, {"/p/9.DLL", 9000}};
+    const exchange::PluginIdReader changing = [&](const std::string& path) -> exchange::ModuleId {
+        testsupport::writeFile(ini,
+                               "[DECOCOMPUTER]\n1=9000;Nine;/p/9.DLL\n2=9000;Nine;/p/9.DLL\n"
+                               "[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
+        return modules.reader()(path);
+    };
+    common::PluginList list;
+    exchange::loadPluginList(ini, "/program/", list, changing);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"One|2000|/p/1.DLL", "Two|3000|/p/2.DLL"}));
+}
+
+// The list is written in one piece: an entry that cannot be written leaves the whole file as it was.
+TEST_F(PluginListFile, AListThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+    common::PluginList list;
+    ASSERT_TRUE(list.Add({"One", 2000, "/p/1.DLL"}));
+    ASSERT_TRUE(list.Add({"Two", 3000, "/p/2.DLL"}));
+    ASSERT_TRUE(exchange::savePluginList(ini, list));
+    const std::string before = testsupport::readFile(ini);
+
+    common::PluginList changed;
+    ASSERT_TRUE(changed.Add({"New one", 4000, "/p/4.DLL"}));
+    ASSERT_TRUE(changed.Add({"Not UTF-8 \xff", 5000, "/p/5.DLL"}));  // refused by the profile layer
+    EXPECT_FALSE(exchange::savePluginList(ini, changed));
+    EXPECT_EQ(testsupport::readFile(ini), before) << "no key of the new list is written";
+}
+
 TEST(PluginListRules, OneEntryPerIdAndNamesForIds) {
     common::PluginList list;
     ASSERT_TRUE(list.Add({"A", 2000, "/a"}));
