@@ -265,6 +265,15 @@ void ExchangeCommands::download() {
                                 platform::MessageButtons::Ok,
                                 common::formatText(window_.text("MAINFORM_TEXT057"), outcome.modulePath));
             return;
+        case exchange::DownloadOutcome::Refused:
+            // Changed on disk since the start and refused when asked: named with what it did.
+            window_.showMessage(
+                "MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
+                platform::MessageButtons::Ok,
+                window_.text("SAFETY_STR002") + "\n" +
+                    pluginflow::refusedLines([this](const char* key) { return window_.text(key); },
+                                             {{outcome.modulePath, outcome.refusal, std::nullopt}}));
+            return;
         case exchange::DownloadOutcome::ChecksumFailed:
             window_.showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
@@ -311,7 +320,8 @@ void ExchangeCommands::registerPlugin() {
 
 // Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
 void ExchangeCommands::savePluginList() {
-    if (!exchange::savePluginList(pluginListPath(), state_.plugins)) showPluginListSaveFailure();
+    if (!exchange::savePluginList(pluginListPath(), state_.plugins, state_.refusedPlugins))
+        showPluginListSaveFailure();
 }
 
 void ExchangeCommands::showPluginListSaveFailure() {
@@ -326,7 +336,7 @@ void ExchangeCommands::showPluginListSaveFailure() {
 void ExchangeCommands::loadPluginList() {
     const pluginflow::Loaded loaded =
         pluginflow::loadList(pluginListPath(), window_.programDir(), state_, state_, window_.pluginNamer(),
-                             exchange::readDownloadId);
+                             exchange::readDownloadIds);
     if (loaded.saveFailed) showPluginListSaveFailure();
     if (loaded.refused.empty()) return;
     // Left out of this run, and never loaded: the user learns which and why.

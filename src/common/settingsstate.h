@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/colour.h"
 #include "common/pluginlist.h"
@@ -26,6 +27,9 @@ struct DownloadSettings {
     std::int32_t comPort = 1;
     std::int32_t selectedPluginId = -1;
     common::PluginList plugins;  // the download plug-ins, in DECOCMP.INI order
+    // Entries of DECOCMP.INI whose module crashed, ended or gave no answer when asked at the start:
+    // never loaded, but kept in the file and shown, marked, until the user removes them.
+    std::vector<common::PluginEntry> refusedPlugins;
     bool batteryWarning = false;
     std::int32_t batteryThreshold = 30;  // percent
 };

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/logbookstate.h"
 #include "common/objectname.h"
@@ -283,9 +284,23 @@ void TabForm5::post(int code) {
     state_.requests.postRequest(code);
 }
 
+namespace {
+
+// The line of a refused entry holds its place in the refused list here; -1 on the other lines.
+constexpr int refusedRole = Qt::UserRole + 1;
+
+int refusedIndex(const QListWidgetItem* item) {
+    const QVariant index = item->data(refusedRole);
+    return index.isValid() ? index.toInt() : -1;
+}
+
+}  // namespace
+
 void TabForm5::setPluginButtons(bool enabled) {
     cb_decodel->setEnabled(enabled);
-    cb_decoset->setEnabled(enabled);
+    // A refused entry can only be removed.
+    const QListWidgetItem* item = lb_decocomputers->currentItem();
+    cb_decoset->setEnabled(enabled && !(item && refusedIndex(item) >= 0));
 }
 
 // The page's own filling raises the change handler as typing does, so a value the box cannot
@@ -508,6 +523,14 @@ void TabForm5::FillPluginList() {
         auto* item = new QListWidgetItem(qText(entry.displayName), lb_decocomputers);
         item->setData(Qt::UserRole, entry.downloadId);
     }
+    const std::vector<common::PluginEntry>& refused = state_.download.refusedPlugins;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        auto* item = new QListWidgetItem(
+            qText(common::formatText(text("SETTING_TEXT600"), refused[i].displayName)), lb_decocomputers);
+        item->setData(Qt::UserRole, refused[i].downloadId);
+        item->setData(refusedRole, static_cast<int>(i));
+        item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+    }
     setPluginButtons(false);
 }
 
@@ -533,6 +556,13 @@ void TabForm5::EditEmailSettings() {
 void TabForm5::RemovePlugin() {
     QListWidgetItem* item = lb_decocomputers->currentItem();
     if (!item || !item->isSelected()) return;
+    if (const int refused = refusedIndex(item); refused >= 0) {
+        std::vector<common::PluginEntry>& list = state_.download.refusedPlugins;
+        if (static_cast<std::size_t>(refused) < list.size()) list.erase(list.begin() + refused);
+        FillPluginList();
+        post(REQUEST_SAVE_PLUGIN_LIST);
+        return;
+    }
     const std::int32_t id = item->data(Qt::UserRole).toInt();
     const bool wasSelected = id == state_.download.selectedPluginId;
     // The id comes from the list's own line, filled from this list: it is there to remove.
@@ -556,6 +586,7 @@ void TabForm5::ChooseComputer() {
         setPluginButtons(false);
         return;
     }
+    if (refusedIndex(item) >= 0) return;  // never loaded: it cannot be the computer
     state_.download.selectedPluginId = item->data(Qt::UserRole).toInt();
     ShowSelectedComputer();
     state_.logbook.markLogbookModified();  // the choice lives in the logbook header

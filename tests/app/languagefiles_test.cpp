@@ -108,6 +108,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"ALADINRX_STR015", {K::String, K::String, K::String}},
         {"ALADINRX_STR600", {K::String, K::String, K::String, K::String}},
         {"ALADINRX_STR601", {K::String}},
+        {"SETTING_TEXT600", {K::String}},
         {"ALADINRX_STR003", {K::Integer}},
         {"MAINFORM_TEXT051", {K::Integer}},
         {"MAINFORM_TEXT057", {K::String}},

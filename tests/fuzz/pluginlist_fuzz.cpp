@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 2000 + static_cast<int>(p.size() % 4);
     };
     common::PluginList list;
-    exchange::loadPluginList(path, "/program/", list, reader);
+    exchange::loadPluginList(path, "/program/", list, exchange::askEach(reader));
     std::set<int> ids;
     for (const common::PluginEntry& e : list.entries()) {
         if (!ids.insert(e.downloadId).second) std::abort();

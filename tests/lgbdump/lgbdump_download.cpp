@@ -159,6 +159,7 @@ int download(const Args& args) {
         case exchange::DownloadOutcome::NoPlugin:
         case exchange::DownloadOutcome::NotDriven:
             return refused("MAINFORM_TEXT056");
+        case exchange::DownloadOutcome::Refused:
         case exchange::DownloadOutcome::Failed:
             return refused("MAINFORM_TEXT057");
         case exchange::DownloadOutcome::ChecksumFailed:

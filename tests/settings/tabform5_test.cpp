@@ -30,6 +30,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -481,6 +482,37 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
     }
     EXPECT_EQ(page->textb_seldeco->text().toStdString(),
               store.lookup("SETTING_TEXT047") + " " + store.lookup("MAINFORM_TEXT052"));
+}
+
+// Entries refused at the start are listed after the others, marked, and can be removed, never chosen.
+TEST_F(SettingsPage, RefusedPluginsAreListedMarkedAndCanOnlyBeRemoved) {
+    state.plugins.Add({"Good", 3, "/p/KOMX3.DLL"});
+    state.refusedPlugins = {{"Hanging", 2001, "/p/KOMX1.DLL"}, {"Crashing", 2002, "/p/KOMX2.DLL"}};
+    state.selectedPluginId = 3;
+    page->FillPluginList();
+    ASSERT_EQ(page->lb_decocomputers->count(), 3);
+    EXPECT_EQ(page->lb_decocomputers->item(0)->text(), QStringLiteral("Good"));
+    EXPECT_EQ(page->lb_decocomputers->item(1)->text().toStdString(),
+              common::formatText(store.lookup("SETTING_TEXT600"), std::string("Hanging")));
+    EXPECT_NE(page->lb_decocomputers->item(1)->text(), QStringLiteral("Hanging")) << "marked";
+
+    clearRequests();
+    page->lb_decocomputers->setCurrentRow(1);
+    EXPECT_TRUE(page->cb_decodel->isEnabled());
+    EXPECT_FALSE(page->cb_decoset->isEnabled()) << "a refused module is never the computer";
+    page->ChooseComputer();
+    EXPECT_EQ(state.selectedPluginId, 3);
+    EXPECT_TRUE(state.waitingRequests().empty());
+
+    page->cb_decodel->click();
+    EXPECT_EQ(state.waitingRequests(), (Codes{REQUEST_SAVE_PLUGIN_LIST}));
+    ASSERT_EQ(state.refusedPlugins.size(), 1u);
+    EXPECT_EQ(state.refusedPlugins[0].displayName, "Crashing");
+    EXPECT_EQ(state.plugins.size(), 1u);
+    EXPECT_EQ(state.selectedPluginId, 3);
+    ASSERT_EQ(page->lb_decocomputers->count(), 2);
+    EXPECT_EQ(page->lb_decocomputers->item(1)->text().toStdString(),
+              common::formatText(store.lookup("SETTING_TEXT600"), std::string("Crashing")));
 }
 
 TEST_F(SettingsPage, TheMemoryLoadIsShownWhenThePagePaints) {

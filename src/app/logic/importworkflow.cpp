@@ -137,7 +137,7 @@ DownloadOutcome download(common::LogbookState& state, const common::PluginList& 
                          const exchange::DownloadRequest& request, const Questions& questions) {
     DownloadOutcome out;
     exchange::RxBuffer buffer;
-    out.download = exchange::runPluginDownload(plugins, request, buffer, out.modulePath);
+    out.download = exchange::runPluginDownload(plugins, request, buffer, out.modulePath, &out.refusal);
     if (out.download == exchange::DownloadOutcome::Received) {
         out.import =
             importImage(state, buffer.data() + aladin::imageOffset, logbook::SourcePlugin, questions);

@@ -76,8 +76,9 @@ Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookSt
 
 struct DownloadOutcome {
     exchange::DownloadOutcome download = exchange::DownloadOutcome::NoPlugin;
-    std::string modulePath;  // the chosen entry's module (for the message of a failed load)
-    Outcome import;          // when the download received an image
+    std::string modulePath;      // the chosen entry's module (for the message of a failed load)
+    exchange::ModuleId refusal;  // what the module did when it was asked for its id (Refused)
+    Outcome import;              // when the download received an image
 };
 
 // Runs the chosen plug-in's download and imports a good image as downloaded dives. The download

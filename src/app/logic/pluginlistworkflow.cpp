@@ -23,18 +23,23 @@ bool chooseFirst(common::DownloadSettings& download, common::LogbookState& logbo
 
 Loaded loadList(const std::string& listPath, const std::string& programDir,
                 common::DownloadSettings& download, common::LogbookState& logbook,
-                const exchange::PluginNamer& name, const exchange::PluginIdReader& readId) {
+                const exchange::PluginNamer& name, const exchange::PluginIdsReader& readIds) {
     Loaded loaded;
     download.plugins.Clear();
+    download.refusedPlugins.clear();
     std::error_code error;
     if (std::filesystem::exists(listPath, error)) {
         // Entries whose module no longer loads with its id are left out of this run's list; the
-        // file is not rewritten on reading, so it still holds them for a later run.
-        exchange::loadPluginList(listPath, programDir, download.plugins, readId, &loaded.refused);
+        // file is not rewritten on reading, so it still holds them for a later run. Those whose
+        // module failed when asked are shown marked, for the user to remove.
+        exchange::loadPluginList(listPath, programDir, download.plugins, readIds, &loaded.refused);
+        for (const exchange::RefusedModule& module : loaded.refused) {
+            if (module.entry) download.refusedPlugins.push_back(*module.entry);
+        }
         return loaded;
     }
     loaded.built = true;
-    exchange::scanPlugins(programDir, download.plugins, name, readId, &loaded.refused);
+    exchange::scanPlugins(programDir, download.plugins, name, readIds, &loaded.refused);
     loaded.saveFailed = !exchange::savePluginList(listPath, download.plugins);
     if (!download.plugins.empty()) {
         download.selectedPluginId = download.plugins.entries().front().downloadId;
@@ -48,7 +53,7 @@ Registered registerPlugin(common::PluginEntry entry, const std::string& listPath
     Registered registered;
     if (!download.plugins.Add(std::move(entry))) return registered;
     registered.added = true;
-    registered.saveFailed = !exchange::savePluginList(listPath, download.plugins);
+    registered.saveFailed = !exchange::savePluginList(listPath, download.plugins, download.refusedPlugins);
     registered.chosen = chooseFirst(download, logbook);
     return registered;
 }

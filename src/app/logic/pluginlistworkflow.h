@@ -27,7 +27,7 @@ struct Loaded {
 // and writes it there when the file does not exist.
 Loaded loadList(const std::string& listPath, const std::string& programDir,
                 common::DownloadSettings& download, common::LogbookState& logbook,
-                const exchange::PluginNamer& name, const exchange::PluginIdReader& readId);
+                const exchange::PluginNamer& name, const exchange::PluginIdsReader& readIds);
 
 // The lines that name each refused module and why it was left out, each after a line break (the
 // texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time).

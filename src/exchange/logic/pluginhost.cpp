@@ -61,11 +61,11 @@ namespace {
 
 // Groups whose members may do far more than use a port: never the advice for one.
 bool isSystemGroup(const platform::DeviceAccess& access) {
-    static const std::set<std::string, std::less<>> system = {
+    static const std::set<std::string, std::less<>> systemGroups = {
         "root", "tty",   "disk",  "kmem", "mem",    "shadow", "sudo",    "wheel",           "adm",
         "sys",  "admin", "staff", "bin",  "daemon", "utmp",   "nogroup", "systemd-journal",
     };
-    return access.groupId == 0 || system.count(access.group) != 0;
+    return access.groupId == 0 || systemGroups.count(access.group) != 0;
 }
 
 std::string octalMode(unsigned mode) {
@@ -126,7 +126,7 @@ bool drive(const Exports& x, GetDllTypeFn getType, const DownloadRequest& reques
 }  // namespace
 
 DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request,
-                                  RxBuffer& buffer, std::string& modulePath) {
+                                  RxBuffer& buffer, std::string& modulePath, ModuleId* refusal) {
     const common::PluginEntry* entry = plugins.Find(request.selectedId);
     if (!entry) return DownloadOutcome::NoPlugin;
     if (!drivenByHost(request.selectedId)) return DownloadOutcome::NotDriven;
@@ -138,8 +138,15 @@ DownloadOutcome runPluginDownload(const common::PluginList& plugins, const Downl
 
     bool received = false;
     {
-        const std::unique_ptr<PluginModule> module = PluginModule::Load(entry->modulePath);
-        if (!module) return DownloadOutcome::Failed;
+        // The file may have changed since the list was read (an update, a rebuild): a module that
+        // crashes, ends or hangs when asked is never loaded into the program.
+        CheckedModule checked = loadChecked(entry->modulePath);
+        if (checked.answer.refused()) {
+            if (refusal) *refusal = checked.answer;
+            return DownloadOutcome::Refused;
+        }
+        const std::unique_ptr<PluginModule> module = std::move(checked.module);
+        if (!module || checked.answer.value != entry->downloadId) return DownloadOutcome::Failed;
         const auto getType = module->Function<GetDllTypeFn>(komx::exportGetDllType);
         const auto getId = module->Function<GetDownloadIdFn>(komx::exportGetDownloadId);
         if (!getType || !getId) return DownloadOutcome::Failed;

@@ -12,6 +12,7 @@
 
 #include "common/pluginlist.h"
 #include "exchange/logic/arwfile.h"
+#include "exchange/logic/pluginmodule.h"
 #include "platform/comport.h"
 
 namespace exchange {
@@ -19,6 +20,7 @@ namespace exchange {
 enum class DownloadOutcome {
     NoPlugin,        // no entry has the selected id
     NotDriven,       // the id lacks some bit of 0x7D0: this host drives no such plug-in
+    Refused,         // asked for its id right before the load, the module crashed, ended or hung
     Failed,          // the module did not load, lacks an export or has another id
     NoImage,         // the dialog closed without a good transfer
     ChecksumFailed,  // the plug-in reported success, but the image's sum does not match
@@ -59,8 +61,10 @@ DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& t
 std::string permissionText(const std::function<std::string(const char* key)>& text, const std::string& device,
                            const platform::DeviceAccess& access);
 
-// Runs the download. modulePath gets the entry's module path (for the failure message).
+// Runs the download. modulePath gets the entry's module path (for the failure message), refusal
+// (when given) what the module did when it was asked for its id. The module file is probed right
+// before it is loaded, and the very file probed is loaded.
 DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request,
-                                  RxBuffer& buffer, std::string& modulePath);
+                                  RxBuffer& buffer, std::string& modulePath, ModuleId* refusal = nullptr);
 
 }  // namespace exchange

@@ -95,57 +95,82 @@ std::string pluginEntryName(const std::function<std::string(const char* key)>& t
     return common::formatText(text("MAINFORM_TEXT051"), downloadId);
 }
 
-namespace {
-
-// The module's id; a module that failed when asked is noted in refused.
-std::optional<int> askModule(const std::string& path, const PluginIdReader& readId,
-                             std::vector<RefusedModule>* refused) {
-    ModuleId answer = readId(path);
-    if (answer.refused()) {
-        if (refused) refused->push_back({path, answer});
-        return std::nullopt;
-    }
-    return answer.value;
+PluginIdsReader askEach(PluginIdReader readId) {
+    return [readId = std::move(readId)](const std::vector<std::string>& paths) {
+        std::vector<ModuleId> ids;
+        ids.reserve(paths.size());
+        for (const std::string& path : paths) ids.push_back(readId(path));
+        return ids;
+    };
 }
 
-}  // namespace
-
 void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
-                 const PluginIdReader& readId, std::vector<RefusedModule>* refused) {
+                 const PluginIdsReader& readIds, std::vector<RefusedModule>* refused) {
+    std::vector<std::string> paths;
     for (int n = 1; n <= pluginScanLast; ++n) {
         char file[32];
         std::snprintf(file, sizeof file, "KOMX%d.DLL", n);
-        const std::string path = folder + file;
-        const std::optional<int> id = askModule(path, readId, refused);
-        if (!id) continue;
-        (void)list.Add({name(*id), *id, path});
+        paths.push_back(folder + file);
+    }
+    const std::vector<ModuleId> ids = readIds(paths);
+    for (std::size_t i = 0; i < paths.size() && i < ids.size(); ++i) {
+        if (ids[i].refused()) {
+            if (refused) refused->push_back({paths[i], ids[i], std::nullopt});
+            continue;
+        }
+        if (!ids[i].value) continue;
+        (void)list.Add({name(*ids[i].value), *ids[i].value, paths[i]});
     }
 }
 
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
-                    const PluginIdReader& readId, std::vector<RefusedModule>* refused) {
+                    const PluginIdsReader& readIds, std::vector<RefusedModule>* refused) {
     // The file is read once: a damaged COUNT or a long list costs one read, not one per key.
     const platform::ProfileSnapshot file(path);
     const int count = std::min(platform::parseAtoi(file.readString(countSection, countKey, "0")), maxEntries);
+    struct Listed {
+        std::string name;
+        int id;
+        std::string module;
+    };
+    std::vector<Listed> listed;
+    std::vector<std::string> modules;
     for (int i = 1; i <= count; ++i) {
-        const std::vector<std::string> parts =
+        std::vector<std::string> parts =
             splitPluginValue(file.readString(listSection, platform::formatInt(i), ""));
         if (parts.size() != 3) continue;
         const int id = parsePluginId(parts[0]);
         if (id < 0 || list.Has(id)) continue;
-        const std::string module = parts[2].front() == '/' ? parts[2] : programFolder + parts[2];
-        const std::optional<int> moduleId = askModule(module, readId, refused);
-        if (!moduleId || *moduleId != id) continue;
-        (void)list.Add({parts[1], id, module});
+        std::string module = parts[2].front() == '/' ? parts[2] : programFolder + parts[2];
+        modules.push_back(module);
+        listed.push_back({std::move(parts[1]), id, std::move(module)});
+    }
+    const std::vector<ModuleId> ids = readIds(modules);
+    for (std::size_t i = 0; i < listed.size() && i < ids.size(); ++i) {
+        // A later line for an id already taken is never used, whatever its module does.
+        if (list.Has(listed[i].id)) continue;
+        if (ids[i].refused()) {
+            if (refused) {
+                refused->push_back({listed[i].module, ids[i],
+                                    common::PluginEntry{listed[i].name, listed[i].id, listed[i].module}});
+            }
+            continue;
+        }
+        if (ids[i].value != listed[i].id) continue;
+        (void)list.Add({listed[i].name, listed[i].id, listed[i].module});
     }
 }
 
-bool savePluginList(const std::string& path, const common::PluginList& list) {
+bool savePluginList(const std::string& path, const common::PluginList& list,
+                    const std::vector<common::PluginEntry>& refused) {
     // The whole list in one rewrite of the file: all of it or, on failure, nothing.
     std::vector<platform::ProfileEntry> entries;
-    entries.reserve(list.size() + 1);
+    entries.reserve(list.size() + refused.size() + 1);
     int position = 0;
     for (const common::PluginEntry& entry : list.entries()) {
+        entries.push_back({listSection, platform::formatInt(++position), pluginValue(entry)});
+    }
+    for (const common::PluginEntry& entry : refused) {
         entries.push_back({listSection, platform::formatInt(++position), pluginValue(entry)});
     }
     entries.push_back({countSection, countKey, platform::formatInt(position)});

@@ -26,10 +26,17 @@ using PluginNamer = std::function<std::string(int downloadId)>;
 // failed when asked (readDownloadId).
 using PluginIdReader = std::function<ModuleId(const std::string& path)>;
 
+// The download ids of the modules at the paths, in their order (readDownloadIds: side by side).
+using PluginIdsReader = std::function<std::vector<ModuleId>(const std::vector<std::string>& paths)>;
+
+// A reader that asks each path in turn.
+PluginIdsReader askEach(PluginIdReader readId);
+
 // A module left out because it crashed, ended or hung when asked for its id.
 struct RefusedModule {
     std::string path;
     ModuleId answer;
+    std::optional<common::PluginEntry> entry;  // the list file's entry for it (none for the scan)
 };
 
 inline constexpr int pluginScanLast = 999;
@@ -41,19 +48,23 @@ std::string pluginEntryName(const std::function<std::string(const char* key)>& t
 
 // Appends an entry for every module folder + "KOMX<n>.DLL" (n = 1..999) that loads and has a
 // download id; the lowest number wins for each id. Modules that failed when asked go to refused.
+// The modules are asked all together (readIds).
 void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
-                 const PluginIdReader& readId, std::vector<RefusedModule>* refused = nullptr);
+                 const PluginIdsReader& readIds, std::vector<RefusedModule>* refused = nullptr);
 
 // Appends the entries of the file whose modules still load with the stored id; the rest are
 // left out silently (the file is not rewritten). A module path that is not absolute is taken
 // inside programFolder (ending in '/'), wherever the program was started from; the entry holds
-// the path so resolved. Modules that failed when asked are left out too, and go to refused.
+// the path so resolved. Modules that failed when asked are left out too, and go to refused. The
+// file is read once, and its modules asked all together (readIds).
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
-                    const PluginIdReader& readId, std::vector<RefusedModule>* refused = nullptr);
+                    const PluginIdsReader& readIds, std::vector<RefusedModule>* refused = nullptr);
 
-// Writes every entry and the count. False when the file could not be written; then the file on
-// disk keeps its last complete state.
-[[nodiscard]] bool savePluginList(const std::string& path, const common::PluginList& list);
+// Writes every entry, then the refused entries kept for the user to remove, and the count, in one
+// rewrite of the file. False when the file could not be written; then the file on disk keeps its
+// last complete state.
+[[nodiscard]] bool savePluginList(const std::string& path, const common::PluginList& list,
+                                  const std::vector<common::PluginEntry>& refused = {});
 
 // The entry for a module the user chose: its id, the namer's name and the path as chosen.
 std::optional<common::PluginEntry> makePluginEntry(const std::string& path, const PluginNamer& name,

@@ -1,13 +1,31 @@
 // One loaded download plug-in module. Modules are always loaded by absolute path, so that no
 // library search path can put another file in its place; the module is unloaded when the object
-// goes. No address taken from it may be used after that.
+// goes. No address taken from it may be used after that. What a module does to the program's
+// signal dispositions and signal mask while it is loaded or unloaded (handlers left pointing into
+// its code, a signal ignored or blocked) is undone when it is unloaded.
 #pragma once
+
+#include <signal.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace exchange {
+
+// The process's signal dispositions and the calling thread's signal mask, taken when made and put
+// back by restore().
+class SignalState {
+public:
+    SignalState();
+    void restore() const;
+
+private:
+    struct sigaction actions_[NSIG] {};
+    bool taken_[NSIG]{};
+    sigset_t mask_{};
+};
 
 class PluginModule {
 public:
@@ -30,10 +48,13 @@ public:
     const std::string& loadedPath() const { return path_; }
 
 private:
-    PluginModule(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    friend struct ModuleLoader;
+    PluginModule(void* handle, std::string path, const SignalState& saved)
+        : handle_(handle), path_(std::move(path)), signals_(saved) {}
 
     void* handle_;
     std::string path_;
+    SignalState signals_;  // as they were before the module was loaded
 };
 
 // What a module said when asked for its download id.
@@ -56,11 +77,28 @@ struct ModuleId {
 inline constexpr int moduleIdTimeoutMs = 2000;
 
 // The download id of the module at path as an unsigned 16-bit value, read in a short-lived child
-// process: a module that aborts while it is loaded, crashes or ends in GetDownloadId_, or has not
-// answered within timeoutMs (the child is then killed) takes only that child with it. Nothing
-// when the file does not load as a module or has no GetDownloadId_.
+// process of a process group of its own: a module that aborts while it is loaded, crashes or ends
+// in GetDownloadId_, signals its group, or has not answered within timeoutMs takes only that group
+// with it. The answer is taken as soon as it has come or the child has ended (a helper process that
+// keeps the answer's pipe open does not hold it up); then the whole group is ended. Nothing when
+// the file does not load as a module or has no GetDownloadId_.
 ModuleId readDownloadIdWithin(const std::string& path, int timeoutMs);
 // The same within moduleIdTimeoutMs.
 ModuleId readDownloadId(const std::string& path);
+
+// readDownloadIdWithin() for every path side by side, under the one limit: the answers in the
+// order of the paths.
+std::vector<ModuleId> readDownloadIdsWithin(const std::vector<std::string>& paths, int timeoutMs);
+// The same within moduleIdTimeoutMs.
+std::vector<ModuleId> readDownloadIds(const std::vector<std::string>& paths);
+
+// A module probed right before it is loaded: the file is held open from the probe to the load, so
+// the program loads the very file that answered, whatever has been put in its place meanwhile.
+// module is null when the probe refused it (answer says why), it has no id, or it does not load.
+struct CheckedModule {
+    ModuleId answer;
+    std::unique_ptr<PluginModule> module;
+};
+CheckedModule loadChecked(const std::string& path, int timeoutMs = moduleIdTimeoutMs);
 
 }  // namespace exchange

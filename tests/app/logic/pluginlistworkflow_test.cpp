@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "exchange/logic/pluginmodule.h"
 #include "testsupport/tempdir.h"
@@ -26,7 +27,7 @@ TEST(PluginListWorkflow, BuiltFromTheProgramFolderOnceThenRead) {
     common::DownloadSettings download;
     common::LogbookState state;
     const pluginflow::Loaded built =
-        pluginflow::loadList(listPath, programDir, download, state, namer, exchange::readDownloadId);
+        pluginflow::loadList(listPath, programDir, download, state, namer, exchange::readDownloadIds);
     EXPECT_TRUE(built.built);
     EXPECT_FALSE(built.saveFailed);
     ASSERT_EQ(download.plugins.size(), 1u);
@@ -37,7 +38,7 @@ TEST(PluginListWorkflow, BuiltFromTheProgramFolderOnceThenRead) {
     common::DownloadSettings again;
     common::LogbookState other;
     const pluginflow::Loaded read =
-        pluginflow::loadList(listPath, programDir, again, other, namer, exchange::readDownloadId);
+        pluginflow::loadList(listPath, programDir, again, other, namer, exchange::readDownloadIds);
     EXPECT_FALSE(read.built);
     ASSERT_EQ(again.plugins.size(), 1u);
     EXPECT_EQ(again.plugins.entries().front().displayName, "Plug-in 2001");
@@ -46,10 +47,38 @@ TEST(PluginListWorkflow, BuiltFromTheProgramFolderOnceThenRead) {
 
     common::DownloadSettings unwritable;
     const pluginflow::Loaded failed = pluginflow::loadList(
-        programDir + "missing/DECOCMP.INI", programDir, unwritable, other, namer, exchange::readDownloadId);
+        programDir + "missing/DECOCMP.INI", programDir, unwritable, other, namer, exchange::readDownloadIds);
     EXPECT_TRUE(failed.built);
     EXPECT_TRUE(failed.saveFailed);
     EXPECT_EQ(unwritable.plugins.size(), 1u) << "the list is kept for this run";
+}
+
+// A listed module that fails when asked stays in the file and is kept, apart, for the user to
+// remove; a registration writes it back.
+TEST(PluginListWorkflow, RefusedEntriesOfTheFileAreKeptForTheUserToRemove) {
+    testsupport::TempDir dir;
+    const std::string listPath = dir.file("DECOCMP.INI");
+    testsupport::writeFile(listPath,
+                           "[DECOCOMPUTER]\n1=2001;Broken;/p/broken.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
+    const auto crashed = [](const std::vector<std::string>& paths) {
+        std::vector<exchange::ModuleId> ids(paths.size());
+        for (exchange::ModuleId& id : ids) id.failure = exchange::ModuleId::Failure::Crashed;
+        return ids;
+    };
+    common::DownloadSettings download;
+    download.refusedPlugins = {{"From before", 1, "/p/old.DLL"}};
+    common::LogbookState state;
+    const pluginflow::Loaded loaded =
+        pluginflow::loadList(listPath, dir.path().string() + "/", download, state, namer, crashed);
+    EXPECT_TRUE(download.plugins.empty());
+    ASSERT_EQ(download.refusedPlugins.size(), 1u);
+    EXPECT_EQ(download.refusedPlugins[0].displayName, "Broken");
+    EXPECT_EQ(loaded.refused.size(), 1u);
+
+    (void)pluginflow::registerPlugin({"New", 3001, "/p/new.DLL"}, listPath, download, state);
+    EXPECT_EQ(testsupport::readFile(listPath),
+              "[DECOCOMPUTER]\n1=3001;New;/p/new.DLL\n2=2001;Broken;/p/broken.DLL\n"
+              "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
 }
 
 TEST(PluginListWorkflow, TheFirstRegisteredPlugInIsChosenAndAnIdOnlyOnce) {
@@ -95,7 +124,7 @@ TEST(PluginListWorkflow, RefusedModulesAreNamedWithWhatWentWrong) {
         exchange::ModuleId answer;
         answer.failure = failure;
         answer.detail = detail;
-        return exchange::RefusedModule{path, answer};
+        return exchange::RefusedModule{path, answer, std::nullopt};
     };
     EXPECT_EQ(pluginflow::refusedLines(text, {}), "");
     EXPECT_EQ(pluginflow::refusedLines(text, {refused("/p/KOMX1.DLL", Failure::Crashed, 11),

@@ -2,7 +2,11 @@
 // drive the host's paths. It appends every call to the file FAKE_PLUGIN_LOG names and, when
 // FAKE_SUCCESS is set, copies the file FAKE_PLUGIN_IMAGE names into the buffer and sets the flag.
 // The hostile ones: FAKE_ABORT_ON_LOAD aborts as soon as it is loaded; FAKE_CRASH_ID crashes,
-// FAKE_EXIT_ID ends the process and FAKE_HANG_ID never returns in GetDownloadId_.
+// FAKE_EXIT_ID ends the process and FAKE_HANG_ID never returns in GetDownloadId_; FAKE_KILL_GROUP
+// signals its process group there, FAKE_HELPER starts a helper process that stays, FAKE_TOGETHER
+// answers only in company; FAKE_SET_HANDLERS leaves signal handlers and a mask behind.
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -36,6 +40,48 @@ __attribute__((constructor)) static void abortOnLoad() {
 }
 #endif
 
+#ifdef FAKE_SET_HANDLERS
+// Handlers and a mask left behind in the loading process: set when loaded and again when unloaded.
+static void moduleHandler(int) {}
+static void leaveHandlers() {
+    struct sigaction action {};
+    action.sa_handler = moduleHandler;
+    for (const int s : {SIGTERM, SIGHUP, SIGUSR1}) sigaction(s, &action, nullptr);
+    signal(SIGCHLD, SIG_IGN);
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR2);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+}
+__attribute__((constructor)) static void handlersOnLoad() {
+    leaveHandlers();
+}
+__attribute__((destructor)) static void handlersOnUnload() {
+    leaveHandlers();
+}
+#endif
+
+#ifdef FAKE_TOGETHER
+// Answers only when FAKE_TOGETHER of its kind are being asked at once: each leaves a file in the
+// folder FAKE_TOGETHER_DIR names and waits for the others'.
+static void waitForCompany() {
+    const char* folder = std::getenv("FAKE_TOGETHER_DIR");
+    if (!folder) return;
+    const std::string mine = std::string(folder) + "/" + std::to_string(getpid());
+    if (FILE* f = std::fopen(mine.c_str(), "w")) std::fclose(f);
+    for (;;) {
+        int count = 0;
+        if (DIR* d = opendir(folder)) {
+            while (const dirent* e = readdir(d)) count += e->d_name[0] != '.';
+            closedir(d);
+        }
+        if (count >= FAKE_TOGETHER) return;
+        usleep(5000);
+    }
+}
+#endif
+
 #ifndef FAKE_NO_ID
 FAKE_EXPORT int GetDownloadId_() {
     note("GetDownloadId_");
@@ -47,6 +93,20 @@ FAKE_EXPORT int GetDownloadId_() {
 #endif
 #ifdef FAKE_HANG_ID
     for (;;) pause();
+#endif
+#ifdef FAKE_KILL_GROUP
+    kill(0, SIGTERM);  // everything in the caller's process group
+#endif
+#ifdef FAKE_HELPER
+    // A helper that inherits every descriptor (the answer's pipe too) and outlives the call.
+    const pid_t helper = fork();
+    if (helper == 0) {
+        for (;;) pause();
+    }
+    note("helper " + std::to_string(helper));
+#endif
+#ifdef FAKE_TOGETHER
+    waitForCompany();
 #endif
     return FAKE_ID;
 }

@@ -4,10 +4,13 @@
 #include "exchange/logic/pluginhost.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,7 +89,9 @@ protected:
 TEST_F(PluginHost, CallsThePlugInInItsOrderAndTakesTheCheckedImage) {
     choose("fake_ok", 2001);
     EXPECT_EQ(run(), exchange::DownloadOutcome::Received);
-    std::vector<std::string> expected = {"GetDownloadId_", "SetDllHelpFile_ 1 /help/Pelagordin.HLP"};
+    // Asked for its id twice: in the probe's child right before the load, then loaded.
+    std::vector<std::string> expected = {"GetDownloadId_", "GetDownloadId_",
+                                         "SetDllHelpFile_ 1 /help/Pelagordin.HLP"};
     for (int slot = 1; slot <= 31; ++slot) {
         expected.push_back("SetDllText_ " + std::to_string(slot) + " t" + std::to_string(slot));
     }
@@ -143,10 +148,11 @@ TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
     };
     for (const Case& c : std::vector<Case>{
              {"fake_no_id", 2001, {}, {"Downloading: Fake fake_no_id"}},
+             // Another id: the probe's answer (the one call) keeps it out of the program.
              {"fake_3000", 2001 | 0x800, {"GetDownloadId_"}, {"Downloading: Fake fake_3000"}},
              {"fake_no_goform",
               2001,
-              {"GetDownloadId_"},
+              {"GetDownloadId_", "GetDownloadId_"},
               {"Downloading: Fake fake_no_goform", "Handing over"}},
          }) {
         fs::remove(log);
@@ -163,6 +169,56 @@ TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
     request.selectedId = 2001;
     EXPECT_EQ(run(), exchange::DownloadOutcome::Failed);
     EXPECT_EQ(modulePath, dir.file("missing.DLL"));
+}
+
+// A module changed on disk after the list was read (an update, a rebuild) is asked again right
+// before the load: one that crashes is refused, and this process lives on.
+TEST_F(PluginHost, AModuleReplacedSinceTheStartIsAskedAgainAndRefused) {
+    choose("fake_ok", 2001, "KOMX1.DLL");
+    fs::remove(dir.file("KOMX1.DLL"));
+    fs::copy_file(fakes + "/fake_abort_on_load.DLL", dir.file("KOMX1.DLL"));
+    exchange::ModuleId refusal;
+    EXPECT_EQ(exchange::runPluginDownload(plugins, request, buffer, modulePath, &refusal),
+              exchange::DownloadOutcome::Refused);
+    EXPECT_EQ(modulePath, dir.file("KOMX1.DLL"));
+    EXPECT_EQ(refusal.failure, exchange::ModuleId::Failure::Crashed);
+    EXPECT_EQ(refusal.detail, SIGABRT);
+    EXPECT_FALSE(stillLoaded(dir.file("KOMX1.DLL")));
+}
+
+// What a module does to the signal dispositions and the mask while loaded or unloaded is undone:
+// a later SIGTERM reaches the program's own handler, never the unloaded module's code.
+TEST_F(PluginHost, TheProgramsSignalHandlersAndMaskOutliveAModule) {
+    static constexpr int watched[] = {SIGTERM, SIGHUP, SIGUSR1, SIGCHLD, SIGINT};
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    ASSERT_EQ(::sigaction(SIGTERM, &own, nullptr), 0);
+    struct sigaction before[std::size(watched)];
+    for (std::size_t i = 0; i < std::size(watched); ++i)
+        ASSERT_EQ(::sigaction(watched[i], nullptr, &before[i]), 0);
+    sigset_t maskBefore;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+
+    choose("fake_handlers", 2001);
+    EXPECT_EQ(run(), exchange::DownloadOutcome::NoImage);
+
+    for (std::size_t i = 0; i < std::size(watched); ++i) {
+        struct sigaction after {};
+        ASSERT_EQ(::sigaction(watched[i], nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler) << "signal " << watched[i];
+        // The C library adds the flag of its own return path (0x04000000) when a handler is set.
+        constexpr int libraryFlag = 0x04000000;
+        EXPECT_EQ(after.sa_flags & ~libraryFlag, before[i].sa_flags & ~libraryFlag)
+            << "signal " << watched[i];
+        (void)::sigaction(watched[i], &before[i], nullptr);  // whatever happened, for the tests after
+    }
+    sigset_t maskAfter;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter), 0);
+    for (const int s : watched) EXPECT_EQ(sigismember(&maskAfter, s), sigismember(&maskBefore, s)) << s;
+    (void)::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    (void)::sigaction(SIGTERM, &fallback, nullptr);
 }
 
 TEST_F(PluginHost, AModulePathWithoutExtensionIsTriedWithDll) {

@@ -3,6 +3,9 @@
 #include "exchange/logic/pluginlistfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -18,6 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string fakes = FAKE_PLUGIN_DIR;
+
+// A limit that a loaded machine under the sanitizers never reaches, for modules that answer or
+// end: those are classed by how their child ended, whatever time it took.
+constexpr int roomMs = 120000;
+
+exchange::ModuleId readIdWithRoom(const std::string& path) {
+    return exchange::readDownloadIdWithin(path, roomMs);
+}
+
+std::vector<exchange::ModuleId> readIdsWithRoom(const std::vector<std::string>& paths) {
+    return exchange::readDownloadIdsWithin(paths, roomMs);
+}
 
 std::string nameOf(int id) {
     return "computer " + std::to_string(id);
@@ -106,7 +121,7 @@ TEST_F(PluginListFile, WrittenAndReadBack) {
 
     modules.ids = {{"/p/KOMX1.DLL", 2000}, {"/p/other'one.DLL", 3000}};
     common::PluginList read;
-    exchange::loadPluginList(ini, "/program/", read, modules.reader());
+    exchange::loadPluginList(ini, "/program/", read, exchange::askEach(modules.reader()));
     EXPECT_EQ(names(read), names(list));
 }
 
@@ -125,7 +140,7 @@ TEST_F(PluginListFile, LinesThatCannotBeUsedAreLeftOutSilently) {
                    {"/p/d.DLL", 5000}, {"/p/e.DLL", 6000}, {"/p/f.DLL", 8000}};
     const std::string before = testsupport::readFile(ini);
     common::PluginList list;
-    exchange::loadPluginList(ini, "/program/", list, modules.reader());
+    exchange::loadPluginList(ini, "/program/", list, exchange::askEach(modules.reader()));
     EXPECT_EQ(names(list), std::vector<std::string>{"Aladin|2000|/p/a.DLL"});
     EXPECT_EQ(testsupport::readFile(ini), before) << "reading never rewrites the file";
 }
@@ -140,7 +155,7 @@ TEST_F(PluginListFile, ARelativeModulePathIsTakenInsideTheProgramFolder) {
                    {"/opt/p/KOMX3.DLL", 4000},
                    {"KOMX1.DLL", 9999}};  // what a path taken in the current folder would find
     common::PluginList list;
-    exchange::loadPluginList(ini, "/program/", list, modules.reader());
+    exchange::loadPluginList(ini, "/program/", list, exchange::askEach(modules.reader()));
     EXPECT_EQ(names(list), (std::vector<std::string>{"Aladin|2000|/program/KOMX1.DLL",
                                                      "Sub|3000|/program/plugins/KOMX2.DLL",
                                                      "Absolute|4000|/opt/p/KOMX3.DLL"}));
@@ -148,11 +163,11 @@ TEST_F(PluginListFile, ARelativeModulePathIsTakenInsideTheProgramFolder) {
 
 TEST_F(PluginListFile, MissingFileOrCountGivesAnEmptyList) {
     common::PluginList list;
-    exchange::loadPluginList(dir.file("none.INI"), "/program/", list, modules.reader());
+    exchange::loadPluginList(dir.file("none.INI"), "/program/", list, exchange::askEach(modules.reader()));
     EXPECT_TRUE(list.empty());
     testsupport::writeFile(ini, "[DECOCOMPUTER]\n1=2000;Aladin;/p/a.DLL\n");
     modules.ids = {{"/p/a.DLL", 2000}};
-    exchange::loadPluginList(ini, "/program/", list, modules.reader());
+    exchange::loadPluginList(ini, "/program/", list, exchange::askEach(modules.reader()));
     EXPECT_TRUE(list.empty());
 }
 
@@ -183,7 +198,7 @@ TEST_F(PluginListFile, TheFileIsReadOnceAsItStoodWhenReadingBegan) {
         return modules.reader()(path);
     };
     common::PluginList list;
-    exchange::loadPluginList(ini, "/program/", list, changing);
+    exchange::loadPluginList(ini, "/program/", list, exchange::askEach(changing));
     EXPECT_EQ(names(list), (std::vector<std::string>{"One|2000|/p/1.DLL", "Two|3000|/p/2.DLL"}));
 }
 
@@ -237,55 +252,57 @@ TEST_F(PluginScan, FindsNumberedModulesAndTheLowestNumberWinsForAnId) {
     testsupport::writeFile(dir.file("KOMX4.DLL"), "not a module");
     common::PluginList list;
     const std::string folder = dir.path().string() + "/";
-    exchange::scanPlugins(folder, list, nameOf, exchange::readDownloadId);
+    exchange::scanPlugins(folder, list, nameOf, readIdsWithRoom);
     EXPECT_EQ(names(list), (std::vector<std::string>{"computer 2001|2001|" + folder + "KOMX2.DLL",
                                                      "computer 3000|3000|" + folder + "KOMX7.DLL"}));
 }
 
 TEST_F(PluginScan, AnEmptyFolderGivesAnEmptyList) {
     common::PluginList list;
-    exchange::scanPlugins(dir.path().string() + "/", list, nameOf, exchange::readDownloadId);
+    exchange::scanPlugins(dir.path().string() + "/", list, nameOf, readIdsWithRoom);
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(PluginScan, ModulesLoadByAbsolutePathWithDllAddedToABareName) {
     put("fake_3000", "PLUG.DLL");
-    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG")).value, 3000) << "\".DLL\" is tried for a bare name";
-    EXPECT_EQ(exchange::readDownloadId(dir.file("PLUG.DLL")).value, 3000);
-    EXPECT_FALSE(exchange::readDownloadId(dir.file("NONE.DLL")).value);
-    EXPECT_FALSE(exchange::readDownloadId("libc.so.6").value) << "never searched for on the library path";
+    EXPECT_EQ(readIdWithRoom(dir.file("PLUG")).value, 3000) << "\".DLL\" is tried for a bare name";
+    EXPECT_EQ(readIdWithRoom(dir.file("PLUG.DLL")).value, 3000);
+    EXPECT_FALSE(readIdWithRoom(dir.file("NONE.DLL")).value);
+    EXPECT_FALSE(readIdWithRoom("libc.so.6").value) << "never searched for on the library path";
 
-    const auto entry = exchange::makePluginEntry(dir.file("PLUG"), nameOf, exchange::readDownloadId);
+    const auto entry = exchange::makePluginEntry(dir.file("PLUG"), nameOf, readIdWithRoom);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->modulePath, dir.file("PLUG")) << "the path as chosen, without the added extension";
     EXPECT_EQ(entry->downloadId, 3000);
-    EXPECT_FALSE(exchange::makePluginEntry(dir.file("NONE"), nameOf, exchange::readDownloadId));
+    EXPECT_FALSE(exchange::makePluginEntry(dir.file("NONE"), nameOf, readIdWithRoom));
 }
 
 // Modules that end the process asking them (an abort while loading, a crash or an exit in
 // GetDownloadId_) or never answer: only the child that asked goes, this test's process lives on.
+// Only the module that never answers waits out its (short) limit.
 TEST_F(PluginScan, AModuleThatCrashesEndsOrHangsWhenAskedIsRefused) {
     using Failure = exchange::ModuleId::Failure;
     const struct {
         const char* fake;
         Failure failure;
         int detail;
+        int limitMs;
     } cases[] = {
-        {"fake_abort_on_load", Failure::Crashed, SIGABRT},
-        {"fake_crash_id", Failure::Crashed, SIGSEGV},
-        {"fake_exit_id", Failure::Ended, 3},
-        {"fake_hang_id", Failure::Hung, 0},
-        {"fake_ok", Failure::None, 0},
+        {"fake_abort_on_load", Failure::Crashed, SIGABRT, roomMs},
+        {"fake_crash_id", Failure::Crashed, SIGSEGV, roomMs},
+        {"fake_exit_id", Failure::Ended, 3, roomMs},
+        {"fake_hang_id", Failure::Hung, 0, 300},
+        {"fake_ok", Failure::None, 0, roomMs},
     };
     for (const auto& c : cases) {
         put(c.fake, std::string(c.fake) + ".DLL");
         const exchange::ModuleId answer =
-            exchange::readDownloadIdWithin(dir.file(std::string(c.fake) + ".DLL"), 300);
+            exchange::readDownloadIdWithin(dir.file(std::string(c.fake) + ".DLL"), c.limitMs);
         EXPECT_EQ(answer.failure, c.failure) << c.fake;
         EXPECT_EQ(answer.detail, c.detail) << c.fake;
         EXPECT_EQ(answer.value.has_value(), c.failure == Failure::None) << c.fake;
     }
-    EXPECT_FALSE(exchange::makePluginEntry(dir.file("fake_crash_id.DLL"), nameOf, exchange::readDownloadId));
+    EXPECT_FALSE(exchange::makePluginEntry(dir.file("fake_crash_id.DLL"), nameOf, readIdWithRoom));
 }
 
 // At the start the scan and the list file leave such modules out and name them.
@@ -295,7 +312,7 @@ TEST_F(PluginScan, TheScanAndTheListLeaveOutModulesThatFailWhenAsked) {
     const std::string folder = dir.path().string() + "/";
     common::PluginList scanned;
     std::vector<exchange::RefusedModule> refused;
-    exchange::scanPlugins(folder, scanned, nameOf, exchange::readDownloadId, &refused);
+    exchange::scanPlugins(folder, scanned, nameOf, readIdsWithRoom, &refused);
     EXPECT_EQ(names(scanned), (std::vector<std::string>{"computer 2001|2001|" + folder + "KOMX2.DLL"}));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].path, folder + "KOMX1.DLL");
@@ -308,10 +325,94 @@ TEST_F(PluginScan, TheScanAndTheListLeaveOutModulesThatFailWhenAsked) {
                            "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
     common::PluginList listed;
     refused.clear();
-    exchange::loadPluginList(dir.file("DECOCMP.INI"), folder, listed, exchange::readDownloadId, &refused);
+    exchange::loadPluginList(dir.file("DECOCMP.INI"), folder, listed, readIdsWithRoom, &refused);
     EXPECT_EQ(names(listed), (std::vector<std::string>{"Good|3000|" + folder + "good.DLL"}));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].path, folder + "crash.DLL");
+    ASSERT_TRUE(refused[0].entry) << "the list's entry, for the user to remove";
+    EXPECT_EQ(refused[0].entry->displayName, "Crashing");
+    EXPECT_EQ(refused[0].entry->downloadId, 2001);
+
+    // Written back after the working entries, the refused entry stays until it is removed.
+    ASSERT_TRUE(exchange::savePluginList(dir.file("DECOCMP.INI"), listed, {*refused[0].entry}));
+    EXPECT_EQ(testsupport::readFile(dir.file("DECOCMP.INI")),
+              "[DECOCOMPUTER]\n1=3000;Good;" + folder + "good.DLL\n2=2001;Crashing;" + folder +
+                  "crash.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+}
+
+// A module that signals its process group reaches only the probe's own group: this process lives
+// on, and the module is refused as crashed by that signal.
+TEST_F(PluginScan, AModuleThatSignalsItsGroupEndsOnlyItsProbe) {
+    put("fake_kill_group", "KOMX1.DLL");
+    const exchange::ModuleId answer = readIdWithRoom(dir.file("KOMX1.DLL"));
+    EXPECT_EQ(answer.failure, exchange::ModuleId::Failure::Crashed);
+    EXPECT_EQ(answer.detail, SIGTERM);
+}
+
+// A helper process that keeps the answer's pipe open holds up neither the answer nor the program,
+// and is ended with the probe's group.
+TEST_F(PluginScan, AHelperThatKeepsThePipeOpenIsEndedAndTheAnswerTaken) {
+    put("fake_helper", "KOMX1.DLL");
+    const std::string log = dir.file("calls.log");
+    ::setenv("FAKE_PLUGIN_LOG", log.c_str(), 1);
+    // Orphans come to this process, so that the helper's end can be seen here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const exchange::ModuleId answer = exchange::readDownloadIdWithin(dir.file("KOMX1.DLL"), 30000);
+    ::unsetenv("FAKE_PLUGIN_LOG");
+    EXPECT_EQ(answer.failure, exchange::ModuleId::Failure::None) << "not \"no answer\": the answer came";
+    EXPECT_EQ(answer.value, 2001);
+    const std::string calls = testsupport::readFile(log);
+    const std::size_t at = calls.find("helper ");
+    ASSERT_NE(at, std::string::npos) << calls;
+    const pid_t helper = std::stoi(calls.substr(at + 7));
+    // The helper was sent its end with the group; it is reaped here once it has gone (a helper
+    // still alive after a generous while is one that was never ended).
+    int status = 0;
+    pid_t reaped = 0;
+    for (int i = 0; i < 3000 && reaped == 0; ++i) {
+        reaped = ::waitpid(helper, &status, WNOHANG);
+        if (reaped == 0) ::usleep(10000);
+    }
+    if (reaped == 0) ::kill(helper, SIGKILL);
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(reaped, helper) << "the helper outlived the probe";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// The modules are asked all at once: three that answer only in each other's company all answer.
+// Modules that never answer share the one limit, and are named as silent.
+TEST_F(PluginScan, ModulesAreAskedSideBySideUnderOneLimit) {
+    const std::string together = dir.file("together");
+    ASSERT_TRUE(fs::create_directory(together));
+    ::setenv("FAKE_TOGETHER_DIR", together.c_str(), 1);
+    for (const char* name : {"KOMX1.DLL", "KOMX5.DLL", "KOMX9.DLL"}) put("fake_together", name);
+    put("fake_3000", "KOMX31.DLL");
+    const std::string folder = dir.path().string() + "/";
+    common::PluginList list;
+    std::vector<exchange::RefusedModule> refused;
+    exchange::scanPlugins(folder, list, nameOf, readIdsWithRoom, &refused);
+    ::unsetenv("FAKE_TOGETHER_DIR");
+    EXPECT_EQ(names(list), (std::vector<std::string>{"computer 2001|2001|" + folder + "KOMX1.DLL",
+                                                     "computer 3000|3000|" + folder + "KOMX31.DLL"}));
+    EXPECT_TRUE(refused.empty());
+
+    const std::string silent = dir.file("silent") + "/";
+    ASSERT_TRUE(fs::create_directory(silent));
+    for (int n = 1; n <= 10; ++n) {
+        fs::copy_file(fakes + "/fake_hang_id.DLL", silent + "KOMX" + std::to_string(n) + ".DLL");
+    }
+    common::PluginList none;
+    exchange::scanPlugins(
+        silent, none, nameOf,
+        [](const std::vector<std::string>& paths) { return exchange::readDownloadIdsWithin(paths, 300); },
+        &refused);
+    EXPECT_TRUE(none.empty());
+    ASSERT_EQ(refused.size(), 10u);
+    for (int n = 1; n <= 10; ++n) {
+        const exchange::RefusedModule& module = refused[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(module.path, silent + "KOMX" + std::to_string(n) + ".DLL");
+        EXPECT_EQ(module.answer.failure, exchange::ModuleId::Failure::Hung);
+    }
 }
 
 }  // namespace
