@@ -495,6 +495,8 @@ TEST_F(SettingsPage, RefusedPluginsAreListedMarkedAndCanOnlyBeRemoved) {
     EXPECT_EQ(page->lb_decocomputers->item(1)->text().toStdString(),
               common::formatText(store.lookup("SETTING_TEXT600"), std::string("Hanging")));
     EXPECT_NE(page->lb_decocomputers->item(1)->text(), QStringLiteral("Hanging")) << "marked";
+    page->resize(900, 600);
+    EXPECT_TRUE(testsupport::photograph(*page, "settings-refused-plugins.png"));
 
     clearRequests();
     page->lb_decocomputers->setCurrentRow(1);
