@@ -13,53 +13,6 @@
 namespace exchange {
 namespace {
 
-// Pairs of (DOS code page 852, Windows code page 1250) values of the letters the two code pages
-// place differently, in the order the files have always been written with. Four pairs are only
-// look-alikes (Ő, ő, Ű, ű read as Ö, ö, Ü, ü): they serve reading, never writing, so that a letter
-// with an exact DOS counterpart is written as that letter.
-struct LetterPair {
-    std::uint8_t dos;
-    std::uint8_t win;
-    bool exact;
-};
-
-constexpr std::array<LetterPair, 44> letterTable{{
-    {129, 252, true},  {130, 233, true},  {132, 228, true}, {133, 249, true},  {137, 235, true},
-    {138, 214, false}, {139, 246, false}, {142, 196, true}, {144, 201, true},  {148, 246, true},
-    {149, 188, true},  {150, 190, true},  {153, 214, true}, {154, 220, true},  {155, 141, true},
-    {156, 157, true},  {159, 232, true},  {160, 225, true}, {161, 237, true},  {162, 243, true},
-    {163, 250, true},  {166, 142, true},  {167, 158, true}, {172, 200, true},  {181, 193, true},
-    {183, 204, true},  {210, 207, true},  {211, 203, true}, {212, 239, true},  {213, 210, true},
-    {216, 236, true},  {222, 217, true},  {224, 211, true}, {225, 223, true},  {229, 242, true},
-    {230, 138, true},  {231, 154, true},  {233, 218, true}, {235, 220, false}, {236, 253, true},
-    {237, 221, true},  {251, 252, false}, {252, 216, true}, {253, 248, true},
-}};
-
-// Byte maps built once from the table: DOS to Windows for reading, Windows to DOS for writing.
-struct LetterMaps {
-    std::array<std::uint8_t, 256> toWin{};
-    std::array<std::uint8_t, 256> toDos{};
-
-    LetterMaps() {
-        for (int b = 0; b < 256; ++b) toWin[b] = toDos[b] = static_cast<std::uint8_t>(b);
-        std::array<bool, 256> dosTaken{};
-        std::array<bool, 256> winTaken{};
-        for (const LetterPair& pair : letterTable) {
-            if (!dosTaken[pair.dos]) toWin[pair.dos] = pair.win;
-            dosTaken[pair.dos] = true;
-            if (pair.exact && !winTaken[pair.win]) {
-                toDos[pair.win] = pair.dos;
-                winTaken[pair.win] = true;
-            }
-        }
-    }
-};
-
-const LetterMaps& letterMaps() {
-    static const LetterMaps maps;
-    return maps;
-}
-
 // Days from 1 January 1600 to 1 January 1970.
 constexpr std::int64_t unixEpochDay = 135140;
 
@@ -307,17 +260,12 @@ std::size_t SpanSource::read(std::uint8_t* into, std::size_t size) {
 }
 
 std::string dataTrakTextToUtf8(std::string_view dos) {
-    const LetterMaps& maps = letterMaps();
-    std::string win(dos);
-    for (char& c : win) c = static_cast<char>(maps.toWin[static_cast<std::uint8_t>(c)]);
-    return platform::cp1250ToUtf8(win);
+    return platform::cp852ToUtf8(dos);
 }
 
 std::string utf8ToDataTrakText(std::string_view text) {
-    const LetterMaps& maps = letterMaps();
-    std::string dos = platform::utf8ToCp1250(text);
+    std::string dos = platform::utf8ToCp852(text);
     if (dos.size() > datatrak::maxTextLength) dos.resize(datatrak::maxTextLength);
-    for (char& c : dos) c = static_cast<char>(maps.toDos[static_cast<std::uint8_t>(c)]);
     return dos;
 }
 

@@ -105,7 +105,7 @@ struct DataTrakImportOutcome {
                                                   DataTrakImportOutcome& outcome);
 
 // The positions in dives of the dives with a text the file cannot give back as it is: a character
-// the file's code page lacks (written as '?' or as another letter), or more than maxTextLength
+// the file's code page lacks (written as '?'), or more than maxTextLength
 // bytes (cut). The export tells the user before it writes such dives.
 std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::DiveRecord*>& dives);
 

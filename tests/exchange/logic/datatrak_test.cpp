@@ -167,7 +167,7 @@ std::uint32_t centralEuropeanStart(std::uint32_t day, std::uint32_t minute, bool
 TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
     const TimeZone zone("Europe/Prague");
     RawRecord r;
-    r.area = "\x8A\x9F";  // DOS 852: the letters map through the table
+    r.area = "\x8A\x9F";  // DOS 852
     Imported in;
     import(logFile({r}), in);
     ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
@@ -176,7 +176,7 @@ TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
     expected.source = logbook::SourceDataTrak;
     expected.startTime = centralEuropeanStart(r.day, r.minute, false);
     expected.logByte1 = 7;
-    expected.area = "Öč";
+    expected.area = "Őč";
     expected.site = "Ras Mohammed";
     expected.altitudeClass = 1;
     expected.surfaceInterval = 5400;
@@ -474,11 +474,25 @@ TEST(DataTrakTime, LocalWallClockSurvivesEveryTimeZone) {
     EXPECT_EQ(start, centralEuropeanStart(152127, 30, true));
 }
 
-TEST(DataTrakText, LettersThroughTheTable) {
-    EXPECT_EQ(exchange::dataTrakTextToUtf8("\x94\x8B\x81\xFB"), "ööüü");
-    // Letters with an exact counterpart are written as it.
-    EXPECT_EQ(exchange::utf8ToDataTrakText("öÖüÜ"), "\x94\x99\x81\x9A");
-    EXPECT_EQ(exchange::utf8ToDataTrakText("Žluťoučký kůň"), "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5");
+// Every letter the file's code page shares with the logbook's is read and written as itself.
+TEST(DataTrakText, EveryLetterOfTheCodePageAsItself) {
+    struct Case {
+        const char* utf8;
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"JIŘÍ", "JI\xFC\xD6"},
+        {"KôŇ", "K\x93\xD5"},
+        {"Ĺĺŕ Ŕ", "\x91\x92\xEA \xE8"},
+        {"Łódź, Kraków", "\x9D\xA2\x64\xAB, Krak\xA2w"},
+        {"ąćęłńśźż", "\xA5\x86\xA9\x88\xE4\x98\xAB\xBE"},
+        {"öÖüÜőŐűŰ", "\x94\x99\x81\x9A\x8B\x8A\xFB\xEB"},
+        {"Žluťoučký kůň", "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange::utf8ToDataTrakText(c.utf8), c.dos) << c.utf8;
+        EXPECT_EQ(exchange::dataTrakTextToUtf8(c.dos), c.utf8) << c.utf8;
+    }
     EXPECT_EQ(exchange::utf8ToDataTrakText(std::string(300, 'a')).size(), 255u);
 }
 
@@ -492,10 +506,14 @@ TEST(DataTrakExport, FindsTheDivesWhoseTextsTheFileCannotKeep) {
     logbook::DiveRecord cut = plain;
     cut.comment = std::string(256, 'x');
     logbook::DiveRecord control = plain;
-    control.otherActivity = "\u0081";  // kept by the logbook, read back from the file as another letter
-    EXPECT_EQ(exchange::dataTrakTextsChanged({&plain, &foreign, &plain, &cut, &control}),
-              (std::vector<std::size_t>{1, 3, 4}));
-    EXPECT_TRUE(exchange::dataTrakTextsChanged({&plain}).empty());
+    control.otherActivity = "\u0081";  // kept by the logbook, not by the file's code page
+    logbook::DiveRecord letters = plain;
+    letters.buddies = "JIŘÍ, KôŇ, Łukasz, Ĺudo";  // every one of them in the file's code page
+    logbook::DiveRecord dash = plain;
+    dash.comment = "10 – 12 m";  // a sign the file's code page lacks
+    EXPECT_EQ(exchange::dataTrakTextsChanged({&plain, &foreign, &plain, &cut, &control, &letters, &dash}),
+              (std::vector<std::size_t>{1, 3, 4, 6}));
+    EXPECT_TRUE(exchange::dataTrakTextsChanged({&plain, &letters}).empty());
 }
 
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
