@@ -24,6 +24,7 @@ Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int 
     exchange::AladinImportHooks hooks;
     hooks.askOtherComputer = questions.askOtherComputer;
     hooks.progress = questions.progress;
+    if (questions.presentTime) hooks.presentTime = questions.presentTime();
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImportResult result =
         exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state.dives,

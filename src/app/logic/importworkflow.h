@@ -14,6 +14,7 @@
 #include "common/pluginlist.h"
 #include "exchange/logic/importreport.h"
 #include "exchange/logic/pluginhost.h"
+#include "platform/clock.h"
 #include "platform/readfile.h"
 
 namespace logbook {
@@ -33,6 +34,8 @@ struct Questions {
     std::function<void(logbook::DiveRecord& dive, bool last)> inserted;
     // The share of the work done, 0..100.
     std::function<void(int percent)> progress;
+    // The PC's clock now: an image stamped after it was stamped by a wrong clock. Empty: not checked.
+    std::function<std::time_t()> presentTime = platform::now;
 };
 
 enum class Result {

@@ -35,9 +35,11 @@ struct Conversion {
 };
 
 Conversion convert(AladinImage image, DiveList& dives, LogbookComputer& computer, int answer = 0,
-                   const NewDivePresets& presets = {}, int source = logbook::SourceRawImage) {
+                   const NewDivePresets& presets = {}, int source = logbook::SourceRawImage,
+                   std::int64_t presentTime = -1) {
     Conversion run;
     exchange::AladinImportHooks hooks;
+    hooks.presentTime = presentTime;
     hooks.askOtherComputer = [&] {
         ++run.questions;
         return answer;
@@ -340,6 +342,49 @@ TEST(AladinClock, AStampAfterTheEpochThatWouldStillWrapADiveIsRefused) {
     EXPECT_TRUE(exchange::stampedByAWrongClock(b.image()));
     const AladinImageBuilder usual = oneDive(entryAt(day));
     EXPECT_FALSE(exchange::stampedByAWrongClock(usual.image())) << "the builder's own device";
+}
+
+// A stamp in the first seconds of 1994 maps the real image's dives onto 1988 to 1993, before the
+// device's clock began; a stamp of 2106 lies after the PC's present clock. Both are refused without
+// a change, so the correct image afterwards is taken once and no later download is skipped.
+TEST_F(RealAladinImage, AStampThatPutsDivesBeforeTheEpochOrLiesAfterThePresentIsRefused) {
+    const auto setStamp = [this](std::uint32_t stamp) {
+        for (int i = 0; i < 4; ++i)
+            buffer[aladin::stampOffset + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(stamp >> (8 * i));
+    };
+    const std::uint32_t realStamp = buffer[aladin::stampOffset] | buffer[aladin::stampOffset + 1] << 8 |
+                                    buffer[aladin::stampOffset + 2] << 16 |
+                                    static_cast<std::uint32_t>(buffer[aladin::stampOffset + 3]) << 24;
+    const std::int64_t present = std::int64_t{realStamp} + 30 * day;
+    struct Case {
+        const char* name;
+        std::uint32_t stamp;
+        AladinImportResult expected;
+    };
+    for (const Case& c : {Case{"early 1994", aladin::epoch + 10, AladinImportResult::ClockWrong},
+                          Case{"2106", 4'290'000'000u, AladinImportResult::ClockWrong},
+                          Case{"two days ahead", realStamp + 32 * day, AladinImportResult::ClockWrong},
+                          Case{"hours ahead", realStamp + 30 * day + 3600, AladinImportResult::Converted}}) {
+        SCOPED_TRACE(c.name);
+        setStamp(c.stamp);
+        DiveList fresh;
+        LogbookComputer none;
+        const Conversion run = convert(image(), fresh, none, 0, {}, logbook::SourceRawImage, present);
+        EXPECT_EQ(run.result, c.expected);
+        if (c.expected == AladinImportResult::ClockWrong) {
+            EXPECT_TRUE(fresh.empty());
+            EXPECT_EQ(none.serial, 0);
+        } else {
+            EXPECT_EQ(fresh.size(), 37u);
+        }
+    }
+
+    // After the refused images the right one brings its 37 dives once.
+    setStamp(realStamp);
+    ASSERT_EQ(convert(image(), dives, computer, 0, {}, logbook::SourceRawImage, present).result,
+              AladinImportResult::Converted);
+    EXPECT_EQ(dives.size(), 37u);
 }
 
 // --- the profile ring --------------------------------------------------------------------
