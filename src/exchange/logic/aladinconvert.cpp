@@ -214,10 +214,15 @@ std::vector<int> writtenEntries(AladinImage image) {
     return entries;
 }
 
-std::uint32_t newestKeptStart(const logbook::DiveList& dives) {
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial) {
     std::uint32_t latest = 0;
     for (const auto& dive : dives) {
-        if (!dive->deleted) latest = std::max(latest, dive->startTime);
+        const bool fromAComputer = dive->source == logbook::SourcePlugin ||
+                                   dive->source == logbook::SourceRawImage ||
+                                   dive->source == logbook::SourceDataTrak;
+        if (!dive->deleted && fromAComputer && dive->computerSerial == serial) {
+            latest = std::max(latest, dive->startTime);
+        }
     }
     return latest;
 }
@@ -245,9 +250,10 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     outcome = AladinImportOutcome{};
     if (imageDamaged(image)) return AladinImportResult::Damaged;
     if (stampedByAWrongClock(image, hooks.presentTime)) return AladinImportResult::ClockWrong;
-    const std::uint32_t latest = newestKeptStart(dives);
 
     const std::uint32_t serial = be24(image, aladin::serialOffset);
+    // Only dives newer than the newest this computer brought before are offered.
+    const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial));
     int answer = MATCH_NEW_COMPUTER;
     if (static_cast<std::int32_t>(serial) != computer.serial && hooks.askOtherComputer) {
         answer = hooks.askOtherComputer();

@@ -55,8 +55,11 @@ std::vector<ProfileSpan> findProfiles(AladinImage image, int dives);
 // Ring entry numbers of the dives the device wrote, oldest first: the newest min(counter, 37).
 std::vector<int> writtenEntries(AladinImage image);
 
-// Largest start time (unsigned) of the dives not marked deleted; 0 when there is none.
-std::uint32_t newestKeptStart(const logbook::DiveList& dives);
+// Largest start time (unsigned) of the dives not marked deleted that came from the dive computer
+// with this serial (downloaded, loaded from its image or imported from its DataTrak file); 0 when
+// there is none, as for a new computer. Dives typed by hand or from other computers do not count:
+// an overlap with them is the insertion's to refuse.
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial);
 
 struct AladinImportHooks {
     // Asked only when the image's serial differs from the logbook's; returns a ComputerMatch

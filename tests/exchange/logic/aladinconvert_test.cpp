@@ -51,6 +51,7 @@ Conversion convert(AladinImage image, DiveList& dives, LogbookComputer& computer
 
 std::unique_ptr<DiveRecord> dive(std::uint32_t start, std::int32_t serial = 0, std::int32_t match = 0) {
     auto d = std::make_unique<DiveRecord>();
+    d->source = logbook::SourcePlugin;
     d->startTime = start;
     d->computerSerial = serial;
     d->computerMatch = match;
@@ -680,6 +681,49 @@ TEST(AladinMerge, OnlyDivesNewerThanTheNewestKeptDiveAreOffered) {
     EXPECT_EQ(run.outcome.newestInserted, nullptr) << "the newest entry was refused";
 }
 
+// The newest dive of the logbook counts only when it came from this dive computer: a dive typed by
+// hand, or one from another computer, does not hide a new computer's memory. An overlap with them
+// is still refused by the insertion.
+TEST(AladinMerge, OnlyTheNewestDiveOfThisComputerHidesOlderEntries) {
+    struct Case {
+        const char* name;
+        int source;
+        std::int32_t serial;
+        int read;
+        int skipped;
+    };
+    for (const Case& c :
+         {Case{"typed by hand", logbook::SourceUser, 0, 3, 0},
+          Case{"typed while the computer was the logbook's", logbook::SourceUser, 123456, 3, 0},
+          Case{"from another computer", logbook::SourcePlugin, 999, 3, 0},
+          Case{"from this computer", logbook::SourcePlugin, 123456, 1, 2},
+          Case{"from this computer's DataTrak file", logbook::SourceDataTrak, 123456, 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        DiveList dives;
+        auto newest = dive(startOf(2 * day), c.serial);
+        newest->source = c.source;
+        newest->diveLength = 3600;
+        add(dives, std::move(newest));
+        AladinImageBuilder b;
+        b.logDive(entryAt(10 * day), {});
+        b.logDive(entryAt(2 * day + 600), {});  // within the newest logged dive
+        b.logDive(entryAt(day), {});
+        LogbookComputer computer;
+        computer.serial = 4242;  // the image's computer is another: the user says it is the new one
+        const Conversion run = convert(b.image(), dives, computer, exchange::MATCH_NEW_COMPUTER);
+        const exchange::ImportReport& r = run.outcome.report;
+        EXPECT_EQ(r.read, c.read);
+        EXPECT_EQ(r.skipped, c.skipped);
+        if (c.read == 3) {
+            EXPECT_EQ(r.accepted, 2);
+            ASSERT_EQ(r.rejects.size(), 1u);
+            EXPECT_EQ(r.rejects[0].reason, exchange::REJECT_OVERLAPS) << "the overlap is still refused";
+        } else {
+            EXPECT_EQ(r.accepted, 1);
+        }
+    }
+}
+
 // --- the logbook's dive computer ---------------------------------------------------------
 
 TEST(AladinIdentity, TheAnswerDecidesTheLogbooksComputerAndEveryDivesMatch) {
@@ -700,7 +744,9 @@ TEST(AladinIdentity, TheAnswerDecidesTheLogbooksComputerAndEveryDivesMatch) {
         add(dives, dive(startOf(40 * day), 111, 0));
         add(dives, dive(startOf(30 * day), 999, 2));
         add(dives, dive(startOf(20 * day), 123456, 1));
-        add(dives, dive(startOf(10 * day), 0, 0));
+        auto typed = dive(startOf(10 * day), 0, 0);
+        typed->source = logbook::SourceUser;
+        add(dives, std::move(typed));
         LogbookComputer computer{111, 28, 50, 7, false, true};
         AladinImageBuilder b = oneDive(entryAt(day));
         b.setBattery(128);
