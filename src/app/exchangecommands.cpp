@@ -115,6 +115,12 @@ void ExchangeCommands::importDataTrakLog() {
     }
 
     if (outcome.computerChanged) window_.UpdateStatusPanes();
+    if (outcome.report.damagedOrShort()) {
+        window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
+                            platform::MessageButtons::Ok,
+                            common::formatText(window_.text("DATATRAK_TEXT550"), path, outcome.report.counted,
+                                               outcome.report.found));
+    }
     if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
         window_.showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
                             platform::MessageButtons::Ok,

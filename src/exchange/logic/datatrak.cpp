@@ -42,7 +42,8 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
 // read is checked against the end, and a failed read leaves the cursor failed for good.
 class Cursor {
 public:
-    explicit Cursor(ByteSource& source) : source_(source) {}
+    // chunk: how much more than asked for a read takes from the source at once.
+    explicit Cursor(ByteSource& source, std::size_t chunk = 64 * 1024) : source_(source), chunk_(chunk) {}
 
     bool failed() const { return failed_; }
 
@@ -69,6 +70,11 @@ public:
     }
     // Up to n bytes: what the file still holds of them.
     std::span<const std::uint8_t> someBytes(std::size_t n) { return bytes(failed_ ? 0 : fill(n)); }
+    // Up to n bytes from the read position without taking them, valid until the next read.
+    std::span<const std::uint8_t> peek(std::size_t n) {
+        if (failed_) return {};
+        return std::span<const std::uint8_t>(buffer_.data() + pos_, fill(n));
+    }
 
     // One length byte, then that many bytes of text ending at the first zero byte among them.
     std::string text() {
@@ -93,8 +99,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t chunk = 64 * 1024;
-
     // Makes up to n bytes ready from the read position; how many the file still had.
     std::size_t fill(std::size_t n) {
         if (buffer_.size() - pos_ >= n) return n;
@@ -102,7 +106,7 @@ private:
         pos_ = 0;
         while (buffer_.size() < n && !ended_) {
             const std::size_t had = buffer_.size();
-            const std::size_t want = std::max(n - had, chunk);
+            const std::size_t want = std::max(n - had, chunk_);
             buffer_.resize(had + want);
             const std::size_t got = source_.read(buffer_.data() + had, want);
             buffer_.resize(had + got);
@@ -121,6 +125,7 @@ private:
     }
 
     ByteSource& source_;
+    std::size_t chunk_;
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
     bool ended_ = false;
@@ -245,6 +250,49 @@ bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayN
     return true;
 }
 
+// Day numbers of 1969 to 2107, the years a start time may fall in.
+constexpr std::uint32_t minPlausibleDay = 134775;
+constexpr std::uint32_t maxPlausibleDay = 185543;
+
+// Whether a whole record starts at bytes: its marker, then fields that end inside bytes, a date a
+// start time holds and a time of day within the day (or the not-recorded mark). Profile bytes that
+// look like that much of a record are taken for the next record, not for samples.
+bool recordStartsAt(std::span<const std::uint8_t> bytes) {
+    // Marker, day number (3 bytes), a byte, time of day: checked first, as most bytes fail here.
+    if (bytes.size() < 8 || (bytes[0] | bytes[1] << 8) != datatrak::recordMarker) return false;
+    const std::uint32_t day = bytes[2] | bytes[3] << 8 | bytes[4] << 16;
+    if (day < minPlausibleDay || day > maxPlausibleDay) return false;
+    const std::uint32_t minute = bytes[6] | bytes[7] << 8;
+    if (minute >= 24 * 60 && minute != datatrak::notRecorded) return false;
+    SpanSource source(bytes.subspan(2));
+    Cursor in(source, 0);
+    logbook::DiveRecord scratch;
+    std::uint32_t dayNumber = 0;
+    std::uint32_t minuteOfDay = 0;
+    std::uint32_t start = 0;
+    if (!readRecordFields(in, scratch, dayNumber, minuteOfDay)) return false;
+    (void)in.u16();  // the profile byte count
+    return !in.failed() && dataTrakStartTime(dayNumber, minuteOfDay, start);
+}
+
+// The most bytes of a record before its profile: marker, fixed fields, five texts, log bytes and
+// the profile byte count.
+constexpr std::size_t maxRecordHead =
+    2 + 6 + 5 * (1 + datatrak::maxTextLength) + 21 + 10 + logbook::DiveRecord::logBytesCount + 2;
+
+// How many of the count profile bytes the file gives: up to its end, and never into a record that
+// starts within them.
+std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
+    const std::size_t available = in.peek(count).size();
+    for (std::size_t p = 0; p + 1 < available; ++p) {
+        const std::span<const std::uint8_t> profile = in.peek(count);
+        if (profile[p] != (datatrak::recordMarker & 0xFF) || profile[p + 1] != 0) continue;
+        // Only a marker inside the profile makes the bytes after it worth reading ahead.
+        if (recordStartsAt(in.peek(p + maxRecordHead).subspan(p))) return p;
+    }
+    return available;
+}
+
 int percentOf(int done, int total) {
     if (total <= 0) return 0;
     return std::min(100, static_cast<int>(static_cast<double>(done) / total * 100.0));
@@ -340,6 +388,7 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
     const bool otherComputer = answer == MATCH_OLD_COMPUTER || answer == MATCH_BORROWED;
 
     ImportReport& report = outcome.report;
+    report.counted = count;
     int taken = 0;
     bool noMemory = false;
     // Memory running out part way ends the reading, never the program: what was inserted stays.
@@ -352,11 +401,19 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
             dive->source = logbook::SourceDataTrak;
             std::uint32_t dayNumber = 0;
             std::uint32_t minuteOfDay = 0;
-            if (!readRecordFields(in, *dive, dayNumber, minuteOfDay))
-                break;  // the file ends inside the record
-
+            const bool whole = readRecordFields(in, *dive, dayNumber, minuteOfDay);
             const std::uint32_t profileBytes = in.u16();
-            readProfile(in.someBytes(profileBytes), *dive);
+            if (!whole || in.failed()) {
+                report.damaged = true;  // the file ends inside the record
+                break;
+            }
+            ++report.found;
+
+            // A profile is read up to the end of the file or the next record, and no further.
+            const std::size_t given = profileBytesGiven(in, profileBytes);
+            const bool profileCut = given < profileBytes;
+            if (profileCut) report.damaged = true;
+            readProfile(in.bytes(given), *dive);
 
             ++report.read;
             if (!dataTrakStartTime(dayNumber, minuteOfDay, dive->startTime)) {
@@ -383,8 +440,9 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
             if (inserted != logbook::DiveList::Inserted) {
                 ++report.rejected;
                 report.rejects.push_back({record->startTime, static_cast<int>(inserted)});
-            } else if (hooks.inserted) {
-                hooks.inserted(*record, report.read >= count);
+            } else {
+                if (profileCut) report.rejects.push_back({record->startTime, REJECT_PROFILE_CUT});
+                if (hooks.inserted) hooks.inserted(*record, report.read >= count);
             }
             if (hooks.progress) hooks.progress(percentOf(report.read, count));
         }

@@ -89,7 +89,10 @@ struct DataTrakImportOutcome {
 
 // Reads a .LOG file into dives: the header first, so that a file of another kind is refused before
 // more of it is read, then each record as it is converted, up to the header's count; the records
-// beyond it are not read, only noticed (ImportReport::moreThanCounted). computerSerial is the
+// beyond it are not read, only noticed (ImportReport::moreThanCounted). A file that ends inside a
+// record, or holds fewer records than its header counts, is damaged (ImportReport::damagedOrShort);
+// a profile is read up to the end of the file or the next record and no further, and a dive whose
+// profile was cut so is listed (REJECT_PROFILE_CUT). computerSerial is the
 // logbook's serial (taken over on answer 0); presetStartPressure fills the start pressure of dives
 // that record only what was used.
 [[nodiscard]] DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives,

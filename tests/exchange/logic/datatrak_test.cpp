@@ -323,6 +323,103 @@ TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
     EXPECT_EQ(partial.outcome.report.read, 1);
 }
 
+// Five dives of 26 samples each (model 63: a 22-byte head, groups of three samples in 7 bytes).
+std::vector<RawRecord> fiveDivesWithProfiles() {
+    std::vector<RawRecord> records;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        RawRecord r = recordOnDay(152005 + i);
+        r.profile = Bytes(22, 0x11);
+        for (int group = 0; group < 8; ++group) {
+            for (const std::uint8_t b : {0x10, 0x40, 0x20, 0x40, 0x30, 0x40, 0x00}) r.profile.push_back(b);
+        }
+        for (const std::uint8_t b : {0x10, 0x40, 0x08, 0x40}) r.profile.push_back(b);
+        records.push_back(r);
+    }
+    return records;
+}
+
+// A damaged file is read as far as it is whole and said to be damaged: the records its header
+// counts and those found, and each dive whose profile the damage cut. A profile count that runs
+// past the end of the file or into the next record is damage, not samples.
+TEST(DataTrakImport, ADamagedFileIsSaidToBeDamaged) {
+    const std::vector<RawRecord> five = fiveDivesWithProfiles();
+    const Bytes whole = logFile(five);
+    const std::size_t profileSize = five[0].profile.size();
+
+    Bytes cutInRecord = whole;
+    cutInRecord.resize(whole.size() - profileSize - 20);
+    Bytes cutInProfile = whole;
+    cutInProfile.resize(whole.size() - profileSize / 2);
+    Bytes overCounted = whole;
+    overCounted[6] = 9;
+    // The second record's profile count says 60,000 bytes: it would swallow the rest of the file.
+    std::vector<RawRecord> swallowing = five;
+    Bytes huge = logFile(swallowing);
+    const std::size_t recordSize = (whole.size() - 12) / 5;
+    const std::size_t secondCount = 12 + 2 * recordSize - profileSize - 2;
+    huge[secondCount] = 60000 & 0xFF;
+    huge[secondCount + 1] = 60000 >> 8;
+    // ... or 200 bytes more than it holds, running into the third record of a longer file.
+    Bytes intoNext = whole;
+    intoNext[secondCount] = static_cast<std::uint8_t>(profileSize + 200);
+    intoNext[secondCount + 1] = static_cast<std::uint8_t>((profileSize + 200) >> 8);
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t dives;
+        int counted;
+        int found;
+        bool damaged;
+        std::vector<std::size_t> samples;
+        std::vector<int> reasons;
+    };
+    const std::vector<std::size_t> all(5, 26);
+    const Case cases[] = {
+        {"whole", whole, 5, 5, 5, false, all, {}},
+        {"cut inside the last record", cutInRecord, 4, 5, 4, true, {26, 26, 26, 26}, {}},
+        {"cut inside the last profile",
+         cutInProfile,
+         5,
+         5,
+         5,
+         true,
+         {26, 26, 26, 26, 8},
+         {exchange::REJECT_PROFILE_CUT}},
+        {"a header counting 9 for 5", overCounted, 5, 9, 5, true, all, {}},
+        {"a profile count of 60,000", huge, 5, 5, 5, true, all, {exchange::REJECT_PROFILE_CUT}},
+        {"a profile count into the next record",
+         intoNext,
+         5,
+         5,
+         5,
+         true,
+         all,
+         {exchange::REJECT_PROFILE_CUT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported in;
+        import(c.file, in);
+        ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
+        const exchange::ImportReport& r = in.outcome.report;
+        ASSERT_EQ(in.dives.size(), c.dives);
+        EXPECT_EQ(r.counted, c.counted);
+        EXPECT_EQ(r.found, c.found);
+        EXPECT_EQ(r.damagedOrShort(), c.damaged);
+        EXPECT_EQ(r.accepted, static_cast<int>(c.dives));
+        for (std::size_t i = 0; i < c.dives; ++i) {
+            EXPECT_EQ(in.dives.at(i).samples.size(), c.samples[i]) << "dive " << i;
+            EXPECT_EQ(in.dives.at(i).startTime, in.dives.at(0).startTime + i * 86400) << "dive " << i;
+            for (const logbook::ProfileSample& sample : in.dives.at(i).samples)
+                EXPECT_LE(sample.depth, 31.0) << "no byte of another record is a depth";
+        }
+        std::vector<int> reasons;
+        for (const exchange::ImportReject& reject : r.rejects) reasons.push_back(reject.reason);
+        EXPECT_EQ(reasons, c.reasons);
+    }
+}
+
 // A file comes in pieces of any size: the records read the same when every read gives one byte,
 // and memory that runs out part way ends the import, not the program, keeping what came before.
 TEST(DataTrakImport, ReadPieceByPieceAndStoppedByMemoryThatRunsOut) {
