@@ -157,6 +157,11 @@ void ExchangeCommands::exportDataTrakLog() {
         return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
                                    platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
+    questions.writeLostValues = [this, &shown](const std::vector<exchange::DataTrakLosses>& losses) {
+        const std::string question = exchange::dataTrakLossesText(utils_, shown, losses);
+        return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
+                                   platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+    };
     questions.progress = window_.percentShower(window_.text("MAINFORM_STR207"));
     const importflow::ExportOutcome outcome =
         importflow::exportDataTrak(shown, state_.computer.serial, path, questions);

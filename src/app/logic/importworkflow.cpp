@@ -173,6 +173,12 @@ ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dive
         out.result = ExportOutcome::Declined;
         return out;
     }
+    // So would values outside what the file's fields hold, and the hour the clocks go back.
+    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives);
+    if (!lost.empty() && questions.writeLostValues && !questions.writeLostValues(lost)) {
+        out.result = ExportOutcome::Declined;
+        return out;
+    }
     const std::vector<std::uint8_t> bytes =
         exchange::exportDataTrak(dives, computerSerial, questions.progress);
     const platform::ReplaceResult written = platform::replaceFile(

@@ -12,6 +12,7 @@
 
 #include "common/logbookstate.h"
 #include "common/pluginlist.h"
+#include "exchange/logic/datatrak.h"
 #include "exchange/logic/importreport.h"
 #include "exchange/logic/pluginhost.h"
 #include "platform/clock.h"
@@ -105,6 +106,9 @@ struct ExportQuestions {
     // count dives have a text the file cannot keep as it is, the first at 1-based position first;
     // true writes them changed. Without it the dives are written changed.
     std::function<bool(int count, int first)> writeChangedTexts;
+    // Dives hold values the file cannot keep (each dive and what it loses, exchange::DataTrakLoss
+    // bits); true writes them changed. Without it they are written changed.
+    std::function<bool(const std::vector<exchange::DataTrakLosses>& losses)> writeLostValues;
     std::function<void(int percent)> progress;
 };
 

@@ -1,5 +1,6 @@
 #include "exchange/logic/datatrak.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "common/checkedformat.h"
 #include "exchange/logic/computermatch.h"
 #include "platform/codepage.h"
 
@@ -335,6 +337,11 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     // -1 is also mktime's failure; it lies before 1970 anyway.
     if (t < 0 || static_cast<std::int64_t>(t) > 0xFFFFFFFFLL) return false;
     startTime = static_cast<std::uint32_t>(t);
+    // In the hour the clocks go back the day and minute name two moments: the earlier is taken,
+    // so that the same file always reads the same way (the import takes the later one for a second
+    // dive of the same minute).
+    std::uint32_t other = 0;
+    if (dataTrakOtherStartTime(startTime, other) && other < startTime) startTime = other;
     return true;
 }
 
@@ -389,6 +396,7 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
 
     ImportReport& report = outcome.report;
     report.counted = count;
+    std::vector<const logbook::DiveRecord*> repeatedHourTaken;  // dives this file brought in that hour
     int taken = 0;
     bool noMemory = false;
     // Memory running out part way ends the reading, never the program: what was inserted stays.
@@ -436,7 +444,22 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
             dive->computerSerial = otherComputer ? serial : computerSerial;
 
             logbook::DiveRecord* const record = dive.get();
-            const logbook::DiveList::InsertResult inserted = dives.insert(dive);
+            logbook::DiveList::InsertResult inserted = dives.insert(dive);
+            // A dive in the hour the clocks go back that overlaps one this file brought in that hour
+            // takes the other of the two moments its day and minute name: the file held two dives
+            // there. One that overlaps a dive the logbook held before stays refused.
+            std::uint32_t other = 0;
+            const bool repeatedHour = dataTrakOtherStartTime(record->startTime, other);
+            if (inserted == logbook::DiveList::Overlaps && repeatedHour &&
+                std::ranges::any_of(repeatedHourTaken, [record](const logbook::DiveRecord* earlier) {
+                    return logbook::DiveList::overlap(*earlier, *record);
+                })) {
+                const std::uint32_t first = record->startTime;
+                record->startTime = other;
+                inserted = dives.insert(dive);
+                if (inserted != logbook::DiveList::Inserted) record->startTime = first;
+            }
+            if (inserted == logbook::DiveList::Inserted && repeatedHour) repeatedHourTaken.push_back(record);
             if (inserted != logbook::DiveList::Inserted) {
                 ++report.rejected;
                 report.rejects.push_back({record->startTime, static_cast<int>(inserted)});
@@ -474,6 +497,96 @@ std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::D
         }
     }
     return changed;
+}
+
+namespace {
+
+// A value times 100 as a signed number: what the file's 16-bit field would have to hold.
+std::int64_t signedHundredths(double v) {
+    if (!std::isfinite(v)) return 0;
+    return std::llround(v * 100.0);
+}
+
+bool temperatureKept(double celsius) {
+    const std::int64_t v = signedHundredths(celsius);
+    return v >= 0 && v <= 8000;
+}
+
+bool byteKept(std::int32_t v) {
+    return v >= 0 && v <= 0xFF;
+}
+
+unsigned lossesOf(const logbook::DiveRecord& d) {
+    unsigned losses = 0;
+    if (!temperatureKept(d.airTemperature)) losses |= LOSS_AIR_TEMPERATURE;
+    if (!temperatureKept(d.waterTemperature)) losses |= LOSS_WATER_TEMPERATURE;
+    const std::int64_t depth = signedHundredths(d.maxDepth);
+    if (depth < 0 || depth > 0xFFFF || depth == datatrak::notRecorded) losses |= LOSS_DEPTH;
+    const std::int64_t minutes = d.diveLength / 60;
+    if (d.diveLength < 0 || minutes > 0xFFFF || minutes == datatrak::notRecorded) losses |= LOSS_DIVE_TIME;
+    if (d.surfaceInterval < 0 || d.surfaceInterval / 60 / 60 >= 24) losses |= LOSS_SURFACE_INTERVAL;
+    if (d.tankVolume < 0 || d.tankVolume > 120) losses |= LOSS_TANK;
+    if (d.pressureUsed < 0 || d.pressureUsed > 300) losses |= LOSS_PRESSURE_USED;
+    if (!byteKept(d.altitudeClass) || !byteKept(d.weather) || !byteKept(d.suit)) losses |= LOSS_CLASS;
+    std::uint32_t other = 0;
+    if (dataTrakOtherStartTime(d.startTime, other)) losses |= LOSS_REPEATED_HOUR;
+    return losses;
+}
+
+}  // namespace
+
+bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
+    std::uint32_t day = 0;
+    std::uint32_t minute = 0;
+    if (!dataTrakDayAndMinute(startTime, day, minute)) return false;
+    // The clocks go back by an hour, or by half an hour where that is the rule.
+    for (const std::int64_t shift : {-3600, 3600, -1800, 1800}) {
+        const std::int64_t t = std::int64_t{startTime} + shift;
+        if (t < 0 || t > std::int64_t{UINT32_MAX}) continue;
+        std::uint32_t otherDay = 0;
+        std::uint32_t otherMinute = 0;
+        if (dataTrakDayAndMinute(static_cast<std::uint32_t>(t), otherDay, otherMinute) && otherDay == day &&
+            otherMinute == minute) {
+            other = static_cast<std::uint32_t>(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives) {
+    std::vector<DataTrakLosses> lost;
+    for (std::size_t i = 0; i < dives.size(); ++i) {
+        if (const unsigned losses = lossesOf(*dives[i])) lost.push_back({i, losses});
+    }
+    return lost;
+}
+
+std::string dataTrakLossesText(const common::Texts& texts,
+                               const std::vector<const logbook::DiveRecord*>& dives,
+                               const std::vector<DataTrakLosses>& losses, std::size_t maxLines) {
+    // DATATRAK_TEXT552.. name the losses in the order of their bits.
+    static constexpr std::array<const char*, dataTrakLossKinds> names = {
+        "DATATRAK_TEXT552", "DATATRAK_TEXT553", "DATATRAK_TEXT554", "DATATRAK_TEXT555", "DATATRAK_TEXT556",
+        "DATATRAK_TEXT557", "DATATRAK_TEXT558", "DATATRAK_TEXT559", "DATATRAK_TEXT560"};
+    std::string lines;
+    for (std::size_t i = 0; i < losses.size() && i < maxLines; ++i) {
+        const DataTrakLosses& l = losses[i];
+        std::string what;
+        for (int bit = 0; bit < dataTrakLossKinds; ++bit) {
+            if (!(l.losses & (1u << bit))) continue;
+            if (!what.empty()) what += ", ";
+            what += texts.GetLangText(names[static_cast<std::size_t>(bit)]);
+        }
+        lines += common::formatText("%ld. ", static_cast<long>(l.position + 1)) +
+                 rejectDateText(dives[l.position]->startTime, texts.names()) + ": " + what + "\n";
+    }
+    if (losses.size() > maxLines) {
+        lines += common::formatText(texts.GetLangText("DATATRAK_TEXT561"),
+                                    static_cast<long>(losses.size() - maxLines)) +
+                 "\n";
+    }
+    return common::formatText(texts.GetLangText("DATATRAK_TEXT551"), static_cast<long>(losses.size()), lines);
 }
 
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,

@@ -613,6 +613,113 @@ TEST(DataTrakExport, FindsTheDivesWhoseTextsTheFileCannotKeep) {
     EXPECT_TRUE(exchange::dataTrakTextsChanged({&plain, &letters}).empty());
 }
 
+// A dive is named before export exactly when the file would give one of its values back changed.
+TEST(DataTrakExport, NamesTheDivesWhoseValuesTheFileCannotKeep) {
+    const TimeZone zone("Europe/Prague");
+    struct Case {
+        const char* name;
+        void (*change)(logbook::DiveRecord&);
+        unsigned losses;
+    };
+    const Case cases[] = {
+        {"usual values", [](logbook::DiveRecord&) {}, 0},
+        {"air -12.5", [](logbook::DiveRecord& d) { d.airTemperature = -12.5; },
+         exchange::LOSS_AIR_TEMPERATURE},
+        {"air 80", [](logbook::DiveRecord& d) { d.airTemperature = 80.0; }, 0},
+        {"air 80.01", [](logbook::DiveRecord& d) { d.airTemperature = 80.01; },
+         exchange::LOSS_AIR_TEMPERATURE},
+        {"water -1.5", [](logbook::DiveRecord& d) { d.waterTemperature = -1.5; },
+         exchange::LOSS_WATER_TEMPERATURE},
+        {"depth 700", [](logbook::DiveRecord& d) { d.maxDepth = 700.0; }, exchange::LOSS_DEPTH},
+        {"depth 655.35", [](logbook::DiveRecord& d) { d.maxDepth = 655.35; }, 0},
+        {"depth 327.67", [](logbook::DiveRecord& d) { d.maxDepth = 327.67; }, exchange::LOSS_DEPTH},
+        {"depth -1", [](logbook::DiveRecord& d) { d.maxDepth = -1.0; }, exchange::LOSS_DEPTH},
+        {"dive time 32,767 min", [](logbook::DiveRecord& d) { d.diveLength = 32767 * 60; },
+         exchange::LOSS_DIVE_TIME},
+        {"dive time 65,536 min", [](logbook::DiveRecord& d) { d.diveLength = 65536 * 60; },
+         exchange::LOSS_DIVE_TIME},
+        {"interval 23:59", [](logbook::DiveRecord& d) { d.surfaceInterval = 23 * 3600 + 59 * 60; }, 0},
+        {"interval 24 h", [](logbook::DiveRecord& d) { d.surfaceInterval = 24 * 3600; },
+         exchange::LOSS_SURFACE_INTERVAL},
+        {"tank 120", [](logbook::DiveRecord& d) { d.tankVolume = 120; }, 0},
+        {"tank 121", [](logbook::DiveRecord& d) { d.tankVolume = 121; }, exchange::LOSS_TANK},
+        {"used 300", [](logbook::DiveRecord& d) { d.pressureUsed = 300; }, 0},
+        {"used 301", [](logbook::DiveRecord& d) { d.pressureUsed = 301; }, exchange::LOSS_PRESSURE_USED},
+        {"weather 256", [](logbook::DiveRecord& d) { d.weather = 256; }, exchange::LOSS_CLASS},
+        {"cold and deep",
+         [](logbook::DiveRecord& d) {
+             d.airTemperature = -12.5;
+             d.maxDepth = 700.0;
+         },
+         exchange::LOSS_AIR_TEMPERATURE | exchange::LOSS_DEPTH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logbook::DiveRecord d;
+        ASSERT_TRUE(exchange::dataTrakStartTime(152005, 630, d.startTime));
+        d.airTemperature = 24.5;
+        d.waterTemperature = 18.5;
+        d.maxDepth = 23.45;
+        d.diveLength = 47 * 60;
+        d.tankVolume = 12;
+        c.change(d);
+        const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost({&d, &d});
+        if (c.losses == 0) {
+            EXPECT_TRUE(lost.empty());
+        } else {
+            ASSERT_EQ(lost.size(), 2u);
+            EXPECT_EQ(lost[1].position, 1u);
+            EXPECT_EQ(lost[0].losses, c.losses);
+        }
+        // What the file gives back differs exactly when the dive was named.
+        Imported in;
+        import(exchange::exportDataTrak({&d}, 4711), in, 0, true, 400);
+        ASSERT_EQ(in.dives.size(), 1u);
+        const logbook::DiveRecord& back = in.dives.at(0);
+        const bool same = back.airTemperature == d.airTemperature &&
+                          back.waterTemperature == d.waterTemperature && back.maxDepth == d.maxDepth &&
+                          back.diveLength == d.diveLength && back.surfaceInterval == d.surfaceInterval &&
+                          back.tankVolume == d.tankVolume && back.pressureUsed == d.pressureUsed &&
+                          back.weather == d.weather;
+        EXPECT_EQ(same, c.losses == 0);
+    }
+}
+
+// Two dives at 02:10 on the night the clocks go back, one in summer time and one an hour later in
+// winter time: the file holds the same day and minute for both. The export names them, and the
+// import keeps both apart instead of refusing the second as an overlap; the same file again adds
+// nothing.
+TEST(DataTrakExport, TwoDivesInTheRepeatedHourAreNamedAndBothComeBack) {
+    const TimeZone zone("Europe/Prague");
+    logbook::DiveRecord summer;
+    summer.startTime = 1477786200;  // 2016-10-30 02:10 CEST
+    summer.diveLength = 30 * 60;
+    summer.site = "first";
+    logbook::DiveRecord winter = summer;
+    winter.startTime = 1477789800;  // 2016-10-30 02:10 CET
+    winter.site = "second";
+    logbook::DiveRecord later = summer;
+    later.startTime = 1477793400;  // 03:10 CET: one moment only
+    const std::vector<exchange::DataTrakLosses> lost =
+        exchange::dataTrakValuesLost({&summer, &winter, &later});
+    ASSERT_EQ(lost.size(), 2u);
+    EXPECT_EQ(lost[0].losses, exchange::LOSS_REPEATED_HOUR);
+    EXPECT_EQ(lost[1].position, 1u);
+
+    const Bytes file = exchange::exportDataTrak({&summer, &winter, &later}, 4711);
+    Imported in;
+    import(file, in);
+    ASSERT_EQ(in.dives.size(), 3u);
+    EXPECT_EQ(in.outcome.report.rejected, 0);
+    EXPECT_EQ(in.dives.at(0).startTime, summer.startTime);
+    EXPECT_EQ(in.dives.at(0).site, "first");
+    EXPECT_EQ(in.dives.at(1).startTime, winter.startTime);
+    EXPECT_EQ(in.dives.at(1).site, "second");
+    import(file, in);
+    EXPECT_EQ(in.dives.size(), 3u) << "no dive comes in an hour off as a copy";
+    EXPECT_EQ(in.outcome.report.rejected, 3);
+}
+
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     const TimeZone zone("Europe/Prague");
     logbook::DiveRecord d;
