@@ -75,7 +75,8 @@ public:
     // Up to n bytes from the read position without taking them, valid until the next read.
     std::span<const std::uint8_t> peek(std::size_t n) {
         if (failed_) return {};
-        return std::span<const std::uint8_t>(buffer_.data() + pos_, fill(n));
+        const std::size_t ready = fill(n);  // may move the buffer: before its address is taken
+        return std::span<const std::uint8_t>(buffer_.data() + pos_, ready);
     }
 
     // One length byte, then that many bytes of text ending at the first zero byte among them.

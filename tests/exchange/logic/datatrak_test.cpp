@@ -323,6 +323,21 @@ TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
     EXPECT_EQ(partial.outcome.report.read, 1);
 }
 
+// A file that gives one byte at each read.
+class OneByteAtATime final : public exchange::ByteSource {
+public:
+    explicit OneByteAtATime(const Bytes& bytes) : bytes_(bytes) {}
+    std::size_t read(std::uint8_t* into, std::size_t size) override {
+        if (size == 0 || at_ == bytes_.size()) return 0;
+        *into = bytes_[at_++];
+        return 1;
+    }
+
+private:
+    const Bytes& bytes_;
+    std::size_t at_ = 0;
+};
+
 // Five dives of 26 samples each (model 63: a 22-byte head, groups of three samples in 7 bytes).
 std::vector<RawRecord> fiveDivesWithProfiles() {
     std::vector<RawRecord> records;
@@ -417,6 +432,17 @@ TEST(DataTrakImport, ADamagedFileIsSaidToBeDamaged) {
         std::vector<int> reasons;
         for (const exchange::ImportReject& reject : r.rejects) reasons.push_back(reject.reason);
         EXPECT_EQ(reasons, c.reasons);
+
+        // The same file given a byte at a time: the look past a profile reads on as it goes.
+        OneByteAtATime source(c.file);
+        logbook::DiveList dives;
+        std::int32_t serial = 4711;
+        exchange::DataTrakImportOutcome outcome;
+        ASSERT_EQ(exchange::importDataTrak(source, dives, serial, 200, {}, outcome),
+                  exchange::DataTrakImportResult::Imported);
+        ASSERT_EQ(dives.size(), c.dives);
+        EXPECT_EQ(outcome.report.damagedOrShort(), c.damaged);
+        for (std::size_t i = 0; i < c.dives; ++i) EXPECT_EQ(dives.at(i).samples.size(), c.samples[i]);
     }
 }
 
