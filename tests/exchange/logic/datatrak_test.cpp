@@ -711,39 +711,50 @@ TEST(DataTrakExport, NamesTheDivesWhoseValuesTheFileCannotKeep) {
     }
 }
 
-// Two dives at 02:10 on the night the clocks go back, one in summer time and one an hour later in
-// winter time: the file holds the same day and minute for both. The export names them, and the
+// Two dives at the same minute on the night the clocks go back, one in summer time and one an hour
+// (or, at Lord Howe Island, half an hour) later in winter time: the file holds the same day and
+// minute for both. The export names them, and the
 // import keeps both apart instead of refusing the second as an overlap; the same file again adds
 // nothing.
 TEST(DataTrakExport, TwoDivesInTheRepeatedHourAreNamedAndBothComeBack) {
-    const TimeZone zone("Europe/Prague");
-    logbook::DiveRecord summer;
-    summer.startTime = 1477786200;  // 2016-10-30 02:10 CEST
-    summer.diveLength = 30 * 60;
-    summer.site = "first";
-    logbook::DiveRecord winter = summer;
-    winter.startTime = 1477789800;  // 2016-10-30 02:10 CET
-    winter.site = "second";
-    logbook::DiveRecord later = summer;
-    later.startTime = 1477793400;  // 03:10 CET: one moment only
-    const std::vector<exchange::DataTrakLosses> lost =
-        exchange::dataTrakValuesLost({&summer, &winter, &later});
-    ASSERT_EQ(lost.size(), 2u);
-    EXPECT_EQ(lost[0].losses, exchange::LOSS_REPEATED_HOUR);
-    EXPECT_EQ(lost[1].position, 1u);
+    struct Zone {
+        const char* name;
+        std::uint32_t summer;  // in summer time, the first of the two moments
+        int shift;             // how far the clocks go back
+    };
+    for (const Zone& z :
+         {Zone{"Europe/Prague", 1477786200, 3600}, Zone{"America/New_York", 1478409000, 3600},
+          Zone{"Australia/Sydney", 1459609800, 3600}, Zone{"Australia/Lord_Howe", 1459608000, 1800}}) {
+        SCOPED_TRACE(z.name);
+        const TimeZone zone(z.name);
+        logbook::DiveRecord summer;
+        summer.startTime = z.summer;
+        summer.diveLength = 20 * 60;
+        summer.site = "first";
+        logbook::DiveRecord winter = summer;
+        winter.startTime = z.summer + static_cast<std::uint32_t>(z.shift);
+        winter.site = "second";
+        logbook::DiveRecord later = summer;
+        later.startTime = z.summer + 3 * 3600;  // one moment only
+        const std::vector<exchange::DataTrakLosses> lost =
+            exchange::dataTrakValuesLost({&summer, &winter, &later});
+        ASSERT_EQ(lost.size(), 2u);
+        EXPECT_EQ(lost[0].losses, exchange::LOSS_REPEATED_HOUR);
+        EXPECT_EQ(lost[1].position, 1u);
 
-    const Bytes file = exchange::exportDataTrak({&summer, &winter, &later}, 4711);
-    Imported in;
-    import(file, in);
-    ASSERT_EQ(in.dives.size(), 3u);
-    EXPECT_EQ(in.outcome.report.rejected, 0);
-    EXPECT_EQ(in.dives.at(0).startTime, summer.startTime);
-    EXPECT_EQ(in.dives.at(0).site, "first");
-    EXPECT_EQ(in.dives.at(1).startTime, winter.startTime);
-    EXPECT_EQ(in.dives.at(1).site, "second");
-    import(file, in);
-    EXPECT_EQ(in.dives.size(), 3u) << "no dive comes in an hour off as a copy";
-    EXPECT_EQ(in.outcome.report.rejected, 3);
+        const Bytes file = exchange::exportDataTrak({&summer, &winter, &later}, 4711);
+        Imported in;
+        import(file, in);
+        ASSERT_EQ(in.dives.size(), 3u);
+        EXPECT_EQ(in.outcome.report.rejected, 0);
+        EXPECT_EQ(in.dives.at(0).startTime, summer.startTime);
+        EXPECT_EQ(in.dives.at(0).site, "first");
+        EXPECT_EQ(in.dives.at(1).startTime, winter.startTime);
+        EXPECT_EQ(in.dives.at(1).site, "second");
+        import(file, in);
+        EXPECT_EQ(in.dives.size(), 3u) << "no dive comes in an hour off as a copy";
+        EXPECT_EQ(in.outcome.report.rejected, 3);
+    }
 }
 
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
