@@ -115,6 +115,12 @@ void ExchangeCommands::importDataTrakLog() {
     }
 
     if (outcome.computerChanged) window_.UpdateStatusPanes();
+    if (outcome.report.damagedOrShort()) {
+        window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
+                            platform::MessageButtons::Ok,
+                            common::formatText(window_.text("DATATRAK_TEXT550"), path, outcome.report.counted,
+                                               outcome.report.found));
+    }
     if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
         window_.showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
                             platform::MessageButtons::Ok,
@@ -149,6 +155,11 @@ void ExchangeCommands::exportDataTrakLog() {
     questions.writeChangedTexts = [this](int count, int first) {
         const std::string question = common::formatText(window_.text("DATATRAK_TEXT001"), count, first);
         return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
+                                   platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+    };
+    questions.writeLostValues = [this, &shown](const std::vector<exchange::DataTrakLosses>& losses) {
+        const std::string question = exchange::dataTrakLossesText(utils_, shown, losses);
+        return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
                                    platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
     questions.progress = window_.percentShower(window_.text("MAINFORM_STR207"));

@@ -1,5 +1,6 @@
 // Conversion between UTF-8 (every text in memory) and Windows code page 1250 (the strings the
-// stored files hold). Used only at file boundaries.
+// stored files hold), and DOS code page 852 (the texts of DataTrak logbook files). Used only at
+// file boundaries.
 #pragma once
 
 #include <string>
@@ -23,5 +24,14 @@ bool fitsCp1250(std::string_view text);
 // What text reads back as once stored in code page 1250: the text itself when it fits, otherwise
 // with a '?' in place of every character the code page lacks (and of every malformed byte).
 std::string cp1250Stored(std::string_view text);
+
+// DOS code page 852 bytes to UTF-8; every byte is defined. Bytes below 0x80 stay as they are.
+std::string cp852ToUtf8(std::string_view bytes);
+
+// UTF-8 to code page 852, as utf8ToCp1250 does: '?' for what the code page lacks.
+std::string utf8ToCp852(std::string_view text);
+
+// Whether text is stored in code page 852 as it is.
+bool fitsCp852(std::string_view text);
 
 }  // namespace platform

@@ -270,6 +270,58 @@ TEST_F(DataTrakCommands, ExportAsksBeforeItChangesATextAndWritesNothingOnNo) {
     EXPECT_TRUE(std::filesystem::exists(out + ".LOG"));
 }
 
+// Values the file cannot keep are named, dive by dive, before anything is written.
+TEST_F(DataTrakCommands, ExportNamesTheDivesWhoseValuesTheFileCannotKeep) {
+    auto cold = diveAt(1457170200, "Norge", "Fjord");
+    cold->airTemperature = -12.5;
+    cold->waterTemperature = -1.5;
+    addDive(std::move(cold));
+    addDive(diveAt(1457256600, "Egypt", "Jackson Reef"));
+    auto deep = diveAt(1486000000, "Česko", "Lom Borek");
+    deep->maxDepth = 700.0;
+    addDive(std::move(deep));
+    form->RebuildDiveTree();
+
+    const std::string out = home.file("values");
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    dialogs.expectMessage("DATATRAK_TEXT551", platform::MessageAnswer::No);
+    run(REQUEST_EXPORT_LOG);
+    EXPECT_FALSE(std::filesystem::exists(out + ".LOG"));
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string question = dialogs.messages().back().text;
+    EXPECT_EQ(question.rfind("2 ", 0), 0u) << question;
+    EXPECT_NE(question.find("air temperature below 0"), std::string::npos) << question;
+    EXPECT_NE(question.find("water temperature below 0"), std::string::npos) << question;
+    EXPECT_NE(question.find("maximum depth"), std::string::npos) << question;
+
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    dialogs.expectMessage("DATATRAK_TEXT551", platform::MessageAnswer::Yes);
+    run(REQUEST_EXPORT_LOG);
+    EXPECT_TRUE(std::filesystem::exists(out + ".LOG"));
+}
+
+// A damaged file: the dives found come in, and the window says how many the header counted.
+TEST_F(DataTrakCommands, ImportSaysThatTheFileIsDamaged) {
+    const auto one = diveAt(1457170200, "Egypt", "Ras Mohammed");
+    const auto two = diveAt(1457256600, "Egypt", "Jackson Reef");
+    std::string bytes = bytesOf(exchange::exportDataTrak({one.get(), two.get()}, 4711));
+    bytes[6] = 5;                     // the header counts five records
+    bytes.resize(bytes.size() - 10);  // and the second is cut
+    const std::string file = home.file("damaged.LOG");
+    testsupport::writeFile(file, bytes);
+    dialogs.answerFile(file);
+    dialogs.expectMessage("DATATRAK_TEXT550");
+    modals.expect("importwin", [](QDialog& d) { static_cast<importwin&>(d).cb_OK->click(); });
+    run(REQUEST_IMPORT_LOG);
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string said = dialogs.messages().back().text;
+    EXPECT_NE(said.find(file), std::string::npos) << said;
+    EXPECT_NE(said.find("counts 5 dives; dives found whole: 1"), std::string::npos) << said;
+    EXPECT_EQ(programState.dives.size(), 1u);
+}
+
 // What is no file comes back at once with its reason: /dev/zero once grew the program until it
 // died with the window frozen, a pipe nobody writes to froze it for ever.
 TEST_F(DataTrakCommands, ImportRefusesAFolderAPipeOrADeviceWithItsReason) {

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int answer : {0, 1}) {
         exchange::AladinImportHooks hooks;
         hooks.askOtherComputer = [answer] { return answer; };
+        // The clock check with and without the PC's present time.
+        hooks.presentTime = answer == 0 ? -1 : 1'800'000'000;
         hooks.progress = [](int percent) {
             if (percent < 0 || percent > 100) __builtin_trap();
         };

@@ -1,5 +1,6 @@
 // The DataTrak logbook reader on arbitrary bytes, into a list that already holds a dive: every
-// question answered so that as much as possible is read, and what came in exported again.
+// question answered so that as much as possible is read, and what came in checked for what the file
+// cannot keep and exported again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<const logbook::DiveRecord*> all;
     for (const auto& dive : dives) all.push_back(dive.get());
+    (void)exchange::dataTrakValuesLost(all);
     (void)exchange::exportDataTrak(all, serial);
     return 0;
 }

@@ -64,8 +64,9 @@ int finishImport(ImportLogbook& book, const importflow::Outcome& outcome, bool w
                 r.accepted, r.rejected);
     // Images skip what is not newer than the logbook's newest dive; DataTrak files skip nothing.
     if (withCorrected)
-        std::printf("corrected=%d\nmoreThanCounted=%d\n", outcome.correctedPressures,
-                    r.moreThanCounted ? 1 : 0);
+        std::printf("corrected=%d\nmoreThanCounted=%d\ncounted=%d\nfound=%d\ndamaged=%d\n",
+                    outcome.correctedPressures, r.moreThanCounted ? 1 : 0, r.counted, r.found,
+                    r.damagedOrShort() ? 1 : 0);
     else
         std::printf("skipped=%d\n", r.skipped);
     for (std::size_t i = 0; i < r.rejects.size(); ++i) {

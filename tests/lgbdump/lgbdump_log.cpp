@@ -5,7 +5,9 @@
 // logbook or into LOGBOOK: dives marked deleted are purged and an old-kind file is read (the
 // questions answered Yes), the other-dive-computer question is answered N (0 by default). It
 // prints the import report and saves the result to OUT. --export-log writes the dives the dive
-// tree of LOGBOOK shows, in the tree's order, as a DataTrak file OUT. A refused file prints
+// tree of LOGBOOK shows, in the tree's order, as a DataTrak file OUT, after lost.<position>=<bits>
+// for each dive whose values the file cannot keep (exchange::DataTrakLoss bits). --import-log
+// prints counted=, found= and damaged=1 for a file damaged or shorter than its header. A refused file prints
 // refused=<message key> and exits 3, after reason=<why> (a file not read: cannot-open,
 // not-a-file, read-failed; memory that ran out part way: no-memory) or error=<system text> (a file
 // not written) or dives=<count> (more dives than the file holds).
@@ -67,9 +69,15 @@ int exportLog(const Args& args) {
     if (!loadInto(args[1], header, dives, packed)) return 1;
 
     const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
-    // The program asks before it changes a text the file cannot keep; here the answer is yes.
+    // The program asks before it changes a text or a value the file cannot keep; here the answer
+    // is yes, and the dives that change are named.
+    importflow::ExportQuestions questions;
+    questions.writeLostValues = [](const std::vector<exchange::DataTrakLosses>& losses) {
+        for (const exchange::DataTrakLosses& l : losses) std::printf("lost.%zu=%u\n", l.position, l.losses);
+        return true;
+    };
     const importflow::ExportOutcome written =
-        importflow::exportDataTrak(shown, header.computer.serial, args[2], importflow::ExportQuestions{});
+        importflow::exportDataTrak(shown, header.computer.serial, args[2], questions);
     if (written.result == importflow::ExportOutcome::TooMany) {
         std::printf("dives=%zu\n", shown.size());
         return refused("DATATRAK_TEXT002");

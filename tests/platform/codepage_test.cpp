@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -91,6 +92,46 @@ TEST(CodepageTest, SaysWhetherAndWhatATextBecomesWhenStored) {
             << "what a logbook gives back: " << c.text;
     }
     EXPECT_TRUE(platform::fitsCp1250("a question mark typed ?"));
+}
+
+}  // namespace
+
+namespace {
+
+// The C library's own code page 852 table decides what each byte of a DataTrak text is.
+std::string iconvCp852ToUtf8(unsigned char byte) {
+    iconv_t cd = iconv_open("UTF-8", "CP852");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "no iconv";
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inPtr = in;
+    char* outPtr = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1)) return "not converted";
+    return std::string(out, static_cast<std::size_t>(outPtr - out));
+}
+
+TEST(CodepageTest, Cp852MatchesTheCLibraryForEveryUpperByte) {
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const std::string expected = iconvCp852ToUtf8(static_cast<unsigned char>(byte));
+        EXPECT_EQ(platform::cp852ToUtf8(one), expected) << "byte " << byte;
+        EXPECT_EQ(platform::utf8ToCp852(expected), one) << "byte " << byte;
+        EXPECT_TRUE(platform::fitsCp852(expected)) << "byte " << byte;
+    }
+}
+
+TEST(CodepageTest, Cp852HoldsEveryLetterOfCp1250AndLacksOnlyItsSigns) {
+    const std::string letters = "JIŘÍ KôŇ Ĺĺŕ ŔŐőŰű łŁąĄęĘśŚźŹżŻćĆńŃ ĂăŞşŢţĎďĐđ";
+    EXPECT_EQ(platform::cp852ToUtf8(platform::utf8ToCp852(letters)), letters);
+    EXPECT_EQ(platform::utf8ToCp852("JIŘÍ"), "JI\xFC\xD6");
+    for (const char* lacking : {"€", "–", "„", "…", "©", "ø", "ñ"}) {
+        EXPECT_FALSE(platform::fitsCp852(lacking)) << lacking;
+        EXPECT_EQ(platform::utf8ToCp852(lacking), "?") << lacking;
+    }
 }
 
 }  // namespace

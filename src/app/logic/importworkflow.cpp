@@ -24,6 +24,7 @@ Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int 
     exchange::AladinImportHooks hooks;
     hooks.askOtherComputer = questions.askOtherComputer;
     hooks.progress = questions.progress;
+    if (questions.presentTime) hooks.presentTime = questions.presentTime();
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImportResult result =
         exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state.dives,
@@ -169,6 +170,12 @@ ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dive
     if (!changed.empty() && questions.writeChangedTexts &&
         !questions.writeChangedTexts(static_cast<int>(changed.size()),
                                      static_cast<int>(changed.front() + 1))) {
+        out.result = ExportOutcome::Declined;
+        return out;
+    }
+    // So would values outside what the file's fields hold, and the hour the clocks go back.
+    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives);
+    if (!lost.empty() && questions.writeLostValues && !questions.writeLostValues(lost)) {
         out.result = ExportOutcome::Declined;
         return out;
     }

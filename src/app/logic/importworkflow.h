@@ -12,8 +12,10 @@
 
 #include "common/logbookstate.h"
 #include "common/pluginlist.h"
+#include "exchange/logic/datatrak.h"
 #include "exchange/logic/importreport.h"
 #include "exchange/logic/pluginhost.h"
+#include "platform/clock.h"
 #include "platform/readfile.h"
 
 namespace logbook {
@@ -33,6 +35,8 @@ struct Questions {
     std::function<void(logbook::DiveRecord& dive, bool last)> inserted;
     // The share of the work done, 0..100.
     std::function<void(int percent)> progress;
+    // The PC's clock now: an image stamped after it was stamped by a wrong clock. Empty: not checked.
+    std::function<std::time_t()> presentTime = platform::now;
 };
 
 enum class Result {
@@ -103,6 +107,9 @@ struct ExportQuestions {
     // count dives have a text the file cannot keep as it is, the first at 1-based position first;
     // true writes them changed. Without it the dives are written changed.
     std::function<bool(int count, int first)> writeChangedTexts;
+    // Dives hold values the file cannot keep (each dive and what it loses, exchange::DataTrakLoss
+    // bits); true writes them changed. Without it they are written changed.
+    std::function<bool(const std::vector<exchange::DataTrakLosses>& losses)> writeLostValues;
     std::function<void(int percent)> progress;
 };
 

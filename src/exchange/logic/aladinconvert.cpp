@@ -214,17 +214,23 @@ std::vector<int> writtenEntries(AladinImage image) {
     return entries;
 }
 
-std::uint32_t newestKeptStart(const logbook::DiveList& dives) {
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial) {
     std::uint32_t latest = 0;
     for (const auto& dive : dives) {
-        if (!dive->deleted) latest = std::max(latest, dive->startTime);
+        const bool fromAComputer = dive->source == logbook::SourcePlugin ||
+                                   dive->source == logbook::SourceRawImage ||
+                                   dive->source == logbook::SourceDataTrak;
+        if (!dive->deleted && fromAComputer && dive->computerSerial == serial) {
+            latest = std::max(latest, dive->startTime);
+        }
     }
     return latest;
 }
 
-bool stampedByAWrongClock(AladinImage image) {
+bool stampedByAWrongClock(AladinImage image, std::int64_t presentTime) {
     const std::uint32_t stamp = le32(image, aladin::imageStampOffset);
     if (stamp < aladin::epoch) return true;
+    if (presentTime >= 0 && std::int64_t{stamp} > presentTime + stampAheadAllowance) return true;
     const std::uint32_t deviceClock = be32(image, aladin::clockOffset);
     const std::int64_t correction =
         std::int64_t{stamp} - (std::int64_t{deviceClock >> 1} + std::int64_t{aladin::epoch});
@@ -232,7 +238,8 @@ bool stampedByAWrongClock(AladinImage image) {
         const std::uint32_t clock = logEntry(image, k).clock;
         if (clock > deviceClock) continue;  // never offered
         const std::int64_t start = std::int64_t{clock >> 1} + aladin::epoch + correction;
-        if (start < 0 || start > std::int64_t{UINT32_MAX}) return true;
+        // The device counts from its epoch: no dive of it starts earlier.
+        if (start < std::int64_t{aladin::epoch} || start > std::int64_t{UINT32_MAX}) return true;
     }
     return false;
 }
@@ -242,10 +249,11 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
                                      const AladinImportHooks& hooks, AladinImportOutcome& outcome) {
     outcome = AladinImportOutcome{};
     if (imageDamaged(image)) return AladinImportResult::Damaged;
-    if (stampedByAWrongClock(image)) return AladinImportResult::ClockWrong;
-    const std::uint32_t latest = newestKeptStart(dives);
+    if (stampedByAWrongClock(image, hooks.presentTime)) return AladinImportResult::ClockWrong;
 
     const std::uint32_t serial = be24(image, aladin::serialOffset);
+    // Only dives newer than the newest this computer brought before are offered.
+    const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial));
     int answer = MATCH_NEW_COMPUTER;
     if (static_cast<std::int32_t>(serial) != computer.serial && hooks.askOtherComputer) {
         answer = hooks.askOtherComputer();

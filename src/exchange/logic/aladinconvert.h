@@ -55,8 +55,11 @@ std::vector<ProfileSpan> findProfiles(AladinImage image, int dives);
 // Ring entry numbers of the dives the device wrote, oldest first: the newest min(counter, 37).
 std::vector<int> writtenEntries(AladinImage image);
 
-// Largest start time (unsigned) of the dives not marked deleted; 0 when there is none.
-std::uint32_t newestKeptStart(const logbook::DiveList& dives);
+// Largest start time (unsigned) of the dives not marked deleted that came from the dive computer
+// with this serial (downloaded, loaded from its image or imported from its DataTrak file); 0 when
+// there is none, as for a new computer. Dives typed by hand or from other computers do not count:
+// an overlap with them is the insertion's to refuse.
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial);
 
 struct AladinImportHooks {
     // Asked only when the image's serial differs from the logbook's; returns a ComputerMatch
@@ -64,6 +67,9 @@ struct AladinImportHooks {
     std::function<int()> askOtherComputer;
     // After each ring entry: the share of the entries done, 0..100.
     std::function<void(int percent)> progress;
+    // The PC's clock now (seconds since 1970): an image stamped later than it is refused. Negative:
+    // not known, not checked.
+    std::int64_t presentTime = -1;
 };
 
 enum class AladinImportResult {
@@ -73,10 +79,17 @@ enum class AladinImportResult {
     ClockWrong,  // the PC's clock at reception cannot have been right: nothing changed
 };
 
+// How far a stamp may lie after the PC's present clock before one of the two clocks counts as
+// wrong: a day covers a PC that keeps local time as if it were universal time.
+inline constexpr std::int64_t stampAheadAllowance = 86400;
+
 // The time stamp of the image lies before the device clock's epoch, or a dive's start mapped onto
-// it would wrap past 1970 or 2106: the PC's clock was wrong when the image was received (a PC
-// without a clock battery starts in 1970), and dates taken from it would all be wrong.
-bool stampedByAWrongClock(AladinImage image);
+// it would lie before that epoch or wrap past 2106, or the stamp lies after presentTime (when not
+// negative): the PC's clock was wrong when the image was received (a PC without a clock battery
+// starts in 1970; one whose clock ran ahead stamps years to come), or is wrong now. Dates taken
+// from such an image would all be wrong, and a stamp from the future would make every later
+// download look older than the dives it brought.
+bool stampedByAWrongClock(AladinImage image, std::int64_t presentTime = -1);
 
 struct AladinImportOutcome {
     ImportReport report;

@@ -1,5 +1,6 @@
 #include "exchange/logic/datatrak.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -7,58 +8,12 @@
 #include <new>
 #include <optional>
 
+#include "common/checkedformat.h"
 #include "exchange/logic/computermatch.h"
 #include "platform/codepage.h"
 
 namespace exchange {
 namespace {
-
-// Pairs of (DOS code page 852, Windows code page 1250) values of the letters the two code pages
-// place differently, in the order the files have always been written with. Four pairs are only
-// look-alikes (Ő, ő, Ű, ű read as Ö, ö, Ü, ü): they serve reading, never writing, so that a letter
-// with an exact DOS counterpart is written as that letter.
-struct LetterPair {
-    std::uint8_t dos;
-    std::uint8_t win;
-    bool exact;
-};
-
-constexpr std::array<LetterPair, 44> letterTable{{
-    {129, 252, true},  {130, 233, true},  {132, 228, true}, {133, 249, true},  {137, 235, true},
-    {138, 214, false}, {139, 246, false}, {142, 196, true}, {144, 201, true},  {148, 246, true},
-    {149, 188, true},  {150, 190, true},  {153, 214, true}, {154, 220, true},  {155, 141, true},
-    {156, 157, true},  {159, 232, true},  {160, 225, true}, {161, 237, true},  {162, 243, true},
-    {163, 250, true},  {166, 142, true},  {167, 158, true}, {172, 200, true},  {181, 193, true},
-    {183, 204, true},  {210, 207, true},  {211, 203, true}, {212, 239, true},  {213, 210, true},
-    {216, 236, true},  {222, 217, true},  {224, 211, true}, {225, 223, true},  {229, 242, true},
-    {230, 138, true},  {231, 154, true},  {233, 218, true}, {235, 220, false}, {236, 253, true},
-    {237, 221, true},  {251, 252, false}, {252, 216, true}, {253, 248, true},
-}};
-
-// Byte maps built once from the table: DOS to Windows for reading, Windows to DOS for writing.
-struct LetterMaps {
-    std::array<std::uint8_t, 256> toWin{};
-    std::array<std::uint8_t, 256> toDos{};
-
-    LetterMaps() {
-        for (int b = 0; b < 256; ++b) toWin[b] = toDos[b] = static_cast<std::uint8_t>(b);
-        std::array<bool, 256> dosTaken{};
-        std::array<bool, 256> winTaken{};
-        for (const LetterPair& pair : letterTable) {
-            if (!dosTaken[pair.dos]) toWin[pair.dos] = pair.win;
-            dosTaken[pair.dos] = true;
-            if (pair.exact && !winTaken[pair.win]) {
-                toDos[pair.win] = pair.dos;
-                winTaken[pair.win] = true;
-            }
-        }
-    }
-};
-
-const LetterMaps& letterMaps() {
-    static const LetterMaps maps;
-    return maps;
-}
 
 // Days from 1 January 1600 to 1 January 1970.
 constexpr std::int64_t unixEpochDay = 135140;
@@ -89,7 +44,8 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
 // read is checked against the end, and a failed read leaves the cursor failed for good.
 class Cursor {
 public:
-    explicit Cursor(ByteSource& source) : source_(source) {}
+    // chunk: how much more than asked for a read takes from the source at once.
+    explicit Cursor(ByteSource& source, std::size_t chunk = 64 * 1024) : source_(source), chunk_(chunk) {}
 
     bool failed() const { return failed_; }
 
@@ -116,6 +72,12 @@ public:
     }
     // Up to n bytes: what the file still holds of them.
     std::span<const std::uint8_t> someBytes(std::size_t n) { return bytes(failed_ ? 0 : fill(n)); }
+    // Up to n bytes from the read position without taking them, valid until the next read.
+    std::span<const std::uint8_t> peek(std::size_t n) {
+        if (failed_) return {};
+        const std::size_t ready = fill(n);  // may move the buffer: before its address is taken
+        return std::span<const std::uint8_t>(buffer_.data() + pos_, ready);
+    }
 
     // One length byte, then that many bytes of text ending at the first zero byte among them.
     std::string text() {
@@ -140,8 +102,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t chunk = 64 * 1024;
-
     // Makes up to n bytes ready from the read position; how many the file still had.
     std::size_t fill(std::size_t n) {
         if (buffer_.size() - pos_ >= n) return n;
@@ -149,7 +109,7 @@ private:
         pos_ = 0;
         while (buffer_.size() < n && !ended_) {
             const std::size_t had = buffer_.size();
-            const std::size_t want = std::max(n - had, chunk);
+            const std::size_t want = std::max(n - had, chunk_);
             buffer_.resize(had + want);
             const std::size_t got = source_.read(buffer_.data() + had, want);
             buffer_.resize(had + got);
@@ -168,6 +128,7 @@ private:
     }
 
     ByteSource& source_;
+    std::size_t chunk_;
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
     bool ended_ = false;
@@ -292,6 +253,49 @@ bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayN
     return true;
 }
 
+// Day numbers of 1969 to 2107, the years a start time may fall in.
+constexpr std::uint32_t minPlausibleDay = 134775;
+constexpr std::uint32_t maxPlausibleDay = 185543;
+
+// Whether a whole record starts at bytes: its marker, then fields that end inside bytes, a date a
+// start time holds and a time of day within the day (or the not-recorded mark). Profile bytes that
+// look like that much of a record are taken for the next record, not for samples.
+bool recordStartsAt(std::span<const std::uint8_t> bytes) {
+    // Marker, day number (3 bytes), a byte, time of day: checked first, as most bytes fail here.
+    if (bytes.size() < 8 || (bytes[0] | bytes[1] << 8) != datatrak::recordMarker) return false;
+    const std::uint32_t day = bytes[2] | bytes[3] << 8 | bytes[4] << 16;
+    if (day < minPlausibleDay || day > maxPlausibleDay) return false;
+    const std::uint32_t minute = bytes[6] | bytes[7] << 8;
+    if (minute >= 24 * 60 && minute != datatrak::notRecorded) return false;
+    SpanSource source(bytes.subspan(2));
+    Cursor in(source, 0);
+    logbook::DiveRecord scratch;
+    std::uint32_t dayNumber = 0;
+    std::uint32_t minuteOfDay = 0;
+    std::uint32_t start = 0;
+    if (!readRecordFields(in, scratch, dayNumber, minuteOfDay)) return false;
+    (void)in.u16();  // the profile byte count
+    return !in.failed() && dataTrakStartTime(dayNumber, minuteOfDay, start);
+}
+
+// The most bytes of a record before its profile: marker, fixed fields, five texts, log bytes and
+// the profile byte count.
+constexpr std::size_t maxRecordHead =
+    2 + 6 + 5 * (1 + datatrak::maxTextLength) + 21 + 10 + logbook::DiveRecord::logBytesCount + 2;
+
+// How many of the count profile bytes the file gives: up to its end, and never into a record that
+// starts within them.
+std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
+    const std::size_t available = in.peek(count).size();
+    for (std::size_t p = 0; p + 1 < available; ++p) {
+        const std::span<const std::uint8_t> profile = in.peek(count);
+        if (profile[p] != (datatrak::recordMarker & 0xFF) || profile[p + 1] != 0) continue;
+        // Only a marker inside the profile makes the bytes after it worth reading ahead.
+        if (recordStartsAt(in.peek(p + maxRecordHead).subspan(p))) return p;
+    }
+    return available;
+}
+
 int percentOf(int done, int total) {
     if (total <= 0) return 0;
     return std::min(100, static_cast<int>(static_cast<double>(done) / total * 100.0));
@@ -307,17 +311,12 @@ std::size_t SpanSource::read(std::uint8_t* into, std::size_t size) {
 }
 
 std::string dataTrakTextToUtf8(std::string_view dos) {
-    const LetterMaps& maps = letterMaps();
-    std::string win(dos);
-    for (char& c : win) c = static_cast<char>(maps.toWin[static_cast<std::uint8_t>(c)]);
-    return platform::cp1250ToUtf8(win);
+    return platform::cp852ToUtf8(dos);
 }
 
 std::string utf8ToDataTrakText(std::string_view text) {
-    const LetterMaps& maps = letterMaps();
-    std::string dos = platform::utf8ToCp1250(text);
+    std::string dos = platform::utf8ToCp852(text);
     if (dos.size() > datatrak::maxTextLength) dos.resize(datatrak::maxTextLength);
-    for (char& c : dos) c = static_cast<char>(maps.toDos[static_cast<std::uint8_t>(c)]);
     return dos;
 }
 
@@ -339,6 +338,11 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     // -1 is also mktime's failure; it lies before 1970 anyway.
     if (t < 0 || static_cast<std::int64_t>(t) > 0xFFFFFFFFLL) return false;
     startTime = static_cast<std::uint32_t>(t);
+    // In the hour the clocks go back the day and minute name two moments: the earlier is taken,
+    // so that the same file always reads the same way (the import takes the later one for a second
+    // dive of the same minute).
+    std::uint32_t other = 0;
+    if (dataTrakOtherStartTime(startTime, other) && other < startTime) startTime = other;
     return true;
 }
 
@@ -392,6 +396,8 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
     const bool otherComputer = answer == MATCH_OLD_COMPUTER || answer == MATCH_BORROWED;
 
     ImportReport& report = outcome.report;
+    report.counted = count;
+    std::vector<const logbook::DiveRecord*> repeatedHourTaken;  // dives this file brought in that hour
     int taken = 0;
     bool noMemory = false;
     // Memory running out part way ends the reading, never the program: what was inserted stays.
@@ -404,11 +410,19 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
             dive->source = logbook::SourceDataTrak;
             std::uint32_t dayNumber = 0;
             std::uint32_t minuteOfDay = 0;
-            if (!readRecordFields(in, *dive, dayNumber, minuteOfDay))
-                break;  // the file ends inside the record
-
+            const bool whole = readRecordFields(in, *dive, dayNumber, minuteOfDay);
             const std::uint32_t profileBytes = in.u16();
-            readProfile(in.someBytes(profileBytes), *dive);
+            if (!whole || in.failed()) {
+                report.damaged = true;  // the file ends inside the record
+                break;
+            }
+            ++report.found;
+
+            // A profile is read up to the end of the file or the next record, and no further.
+            const std::size_t given = profileBytesGiven(in, profileBytes);
+            const bool profileCut = given < profileBytes;
+            if (profileCut) report.damaged = true;
+            readProfile(in.bytes(given), *dive);
 
             ++report.read;
             if (!dataTrakStartTime(dayNumber, minuteOfDay, dive->startTime)) {
@@ -431,12 +445,28 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
             dive->computerSerial = otherComputer ? serial : computerSerial;
 
             logbook::DiveRecord* const record = dive.get();
-            const logbook::DiveList::InsertResult inserted = dives.insert(dive);
+            logbook::DiveList::InsertResult inserted = dives.insert(dive);
+            // A dive in the hour the clocks go back that overlaps one this file brought in that hour
+            // takes the other of the two moments its day and minute name: the file held two dives
+            // there. One that overlaps a dive the logbook held before stays refused.
+            std::uint32_t other = 0;
+            const bool repeatedHour = dataTrakOtherStartTime(record->startTime, other);
+            if (inserted == logbook::DiveList::Overlaps && repeatedHour &&
+                std::ranges::any_of(repeatedHourTaken, [record](const logbook::DiveRecord* earlier) {
+                    return logbook::DiveList::overlap(*earlier, *record);
+                })) {
+                const std::uint32_t first = record->startTime;
+                record->startTime = other;
+                inserted = dives.insert(dive);
+                if (inserted != logbook::DiveList::Inserted) record->startTime = first;
+            }
+            if (inserted == logbook::DiveList::Inserted && repeatedHour) repeatedHourTaken.push_back(record);
             if (inserted != logbook::DiveList::Inserted) {
                 ++report.rejected;
                 report.rejects.push_back({record->startTime, static_cast<int>(inserted)});
-            } else if (hooks.inserted) {
-                hooks.inserted(*record, report.read >= count);
+            } else {
+                if (profileCut) report.rejects.push_back({record->startTime, REJECT_PROFILE_CUT});
+                if (hooks.inserted) hooks.inserted(*record, report.read >= count);
             }
             if (hooks.progress) hooks.progress(percentOf(report.read, count));
         }
@@ -468,6 +498,96 @@ std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::D
         }
     }
     return changed;
+}
+
+namespace {
+
+// A value times 100 as a signed number: what the file's 16-bit field would have to hold.
+std::int64_t signedHundredths(double v) {
+    if (!std::isfinite(v)) return 0;
+    return std::llround(v * 100.0);
+}
+
+bool temperatureKept(double celsius) {
+    const std::int64_t v = signedHundredths(celsius);
+    return v >= 0 && v <= 8000;
+}
+
+bool byteKept(std::int32_t v) {
+    return v >= 0 && v <= 0xFF;
+}
+
+unsigned lossesOf(const logbook::DiveRecord& d) {
+    unsigned losses = 0;
+    if (!temperatureKept(d.airTemperature)) losses |= LOSS_AIR_TEMPERATURE;
+    if (!temperatureKept(d.waterTemperature)) losses |= LOSS_WATER_TEMPERATURE;
+    const std::int64_t depth = signedHundredths(d.maxDepth);
+    if (depth < 0 || depth > 0xFFFF || depth == datatrak::notRecorded) losses |= LOSS_DEPTH;
+    const std::int64_t minutes = d.diveLength / 60;
+    if (d.diveLength < 0 || minutes > 0xFFFF || minutes == datatrak::notRecorded) losses |= LOSS_DIVE_TIME;
+    if (d.surfaceInterval < 0 || d.surfaceInterval / 60 / 60 >= 24) losses |= LOSS_SURFACE_INTERVAL;
+    if (d.tankVolume < 0 || d.tankVolume > 120) losses |= LOSS_TANK;
+    if (d.pressureUsed < 0 || d.pressureUsed > 300) losses |= LOSS_PRESSURE_USED;
+    if (!byteKept(d.altitudeClass) || !byteKept(d.weather) || !byteKept(d.suit)) losses |= LOSS_CLASS;
+    std::uint32_t other = 0;
+    if (dataTrakOtherStartTime(d.startTime, other)) losses |= LOSS_REPEATED_HOUR;
+    return losses;
+}
+
+}  // namespace
+
+bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
+    std::uint32_t day = 0;
+    std::uint32_t minute = 0;
+    if (!dataTrakDayAndMinute(startTime, day, minute)) return false;
+    // The clocks go back by an hour, or by half an hour where that is the rule.
+    for (const std::int64_t shift : {-3600, 3600, -1800, 1800}) {
+        const std::int64_t t = std::int64_t{startTime} + shift;
+        if (t < 0 || t > std::int64_t{UINT32_MAX}) continue;
+        std::uint32_t otherDay = 0;
+        std::uint32_t otherMinute = 0;
+        if (dataTrakDayAndMinute(static_cast<std::uint32_t>(t), otherDay, otherMinute) && otherDay == day &&
+            otherMinute == minute) {
+            other = static_cast<std::uint32_t>(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives) {
+    std::vector<DataTrakLosses> lost;
+    for (std::size_t i = 0; i < dives.size(); ++i) {
+        if (const unsigned losses = lossesOf(*dives[i])) lost.push_back({i, losses});
+    }
+    return lost;
+}
+
+std::string dataTrakLossesText(const common::Texts& texts,
+                               const std::vector<const logbook::DiveRecord*>& dives,
+                               const std::vector<DataTrakLosses>& losses, std::size_t maxLines) {
+    // DATATRAK_TEXT552.. name the losses in the order of their bits.
+    static constexpr std::array<const char*, dataTrakLossKinds> names = {
+        "DATATRAK_TEXT552", "DATATRAK_TEXT553", "DATATRAK_TEXT554", "DATATRAK_TEXT555", "DATATRAK_TEXT556",
+        "DATATRAK_TEXT557", "DATATRAK_TEXT558", "DATATRAK_TEXT559", "DATATRAK_TEXT560"};
+    std::string lines;
+    for (std::size_t i = 0; i < losses.size() && i < maxLines; ++i) {
+        const DataTrakLosses& l = losses[i];
+        std::string what;
+        for (int bit = 0; bit < dataTrakLossKinds; ++bit) {
+            if (!(l.losses & (1u << bit))) continue;
+            if (!what.empty()) what += ", ";
+            what += texts.GetLangText(names[static_cast<std::size_t>(bit)]);
+        }
+        lines += common::formatText("%ld. ", static_cast<long>(l.position + 1)) +
+                 rejectDateText(dives[l.position]->startTime, texts.names()) + ": " + what + "\n";
+    }
+    if (losses.size() > maxLines) {
+        lines += common::formatText(texts.GetLangText("DATATRAK_TEXT561"),
+                                    static_cast<long>(losses.size() - maxLines)) +
+                 "\n";
+    }
+    return common::formatText(texts.GetLangText("DATATRAK_TEXT551"), static_cast<long>(losses.size()), lines);
 }
 
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,

@@ -89,7 +89,10 @@ struct DataTrakImportOutcome {
 
 // Reads a .LOG file into dives: the header first, so that a file of another kind is refused before
 // more of it is read, then each record as it is converted, up to the header's count; the records
-// beyond it are not read, only noticed (ImportReport::moreThanCounted). computerSerial is the
+// beyond it are not read, only noticed (ImportReport::moreThanCounted). A file that ends inside a
+// record, or holds fewer records than its header counts, is damaged (ImportReport::damagedOrShort);
+// a profile is read up to the end of the file or the next record and no further, and a dive whose
+// profile was cut so is listed (REJECT_PROFILE_CUT). computerSerial is the
 // logbook's serial (taken over on answer 0); presetStartPressure fills the start pressure of dives
 // that record only what was used.
 [[nodiscard]] DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives,
@@ -105,9 +108,45 @@ struct DataTrakImportOutcome {
                                                   DataTrakImportOutcome& outcome);
 
 // The positions in dives of the dives with a text the file cannot give back as it is: a character
-// the file's code page lacks (written as '?' or as another letter), or more than maxTextLength
+// the file's code page lacks (written as '?'), or more than maxTextLength
 // bytes (cut). The export tells the user before it writes such dives.
 std::vector<std::size_t> dataTrakTextsChanged(const std::vector<const logbook::DiveRecord*>& dives);
+
+// What a .LOG file cannot give back of a dive as it is: a value outside what its field holds is
+// read back as "not recorded" or as another value.
+enum DataTrakLoss : unsigned {
+    LOSS_AIR_TEMPERATURE = 1u << 0,    // below 0 or above 80 degrees Celsius
+    LOSS_WATER_TEMPERATURE = 1u << 1,  // the same
+    LOSS_DEPTH = 1u << 2,              // below 0, above 655.35 m, or 327.67 m (the not-recorded mark)
+    LOSS_DIVE_TIME = 1u << 3,          // below 0, 65,536 minutes or more, or 32,767 (the mark)
+    LOSS_SURFACE_INTERVAL = 1u << 4,   // below 0, or a day and more
+    LOSS_TANK = 1u << 5,               // below 0 or above 120 litres
+    LOSS_PRESSURE_USED = 1u << 6,      // below 0 or above 300 bar
+    LOSS_CLASS = 1u << 7,              // altitude class, weather or suit outside 0..255
+    // Starts in the hour the clocks go back: its local day and minute name two moments, and the
+    // file keeps no more. A second dive of the same minute in the other hour comes back an hour
+    // from the first, whichever of the two came first in the file.
+    LOSS_REPEATED_HOUR = 1u << 8,
+};
+inline constexpr int dataTrakLossKinds = 9;
+
+struct DataTrakLosses {
+    std::size_t position = 0;  // in the dives given
+    unsigned losses = 0;       // DataTrakLoss bits
+};
+
+// The dives whose values the file cannot keep, in order. The export tells the user before it
+// writes them, naming each dive and what it loses.
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives);
+
+// The question of the export about those dives: how many, then a line for each of the first
+// maxLines (its start and what it loses), and how many more.
+std::string dataTrakLossesText(const common::Texts& texts,
+                               const std::vector<const logbook::DiveRecord*>& dives,
+                               const std::vector<DataTrakLosses>& losses, std::size_t maxLines = 10);
+
+// The other moment a start time's local day and minute name, in the hour the clocks go back.
+[[nodiscard]] bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other);
 
 // The most dives a .LOG file holds: its header counts them in 16 bits.
 inline constexpr std::size_t dataTrakMaxDives = 0xFFFF;

@@ -31,6 +31,8 @@ std::string rejectReasonText(const common::Texts& w, int reason) {
             return w.GetLangText("IMPORTWIN_STR122");
         case REJECT_OUT_OF_RANGE:
             return w.GetLangText("IMPORTWIN_STR123");
+        case REJECT_PROFILE_CUT:
+            return w.GetLangText("IMPORTWIN_STR550");
         default:
             return w.GetLangText("IMPORTWIN_STR004");
     }

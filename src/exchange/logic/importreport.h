@@ -17,6 +17,8 @@ enum RejectReason : int {
     REJECT_NO_DIVE = 3,       // no dive record
     REJECT_NOT_NEWER = 4,     // not newer than the newest kept dive; not counted as read or refused
     REJECT_OUT_OF_RANGE = 5,  // dated where no start time can be (before 1970 or after 2106)
+    REJECT_PROFILE_CUT =
+        6,  // taken, but its profile ran past the end of a damaged file or into the next record
 };
 
 struct ImportReject {
@@ -31,6 +33,13 @@ struct ImportReport {
     std::vector<ImportReject> rejects;  // in the order they occurred
     int skipped = 0;                    // dives not newer than the newest kept dive, not offered
     bool moreThanCounted = false;       // a file held records beyond the count of its header, not read
+    // Files: the records the header counts and those found whole; damaged when the file ends
+    // inside a record or a profile, or a profile's count runs into the next record.
+    int counted = 0;
+    int found = 0;
+    bool damaged = false;
+    // Whether the file must be said to be damaged or shorter than its header.
+    bool damagedOrShort() const { return damaged || found < counted; }
 };
 
 // "<n> dive" with the ending for one, two to four, or any other number; negative numbers take

@@ -35,9 +35,11 @@ struct Conversion {
 };
 
 Conversion convert(AladinImage image, DiveList& dives, LogbookComputer& computer, int answer = 0,
-                   const NewDivePresets& presets = {}, int source = logbook::SourceRawImage) {
+                   const NewDivePresets& presets = {}, int source = logbook::SourceRawImage,
+                   std::int64_t presentTime = -1) {
     Conversion run;
     exchange::AladinImportHooks hooks;
+    hooks.presentTime = presentTime;
     hooks.askOtherComputer = [&] {
         ++run.questions;
         return answer;
@@ -49,6 +51,7 @@ Conversion convert(AladinImage image, DiveList& dives, LogbookComputer& computer
 
 std::unique_ptr<DiveRecord> dive(std::uint32_t start, std::int32_t serial = 0, std::int32_t match = 0) {
     auto d = std::make_unique<DiveRecord>();
+    d->source = logbook::SourcePlugin;
     d->startTime = start;
     d->computerSerial = serial;
     d->computerMatch = match;
@@ -340,6 +343,49 @@ TEST(AladinClock, AStampAfterTheEpochThatWouldStillWrapADiveIsRefused) {
     EXPECT_TRUE(exchange::stampedByAWrongClock(b.image()));
     const AladinImageBuilder usual = oneDive(entryAt(day));
     EXPECT_FALSE(exchange::stampedByAWrongClock(usual.image())) << "the builder's own device";
+}
+
+// A stamp in the first seconds of 1994 maps the real image's dives onto 1988 to 1993, before the
+// device's clock began; a stamp of 2106 lies after the PC's present clock. Both are refused without
+// a change, so the correct image afterwards is taken once and no later download is skipped.
+TEST_F(RealAladinImage, AStampThatPutsDivesBeforeTheEpochOrLiesAfterThePresentIsRefused) {
+    const auto setStamp = [this](std::uint32_t stamp) {
+        for (int i = 0; i < 4; ++i)
+            buffer[aladin::stampOffset + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(stamp >> (8 * i));
+    };
+    const std::uint32_t realStamp = buffer[aladin::stampOffset] | buffer[aladin::stampOffset + 1] << 8 |
+                                    buffer[aladin::stampOffset + 2] << 16 |
+                                    static_cast<std::uint32_t>(buffer[aladin::stampOffset + 3]) << 24;
+    const std::int64_t present = std::int64_t{realStamp} + 30 * day;
+    struct Case {
+        const char* name;
+        std::uint32_t stamp;
+        AladinImportResult expected;
+    };
+    for (const Case& c : {Case{"early 1994", aladin::epoch + 10, AladinImportResult::ClockWrong},
+                          Case{"2106", 4'290'000'000u, AladinImportResult::ClockWrong},
+                          Case{"two days ahead", realStamp + 32 * day, AladinImportResult::ClockWrong},
+                          Case{"hours ahead", realStamp + 30 * day + 3600, AladinImportResult::Converted}}) {
+        SCOPED_TRACE(c.name);
+        setStamp(c.stamp);
+        DiveList fresh;
+        LogbookComputer none;
+        const Conversion run = convert(image(), fresh, none, 0, {}, logbook::SourceRawImage, present);
+        EXPECT_EQ(run.result, c.expected);
+        if (c.expected == AladinImportResult::ClockWrong) {
+            EXPECT_TRUE(fresh.empty());
+            EXPECT_EQ(none.serial, 0);
+        } else {
+            EXPECT_EQ(fresh.size(), 37u);
+        }
+    }
+
+    // After the refused images the right one brings its 37 dives once.
+    setStamp(realStamp);
+    ASSERT_EQ(convert(image(), dives, computer, 0, {}, logbook::SourceRawImage, present).result,
+              AladinImportResult::Converted);
+    EXPECT_EQ(dives.size(), 37u);
 }
 
 // --- the profile ring --------------------------------------------------------------------
@@ -635,6 +681,49 @@ TEST(AladinMerge, OnlyDivesNewerThanTheNewestKeptDiveAreOffered) {
     EXPECT_EQ(run.outcome.newestInserted, nullptr) << "the newest entry was refused";
 }
 
+// The newest dive of the logbook counts only when it came from this dive computer: a dive typed by
+// hand, or one from another computer, does not hide a new computer's memory. An overlap with them
+// is still refused by the insertion.
+TEST(AladinMerge, OnlyTheNewestDiveOfThisComputerHidesOlderEntries) {
+    struct Case {
+        const char* name;
+        int source;
+        std::int32_t serial;
+        int read;
+        int skipped;
+    };
+    for (const Case& c :
+         {Case{"typed by hand", logbook::SourceUser, 0, 3, 0},
+          Case{"typed while the computer was the logbook's", logbook::SourceUser, 123456, 3, 0},
+          Case{"from another computer", logbook::SourcePlugin, 999, 3, 0},
+          Case{"from this computer", logbook::SourcePlugin, 123456, 1, 2},
+          Case{"from this computer's DataTrak file", logbook::SourceDataTrak, 123456, 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        DiveList dives;
+        auto newest = dive(startOf(2 * day), c.serial);
+        newest->source = c.source;
+        newest->diveLength = 3600;
+        add(dives, std::move(newest));
+        AladinImageBuilder b;
+        b.logDive(entryAt(10 * day), {});
+        b.logDive(entryAt(2 * day + 600), {});  // within the newest logged dive
+        b.logDive(entryAt(day), {});
+        LogbookComputer computer;
+        computer.serial = 4242;  // the image's computer is another: the user says it is the new one
+        const Conversion run = convert(b.image(), dives, computer, exchange::MATCH_NEW_COMPUTER);
+        const exchange::ImportReport& r = run.outcome.report;
+        EXPECT_EQ(r.read, c.read);
+        EXPECT_EQ(r.skipped, c.skipped);
+        if (c.read == 3) {
+            EXPECT_EQ(r.accepted, 2);
+            ASSERT_EQ(r.rejects.size(), 1u);
+            EXPECT_EQ(r.rejects[0].reason, exchange::REJECT_OVERLAPS) << "the overlap is still refused";
+        } else {
+            EXPECT_EQ(r.accepted, 1);
+        }
+    }
+}
+
 // --- the logbook's dive computer ---------------------------------------------------------
 
 TEST(AladinIdentity, TheAnswerDecidesTheLogbooksComputerAndEveryDivesMatch) {
@@ -655,7 +744,9 @@ TEST(AladinIdentity, TheAnswerDecidesTheLogbooksComputerAndEveryDivesMatch) {
         add(dives, dive(startOf(40 * day), 111, 0));
         add(dives, dive(startOf(30 * day), 999, 2));
         add(dives, dive(startOf(20 * day), 123456, 1));
-        add(dives, dive(startOf(10 * day), 0, 0));
+        auto typed = dive(startOf(10 * day), 0, 0);
+        typed->source = logbook::SourceUser;
+        add(dives, std::move(typed));
         LogbookComputer computer{111, 28, 50, 7, false, true};
         AladinImageBuilder b = oneDive(entryAt(day));
         b.setBattery(128);

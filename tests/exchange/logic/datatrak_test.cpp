@@ -167,7 +167,7 @@ std::uint32_t centralEuropeanStart(std::uint32_t day, std::uint32_t minute, bool
 TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
     const TimeZone zone("Europe/Prague");
     RawRecord r;
-    r.area = "\x8A\x9F";  // DOS 852: the letters map through the table
+    r.area = "\x8A\x9F";  // DOS 852
     Imported in;
     import(logFile({r}), in);
     ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
@@ -176,7 +176,7 @@ TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
     expected.source = logbook::SourceDataTrak;
     expected.startTime = centralEuropeanStart(r.day, r.minute, false);
     expected.logByte1 = 7;
-    expected.area = "Öč";
+    expected.area = "Őč";
     expected.site = "Ras Mohammed";
     expected.altitudeClass = 1;
     expected.surfaceInterval = 5400;
@@ -321,6 +321,129 @@ TEST(DataTrakImport, RecordsAreFoundAndCountedAsTheHeaderSays) {
     import(cut, partial);
     EXPECT_EQ(partial.dives.size(), 1u);
     EXPECT_EQ(partial.outcome.report.read, 1);
+}
+
+// A file that gives one byte at each read.
+class OneByteAtATime final : public exchange::ByteSource {
+public:
+    explicit OneByteAtATime(const Bytes& bytes) : bytes_(bytes) {}
+    std::size_t read(std::uint8_t* into, std::size_t size) override {
+        if (size == 0 || at_ == bytes_.size()) return 0;
+        *into = bytes_[at_++];
+        return 1;
+    }
+
+private:
+    const Bytes& bytes_;
+    std::size_t at_ = 0;
+};
+
+// Five dives of 26 samples each (model 63: a 22-byte head, groups of three samples in 7 bytes).
+std::vector<RawRecord> fiveDivesWithProfiles() {
+    std::vector<RawRecord> records;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        RawRecord r = recordOnDay(152005 + i);
+        r.profile = Bytes(22, 0x11);
+        for (int group = 0; group < 8; ++group) {
+            for (const std::uint8_t b : {0x10, 0x40, 0x20, 0x40, 0x30, 0x40, 0x00}) r.profile.push_back(b);
+        }
+        for (const std::uint8_t b : {0x10, 0x40, 0x08, 0x40}) r.profile.push_back(b);
+        records.push_back(r);
+    }
+    return records;
+}
+
+// A damaged file is read as far as it is whole and said to be damaged: the records its header
+// counts and those found, and each dive whose profile the damage cut. A profile count that runs
+// past the end of the file or into the next record is damage, not samples.
+TEST(DataTrakImport, ADamagedFileIsSaidToBeDamaged) {
+    const std::vector<RawRecord> five = fiveDivesWithProfiles();
+    const Bytes whole = logFile(five);
+    const std::size_t profileSize = five[0].profile.size();
+
+    Bytes cutInRecord = whole;
+    cutInRecord.resize(whole.size() - profileSize - 20);
+    Bytes cutInProfile = whole;
+    cutInProfile.resize(whole.size() - profileSize / 2);
+    Bytes overCounted = whole;
+    overCounted[6] = 9;
+    // The second record's profile count says 60,000 bytes: it would swallow the rest of the file.
+    std::vector<RawRecord> swallowing = five;
+    Bytes huge = logFile(swallowing);
+    const std::size_t recordSize = (whole.size() - 12) / 5;
+    const std::size_t secondCount = 12 + 2 * recordSize - profileSize - 2;
+    huge[secondCount] = 60000 & 0xFF;
+    huge[secondCount + 1] = 60000 >> 8;
+    // ... or 200 bytes more than it holds, running into the third record of a longer file.
+    Bytes intoNext = whole;
+    intoNext[secondCount] = static_cast<std::uint8_t>(profileSize + 200);
+    intoNext[secondCount + 1] = static_cast<std::uint8_t>((profileSize + 200) >> 8);
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t dives;
+        int counted;
+        int found;
+        bool damaged;
+        std::vector<std::size_t> samples;
+        std::vector<int> reasons;
+    };
+    const std::vector<std::size_t> all(5, 26);
+    const Case cases[] = {
+        {"whole", whole, 5, 5, 5, false, all, {}},
+        {"cut inside the last record", cutInRecord, 4, 5, 4, true, {26, 26, 26, 26}, {}},
+        {"cut inside the last profile",
+         cutInProfile,
+         5,
+         5,
+         5,
+         true,
+         {26, 26, 26, 26, 8},
+         {exchange::REJECT_PROFILE_CUT}},
+        {"a header counting 9 for 5", overCounted, 5, 9, 5, true, all, {}},
+        {"a profile count of 60,000", huge, 5, 5, 5, true, all, {exchange::REJECT_PROFILE_CUT}},
+        {"a profile count into the next record",
+         intoNext,
+         5,
+         5,
+         5,
+         true,
+         all,
+         {exchange::REJECT_PROFILE_CUT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported in;
+        import(c.file, in);
+        ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
+        const exchange::ImportReport& r = in.outcome.report;
+        ASSERT_EQ(in.dives.size(), c.dives);
+        EXPECT_EQ(r.counted, c.counted);
+        EXPECT_EQ(r.found, c.found);
+        EXPECT_EQ(r.damagedOrShort(), c.damaged);
+        EXPECT_EQ(r.accepted, static_cast<int>(c.dives));
+        for (std::size_t i = 0; i < c.dives; ++i) {
+            EXPECT_EQ(in.dives.at(i).samples.size(), c.samples[i]) << "dive " << i;
+            EXPECT_EQ(in.dives.at(i).startTime, in.dives.at(0).startTime + i * 86400) << "dive " << i;
+            for (const logbook::ProfileSample& sample : in.dives.at(i).samples)
+                EXPECT_LE(sample.depth, 31.0) << "no byte of another record is a depth";
+        }
+        std::vector<int> reasons;
+        for (const exchange::ImportReject& reject : r.rejects) reasons.push_back(reject.reason);
+        EXPECT_EQ(reasons, c.reasons);
+
+        // The same file given a byte at a time: the look past a profile reads on as it goes.
+        OneByteAtATime source(c.file);
+        logbook::DiveList dives;
+        std::int32_t serial = 4711;
+        exchange::DataTrakImportOutcome outcome;
+        ASSERT_EQ(exchange::importDataTrak(source, dives, serial, 200, {}, outcome),
+                  exchange::DataTrakImportResult::Imported);
+        ASSERT_EQ(dives.size(), c.dives);
+        EXPECT_EQ(outcome.report.damagedOrShort(), c.damaged);
+        for (std::size_t i = 0; i < c.dives; ++i) EXPECT_EQ(dives.at(i).samples.size(), c.samples[i]);
+    }
 }
 
 // A file comes in pieces of any size: the records read the same when every read gives one byte,
@@ -474,11 +597,25 @@ TEST(DataTrakTime, LocalWallClockSurvivesEveryTimeZone) {
     EXPECT_EQ(start, centralEuropeanStart(152127, 30, true));
 }
 
-TEST(DataTrakText, LettersThroughTheTable) {
-    EXPECT_EQ(exchange::dataTrakTextToUtf8("\x94\x8B\x81\xFB"), "ööüü");
-    // Letters with an exact counterpart are written as it.
-    EXPECT_EQ(exchange::utf8ToDataTrakText("öÖüÜ"), "\x94\x99\x81\x9A");
-    EXPECT_EQ(exchange::utf8ToDataTrakText("Žluťoučký kůň"), "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5");
+// Every letter the file's code page shares with the logbook's is read and written as itself.
+TEST(DataTrakText, EveryLetterOfTheCodePageAsItself) {
+    struct Case {
+        const char* utf8;
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"JIŘÍ", "JI\xFC\xD6"},
+        {"KôŇ", "K\x93\xD5"},
+        {"Ĺĺŕ Ŕ", "\x91\x92\xEA \xE8"},
+        {"Łódź, Kraków", "\x9D\xA2\x64\xAB, Krak\xA2w"},
+        {"ąćęłńśźż", "\xA5\x86\xA9\x88\xE4\x98\xAB\xBE"},
+        {"öÖüÜőŐűŰ", "\x94\x99\x81\x9A\x8B\x8A\xFB\xEB"},
+        {"Žluťoučký kůň", "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange::utf8ToDataTrakText(c.utf8), c.dos) << c.utf8;
+        EXPECT_EQ(exchange::dataTrakTextToUtf8(c.dos), c.utf8) << c.utf8;
+    }
     EXPECT_EQ(exchange::utf8ToDataTrakText(std::string(300, 'a')).size(), 255u);
 }
 
@@ -492,10 +629,132 @@ TEST(DataTrakExport, FindsTheDivesWhoseTextsTheFileCannotKeep) {
     logbook::DiveRecord cut = plain;
     cut.comment = std::string(256, 'x');
     logbook::DiveRecord control = plain;
-    control.otherActivity = "\u0081";  // kept by the logbook, read back from the file as another letter
-    EXPECT_EQ(exchange::dataTrakTextsChanged({&plain, &foreign, &plain, &cut, &control}),
-              (std::vector<std::size_t>{1, 3, 4}));
-    EXPECT_TRUE(exchange::dataTrakTextsChanged({&plain}).empty());
+    control.otherActivity = "\u0081";  // kept by the logbook, not by the file's code page
+    logbook::DiveRecord letters = plain;
+    letters.buddies = "JIŘÍ, KôŇ, Łukasz, Ĺudo";  // every one of them in the file's code page
+    logbook::DiveRecord dash = plain;
+    dash.comment = "10 – 12 m";  // a sign the file's code page lacks
+    EXPECT_EQ(exchange::dataTrakTextsChanged({&plain, &foreign, &plain, &cut, &control, &letters, &dash}),
+              (std::vector<std::size_t>{1, 3, 4, 6}));
+    EXPECT_TRUE(exchange::dataTrakTextsChanged({&plain, &letters}).empty());
+}
+
+// A dive is named before export exactly when the file would give one of its values back changed.
+TEST(DataTrakExport, NamesTheDivesWhoseValuesTheFileCannotKeep) {
+    const TimeZone zone("Europe/Prague");
+    struct Case {
+        const char* name;
+        void (*change)(logbook::DiveRecord&);
+        unsigned losses;
+    };
+    const Case cases[] = {
+        {"usual values", [](logbook::DiveRecord&) {}, 0},
+        {"air -12.5", [](logbook::DiveRecord& d) { d.airTemperature = -12.5; },
+         exchange::LOSS_AIR_TEMPERATURE},
+        {"air 80", [](logbook::DiveRecord& d) { d.airTemperature = 80.0; }, 0},
+        {"air 80.01", [](logbook::DiveRecord& d) { d.airTemperature = 80.01; },
+         exchange::LOSS_AIR_TEMPERATURE},
+        {"water -1.5", [](logbook::DiveRecord& d) { d.waterTemperature = -1.5; },
+         exchange::LOSS_WATER_TEMPERATURE},
+        {"depth 700", [](logbook::DiveRecord& d) { d.maxDepth = 700.0; }, exchange::LOSS_DEPTH},
+        {"depth 655.35", [](logbook::DiveRecord& d) { d.maxDepth = 655.35; }, 0},
+        {"depth 327.67", [](logbook::DiveRecord& d) { d.maxDepth = 327.67; }, exchange::LOSS_DEPTH},
+        {"depth -1", [](logbook::DiveRecord& d) { d.maxDepth = -1.0; }, exchange::LOSS_DEPTH},
+        {"dive time 32,767 min", [](logbook::DiveRecord& d) { d.diveLength = 32767 * 60; },
+         exchange::LOSS_DIVE_TIME},
+        {"dive time 65,536 min", [](logbook::DiveRecord& d) { d.diveLength = 65536 * 60; },
+         exchange::LOSS_DIVE_TIME},
+        {"interval 23:59", [](logbook::DiveRecord& d) { d.surfaceInterval = 23 * 3600 + 59 * 60; }, 0},
+        {"interval 24 h", [](logbook::DiveRecord& d) { d.surfaceInterval = 24 * 3600; },
+         exchange::LOSS_SURFACE_INTERVAL},
+        {"tank 120", [](logbook::DiveRecord& d) { d.tankVolume = 120; }, 0},
+        {"tank 121", [](logbook::DiveRecord& d) { d.tankVolume = 121; }, exchange::LOSS_TANK},
+        {"used 300", [](logbook::DiveRecord& d) { d.pressureUsed = 300; }, 0},
+        {"used 301", [](logbook::DiveRecord& d) { d.pressureUsed = 301; }, exchange::LOSS_PRESSURE_USED},
+        {"weather 256", [](logbook::DiveRecord& d) { d.weather = 256; }, exchange::LOSS_CLASS},
+        {"cold and deep",
+         [](logbook::DiveRecord& d) {
+             d.airTemperature = -12.5;
+             d.maxDepth = 700.0;
+         },
+         exchange::LOSS_AIR_TEMPERATURE | exchange::LOSS_DEPTH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logbook::DiveRecord d;
+        ASSERT_TRUE(exchange::dataTrakStartTime(152005, 630, d.startTime));
+        d.airTemperature = 24.5;
+        d.waterTemperature = 18.5;
+        d.maxDepth = 23.45;
+        d.diveLength = 47 * 60;
+        d.tankVolume = 12;
+        c.change(d);
+        const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost({&d, &d});
+        if (c.losses == 0) {
+            EXPECT_TRUE(lost.empty());
+        } else {
+            ASSERT_EQ(lost.size(), 2u);
+            EXPECT_EQ(lost[1].position, 1u);
+            EXPECT_EQ(lost[0].losses, c.losses);
+        }
+        // What the file gives back differs exactly when the dive was named.
+        Imported in;
+        import(exchange::exportDataTrak({&d}, 4711), in, 0, true, 400);
+        ASSERT_EQ(in.dives.size(), 1u);
+        const logbook::DiveRecord& back = in.dives.at(0);
+        const bool same = back.airTemperature == d.airTemperature &&
+                          back.waterTemperature == d.waterTemperature && back.maxDepth == d.maxDepth &&
+                          back.diveLength == d.diveLength && back.surfaceInterval == d.surfaceInterval &&
+                          back.tankVolume == d.tankVolume && back.pressureUsed == d.pressureUsed &&
+                          back.weather == d.weather;
+        EXPECT_EQ(same, c.losses == 0);
+    }
+}
+
+// Two dives at the same minute on the night the clocks go back, one in summer time and one an hour
+// (or, at Lord Howe Island, half an hour) later in winter time: the file holds the same day and
+// minute for both. The export names them, and the
+// import keeps both apart instead of refusing the second as an overlap; the same file again adds
+// nothing.
+TEST(DataTrakExport, TwoDivesInTheRepeatedHourAreNamedAndBothComeBack) {
+    struct Zone {
+        const char* name;
+        std::uint32_t summer;  // in summer time, the first of the two moments
+        int shift;             // how far the clocks go back
+    };
+    for (const Zone& z :
+         {Zone{"Europe/Prague", 1477786200, 3600}, Zone{"America/New_York", 1478409000, 3600},
+          Zone{"Australia/Sydney", 1459609800, 3600}, Zone{"Australia/Lord_Howe", 1459608000, 1800}}) {
+        SCOPED_TRACE(z.name);
+        const TimeZone zone(z.name);
+        logbook::DiveRecord summer;
+        summer.startTime = z.summer;
+        summer.diveLength = 20 * 60;
+        summer.site = "first";
+        logbook::DiveRecord winter = summer;
+        winter.startTime = z.summer + static_cast<std::uint32_t>(z.shift);
+        winter.site = "second";
+        logbook::DiveRecord later = summer;
+        later.startTime = z.summer + 3 * 3600;  // one moment only
+        const std::vector<exchange::DataTrakLosses> lost =
+            exchange::dataTrakValuesLost({&summer, &winter, &later});
+        ASSERT_EQ(lost.size(), 2u);
+        EXPECT_EQ(lost[0].losses, exchange::LOSS_REPEATED_HOUR);
+        EXPECT_EQ(lost[1].position, 1u);
+
+        const Bytes file = exchange::exportDataTrak({&summer, &winter, &later}, 4711);
+        Imported in;
+        import(file, in);
+        ASSERT_EQ(in.dives.size(), 3u);
+        EXPECT_EQ(in.outcome.report.rejected, 0);
+        EXPECT_EQ(in.dives.at(0).startTime, summer.startTime);
+        EXPECT_EQ(in.dives.at(0).site, "first");
+        EXPECT_EQ(in.dives.at(1).startTime, winter.startTime);
+        EXPECT_EQ(in.dives.at(1).site, "second");
+        import(file, in);
+        EXPECT_EQ(in.dives.size(), 3u) << "no dive comes in an hour off as a copy";
+        EXPECT_EQ(in.outcome.report.rejected, 3);
+    }
 }
 
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {

@@ -65,22 +65,25 @@ TEST(LgbdumpImportArw, TheRealImageIntoANewLogbookThenIntoTheSameAgain) {
     EXPECT_EQ(lgbdump(second).out, dump.out) << "nothing new the second time";
 }
 
-// The real image as a PC without a clock battery receives it (its clock at 1970): refused, so that
-// no dive is dated 2100 and a later download from a right clock still takes all 37.
-TEST(LgbdumpImportArw, AnImageFromAPcWhoseClockStoodAt1970IsRefused) {
+// The real image as a PC without a clock battery receives it (its clock at 1970), as one whose clock
+// stood in the first seconds of 1994 (dives of 1988 to 1993) and as one whose clock ran ahead to
+// 2106: refused, so that no dive gets a date the device never gave it and a later download from a
+// right clock still takes all 37.
+TEST(LgbdumpImportArw, AnImageFromAPcWhoseClockWasWrongIsRefused) {
     testsupport::TempDir dir;
-    std::string bytes = testsupport::readFile(fixture);
-    ASSERT_EQ(bytes.size(), 2054u);
-    const std::uint32_t stamp = 3600;  // 1 January 1970, 01:00 UTC
-    for (int i = 0; i < 4; ++i)
-        bytes[2050 + static_cast<std::size_t>(i)] = static_cast<char>(stamp >> (8 * i));
-    const std::string wrong = dir.file("wrong-clock.ARW");
-    testsupport::writeFile(wrong, bytes);
+    for (const std::uint32_t stamp : {3600u, 757378811u, 4290000000u}) {
+        std::string bytes = testsupport::readFile(fixture);
+        ASSERT_EQ(bytes.size(), 2054u);
+        for (int i = 0; i < 4; ++i)
+            bytes[2050 + static_cast<std::size_t>(i)] = static_cast<char>(stamp >> (8 * i));
+        const std::string wrong = dir.file("wrong-clock.ARW");
+        testsupport::writeFile(wrong, bytes);
 
-    const ToolRun refused = lgbdump("--import-arw " + wrong + " " + dir.file("refused.LGB"));
-    EXPECT_EQ(refused.status, 3) << refused.out;
-    EXPECT_EQ(refused.out, "refused=EXCHANGE_STR001\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("refused.LGB")));
+        const ToolRun refused = lgbdump("--import-arw " + wrong + " " + dir.file("refused.LGB"));
+        EXPECT_EQ(refused.status, 3) << stamp << " " << refused.out;
+        EXPECT_EQ(refused.out, "refused=EXCHANGE_STR001\n") << stamp;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("refused.LGB"))) << stamp;
+    }
 
     const ToolRun right = lgbdump("--import-arw " + fixture + " " + dir.file("right.LGB"));
     ASSERT_EQ(right.status, 0) << right.out;
