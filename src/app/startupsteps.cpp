@@ -138,6 +138,8 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
         {"archive copy", [this] { archiveCopy(); }},
         {"ready", [this] { openFirstLogbook(); }},
     };
+    // A signal to end is answered from here on, also under the start-up's boxes.
+    w.watchEndSignals();
     w.formStart->Create(&w);
     w.formStart->SetStepCount(static_cast<int>(std::size(steps)));
     w.formStart->LoadPicture();
@@ -161,8 +163,6 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
     w.clockTimer->start();
     w.OnClockTimer();
     w.startupDone_ = true;
-    // From here a signal to end closes the program as the user would, without questions.
-    w.watchEndSignals();
     return !w.fatalErrorShown_;
 }
 
@@ -216,12 +216,17 @@ void StartupSteps::openFirstLogbook() {
     w.statusPrefix_.clear();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
     w.OpenLogbookFile(state.logbookPath);
+    w.logbookOpened_ = true;
+    // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
+    // of a dive computer, which a read-only logbook cannot keep and is no work to keep for it.
+    if (state.logbookReadOnly) state.setLogbookModified(false);
     w.tellAboutRecovery();
 
-    // A logbook without a dive computer while plug-ins exist gets the first one.
+    // A logbook without a dive computer while plug-ins exist gets the first one; only a logbook
+    // that can be saved counts that as a change.
     if (state.selectedPluginId < 0 && !state.plugins.empty()) {
         state.selectedPluginId = state.plugins.entries().front().downloadId;
-        state.markLogbookModified();
+        if (!state.logbookReadOnly) state.markLogbookModified();
         w.showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Stop);
         w.tabctrl_1->setCurrentIndex(settingsPage);
     }

@@ -212,14 +212,60 @@ Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state) {
     return keys.writeTo(ini);
 }
 
-Recovery readRecovery(const platform::ProfileFile& ini) {
-    return {ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
+namespace {
+
+constexpr int mostRecoveries = 1000;
+
+std::string recoveryKey(const char* name, int n) {
+    return name + platform::formatInt(n);
 }
 
-Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+}  // namespace
+
+std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini) {
+    std::vector<Recovery> found;
+    Recovery older{ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
+    if (!older.copy.empty()) found.push_back(older);
+    for (int n = 1; n <= mostRecoveries; ++n) {
+        Recovery entry;
+        entry.logbook = ini.readString("RECOVERY", recoveryKey("LOGBOOK", n), "");
+        entry.copy = ini.readString("RECOVERY", recoveryKey("COPY", n), "");
+        const std::string kind = ini.readString("RECOVERY", recoveryKey("KIND", n), "");
+        if (entry.logbook.empty() && entry.copy.empty() && kind.empty()) break;
+        entry.partlyRead = kind == "partly";
+        entry.plan = kind == "plan";
+        entry.error = ini.readInt("RECOVERY", recoveryKey("ERROR", n), 0);
+        found.push_back(entry);
+    }
+    return found;
+}
+
+Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+    int n = 1;
+    while (n < mostRecoveries && (!ini.readString("RECOVERY", recoveryKey("LOGBOOK", n), "").empty() ||
+                                  !ini.readString("RECOVERY", recoveryKey("COPY", n), "").empty() ||
+                                  !ini.readString("RECOVERY", recoveryKey("KIND", n), "").empty())) {
+        ++n;
+    }
     Keys keys;
-    keys.put("RECOVERY", "LOGBOOK", recovery.logbook);
-    keys.put("RECOVERY", "COPY", recovery.copy);
+    keys.put("RECOVERY", recoveryKey("LOGBOOK", n), recovery.logbook);
+    keys.put("RECOVERY", recoveryKey("COPY", n), recovery.copy);
+    keys.put("RECOVERY", recoveryKey("KIND", n),
+             recovery.plan         ? "plan"
+             : recovery.partlyRead ? "partly"
+                                   : "logbook");
+    keys.putInt("RECOVERY", recoveryKey("ERROR", n).c_str(), recovery.error);
+    return keys.writeTo(ini);
+}
+
+Written clearRecoveries(const platform::ProfileFile& ini, std::size_t count) {
+    Keys keys;
+    keys.put("RECOVERY", "LOGBOOK", "");
+    keys.put("RECOVERY", "COPY", "");
+    for (int n = 1; n <= static_cast<int>(count) && n <= mostRecoveries; ++n) {
+        for (const char* name : {"LOGBOOK", "COPY", "KIND", "ERROR"})
+            keys.put("RECOVERY", recoveryKey(name, n), "");
+    }
     return keys.writeTo(ini);
 }
 

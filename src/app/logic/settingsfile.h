@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/profilefile.h"
 
@@ -53,14 +54,21 @@ long readLastArchive(const platform::ProfileFile& ini);
 [[nodiscard]] Written saveLastArchive(const platform::ProfileFile& ini, long time);
 [[nodiscard]] Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);
 
-// Where the unsaved changes of a run that ended without questions were kept: the logbook they
-// belong to and the recovery copy that holds them (section RECOVERY, keys LOGBOOK and COPY), until
-// the next start has told the user (then both are written empty).
+// What a run that ended without questions kept of its unsaved work, one entry per copy (section
+// RECOVERY, keys LOGBOOKn, COPYn, KINDn and ERRORn from 1 on), until the next start has told the
+// user (then the entries are written empty). A file of an older run may hold one entry under
+// LOGBOOK and COPY.
 struct Recovery {
-    std::string logbook;
-    std::string copy;
+    std::string logbook;      // the logbook the changes belong to (empty for a plan)
+    std::string copy;         // the recovery copy; empty when the work could be kept nowhere
+    bool partlyRead = false;  // the logbook had been read only in part: the copy holds what was read
+    bool plan = false;        // an unsaved dive plan
+    int error = 0;            // why nothing could be kept
 };
-Recovery readRecovery(const platform::ProfileFile& ini);
-[[nodiscard]] Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery);
+std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini);
+// Appends one entry after those in the file.
+[[nodiscard]] Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery);
+// Empties the first count entries (and the older single one).
+[[nodiscard]] Written clearRecoveries(const platform::ProfileFile& ini, std::size_t count);
 
 }  // namespace settingsfile
