@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/clock.h"
+#include "platform/filepath.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
 #include "settings/form_istatus.h"
@@ -270,7 +272,11 @@ void StartupSteps::archiveCopy() {
                                    w.progressWindow->Create(&w);
                                });
     if (outcome.kind == archiveflow::Outcome::Failed) {
-        w.heldStatus_ = common::formatText(w.text("MSG_STATUS300"), outcome.target);
-        w.SetStatusText(w.heldStatus_, false);
+        // Said once, whole: the folder and the reason, where a status text would be cut and replaced.
+        std::string folder = platform::folderOf(outcome.target);
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        w.showMessage("MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
+                      platform::MessageButtons::Ok,
+                      common::formatText(w.text("MAINFORM_STR500"), folder, std::strerror(outcome.error)));
     }
 }

@@ -56,12 +56,6 @@ private:
     std::vector<platform::ProfileEntry> entries_;
 };
 
-Written skipped() {
-    Written written;
-    written.skipped = true;
-    return written;
-}
-
 }  // namespace
 
 platform::ProfileFile open(const std::string& programDir) {
@@ -127,7 +121,6 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
 }
 
 Written saveSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return skipped();
     Keys keys;
     keys.putFlag("MISC", "SYSTRAY", state.minimizeToTray);
     keys.putInt("MISC", "SYSTICON", state.trayIcon);
@@ -156,7 +149,6 @@ Written saveSettings(const platform::ProfileFile& ini, const MINFO& state) {
 }
 
 Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return skipped();
     Keys keys;
     keys.put("EMAIL", "SMTPSERVER", state.smtpServer);
     keys.put("EMAIL", "SMTPEMAIL", state.smtpEmail);
@@ -171,7 +163,6 @@ Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) 
 }
 
 Written saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return skipped();
     Keys keys;
     for (int i = 0; i < MINFO::graphColourCount; ++i) {
         keys.put("COLORS", colourKey(i),

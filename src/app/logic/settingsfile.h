@@ -34,18 +34,18 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
 // What a writer did. Each writer writes its keys in one rewrite of the file: all of them, or on a
 // failure none (error holds its errno; the keys keep their values in the program state).
 struct Written {
-    bool skipped = false;  // the logbook is read-only: nothing was written
     int error = 0;
-    explicit operator bool() const { return !skipped && error == 0; }
+    explicit operator bool() const { return error == 0; }
     bool failed() const { return error != 0; }
 };
 
-// The three writers write nothing while the logbook is read-only.
+// The three writers of the settings the user changes. The settings belong to the program, not to
+// the logbook: they are written whatever the logbook's state.
 [[nodiscard]] Written saveSettings(const platform::ProfileFile& ini, const MINFO& state);
 [[nodiscard]] Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state);
 [[nodiscard]] Written saveColorSettings(const platform::ProfileFile& ini, const MINFO& state);
 
-// Keys written whatever the logbook's state: the first-start flag with the language chosen at that
+// The other keys the program writes: the first-start flag with the language chosen at that
 // start, the logbook the user made his own, the archive time and the floating status window
 // (written at exit).
 [[nodiscard]] Written saveFirstStartDone(const platform::ProfileFile& ini, int language);
