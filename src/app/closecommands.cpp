@@ -16,6 +16,7 @@
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "deco/logic/planfile.h"
 #include "deco/tabform7.h"
 #include "platform/clock.h"
 #include "platform/endsignals.h"
@@ -65,11 +66,15 @@ void CloseCommands::endWithoutQuestions() {
     Form1& w = window_;
     if (w.shutDown_ || w.quietClose_) return;
     w.quietClose_ = true;
-    // Within a request or under a modal window, whatever runs there still holds the state that the
-    // shutdown would free: the work is kept and the program ends here.
-    if (w.runningRequest_ != 0 || QApplication::activeModalWidget()) {
-        keepWorkQuietly();
-        (void)settingsfile::saveStatusWindow(platform::ProfileFile(w.settingsPath_), w.state_);
+    // During the start-up (its boxes wait for the user), within a request or under a modal window,
+    // whatever runs there still holds the state that the shutdown would free: the work is kept and
+    // the program ends here. Before the start-up has opened the logbook there is no work yet, and
+    // the empty list and the settings not yet read must not be written over the files.
+    if (!w.startupDone_ || w.runningRequest_ != 0 || QApplication::activeModalWidget()) {
+        if (w.logbookOpened_) {
+            keepWorkQuietly();
+            (void)settingsfile::saveStatusWindow(platform::ProfileFile(w.settingsPath_), w.state_);
+        }
         std::_Exit(0);
     }
     w.close();
@@ -78,19 +83,43 @@ void CloseCommands::endWithoutQuestions() {
 
 void CloseCommands::keepWorkQuietly() {
     Form1& w = window_;
+    const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(w.programDir_, w.state_.logbookPath);
+    const std::time_t now = platform::now();
     leavelogbook::keepWorkQuietly(
-        w.session_, w.state_, [&w] { (void)w.SaveLogbook(w.state_.logbookPath, false, true); }, w.programDir_,
-        platform::ProfileFile(w.settingsPath_), platform::now());
+        w.session_, w.state_, [&w] { (void)w.SaveLogbook(w.state_.logbookPath, false, true); }, places, now,
+        w.session_.partlyRead());
+    // A changed plan goes into its own file, or else into a recovery plan the next start names.
+    TabForm7& planner = *w.tabForm7;
+    if (planner.KeepPlanQuietly()) return;
+    settingsfile::Recovery entry;
+    entry.plan = true;
+    entry.copy = leavelogbook::keepInFirstFolder(
+        places,
+        [&](const std::string& folder, int& error) {
+            return deco::writeRecoveryPlan(folder, planner.plan(), now, error);
+        },
+        entry.error);
+    leavelogbook::recordRecovery(places, entry);
 }
 
+// Every copy the ended runs kept and no start has named yet, in one message; then the lists are
+// emptied.
 void CloseCommands::tellAboutRecovery() {
     Form1& w = window_;
-    const platform::ProfileFile ini(w.settingsPath_);
-    const settingsfile::Recovery recovery = settingsfile::readRecovery(ini);
-    if (recovery.copy.empty()) return;
-    w.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok,
-                  common::formatText(w.text("SAFETY_STR007"), recovery.logbook, recovery.copy));
-    w.showSettingsFailure(settingsfile::saveRecovery(ini, {}));
+    const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(w.programDir_, w.state_.logbookPath);
+    const leavelogbook::Recoveries found = leavelogbook::readRecoveries(places);
+    if (found.entries.empty()) return;
+    std::string told;
+    for (const settingsfile::Recovery& entry : found.entries) {
+        if (!told.empty()) told += "\n\n";
+        told += leavelogbook::recoveryText([&w](const char* key) { return w.text(key); }, entry);
+    }
+    w.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok, told);
+    for (std::size_t i = 0; i < places.lists.size(); ++i) {
+        if (found.counts[i] == 0) continue;
+        const settingsfile::Written cleared = settingsfile::clearRecoveries(places.lists[i], found.counts[i]);
+        if (i == 0) w.showSettingsFailure(cleared);
+    }
 }
 
 void CloseCommands::watchEndSignals() {

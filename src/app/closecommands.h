@@ -29,7 +29,8 @@ public:
     void changeEvent(QEvent* event);
 
 private:
-    // The unsaved changes of the logbook kept without a question (see endWithoutQuestions).
+    // The unsaved changes of the logbook and of the plan kept without a question (see
+    // endWithoutQuestions).
     void keepWorkQuietly();
 
     Form1& window_;

@@ -382,6 +382,7 @@ private:
     std::string idleStatusText_;
     std::string modifiedText_;
     bool startupDone_ = false;
+    bool logbookOpened_ = false;  // the start-up has opened the first logbook
     bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen

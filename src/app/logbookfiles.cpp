@@ -205,7 +205,6 @@ void LogbookFiles::saveColorSettings() {
 
 void LogbookFiles::saveWith(SettingsWriter write) {
     Form1& w = window_;
-    if (w.state_.logbookReadOnly) return;
     w.SetStatusText(w.text("MSG_STATUS138"), false);
     showSettingsFailure(write(settingsfile::open(w.programDir_), w.state_));
     w.UpdateStatusPanes();

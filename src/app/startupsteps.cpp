@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/clock.h"
+#include "platform/filepath.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
 #include "settings/form_istatus.h"
@@ -138,6 +140,8 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
         {"archive copy", [this] { archiveCopy(); }},
         {"ready", [this] { openFirstLogbook(); }},
     };
+    // A signal to end is answered from here on, also under the start-up's boxes.
+    w.watchEndSignals();
     w.formStart->Create(&w);
     w.formStart->SetStepCount(static_cast<int>(std::size(steps)));
     w.formStart->LoadPicture();
@@ -161,8 +165,6 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
     w.clockTimer->start();
     w.OnClockTimer();
     w.startupDone_ = true;
-    // From here a signal to end closes the program as the user would, without questions.
-    w.watchEndSignals();
     return !w.fatalErrorShown_;
 }
 
@@ -216,12 +218,17 @@ void StartupSteps::openFirstLogbook() {
     w.statusPrefix_.clear();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
     w.OpenLogbookFile(state.logbookPath);
+    w.logbookOpened_ = true;
+    // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
+    // of a dive computer, which a read-only logbook cannot keep and is no work to keep for it.
+    if (state.logbookReadOnly) state.setLogbookModified(false);
     w.tellAboutRecovery();
 
-    // A logbook without a dive computer while plug-ins exist gets the first one.
+    // A logbook without a dive computer while plug-ins exist gets the first one; only a logbook
+    // that can be saved counts that as a change.
     if (state.selectedPluginId < 0 && !state.plugins.empty()) {
         state.selectedPluginId = state.plugins.entries().front().downloadId;
-        state.markLogbookModified();
+        if (!state.logbookReadOnly) state.markLogbookModified();
         w.showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Stop);
         w.tabctrl_1->setCurrentIndex(settingsPage);
     }
@@ -265,7 +272,11 @@ void StartupSteps::archiveCopy() {
                                    w.progressWindow->Create(&w);
                                });
     if (outcome.kind == archiveflow::Outcome::Failed) {
-        w.heldStatus_ = common::formatText(w.text("MSG_STATUS300"), outcome.target);
-        w.SetStatusText(w.heldStatus_, false);
+        // Said once, whole: the folder and the reason, where a status text would be cut and replaced.
+        std::string folder = platform::folderOf(outcome.target);
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        w.showMessage("MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
+                      platform::MessageButtons::Ok,
+                      common::formatText(w.text("MAINFORM_STR500"), folder, std::strerror(outcome.error)));
     }
 }

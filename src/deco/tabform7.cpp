@@ -420,6 +420,7 @@ void TabForm7::NewPlan() {
     if (!AskToKeepPlan()) return;
     plan_.NewPlan(tables_ ? *tables_ : noTables(), texts_);
     unsaved_ = false;
+    planPath_.clear();
     planChanged();
 }
 
@@ -444,6 +445,14 @@ bool TabForm7::AskToKeepPlan() {
         default:
             return false;
     }
+}
+
+bool TabForm7::KeepPlanQuietly() {
+    if (!hasUnsavedPlan()) return true;
+    if (planPath_.empty() || !deco::trashOldPlan(planPath_, trashDir_)) return false;
+    if (!deco::writePlanFile(planPath_, plan_, "")) return false;
+    unsaved_ = false;
+    return true;
 }
 
 std::string TabForm7::planFileName(bool save) {
@@ -479,6 +488,7 @@ void TabForm7::OpenPlan() {
     deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
     settings_ = plan_.settings();
     unsaved_ = false;
+    planPath_ = path;
     timeStep(0);
     depthStep(0.0);
     planChanged();
@@ -500,6 +510,7 @@ bool TabForm7::SavePlan() {
     }
     if (deco::writePlanFile(path, plan_, "")) {
         unsaved_ = false;
+        planPath_ = path;
         return true;
     }
     platform::MessageRequest m;

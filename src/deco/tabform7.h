@@ -70,6 +70,10 @@ public:
     // Asks whether to save such a plan: true when the caller may go on (saved, or the user lets it
     // go), false when the user stays with it (cancel, or a save that did not happen).
     bool AskToKeepPlan();
+    // Without asking (the program is ending): an unsaved plan is written to the file it was opened
+    // from or last saved to, the old one to the trash first. False when there is such a plan that
+    // its own file did not take (it has none, the trash or the file refused).
+    bool KeepPlanQuietly();
     void EditSettings();
     void ShowDecoList();
     void PrintPlan();
@@ -136,6 +140,7 @@ private:
     bool cursorInGraph_ = false;
     bool drawing_ = false;
     bool unsaved_ = false;  // the user changed the plan since it was last saved, opened or started
+    std::string planPath_;  // the file the plan was opened from or last saved to; empty: none
     wiDivePlanStop* stopDialog_ = nullptr;
     wiPlanSettings* settingsDialog_ = nullptr;
     wiDekomprese* decoDialog_ = nullptr;

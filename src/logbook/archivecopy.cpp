@@ -38,15 +38,22 @@ std::string freeArchivePath(const std::string& folder, const std::string& name) 
     }
 }
 
-CopyResult copyToArchive(const std::string& source, const std::string& target) {
-    std::error_code error;
+CopyResult copyToArchive(const std::string& source, const std::string& target, int* error) {
+    const auto failed = [error](int reason) {
+        if (error) *error = reason != 0 ? reason : EIO;
+        return CopyFailed;
+    };
+    std::error_code made;
     const fs::path to(target);
-    if (to.has_parent_path()) fs::create_directories(to.parent_path(), error);
+    if (to.has_parent_path()) fs::create_directories(to.parent_path(), made);
     std::string bytes;
-    if (!platform::readWholeFile(source, platform::anySize, bytes)) return CopyFailed;
+    const platform::ReadResult read = platform::readWholeFile(source, platform::anySize, bytes);
+    if (!read) return failed(read.error != 0 ? read.error : EINVAL);
     platform::ReplaceOptions options;
     options.newFileOnly = true;
-    return platform::replaceFile(target, bytes, options) ? CopyDone : CopyFailed;
+    const platform::ReplaceResult written = platform::replaceFile(target, bytes, options);
+    if (!written) return failed(written.error);
+    return CopyDone;
 }
 
 }  // namespace logbook

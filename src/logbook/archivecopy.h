@@ -24,7 +24,8 @@ enum CopyResult : int {
 };
 
 // Copies the file through a temporary file beside the target and never over an existing file;
-// the target's folder is made when it is missing.
-[[nodiscard]] CopyResult copyToArchive(const std::string& source, const std::string& target);
+// the target's folder is made when it is missing. A failure leaves its errno in error when given.
+[[nodiscard]] CopyResult copyToArchive(const std::string& source, const std::string& target,
+                                       int* error = nullptr);
 
 }  // namespace logbook

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr int endSignals[] = {SIGTERM, SIGHUP};
+constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int pipeFds[2] = {-1, -1};
 
 extern "C" void noteEndSignal(int signal) {
@@ -33,7 +33,11 @@ int installEndSignals() {
     action.sa_handler = noteEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : endSignals) (void)::sigaction(signal, &action, nullptr);
+    for (const int signal : endSignals) {
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        (void)::sigaction(signal, &action, nullptr);
+    }
     return pipeFds[0];
 }
 
@@ -48,7 +52,11 @@ int takeEndSignal() {
 }
 
 void resetEndSignals() {
-    for (const int signal : endSignals) (void)::signal(signal, SIG_DFL);
+    for (const int signal : endSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        (void)::signal(signal, SIG_DFL);
+    }
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
-// The signals that ask the program to end: SIGTERM (a shut-down, a log-out, kill) and SIGHUP (the
-// terminal it runs in was closed). Their default action would end the program at once, with the
-// user's unsaved work. The handler only writes the signal's number into a pipe; the window's
+// The signals that ask the program to end: SIGTERM (a shut-down, a log-out, kill), SIGHUP (the
+// terminal it runs in was closed) and SIGINT (Ctrl+C in that terminal). Their default action would
+// end the program at once, with the user's unsaved work. A signal the program was started with
+// ignored (nohup, a background job) stays ignored. SIGQUIT keeps its default: it asks for a core
+// dump, at once. The handler only writes the signal's number into a pipe; the window's
 // event loop watches the pipe and runs the close path, without questions, outside the handler.
 #pragma once
 
@@ -13,7 +15,7 @@ int installEndSignals();
 // The number of a signal that arrived and was not yet taken; 0 when none is waiting.
 int takeEndSignal();
 
-// Gives SIGTERM and SIGHUP their default action again (a child process that must not answer for
+// Gives the signals to end their default action again (a child process that must not answer for
 // the program).
 void resetEndSignals();
 

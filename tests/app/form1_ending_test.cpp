@@ -1,4 +1,4 @@
-// The end of the program that nobody asked for: a real signal to end (SIGTERM, SIGHUP) closes
+// The end of the program that nobody asked for: a real signal to end (SIGTERM, SIGHUP, SIGINT) closes
 // without questions and keeps the changes, in the logbook or else in a recovery copy that the next
 // start names; the real program does the same.
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,7 +20,10 @@
 
 #include "app/form1.h"
 #include "common/programstate.h"
+#include "deco/logic/planfile.h"
+#include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
+#include "platform/profilefile.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
@@ -75,9 +80,9 @@ protected:
 };
 
 // A changed logbook that can be written is saved as the autosave saves it, the previous file kept
-// as the backup; nothing is asked.
+// as the backup; nothing is asked. Ctrl+C in the terminal is a signal to end like the others.
 TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         const std::string path = programState.logbookPath;
         addDive(1000000000);
@@ -132,55 +137,204 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     ASSERT_NO_FATAL_FAILURE(startAsWritten());
 }
 
-// The real program, started as the desktop starts it, with a changed logbook (the plug-in found in
-// a fresh program folder is chosen and lives in the logbook header): SIGTERM saves it and the
-// program ends normally.
+// A logbook read only in part is open read-only; the dive computer the program chooses for it by
+// itself (a fresh program folder's plug-in, a logbook header without one) is no change of the
+// user's: it leaves the logbook unchanged, and a signal to end keeps no copy of it.
+TEST_F(Ending, TheProgramsOwnChoiceOfADiveComputerLeavesAReadOnlyLogbookUnchanged) {
+    form.reset();
+    const std::string path = home.file("Pelagordin.LGB");
+    {
+        logbook::LogbookHeader header;
+        header.selectedPluginId = -1;
+        logbook::DiveList dives;
+        for (const std::uint32_t start : {1000000000u, 1000100000u}) {
+            auto dive = std::make_unique<logbook::DiveRecord>();
+            dive->startTime = start;
+            ASSERT_EQ(dives.insert(dive), logbook::DiveList::Inserted);
+        }
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+        fs::resize_file(path, fs::file_size(path) - 10);  // the last dive cut off
+    }
+    const std::string torn = testsupport::readFile(path);
+    fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
+    fs::remove(home.file("DECOCMP.INI"));  // found afresh, as in a new program folder
+    dialogs.expectMessage("SOUND_STR001");
+    dialogs.expectMessage("MAINFORM_STR006");
+    ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n"));
+    form->shutdownStep = [this](const char* step) { ended = ended || std::string(step) == "timers"; };
+    ASSERT_TRUE(programState.logbookReadOnly);
+    EXPECT_GE(programState.selectedPluginId, 0) << "the choice is used in this run";
+    EXPECT_FALSE(programState.logbookModified());
+
+    endWith(SIGTERM);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(testsupport::readFile(path), torn);
+    EXPECT_TRUE(recoveryCopiesIn(home.path().string()).empty());
+}
+
+// The points of the plan file at path; -1 when it does not read as a plan.
+int planPointsIn(const std::string& path) {
+    deco::PlanFileData data;
+    if (deco::readPlanFile(path, deco::PlanSettings{}, data) != deco::PlanFileStatus::Ok) return -1;
+    return static_cast<int>(data.points.size());
+}
+
+// A changed plan is kept at a signal to end, as the logbook is: in the file it was saved to, or
+// else in a recovery plan that the next start names.
+TEST_F(Ending, AChangedPlanIsKeptAtASignalToEnd) {
+    TabForm7* planner = form->tabForm7;
+    const auto addPoint = [&planner](int step) {
+        planner->frame_grphplan->repaint();
+        planner->OnMouseMove(
+            {planner->frame_grphplan->width() * step / 8, planner->frame_grphplan->height() / 2});
+        planner->OnLeftButtonDown(false);
+    };
+    form->tabctrl_1->setCurrentWidget(planner);
+    QApplication::processEvents();
+    addPoint(2);
+    ASSERT_TRUE(planner->hasUnsavedPlan());
+    const auto pointsOf = [&planner] {
+        return static_cast<int>(deco::planFileData(planner->plan()).points.size());
+    };
+    const int points = pointsOf();
+
+    endWith(SIGTERM);
+    EXPECT_TRUE(ended);
+    std::vector<std::string> plans;
+    for (const auto& entry : fs::directory_iterator(home.path())) {
+        if (entry.path().filename().string().rfind("Plan-recovered-", 0) == 0)
+            plans.push_back(entry.path().string());
+    }
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ(planPointsIn(plans[0]), points);
+
+    form.reset();
+    programState.dives.clear();
+    dialogs.expectMessage("SAFETY_STR007");
+    ASSERT_NO_FATAL_FAILURE(startAsWritten());
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string told = dialogs.messages().back().text;
+    EXPECT_NE(told.find(plans[0]), std::string::npos) << told;
+
+    // A plan saved to its own file goes there.
+    form->shutdownStep = [this](const char* step) { ended = ended || std::string(step) == "timers"; };
+    ended = false;
+    planner = form->tabForm7;
+    form->tabctrl_1->setCurrentWidget(planner);
+    QApplication::processEvents();
+    addPoint(2);
+    const std::string own = home.file("Mine.DPF");
+    dialogs.answerFile(own);
+    ASSERT_TRUE(planner->SavePlan());
+    addPoint(5);
+    const int more = pointsOf();
+    ASSERT_GT(more, planPointsIn(own));
+    endWith(SIGHUP);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(planPointsIn(own), more);
+}
+
+// The real program, started as the desktop starts it, in the program folder home, with its own
+// temporary and data folders there; killed if a test leaves it running.
+struct RealProgram {
+    pid_t pid = 0;
+
+    explicit RealProgram(const testsupport::ProgramHome& home) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            if (entry.rfind("PELAGORDIN_HOME=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 &&
+                entry.rfind("XDG_DATA_HOME=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("PELAGORDIN_HOME=" + home.path().string());
+        env.push_back("TMPDIR=" + home.path().string());
+        env.push_back("XDG_DATA_HOME=" + home.path().string());
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = PELAGORDIN_PATH;
+        char* argv[] = {program.data(), nullptr};
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) pid = 0;
+    }
+    ~RealProgram() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    // Waits (at most 30 s) until ready() holds.
+    static bool waitFor(const std::function<bool()>& ready) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Whether the program catches signal (its handlers are in place).
+    bool catches(int signal) const {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+        }
+        return false;
+    }
+
+    // Sends signal and waits (at most 30 s) for the end: the exit status, or -1 when it did not end
+    // or was ended by a signal.
+    int endWith(int signal) {
+        if (::kill(pid, signal) != 0) return -1;
+        int status = 0;
+        pid_t done = 0;
+        if (!waitFor([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; })) return -1;
+        pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+void prepareRealProgramHome(const testsupport::ProgramHome& home, const std::string& settings) {
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("Pelagordin.INI"),
+                           "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n" + settings);
+    fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
+}
+
+// The real program with a changed logbook (the plug-in found in a fresh program folder is chosen
+// and lives in the logbook header): SIGTERM saves it and the program ends normally.
 TEST_F(Ending, TheRealProgramSavesItsLogbookOnSigterm) {
     form.reset();
     testsupport::ProgramHome other;
-    other.installLanguageFiles(PELAGORDIN_LNG_DIR);
-    testsupport::writeFile(other.file("Pelagordin.INI"),
-                           "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
-    fs::copy_file(KOMX1_PATH, other.file("KOMX1.DLL"));
-
-    // The same offscreen screen as this test's; a program folder of its own.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("PELAGORDIN_HOME=", 0) != 0) env.emplace_back(*e);
-    }
-    env.push_back("PELAGORDIN_HOME=" + other.path().string());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = PELAGORDIN_PATH;
-    char* argv[] = {program.data(), nullptr};
-    struct Running {
-        pid_t pid = 0;
-        ~Running() {
-            if (pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } running;
-    ASSERT_EQ(::posix_spawn(&running.pid, argv[0], nullptr, nullptr, argv, envp.data()), 0);
-
+    prepareRealProgramHome(other, "");
+    RealProgram running(other);
+    ASSERT_GT(running.pid, 0);
     // The plug-in list is written once the program has its signal handlers; the start-up then
     // finishes and the signal is answered.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(other.file("DECOCMP.INI")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(other.file("DECOCMP.INI")));
-    ASSERT_EQ(::kill(running.pid, SIGTERM), 0);
-    int status = 0;
-    pid_t done = 0;
-    while ((done = ::waitpid(running.pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(done, running.pid) << "the program did not end";
-    running.pid = 0;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(RealProgram::waitFor([&] { return fs::exists(other.file("DECOCMP.INI")); }));
+    EXPECT_EQ(running.endWith(SIGTERM), 0) << "the program did not end normally";
     EXPECT_EQ(divesIn(other.file("Pelagordin.LGB")), 0) << "the changed logbook was written";
+}
+
+// A start-up box (here the notice of a recovery copy an earlier run kept) waits for the user; a
+// signal to end ends the box and the program. The notice, never read, is given again next time.
+TEST_F(Ending, ASignalUnderAStartUpBoxEndsTheProgram) {
+    form.reset();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        testsupport::ProgramHome other;
+        prepareRealProgramHome(
+            other, "[RECOVERY]\nLOGBOOK1=/logs/Dives.LGB\nCOPY1=/logs/Dives-recovered.LGB\nKIND1=logbook\n");
+        RealProgram running(other);
+        ASSERT_GT(running.pid, 0);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return running.catches(signal); }));
+        EXPECT_EQ(running.endWith(signal), 0) << "the program did not end normally";
+        const platform::ProfileFile ini(other.file("Pelagordin.INI"));
+        EXPECT_EQ(ini.readString("RECOVERY", "COPY1", ""), "/logs/Dives-recovered.LGB");
+    }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -34,6 +36,7 @@
 #include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
+#include "platform/profilefile.h"
 #include "platform/qt/qtdialogservice.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
@@ -281,6 +284,71 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     form->DispatchRequest();
     EXPECT_EQ(form->SaveLogbook(path, false, true), 0);
     EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+// The settings belong to the program: a second program, whose logbook is read-only, writes them.
+TEST_F(Program, ASecondProgramKeepsTheSettingsChangedInIt) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string id = writeLogbook(path, {1000000000});
+    platform::LogbookLock firstProgram;
+    ASSERT_TRUE(firstProgram.acquire(id));
+    startEnglish();
+    ASSERT_TRUE(programState.logbookReadOnly);
+    for (const int request : {REQUEST_SAVE_SETTINGS, REQUEST_SAVE_EMAIL_SETTINGS, REQUEST_SAVE_COLORS}) {
+        programState.minimizeToTray = true;
+        programState.smtpServer = "mail.example.org";
+        programState.postRequest(request);
+        form->DispatchRequest();
+    }
+    const platform::ProfileFile ini(home.file("Pelagordin.INI"));
+    EXPECT_EQ(ini.readString("MISC", "SYSTRAY", ""), "1");
+    EXPECT_EQ(ini.readString("EMAIL", "SMTPSERVER", ""), "mail.example.org");
+    EXPECT_FALSE(ini.readString("COLORS", "COLOR1", "").empty());
+}
+
+// A settings file that cannot be written (a folder in its place, a link to a full device) is
+// reported at every change, the same way each time, writable logbook or read-only.
+TEST_F(Program, EveryFailedSettingsWriteIsShownTheSameWay) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string id = writeLogbook(path, {1000000000});
+    for (const bool readOnly : {false, true}) {
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(std::string(readOnly ? "read-only, " : "writable, ") +
+                         (folder ? "folder" : "/dev/full"));
+            platform::LogbookLock firstProgram;
+            if (readOnly) {
+                ASSERT_TRUE(firstProgram.acquire(id));
+            }
+            // The association is offered at each start (the fixture answers the first).
+            if (readOnly || !folder) dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+            startEnglish();
+            ASSERT_EQ(programState.logbookReadOnly, readOnly);
+            const std::string ini = home.file("Pelagordin.INI");
+            fs::remove(ini);
+            if (folder) {
+                fs::create_directory(ini);
+            } else {
+                fs::create_symlink("/dev/full", ini);
+            }
+            std::vector<std::string> told;
+            for (const int request : {REQUEST_SAVE_SETTINGS, REQUEST_SAVE_EMAIL_SETTINGS, REQUEST_SAVE_COLORS,
+                                      REQUEST_SAVE_SETTINGS}) {
+                dialogs.expectMessage("SAFETY_STR001");
+                programState.postRequest(request);
+                form->DispatchRequest();
+                ASSERT_FALSE(dialogs.messages().empty());
+                told.push_back(dialogs.messages().back().text);
+            }
+            EXPECT_TRUE(dialogs.done());
+            for (const std::string& text : told) {
+                EXPECT_EQ(text, told.front());
+                EXPECT_NE(text.find(ini), std::string::npos) << text;
+            }
+            form.reset();
+            programState.dives.clear();
+            fs::remove(ini);
+        }
+    }
 }
 
 TEST_F(Program, AnUnreadableLogbookIsReportedAndNeverOverwritten) {
@@ -703,33 +771,18 @@ TEST_F(Program, AFailedArchiveCopyIsTriedAgainAtTheNextStart) {
     writeLogbook(logbookPath, {1000000000});
     const std::string archive = home.file("archive");
     testsupport::writeFile(archive, "a file where the archive folder should be");
+    // Said once, whole, at the start: the folder and the reason.
+    dialogs.expectMessage("MAINFORM_STR500");
     start(
         "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[AUTOSAVE]\nENABLED=1\nPERIOD=0\n[FILES]\nDOARCHIVE="
         "1\n"
         "ARCHIVPATH=" +
         archive + "/\n");
     EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("LASTARCHIVE"), std::string::npos);
-    const QString failure = QStringLiteral("The archive copy of the logbook could not be made");
-    auto showsFailure = [&] {
-        return form->paneText(0).startsWith(failure) &&
-               form->formIstatus->label_status->text().startsWith(failure);
-    };
-    EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
-    EXPECT_TRUE(form->paneText(0).contains(QString::fromStdString(archive + "/")))
-        << "the report names the target";
-    // The pane is too narrow for it: the whole text, folder and all, is read on hover.
-    const QLabel* pane = form->findChild<QLabel*>(QStringLiteral("statusPane0"));
-    ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->toolTip(), form->paneText(0));
-    EXPECT_TRUE(pane->toolTip().contains(QString::fromStdString(archive + "/")));
-    form->OnAutosaveTick();
-    form->DispatchRequest();
-    EXPECT_TRUE(showsFailure()) << form->paneText(0).toStdString();
-    programState.postRequest(REQUEST_REFRESH);
-    form->DispatchRequest();
-    EXPECT_EQ(form->paneText(0), QStringLiteral("Ready"));
-    EXPECT_TRUE(pane->toolTip().isEmpty()) << "a text that fits needs none";
-    EXPECT_EQ(form->formIstatus->label_status->text(), QStringLiteral("Ready"));
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string& told = dialogs.messages().back().text;
+    EXPECT_NE(told.find(archive), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOTDIR)), std::string::npos) << told;
     form.reset();
 
     // The next start, with the folder in place, makes the copy and stores its time.

@@ -20,7 +20,7 @@ Outcome copyIfDue(const common::ArchiveSettings& settings, const std::string& lo
     std::error_code error;
     if (std::filesystem::exists(logbookPath, error)) {
         if (copying) copying(true);
-        const auto copied = logbook::copyToArchive(logbookPath, outcome.target);
+        const auto copied = logbook::copyToArchive(logbookPath, outcome.target, &outcome.error);
         if (copying) copying(false);
         if (copied != logbook::CopyDone) {
             outcome.kind = Outcome::Failed;

@@ -16,6 +16,7 @@ struct Outcome {
     enum Kind { NotDue, Done, Failed };
     Kind kind = NotDue;
     std::string target;  // the copy's path, when one was made or tried
+    int error = 0;       // why the copy failed
 };
 
 // copying(true) before the copy and copying(false) after it (the window's wait window). A logbook

@@ -1,13 +1,20 @@
 #include "app/logic/leavelogbook.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "platform/filepath.h"
+#include "platform/lgbassociation.h"
 
 namespace leavelogbook {
 
@@ -61,18 +68,89 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask) {
            MessageAnswer::Yes;
 }
 
+KeepPlaces keepPlaces(const std::string& programDir, const std::string& logbookPath) {
+    KeepPlaces places;
+    const std::string dataDir = platform::xdgFolders().dataHome + "Pelagordin/";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tempDir = tmp && *tmp ? tmp : "/tmp";
+    if (tempDir.back() != '/') tempDir += '/';
+    for (const std::string& folder : {programDir, platform::folderOf(logbookPath), dataDir, tempDir}) {
+        if (folder.empty()) continue;
+        if (std::find(places.folders.begin(), places.folders.end(), folder) == places.folders.end())
+            places.folders.push_back(folder);
+    }
+    places.lists.emplace_back(programDir + settingsfile::fileName);
+    places.lists.emplace_back(dataDir + "recovery.INI");
+    places.lists.emplace_back(tempDir + "Pelagordin-recovery-" + std::to_string(::getuid()) + ".INI");
+    return places;
+}
+
+Recoveries readRecoveries(const KeepPlaces& places) {
+    Recoveries found;
+    for (const platform::ProfileFile& list : places.lists) {
+        const std::vector<settingsfile::Recovery> entries = settingsfile::readRecoveries(list);
+        found.entries.insert(found.entries.end(), entries.begin(), entries.end());
+        found.counts.push_back(entries.size());
+    }
+    return found;
+}
+
+std::string keepInFirstFolder(const KeepPlaces& places,
+                              const std::function<std::string(const std::string& folder, int& error)>& write,
+                              int& error) {
+    error = ENOENT;
+    for (const std::string& folder : places.folders) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        int failed = 0;
+        const std::string path = write(folder, failed);
+        if (!path.empty()) return path;
+        error = failed != 0 ? failed : EIO;
+    }
+    return {};
+}
+
+void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry) {
+    for (const platform::ProfileFile& list : places.lists) {
+        std::error_code ignored;
+        std::filesystem::create_directories(platform::folderOf(list.path()), ignored);
+        if (settingsfile::addRecovery(list, entry)) return;
+    }
+}
+
 void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
-                     const std::function<void()>& save, const std::string& folder,
-                     const platform::ProfileFile& ini, std::time_t now) {
+                     const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
+                     bool partlyRead) {
     const Unsaved unsaved = session.unsaved();
     if (unsaved == Unsaved::None) return;
     if (unsaved == Unsaved::Writable) {
         save();
         if (!logbook.logbookModified()) return;
     }
-    const std::string copy = session.saveRecoveryCopy(folder, now);
-    if (copy.empty()) return;
-    (void)settingsfile::saveRecovery(ini, {logbook.logbookPath, copy});
+    settingsfile::Recovery entry;
+    entry.logbook = logbook.logbookPath;
+    entry.partlyRead = partlyRead;
+    entry.copy = keepInFirstFolder(
+        places,
+        [&](const std::string& folder, int& error) { return session.saveRecoveryCopy(folder, now, &error); },
+        entry.error);
+    if (!entry.copy.empty()) entry.error = 0;
+    recordRecovery(places, entry);
+}
+
+std::string recoveryText(const std::function<std::string(const char* key)>& text,
+                         const settingsfile::Recovery& entry) {
+    if (entry.plan) {
+        return entry.copy.empty() ? common::formatText(text("SAFETY_STR503"), std::strerror(entry.error))
+                                  : common::formatText(text("SAFETY_STR501"), entry.copy);
+    }
+    if (entry.copy.empty()) {
+        return common::formatText(text("SAFETY_STR502"), entry.logbook,
+                                  std::strerror(entry.error != 0 ? entry.error : EIO));
+    }
+    std::string said = common::formatText(text("SAFETY_STR007"), entry.logbook, entry.copy);
+    if (entry.partlyRead) said += " " + text("SAFETY_STR500");
+    return said;
 }
 
 namespace {

@@ -7,8 +7,10 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/logic/logbooksession.h"
+#include "app/logic/settingsfile.h"
 #include "platform/dialogservice.h"
 #include "platform/profilefile.h"
 
@@ -38,13 +40,45 @@ Plan decide(Leaving leaving, app::LogbookSession::Unsaved unsaved, bool askOnExi
 // user leaves without it.
 bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask);
 
+// Where the work of an end without questions may go when its own file cannot take it: the
+// folders tried in turn for a recovery copy (the program folder, the logbook's folder, the user's
+// data folder, the temporary folder; each ending in '/'), and the lists that name the copy for the
+// next start, tried in turn (the settings file, then a list in the user's data folder and one in
+// the temporary folder), so that a full disk under the program folder still leaves a trace.
+struct KeepPlaces {
+    std::vector<std::string> folders;
+    std::vector<platform::ProfileFile> lists;
+};
+KeepPlaces keepPlaces(const std::string& programDir, const std::string& logbookPath);
+
+// Every entry of the lists not yet told, and the count each list held (for clearing them).
+struct Recoveries {
+    std::vector<settingsfile::Recovery> entries;
+    std::vector<std::size_t> counts;
+};
+Recoveries readRecoveries(const KeepPlaces& places);
+
+// Writes bytes-making work into the first folder that takes it: write(folder) answers the path
+// written or empty, with the errno in error. The path, or empty with the last error.
+std::string keepInFirstFolder(const KeepPlaces& places,
+                              const std::function<std::string(const std::string& folder, int& error)>& write,
+                              int& error);
+
+// Names entry in the first list that takes it.
+void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry);
+
 // At an end without questions (a signal to end, the end of the desktop session): unsaved changes
 // are saved as the autosave saves them (save), or, where that cannot be (read-only, held
-// elsewhere, refused by the file system), kept as a recovery copy in folder, which ini names for
-// the next start.
+// elsewhere, refused by the file system), kept as a recovery copy in the first folder of places
+// that takes it, named in the first list that takes it; when no folder takes it, the list says
+// so and why. partlyRead: the logbook was read only in part, which the entry says.
 void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
-                     const std::function<void()>& save, const std::string& folder,
-                     const platform::ProfileFile& ini, std::time_t now);
+                     const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
+                     bool partlyRead);
+
+// What the next start says of one entry: where the changes were kept, or why nowhere.
+std::string recoveryText(const std::function<std::string(const char* key)>& text,
+                         const settingsfile::Recovery& entry);
 
 // The message of a failed save: the lead text, then the file and why it was not saved (a text too
 // long for its field, a folder that refuses new files, or the system's reason).

@@ -1,10 +1,14 @@
 #include "app/logic/logbooksession.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "app/logic/divetreecommands.h"
 #include "app/logic/openlogbook.h"
+#include "logbook/bytestream.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
 #include "platform/replacefile.h"
@@ -73,6 +77,7 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     };
     const logbook::LoadResult result =
         logbook::loadLogbook(path, read, logbook_.dives, report, {diveAdded, hooks.progress});
+    partlyRead_ = result != logbook::LoadOk || !report.complete;
     if (result == logbook::LoadCannotOpen) {
         logbook_.logbookId = logbook::makeLogbookId();
         logbook_.recountDives();
@@ -84,16 +89,19 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
             read.selectedPluginId = -1;
         }
         applyHeader(read);
-        if (report.identityRenewed) logbook_.markLogbookModified();
     }
     logbook_.recountDives();
     lock_.release();
     logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, path);
     if (result != logbook::LoadOk || !report.complete) logbook_.logbookReadOnly = true;
+    // A new identity is the program's own change: only a logbook that can be saved keeps it.
+    if (result == logbook::LoadOk && report.identityRenewed && !logbook_.logbookReadOnly)
+        logbook_.markLogbookModified();
     return result;
 }
 
 void LogbookSession::startNew(const std::string& path) {
+    partlyRead_ = false;
     logbook_.logbookId = logbook::makeLogbookId();
     lock_.release();
     logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, path);
@@ -147,25 +155,37 @@ LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, con
     return result;
 }
 
-std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::time_t now) {
+std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::time_t now, int* error) {
     std::string stem = platform::withoutExtension(platform::fileNameOf(logbook_.logbookPath));
     if (stem.empty()) stem = "Logbook";
     char when[32] = "";
     const std::tm local = platform::localTime(now);
     std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
-    const std::string base = folder + stem + "-recovered-" + when;
-    std::string path = base + ".LGB";
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(path, error) && n < 1000; ++n) {
-        path = base + "-" + std::to_string(n) + ".LGB";
-    }
+    // The process id keeps apart the copies of programs ended in the same second; the name is
+    // taken only where it is free, so no copy ever replaces another.
+    const std::string base = folder + stem + "-recovered-" + when + "-" + std::to_string(::getpid());
     logbook::LogbookHeader copy = header(0);
     copy.logbookId = logbook::makeLogbookId();
-    logbook::SaveReport report;
-    if (logbook::saveLogbook(path, copy, logbook_.dives, false, report) != logbook::SaveOk) {
-        return {};
+    int failed = EEXIST;
+    for (int n = 1; n < 1000 && failed == EEXIST; ++n) {
+        const std::string path = n == 1 ? base + ".LGB" : base + "-" + std::to_string(n) + ".LGB";
+        platform::ReplaceOptions options;
+        options.newFileOnly = true;
+        platform::FileReplacer file(path, options);
+        failed = file.open();
+        if (failed != 0) continue;
+        {
+            logbook::ByteWriter out(file.stream());
+            if (!logbook::writeLogbook(out, copy, logbook_.dives, false) || !out.flush()) {
+                failed = out.errorCode() != 0 ? out.errorCode() : EIO;
+                continue;
+            }
+        }
+        failed = file.commit().error;
+        if (failed == 0) return path;
     }
-    return path;
+    if (error) *error = failed;
+    return {};
 }
 
 bool LogbookSession::hasDeletedDives() const {

@@ -72,6 +72,8 @@ public:
     common::LogbookState& logbook() { return logbook_; }
     const common::LogbookState& logbook() const { return logbook_; }
     const platform::LogbookLock& lock() const { return lock_; }
+    // The logbook's file was not read whole (or not at all): the dives are what could be read.
+    bool partlyRead() const { return partlyRead_; }
 
     // Opens path as the logbook, its dives read into the list as it stands: an empty list opens
     // it, a list that holds dives merges them (see leaveFor). No file at path starts a new logbook
@@ -109,10 +111,11 @@ public:
     SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
     // Writes the dives as a logbook of its own into folder (ending in '/'), whatever the logbook's
     // state, for changes that its own file cannot take (read-only, held, refused): named after the
-    // logbook's file with "-recovered-<YYYYMMDD-HHMMSS>" (local time of now) and a number where that
-    // name is taken, with a new identity, so that it never counts as the logbook it came from.
-    // The logbook keeps its modified mark. The copy's path, or empty when it could not be written.
-    std::string saveRecoveryCopy(const std::string& folder, std::time_t now);
+    // logbook's file with "-recovered-<YYYYMMDD-HHMMSS>-<process id>" (local time of now) and a
+    // number where that name is taken, never over another file, with a new identity, so that it
+    // never counts as the logbook it came from. The logbook keeps its modified mark. The copy's
+    // path, or empty when it could not be written (error then holds the errno).
+    std::string saveRecoveryCopy(const std::string& folder, std::time_t now, int* error = nullptr);
     // The file and the reason of the last failed save.
     const std::string& lastFailurePath() const { return failurePath_; }
     const logbook::SaveReport& lastFailure() const { return failure_; }
@@ -133,6 +136,7 @@ private:
     common::DownloadSettings& download_;
     platform::LogbookLock lock_;
     bool saving_ = false;
+    bool partlyRead_ = false;
     std::string failurePath_;
     logbook::SaveReport failure_;
 };

@@ -56,12 +56,6 @@ private:
     std::vector<platform::ProfileEntry> entries_;
 };
 
-Written skipped() {
-    Written written;
-    written.skipped = true;
-    return written;
-}
-
 }  // namespace
 
 platform::ProfileFile open(const std::string& programDir) {
@@ -127,7 +121,6 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
 }
 
 Written saveSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return skipped();
     Keys keys;
     keys.putFlag("MISC", "SYSTRAY", state.minimizeToTray);
     keys.putInt("MISC", "SYSTICON", state.trayIcon);
@@ -156,7 +149,6 @@ Written saveSettings(const platform::ProfileFile& ini, const MINFO& state) {
 }
 
 Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return skipped();
     Keys keys;
     keys.put("EMAIL", "SMTPSERVER", state.smtpServer);
     keys.put("EMAIL", "SMTPEMAIL", state.smtpEmail);
@@ -171,7 +163,6 @@ Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state) 
 }
 
 Written saveColorSettings(const platform::ProfileFile& ini, const MINFO& state) {
-    if (state.logbookReadOnly) return skipped();
     Keys keys;
     for (int i = 0; i < MINFO::graphColourCount; ++i) {
         keys.put("COLORS", colourKey(i),
@@ -212,14 +203,60 @@ Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state) {
     return keys.writeTo(ini);
 }
 
-Recovery readRecovery(const platform::ProfileFile& ini) {
-    return {ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
+namespace {
+
+constexpr int mostRecoveries = 1000;
+
+std::string recoveryKey(const char* name, int n) {
+    return name + platform::formatInt(n);
 }
 
-Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+}  // namespace
+
+std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini) {
+    std::vector<Recovery> found;
+    Recovery older{ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
+    if (!older.copy.empty()) found.push_back(older);
+    for (int n = 1; n <= mostRecoveries; ++n) {
+        Recovery entry;
+        entry.logbook = ini.readString("RECOVERY", recoveryKey("LOGBOOK", n), "");
+        entry.copy = ini.readString("RECOVERY", recoveryKey("COPY", n), "");
+        const std::string kind = ini.readString("RECOVERY", recoveryKey("KIND", n), "");
+        if (entry.logbook.empty() && entry.copy.empty() && kind.empty()) break;
+        entry.partlyRead = kind == "partly";
+        entry.plan = kind == "plan";
+        entry.error = ini.readInt("RECOVERY", recoveryKey("ERROR", n), 0);
+        found.push_back(entry);
+    }
+    return found;
+}
+
+Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+    int n = 1;
+    while (n < mostRecoveries && (!ini.readString("RECOVERY", recoveryKey("LOGBOOK", n), "").empty() ||
+                                  !ini.readString("RECOVERY", recoveryKey("COPY", n), "").empty() ||
+                                  !ini.readString("RECOVERY", recoveryKey("KIND", n), "").empty())) {
+        ++n;
+    }
     Keys keys;
-    keys.put("RECOVERY", "LOGBOOK", recovery.logbook);
-    keys.put("RECOVERY", "COPY", recovery.copy);
+    keys.put("RECOVERY", recoveryKey("LOGBOOK", n), recovery.logbook);
+    keys.put("RECOVERY", recoveryKey("COPY", n), recovery.copy);
+    keys.put("RECOVERY", recoveryKey("KIND", n),
+             recovery.plan         ? "plan"
+             : recovery.partlyRead ? "partly"
+                                   : "logbook");
+    keys.putInt("RECOVERY", recoveryKey("ERROR", n).c_str(), recovery.error);
+    return keys.writeTo(ini);
+}
+
+Written clearRecoveries(const platform::ProfileFile& ini, std::size_t count) {
+    Keys keys;
+    keys.put("RECOVERY", "LOGBOOK", "");
+    keys.put("RECOVERY", "COPY", "");
+    for (int n = 1; n <= static_cast<int>(count) && n <= mostRecoveries; ++n) {
+        for (const char* name : {"LOGBOOK", "COPY", "KIND", "ERROR"})
+            keys.put("RECOVERY", recoveryKey(name, n), "");
+    }
     return keys.writeTo(ini);
 }
 

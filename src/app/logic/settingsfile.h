@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/profilefile.h"
 
@@ -33,18 +34,18 @@ void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::str
 // What a writer did. Each writer writes its keys in one rewrite of the file: all of them, or on a
 // failure none (error holds its errno; the keys keep their values in the program state).
 struct Written {
-    bool skipped = false;  // the logbook is read-only: nothing was written
     int error = 0;
-    explicit operator bool() const { return !skipped && error == 0; }
+    explicit operator bool() const { return error == 0; }
     bool failed() const { return error != 0; }
 };
 
-// The three writers write nothing while the logbook is read-only.
+// The three writers of the settings the user changes. The settings belong to the program, not to
+// the logbook: they are written whatever the logbook's state.
 [[nodiscard]] Written saveSettings(const platform::ProfileFile& ini, const MINFO& state);
 [[nodiscard]] Written saveEmailSettings(const platform::ProfileFile& ini, const MINFO& state);
 [[nodiscard]] Written saveColorSettings(const platform::ProfileFile& ini, const MINFO& state);
 
-// Keys written whatever the logbook's state: the first-start flag with the language chosen at that
+// The other keys the program writes: the first-start flag with the language chosen at that
 // start, the logbook the user made his own, the archive time and the floating status window
 // (written at exit).
 [[nodiscard]] Written saveFirstStartDone(const platform::ProfileFile& ini, int language);
@@ -53,14 +54,21 @@ long readLastArchive(const platform::ProfileFile& ini);
 [[nodiscard]] Written saveLastArchive(const platform::ProfileFile& ini, long time);
 [[nodiscard]] Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);
 
-// Where the unsaved changes of a run that ended without questions were kept: the logbook they
-// belong to and the recovery copy that holds them (section RECOVERY, keys LOGBOOK and COPY), until
-// the next start has told the user (then both are written empty).
+// What a run that ended without questions kept of its unsaved work, one entry per copy (section
+// RECOVERY, keys LOGBOOKn, COPYn, KINDn and ERRORn from 1 on), until the next start has told the
+// user (then the entries are written empty). A file of an older run may hold one entry under
+// LOGBOOK and COPY.
 struct Recovery {
-    std::string logbook;
-    std::string copy;
+    std::string logbook;      // the logbook the changes belong to (empty for a plan)
+    std::string copy;         // the recovery copy; empty when the work could be kept nowhere
+    bool partlyRead = false;  // the logbook had been read only in part: the copy holds what was read
+    bool plan = false;        // an unsaved dive plan
+    int error = 0;            // why nothing could be kept
 };
-Recovery readRecovery(const platform::ProfileFile& ini);
-[[nodiscard]] Written saveRecovery(const platform::ProfileFile& ini, const Recovery& recovery);
+std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini);
+// Appends one entry after those in the file.
+[[nodiscard]] Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery);
+// Empties the first count entries (and the older single one).
+[[nodiscard]] Written clearRecoveries(const platform::ProfileFile& ini, std::size_t count);
 
 }  // namespace settingsfile

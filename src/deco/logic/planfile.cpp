@@ -1,9 +1,14 @@
 #include "deco/logic/planfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +219,31 @@ bool trashOldPlan(const std::string& path, const std::string& trashDir) {
     const bool there = std::filesystem::exists(path, error);
     if (trashDir.empty() || (!there && !error)) return true;
     return platform::copyToTrash(path, trashDir);
+}
+
+std::string writeRecoveryPlan(const std::string& folder, const DivePlan& plan, std::time_t now, int& error) {
+    std::tm local{};
+    char when[32] = "";
+    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
+    const std::string base = folder + "Plan-recovered-" + when + "-" + std::to_string(::getpid());
+    error = EEXIST;
+    for (int n = 1; n < 1000 && error == EEXIST; ++n) {
+        const std::string path = n == 1 ? base + ".DPF" : base + "-" + std::to_string(n) + ".DPF";
+        // The name is taken at once, so that no other program's plan is ever written over.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        ::close(fd);
+        if (writePlanFile(path, plan, "")) {
+            error = 0;
+            return path;
+        }
+        std::remove(path.c_str());
+        error = EIO;
+    }
+    return {};
 }
 
 }  // namespace deco

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,11 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
 
 // A name without an extension gets ".DPF".
 std::string withPlanExtension(const std::string& path);
+
+// Writes the plan as a recovery plan of its own into folder (ending in '/'), for a plan that has
+// to be kept without asking: "Plan-recovered-<YYYYMMDD-HHMMSS>-<process id>.DPF" (local time of
+// now), a number added where that name is taken, never over another file. Its path, or empty with
+// the errno in error.
+std::string writeRecoveryPlan(const std::string& folder, const DivePlan& plan, std::time_t now, int& error);
 
 }  // namespace deco

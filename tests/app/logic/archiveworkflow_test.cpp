@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/logic/settingsfile.h"
@@ -57,6 +58,8 @@ TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOn) {
         EXPECT_EQ(busy, 0) << c.name;  // the wait window goes again
         EXPECT_EQ(settingsfile::readLastArchive(ini), c.lastCopyAfter) << c.name;
         EXPECT_EQ(!outcome.target.empty(), c.kind != archiveflow::Outcome::NotDue) << c.name;
+        // The folder refuses: the reason is the system's.
+        EXPECT_EQ(outcome.error, c.archiveWritable ? 0 : ENOTDIR) << c.name;
         if (c.copied) {
             EXPECT_EQ(testsupport::readFile(outcome.target), "logbook bytes") << c.name;
         }

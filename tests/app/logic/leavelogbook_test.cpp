@@ -185,15 +185,67 @@ TEST(LeaveLogbook, AnEndWithoutQuestionsKeepsTheChangesOneWayOrTheOther) {
             saveCalled = true;
             if (c.saveSucceeds) session.dropChanges();
         };
-        leavelogbook::keepWorkQuietly(session, state, save, dir.path().string() + "/", ini, 1700000000);
+        leavelogbook::KeepPlaces places;
+        places.folders = {dir.path().string() + "/"};
+        places.lists = {ini};
+        leavelogbook::keepWorkQuietly(session, state, save, places, 1700000000, false);
         EXPECT_EQ(saveCalled, c.saveCalled) << c.name;
-        const settingsfile::Recovery recovery = settingsfile::readRecovery(ini);
-        EXPECT_EQ(!recovery.copy.empty(), c.copyMade) << c.name;
+        const std::vector<settingsfile::Recovery> recoveries = settingsfile::readRecoveries(ini);
+        ASSERT_EQ(recoveries.size(), c.copyMade ? 1u : 0u) << c.name;
         if (c.copyMade) {
-            EXPECT_EQ(recovery.logbook, dir.file("Dives.LGB")) << c.name;
-            EXPECT_TRUE(std::filesystem::exists(recovery.copy)) << c.name;
+            EXPECT_EQ(recoveries[0].logbook, dir.file("Dives.LGB")) << c.name;
+            EXPECT_TRUE(std::filesystem::exists(recoveries[0].copy)) << c.name;
         }
     }
+}
+
+// A folder that refuses the copy sends it to the next one; a settings file that refuses the entry
+// sends it to the next list; when no folder takes it, the entry says why. Every entry not yet told
+// is named by the next start, and once told they are gone.
+TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
+    testsupport::TempDir dir;
+    MINFO state;
+    app::LogbookSession session{state, state, state};
+    state.logbookPath = dir.file("Dives.LGB");
+    session.startNew(state.logbookPath);
+    state.logbookReadOnly = true;
+    state.markLogbookModified();
+    // A "folder" that is a file refuses every new name in it, as a full or read-only disk would.
+    testsupport::writeFile(dir.file("full"), "");
+    std::filesystem::create_directory(dir.file("spare"));
+    leavelogbook::KeepPlaces places;
+    places.folders = {dir.file("full") + "/", dir.file("spare") + "/"};
+    places.lists = {platform::ProfileFile(dir.file("full") + "/Pelagordin.INI"),
+                    platform::ProfileFile(dir.file("trace.INI"))};
+    const auto nothing = [] {};
+
+    leavelogbook::keepWorkQuietly(session, state, nothing, places, 1700000000, false);
+    leavelogbook::keepWorkQuietly(session, state, nothing, places, 1700000000, true);
+    places.folders = {dir.file("full") + "/"};
+    leavelogbook::keepWorkQuietly(session, state, nothing, places, 1700000001, false);
+
+    const leavelogbook::Recoveries found = leavelogbook::readRecoveries(places);
+    ASSERT_EQ(found.entries.size(), 3u);
+    EXPECT_EQ(found.counts, (std::vector<std::size_t>{0, 3}));
+    for (int i = 0; i < 2; ++i) {
+        const settingsfile::Recovery& kept = found.entries[static_cast<std::size_t>(i)];
+        EXPECT_EQ(kept.logbook, state.logbookPath);
+        EXPECT_EQ(kept.copy.rfind(dir.file("spare") + "/Dives-recovered-", 0), 0u) << kept.copy;
+        EXPECT_TRUE(std::filesystem::exists(kept.copy));
+        EXPECT_EQ(kept.partlyRead, i == 1);
+    }
+    EXPECT_NE(found.entries[0].copy, found.entries[1].copy);
+    EXPECT_TRUE(found.entries[2].copy.empty());
+    EXPECT_EQ(found.entries[2].error, ENOTDIR);
+
+    const auto text = [](const char* key) { return std::string(key) + " %s %s"; };
+    EXPECT_EQ(leavelogbook::recoveryText(text, found.entries[1]),
+              "SAFETY_STR007 " + state.logbookPath + " " + found.entries[1].copy + " SAFETY_STR500 %s %s");
+    EXPECT_EQ(leavelogbook::recoveryText(text, found.entries[2]),
+              "SAFETY_STR502 " + state.logbookPath + " " + std::strerror(ENOTDIR));
+
+    ASSERT_TRUE(settingsfile::clearRecoveries(places.lists[1], found.counts[1]));
+    EXPECT_TRUE(leavelogbook::readRecoveries(places).entries.empty());
 }
 
 }  // namespace

@@ -476,3 +476,53 @@ TEST_F(LogbookSession, DroppedChangesLeaveNothingUnsaved) {
 }
 
 }  // namespace
+
+// Two programs ended in the same second each keep their own recovery copy: the name is taken at
+// creation, never over another program's copy. Both start together at a barrier, so that each
+// looks for a free name before the other has written its copy.
+TEST_F(LogbookSession, RecoveryCopiesOfProgramsEndedInTheSameSecondAreBothKept) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string roundFolder = folder + std::to_string(round) + "/";
+        std::filesystem::create_directory(roundFolder);
+        int barrier[2];
+        ASSERT_EQ(::pipe(barrier), 0);
+        std::vector<pid_t> children;
+        for (const int dives : {300, 500}) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(barrier[1]);
+                Program program;
+                program.state.logbookPath = folder + "Dives.LGB";
+                for (int i = 0; i < dives; ++i) {
+                    auto dive = diveAt(1000000000u + 3600u * static_cast<std::uint32_t>(i));
+                    (void)program.state.dives.insert(dive);
+                }
+                char go = 0;
+                (void)!::read(barrier[0], &go, 1);
+                _exit(program.session.saveRecoveryCopy(roundFolder, 1700000000).empty() ? 1 : 0);
+            }
+            children.push_back(child);
+        }
+        ::close(barrier[0]);
+        ::close(barrier[1]);  // both children go on at once
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::vector<std::size_t> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(roundFolder)) {
+            logbook::LogbookHeader header;
+            logbook::DiveList dives;
+            logbook::LoadReport report;
+            ASSERT_EQ(logbook::loadLogbook(entry.path().string(), header, dives, report), logbook::LoadOk);
+            kept.push_back(dives.size());
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::size_t>{300, 500}));
+    }
+}

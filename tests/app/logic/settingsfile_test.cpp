@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "common/colour.h"
 #include "common/programstate.h"
 #include "testsupport/tempdir.h"
 
@@ -127,21 +128,22 @@ TEST(SettingsFile, CommandLineLogbookIsNotWrittenBack) {
     EXPECT_EQ(f.ini.readString("MISC", "ENDQUESTION", ""), "1");
 }
 
-TEST(SettingsFile, ReadOnlyLogbookWritesOnlyTheExitKeys) {
+// The settings belong to the program, not to the logbook: a second program, whose logbook is
+// read-only, keeps the user's settings as the first does.
+TEST(SettingsFile, AReadOnlyLogbookStillHasItsSettingsWritten) {
     Fixture f;
     testsupport::writeFile(f.ini.path(), "[MISC]\nSYSTRAY=0\n");
     f.read();
     f.state.logbookReadOnly = true;
     f.state.minimizeToTray = true;
     f.state.smtpServer = "mail.example.org";
-    EXPECT_FALSE(settingsfile::saveSettings(f.ini, f.state));
-    EXPECT_FALSE(settingsfile::saveEmailSettings(f.ini, f.state));
-    EXPECT_FALSE(settingsfile::saveColorSettings(f.ini, f.state));
-    EXPECT_EQ(f.file(), "[MISC]\nSYSTRAY=0\n");
-    f.state.statusWindowX = 40;
-    ASSERT_TRUE(settingsfile::saveStatusWindow(f.ini, f.state));
-    EXPECT_EQ(f.ini.readInt("MISC", "STSWINX", 0), 40);
-    EXPECT_EQ(f.ini.readString("MISC", "SYSTRAY", ""), "0");
+    f.state.graphColours[0] = common::parseColor("1 2 3");
+    EXPECT_TRUE(settingsfile::saveSettings(f.ini, f.state));
+    EXPECT_TRUE(settingsfile::saveEmailSettings(f.ini, f.state));
+    EXPECT_TRUE(settingsfile::saveColorSettings(f.ini, f.state));
+    EXPECT_EQ(f.ini.readString("MISC", "SYSTRAY", ""), "1");
+    EXPECT_EQ(f.ini.readString("EMAIL", "SMTPSERVER", ""), "mail.example.org");
+    EXPECT_EQ(f.ini.readString("COLORS", "COLOR1", ""), "1 2 3");
 }
 
 // A settings file the user may not write: each writer says so with the reason, and the file keeps
@@ -160,7 +162,6 @@ TEST(SettingsFile, AFileThatCannotBeWrittenIsReportedAndKeptWhole) {
     };
     for (const settingsfile::Written& written : results) {
         EXPECT_FALSE(written);
-        EXPECT_FALSE(written.skipped);
         EXPECT_EQ(written.error, EACCES);
     }
     EXPECT_EQ(f.file(), "[MISC]\nSYSTRAY=0\n");
