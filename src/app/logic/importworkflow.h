@@ -33,6 +33,8 @@ struct Questions {
     std::function<void(logbook::DiveRecord& dive, bool last)> inserted;
     // The share of the work done, 0..100.
     std::function<void(int percent)> progress;
+    // DataTrak: asked before each record; true stops the reading, the dives taken before stay.
+    std::function<bool()> cancelled;
 };
 
 enum class Result {
