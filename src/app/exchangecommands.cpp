@@ -1,5 +1,6 @@
 #include "app/exchangecommands.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <cstring>
@@ -9,8 +10,10 @@
 #include "app/form1.h"
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
+#include "app/printprogresswindow.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "common/readrefusal.h"
 #include "common/wutils.h"
 #include "exchange/form_decocompdescribe.h"
@@ -44,6 +47,13 @@ std::optional<std::string> ExchangeCommands::chooseFile(platform::FileRequest::M
 std::string ExchangeCommands::pluginListPath() const {
     return window_.programDir() + "DECOCMP.INI";
 }
+
+namespace {
+
+// How often a long import lets the program's events through, milliseconds.
+constexpr qint64 importEventsMs = 40;
+
+}  // namespace
 
 // Request 4: dives from a DataTrak logbook file into the open logbook.
 void ExchangeCommands::importDataTrakLog() {
@@ -90,9 +100,24 @@ void ExchangeCommands::importDataTrakLog() {
         window_.AddDiveToTree(&dive, last, false);
     };
     questions.progress = window_.percentShower(window_.text("MAINFORM_STR001"));
+    // A file of tens of thousands of dives takes seconds: as a long print job, the wait window
+    // with Cancel, and the program's events let through every few milliseconds.
+    std::optional<WindowPrintProgress> wait;
+    QElapsedTimer sinceEvents;
+    int ticks = 0;
+    questions.cancelled = [&] {
+        if (!wait) {
+            wait.emplace(*window_.progressWindow, &window_, state_.autosaveBusy);
+            sinceEvents.start();
+        }
+        if (sinceEvents.elapsed() < importEventsMs) return false;
+        sinceEvents.restart();
+        return !wait->pageStarting(++ticks);
+    };
 
     window_.SetStatusText(window_.text("MSG_STATUS219"), false);
     const importflow::Outcome outcome = importflow::importDataTrak(file, state_, questions);
+    wait.reset();
     window_.progb_1->setValue(0);
     switch (outcome.result) {
         case importflow::Result::WrongKind:

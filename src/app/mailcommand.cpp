@@ -1,12 +1,11 @@
 #include "app/mailcommand.h"
 
-#include <QEventLoop>
 #include <QTreeWidget>
 #include <cstdlib>
-#include <thread>
 
 #include "app/form1.h"
 #include "app/logic/mailworkflow.h"
+#include "common/backgroundwork.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
@@ -27,21 +26,6 @@ platform::MessageIcon mailIcon(settings::MessageKind kind) {
             break;
     }
     return platform::MessageIcon::Information;
-}
-
-// Hands the link to the desktop's opener and waits a few seconds at most for its exit status,
-// which says whether a mail client took it. The wait runs on a worker thread while the window
-// keeps painting; input waits until it has answered.
-bool openMailWithDesktop(const std::string& link) {
-    QEventLoop loop;
-    bool opened = false;
-    std::thread worker([&] {
-        opened = mailflow::openMailLink(link);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    return opened;
 }
 
 }  // namespace
@@ -78,13 +62,23 @@ void mailDiveReport(Form1& window, MINFO& state, common::WUtils& utils) {
         draft.hangUp = window.formSendemail->GetHangUp();
         return true;
     };
-    services.openLink = window.mailHooks.openLink ? window.mailHooks.openLink : openMailWithDesktop;
+    // The desktop's opener is given a few seconds to say whether a mail client took the link, and
+    // the hang-up's network manager up to its time limit: both wait off the window's thread, which
+    // keeps painting under the wait cursor, and the outcome is said when they have answered.
+    const auto openLink = window.mailHooks.openLink ? window.mailHooks.openLink : mailflow::openMailLink;
+    services.openLink = [openLink](const std::string& link) {
+        return common::waitOffWindowThread([&] { return openLink(link) ? 1 : 0; }) != 0;
+    };
     services.beforeSend = [&smtp] {
         smtp.SetTexts();
         smtp.SetVisible(true);
     };
-    services.runCommand = window.mailHooks.runCommand ? window.mailHooks.runCommand
-                                                      : settings::CommandRunner(mailflow::runCommand);
+    const settings::CommandRunner runCommand = window.mailHooks.runCommand
+                                                   ? window.mailHooks.runCommand
+                                                   : settings::CommandRunner(mailflow::runCommand);
+    services.runCommand = [runCommand](const std::vector<std::string>& args, std::string& output) {
+        return common::waitOffWindowThread([&] { return runCommand(args, output); });
+    };
     smtp.client().SetPort(mailflow::smtpPort(std::getenv("PELAGORDIN_SMTP_PORT")));
     smtp.client().SetTimeouts(window.mailHooks.timeouts);
     services.client = &smtp.client();

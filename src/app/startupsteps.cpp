@@ -22,6 +22,7 @@
 #include "app/languageswitch.h"
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/settingsfile.h"
+#include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -34,6 +35,7 @@
 #include "platform/filepath.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
+#include "platform/runtool.h"
 #include "settings/form_istatus.h"
 #include "settings/form_start.h"
 #include "settings/tabform5.h"
@@ -254,9 +256,13 @@ void StartupSteps::offerLgbAssociation() {
                       platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
         return;
     }
-    if (association.RegisterLgbAssociation() != 0) {
-        w.showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
-    }
+    const int failures = association.RegisterLgbAssociation();
+    // The desktop's refresh may take its time limit; the start-up does not wait for it.
+    auto* refresh = new common::BackgroundWork(&w);
+    refresh->setObjectName(QStringLiteral("mimeRefresh"));
+    refresh->Start(
+        [command = association.MimeRefreshCommand()] { return platform::runTool(command) ? 0 : 1; });
+    if (failures != 0) w.showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
 }
 
 void StartupSteps::archiveCopy() {

@@ -1,5 +1,8 @@
 #include "common/bitmapimage.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,21 +33,39 @@ QImage toQImage(Bitmap&& bitmap) {
 
 namespace {
 
-LoadedPicture loadBitmapFile(const std::string& path) {
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// Qt refuses by default any picture over 128 MB of pixels (a 24-bit BMP of 33 million): the
+// loader's own bound on the pixels, checked on the header first, takes its place.
+constexpr int bitmapAllocationLimitMb = static_cast<int>(WJpeg::maxOutputPixels * 4 / (1024 * 1024)) + 1;
+
+LoadedPicture loadBitmapFile(const std::string& path, const std::atomic<bool>* cancel) {
     std::string start;
     const platform::ReadResult head = platform::readFileStart(path, 2, start);
-    if (!head) return {{}, {}, WJpeg::Refusal::CannotRead};
-    if (start != "BM") return {{}, {}, WJpeg::Refusal::WrongSignature};
+    if (!head) return {{}, {}, WJpeg::Refusal::CannotRead, {}};
+    if (start != "BM") return {{}, {}, WJpeg::Refusal::WrongSignature, {}};
     std::vector<std::uint8_t> bytes;
     const platform::ReadResult read = platform::readWholeFile(path, WJpeg::maxFileBytes, bytes);
     if (!read) {
         const bool large = read.refusal == platform::ReadRefusal::TooLarge;
-        return {{}, {}, large ? WJpeg::Refusal::TooLarge : WJpeg::Refusal::CannotRead};
+        return {{}, {}, large ? WJpeg::Refusal::TooLarge : WJpeg::Refusal::CannotRead, {}};
     }
-    QImage picture;
-    picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
-    if (picture.isNull()) return {{}, {}, WJpeg::Refusal::Damaged};
-    return {picture, picture.size(), WJpeg::Refusal::None};
+    if (cancelled(cancel)) return {{}, {}, WJpeg::Refusal::Cancelled, {}};
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "BMP");
+    const QSize declared = reader.size();
+    if (declared.isValid() &&
+        static_cast<std::int64_t>(declared.width()) * declared.height() > WJpeg::maxOutputPixels)
+        return {{}, {}, WJpeg::Refusal::TooLarge, {}};
+    QImageReader::setAllocationLimit(bitmapAllocationLimitMb);
+    QImage picture = reader.read();
+    if (cancelled(cancel)) return {{}, {}, WJpeg::Refusal::Cancelled, {}};
+    if (picture.isNull()) return {{}, {}, WJpeg::Refusal::Damaged, {}};
+    return {picture, picture.size(), WJpeg::Refusal::None, {}};
 }
 
 }  // namespace
@@ -52,7 +73,7 @@ LoadedPicture loadBitmapFile(const std::string& path) {
 LoadedPicture loadPictureFile(const QString& path, int kind, QSize fitInto, const std::atomic<bool>* cancel) {
     LoadedPicture loaded;
     if (kind == FileKindBitmap) {
-        loaded = loadBitmapFile(path.toStdString());
+        loaded = loadBitmapFile(path.toStdString(), cancel);
     } else if (kind == FileKindJpeg) {
         WJpeg loader;
         loader.cancel = cancel;
@@ -61,13 +82,14 @@ LoadedPicture loadPictureFile(const QString& path, int kind, QSize fitInto, cons
             loader.fitHeight = fitInto.height();
         }
         Bitmap bitmap;
-        if (!loader.DecodeFile(path.toStdString(), bitmap)) return {{}, {}, loader.refusal};
+        if (!loader.DecodeFile(path.toStdString(), bitmap)) return {{}, {}, loader.refusal, {}};
         loaded.image = toQImage(std::move(bitmap));
         loaded.fullSize = QSize(loader.imageWidth, loader.imageHeight);
     } else {
-        return {{}, {}, WJpeg::Refusal::WrongSignature};
+        return {{}, {}, WJpeg::Refusal::WrongSignature, {}};
     }
     if (loaded.image.isNull() || !fitInto.isValid()) return loaded;
+    if (cancelled(cancel)) return {{}, {}, WJpeg::Refusal::Cancelled, {}};
     QImage& picture = loaded.image;
     const PictureSize fitted =
         FitPicture({picture.width(), picture.height()}, {fitInto.width(), fitInto.height()});
@@ -86,6 +108,12 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::Start(const QString& path, int kind, QSize fitInto, Done done) {
+    StartWork([path, kind, fitInto](
+                  const std::atomic<bool>* cancel) { return loadPictureFile(path, kind, fitInto, cancel); },
+              std::move(done));
+}
+
+void PictureDecoder::StartWork(Work work, Done done) {
     Cancel();
     joinEnded();
     const std::uint64_t number = ++current_;
@@ -93,20 +121,20 @@ void PictureDecoder::Start(const QString& path, int kind, QSize fitInto, Done do
     Job job;
     job.cancel = std::make_shared<std::atomic<bool>>(false);
     job.ended = std::make_shared<std::atomic<bool>>(false);
-    job.thread = std::thread(
-        [this, path, kind, fitInto, number, done = std::move(done), cancel = job.cancel, ended = job.ended] {
-            LoadedPicture loaded = loadPictureFile(path, kind, fitInto, cancel.get());
-            // Delivered on the owner's thread; posted events die with the object.
-            QMetaObject::invokeMethod(
-                this,
-                [this, number, done, loaded = std::move(loaded)] {
-                    if (number != current_ || !busy_) return;
-                    busy_ = false;
-                    done(loaded);
-                },
-                Qt::QueuedConnection);
-            ended->store(true);
-        });
+    job.thread = std::thread([this, work = std::move(work), number, done = std::move(done),
+                              cancel = job.cancel, ended = job.ended] {
+        LoadedPicture loaded = work(cancel.get());
+        // Delivered on the owner's thread; posted events die with the object.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number, done, loaded = std::move(loaded)] {
+                if (number != current_ || !busy_) return;
+                busy_ = false;
+                done(loaded);
+            },
+            Qt::QueuedConnection);
+        ended->store(true);
+    });
     jobs_.push_back(std::move(job));
 }
 

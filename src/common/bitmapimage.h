@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct LoadedPicture {
     QImage image;    // null when refused
     QSize fullSize;  // the picture's own size, before any scaling
     WJpeg::Refusal refusal = WJpeg::Refusal::None;
+    std::string text;  // a text file's preview (UTF-8), loaded by the same worker
 };
 
 // A BMP file (Qt's reader) or a JPEG file (the program's loader) by the kind of the file
@@ -54,6 +56,9 @@ public:
     // loadPictureFile(path, kind, fitInto) off the window's thread; done runs on the owner's
     // thread with the result, unless the decode was dropped first.
     void Start(const QString& path, int kind, QSize fitInto, Done done);
+    // Any other loading of a preview (a text file's), with the same dropping and delivery.
+    using Work = std::function<LoadedPicture(const std::atomic<bool>* cancel)>;
+    void StartWork(Work work, Done done);
     void Cancel();
     // A decode has been started and not yet delivered or dropped.
     bool busy() const { return busy_; }

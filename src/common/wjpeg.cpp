@@ -65,6 +65,113 @@ unsigned fittingDenominator(std::uint32_t width, std::uint32_t height, std::int3
     return 1;
 }
 
+// Walks the markers of a JPEG stream as its bytes come, to find how many of them are the
+// picture's: up to its end marker (EOI), or, without one, up to its last byte that is not zero.
+// Bytes past the end, and zeros padding a cut-off stream, code nothing, so a header's claims are
+// measured against what is left. An APPn segment's content (a thumbnail with an end marker of
+// its own) is skipped by its length.
+class CodedExtent {
+public:
+    void take(const std::uint8_t* data, std::size_t size) {
+        for (std::size_t i = 0; i < size && !ended_; ++i, ++position_) step(data[i]);
+    }
+    bool ended() const { return ended_; }
+    std::size_t bytes() const { return ended_ ? end_ : lastNonZero_; }
+
+private:
+    enum class State { Marker, MarkerCode, Length1, Length2, Segment, Entropy, EntropyFF };
+
+    void step(std::uint8_t byte) {
+        if (byte != 0) lastNonZero_ = position_ + 1;
+        switch (state_) {
+            case State::Marker:
+                if (byte == 0xFF) state_ = State::MarkerCode;
+                break;
+            case State::Entropy:
+                if (byte == 0xFF) state_ = State::EntropyFF;
+                break;
+            case State::EntropyFF:
+                // A stuffed zero or a restart marker stays inside the scan's data.
+                if (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7)) {
+                    state_ = State::Entropy;
+                } else if (byte != 0xFF) {
+                    marker(byte);
+                }
+                break;
+            case State::MarkerCode:
+                if (byte != 0xFF) marker(byte);
+                break;
+            case State::Length1:
+                length_ = std::size_t{byte} << 8;
+                state_ = State::Length2;
+                break;
+            case State::Length2:
+                length_ |= byte;
+                left_ = length_ >= 2 ? length_ - 2 : 0;
+                state_ = left_ > 0 ? State::Segment : afterSegment();
+                break;
+            case State::Segment:
+                if (--left_ == 0) state_ = afterSegment();
+                break;
+        }
+    }
+    void marker(std::uint8_t code) {
+        if (code == 0xD9) {
+            ended_ = true;
+            end_ = position_ + 1;
+        } else if (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+            state_ = State::Marker;  // markers without a segment
+        } else {
+            inScanHeader_ = code == 0xDA;
+            state_ = State::Length1;
+        }
+    }
+    State afterSegment() const { return inScanHeader_ ? State::Entropy : State::Marker; }
+
+    State state_ = State::Marker;
+    std::size_t position_ = 0;
+    std::size_t lastNonZero_ = 0;
+    std::size_t length_ = 0;
+    std::size_t left_ = 0;
+    std::size_t end_ = 0;
+    bool inScanHeader_ = false;
+    bool ended_ = false;
+};
+
+std::size_t codedBytes(const std::uint8_t* data, std::size_t size) {
+    CodedExtent extent;
+    extent.take(data, size);
+    return extent.bytes();
+}
+
+// The same for a file, read through once from its start and left at its start again.
+std::size_t codedBytes(std::FILE* file) {
+    CodedExtent extent;
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    while (!extent.ended()) {
+        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
+        if (got == 0) break;
+        extent.take(chunk.data(), got);
+    }
+    std::rewind(file);
+    return extent.bytes();
+}
+
+// A row of four inks (cyan, magenta, yellow, black) as blue, green and red. Adobe's programs,
+// which write nearly every CMYK JPEG, store the inks inverted (255 = no ink) and mark the file so.
+void inksToBgr(const std::uint8_t* inks, std::uint8_t* bgr, std::size_t pixels, bool inverted) {
+    for (std::size_t p = 0; p < pixels; ++p, inks += 4, bgr += 3) {
+        const unsigned k = inverted ? inks[3] : 255u - inks[3];
+        const auto light = [&](std::uint8_t ink) {
+            const unsigned v = inverted ? ink : 255u - ink;
+            return static_cast<std::uint8_t>((v * k + 127) / 255);
+        };
+        bgr[0] = light(inks[2]);
+        bgr[1] = light(inks[1]);
+        bgr[2] = light(inks[0]);
+    }
+}
+
 J_DCT_METHOD dctMethodOf(std::int32_t method) {
     if (method == 2) return JDCT_IFAST;
     if (method == 3) return JDCT_FLOAT;
@@ -79,7 +186,8 @@ struct DecodeState {
     CancelMonitor monitor{};
     Bitmap picture;
     std::vector<JSAMPROW> rows;
-    std::FILE* file = nullptr;  // closed with the state
+    std::vector<std::uint8_t> inkRow;  // one row of a CMYK picture, before it becomes colours
+    std::FILE* file = nullptr;         // closed with the state
 
     DecodeState() = default;
     DecodeState(const DecodeState&) = delete;
@@ -152,10 +260,11 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, 
     state.monitor.cancel = cancel;
     // Damaged unless the work finds otherwise; a cancel is told apart at the end.
     refusal = Refusal::Damaged;
+    const std::size_t coded = file ? codedBytes(file) : codedBytes(data, size);
     const bool decoded = runDecompressor(state, data, size, [&](jpeg_decompress_struct& info) {
-        // Only the header has been read: a picture the data cannot hold is refused before a single
-        // pixel is decoded or allocated.
-        if (!headerFits(info.image_width, info.image_height, size, jpeg_has_multiple_scans(&info) != 0)) {
+        // Only the header has been read: a picture its coded data cannot hold is refused before a
+        // single pixel is decoded or allocated.
+        if (!headerFits(info.image_width, info.image_height, coded, jpeg_has_multiple_scans(&info) != 0)) {
             refusal = Refusal::TooLarge;
             return false;
         }
@@ -170,6 +279,10 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, 
                                    ? static_cast<unsigned>(scaleDenominator)
                                    : 1;
         }
+        // A CMYK (or YCCK) picture comes out as its four inks, made colours row by row below.
+        const bool inks = !grayscale && !quantize &&
+                          (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
+        if (inks) info.out_color_space = JCS_CMYK;
         if (grayscale) info.out_color_space = JCS_GRAYSCALE;
         if (quantize) {
             info.quantize_colors = TRUE;
@@ -184,10 +297,10 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, 
         int bits = 0;
         if (info.out_color_space == JCS_GRAYSCALE || info.quantize_colors) {
             bits = 8;
-        } else if (info.out_color_space == JCS_EXT_BGR) {
+        } else if (info.out_color_space == JCS_EXT_BGR || (inks && info.out_color_components == 4)) {
             bits = 24;
         } else {
-            refusal = Refusal::Damaged;  // four-colour output of a CMYK picture and the like
+            refusal = Refusal::Damaged;  // an output the bitmap cannot take
             return false;
         }
         const std::int64_t pixels = static_cast<std::int64_t>(info.output_width) * info.output_height;
@@ -217,8 +330,16 @@ bool WJpeg::decode(const std::uint8_t* data, std::size_t size, std::FILE* file, 
         }
 
         (void)jpeg_start_decompress(&info);
+        if (inks) state.inkRow.resize(static_cast<std::size_t>(info.output_width) * 4);
         while (info.output_scanline < info.output_height) {
             const JDIMENSION before = info.output_scanline;
+            if (inks) {
+                JSAMPROW row = state.inkRow.data();
+                (void)jpeg_read_scanlines(&info, &row, 1);
+                if (info.output_scanline == before) break;
+                inksToBgr(row, state.rows[before], info.output_width, info.saw_Adobe_marker != 0);
+                continue;
+            }
             (void)jpeg_read_scanlines(&info, state.rows.data() + before, info.output_height - before);
             if (info.output_scanline == before) break;  // the memory source never suspends; guard anyway
         }

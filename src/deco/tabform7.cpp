@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
@@ -181,6 +182,11 @@ TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& pr
     for (int c = 0; c < 5; ++c) grid_legend->setColumnWidth(c, widths[c] + (c == 0 ? 0 : 12));
     grid_legend->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grid_legend);
+    // Queued: the rows come in after the table has finished its own layout.
+    connect(grid_legend->verticalScrollBar(), &QScrollBar::valueChanged, this, &TabForm7::fillVisibleLegend,
+            Qt::QueuedConnection);
+    connect(grid_legend->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TabForm7::fillVisibleLegend,
+            Qt::QueuedConnection);
 
     connect(pictbttn_depthminus, &QToolButton::clicked, this, [this] { depthStep(-1.0); });
     connect(pictbttn_depthplus, &QToolButton::clicked, this, [this] { depthStep(1.0); });
@@ -286,25 +292,39 @@ void TabForm7::redraw() {
 }
 
 void TabForm7::fillLegend() {
-    const std::vector<deco::PlanLegendRow> legend = plan_.LegendRows(texts_);
-    grid_legend->setRowCount(static_cast<int>(legend.size()));
-    QStringList titles;
+    legend_ = plan_.LegendRows(texts_);
+    legendFilled_.assign(legend_.size(), false);
+    grid_legend->clearContents();
+    grid_legend->setRowCount(static_cast<int>(legend_.size()));
+    fillVisibleLegend();
+}
+
+void TabForm7::fillVisibleLegend() {
+    const int rows = static_cast<int>(legend_.size());
+    if (rows == 0) return;
+    // A page beyond the rows in view, so that a short scroll finds its rows made.
+    constexpr int margin = 64;
+    const int first = std::max(grid_legend->rowAt(0), 0);
+    const int inView = grid_legend->rowAt(grid_legend->viewport()->height() - 1);
+    const int last = std::min(rows - 1, (inView < 0 ? first : inView) + margin);
     const int endPressure = plan_.head().endPressure;
-    for (std::size_t i = 0; i < legend.size(); ++i) {
-        titles << qText(legend[i].title);
+    for (int r = std::max(first - margin, 0); r <= last; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        if (legendFilled_[i]) continue;
+        legendFilled_[i] = true;
+        grid_legend->setVerticalHeaderItem(r, new QTableWidgetItem(qText(legend_[i].title)));
         deco::LegendCellColours colours;
         const bool warn = i < plan_.points().size() &&
                           deco::legendCellColours(plan_.points()[i].pressure, endPressure, false, colours);
         for (int c = 0; c < 5; ++c) {
-            auto* item = new QTableWidgetItem(qText(legend[i].cells[c]));
+            auto* item = new QTableWidgetItem(qText(legend_[i].cells[c]));
             if (warn) {
                 item->setBackground(QColor(colours.fill.red, colours.fill.green, colours.fill.blue));
                 item->setForeground(QColor(colours.text.red, colours.text.green, colours.text.blue));
             }
-            grid_legend->setItem(static_cast<int>(i), c, item);
+            grid_legend->setItem(r, c, item);
         }
     }
-    grid_legend->setVerticalHeaderLabels(titles);
 }
 
 void TabForm7::timeStep(std::int32_t delta) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/printgrid.h"
 #include "common/printjob.h"
@@ -123,6 +124,9 @@ private:
     void depthStep(double delta);
     void planChanged();
     void fillLegend();
+    // Items are made for the rows in view (and a page around them) only: a plan of tens of
+    // thousands of points would otherwise hold the window for seconds.
+    void fillVisibleLegend();
     void redraw();
     std::string planFileName(bool save);
 
@@ -133,6 +137,8 @@ private:
     std::string trashDir_;
     std::function<std::string()> logbookFolder_;
     deco::PlanTexts texts_;
+    std::vector<deco::PlanLegendRow> legend_;
+    std::vector<bool> legendFilled_;
     double timeScale_ = 1.0;   // px per s
     double depthScale_ = 1.0;  // px per m
     std::int32_t cursorTime_ = 0;

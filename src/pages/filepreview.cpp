@@ -7,6 +7,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTextEdit>
+#include <QVariant>
+#include <atomic>
+#include <string>
 
 #include "common/bitmapimage.h"
 #include "common/filekinds.h"
@@ -23,29 +26,50 @@ namespace {
 constexpr qint64 plainTextLimit = 256 * 1024;
 constexpr qint64 richTextLimit = 4 * 1024 * 1024;
 
-bool loadText(const QString& path, int kind, QTextEdit* richText) {
+// The text a preview shows, empty when there is none; run off the window's thread.
+std::string loadText(const std::string& path, int kind) {
     // Any regular file, however long: only its beginning is read.
     int fd = -1;
-    if (!platform::openRegularFile(path.toStdString(), platform::anySize, fd)) return false;
+    if (!platform::openRegularFile(path, platform::anySize, fd)) return {};
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return {};
     }
     const QByteArray bytes = file.read(kind == common::FileKindRichText ? richTextLimit : plainTextLimit);
-    if (bytes.isEmpty()) return false;
+    if (bytes.isEmpty()) return {};
     const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool cut = !file.atEnd();
     std::string text;
     if (kind == common::FileKindRichText) {
-        const RtfText rtf = ReadRtf(data);
-        text = rtf.isRtf ? rtf.text : PreviewText(data, cut);
+        // A document's text is held no longer than a plain text's.
+        RtfText rtf = ReadRtf(data, plainTextLimit);
+        text = rtf.isRtf ? std::move(rtf.text) : PreviewText(data, cut);
     } else {
         text = PreviewText(data, cut);
     }
-    if (text.empty()) return false;
-    richText->setPlainText(QString::fromStdString(CutLongLines(text)));
-    return true;
+    return text.empty() ? text : CutLongLines(text);
+}
+
+// The placeholder says that a preview is on its way, and afterwards what it said before.
+const char* const idleTextProperty = "previewIdleText";
+
+void showLoading(QLabel* placeholder, const QString& loadingText) {
+    if (loadingText.isEmpty()) {
+        placeholder->hide();
+        return;
+    }
+    if (!placeholder->property(idleTextProperty).isValid())
+        placeholder->setProperty(idleTextProperty, placeholder->text());
+    placeholder->setText(loadingText);
+    placeholder->show();
+}
+
+void endLoading(QLabel* placeholder) {
+    const QVariant idle = placeholder->property(idleTextProperty);
+    if (!idle.isValid()) return;
+    placeholder->setText(idle.toString());
+    placeholder->setProperty(idleTextProperty, QVariant());
 }
 
 }  // namespace
@@ -59,49 +83,59 @@ void ShowPreviewControls(QLabel* pictureBox, QTextEdit* richText, QLabel* placeh
 
 void ShowFilePreview(const QString& path, const QWidget* area, QLabel* pictureBox, QTextEdit* richText,
                      QLabel* placeholder, bool topLeft, common::PictureDecoder& decoder,
-                     const std::function<void(QSize shown)>& shown) {
+                     const QString& loadingText, const std::function<void(QSize shown)>& shown) {
     decoder.Cancel();
     const QRect rect = area->geometry();
     const int kind = common::GetFileKind(path.toStdString());
-    const auto done = [&shown](QSize size) {
-        if (shown) shown(size);
-    };
-    if (kind == common::FileKindText || kind == common::FileKindRichText) {
-        const bool loaded = loadText(path, kind, richText);
-        ShowPreviewControls(pictureBox, richText, placeholder, false, loaded);
-        done(rect.size());
-        return;
-    }
-    if (kind != common::FileKindBitmap && kind != common::FileKindJpeg) {
+    const bool isText = kind == common::FileKindText || kind == common::FileKindRichText;
+    if (!isText && kind != common::FileKindBitmap && kind != common::FileKindJpeg) {
+        endLoading(placeholder);
         ShowPreviewControls(pictureBox, richText, placeholder, false, false);
-        done(rect.size());
+        if (shown) shown(rect.size());
         return;
     }
     pictureBox->hide();
     richText->hide();
-    placeholder->hide();
-    // The controls may go before the picture comes: then it is dropped.
+    showLoading(placeholder, loadingText);
+    // The controls may go before the preview comes: then it is dropped.
     const QPointer<QLabel> box(pictureBox);
     const QPointer<QTextEdit> text(richText);
     const QPointer<QLabel> label(placeholder);
-    decoder.Start(path, kind, rect.size(),
-                  [box, text, label, rect, topLeft, shown](const common::LoadedPicture& loaded) {
-                      if (!box || !text || !label) return;
-                      const QImage& picture = loaded.image;
-                      if (picture.isNull()) {
-                          ShowPreviewControls(box, text, label, false, false);
-                          if (shown) shown(rect.size());
-                          return;
-                      }
-                      const common::PictureSize size{picture.width(), picture.height()};
-                      const Point at =
-                          topLeft ? Point{0, 0}
-                                  : CentreIn(size, rect.x(), rect.y(), {rect.width(), rect.height()});
-                      box->setGeometry(at.x, at.y, size.width, size.height);
-                      box->setPixmap(QPixmap::fromImage(picture));
-                      ShowPreviewControls(box, text, label, true, false);
-                      if (shown) shown({size.width, size.height});
-                  });
+    const auto deliver = [box, text, label, rect, topLeft, shown,
+                          isText](const common::LoadedPicture& loaded) {
+        if (!box || !text || !label) return;
+        endLoading(label);
+        if (isText) {
+            if (!loaded.text.empty()) text->setPlainText(QString::fromStdString(loaded.text));
+            ShowPreviewControls(box, text, label, false, !loaded.text.empty());
+            if (shown) shown(rect.size());
+            return;
+        }
+        const QImage& picture = loaded.image;
+        if (picture.isNull()) {
+            ShowPreviewControls(box, text, label, false, false);
+            if (shown) shown(rect.size());
+            return;
+        }
+        const common::PictureSize size{picture.width(), picture.height()};
+        const Point at =
+            topLeft ? Point{0, 0} : CentreIn(size, rect.x(), rect.y(), {rect.width(), rect.height()});
+        box->setGeometry(at.x, at.y, size.width, size.height);
+        box->setPixmap(QPixmap::fromImage(picture));
+        ShowPreviewControls(box, text, label, true, false);
+        if (shown) shown({size.width, size.height});
+    };
+    if (isText) {
+        decoder.StartWork(
+            [file = path.toStdString(), kind](const std::atomic<bool>*) {
+                common::LoadedPicture loaded;
+                loaded.text = loadText(file, kind);
+                return loaded;
+            },
+            deliver);
+        return;
+    }
+    decoder.Start(path, kind, rect.size(), deliver);
 }
 
 }  // namespace pages

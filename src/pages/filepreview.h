@@ -23,15 +23,15 @@ namespace pages {
 void ShowPreviewControls(QLabel* pictureBox, QTextEdit* richText, QLabel* placeholder, bool showPicture,
                          bool showText);
 
-// Loads `path` into the fitting control and shows only that one. A text is read at once (its
-// beginning only, very long lines cut); a picture is decoded by decoder off the window's thread at
-// the size shown, the three controls hidden meanwhile, and a decode still running for an earlier
-// preview through the same decoder is dropped. The picture box is placed at the area's top-left
-// corner with topLeft, else centred in it. shown, when given, runs once the preview is in place
-// (at once for texts and files that cannot be shown) with the picture's shown size, or the area's
-// size for texts and failures.
+// Loads `path` into the fitting control and shows only that one. A text (its beginning only, an
+// RTF document's text up to the same length, very long lines cut) is read and a picture decoded at
+// the size shown by decoder off the window's thread; meanwhile the placeholder says loadingText,
+// and a load still running for an earlier preview through the same decoder is dropped. The picture box is
+// placed at the area's top-left corner with topLeft, else centred in it. shown, when given, runs once the
+// preview is in place (at once for texts and files that cannot be shown) with the picture's shown size, or
+// the area's size for texts and failures.
 void ShowFilePreview(const QString& path, const QWidget* area, QLabel* pictureBox, QTextEdit* richText,
                      QLabel* placeholder, bool topLeft, common::PictureDecoder& decoder,
-                     const std::function<void(QSize shown)>& shown = {});
+                     const QString& loadingText, const std::function<void(QSize shown)>& shown = {});
 
 }  // namespace pages

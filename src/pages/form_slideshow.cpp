@@ -23,6 +23,14 @@ Form_slideshow::Form_slideshow(QWidget* ownerWidget)
     pictb_1->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32));
     pictb_1->setGeometry(45, 8, 32, 32);
     pictb_1->installEventFilter(this);
+    label_loading = new QLabel(this);
+    label_loading->setObjectName(QStringLiteral("label_loading"));
+    QPalette light = label_loading->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    label_loading->setPalette(light);
+    label_loading->setAlignment(Qt::AlignCenter);
+    label_loading->installEventFilter(this);
+    label_loading->hide();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -51,6 +59,15 @@ void Form_slideshow::ShowPicture(const QImage& picture) {
             : picture.scaled(shown.width, shown.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pictb_1->setGeometry(at.x, at.y, shown.width, shown.height);
     pictb_1->setPixmap(QPixmap::fromImage(copy));
+    label_loading->hide();
+}
+
+void Form_slideshow::ShowLoading(const QString& text) {
+    label_loading->setText(text);
+    label_loading->setVisible(!text.isEmpty());
+    const int height = label_loading->sizeHint().height() * 2;
+    label_loading->setGeometry(screenRect.x(), screenRect.bottom() - height, screenRect.width(), height);
+    label_loading->raise();
 }
 
 void Form_slideshow::noteInput(QEvent* event) {
@@ -72,7 +89,7 @@ void Form_slideshow::noteInput(QEvent* event) {
 }
 
 bool Form_slideshow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pictb_1) noteInput(event);
+    if (watched == pictb_1 || watched == label_loading) noteInput(event);
     return QWidget::eventFilter(watched, event);
 }
 

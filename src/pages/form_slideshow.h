@@ -21,10 +21,14 @@ public:
     // Opens the window over the whole screen (modeless) with the stop flag cleared.
     bool Create(QWidget* owner);
     void ShowPicture(const QImage& picture);
+    // A note at the foot of the screen while the next picture is decoded; empty hides it. A picture
+    // shown hides it too.
+    void ShowLoading(const QString& text);
     bool IsStopRequested() const { return stopRequested; }
     void RequestClose() { close(); }
 
     QLabel* pictb_1 = nullptr;
+    QLabel* label_loading = nullptr;
     QWidget* owner = nullptr;
     QRect screenRect;
     bool stopRequested = false;

@@ -88,7 +88,7 @@ void FormFastView::Layout(QWidget* ownerWidget) {
     frame_fastview->setGeometry(0, 0, width(), height());
     rtb_fastview->setGeometry(0, 0, width(), height());
     pages::ShowFilePreview(path, frame_fastview, pictb_fastview, rtb_fastview, label_fastview, true, *decoder,
-                           [this](QSize shown) {
+                           QString::fromStdString(texts_.GetLangText("FILES_TEXT650")), [this](QSize shown) {
                                const pages::Point at = pages::QuickViewPlace(
                                    {clickPoint.x(), clickPoint.y()}, {shown.width(), shown.height()},
                                    {screenRect.width(), screenRect.height()});

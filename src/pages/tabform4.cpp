@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/backgroundwork.h"
 #include "common/bitmapimage.h"
 #include "common/checkedformat.h"
 #include "common/filekinds.h"
@@ -236,6 +237,7 @@ void TabForm4::createControls() {
     dialogDecoder = named(new common::PictureDecoder(this), "dialogDecoder");
     slideshowDecoder = named(new common::PictureDecoder(this), "slideshowDecoder");
     wallpaperDecoder = named(new common::PictureDecoder(this), "wallpaperDecoder");
+    wallpaperWork = named(new common::BackgroundWork(this), "wallpaperWork");
     smallSlideshowTimer = named(new QTimer(this), "smallSlideshowTimer");
     previewTimer->setInterval(previewPeriodMs);
     slideshowWatchTimer->setInterval(slideshowWatchPeriodMs);
@@ -450,7 +452,7 @@ void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
 void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& path) {
     if (!dialogFrame || !dialogPicture || !dialogRichText || !dialogLabel) return;
     pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false,
-                           *dialogDecoder);
+                           *dialogDecoder, langText("FILES_TEXT650"));
 }
 
 int TabForm4::RemoveAttachmentAt(int position) {
@@ -575,7 +577,7 @@ void TabForm4::PreviewItem(int position, const std::function<void()>& previewed)
     }
     textb_filelocation->setText(path);
     pages::ShowFilePreview(path, frame_1, pictb_1, rtb_1, label_fastview, false, *previewDecoder,
-                           [previewed](QSize) {
+                           langText("FILES_TEXT650"), [previewed](QSize) {
                                if (previewed) previewed();
                            });
 }
@@ -620,7 +622,10 @@ void TabForm4::PrintFileList() {
 void TabForm4::SetSelectedAsWallpaper() {
     const logbook::Attachment* a = attachmentOf(itemAt(firstSelected()));
     if (!a || !selectionShowable()) return;
+    // The decode and the desktop's tool may take seconds: the page shows that it is working.
+    setCursor(Qt::BusyCursor);
     SetAsWallpaper(a->path, [this](bool set) {
+        unsetCursor();
         if (set) return;
         platform::MessageRequest message;
         message.titleKey = "MSG_HEAD001";
@@ -669,24 +674,32 @@ void TabForm4::SetAsWallpaper(const std::string& path, const std::function<void(
                                       ? picture
                                       : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
                                                        Qt::SmoothTransformation);
-            done(finishWallpaper(fitted, target, desktop));
+            finishWallpaper(fitted, target, desktop, done);
         });
 }
 
-bool TabForm4::finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop) {
+void TabForm4::finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop,
+                               const std::function<void(bool set)>& done) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP")) return false;
-    if (!platform::replaceFile(target,
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP") ||
+        !platform::replaceFile(target,
                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        return false;
+        done(false);
+        return;
     }
-    if (platform::setDesktopWallpaper(target, desktop, wallpaperTools)) return true;
-    // The failure reported is the wallpaper's; a picture that cannot be removed
-    // again only stays in the program's folder, and the next attempt takes a free
-    // name beside it.
-    (void)QFile::remove(QString::fromStdString(target));
-    return false;
+    // The desktop's tool answers when it answers; the window goes on meanwhile.
+    wallpaperWork->Start(
+        [target, desktop, tools = wallpaperTools] {
+            return platform::setDesktopWallpaper(target, desktop, tools) ? 1 : 0;
+        },
+        [target, done](int set) {
+            // The failure reported is the wallpaper's; a picture that cannot be
+            // removed again only stays in the program's folder, and the next
+            // attempt takes a free name beside it.
+            if (!set) (void)QFile::remove(QString::fromStdString(target));
+            done(set != 0);
+        });
 }
 
 void TabForm4::StartSlideshow() {
@@ -720,6 +733,7 @@ void TabForm4::loadNextSlide(int tries) {
         const logbook::Attachment* a = attachmentOf(itemAt(position));
         const int kind = a ? common::GetFileKind(a->path) : common::FileKindOther;
         if (kind != common::FileKindBitmap && kind != common::FileKindJpeg) continue;
+        slideshowWindow->ShowLoading(langText("FILES_TEXT650"));
         slideshowDecoder->Start(QString::fromStdString(a->path), kind, slideshowWindow->screenRect.size(),
                                 [this, tries](const common::LoadedPicture& loaded) {
                                     if (loaded.image.isNull()) {
@@ -731,6 +745,7 @@ void TabForm4::loadNextSlide(int tries) {
                                 });
         return;
     }
+    slideshowWindow->ShowLoading({});
     slideshowBusy = false;
 }
 

@@ -40,8 +40,9 @@ struct TreeViewSettings;
 }  // namespace common
 class Form_slideshow;
 namespace common {
+class BackgroundWork;
 class PictureDecoder;
-}
+}  // namespace common
 
 class TabForm4 : public QWidget, public platform::QtFileDialogHook {
     Q_OBJECT
@@ -132,6 +133,8 @@ public:
     common::PictureDecoder* dialogDecoder = nullptr;
     common::PictureDecoder* slideshowDecoder = nullptr;
     common::PictureDecoder* wallpaperDecoder = nullptr;
+    // The desktop's wallpaper tool runs off the window's thread too (it may take its 10 s).
+    common::BackgroundWork* wallpaperWork = nullptr;
 
     logbook::DiveRecord* dive = nullptr;
     std::string lastFolder;  // of the last file chosen; empty before the first
@@ -164,7 +167,8 @@ private:
     void applyIconSize();
     // Decodes the slideshow's next picture, from slideshowIndex on, trying at most tries items.
     void loadNextSlide(int tries);
-    bool finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop);
+    void finishWallpaper(const QImage& picture, const std::string& target, platform::Desktop desktop,
+                         const std::function<void(bool set)>& done);
 
     std::map<int, QAction*> popupItems_;
     std::map<int, QAction*> toolbarButtons_;

@@ -7,7 +7,6 @@
 
 #include "platform/readfile.h"
 #include "platform/replacefile.h"
-#include "platform/runtool.h"
 
 namespace platform {
 
@@ -207,9 +206,11 @@ int LgbAssociation::RegisterLgbAssociation() const {
     } else if (!writeReplacing(mimeAppsPath(), withDefault(apps, desktopName))) {
         ++failures;
     }
-    // Without the tool the type is still recorded; the desktop reads it at its next refresh.
-    (void)runTool({"update-mime-database", folders_.dataHome + "mime"});
     return failures;
+}
+
+std::vector<std::string> LgbAssociation::MimeRefreshCommand() const {
+    return {"update-mime-database", folders_.dataHome + "mime"};
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -37,9 +38,12 @@ public:
     // Reads only: true when the type, the entry and the default all hold the expected values.
     bool IsLgbAssociated() const;
     // Writes each of the three files (a file that cannot be written is skipped, the others are
-    // still written), then refreshes the user's MIME database when the tool is there. Returns 0,
-    // or the number of files that could not be written.
+    // still written). Returns 0, or the number of files that could not be written.
     [[nodiscard]] int RegisterLgbAssociation() const;
+    // The tool that refreshes the user's MIME database after a registration. Without it the type
+    // is still recorded; the desktop reads it at its next refresh. It may take its time limit, so
+    // a window runs it off its own thread.
+    std::vector<std::string> MimeRefreshCommand() const;
 
     // The program path quoted for the Exec key of a desktop entry.
     static std::string quoteExecArgument(const std::string& path);

@@ -102,7 +102,8 @@ int runToolWithin(const std::vector<std::string>& arguments, std::string* output
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    if (outOfTime || status < 0 || !WIFEXITED(status)) return -1;
+    if (outOfTime) return toolNoAnswer;
+    if (status < 0 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 

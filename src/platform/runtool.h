@@ -12,8 +12,9 @@ inline constexpr int toolTimeLimitMs = 10000;
 
 // arguments[0] is looked up in PATH. The tool reads nothing (its input is /dev/null) and its error
 // output is dropped; output, when asked for, receives what it wrote to its standard output (the
-// first MiB). Returns its exit status, or -1 when it could not be started, was ended by a signal
-// or had not ended after timeLimitMs: it is killed then.
+// first MiB). Returns its exit status, -1 when it could not be started or was ended by a signal,
+// or toolNoAnswer when it had not ended after timeLimitMs: it is killed then.
+inline constexpr int toolNoAnswer = -2;
 int runToolWithin(const std::vector<std::string>& arguments, std::string* output, int timeLimitMs);
 
 // True when the tool ended with status 0 within toolTimeLimitMs.

@@ -16,12 +16,14 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <vector>
 
+#include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
@@ -39,6 +41,7 @@
 #include "platform/programdir.h"
 #include "settings/form_istatus.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
@@ -792,6 +795,44 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     dialogs.expectMessage("ASSOC_TEXT001");
     start();
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
+}
+
+// The MIME database's refresh after the association was written may take the tool's whole time
+// limit: the start-up does not wait for it, and the window ends only after it has.
+TEST(StartUp, TheMimeRefreshRunsWhileTheWindowGoesOn) {
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("Pelagordin.INI"),
+                           "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\n[FILES]\nDOARCHIVE=0\n");
+    // A stand-in tool that answers only once the test lets it (or after 20 s).
+    const std::string bin = home.file("bin");
+    std::filesystem::create_directories(bin);
+    const std::string released = home.file("released");
+    const std::string ran = home.file("ran");
+    testsupport::writeFile(bin + "/update-mime-database",
+                           "#!/bin/sh\n: > '" + ran + "'\ni=0\nwhile [ ! -e '" + released +
+                               "' ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n");
+    ASSERT_EQ(chmod((bin + "/update-mime-database").c_str(), 0755), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    testsupport::ScopedEnv path("PATH", (bin + ":" + oldPath).c_str());
+
+    MINFO programState;
+    common::WUtils utils;
+    Form1 form(programState, utils);
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::Yes);
+    ASSERT_TRUE(form.StartUp(""));
+    form.splashTimer->stop();
+    auto* refresh = form.findChild<common::BackgroundWork*>(QStringLiteral("mimeRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->running(), 1) << "the start-up ended while the tool still ran";
+    testsupport::writeFile(released, "");
+    for (int i = 0; i < 2000 && refresh->running() > 0; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(refresh->running(), 0);
+    EXPECT_TRUE(std::filesystem::exists(ran));
 }
 
 // With nothing to do, the pages that are not shown wake nobody: the graph page's redraw and blink

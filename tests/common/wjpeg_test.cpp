@@ -149,13 +149,35 @@ TEST(JpegLoader, QuantisedColourGivesAPalettePicture) {
     }
 }
 
-TEST(JpegLoader, CmykTextAndBrokenDataFailWithoutTouchingTheBitmap) {
+// A CMYK picture (as print shops and Adobe's programs write them) is a sound picture: its inks
+// become colours.
+TEST(JpegLoader, ACmykPictureIsDecodedToColours) {
+    WJpeg loader;
+    Bitmap bitmap;
+    const auto cyan = [](int, std::vector<std::uint8_t>& row) {
+        for (std::size_t p = 0; p + 3 < row.size(); p += 4) {
+            // Stored inverted, as the file's Adobe marker says: full cyan, no other ink.
+            row[p] = 0;
+            row[p + 1] = row[p + 2] = row[p + 3] = 255;
+        }
+    };
+    ASSERT_TRUE(loader.DecodeBuffer(
+        makeJpeg({.width = 16, .height = 8, .colours = Colours::Cmyk, .fillRow = cyan}), bitmap))
+        << WJpeg::refusalName(loader.refusal);
+    EXPECT_EQ(bitmap.width, 16);
+    EXPECT_EQ(bitmap.bitsPerPixel, 24);
+    // Blue, green, red of the first pixel: cyan is no red, full green and blue.
+    EXPECT_LT(bitmap.pixels[2], 40);
+    EXPECT_GT(bitmap.pixels[1], 215);
+    EXPECT_GT(bitmap.pixels[0], 215);
+}
+
+TEST(JpegLoader, TextAndBrokenDataFailWithoutTouchingTheBitmap) {
     WJpeg loader;
     Bitmap bitmap;
     ASSERT_TRUE(loader.DecodeBuffer(makeJpeg({.width = 5, .height = 5}), bitmap));
     const common::PixelBytes before = bitmap.pixels;
 
-    EXPECT_FALSE(loader.DecodeBuffer(makeJpeg({.colours = Colours::Cmyk}), bitmap));
     const std::string text = "This is a text file whose name ends in .jpg";
     EXPECT_FALSE(loader.DecodeBuffer(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), bitmap));
@@ -222,6 +244,46 @@ TEST(JpegLoader, AProgressiveFileClaimingMoreThanItCanHoldIsRefusedBeforeDecodin
     // Real progressive pictures hold a few pixels a byte; a one-colour one some hundred.
     EXPECT_TRUE(WJpeg::headerFits(4000, 3000, 400'000, true));
     EXPECT_FALSE(WJpeg::headerFits(9999, 10000, 98'000, true));
+}
+
+// A small progressive picture whose header claims 10,000 x 10,000 pixels, padded with zeros to
+// 800,000 bytes, passes a bound on the file's size; its coded data ends long before, and the
+// bound measured on that refuses it at once, in a file as in memory. Zeros that pad a stream cut
+// off before its end marker count no more.
+TEST(JpegLoader, ALyingHeaderPaddedWithZerosIsMeasuredOnItsCodedData) {
+    testsupport::TempDir dir;
+    auto jpeg = withDeclaredSize(makeJpeg({.width = 64, .height = 64, .progressive = true}), 10000, 10000);
+    ASSERT_LT(jpeg.size(), 8000u);
+    auto cut = jpeg;
+    cut.resize(cut.size() - 2);  // no end marker
+    for (auto* padded : {&jpeg, &cut}) {
+        padded->resize(800'000, 0);
+        ASSERT_TRUE(WJpeg::headerFits(10000, 10000, padded->size(), true)) << "the file's size lets it pass";
+    }
+    testsupport::writeFile(dir.file("padded.jpg"), asText(jpeg));
+    testsupport::writeFile(dir.file("cut.jpg"), asText(cut));
+    WJpeg loader;
+    loader.fitWidth = 640;
+    loader.fitHeight = 480;
+    Bitmap bitmap;
+    EXPECT_FALSE(loader.DecodeFile(dir.file("padded.jpg"), bitmap));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+    EXPECT_FALSE(loader.DecodeFile(dir.file("cut.jpg"), bitmap));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+    EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+    // A sound picture with a thumbnail (an end marker of its own) in an APP1 segment, and
+    // padding after its end, is measured whole and decoded.
+    auto sound = makeJpeg({.width = 640, .height = 480, .progressive = true});
+    const auto thumbnail = makeJpeg({.width = 8, .height = 8});
+    std::vector<std::uint8_t> app1{0xFF, 0xE1, 0, 0};
+    app1.insert(app1.end(), thumbnail.begin(), thumbnail.end());
+    app1[2] = static_cast<std::uint8_t>((app1.size() - 2) >> 8);
+    app1[3] = static_cast<std::uint8_t>(app1.size() - 2);
+    sound.insert(sound.begin() + 2, app1.begin(), app1.end());
+    sound.resize(sound.size() + 100'000, 0);
+    EXPECT_TRUE(loader.DecodeBuffer(sound, bitmap));
+    EXPECT_EQ(bitmap.width, 640);
 }
 
 // The signature is read first and the rest only as the decoder asks for it: a 400 MB file that

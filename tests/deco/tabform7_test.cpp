@@ -440,6 +440,33 @@ TEST_F(PlannerPage, AGroupThePlanFileCannotKeepShowsAsNoGroupWithANote) {
     EXPECT_EQ(page->plan().head().startGroup, ' ') << "the plan reopens as it was shown";
 }
 
+// A plan of 30,000 points opens without making the legend's 150,000 cells: the rows in view are
+// made, and the others when they are scrolled to.
+TEST_F(PlannerPage, TheLegendOfALongPlanMakesTheRowsInView) {
+    std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
+    constexpr int count = 30000;
+    for (int i = 1; i <= count; ++i)
+        text += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(2 * i) + ";" +
+                std::to_string(10 + i % 7) + "\n";
+    text += "VALIDCOUNT=" + std::to_string(count) + "\n";
+    testsupport::writeFile(home.file("long.DPF"), text);
+    state.planDir = home.path().string();
+    dialogs.answerFile(home.file("long.DPF"));
+    page->OpenPlan();
+    QTableWidget* legend = page->grid_legend;
+    const int rows = legend->rowCount();
+    ASSERT_GT(rows, count);
+    ASSERT_NE(legend->item(0, 1), nullptr);
+    EXPECT_EQ(legend->verticalHeaderItem(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(legend->item(rows - 1, 1), nullptr) << "a row out of view is not made";
+    legend->scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_NE(legend->item(rows - 1, 1), nullptr);
+    const auto shown = page->plan().LegendRows([this](std::string_view k) { return utils.GetLangText(k); });
+    EXPECT_EQ(legend->item(rows - 1, 2)->text().toStdString(), shown.back().cells[2]);
+    EXPECT_EQ(legend->verticalHeaderItem(rows - 1)->text().toStdString(), shown.back().title);
+}
+
 TEST_F(PlannerPage, DecoListShowsTheSummary) {
     testsupport::ModalScript script;
     click(at(20, 12.0));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "app/logic/divetreetext.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "exchange/importwin.h"
@@ -178,6 +180,47 @@ TEST_F(DataTrakCommands, TheProgressOfALargeImportAndExportIsPaintedOnlyWhenItsP
     dialogs.answerFile(home.file("out.LOG"));
     run(REQUEST_EXPORT_LOG);
     EXPECT_LE(counter.paints, 110);
+}
+
+// A file of 65,535 dives takes seconds: the wait window comes with Cancel, the program's events
+// go on meanwhile, and Cancel ends the reading with the dives read before kept and reported.
+TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
+    std::vector<std::unique_ptr<logbook::DiveRecord>> owned;
+    std::vector<const logbook::DiveRecord*> dives;
+    constexpr std::uint32_t count = 65535;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        owned.push_back(diveAt(1000000000 + i * 7200, "Egypt", "Ras Mohammed"));
+        dives.push_back(owned.back().get());
+    }
+    const std::string file = home.file("huge.LOG");
+    testsupport::writeFile(file, bytesOf(exchange::exportDataTrak(dives, 4711)));
+    owned.clear();
+    // Clicks Cancel as soon as the wait window offers it: only events let through during the
+    // import can do that.
+    bool cancelShown = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QPushButton* cancel = form->progressWindow->cb_cancel;
+        if (cancel && cancel->isVisible()) {
+            cancelShown = true;
+            cancel->click();
+        }
+    });
+    clicker.start(1);
+    dialogs.answerFile(file);
+    int reported = -1;
+    modals.expect("importwin", [&](QDialog& d) {
+        reported = programState.dives.size();
+        static_cast<importwin&>(d).cb_OK->click();
+    });
+    run(REQUEST_IMPORT_LOG);
+    clicker.stop();
+    EXPECT_TRUE(cancelShown);
+    EXPECT_GT(programState.dives.size(), 0u);
+    EXPECT_LT(programState.dives.size(), count) << "the reading stopped at Cancel";
+    EXPECT_EQ(reported, static_cast<int>(programState.dives.size()));
+    EXPECT_EQ(form->tv_1->topLevelItemCount() > 0, true);
+    EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the import runs";
 }
 
 TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {

@@ -28,6 +28,15 @@ TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
         asText(testjpeg::withDeclaredSize(
             testjpeg::makeJpeg({.width = 800, .height = 600, .quality = 75, .progressive = true}), 9999,
             10000)));
+    // A small progressive picture claiming 10,000 x 10,000 pixels, padded with zeros to 800,000
+    // bytes, so that the file's size would let the claim pass.
+    auto padded = testjpeg::withDeclaredSize(
+        testjpeg::makeJpeg({.width = 64, .height = 64, .progressive = true}), 10000, 10000);
+    padded.resize(800'000, 0);
+    testsupport::writeFile(dir.file("padded.jpg"), asText(padded));
+    testsupport::writeFile(
+        dir.file("print.jpg"),
+        asText(testjpeg::makeJpeg({.width = 40, .height = 30, .colours = testjpeg::Colours::Cmyk})));
     testsupport::writeFile(dir.file("notes.jpg"), "Visibility 20 m.\n");
     QImage turtle(30, 80, QImage::Format_RGB32);
     turtle.fill(Qt::darkGreen);
@@ -45,6 +54,9 @@ TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
         {dir.file("reef.jpg") + " --fit 320 320", 0, "width=320\nheight=240\n"},
         {dir.file("turtle.bmp"), 0, "width=30\nheight=80\n"},
         {dir.file("claim.jpg"), 3, "refused=too-large\n"},
+        {dir.file("padded.jpg"), 3, "refused=too-large\n"},
+        {dir.file("padded.jpg") + " --fit 640 480", 3, "refused=too-large\n"},
+        {dir.file("print.jpg"), 0, "width=40\nheight=30\n"},
         {dir.file("notes.jpg"), 3, "refused=wrong-signature\n"},
         {dir.file("fake.bmp"), 3, "refused=wrong-signature\n"},
         {dir.file("missing.jpg"), 3, "refused=cannot-read\n"},
@@ -60,6 +72,22 @@ TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
     EXPECT_EQ(lgbdump("--picture " + dir.file("reef.jpg") + " --fit 0 5", ToolErrors::Dropped).status, 64);
+}
+
+// A 6000 x 6000 24-bit BMP (36 million pixels, past the 128 MB that Qt takes by default) is a
+// sound picture: loaded whole, or at the size shown.
+TEST(PictureVerb, ABitmapOfThirtySixMillionPixelsIsShown) {
+    testsupport::TempDir dir;
+    {
+        QImage big(6000, 6000, QImage::Format_RGB888);
+        big.fill(Qt::darkCyan);
+        ASSERT_TRUE(big.save(QString::fromStdString(dir.file("big.bmp")), "BMP"));
+    }
+    testsupport::ToolRun run = lgbdump("--picture " + dir.file("big.bmp"), ToolErrors::Dropped);
+    EXPECT_EQ(run.out, "width=6000\nheight=6000\n");
+    run = lgbdump("--picture " + dir.file("big.bmp") + " --fit 640 480", ToolErrors::Dropped);
+    EXPECT_EQ(run.out, "width=480\nheight=480\n");
+    std::filesystem::remove(dir.file("big.bmp"));
 }
 
 }  // namespace

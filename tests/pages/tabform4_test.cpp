@@ -18,12 +18,14 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "../common/jpegmaker.h"
+#include "common/backgroundwork.h"
 #include "common/bitmapimage.h"
 #include "common/langstore.h"
 #include "common/printgrid.h"
@@ -151,11 +153,12 @@ protected:
                 if (d->busy()) return true;
             return false;
         };
-        while (busy() && std::chrono::steady_clock::now() < deadline) {
+        const auto working = [this, busy] { return busy() || page->wallpaperWork->running() > 0; };
+        while (working() && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             QThread::msleep(2);
         }
-        EXPECT_FALSE(busy()) << "a picture did not arrive";
+        EXPECT_FALSE(working()) << "a picture or a tool's answer did not arrive";
     }
     void select(int position) {
         page->lv_1->clearSelection();
@@ -540,9 +543,61 @@ TEST_F(FilesPage, AOneLineTextOfMegabytesIsPreviewedAtOnceAndCut) {
     page->show();
     page->ShowDive(&dive);
     EXPECT_LT(timeOf([this] { page->OnPreviewTimer(); }), windowLimit);
+    settle();
     const QString shown = page->rtb_1->toPlainText();
     EXPECT_EQ(shown.size(), static_cast<qsizetype>(pages::maxPreviewLineChars + 4));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("a ...")));
+}
+
+// A 4 MB RTF document is read and parsed off the window's thread, and the preview holds no more
+// of its text than a plain text's preview does.
+TEST_F(FilesPage, ALongRtfDocumentIsParsedOffTheWindowsThreadAndItsTextCapped) {
+    std::string rtf = "{\\rtf1\\ansi ";
+    while (rtf.size() < 4'000'000) rtf += "Wreck at 24 m, visibility \\b good\\b0 .\\par\n";
+    rtf += "}";
+    testsupport::writeFile(home.file("long.rtf"), rtf);
+    DiveRecord dive = diveWith({"long.rtf"});
+    page->show();
+    page->ShowDive(&dive);
+    page->OnPreviewTimer();
+    EXPECT_TRUE(page->previewDecoder->busy()) << "the text comes from the worker";
+    EXPECT_TRUE(page->label_fastview->isVisible());
+    EXPECT_EQ(page->label_fastview->text(), QStringLiteral("Loading…"));
+    settle();
+    EXPECT_TRUE(page->rtb_1->isVisible());
+    const QString shown = page->rtb_1->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Wreck at 24 m, visibility good.\n")));
+    EXPECT_LE(shown.toUtf8().size(), 256 * 1024 + 4);
+    EXPECT_GE(shown.toUtf8().size(), 200 * 1024);
+    EXPECT_EQ(page->label_fastview->text(), QStringLiteral("No file preview is available."))
+        << "its own text back";
+}
+
+// A picture that takes a while to decode says so in the preview, the quick view and the slideshow.
+TEST_F(FilesPage, APictureBeingDecodedShowsLoading) {
+    writeBigPicture(home.file("big.jpg"));
+    DiveRecord dive = diveWith({"big.jpg"});
+    page->show();
+    page->ShowDive(&dive);
+    page->OnPreviewTimer();
+    ASSERT_TRUE(page->previewDecoder->busy());
+    EXPECT_TRUE(page->label_fastview->isVisible());
+    EXPECT_EQ(page->label_fastview->text(), QStringLiteral("Loading…"));
+    settle();
+    EXPECT_TRUE(page->pictb_1->isVisible());
+    EXPECT_FALSE(page->label_fastview->isVisible());
+
+    state.slideDelayMs = 60000;
+    select(0);
+    page->StartSlideshow();
+    Form_slideshow* show = page->slideshowWindow;
+    ASSERT_TRUE(page->slideshowDecoder->busy());
+    EXPECT_TRUE(show->label_loading->isVisible());
+    EXPECT_EQ(show->label_loading->text(), QStringLiteral("Loading…"));
+    settle();
+    EXPECT_FALSE(show->label_loading->isVisible());
+    show->stopRequested = true;
+    page->OnSlideshowWatchTimer();
 }
 
 TEST_F(FilesPage, TheWallpaperOfABigPictureIsMadeOffTheWindowsThread) {
@@ -580,6 +635,35 @@ TEST_F(FilesPage, EscStopsASlideshowAtOnceWhileItsPictureIsDecoded) {
     page->slideshowTimer->stop();
 }
 
+// The desktop's tool may take its whole time limit: it runs off the window's thread, the window
+// goes on with its events meanwhile, and the outcome is reported when the tool has answered.
+TEST_F(FilesPage, TheWallpaperToolRunsOffTheWindowsThreadAndItsRefusalComesWhenItAnswers) {
+    DiveRecord dive = diveWith({"turtle.bmp"});
+    std::atomic<bool> released{false};
+    std::atomic<bool> onWindowThread{false};
+    std::atomic<bool> sawRelease{false};
+    page->wallpaperTools = [&](const std::vector<std::string>&, std::string*) {
+        onWindowThread = QThread::currentThread() == qApp->thread();
+        // Released by the window's thread; gives up rather than hang the test.
+        released = false;
+        QMetaObject::invokeMethod(
+            qApp, [&released] { released = true; }, Qt::QueuedConnection);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!released && std::chrono::steady_clock::now() < deadline) QThread::msleep(1);
+        sawRelease = released.load();
+        return false;
+    };
+    page->ShowDive(&dive);
+    select(0);
+    testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "XFCE");
+    page->RunFileCommand(105, 2);
+    EXPECT_TRUE(dialogs.done()) << "nothing reported before the tool answered";
+    dialogs.expectMessage("FILES_TEXT011");
+    settle();
+    EXPECT_FALSE(onWindowThread);
+    EXPECT_TRUE(sawRelease) << "the window's timers ran while the tool was waiting";
+}
+
 class QuickView : public FilesPage {
 protected:
     // Lays the view out and waits for its picture.
@@ -594,6 +678,18 @@ protected:
     }
     FormFastView view{utils};
 };
+
+TEST_F(QuickView, APictureBeingDecodedShowsLoading) {
+    writeBigPicture(home.file("big.jpg"));
+    view.SetAttachment(QString::fromStdString(home.file("big.jpg")));
+    view.SetClickPoint(600, 500);
+    view.Layout(nullptr);
+    ASSERT_TRUE(view.decoder->busy());
+    EXPECT_FALSE(view.label_fastview->isHidden());
+    EXPECT_EQ(view.label_fastview->text(), QStringLiteral("Loading…"));
+    layout();
+    EXPECT_FALSE(view.pictb_fastview->isHidden());
+}
 
 TEST_F(QuickView, APictureSizesTheWindowAroundTheClickInsideTheScreen) {
     writePicture(home.file("small.jpg"), 120, 80, "JPG");

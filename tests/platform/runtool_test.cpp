@@ -13,9 +13,13 @@ TEST(RunTool, GivesOutputAndStatusAndEndsARunawayTool) {
         std::string output;
     };
     const Case cases[] = {
-        {{"printf", "a:b"}, 0, "a:b"},      {{"false"}, 1, ""},
-        {{"no-such-program-here"}, -1, ""}, {{"cat"}, 0, ""},  // its input is empty, never ours
-        {{"sleep", "20"}, -1, ""},          {{"sh", "-c", "printf early; exec >&-; sleep 3"}, -1, "early"},
+        {{"printf", "a:b"}, 0, "a:b"},
+        {{"false"}, 1, ""},
+        {{"no-such-program-here"}, -1, ""},
+        {{"cat"}, 0, ""},                               // its input is empty, never ours
+        {{"sleep", "20"}, platform::toolNoAnswer, ""},  // out of time: said apart from a failure
+        {{"sh", "-c", "printf early; exec >&-; sleep 3"}, platform::toolNoAnswer, "early"},
+        {{"sh", "-c", "kill -9 $$"}, -1, ""},
     };
     for (const Case& c : cases) {
         std::string out = "left from before";

@@ -2,12 +2,16 @@
 // and the saving of the e-mail settings (request 37), offscreen with scripted answers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -299,14 +303,7 @@ protected:
 };
 
 TEST_F(MailCommand, ASentReportMarksTheDiveAndItsImage) {
-    using Step = smtptest::ScriptedServer::Step;
-    smtptest::ScriptedServer server({{Step::Nothing, {"220 hi\r\n"}},
-                                     {Step::Line, {"250 hi\r\n"}},
-                                     {Step::Line, {"250 ok\r\n"}},
-                                     {Step::Line, {"250 ok\r\n"}},
-                                     {Step::Line, {"354 go\r\n"}},
-                                     {Step::Data, {"250 queued\r\n"}},
-                                     {Step::Line, {"221 bye\r\n"}}});
+    smtptest::ScriptedServer server(smtptest::acceptingServerSteps());
     setenv("PELAGORDIN_SMTP_PORT", std::to_string(server.port()).c_str(), 1);
     logbook::DiveRecord* dive = addDive("Lom", "Šachta");
     modals.expect("Form_sendemail", [](QDialog& d) {
@@ -325,6 +322,68 @@ TEST_F(MailCommand, ASentReportMarksTheDiveAndItsImage) {
     const std::string got = server.received();
     EXPECT_NE(got.find("Subject: Dive: Lom - Sachta\r\n"), std::string::npos) << got;
     EXPECT_NE(got.find("QUIT\r\n"), std::string::npos);
+}
+
+// The hang-up's network manager and the mail client's opener may take seconds: they run off the
+// window's thread, whose timers go on under the wait cursor, and a tool that did not answer is
+// said to have not answered.
+TEST_F(MailCommand, OutsideToolsWaitOffTheWindowsThreadAndSilenceIsSaidAsSuch) {
+    struct Watch {
+        std::atomic<bool> released{false};
+        std::atomic<bool> onWindowThread{false};
+        std::atomic<bool> sawRelease{false};
+        bool waitCursor = false;
+        // Stands for a tool: asks the window's thread to let it go, and waits until it has (5 s at
+        // most, so that a tool on the window's thread fails the test instead of hanging it).
+        void tool() {
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            released = false;
+            QMetaObject::invokeMethod(
+                qApp,
+                [this] {
+                    waitCursor = QApplication::overrideCursor() &&
+                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                    released = true;
+                },
+                Qt::QueuedConnection);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!released && std::chrono::steady_clock::now() < deadline) QThread::msleep(1);
+            sawRelease = released.load();
+        }
+    } watch;
+
+    smtptest::ScriptedServer server(smtptest::acceptingServerSteps());
+    setenv("PELAGORDIN_SMTP_PORT", std::to_string(server.port()).c_str(), 1);
+    logbook::DiveRecord* dive = addDive("Lom", "Šachta");
+    form->mailHooks.runCommand = [&watch](const std::vector<std::string>&, std::string& out) {
+        out.clear();
+        watch.tool();
+        return settings::commandNoAnswer;
+    };
+    modals.expect("Form_sendemail", [](QDialog& d) {
+        auto& c = static_cast<Form_sendemail&>(d);
+        c.checkbox_hangup->click();
+        c.cb_odeslat->click();
+    });
+    dialogs.expectMessage("MAINFORM_STR650");  // not "There is no connected dial-up connection."
+    run();
+    EXPECT_EQ(dive->mailedTime, 1797262032u);
+    EXPECT_FALSE(watch.onWindowThread);
+    EXPECT_TRUE(watch.sawRelease) << "the window's timers ran while nmcli was waited for";
+    EXPECT_TRUE(watch.waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    programState.useMailClient = true;
+    dive->mailedTime = 0;
+    form->mailHooks.openLink = [&watch](const std::string&) {
+        watch.tool();
+        return true;
+    };
+    run();
+    EXPECT_EQ(dive->mailedTime, 1797262032u);
+    EXPECT_FALSE(watch.onWindowThread);
+    EXPECT_TRUE(watch.sawRelease) << "the window's timers ran while the opener was waited for";
+    EXPECT_TRUE(watch.waitCursor);
 }
 
 TEST_F(MailCommand, RefusalsAndTheMailClientRoad) {

@@ -91,6 +91,7 @@ Outcome importDataTrakFrom(exchange::ByteSource& source, common::LogbookState& s
         state.markLogbookModified();
     };
     hooks.progress = questions.progress;
+    hooks.cancelled = questions.cancelled;
 
     exchange::DataTrakImportOutcome outcome;
     const exchange::DataTrakImportResult result = exchange::importDataTrak(

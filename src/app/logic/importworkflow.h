@@ -37,6 +37,8 @@ struct Questions {
     std::function<void(int percent)> progress;
     // The PC's clock now: an image stamped after it was stamped by a wrong clock. Empty: not checked.
     std::function<std::time_t()> presentTime = platform::now;
+    // DataTrak: asked before each record; true stops the reading, the dives taken before stay.
+    std::function<bool()> cancelled;
 };
 
 enum class Result {

@@ -25,6 +25,8 @@ int smtpPort(const char* port) {
     return settings::defaultSmtpPort;
 }
 
+static_assert(platform::toolNoAnswer == settings::commandNoAnswer);
+
 int runCommand(const std::vector<std::string>& args, std::string& output) {
     return platform::runToolWithin(args, &output, platform::toolTimeLimitMs);
 }

@@ -404,7 +404,7 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
     try {
         // Records in time order append without a walk of the list; nothing edits a listed dive meanwhile.
         const logbook::DiveList::BulkInsert bulk(dives);
-        while (taken < count && in.findMarker()) {
+        while (taken < count && !(hooks.cancelled && hooks.cancelled()) && in.findMarker()) {
             ++taken;
             auto dive = std::make_unique<logbook::DiveRecord>();
             dive->source = logbook::SourceDataTrak;

@@ -76,6 +76,8 @@ struct DataTrakImportHooks {
     // Each inserted dive, owned by the list; last is true for the record that reached the header's count.
     std::function<void(logbook::DiveRecord& dive, bool last)> inserted;
     std::function<void(int percent)> progress;
+    // Asked before each record: true ends the reading there, keeping the dives read before.
+    std::function<bool()> cancelled;
 };
 
 struct DataTrakImportOutcome {

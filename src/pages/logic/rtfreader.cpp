@@ -65,6 +65,46 @@ bool isSkippedDestination(std::string_view word) {
     return false;
 }
 
+// A \uN parameter as the UTF-16 unit it stands for (negative values are units above 32767; a
+// value out of range stays out of range, and becomes U+FFFD).
+std::uint32_t utf16Unit(long long param) {
+    return static_cast<std::uint32_t>(param < 0 ? param + 65536 : param);
+}
+
+bool isHighSurrogate(std::uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// After the high half of a surrogate pair at i: its fallback (up to skip characters, a plain byte
+// or a \'hh escape each) and then "\uN" with the low half. The low half's unit and the position
+// after its number and delimiter, or false when no low half follows.
+bool lowSurrogateAt(std::string_view data, std::size_t i, int skip, std::uint32_t& low, std::size_t& end) {
+    for (int n = 0; n < skip && i < data.size(); ++n) {
+        if (data[i] == '\\' && i + 1 < data.size() && data[i + 1] == '\'') {
+            i += 4;
+        } else if (data[i] != '\\' && data[i] != '{' && data[i] != '}') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i + 2 >= data.size() || data[i] != '\\' || data[i + 1] != 'u') return false;
+    i += 2;
+    const bool negative = data[i] == '-';
+    if (negative) ++i;
+    long long param = 0;
+    const std::size_t digits = i;
+    while (i < data.size() && i - digits < 6 && data[i] >= '0' && data[i] <= '9')
+        param = param * 10 + (data[i++] - '0');
+    if (i == digits || (i < data.size() && (isLetter(data[i]) || (data[i] >= '0' && data[i] <= '9'))))
+        return false;
+    low = utf16Unit(negative ? -param : param);
+    if (low < 0xDC00 || low > 0xDFFF) return false;
+    if (i < data.size() && data[i] == ' ') ++i;
+    end = i;
+    return true;
+}
+
 struct Group {
     bool skip = false;
     int unicodeSkip = 1;  // \ucN: characters that follow a \uN as its fallback
@@ -72,7 +112,7 @@ struct Group {
 
 }  // namespace
 
-RtfText ReadRtf(std::string_view data) {
+RtfText ReadRtf(std::string_view data, std::size_t maxTextBytes) {
     RtfText result;
     if (data.substr(0, 5) != "{\\rtf") return result;
     result.isRtf = true;
@@ -84,7 +124,7 @@ RtfText ReadRtf(std::string_view data) {
     bool groupStart = false;    // the last token opened a group (a destination word may follow)
 
     std::size_t i = 0;
-    while (i < data.size()) {
+    while (i < data.size() && out.size() < maxTextBytes) {
         const char c = data[i];
         Group& group = groups.back();
         if (c == '{') {
@@ -185,9 +225,21 @@ RtfText ReadRtf(std::string_view data) {
         } else if (word == "uc" && hasParam) {
             group.unicodeSkip = static_cast<int>(std::clamp<long long>(param, 0, 16));
         } else if (word == "u" && hasParam) {
-            if (!group.skip) appendUtf8(out, static_cast<std::uint32_t>(param < 0 ? param + 65536 : param));
+            std::uint32_t cp = utf16Unit(param);
+            std::uint32_t low = 0;
+            std::size_t end = 0;
+            // Word processors write a character beyond U+FFFF as two \uN, each with its fallback.
+            if (isHighSurrogate(cp) && lowSurrogateAt(data, i, group.unicodeSkip, low, end)) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i = end;
+            }
+            if (!group.skip) appendUtf8(out, cp);
             pendingFallback = group.unicodeSkip;
             continue;
+        } else if (word == "bin") {
+            // Binary data, in a skipped group (a picture) as anywhere: its bytes are no text.
+            if (hasParam && param > 0)
+                i += std::min<std::size_t>(static_cast<std::size_t>(param), data.size() - i);
         } else if (group.skip) {
         } else if (word == "par" || word == "line" || word == "sect" || word == "row") {
             out += '\n';
@@ -207,9 +259,6 @@ RtfText ReadRtf(std::string_view data) {
             appendUtf8(out, 0x201C);
         } else if (word == "rdblquote") {
             appendUtf8(out, 0x201D);
-        } else if (word == "bin" && hasParam && param > 0) {
-            // Binary data: skip its bytes.
-            i += std::min<std::size_t>(static_cast<std::size_t>(param), data.size() - i);
         }
         pendingFallback = 0;
     }

@@ -1,6 +1,7 @@
 // A small reader of Rich Text Format for the preview of attached ".rtf" files: it keeps the text
 // with its paragraphs and tabs, turns \'hh escapes (in the document's ANSI code page, 1250 or
-// else 1252) and \uN escapes into UTF-8, and skips the groups that hold no body text (font and
+// else 1252) and \uN escapes into UTF-8 (a pair of \uN surrogates as the one
+// character beyond U+FFFF it stands for), and skips the groups that hold no body text (font and
 // colour tables, style sheets, pictures, "\*" destinations). Formatting is dropped.
 #pragma once
 
@@ -14,6 +15,8 @@ struct RtfText {
     std::string text;    // UTF-8, paragraphs ended by '\n'
 };
 
-RtfText ReadRtf(std::string_view data);
+// Reading stops once the text holds maxTextBytes (a whole character may go past it): a preview
+// needs no more, and the rest of a long document costs time.
+RtfText ReadRtf(std::string_view data, std::size_t maxTextBytes = std::string::npos);
 
 }  // namespace pages

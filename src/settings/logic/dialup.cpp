@@ -52,13 +52,17 @@ std::vector<std::string> activeDialUpConnections(const std::string& nmcliOutput)
 
 HangUpResult hangUpDialUp(const CommandRunner& run) {
     std::string output;
-    if (!run || run({"nmcli", "-t", "-f", "UUID,TYPE,STATE", "connection", "show", "--active"}, output) != 0)
-        return HangUpResult::NoConnection;
+    if (!run) return HangUpResult::NoConnection;
+    const int listed =
+        run({"nmcli", "-t", "-f", "UUID,TYPE,STATE", "connection", "show", "--active"}, output);
+    if (listed == commandNoAnswer) return HangUpResult::NoAnswer;
+    if (listed != 0) return HangUpResult::NoConnection;
     const std::vector<std::string> uuids = activeDialUpConnections(output);
     if (uuids.empty()) return HangUpResult::NoConnection;
     std::string ignored;
-    return run({"nmcli", "connection", "down", "uuid", uuids.front()}, ignored) == 0 ? HangUpResult::HungUp
-                                                                                     : HangUpResult::Refused;
+    const int down = run({"nmcli", "connection", "down", "uuid", uuids.front()}, ignored);
+    if (down == commandNoAnswer) return HangUpResult::NoAnswer;
+    return down == 0 ? HangUpResult::HungUp : HangUpResult::Refused;
 }
 
 }  // namespace settings

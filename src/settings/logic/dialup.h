@@ -11,10 +11,13 @@
 namespace settings {
 
 // Runs a program (no shell: the first argument is the program, looked up on the PATH) and gives
-// its standard output; the exit status, or -1 when it could not be run or did not end in time.
+// its standard output; the exit status, -1 when it could not be run, or commandNoAnswer when it
+// did not end in time.
 using CommandRunner = std::function<int(const std::vector<std::string>& args, std::string& output)>;
+inline constexpr int commandNoAnswer = -2;
 
-enum class HangUpResult { NoConnection, Refused, HungUp };
+// NoAnswer: the network manager did not answer in time, so whether a connection is up is not known.
+enum class HangUpResult { NoConnection, Refused, HungUp, NoAnswer };
 
 // The UUIDs of the activated dial-up connections in the terse output of
 // "nmcli -t -f UUID,TYPE,STATE connection show --active", in the order listed.

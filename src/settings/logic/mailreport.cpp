@@ -20,6 +20,9 @@ void hangUpAfterReport(const MailReportServices& services) {
         case HangUpResult::HungUp:
             services.message("MSG_HEAD005", "MAINFORM_STR274", MessageKind::Information);
             break;
+        case HangUpResult::NoAnswer:
+            services.message("MSG_HEAD005", "MAINFORM_STR650", MessageKind::Information);
+            break;
     }
 }
 

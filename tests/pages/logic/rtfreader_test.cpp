@@ -33,4 +33,38 @@ TEST(RtfReader, PlainTextIsNoRtfAndHostileInputEndsCleanly) {
     EXPECT_EQ(pages::ReadRtf("{\\rtf1 \\u99999999999? x}").text, "\xEF\xBF\xBD x") << "out of range: U+FFFD";
 }
 
+// Word processors write a character beyond U+FFFF as a pair of surrogates, each with its own
+// fallback; a half without its partner is no character.
+TEST(RtfReader, ASurrogatePairIsOneCharacter) {
+    struct Case {
+        const char* rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a\\u-10179?\\u-8704?b}", "a\U0001F600b"},
+        {"{\\rtf1 \\uc2\\u55357\\'3f\\'3f\\u56832 ?? !}", "\U0001F600 !"},
+        {"{\\rtf1 \\uc0\\u-10179\\u-8704 x}", "\U0001F600x"},
+        {"{\\rtf1 \\u-10179? alone}", "\xEF\xBF\xBD alone"},
+        {"{\\rtf1 \\u-8704?\\u-10179?}", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pages::ReadRtf(c.rtf).text, c.text) << c.rtf;
+}
+
+// \binN is followed by N bytes of data wherever it stands, also inside a group skipped as a whole.
+TEST(RtfReader, TheBytesOfBinAreSkippedAlsoInsideASkippedGroup) {
+    const std::string rtf =
+        std::string("{\\rtf1 A{\\pict\\bin6 ") + "}{x\\y}" + "}B{\\*\\blob\\bin3 }}}}C\\bin2 zzD}";
+    EXPECT_EQ(pages::ReadRtf(rtf).text, "ABCD");
+}
+
+TEST(RtfReader, ReadingStopsAtTheTextCap) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 10000; ++i) rtf += "\\u268?abcdefgh\\par ";
+    rtf += "}";
+    const pages::RtfText text = pages::ReadRtf(rtf, 1001);
+    EXPECT_GE(text.text.size(), 1001u);
+    EXPECT_LT(text.text.size(), 1001u + 4);
+    EXPECT_EQ(pages::ReadRtf(rtf).text.size(), 10000u * 11);
+}
+
 }  // namespace

@@ -92,6 +92,9 @@ TEST(DialUp, OnlyActivatedDialUpConnectionsAreHungUp) {
          settings::HangUpResult::NoConnection},
         {0, output, 1, settings::HangUpResult::Refused},
         {0, output, 0, settings::HangUpResult::HungUp},
+        // A network manager that did not answer in time: whether a connection is up is not known.
+        {settings::commandNoAnswer, "", 0, settings::HangUpResult::NoAnswer},
+        {0, output, settings::commandNoAnswer, settings::HangUpResult::NoAnswer},
     };
     for (const Case& c : cases) {
         const auto run = [&c](const std::vector<std::string>& args, std::string& out) {

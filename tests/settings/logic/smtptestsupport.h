@@ -143,6 +143,14 @@ inline bool readUntil(int fd, std::string& all, std::size_t from, const std::str
 
 }  // namespace detail
 
+// The steps of a server that takes one message and says goodbye.
+inline std::vector<ScriptedServer::Step> acceptingServerSteps() {
+    using Step = ScriptedServer::Step;
+    return {{Step::Nothing, {"220 hi\r\n"}}, {Step::Line, {"250 hi\r\n"}}, {Step::Line, {"250 ok\r\n"}},
+            {Step::Line, {"250 ok\r\n"}},    {Step::Line, {"354 go\r\n"}}, {Step::Data, {"250 queued\r\n"}},
+            {Step::Line, {"221 bye\r\n"}}};
+}
+
 inline ScriptedServer::ScriptedServer(std::vector<Step> steps) {
     listener_ = detail::listenLoopback(port_);
     thread_ = std::thread([this, s = std::move(steps)]() mutable { run(std::move(s)); });

@@ -1,0 +1,58 @@
+#include "common/backgroundwork.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+
+namespace common {
+
+BackgroundWork::~BackgroundWork() {
+    for (Job& job : jobs_) job.thread.join();
+}
+
+void BackgroundWork::Start(Work work, Done done) {
+    joinEnded();
+    ++running_;
+    Job job;
+    job.ended = std::make_shared<bool>(false);
+    job.thread = std::thread([this, work = std::move(work), done = std::move(done), ended = job.ended] {
+        const int result = work();
+        // Delivered on the owner's thread; posted events die with the object.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, done, ended] {
+                *ended = true;
+                --running_;
+                if (done) done(result);
+            },
+            Qt::QueuedConnection);
+    });
+    jobs_.push_back(std::move(job));
+}
+
+void BackgroundWork::joinEnded() {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!*it->ended) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = jobs_.erase(it);
+    }
+}
+
+int waitOffWindowThread(const std::function<int()>& work) {
+    QEventLoop loop;
+    int result = 0;
+    std::thread worker([&] {
+        result = work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QApplication::restoreOverrideCursor();
+    worker.join();
+    return result;
+}
+
+}  // namespace common
