@@ -449,13 +449,17 @@ void TabForm3::showResult() {
                              : qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
     label_16->setVisible(!decoShown);
     label_17->setVisible(!decoShown);
-    label_21->setText(r.group == '\0' ? QString() : QString(QChar::fromLatin1(r.group)));
     const QString none = QStringLiteral("-");
+    const bool waitsKnown = evaluation_.altitudeWaitsKnown();
+    label_21->setText(!evaluation_.groupKnown() ? none
+                      : r.group == '\0'         ? QString()
+                                                : QString(QChar::fromLatin1(r.group)));
     label_23->setText(beyond ? none : qText(formatKey("DECO_STR012", {minutes(r.stopTime)})));
     label_25->setText(qText(formatKey("DECO_STR013", {wholeMetres(r.endDepth), minutes(r.ascentTime)})));
     label_27->setText(beyond ? none : qText(formatKey("DECO_STR012", {minutes(r.stopTime + r.ascentTime)})));
     label_29->setText(
-        qText(formatKey("DECO_STR016", {hours(r.zeroGroupTime), minutesOfHour(r.zeroGroupTime)})));
+        waitsKnown ? qText(formatKey("DECO_STR016", {hours(r.zeroGroupTime), minutesOfHour(r.zeroGroupTime)}))
+                   : none);
     label_31->setText(
         qText(formatKey("DECO_STR016", {hours(r.cabinFlightWait), minutesOfHour(r.cabinFlightWait)})));
 
@@ -471,10 +475,8 @@ void TabForm3::showResult() {
         lb_1->addItem(qText(langText("DECO_STR021")));
     }
 
-    // A dive the tables do not cover, or one shorter than the way up needs, violated the tables.
-    const long long length = dive->recordedLength();
-    const long long needed = static_cast<long long>(r.elapsedTime) + r.ascentTime + r.stopTime;
-    violation_ = beyond || needed > length;
+    // A dive the tables do not cover, or whose recorded ascent does not hold what they require.
+    violation_ = deco::violatesTables(evaluation_, *dive, slider_1->value());
     if (violation_) {
         if (lb_1->count() > 0) lb_1->addItem(QString());
         lb_1->addItem(qText(langText("DECO_STR014")));
@@ -490,6 +492,11 @@ void TabForm3::showResult() {
     setLabelColour(label_33, violation_);
 
     lb_2->clear();
+    // After a repetitive dive or beyond the tables they give no altitude wait: only the cabin wait.
+    if (!waitsKnown) {
+        lb_2->addItem(
+            qText(formatKey("DECO_TEXT400", {hours(r.cabinFlightWait), minutesOfHour(r.cabinFlightWait)})));
+    }
     for (const deco::FlyWait& wait : evaluation_.flyWaits) {
         lb_2->addItem(qText(
             formatKey("DECO_STR017", {wait.value, hours(wait.waitTime), minutesOfHour(wait.waitTime)})));

@@ -87,6 +87,30 @@ DiveRecord square(double depth, int samples) {
     return d;
 }
 
+// bottomSamples at depth, then a rise of 3 m a sample with the stops (depth, samples) on the way,
+// ending at the last sample above the surface; the bottom time ends with the bottom.
+DiveRecord withAscent(double depth, int bottomSamples, std::vector<std::pair<double, int>> stops) {
+    DiveRecord d = square(depth, bottomSamples);
+    d.bottomTime = bottomSamples * 20;
+    logbook::ProfileSample s;
+    double at = depth;
+    const auto rise = [&](double to) {
+        for (at -= 3.0; at > to; at -= 3.0) {
+            s.depth = at;
+            d.samples.push_back(s);
+        }
+        at = to;
+    };
+    for (const auto& [stop, samples] : stops) {
+        rise(stop);
+        s.depth = stop;
+        d.samples.insert(d.samples.end(), static_cast<std::size_t>(samples), s);
+    }
+    rise(0.0);
+    d.profileLength = d.diveLength = static_cast<std::int32_t>(d.samples.size()) * 20;
+    return d;
+}
+
 std::string text(const QLabel* l) {
     return l->text().toStdString();
 }
@@ -132,8 +156,7 @@ TEST_F(DecoPage, WithoutADiveOnlyTheNoDiveTextShows) {
 }
 
 TEST_F(DecoPage, ABottomTimeLocksTheCursorAtItsEnd) {
-    DiveRecord d = square(18.0, 90);
-    d.bottomTime = 1500;
+    DiveRecord d = withAscent(18.0, 75, {{5.0, 10}});  // 90 samples with the way up
     page->SetDive(&d);
     EXPECT_EQ(page->slider_1->minimum(), 1);
     EXPECT_EQ(page->slider_1->maximum(), 90);
@@ -163,6 +186,7 @@ TEST_F(DecoPage, ABottomTimeLocksTheCursorAtItsEnd) {
 
 TEST_F(DecoPage, ADiveWithoutSamplesOpensAtItsEndWithAFreeCursor) {
     DiveRecord d;
+    d.altitudeClass = 1;
     d.maxDepth = 18.0;
     d.diveLength = 3300;
     page->SetDive(&d);
@@ -226,12 +250,12 @@ private:
     int cellWidth_ = 1;
 };
 
-TEST_F(DecoPage, ADiveShorterThanItsWayUpViolatesTheTables) {
-    // 151 samples at 18 m: 1 stop of 4 min, ascent 108 s: the surface is due at 3020 + 108 + 240 s.
-    DiveRecord d = square(18.0, 200);
-    d.profileLength = 3020 + 108 + 240;
+// 151 samples at 18 m need a stop of 4 min at 3 m: held on the way up, no warning; cut short,
+// or the record ending at the bottom, the dive violated the tables.
+TEST_F(DecoPage, OnlyAnAscentThatBreaksTheTablesIsWarnedOf) {
+    DiveRecord d = withAscent(18.0, 151, {{3.0, 12}});
     page->SetDive(&d);
-    moveTo(151);
+    EXPECT_EQ(page->slider_1->value(), 151);
     EXPECT_EQ(text(page->label_18), lang("DECO_STR009"));
     EXPECT_FALSE(page->lb_1->isHidden());
     EXPECT_TRUE(page->label_17->isHidden());
@@ -240,13 +264,34 @@ TEST_F(DecoPage, ADiveShorterThanItsWayUpViolatesTheTables) {
     EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), "Stop at 3 m: 4 min");
     EXPECT_EQ(page->labelColour(page->label_33), page->palette().color(QPalette::WindowText));
 
-    d.profileLength -= 1;
-    page->ShowDeco();
-    EXPECT_TRUE(page->violationShown());
-    ASSERT_EQ(page->lb_1->count(), 4);
-    EXPECT_EQ(page->lb_1->item(2)->text().toStdString(), lang("DECO_STR014"));
-    EXPECT_EQ(page->labelColour(page->label_33), QColor(255, 0, 0));
-    EXPECT_EQ(page->labelColour(page->label_34), QColor(255, 0, 0));
+    DiveRecord cut = withAscent(18.0, 151, {{3.0, 6}});
+    DiveRecord atTheBottom = square(18.0, 200);
+    for (DiveRecord* broken : {&cut, &atTheBottom}) {
+        page->SetDive(broken);
+        moveTo(151);
+        EXPECT_TRUE(page->violationShown());
+        ASSERT_EQ(page->lb_1->count(), 4);
+        EXPECT_EQ(page->lb_1->item(2)->text().toStdString(), lang("DECO_STR014"));
+        EXPECT_EQ(page->labelColour(page->label_33), QColor(255, 0, 0));
+        EXPECT_EQ(page->labelColour(page->label_34), QColor(255, 0, 0));
+    }
+}
+
+// 38 min at 18 m rising at 9 m/min with 3 min at 5 m: a clean no-stop dive gives no warning,
+// with the cursor at its bottom time or at its last sample, on the page and on paper.
+TEST_F(DecoPage, ACleanNoStopDiveHasNoWarningAtItsEnd) {
+    DiveRecord d = withAscent(18.0, 114, {{5.0, 9}});
+    for (const bool bottomTime : {true, false}) {
+        SCOPED_TRACE(bottomTime);
+        d.bottomTime = bottomTime ? 114 * 20 : 0;
+        page->SetDive(&d);
+        if (!bottomTime) moveTo(page->slider_1->maximum());
+        EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
+        EXPECT_FALSE(page->violationShown());
+        EXPECT_TRUE(page->lb_1->isHidden());
+        const PrintedPage printed(utils, page->pageTexts(), d);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR014")), -1);
+    }
 }
 
 // Deeper than every row, or longer than the last row of its depth: the page gives no stop time and
@@ -263,9 +308,12 @@ TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
         EXPECT_EQ(text(page->label_23), "-") << "no stop time";
         EXPECT_EQ(text(page->label_27), "-") << "no time to the surface";
         EXPECT_EQ(text(page->label_31), "24:00 h") << "a day before flying";
-        EXPECT_EQ(text(page->label_29), "5:00 h") << "the longest time to no group";
-        ASSERT_EQ(page->lb_2->count(), 2);
-        EXPECT_EQ(page->lb_2->item(1)->text().toStdString(), "To 3000 m above sea level: 10:00 h");
+        // The tables vouch for no group, run-out or altitude wait: only the cabin wait holds.
+        EXPECT_EQ(text(page->label_21), "-");
+        EXPECT_EQ(text(page->label_29), "-");
+        ASSERT_EQ(page->lb_2->count(), 1);
+        EXPECT_EQ(page->lb_2->item(0)->text().toStdString(),
+                  "Going to altitude: wait at least the cabin wait, 24:00 h.");
         EXPECT_TRUE(page->violationShown());
         EXPECT_FALSE(page->lb_1->isHidden());
         ASSERT_EQ(page->lb_1->count(), 5) << "no stop lines";
@@ -296,8 +344,7 @@ TEST_F(DecoPage, TheWarningsOfANoDecompressionDiveAreShown) {
     EXPECT_EQ(printed.lineOf(lang("DECO_STR014")), 24);
     EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 27) << "the group below the two warnings";
 
-    DiveRecord safe = square(18.0, 140);  // time enough for the way up and the safety stop
-    safe.bottomTime = 2400;
+    DiveRecord safe = withAscent(18.0, 120, {{5.0, 9}});  // the way up and the safety stop
     page->SetDive(&safe);
     EXPECT_FALSE(page->violationShown());
     EXPECT_TRUE(page->lb_1->isHidden()) << "nothing to say";
@@ -306,9 +353,8 @@ TEST_F(DecoPage, TheWarningsOfANoDecompressionDiveAreShown) {
 // Two dives of the logbook 30 min apart: the second is evaluated alone and says so, and waits at
 // least 18 h before flying where the table alone gives 30 min.
 TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
-    auto first = std::make_unique<DiveRecord>(square(18.0, 140));
-    auto second = std::make_unique<DiveRecord>(square(18.0, 140));
-    first->bottomTime = second->bottomTime = 2400;
+    auto first = std::make_unique<DiveRecord>(withAscent(18.0, 120, {{5.0, 15}}));
+    auto second = std::make_unique<DiveRecord>(withAscent(18.0, 120, {{5.0, 15}}));
     second->startTime = first->startTime + 2800 + 1800;
     DiveRecord* earlier = first.get();
     DiveRecord* later = second.get();
@@ -325,6 +371,10 @@ TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
     EXPECT_EQ(text(page->label_18), lang("DECO_STR010")) << "still evaluated alone";
     EXPECT_EQ(text(page->label_21), "D");
     EXPECT_EQ(text(page->label_31), "18:00 h");
+    EXPECT_EQ(text(page->label_29), "-") << "no run-out the tables vouch for";
+    ASSERT_EQ(page->lb_2->count(), 1);
+    EXPECT_EQ(page->lb_2->item(0)->text().toStdString(),
+              "Going to altitude: wait at least the cabin wait, 18:00 h.");
     EXPECT_FALSE(page->lb_1->isHidden());
     ASSERT_EQ(page->lb_1->count(), 2);
     EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR020"));
@@ -371,8 +421,7 @@ TEST_F(DecoPage, TheEndTimeCommandGoesToTheBottomTimeOrElseTheEndOfTheDive) {
 }
 
 TEST_F(DecoPage, TheNoDecompressionPrintoutHasTheSafetyStopAndTheGroupOnLine25) {
-    DiveRecord d = square(18.0, 140);  // long enough for the ascent and the safety stop
-    d.bottomTime = 2400;
+    DiveRecord d = withAscent(18.0, 120, {{5.0, 15}});  // the ascent and the safety stop
     page->SetDive(&d);
     const PrintedPage printed(utils, page->pageTexts(), d);
     EXPECT_EQ(printed.lineOf(lang("DECO_TEXT018")), 22);

@@ -3,9 +3,11 @@
 // Evaluates dive I of the logbook (0-based in list order; every dive when absent) against the
 // table file at sample cursor K (when absent, the end of the dive: the decompression page's
 // slider maximum) as the decompression page does, and prints dive.<I>.status=ok|none|beyond and
-// dive.<I>.repetitive=1|0 (it starts within a day of an earlier dive's end), then (unless none) the result's
-// fields dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and
-// dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as itself, NUL as nothing.
+// dive.<I>.repetitive=1|0 (it follows an earlier dive within a day), then (unless none)
+// dive.<I>.violation=1|0 (the page's warning), the result's fields dive.<I>.<field> and its lists
+// dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a
+// letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no
+// fly line is given; beyond them the group is "-" too.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -45,9 +47,9 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
               std::optional<int> cursor) {
     const logbook::DiveRecord& dive = dives.at(index);
     deco::DecoEvaluation out;
+    const std::int32_t at = cursor ? *cursor : lastCursor(dive);
     const deco::DecoStatus status = deco::Decompression().ComputeTableDeco(
-        tables, dive.altitude, dive.altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
-        cursor ? *cursor : lastCursor(dive), &dive, out);
+        tables, dive.altitude, dive.altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, at, &dive, out);
     if (deco::isRepetitiveDive(dive, dives)) deco::markRepetitive(out);
     const std::string p = "dive." + std::to_string(index) + ".";
     put(p + "status", status == deco::DecoStatus::Ok       ? "ok"
@@ -55,6 +57,7 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
                                                            : "none");
     putInt(p + "repetitive", out.repetitive ? 1 : 0);
     if (status == deco::DecoStatus::None) return;
+    putInt(p + "violation", deco::violatesTables(out, dive, at) ? 1 : 0);
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);
     putInt(p + "altitudeTo", r.altitudeTo);
@@ -67,8 +70,14 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
     putInt(p + "noDeco", r.noDeco ? 1 : 0);
     putInt(p + "ascentTime", r.ascentTime);
     putInt(p + "stopTime", r.stopTime);
-    put(p + "group", r.group == '\0' ? std::string() : std::string(1, r.group));
-    putInt(p + "zeroGroupTime", r.zeroGroupTime);
+    // What the tables do not vouch for is "-", as on the page.
+    put(p + "group", !out.groupKnown() ? std::string("-")
+                     : r.group == '\0' ? std::string()
+                                       : std::string(1, r.group));
+    if (out.altitudeWaitsKnown())
+        putInt(p + "zeroGroupTime", r.zeroGroupTime);
+    else
+        put(p + "zeroGroupTime", "-");
     putInt(p + "cabinFlightWait", r.cabinFlightWait);
     for (std::size_t j = 0; j < out.ascentLegs.size(); ++j) {
         const std::string l = p + "leg." + std::to_string(j) + ".";

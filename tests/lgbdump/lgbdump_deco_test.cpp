@@ -161,4 +161,30 @@ TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
     EXPECT_NE(lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --cursor x").status, 0);
 }
 
+// A dive whose record holds a surface interval below a day, and one less than a day after a
+// deleted dive, are repetitive: no altitude wait figure and no run-out, the cabin wait of 18 h.
+TEST_F(LgbdumpDeco, DecoSeesEveryDiveThatFollowsAnother) {
+    logbook::LogbookHeader header;
+    header.logbookId = logbook::makeLogbookId();
+    logbook::DiveList dives;
+    auto recorded = squareDive(1000000000, 18.0, 120, 0);
+    recorded->surfaceInterval = 45 * 60;
+    auto deleted = squareDive(1000500000, 18.0, 120, 0);
+    deleted->deleted = true;
+    auto after = squareDive(1000500000 + 2400 + 3600, 18.0, 120, 0);
+    ASSERT_EQ(dives.insert(recorded), logbook::DiveList::Inserted);
+    ASSERT_EQ(dives.insert(deleted), logbook::DiveList::Inserted);
+    ASSERT_EQ(dives.insert(after), logbook::DiveList::Inserted);
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(dir.file("r.lgb"), header, dives, false, report), logbook::SaveOk);
+
+    const ToolRun run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("r.lgb"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"dive.0.repetitive=1", "dive.0.zeroGroupTime=-", "dive.0.cabinFlightWait=64800",
+                             "dive.0.group=D", "dive.2.repetitive=1", "dive.2.zeroGroupTime=-"})
+        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+    EXPECT_EQ(run.out.find("dive.0.fly."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("dive.2.fly."), std::string::npos) << run.out;
+}
+
 }  // namespace

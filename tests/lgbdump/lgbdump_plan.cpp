@@ -3,8 +3,9 @@
 // Opens the plan file through the program's reader, recalculates it against the table file as the
 // planner does and prints point.<i>.time (s), point.<i>.depth (m) and point.<i>.kind=user|computed
 // (point 0 is the head), legend.<i>.title with legend.<i>.0 to legend.<i>.4 (note, time, depth,
-// pressure, speed), summary.<i>, violation=1|0 (the plan breaks the tables) and fastAscent=1|0 (a
-// drawn leg rises faster than the tables' ascent speed), in the texts of
+// pressure, speed), summary.<i>, violation=1|0 (the plan breaks the tables), fastAscent=1|0 (a
+// drawn leg rises faster than the tables' ascent speed), repetitive=1|0 (it names an earlier dive)
+// and gasOut=<s>|- (when the tank runs dry), in the texts of
 // the program's language file (the keys themselves when none can be read). A refused file prints
 // refused=<message key> and exits 3. --save writes the plan back through the writer.
 #include <cstdio>
@@ -78,6 +79,8 @@ int dumpPlan(const Args& args) {
     for (std::size_t i = 0; i < summary.size(); ++i) put("summary." + std::to_string(i), summary[i]);
     put("violation", plan.violation() ? "1" : "0");
     put("fastAscent", plan.fastAscent() ? "1" : "0");
+    put("repetitive", plan.evaluation().repetitive ? "1" : "0");
+    put("gasOut", plan.gasOutTime() < 0 ? std::string("-") : platform::formatInt(plan.gasOutTime()));
 
     if (!saveFile.empty() && !deco::writePlanFile(saveFile, plan, "")) {
         std::fprintf(stderr, "2 the plan file cannot be written\n");

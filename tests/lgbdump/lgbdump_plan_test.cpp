@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "testsupport/lgbdumprun.h"
 #include "testsupport/sanitizers.h"
@@ -150,6 +151,59 @@ TEST_F(LgbdumpPlan, RefusalsExitWithThree) {
     run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT033")) << run.out;
+}
+
+// A plan after an earlier dive (a start group, or a pause below a day) is repetitive and gives no
+// run-out figure; a group the tables do not have is said not to be used; a tank that runs dry is
+// said to make the plan impossible.
+TEST_F(LgbdumpPlan, RepetitivePlansAndGasThatRunsOutAreSaid) {
+    testsupport::ProgramHome home;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\n");
+    const std::string plain(planFile);
+    const auto with = [&plain](const std::string& from, const std::string& to) {
+        std::string text = plain;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct PlanCase {
+        const char* name;
+        std::string text;
+        const char* repetitive;
+        std::vector<std::string> lines;
+    };
+    const PlanCase cases[] = {
+        {"first dive", plain, "repetitive=0", {"gasOut=-"}},
+        {"start group",
+         with("STARTGROUP= ", "STARTGROUP=E"),
+         "repetitive=1",
+         {"Time until no group: -", "Going to altitude: wait at least the cabin wait, 18 h."}},
+        {"pause",
+         with("PAUSE=0", "PAUSE=2700"),
+         "repetitive=1",
+         {"Time until no group: -", "Wait before flying (cabin): 18 h"}},
+        {"unknown group",
+         with("STARTGROUP= ", "STARTGROUP=K"),
+         "repetitive=1",
+         {"Start group K is not in the tables in use: it was not used."}},
+        {"a 2 l tank",
+         with("TANKSIZE=10", "TANKSIZE=2"),
+         "repetitive=0",
+         {"The gas runs out after 4:26 min:", "the plan is not possible with this tank."}},
+    };
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(dir.file("c.DPF"), c.text);
+        const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("c.DPF"));
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(has(run.out, c.repetitive)) << run.out;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+        for (std::size_t at = run.out.find(".3=-"); at != std::string::npos;
+             at = run.out.find(".3=-", at + 1))
+            EXPECT_NE(run.out.rfind("legend.", at), run.out.rfind("\n", at) + 1) << "a negative pressure\n"
+                                                                                 << run.out;
+    }
 }
 
 }  // namespace

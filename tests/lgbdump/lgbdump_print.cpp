@@ -251,6 +251,9 @@ int print(const Args& args) {
     } else {
         const std::vector<const logbook::DiveRecord*> chosen = tools::divesToPrint(
             request.choice, tools::PRINT_PRESET, request.shown, {}, request.from, request.to);
+        // The pages read the logbook's dives as the program's do (a repetitive dive looks at the
+        // dives before it); the records move, the pointers chosen stay theirs.
+        state.dives = std::move(dives);
         const PageJob pages{utils, state, printGrid, logbookPath, job.diveCount, job.textFont, job.graphFont};
         printed.dives = chosen.size();
         printed.outcome = hooks.run([&](common::PageSink& sink, common::PrintGrid&) {

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
+#include "logbook/divelist.h"
+#include "logbook/logbookfile.h"
 #include "testsupport/lgbdumprun.h"
+#include "testsupport/pdfwords.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -88,6 +92,41 @@ TEST_F(PrintVerb, ARefusedLogbookSaysWhyAndWrongArgumentsShowTheUsage) {
         EXPECT_EQ(lgbdump("--print " + logbook + args + home.file("y.pdf"), ToolErrors::Dropped).status, 64)
             << args;
     }
+}
+
+// The decompression page printed without a window is the page as it shows with the logbook's
+// dives: the second of two dives an hour apart is repetitive, and its paper says so with the
+// cabin wait of 18 h.
+TEST_F(PrintVerb, TheDecompressionLayoutKnowsTheDivesBefore) {
+    std::ofstream(home.file("Pelagordin.INI"))
+        << "[MISC]\nLANGUAGE=1\n[FILES]\nTABLEFILE=" << PELAGORDIN_SOURCE_DIR
+        << "/tests/fuzz/seeds/decotables/small.dct\n";
+    logbook::LogbookHeader header;
+    header.logbookId = logbook::makeLogbookId();
+    logbook::DiveList dives;
+    for (const std::uint32_t start : {1100000000u, 1100000000u + 2400 + 3600}) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = start;
+        d->altitude = 0;  // the seed's set covers 0 - 700 m
+        d->altitudeClass = 1;
+        d->maxDepth = 18.0;
+        d->diveLength = 2400;
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    const std::string two = home.file("two.LGB");
+    ASSERT_EQ(logbook::saveLogbook(two, header, dives, false, report), logbook::SaveOk);
+    const std::string pdf = home.file("deco.pdf");
+    const testsupport::ToolRun run =
+        lgbdump("--print " + two + " --layout deco --dives 1-1 " + pdf, ToolErrors::Dropped);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    std::string words;
+    for (const testsupport::PdfWord& w : pages[0].words) words += w.text + " ";
+    EXPECT_NE(words.find("Repetitive dive"), std::string::npos) << words;
+    EXPECT_NE(words.find("18:00"), std::string::npos) << words;
+    EXPECT_EQ(words.find("12:00"), std::string::npos) << words;
 }
 
 }  // namespace

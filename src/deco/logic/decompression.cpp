@@ -159,21 +159,89 @@ std::string groupsOf(const DecoSet& set, const RgTable* rg, const GndTable* gnd,
     return groups;
 }
 
+// A stop is held from half a metre above its depth; the ascent to the stops starts below the
+// deepest one by a metre and a half.
+constexpr double stopDepthAbove = 0.5;
+constexpr double stopDepthBelow = 1.5;
+
+void withholdAltitudeWaits(DecoEvaluation& evaluation) {
+    evaluation.flyWaits.clear();
+    evaluation.result.zeroGroupTime = 0;
+}
+
 }  // namespace
 
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives) {
+    if (dive.surfaceInterval > 0 && dive.surfaceInterval < repetitiveWindow) return true;
     return std::any_of(dives.begin(), dives.end(), [&dive](const auto& earlier) {
-        if (earlier.get() == &dive || earlier->deleted || earlier->startTime >= dive.startTime) return false;
+        if (earlier.get() == &dive || earlier->startTime >= dive.startTime) return false;
         const std::int64_t end = static_cast<std::int64_t>(earlier->startTime) +
                                  std::max(std::max(earlier->profileLength, earlier->diveLength), 0);
         return static_cast<std::int64_t>(dive.startTime) - end < repetitiveWindow;
     });
 }
 
+bool isRepetitivePlan(char startGroup, std::int32_t pauseTime) {
+    return (startGroup != ' ' && startGroup != '\0') || (pauseTime > 0 && pauseTime < repetitiveWindow);
+}
+
 void markRepetitive(DecoEvaluation& evaluation) {
     evaluation.repetitive = true;
     if (evaluation.status == DecoStatus::None) return;
     evaluation.result.cabinFlightWait = std::max(evaluation.result.cabinFlightWait, repetitiveCabinWait);
+    withholdAltitudeWaits(evaluation);
+}
+
+bool violatesTables(const DecoEvaluation& evaluation, const logbook::DiveRecord& dive,
+                    std::int32_t cursorIndex) {
+    if (evaluation.status == DecoStatus::None) return false;
+    if (evaluation.status == DecoStatus::Beyond) return true;
+    const DecoResult& r = evaluation.result;
+    const std::int64_t cursor = std::max<std::int64_t>(cursorIndex, 0);
+    if (dive.samples.empty()) {
+        // Nothing recorded of the ascent: the time left after the cursor must hold the way up and
+        // the stops (the 20-second step of the cursor allowed for). At the end nothing is left
+        // to judge.
+        const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - cursor * sampleSeconds;
+        const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
+        return left > 0 && left + sampleSeconds <= required;
+    }
+    // A record that ends deeper than one sample step of the fastest ascent ends before the way up.
+    double fastest = 0.0;
+    for (const AscentLeg& leg : evaluation.ascentLegs) fastest = std::max(fastest, leg.ascentSpeed);
+    if (fastest <= 0.0) fastest = 10.0 / 60.0;
+    if (dive.samples.back().depth > fastest * sampleSeconds + stopDepthAbove) return true;
+    // What follows the cursor must leave the time the way up takes (a sample step allowed).
+    const std::size_t count = dive.samples.size();
+    const std::int64_t after = static_cast<std::int64_t>(count) - cursor;
+    if (after > 0 && (after + 1) * sampleSeconds <= r.ascentTime) return true;
+    if (r.noDeco) return false;
+    // The stops must be held in the recorded ascent: after the cursor, or with the cursor at the
+    // end, after the last sample deeper than the deepest stop. Each stop's depth must be kept (to
+    // half a metre above it) for that stop and every deeper one together; a sample step is allowed.
+    double deepestStop = 0.0;
+    for (const DecoStop& s : evaluation.stops) deepestStop = std::max(deepestStop, s.depth);
+    std::size_t from =
+        static_cast<std::size_t>(std::min<std::int64_t>(cursor, static_cast<std::int64_t>(count)));
+    if (from == count) {
+        from = 0;
+        for (std::size_t i = count; i-- > 0;) {
+            if (dive.samples[i].depth > deepestStop + stopDepthBelow) {
+                from = i + 1;
+                break;
+            }
+        }
+    }
+    for (const DecoStop& s : evaluation.stops) {
+        std::int64_t owed = 0;
+        for (const DecoStop& t : evaluation.stops)
+            if (t.depth >= s.depth) owed += t.duration;
+        std::int64_t held = 0;
+        for (std::size_t i = from; i < count; ++i)
+            if (dive.samples[i].depth >= s.depth - stopDepthAbove) held += sampleSeconds;
+        if (held + sampleSeconds <= owed) return true;
+    }
+    return false;
 }
 
 std::string tableGroups(const DecoTables& tables) {
@@ -186,6 +254,17 @@ std::string tableGroups(const DecoTables& tables) {
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
     return groups;
+}
+
+std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass) {
+    const bool classGiven = altitudeClass >= 1 && altitudeClass <= 4;
+    if (altitude < 0) {
+        if (!classGiven) return std::nullopt;
+        return altitudeClassRange(altitudeClass);
+    }
+    const AltitudeRange range = altitudeClassRange(altitudeClass);
+    if (classGiven && altitude < range.from) return range;
+    return AltitudeRange{altitude, altitude};
 }
 
 AltitudeRange altitudeClassRange(std::int32_t altitudeClass) {
@@ -232,8 +311,9 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
 
     // The set of the altitude, or of the whole range of the altitude class: a set's stops hold up
     // to its upper altitude and its waits down to its lower one.
-    const AltitudeRange height =
-        altitude < 0 ? altitudeClassRange(altitudeClass) : AltitudeRange{altitude, altitude};
+    const std::optional<AltitudeRange> judged = judgedAltitudes(altitude, altitudeClass);
+    if (!judged) return out.status;
+    const AltitudeRange height = *judged;
     const auto setIt = std::find_if(tables.sets.begin(), tables.sets.end(), [height](const DecoSet& s) {
         return s.altitudeFrom <= height.from && height.to <= s.altitudeTo;
     });
@@ -302,7 +382,9 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     // the rows say nothing of the load such a depth brings.
     std::int32_t deepestRow = std::numeric_limits<std::int32_t>::min();
     for (const DecoTableRow& r : rows) deepestRow = std::max(deepestRow, r.depth);
-    if (!rows.empty() && !(in.maxDepth <= deepestRow)) beyond = true;
+    // The computer's own maximum counts too: a 20-second sample step misses a short drop.
+    const double recordedMax = recorded ? std::max(in.maxDepth, dive->maxDepth) : in.maxDepth;
+    if (!rows.empty() && !(recordedMax <= deepestRow)) beyond = true;
     if (first == rows.end()) {
         beyond = true;  // deeper than every row
     } else {
@@ -400,6 +482,8 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     if (isGroupLetter(startGroup) && setGroups.find(startGroup) != std::string::npos) {
         if (!isGroupLetter(res.group) || res.group < startGroup) res.group = startGroup;
         raiseWaitsTo(startGroup, gnd, fly, out);
+    } else if (startGroup != ' ' && startGroup != '\0') {
+        out.startGroupUnknown = true;
     }
 
     // The tables cannot judge a dive beyond them: no stops and no stop time are given for it, and
@@ -413,6 +497,11 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         res.cabinFlightWait = std::max(res.cabinFlightWait, beyondCabinWait);
     }
     out.status = beyond ? DecoStatus::Beyond : DecoStatus::Ok;
+    // The tables vouch for no altitude wait, run-out or group beyond them.
+    if (beyond) {
+        withholdAltitudeWaits(out);
+        res.group = '\0';
+    }
     return out.status;
 }
 

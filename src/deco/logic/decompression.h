@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,10 +84,19 @@ struct DecoEvaluation {
     // A repetitive dive of the logbook: evaluated as a first dive (the earlier dive is not
     // counted), with the cabin wait of several dives a day (see markRepetitive).
     bool repetitive = false;
+    // A start group was named that the set's tables do not have: it was not used.
+    bool startGroupUnknown = false;
     DecoResult result;
     std::vector<AscentLeg> ascentLegs;
     std::vector<DecoStop> stops;
     std::vector<FlyWait> flyWaits;
+
+    // The tables vouch for the waits before going to altitude and the group's run-out only after
+    // a first dive within them; otherwise those are not given (flyWaits empty, zeroGroupTime 0)
+    // and going to altitude needs at least the cabin wait.
+    bool altitudeWaitsKnown() const { return status == DecoStatus::Ok && !repetitive; }
+    // Beyond the tables not even the group after the dive is known.
+    bool groupKnown() const { return status == DecoStatus::Ok; }
 };
 
 // The profile handed to the engine: one of the three kinds.
@@ -106,15 +116,33 @@ struct AltitudeRange {
 // for sea level, 0 - 0 m. The class texts of every window and printout name these ranges.
 AltitudeRange altitudeClassRange(std::int32_t altitudeClass);
 
-// Whether dive starts less than repetitiveWindow after the end (start plus the longer of its
-// profile and dive lengths) of another dive of the list that started before it; deleted dives
-// do not count.
+// The altitudes a dive is judged for: its altitude (0 and up) and its class 1..4; where both are
+// given and disagree, the higher of the two (the class's whole range when that lies higher). A
+// class outside 1..4 with no altitude gives nothing: the dive cannot be placed.
+std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass);
+
+// Whether dive follows an earlier one within repetitiveWindow: its own recorded surface interval
+// lies above 0 and below it, or it starts less than that after the end (start plus the longer of
+// its profile and dive lengths) of another dive of the list that started before it. A dive
+// marked deleted still counts: it was dived, and it can be restored.
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives);
 
-// Marks an evaluation as one of a repetitive dive and raises its cabin wait to at least
-// repetitiveCabinWait (a longer one, as after a decompression dive, stays). Nothing to raise
-// without a result.
+// A plan names an earlier dive: a start group, or a pause above 0 and below repetitiveWindow.
+bool isRepetitivePlan(char startGroup, std::int32_t pauseTime);
+
+// Marks an evaluation as one of a repetitive dive: its cabin wait is raised to at least
+// repetitiveCabinWait (a longer one, as after a decompression dive, stays) and the waits the
+// tables cannot vouch for are withdrawn. Nothing to raise without a result.
 void markRepetitive(DecoEvaluation& evaluation);
+
+// Whether a recorded dive, evaluated up to cursorIndex, broke what the tables require: it lies
+// beyond them, its record ends before the way up, what was recorded after the cursor is shorter
+// than the way up, or does not hold the stops they give (with the cursor at the end: the end of
+// the dive does not). Without samples,
+// the time left after the cursor must hold the ascent and the stops. The safety stop is advice
+// and never counted.
+bool violatesTables(const DecoEvaluation& evaluation, const logbook::DiveRecord& dive,
+                    std::int32_t cursorIndex);
 
 // Every repetitive-group letter the sets name in their rows and in the tables linked to them
 // (repetitive-group, surface-interval and flying tables), in alphabetical order, each once.
@@ -122,12 +150,13 @@ std::string tableGroups(const DecoTables& tables);
 
 class Decompression {
 public:
-    // sets: the loaded tables; altitude in m (negative: take altitudeClass, judged with the first
-    // set that covers the class's whole range, or not at all); startGroup: the group an earlier
+    // sets: the loaded tables; altitude in m and altitudeClass as judgedAltitudes takes them (the
+    // first set that covers the whole range judges the dive, or none); startGroup: the group an earlier
     // dive left; the profile is still evaluated as a first dive, but the group after it and its
     // waits never lie below those of a start group the set's tables have; pauseTime is accepted
     // for the planner and not used; cursorIndex: samples or segments are
-    // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan).
+    // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan);
+    // a recorded maximum depth or sample deeper than the deepest row is beyond the tables.
     DecoStatus ComputeTableDeco(const DecoTables& sets, std::int32_t altitude, std::int32_t altitudeClass,
                                 char startGroup, std::int32_t pauseTime, const DecoProfile& profile,
                                 std::int32_t cursorIndex, const logbook::DiveRecord* dive,

@@ -19,6 +19,8 @@ constexpr std::int32_t maxTableDepth = 200;        // m
 constexpr std::int32_t maxTableMinutes = 24 * 60;  // a row's bottom time, a stop, the safety stop
 constexpr std::int32_t minAscentSpeed = 1;         // m/min
 constexpr std::int32_t maxAscentSpeed = 30;
+constexpr std::int32_t maxTableAltitude = 9999;       // m, as high as a plan may be set
+constexpr std::int32_t maxWaitMinutes = 7 * 24 * 60;  // a surface interval or flying wait
 constexpr std::int32_t anyNumber = std::numeric_limits<std::int32_t>::max();
 
 bool isCSpace(char c) {
@@ -220,6 +222,12 @@ public:
     }
 
 private:
+    // A section's altitudes: from sea level up, the lower bound first. Not read at all passes (the
+    // range then stays 0 - 0).
+    static bool altitudesMeant(std::int32_t from, std::int32_t to, const Scanner& scan) {
+        return scan.meant() && 0 <= from && from <= to && to <= maxTableAltitude;
+    }
+
     // A line whose values no table can mean is not taken in; the first such line is kept.
     bool meant(bool meant) {
         if (!meant && firstImpossible_ == 0) firstImpossible_ = number_;
@@ -234,15 +242,16 @@ private:
 
     void openSet(std::string_view raw) {
         DecoSet s;
-        Scanner(raw, 7)
-            .number(s.altitudeFrom)
+        Scanner scan(raw, 7);
+        scan.number(s.altitudeFrom)
             .blank()
             .number(s.altitudeTo)
             .blank()
             .number(s.stopCount)
             .blank()
             .character(s.group);
-        set_.malformed = !validCount(s.stopCount);
+        const bool heights = meant(altitudesMeant(s.altitudeFrom, s.altitudeTo, scan));
+        set_.malformed = !validCount(s.stopCount) || !heights;
         s.stopDepths = emptyList(set_.malformed ? 0 : s.stopCount);
         set_.record = std::move(s);
     }
@@ -269,10 +278,10 @@ private:
         std::int32_t speed = notGiven;  // m/min
         Scanner scan(raw, 10);
         scan.number(band.shallowDepth)
-            .within(band.shallowDepth, 0, anyNumber)
+            .within(band.shallowDepth, 0, maxTableDepth)
             .blank()
             .number(band.deepDepth)
-            .within(band.deepDepth, 0, anyNumber)
+            .within(band.deepDepth, band.shallowDepth, maxTableDepth)
             .blank()
             .number(speed)
             .within(speed, minAscentSpeed, maxAscentSpeed);
@@ -321,15 +330,12 @@ private:
     }
 
     template <typename Table>
-    static void openTable(Open<Table>& open, std::string_view raw, std::size_t column) {
+    void openTable(Open<Table>& open, std::string_view raw, std::size_t column) {
         Table t;
-        Scanner(raw, column)
-            .number(t.altitudeFrom)
-            .blank()
-            .number(t.altitudeTo)
-            .blank()
-            .number(t.columnCount);
-        open.malformed = !validCount(t.columnCount);
+        Scanner scan(raw, column);
+        scan.number(t.altitudeFrom).blank().number(t.altitudeTo).blank().number(t.columnCount);
+        const bool heights = meant(altitudesMeant(t.altitudeFrom, t.altitudeTo, scan));
+        open.malformed = !validCount(t.columnCount) || !heights;
         const std::int32_t count = open.malformed ? 0 : t.columnCount;
         if constexpr (requires { t.columnDepths; })
             t.columnDepths = emptyList(count);
@@ -344,13 +350,18 @@ private:
         typename decltype(t.rows)::value_type r;
         const bool head = rowHead(r, raw);
         r.times = emptyList(t.columnCount);
-        const bool times = readList(raw, timesColumn, r.times, minutesToSeconds, 0);
+        // A group's bottom times are a row's; the waits after a dive may run to days, not years.
+        constexpr bool groupTimes = requires {
+            t.columnDepths;
+        };
+        const bool times = readList(raw, timesColumn, r.times, minutesToSeconds, 0,
+                                    groupTimes ? maxTableMinutes : maxWaitMinutes);
         if (meant(head && times)) t.rows.push_back(std::move(r));
     }
 
     void rgDepths(RgTable& t, std::string_view raw) {
         std::vector<std::int32_t> depths = t.columnDepths;
-        if (meant(readList(raw, 9, depths, same, 0, anyNumber))) t.columnDepths = std::move(depths);
+        if (meant(readList(raw, 9, depths, same, 0, maxTableDepth))) t.columnDepths = std::move(depths);
     }
 
     static bool rgRowHead(RgTableRow& r, std::string_view raw) {
@@ -365,10 +376,10 @@ private:
         scan.character(r.group)
             .blank()
             .number(cabin)
-            .within(cabin, 0, anyNumber)
+            .within(cabin, 0, maxWaitMinutes)
             .blank()
             .number(zero)
-            .within(zero, 0, anyNumber);
+            .within(zero, 0, maxWaitMinutes);
         if (cabin != notGiven) r.cabinFlightWait = minutesToSeconds(cabin);
         if (zero != notGiven) r.zeroGroupTime = minutesToSeconds(zero);
         return scan.meant();

@@ -32,8 +32,9 @@ std::int32_t hoursUp(std::int32_t seconds) {
     return seconds <= 0 ? 0 : (seconds + 3599) / 3600;
 }
 
-// The start group and the time since the earlier dive.
+// The start group and the time since the earlier dive; without a group, the time alone.
 std::string startGroupText(const PlanWaypoint& head, const PlanTexts& texts) {
+    if (!startsRepetitive(head)) return common::formatText(texts("PLAN_TEXT403"), head.surfaceInterval / 60);
     return common::formatText(texts("PLAN_LEGEND010"), head.startGroup, head.surfaceInterval / 60);
 }
 
@@ -225,6 +226,7 @@ void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
     input.waypoints = profile;
     Decompression().ComputeTableDeco(tables, h.altitude, -1, h.startGroup, h.surfaceInterval, input, 0,
                                      nullptr, evaluation_);
+    if (repetitive()) markRepetitive(evaluation_);
 
     if (evaluation_.status != DecoStatus::None) {
         const DecoResult& r = evaluation_.result;
@@ -252,6 +254,11 @@ void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
     markFastAscents(tables);
     computePressures();
     legend_ = LegendRows(texts);
+}
+
+bool DivePlan::repetitive() const {
+    const PlanWaypoint& h = points_.front();
+    return isRepetitivePlan(h.startGroup, h.surfaceInterval) || unusedStartGroup_ != '\0';
 }
 
 bool DivePlan::fastAscent() const {
@@ -378,6 +385,7 @@ void DivePlan::computePressures() {
     const double c = h.consumption / 60.0;
     const double tank = static_cast<double>(std::max(h.tankVolume, PlanLimits::minTank));
     double gas = tank * h.pressure;
+    gasOutTime_ = -1;
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const PlanWaypoint& q = points_[i == 0 ? 0 : i - 1];
         PlanWaypoint& p = points_[i];
@@ -394,7 +402,11 @@ void DivePlan::computePressures() {
                 x += step;
             }
         }
-        gas -= dt * rate;
+        // An empty tank stays empty: the time it ran dry is kept for the summary.
+        const double used = dt * rate;
+        if (gasOutTime_ < 0 && used > 0.0 && used >= gas && i > 0)
+            gasOutTime_ = q.time + clamp32(static_cast<std::int64_t>(std::floor(std::max(gas, 0.0) / rate)));
+        gas = std::max(gas - used, 0.0);
         p.pressure = common::Round(gas / tank);
         p.speed = dt == 0.0 ? 0.0 : dd / dt;
     }
@@ -425,8 +437,8 @@ std::vector<PlanLegendRow> DivePlan::LegendRows(const PlanTexts& texts) const {
         if (i == 0) {
             add(common::formatText(texts("PLAN_LEGEND001"), h.altitude), true);
             // The tables give no credit for an earlier dive: say so whenever one is named.
-            if (startsRepetitive(h)) {
-                add(startGroupText(h, texts), true);
+            if (repetitive()) {
+                if (isRepetitivePlan(h.startGroup, h.surfaceInterval)) add(startGroupText(h, texts), true);
                 add(texts("PLAN_LEGEND012"), true);
             }
         }
@@ -486,13 +498,29 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         stopLines();
     }
     lines.emplace_back();
-    lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN006"), shownGroup(r.group)));
+    lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN006"),
+                                       evaluation_.groupKnown() ? shownGroup(r.group) : '-'));
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN007"), hoursUp(r.cabinFlightWait)));
-    lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN008"), hoursUp(r.zeroGroupTime)));
+    if (evaluation_.altitudeWaitsKnown()) {
+        lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN008"), hoursUp(r.zeroGroupTime)));
+    } else {
+        // The tables vouch for no run-out or altitude wait here: only the cabin wait holds.
+        lines.push_back(texts("PLAN_TEXT401"));
+        lines.push_back(common::formatText(texts("PLAN_TEXT402"), hoursUp(r.cabinFlightWait)));
+    }
     const PlanWaypoint& h = points_.front();
-    if (startsRepetitive(h)) {
-        lines.push_back(startGroupText(h, texts));
+    if (repetitive()) {
+        if (isRepetitivePlan(h.startGroup, h.surfaceInterval)) lines.push_back(startGroupText(h, texts));
         lines.push_back(texts("PLAN_LEGEND012"));
+    }
+    const char unused = unusedStartGroup_ != '\0'       ? unusedStartGroup_
+                        : evaluation_.startGroupUnknown ? h.startGroup
+                                                        : '\0';
+    if (unused != '\0') lines.push_back(common::formatText(texts("PLAN_TEXT404"), unused));
+    if (gasOutTime_ >= 0) {
+        lines.emplace_back();
+        lines.push_back(common::formatText(texts("PLAN_TEXT405"), gasOutTime_ / 60, gasOutTime_ % 60));
+        lines.push_back(texts("PLAN_TEXT406"));
     }
     lines.emplace_back();
     lines.push_back(texts("PLAN_TEXT020"));

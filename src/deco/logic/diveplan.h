@@ -99,7 +99,16 @@ public:
     const std::vector<PlanWaypoint>& points() const { return points_; }
     const PlanWaypoint& head() const { return points_.front(); }
     const PlanSettings& settings() const { return settings_; }
-    void setSettings(const PlanSettings& settings) { settings_ = clampSettings(settings); }
+    void setSettings(const PlanSettings& settings) {
+        settings_ = clampSettings(settings);
+        unusedStartGroup_ = '\0';
+    }
+    // A start group a plan file named that the tables do not have ('\0' none): the plan still
+    // follows an earlier dive, and its summary says the group was not used. New settings clear it.
+    void setUnusedStartGroup(char group) { unusedStartGroup_ = group; }
+    char unusedStartGroup() const { return unusedStartGroup_; }
+    // The plan names an earlier dive (see isRepetitivePlan), or a file named a group not used.
+    bool repetitive() const;
     // The head's consumption (margin included) as a plan file gives it; clamped to what the
     // settings can give.
     void setHeadConsumption(double litresPerMinute);
@@ -118,6 +127,9 @@ public:
     bool violation() const { return violation_; }
     // A drawn segment rises faster than the tables' ascent speed at its depths.
     bool fastAscent() const;
+    // When the tank runs dry, s from the start; -1 when the gas lasts. The pressures stay at 0
+    // from there on: the plan is not possible with this tank.
+    std::int32_t gasOutTime() const { return gasOutTime_; }
 
     std::int32_t timeAxis() const { return timeAxis_; }
     double depthAxis() const { return depthAxis_; }
@@ -165,6 +177,8 @@ private:
     std::vector<DecoStop> stops_;
     std::vector<PlanLegendRow> legend_;
     bool violation_ = false;
+    std::int32_t gasOutTime_ = -1;
+    char unusedStartGroup_ = '\0';
     std::int32_t timeAxis_ = PlanLimits::minTimeAxis;
     double depthAxis_ = PlanLimits::minDepthAxis;
     AxisStates timeStates_;

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -151,8 +149,14 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
     plan.setAxes(data.timeAxis, data.depthAxis);
     PlanSettings settings = data.settings;
     // A start group the tables do not have means nothing to them: the plan starts without one.
-    if (tableGroups(tables).find(settings.startGroup) == std::string::npos) settings.startGroup = ' ';
+    char unused = '\0';
+    if (tableGroups(tables).find(settings.startGroup) == std::string::npos) {
+        if (settings.startGroup != ' ') unused = settings.startGroup;
+        settings.startGroup = ' ';
+    }
     plan.setSettings(settings);
+    // The summary says that the file named a group that was not used.
+    plan.setUnusedStartGroup(unused);
     plan.NewPlan(tables, texts);
     plan.ApplySettings(tables, texts);
     plan.setHeadConsumption(data.headConsumption);
@@ -167,45 +171,42 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
     plan.Recalculate(tables, texts);
 }
 
-bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir) {
+std::string planFileBytes(const DivePlan& plan) {
     const PlanFileData data = planFileData(plan);
-    const std::string temporary = path + ".part~";
-    // A leftover of an interrupted save; one that cannot go makes the writes below fail.
-    std::remove(temporary.c_str());
-    const platform::ProfileFile file(temporary);
-    const auto put = [&file](const char* section, const std::string& key, const std::string& value) {
-        return file.writeString(section, key, value);
+    // The layout a profile file has when its keys are written one after the other into an empty
+    // file: a section line, then a line a key. No value holds a line break or needs escaping.
+    std::string bytes;
+    bytes.reserve(400 + data.points.size() * 40);
+    const auto section = [&bytes](const char* name) { bytes.append("[").append(name).append("]\n"); };
+    const auto put = [&bytes](std::string_view key, const std::string& value) {
+        bytes.append(key).append("=").append(value).append("\n");
     };
     const PlanSettings& s = data.settings;
-    bool ok = put(settingsSection, "CONTROL", formatLong(planFileControl)) &&
-              put(settingsSection, "VERSION", "1") &&
-              put(settingsSection, "XAXIS", formatLong(data.timeAxis)) &&
-              put(settingsSection, "YAXIS", formatDouble(data.depthAxis)) &&
-              put(settingsSection, "SCONX", formatDouble(s.surfaceConsumption)) &&
-              put(settingsSection, "SCONSUMPTION", formatDouble(data.headConsumption)) &&
-              put(settingsSection, "SSAFETY", formatDouble(s.consumptionMargin)) &&
-              put(settingsSection, "ALTITUDE", formatLong(s.altitude)) &&
-              put(settingsSection, "TANKSIZE", formatLong(s.tankVolume)) &&
-              put(settingsSection, "STARTPRESS", formatLong(s.startPressure)) &&
-              put(settingsSection, "ENDPRESS", formatLong(s.endPressure)) &&
-              put(settingsSection, "STARTGROUP", std::string(1, s.startGroup)) &&
-              put(settingsSection, "PAUSE", formatLong(s.surfaceInterval));
-    for (std::size_t i = 0; ok && i < data.points.size(); ++i) {
-        const std::string value = formatLong(data.points[i].time) + ";" + formatDouble(data.points[i].depth);
-        ok = put(waySection, "WAYPOINT" + std::to_string(i + 1), value);
-    }
-    ok = ok && put(waySection, "VALIDCOUNT", formatLong(static_cast<std::int32_t>(data.points.size())));
+    section(settingsSection);
+    put("CONTROL", formatLong(planFileControl));
+    put("VERSION", "1");
+    put("XAXIS", formatLong(data.timeAxis));
+    put("YAXIS", formatDouble(data.depthAxis));
+    put("SCONX", formatDouble(s.surfaceConsumption));
+    put("SCONSUMPTION", formatDouble(data.headConsumption));
+    put("SSAFETY", formatDouble(s.consumptionMargin));
+    put("ALTITUDE", formatLong(s.altitude));
+    put("TANKSIZE", formatLong(s.tankVolume));
+    put("STARTPRESS", formatLong(s.startPressure));
+    put("ENDPRESS", formatLong(s.endPressure));
+    put("STARTGROUP", std::string(1, s.startGroup));
+    put("PAUSE", formatLong(s.surfaceInterval));
+    section(waySection);
+    for (std::size_t i = 0; i < data.points.size(); ++i)
+        put("WAYPOINT" + std::to_string(i + 1),
+            formatLong(data.points[i].time) + ";" + formatDouble(data.points[i].depth));
+    put("VALIDCOUNT", formatLong(static_cast<std::int32_t>(data.points.size())));
+    return bytes;
+}
 
-    std::string bytes;
-    if (ok) {
-        std::ifstream in(temporary, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ok = static_cast<bool>(in) || in.eof();
-    }
-    // The bytes are read: a temporary that cannot go is only a stray file beside the plan, and the
-    // next save clears it first.
-    std::remove(temporary.c_str());
-    if (!ok) return false;
+bool writePlanFile(const std::string& path, const DivePlan& plan, const std::string& trashDir) {
+    // Built whole in memory, then written once through the writer.
+    const std::string bytes = planFileBytes(plan);
     // The old plan goes to the trash as it was; where there is no trash it is simply replaced, but
     // a trash that cannot take it stops the write.
     if (!trashOldPlan(path, trashDir)) return false;

@@ -42,10 +42,13 @@ struct PlanFileData {
 PlanFileData planFileData(const DivePlan& plan);
 
 // Replaces the plan (settings, axes, points) by what a file gave and recalculates once. A start
-// group the tables do not have is read as none.
+// group the tables do not have is read as none, and the plan keeps it as unused.
 void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts);
 
-// Writes the plan to path through a temporary file beside it, which then takes its place. When
+// The bytes of the plan's file.
+std::string planFileBytes(const DivePlan& plan);
+
+// Writes the plan to path in one write through a temporary file beside it, which then takes its place. When
 // path exists and trashDir is not empty, a copy of the old file goes to that trash first. False
 // when the file could not be written, or the old file could not be put in the trash; the old file
 // is then as it was.

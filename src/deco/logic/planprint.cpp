@@ -337,7 +337,7 @@ bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellC
     if (pressure >= endPressure) return false;
     if (selected) {
         out = {{0, 0, 128}, {192, 192, 192}};
-    } else if (pressure < 0) {
+    } else if (pressure <= 0) {  // the tank is empty: the pressure stops at 0
         out = {{255, 0, 0}, {255, 255, 255}};
     } else {
         out = {{0, 0, 255}, {255, 255, 0}};

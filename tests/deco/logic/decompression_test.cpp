@@ -120,14 +120,14 @@ TEST(DecoEngine, ClassifiesRecordedDivesAgainstTheTable) {
           3600,
           {{3.0, 240}},
           {{1000, 3600}, {3000, 28800}}}},
-        {"past the last row of its depth: beyond, no stops, the longest waits, a day before flying",
+        {"past the last row of its depth: beyond, no stops, no group or altitude wait, a day before flying",
          square(18.0, 225),
          225,
-         {DecoStatus::Beyond, false, 18.0, 4500, 0, 0, 'F', 18000, 86400, {}, {{1000, 7200}, {3000, 36000}}}},
-        {"deeper than every row: beyond, never a no-decompression dive, the longest waits",
+         {DecoStatus::Beyond, false, 18.0, 4500, 0, 0, '\0', 0, 86400, {}, {}}},
+        {"deeper than every row: beyond, never a no-decompression dive, a day before flying",
          square(30.0, 30),
          30,
-         {DecoStatus::Beyond, false, 30.0, 600, 0, 0, ' ', 18000, 86400, {}, {{1000, 7200}, {3000, 36000}}}},
+         {DecoStatus::Beyond, false, 30.0, 600, 0, 0, '\0', 0, 86400, {}, {}}},
         {"ending deeper than the average adds the penalty",
          penaltyDive(),
          90,
@@ -215,9 +215,12 @@ TEST(DecoEngine, TheAltitudeOrItsClassChoosesTheSet) {
         std::int32_t altitudeClass;
         std::int32_t expectedTo;  // upper bound of the set used; 0 none
     };
-    const AltitudeCase cases[] = {{-1, 2, 2000},   {1750, 1, 2000}, {-1, 1, 0},    {-1, 0, 700},
-                                  {-1, 3, 0},      {-1, 4, 0},      {700, 4, 700}, {701, 1, 2000},
-                                  {2000, 1, 2000}, {5000, 1, 0}};
+    // Where the altitude and the class disagree, the set covering the higher judges; a class
+    // outside 1..4 without an altitude places the dive nowhere.
+    const AltitudeCase cases[] = {{-1, 2, 2000}, {1750, 1, 2000}, {-1, 1, 0},      {-1, 0, 0},
+                                  {-1, 5, 0},    {-1, 3, 0},      {-1, 4, 0},      {700, 4, 0},
+                                  {0, 2, 2000},  {701, 1, 2000},  {2000, 1, 2000}, {5000, 1, 0},
+                                  {300, 0, 700}, {300, 1, 700}};
     for (const AltitudeCase& c : cases) {
         const DecoEvaluation out = evaluate(d, 3, c.altitude, c.altitudeClass);
         EXPECT_EQ(out.status == DecoStatus::None ? 0 : out.result.altitudeTo, c.expectedTo)
@@ -264,7 +267,7 @@ TEST(DecoEngine, APlanIsIntegratedLegByLeg) {
     DecoEvaluation out;
     // 0 to 24 m in 120 s: 21 terms 0, 1.2, ..., 24 m of weight 6 add 1512 metre-seconds.
     const std::vector<deco::PlanPoint> descent{{0, 0.0}, {120, 24.0}};
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), -1, -1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, descent}, 0,
+    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, -1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, descent}, 0,
                                       nullptr, out),
               DecoStatus::Ok);
     EXPECT_EQ(out.result.elapsedTime, 120);
@@ -380,13 +383,119 @@ TEST(RepetitiveDives, ADiveWithinADayOfAnEarlierOnesEndIsRepetitive) {
     const DiveRecord* halfAnHourLater = add(1.2);
     const DiveRecord* justADayAfter = add(1.2 + 2400.0 / 3600 + 24.0);
     const DiveRecord* lessThanADay = add(50.0);
-    add(70.0, true);  // deleted: counts for nothing
-    const DiveRecord* afterTheDeleted = add(95.0);
+    add(70.0, true);  // deleted: it was dived and may be restored, so it counts
+    const DiveRecord* afterTheDeleted = add(80.0);
+    const DiveRecord* aDayAfterTheDeleted = add(105.0);
     EXPECT_FALSE(deco::isRepetitiveDive(*first, dives));
     EXPECT_TRUE(deco::isRepetitiveDive(*halfAnHourLater, dives));
     EXPECT_FALSE(deco::isRepetitiveDive(*justADayAfter, dives)) << "24 h after the end is a first dive";
     EXPECT_TRUE(deco::isRepetitiveDive(*lessThanADay, dives));
-    EXPECT_FALSE(deco::isRepetitiveDive(*afterTheDeleted, dives));
+    EXPECT_TRUE(deco::isRepetitiveDive(*afterTheDeleted, dives));
+    EXPECT_FALSE(deco::isRepetitiveDive(*aDayAfterTheDeleted, dives));
+}
+
+// The dive's own record may say it followed another (the computer counts the surface interval),
+// with no earlier dive in the logbook.
+TEST(RepetitiveDives, ARecordedSurfaceIntervalBelowADayMakesADiveRepetitive) {
+    const std::pair<std::int32_t, bool> cases[] = {
+        {0, false},        {1, true}, {45 * 60, true}, {4 * 3600 + 4 * 60, true}, {24 * 3600 - 1, true},
+        {24 * 3600, false}};
+    for (const auto& [interval, repetitive] : cases) {
+        logbook::DiveList dives;
+        auto d = std::make_unique<DiveRecord>();
+        d->startTime = 1700000000u;
+        d->surfaceInterval = interval;
+        const DiveRecord* dive = d.get();
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+        EXPECT_EQ(deco::isRepetitiveDive(*dive, dives), repetitive) << interval;
+    }
+}
+
+// After a repetitive dive and beyond the tables, the tables vouch for no altitude wait and no
+// run-out of the group (beyond: no group either); the cabin wait stays.
+TEST(RepetitiveDives, TheWaitsTheTablesCannotVouchForAreWithdrawn) {
+    const DiveRecord dive = square(18.0, 120);
+    DecoEvaluation out = evaluate(dive, 120);
+    ASSERT_EQ(out.status, DecoStatus::Ok);
+    EXPECT_TRUE(out.altitudeWaitsKnown());
+    ASSERT_FALSE(out.flyWaits.empty());
+    deco::markRepetitive(out);
+    EXPECT_FALSE(out.altitudeWaitsKnown());
+    EXPECT_TRUE(out.groupKnown());
+    EXPECT_EQ(out.result.group, 'D');
+    EXPECT_TRUE(out.flyWaits.empty());
+    EXPECT_EQ(out.result.zeroGroupTime, 0);
+    EXPECT_EQ(out.result.cabinFlightWait, deco::repetitiveCabinWait);
+
+    DiveRecord deep = square(30.0, 30);
+    out = evaluate(deep, 30);
+    ASSERT_EQ(out.status, DecoStatus::Beyond);
+    EXPECT_FALSE(out.altitudeWaitsKnown());
+    EXPECT_FALSE(out.groupKnown());
+    EXPECT_TRUE(out.flyWaits.empty());
+    EXPECT_EQ(out.result.zeroGroupTime, 0);
+    EXPECT_GE(out.result.cabinFlightWait, deco::beyondCabinWait);
+}
+
+TEST(RepetitiveDives, APlanNamesAnEarlierDiveByAGroupOrAPauseBelowADay) {
+    EXPECT_FALSE(deco::isRepetitivePlan(' ', 0));
+    EXPECT_TRUE(deco::isRepetitivePlan('A', 0));
+    EXPECT_TRUE(deco::isRepetitivePlan('Z', 0));
+    EXPECT_TRUE(deco::isRepetitivePlan(' ', 45 * 60));
+    EXPECT_FALSE(deco::isRepetitivePlan(' ', 24 * 3600));
+}
+
+// The computer's own maximum depth counts: a 20-second step misses a short drop.
+TEST(DecoEngine, ARecordedMaximumBelowTheDeepestRowIsBeyond) {
+    DiveRecord d = square(24.0, 12);
+    EXPECT_EQ(evaluate(d, 12).status, DecoStatus::Ok);
+    d.maxDepth = 26.0;
+    EXPECT_EQ(evaluate(d, 12).status, DecoStatus::Beyond);
+}
+
+// The clean dives: 38 min at 18 m (no stop), and 40 min at 24 m with 3 min at 6 m and 9 min at
+// 3 m; each rises at 10 m/min (a metre every 6 s, here whole 20-second samples).
+DiveRecord withAscent(double bottom, int bottomSamples, std::vector<std::pair<double, int>> stops) {
+    DiveRecord d = square(bottom, bottomSamples);
+    d.bottomTime = bottomSamples * DiveRecord::sampleSeconds;
+    double at = bottom;
+    for (const auto& [depth, samples] : stops) {
+        for (at -= 3.0; at > depth; at -= 3.0) addSamples(d, at, 1);
+        at = depth;
+        addSamples(d, depth, samples);
+    }
+    for (at -= 3.0; at > 0.0; at -= 3.0) addSamples(d, at, 1);
+    d.recordProfileLength();
+    return d;
+}
+
+TEST(TableViolation, OnlyAnAscentThatBreaksTheTablesIsAViolation) {
+    struct ViolationCase {
+        const char* name;
+        DiveRecord dive;
+        bool atEnd;  // the cursor at the last sample, else at the bottom time
+        bool violation;
+    };
+    const ViolationCase cases[] = {
+        {"no-stop dive, its safety stop", withAscent(18.0, 114, {{5.0, 9}}), true, false},
+        {"no-stop dive at its bottom time", withAscent(18.0, 114, {{5.0, 9}}), false, false},
+        {"no-stop dive without a safety stop", withAscent(18.0, 114, {}), false, false},
+        {"no-stop dive recorded to its bottom", square(18.0, 114), true, true},
+        {"stops held", withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}}), false, false},
+        {"3 m stop cut short", withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}}), false, true},
+        {"3 m stop cut short, the whole dive", withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}}), true, true},
+        {"straight up", withAscent(24.0, 120, {}), false, true},
+        {"beyond the tables", withAscent(30.0, 60, {{6.0, 30}, {3.0, 60}}), false, true},
+    };
+    for (const ViolationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t cursor = c.atEnd || c.dive.bottomTime == 0
+                                        ? static_cast<std::int32_t>(c.dive.samples.size())
+                                        : c.dive.bottomTime / DiveRecord::sampleSeconds;
+        const DecoEvaluation out = evaluate(c.dive, cursor);
+        ASSERT_NE(out.status, DecoStatus::None);
+        EXPECT_EQ(deco::violatesTables(out, c.dive, cursor), c.violation);
+    }
 }
 
 TEST(RepetitiveDives, SeveralDivesADayWaitAtLeastEighteenHoursBeforeFlying) {

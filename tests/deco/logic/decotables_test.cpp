@@ -252,6 +252,47 @@ TEST(DecoTableFile, ValuesNoTableCanMeanAreRefusedByLine) {
               4);
 }
 
+TEST(DecoTableFile, SectionHeadsDepthsAndWaitsNoTableCanMeanAreRefusedByLine) {
+    // Each case: the text, the line refused; the section a refused head opens takes nothing in.
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"*SETFOR 0 700 1 A\n*RGTABLE 0 700 3\n*RGDEPTHS 12 18 99999\n", 3},
+        {"*SETFOR 0 700 1 A\n*DIVEUPVEL 9 99999 10\n", 2},
+        {"*SETFOR 0 700 1 A\n*DIVEUPVEL 9 3 10\n", 2},
+        {"*SETFOR -5000 99999 2 A\n", 1},
+        {"*SETFOR 900 0 1 A\n", 1},
+        {"*RGTABLE 700 0 1\n", 1},
+        {"*GNDTABLE 0 99999 1\n", 1},
+        {"*FLYTABLE -1 700 1\n", 1},
+        {"*RGTABLE 0 700 1\n*RGDEPTHS 10\n*RGLINE A 99999999\n", 3},
+        {"*GNDTABLE 0 700 1\n*GNDTRNSF A\n*GNDLINE D 99999999 60 0\n", 3},
+        {"*GNDTABLE 0 700 1\n*GNDTRNSF A\n*GNDLINE D       60 99999999 0\n", 3},
+        {"*GNDTABLE 0 700 1\n*GNDTRNSF A\n*GNDLINE D       60 60 99999999\n", 3},
+        {"*FLYTABLE 0 700 1\n*FLYGROUP A\n*FLYLINE 1000 99999999\n", 3},
+    };
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(text);
+        DecoTables t;
+        EXPECT_EQ(deco::readDecoTables(text, t), line);
+        for (const deco::DecoSet& s : t.sets) {
+            EXPECT_LE(s.altitudeFrom, s.altitudeTo);
+            EXPECT_TRUE(s.ascentBands.empty());
+        }
+        for (const deco::RgTable& r : t.rgTables) EXPECT_TRUE(r.rows.empty() && r.columnDepths[0] != 99999);
+        for (const deco::GndTable& g : t.gndTables) EXPECT_TRUE(g.rows.empty());
+        for (const deco::FlyTable& f : t.flyTables) EXPECT_TRUE(f.rows.empty());
+        EXPECT_TRUE(t.sets.empty() || line != 1);
+    }
+    // What the shipped tables hold still reads: waits of a day, groups of five hours, bands to 99 m.
+    DecoTables t;
+    EXPECT_EQ(
+        deco::readDecoTables("*SETFOR 2701 4000 1 A\n*DIVEUPVEL 9 99 10\n*ENDSET\n"
+                             "*RGTABLE 0 4000 1\n*RGDEPTHS 52\n*RGLINE A 301\n*ENDRGTABLE\n"
+                             "*GNDTABLE 0 4000 1\n*GNDTRNSF A\n*GNDLINE A     1440   1440 0\n*ENDGNDTABLE\n",
+                             t),
+        0);
+    EXPECT_EQ(t.gndTables.at(0).rows.at(0).cabinFlightWait, 1440 * 60);
+}
+
 TEST(DecoTableFile, LettersNotGivenStayEmptyAndLongLinesSplit) {
     DecoTables t = read("*FLYTABLE 0 700 3\n*FLYGROUP A\n*ENDFLYTABLE\n");
     ASSERT_EQ(t.flyTables.size(), 1u);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/checkedformat.h"
 #include "testsupport/decotabletext.h"
 
 namespace {
@@ -65,6 +66,12 @@ std::string text(std::string_view key) {
         {"PLAN_TEXT020", "warn1"},
         {"PLAN_TEXT021", "warn2"},
         {"PLAN_TEXT050", "beyond"},
+        {"PLAN_TEXT401", "no group -"},
+        {"PLAN_TEXT402", "altitude: at least %d h"},
+        {"PLAN_TEXT403", "%d min after"},
+        {"PLAN_TEXT404", "group %c not used"},
+        {"PLAN_TEXT405", "gas out %d:%02d"},
+        {"PLAN_TEXT406", "not possible"},
     };
     const auto it = texts.find(key);
     return it == texts.end() ? "?" + std::string(key) : it->second;
@@ -183,10 +190,12 @@ TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
     EXPECT_EQ(plan.legend()[5].cells[0], "level stop 6 m 3 min");
     EXPECT_EQ(plan.legend()[7].cells[0], "level stop 3 m 9 min");
     EXPECT_EQ(plan.legend()[8].cells[0], "up surface F");
-    // Every stop; 121 min and 300 min of waits shown as whole hours rounded up.
+    // Every stop; 121 min and 300 min of waits shown as whole hours rounded up. The 10 l tank
+    // runs dry after 20 s of descent and 1313 s at 1.5 l/s.
     EXPECT_EQ(plan.SummaryLines(text),
               (std::vector<std::string>{"deco", "1: 6 m 3 min", "2: 3 m 9 min", "", "group F", "fly 3 h",
-                                        "no group 5 h", "", "warn1", "warn2"}));
+                                        "no group 5 h", "", "gas out 22:13", "not possible", "", "warn1",
+                                        "warn2"}));
 }
 
 TEST_F(DivePlanTest, PlanBeyondTheTablesIsNeverNoDecompression) {
@@ -261,6 +270,7 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
     }
     deco::PlanSettings s = plan.settings();
     s.startGroup = ' ';
+    s.surfaceInterval = 0;
     plan.setSettings(s);
     plan.ApplySettings(tables, text);
     EXPECT_EQ(plan.legend().front().cells[0].find("first dive"), std::string::npos);
@@ -281,7 +291,9 @@ TEST_F(DivePlanTest, TheGroupAfterAPlanAndItsWaitsAreNeverBelowTheStartGroup) {
     ASSERT_TRUE(plan.evaluation().result.noDeco) << "still evaluated as a first dive";
     EXPECT_EQ(plan.evaluation().result.group, 'E');
     const auto lines = plan.SummaryLines(text);
-    for (const char* line : {"group E", "fly 1 h", "no group 4 h", "group E 10 min", "as a first dive"})
+    // A repetitive plan: the cabin wait of several dives a day, and no run-out the tables vouch for.
+    for (const char* line : {"group E", "fly 18 h", "no group -", "altitude: at least 18 h", "group E 10 min",
+                             "as a first dive"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     EXPECT_EQ(plan.legend().back().cells[0], "up surface E");
 }
@@ -432,3 +444,72 @@ TEST(DivePlanSettings, ValuesAreClampedToTheDialogRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+bool holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+// A plan names an earlier dive by a start group or by a pause below a day: it is repetitive.
+TEST_F(DivePlanTest, APlanAfterAnEarlierDiveIsRepetitive) {
+    struct RepetitiveCase {
+        char group;
+        std::int32_t pause;
+        bool repetitive;
+    };
+    const RepetitiveCase cases[] = {
+        {' ', 0, false}, {'A', 0, true}, {'B', 3600, true}, {' ', 2700, true}, {' ', 24 * 3600, false}};
+    insert(20, 18.0);
+    insert(2400, 18.0);
+    for (const RepetitiveCase& c : cases) {
+        SCOPED_TRACE(std::string("group '") + c.group + "' pause " + std::to_string(c.pause));
+        deco::PlanSettings s = plan.settings();
+        s.startGroup = c.group;
+        s.surfaceInterval = c.pause;
+        plan.setSettings(s);
+        plan.ApplySettings(tables, text);
+        const auto lines = plan.SummaryLines(text);
+        EXPECT_EQ(plan.evaluation().repetitive, c.repetitive);
+        EXPECT_EQ(plan.evaluation().result.cabinFlightWait >= 18 * 3600, c.repetitive);
+        EXPECT_EQ(holds(lines, "as a first dive"), c.repetitive);
+        EXPECT_EQ(holds(lines, "altitude: at least 18 h"), c.repetitive);
+        EXPECT_EQ(holds(lines, "no group -"), c.repetitive);
+    }
+}
+
+// Beyond the tables the group, its run-out and the altitude waits are not given; only the cabin
+// wait of a day holds.
+TEST_F(DivePlanTest, BeyondTheTablesOnlyTheCabinWaitIsGiven) {
+    insert(20, 30.0);
+    insert(1200, 30.0);
+    ASSERT_EQ(plan.status(), DecoStatus::Beyond);
+    const auto lines = plan.SummaryLines(text);
+    for (const char* line : {"group -", "fly 24 h", "no group -", "altitude: at least 24 h"})
+        EXPECT_TRUE(holds(lines, line)) << line;
+    EXPECT_TRUE(plan.evaluation().flyWaits.empty());
+}
+
+// 30 min at 24 m from a 10 l tank at 200 bar, 0.5 l/s at the surface: the gas ends near the
+// bottom's end; the pressure stays at 0 and the summary says so.
+TEST_F(DivePlanTest, TheGasRunningOutIsSaidAndThePressureStopsAtZero) {
+    insert(60, 24.0);
+    insert(1800, 24.0);
+    ASSERT_GE(plan.gasOutTime(), 0);
+    for (const auto& p : plan.points()) EXPECT_GE(p.pressure, 0) << p.time;
+    EXPECT_EQ(plan.points().back().pressure, 0);
+    // 2000 l: the descent (60 s at 0.5 + 0.5 x depth/10 l/s) and then 1.7 l/s at 24 m.
+    EXPECT_GT(plan.gasOutTime(), 60);
+    EXPECT_LT(plan.gasOutTime(), 1800);
+    const std::string line =
+        common::formatText("gas out %d:%02d", plan.gasOutTime() / 60, plan.gasOutTime() % 60);
+    EXPECT_TRUE(holds(plan.SummaryLines(text), line)) << line;
+    // A plan the tank holds says nothing of it.
+    plan.NewPlan(tables, text);
+    insert(60, 18.0);
+    insert(600, 18.0);
+    EXPECT_EQ(plan.gasOutTime(), -1);
+    for (const std::string& l : plan.SummaryLines(text)) EXPECT_EQ(l.rfind("gas out", 0), std::string::npos);
+}

@@ -3,8 +3,10 @@
 #include "deco/logic/planfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -237,6 +239,68 @@ TEST(PlanFileName, GetsTheExtensionWhenItHasNone) {
     EXPECT_EQ(deco::withPlanExtension("/a/plan"), "/a/plan.DPF");
     EXPECT_EQ(deco::withPlanExtension("/a.b/plan"), "/a.b/plan.DPF");
     EXPECT_EQ(deco::withPlanExtension("/a/plan.dpf"), "/a/plan.dpf");
+}
+
+}  // namespace
+
+namespace {
+
+// A start group the tables do not have is not used, and the summary says so; the plan still
+// follows an earlier dive.
+TEST_F(PlanFileTest, AStartGroupTheTablesDoNotHaveIsReportedAsNotUsed) {
+    for (const char* group : {"K", "Z", "E"}) {
+        SCOPED_TRACE(group);
+        PlanFileData data;
+        ASSERT_EQ(
+            read(std::string(header) + "STARTGROUP=" + group + "\n[WAY]\nVALIDCOUNT=1\nWAYPOINT1=60;12\n",
+                 data),
+            PlanFileStatus::Ok);
+        deco::DivePlan plan;
+        deco::loadPlan(plan, data, tables, text);
+        const bool known = group[0] == 'E';
+        EXPECT_EQ(plan.head().startGroup, known ? 'E' : ' ');
+        EXPECT_EQ(plan.unusedStartGroup(), known ? '\0' : group[0]);
+        EXPECT_TRUE(plan.evaluation().repetitive);
+        const auto lines = plan.SummaryLines(text);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("PLAN_TEXT404", 0) == 0; }),
+                  known ? 0 : 1);
+        // New settings are a new start: the group of the file is forgotten.
+        plan.setSettings(plan.settings());
+        plan.ApplySettings(tables, text);
+        EXPECT_EQ(plan.unusedStartGroup(), '\0');
+    }
+}
+
+// A plan of a thousand points is written in one write: the folder sees one file written and
+// moved into place, not one a key.
+TEST_F(PlanFileTest, APlanIsWrittenInOneWrite) {
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, text);
+    for (int i = 1; i <= 1000; ++i) plan.InsertLoadedWaypoint(i * 20, 5.0 + i % 7);
+    plan.Recalculate(tables, text);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    ASSERT_TRUE(deco::writePlanFile(path, plan, ""));
+    int closedWritten = 0;
+    int movedIn = 0;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            closedWritten += (e->mask & IN_CLOSE_WRITE) != 0;
+            movedIn += (e->mask & IN_MOVED_TO) != 0;
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(closedWritten, 1);
+    EXPECT_EQ(movedIn, 1);
+    EXPECT_EQ(testsupport::readFile(path), deco::planFileBytes(plan));
+    PlanFileData data;
+    ASSERT_EQ(deco::readPlanFile(path, deco::PlanSettings(), data), PlanFileStatus::Ok);
+    EXPECT_EQ(data.points.size(), 1000u);
 }
 
 }  // namespace
