@@ -135,6 +135,7 @@ private:
     double cursorDepth_ = 0.0;
     bool cursorInGraph_ = false;
     bool drawing_ = false;
+    std::string planPath_;  // the plan file last opened or saved; empty while the plan has none
     bool unsaved_ = false;  // the user changed the plan since it was last saved, opened or started
     wiDivePlanStop* stopDialog_ = nullptr;
     wiPlanSettings* settingsDialog_ = nullptr;
