@@ -24,6 +24,7 @@
 #include "exchange/logic/pluginlistfile.h"
 #include "exchange/logic/pluginmodule.h"
 #include "exchange/qcomp.h"
+#include "pages/tabform1.h"
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
 
@@ -160,6 +161,8 @@ void ExchangeCommands::exportDataTrakLog() {
         window_.showMessage("MSG_HEAD001", refusal, platform::MessageIcon::Stop);
         return;
     }
+    // The file holds the dives as the details page shows them, edits not yet taken included.
+    window_.tabForm1->SaveDive();
     window_.showMessage("MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation);
     window_.SetStatusText(window_.text("MSG_STATUS204"), false);
 

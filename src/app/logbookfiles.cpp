@@ -120,8 +120,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     // Into an empty tree the dives go all at once after the load, in the order they were read; a
     // tree that shows dives already takes each where it belongs as it comes. Dives marked deleted
     // are never shown, and the list may free one when a later dive takes its place.
-    // Either way the dives are shown under the view type and filter in force when the load began
-    // (the logbook's own come with its header, at the end).
+    // Either way the tree ends under the logbook's own view type and filter, which come with its
+    // header at the end of the load: dives added as they came, under those in force before, are
+    // shown again when the logbook's differ.
     bool fillAtOnce = false;
     int viewType = 0;
     bool filterActive = false;
@@ -155,6 +156,15 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         w.UpdateCaption();
         return opened;
     }
+    const bool ownView = opened.result == logbook::LoadOk;
+    const bool viewChanged = ownView && (w.state_.treeViewType != viewType ||
+                                         w.state_.filterActive != filterActive || w.state_.filterActive);
+    if (ownView) {
+        viewType = w.state_.treeViewType;
+        filterActive = w.state_.filterActive;
+        filter = w.state_.filter;
+    }
+    if (!fillAtOnce && viewChanged) w.RebuildDiveTree();
     if (fillAtOnce) {
         divetree::ShowFilter passes;
         if (filterActive)

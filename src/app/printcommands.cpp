@@ -16,6 +16,7 @@
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
+#include "pages/tabform1.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"
 #include "settings/tabform5.h"
@@ -55,6 +56,8 @@ common::PrintRunner PrintCommands::printRunner() {
 }
 
 void PrintCommands::collectStatistics() {
+    // Edits still in the details page count as the page shows them.
+    window_.tabForm1->SaveDive();
     window_.SetStatusText(window_.text("MSG_STATUS174"), false);
     const tools::DiveStatistics stats = tools::countDives(shownDives());
     window_.SetStatusText(window_.text("MSG_STATUS288"), false);
@@ -66,6 +69,8 @@ void PrintCommands::collectStatistics() {
 
 void PrintCommands::printLogbook() {
     if (state_.dives.size() == 0) return;
+    // A comment just typed belongs on the paper: the details page's edits are taken first.
+    window_.tabForm1->SaveDive();
     const common::Font textFont{state_.textPrintFont, true};
     window_.SetStatusText(window_.text("MSG_STATUS208"), false);
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(

@@ -50,22 +50,6 @@ std::string_view fileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The most characters of text (counted from its start, or from its end) for which fits holds; fits
-// must hold for none and fail for more once it fails.
-template <typename Fits>
-std::size_t mostCharacters(std::size_t count, Fits fits) {
-    std::size_t low = 0;
-    std::size_t high = count;
-    while (low < high) {
-        const std::size_t mid = (low + high + 1) / 2;
-        if (fits(mid))
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    return low;
-}
-
 // The last n characters of a UTF-8 text.
 std::string_view utf8Suffix(std::string_view text, std::size_t n) {
     const std::size_t length = platform::utf8Length(text);
@@ -77,17 +61,35 @@ std::string_view utf8Suffix(std::string_view text, std::size_t n) {
 
 std::string_view fitStart(const Canvas& canvas, std::string_view text, int width) {
     if (canvas.textExtent(text).width <= width) return text;
-    const std::size_t n = mostCharacters(platform::utf8Length(text), [&](std::size_t k) {
+    const std::size_t n = mostThatFit(platform::utf8Length(text), [&](std::size_t k) {
         return canvas.textExtent(platform::utf8Prefix(text, k)).width <= width;
     });
     return platform::utf8Prefix(text, n);
+}
+
+std::string fitStartMarked(const Canvas& canvas, std::string_view text, int width, std::size_t maxChars) {
+    const std::size_t length = platform::utf8Length(text);
+    if (length <= maxChars && canvas.textExtent(text).width <= width) return std::string(text);
+    const std::size_t markLength = platform::utf8Length(cutMark);
+    const auto marked = [&](std::size_t k) {
+        return std::string(platform::utf8Prefix(text, k)) + std::string(cutMark);
+    };
+    // Only blanks left off: the text is whole.
+    const std::string_view start =
+        fitStart(canvas, platform::utf8Prefix(text, std::min(length, maxChars)), width);
+    if (text.substr(start.size()).find_first_not_of(' ') == std::string_view::npos) return std::string(start);
+    const std::size_t n = mostThatFit(length, [&](std::size_t k) {
+        return k + markLength <= maxChars && canvas.textExtent(marked(k)).width <= width;
+    });
+    if (n == 0) return std::string(fitStart(canvas, cutMark, width));
+    return marked(n);
 }
 
 std::string fitEnd(const Canvas& canvas, std::string_view text, int width, std::size_t maxChars) {
     const std::size_t length = platform::utf8Length(text);
     if (length <= maxChars && canvas.textExtent(text).width <= width) return std::string(text);
     static constexpr std::string_view cut = "...";
-    const std::size_t n = mostCharacters(length, [&](std::size_t k) {
+    const std::size_t n = mostThatFit(length, [&](std::size_t k) {
         return k + cut.size() <= maxChars &&
                canvas.textExtent(std::string(cut) + std::string(utf8Suffix(text, k))).width <= width;
     });
@@ -121,6 +123,7 @@ void PrintGrid::SetFooterTexts(std::string left, std::string right) {
 
 void PrintGrid::SetLogbookFooter(const Texts& texts, const std::string& logbookPath) {
     SetFooterTexts(texts.GetLangText("MAINFORM_PRT041"), std::string(fileNameOf(logbookPath)));
+    pageFormat_ = texts.GetLangText("MAINFORM_PRT701");
 }
 
 bool PrintGrid::onPage(int x, int y) const {
@@ -132,8 +135,33 @@ void PrintGrid::PrintText(int column, int line, std::string_view text) {
     const int x = column * cellWidth_;
     const int y = line * cellHeight_;
     if (!onPage(x, y)) return;
-    const std::string_view counted = platform::utf8Prefix(text, static_cast<std::size_t>(columns - column));
-    canvas_->drawText(x, y, fitStart(*canvas_, counted, widthFrom(column)));
+    canvas_->drawText(
+        x, y, fitStartMarked(*canvas_, text, widthFrom(column), static_cast<std::size_t>(columns - column)));
+}
+
+void PrintGrid::PrintTextWithin(int column, int line, std::string_view text, int width) {
+    if (!canvas_) return;
+    // Trailing blanks take no room on paper.
+    std::string_view inked = text;
+    while (!inked.empty() && inked.back() == ' ') inked.remove_suffix(1);
+    if (canvas_->textExtent(inked).width <= width) {
+        PrintText(column, line, text);
+        return;
+    }
+    const Font font = canvas_->font();
+    const int cellLimit = canvas_->deviceWidth() / columns;
+    int charLimit = canvas_->fontMetrics().averageCharWidth;
+    // The font is snapped to whole sizes: a few rounds bring it within the width.
+    for (int round = 0; round < 8 && charLimit > 1 && canvas_->textExtent(inked).width > width; ++round) {
+        const int extent = std::max(1, canvas_->textExtent(inked).width);
+        charLimit = std::max(
+            1, std::min(charLimit - 1, static_cast<int>(static_cast<long long>(charLimit) * width / extent)));
+        canvas_->setFontLimit(cellHeight_, charLimit);
+        canvas_->setFont(font);
+    }
+    PrintText(column, line, text);
+    canvas_->setFontLimit(canvas_->deviceHeight() / lines, cellLimit);
+    canvas_->setFont(font);
 }
 
 int PrintGrid::widthFrom(int column) const {
@@ -146,69 +174,124 @@ void PrintGrid::PrintLine(int column1, int line1, int column2, int line2) {
                       column2 * cellWidth_ - cellWidth_ / 2, line2 * cellHeight_ - cellHeight_ / 2);
 }
 
-void PrintGrid::drawBlockLine(int column, int line, std::string_view text) {
+// A line cut short at the block's bottom ends in the mark, within the width the line may take.
+void PrintGrid::drawBlockLine(int column, int line, std::string_view text, int blockWidth, bool cut) {
     const int x = column * cellWidth_;
     const int y = line * cellHeight_;
-    if (onPage(x, y)) canvas_->drawText(x, y, fitStart(*canvas_, text, widthFrom(column)));
+    if (!onPage(x, y)) return;
+    if (!cut) {
+        canvas_->drawText(x, y, fitStartMarked(*canvas_, text, widthFrom(column)));
+        return;
+    }
+    const int width = std::min(widthFrom(column), std::max(blockWidth, canvas_->textExtent(text).width));
+    const std::string whole = std::string(text) + std::string(cutMark);
+    if (canvas_->textExtent(whole).width <= width) {
+        canvas_->drawText(x, y, whole);
+        return;
+    }
+    // The widest start that leaves room for the mark; fitStartMarked adds it.
+    canvas_->drawText(x, y, fitStartMarked(*canvas_, whole, width));
 }
 
 // A word fits while the line with a blank and the word stays narrower than the line's characters
 // of average width: with a fixed font that is one character to spare, as the line length in
 // characters always had. The remainder of a cut word that is itself longer than a line is printed
 // whole on its own line (up to the grid's right edge); no word is ever appended to it, so the
-// words after it start a line of their own.
-void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::string_view text,
-                               bool cutWords) {
-    if (!canvas_) return;
+// words after it start a line of their own. Each line of the text (a comment's paragraphs) starts
+// a line of the block.
+PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, int bottom,
+                                                  std::string_view text, bool cutWords) const {
+    BlockLayout layout;
+    if (!canvas_) return layout;
     const FontMetrics metrics = canvas_->fontMetrics();
-    if (metrics.averageCharWidth == 0) return;
+    if (metrics.averageCharWidth == 0) return layout;
     const long long perLine = static_cast<long long>(right - left) * cellWidth_ / metrics.averageCharWidth;
-    if (perLine < 0) return;
+    if (perLine < 0) return layout;
     const long long lineWidth = perLine * metrics.averageCharWidth;
     const auto width = [this](std::string_view t) {
         return static_cast<long long>(canvas_->textExtent(t).width);
     };
+    const std::size_t room = bottom >= top ? static_cast<std::size_t>(bottom - top) + 1 : 0;
+    std::vector<std::string>& rows = layout.lines;
 
-    int line = top;
-    std::string buffer;
-    // Draws the buffer and moves down; false once the block is full.
-    auto nextLine = [&]() {
-        drawBlockLine(left, line, buffer);
-        ++line;
-        return line <= bottom;
-    };
-    for (const std::string& word : splitWords(text)) {
-        const std::string lead = buffer + ' ';
-        if (width(lead + word) < lineWidth) {
-            if (!buffer.empty()) buffer += ' ';
-            buffer += word;
-            continue;
-        }
-        std::string_view rest = word;
-        if (cutWords) {
-            const std::string_view before = buffer.empty() ? std::string_view() : std::string_view(lead);
-            const std::size_t n = mostCharacters(platform::utf8Length(word), [&](std::size_t k) {
-                return width(std::string(before) + std::string(platform::utf8Prefix(word, k))) <= lineWidth;
-            });
-            if (n > 0) {
-                const std::string_view head = platform::utf8Prefix(word, n);
-                if (!buffer.empty()) buffer += ' ';
-                buffer += head;
-                rest = rest.substr(head.size());
-            }
-        }
-        if (!nextLine()) return;
-        buffer.assign(rest);
+    // A logbook's comment keeps CR CR LF where its edit box wrapped a line: no break on paper.
+    std::string unwrapped;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t soft = text.find("\r\r\n", at);
+        unwrapped.append(
+            text.substr(at, soft == std::string_view::npos ? std::string_view::npos : soft - at));
+        if (soft == std::string_view::npos) break;
+        at = soft + 3;
     }
-    drawBlockLine(left, line, buffer);
+    text = unwrapped;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string_view::npos) to = text.size();
+        std::string_view paragraph = text.substr(from, to - from);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+        from = to + 1;
+        std::string buffer;
+        for (const std::string& word : splitWords(paragraph)) {
+            const std::string lead = buffer + ' ';
+            if (width(lead + word) < lineWidth) {
+                if (!buffer.empty()) buffer += ' ';
+                buffer += word;
+                continue;
+            }
+            std::string_view rest = word;
+            if (cutWords) {
+                const std::string_view before = buffer.empty() ? std::string_view() : std::string_view(lead);
+                const std::size_t n = mostThatFit(platform::utf8Length(word), [&](std::size_t k) {
+                    return width(std::string(before) + std::string(platform::utf8Prefix(word, k))) <=
+                           lineWidth;
+                });
+                if (n > 0) {
+                    const std::string_view head = platform::utf8Prefix(word, n);
+                    if (!buffer.empty()) buffer += ' ';
+                    buffer += head;
+                    rest = rest.substr(head.size());
+                }
+            }
+            rows.push_back(std::move(buffer));
+            buffer.assign(rest);
+        }
+        rows.push_back(std::move(buffer));
+        if (to == text.size()) break;
+    }
+    // Empty rows at the end of the text are no content lost.
+    while (rows.size() > room && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();
+    if (rows.size() > room) {
+        rows.resize(room);
+        layout.cut = room > 0;
+    }
+    return layout;
+}
+
+void PrintGrid::PrintTextBlock(int left, int top, int right, int bottom, std::string_view text,
+                               bool cutWords) {
+    const BlockLayout layout = LayoutTextBlock(left, top, right, bottom, text, cutWords);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        drawBlockLine(left, top + static_cast<int>(i), layout.lines[i], (right - left) * cellWidth_,
+                      layout.cut && i + 1 == layout.lines.size());
+    }
 }
 
 void PrintGrid::PrintPageFooter() {
     if (!canvas_) return;
     const int right = columns * cellWidth_;
     canvas_->drawText(0, pageHeight_, footerLeft_);
-    // A file name too long for the room beside the left text keeps its end, a cell clear of it.
-    const int room = right - canvas_->textExtent(footerLeft_).width - cellWidth_;
+    int leftEnd = canvas_->textExtent(footerLeft_).width;
+    // The page number in the middle, or two cells clear of a long left text.
+    if (pageTotal_ > 0 && !pageFormat_.empty()) {
+        const std::string number = formatText(pageFormat_, page_, pageTotal_);
+        const int width = canvas_->textExtent(number).width;
+        const int x = std::max((right - width) / 2, leftEnd + 2 * cellWidth_);
+        canvas_->drawText(x, pageHeight_, number);
+        leftEnd = x + width;
+    }
+    // A file name too long for the room beside the left texts keeps its end, a cell clear of them.
+    const int room = right - leftEnd - cellWidth_;
     const std::string named = fitEnd(*canvas_, footerRight_, std::max(0, room));
     canvas_->drawText(right - canvas_->textExtent(named).width, pageHeight_, named);
     canvas_->drawLine(0, pageHeight_ - 2, right, pageHeight_ - 2);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/colour.h"
 
@@ -101,8 +102,31 @@ struct Box {
     }
 };
 
+// The most of count things (characters of a text, names of a list) for which fits holds, found by
+// halving; fits must hold for none and fail for more once it fails.
+template <typename Fits>
+std::size_t mostThatFit(std::size_t count, Fits fits) {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 // The longest start of text no wider than width on the canvas's current font.
 std::string_view fitStart(const Canvas& canvas, std::string_view text, int width);
+// The mark of a text cut short on paper.
+inline constexpr std::string_view cutMark = "\u2026";
+// text itself when it is no wider than width and has at most maxChars characters, else as much of
+// its start as fits with the cut mark after it: no page may look complete when it is not. Blanks
+// left off the end are no cut.
+std::string fitStartMarked(const Canvas& canvas, std::string_view text, int width,
+                           std::size_t maxChars = std::string_view::npos);
 // text itself when it is no wider than width (and has at most maxChars characters), else "..." and
 // as much of its end as fits with them: for paths and file names, whose end says the most.
 std::string fitEnd(const Canvas& canvas, std::string_view text, int width,
@@ -142,16 +166,37 @@ public:
     // so that no printout carries the footer of another logbook or language.
     void SetLogbookFooter(const Texts& texts, const std::string& logbookPath);
 
+    // The number of the page being printed and how many the job prints; the footer says "page n
+    // of N" (in the language of the logbook's footer) while the total is above 0.
+    void SetPageNumber(int page, int total) {
+        page_ = page;
+        pageTotal_ = total;
+    }
+    int pageTotal() const { return pageTotal_; }
+
     // Every service below draws nothing while no canvas is bound.
     // At most 80 - column characters and no wider on the canvas than the cells from the column to
-    // the grid's right edge (a proportional font's wide letters take more room than a cell);
-    // skipped when the cell's corner lies off the printable area.
+    // the grid's right edge (a proportional font's wide letters take more room than a cell), a
+    // text cut short ending in the cut mark; skipped when the cell's corner lies off the printable
+    // area.
     void PrintText(int column, int line, std::string_view text);
+    // The text at the cell, set smaller than the print font where it is wider than width pixels,
+    // so that a number keeps every digit within its column.
+    void PrintTextWithin(int column, int line, std::string_view text, int width);
     // Between the centres of the cells before the two given ones.
     void PrintLine(int column1, int line1, int column2, int line2);
     // Lines are filled by the width the words take on the canvas, so that a proportional font
-    // wraps where it reaches the right column; no line runs past the grid's right edge.
+    // wraps where it reaches the right column; no line runs past the grid's right edge. A line
+    // break of the text (Enter in a comment) starts a new line. When the text goes on past the
+    // bottom line, that line ends in the cut mark.
     void PrintTextBlock(int left, int top, int right, int bottom, std::string_view text, bool cutWords);
+    // The lines PrintTextBlock draws, and whether the text goes on past the bottom line.
+    struct BlockLayout {
+        std::vector<std::string> lines;
+        bool cut = false;
+    };
+    BlockLayout LayoutTextBlock(int left, int top, int right, int bottom, std::string_view text,
+                                bool cutWords) const;
     void PrintWordWrap(int left, int top, int right, int bottom, std::string_view text) {
         PrintTextBlock(left, top, right, bottom, text, false);
     }
@@ -164,7 +209,8 @@ public:
 
 private:
     bool onPage(int x, int y) const;
-    void drawBlockLine(int column, int line, std::string_view text);
+    // blockWidth: what a line cut short and its mark may take.
+    void drawBlockLine(int column, int line, std::string_view text, int blockWidth, bool cut);
     int widthFrom(int column) const;
 
     Canvas* canvas_ = nullptr;
@@ -174,6 +220,9 @@ private:
     int cellHeight_ = 0;
     std::string footerLeft_;
     std::string footerRight_;
+    std::string pageFormat_;  // "page %d of %d"
+    int page_ = 0;
+    int pageTotal_ = 0;
 };
 
 }  // namespace common

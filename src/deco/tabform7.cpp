@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
 #include "common/checkedformat.h"
 #include "common/objectname.h"
@@ -439,6 +440,7 @@ QString TabForm7::OnToolbarCommand(int command, int type) {
 void TabForm7::NewPlan() {
     if (!AskToKeepPlan()) return;
     plan_.NewPlan(tables_ ? *tables_ : noTables(), texts_);
+    planPath_.clear();
     unsaved_ = false;
     planPath_.clear();
     planChanged();
@@ -507,6 +509,7 @@ void TabForm7::OpenPlan() {
     }
     deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
     settings_ = plan_.settings();
+    planPath_ = path;
     unsaved_ = false;
     planPath_ = path;
     timeStep(0);
@@ -529,6 +532,7 @@ bool TabForm7::SavePlan() {
         if (platform::dialogs().message(ask) != platform::MessageAnswer::Yes) return false;
     }
     if (deco::writePlanFile(path, plan_, "")) {
+        planPath_ = path;
         unsaved_ = false;
         planPath_ = path;
         return true;
@@ -565,6 +569,10 @@ void TabForm7::PrintPlan() {
         print_(langText("PLAN_TEXT034"), font, [&](common::PageSink& sink, common::PrintGrid& grid) {
             if (!sink.beginPage() || !grid.canvas()) return common::PrintOutcome::Failed;
             grid.canvas()->setFont(font);
+            // The pages name the plan they show, not the logbook that happens to be open.
+            grid.SetFooterTexts(langText("MAINFORM_PRT041"),
+                                planPath_.empty() ? langText("PLAN_TEXT700")
+                                                  : std::filesystem::path(planPath_).filename().string());
             bool printed = true;
             deco::printPlan(grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; });
             return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -604,6 +605,35 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
         ASSERT_EQ(figures.size(), 2) << shownTotal.toStdString();
         EXPECT_LE(figures[0].toInt(), figures[1].toInt()) << shownTotal.toStdString();
     }
+}
+
+// A logbook opened after another shows its dives under its own filter, not under the one of the
+// logbook before (whose filter let none of these through).
+TEST_F(MainWindow, ALogbookOpensUnderItsOwnFilter) {
+    logbook::LogbookHeader header;
+    header.logbookId = "own-filter";
+    header.filterActive = false;
+    logbook::DiveList dives;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = 1000000000 + i * 86400;
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    const std::string path = home.file("Four.LGB");
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+
+    programState.filterActive = true;  // what the logbook before left: only dives before 1900
+    programState.filter.byYear = true;
+    programState.filter.yearLess = true;
+    programState.filter.year = 1900;
+    ASSERT_EQ(form->LoadLogbook(path).result, logbook::LoadOk);
+    EXPECT_FALSE(programState.filterActive);
+    EXPECT_EQ(programState.shownCount, 4);
+    int items = 0;
+    for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i)
+        items += form->tv_1->topLevelItem(i)->childCount();
+    EXPECT_EQ(items, 4) << "the tree shows the logbook's dives";
 }
 
 // A lookup that gives up after its step limit tells the user, with the program's built-in notice.

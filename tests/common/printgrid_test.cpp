@@ -45,12 +45,19 @@ public:
     int deviceHeight() const override { return height_; }
     void setFont(const common::Font& font) override { font_ = font; }
     common::Font font() const override { return font_; }
-    common::FontMetrics fontMetrics() const override { return {fontHeight_, charWidth_}; }
+    common::FontMetrics fontMetrics() const override { return {fontHeight_, charWidth()}; }
     common::TextExtent textExtent(std::string_view text) const override {
         const int ws = static_cast<int>(std::count(text.begin(), text.end(), 'W'));
-        return {static_cast<int>(platform::utf8Length(text)) * charWidth_ + ws * (wideW - charWidth_),
+        return {static_cast<int>(platform::utf8Length(text)) * charWidth() + ws * (wideW - charWidth_),
                 fontHeight_};
     }
+    // A limit below the font's width draws it narrower, on a page that scales its fonts.
+    void setFontLimit(int, int maxCharWidth) override {
+        fontLimits.push_back(maxCharWidth);
+        if (scales) limit_ = maxCharWidth;
+    }
+    std::vector<int> fontLimits;
+    bool scales = false;
     void setPen(const common::Pen&) override {}
     common::Pen pen() const override { return {}; }
     void setBrush(const common::Colour&) override {}
@@ -69,7 +76,9 @@ public:
     int wideW = 0;
 
 private:
+    int charWidth() const { return limit_ > 0 ? std::min(limit_, charWidth_) : charWidth_; }
     int width_, height_, fontHeight_, charWidth_;
+    int limit_ = 0;
 };
 
 const common::Font printFont{"10.Courier New", true};
@@ -117,7 +126,8 @@ TEST_F(PrintGridTest, TextIsCutAtTheEightiethColumnCountingCharacters) {
     grid.PrintText(75, 11, "žluťoučký");  // two bytes for some of these characters
     grid.PrintText(-1, 12, "left of the page");
     grid.PrintText(81, 13, "beyond column 80");
-    ASSERT_EQ(page.textStrings(), (std::vector<std::string>{"0123456789", "žluťo"}));
+    ASSERT_EQ(page.textStrings(), (std::vector<std::string>{"012345678\u2026", "žluť\u2026"}))
+        << "a text cut short says so";
     EXPECT_EQ(page.items[0].x1, 4200);
     EXPECT_EQ(page.items[0].y1, 1000);
 }
@@ -130,7 +140,8 @@ TEST_F(PrintGridTest, AProportionalFontIsCutAndWrappedByTheWidthItsLettersTake) 
     grid.PrintText(70, 11, "abcdefghijkl");
     grid.PrintWordWrap(2, 12, 7, 20, "WW WW ab");  // 300 pixels a line
     grid.PrintCharWrap(2, 30, 7, 30, "WWWWWWWWWW");
-    EXPECT_EQ(page.textStrings(), (std::vector<std::string>{"WWWWWW", "abcdefghij", "WW", "WW ab", "WWW"}));
+    EXPECT_EQ(page.textStrings(),
+              (std::vector<std::string>{"WWWWWW\u2026", "abcdefghi\u2026", "WW", "WW ab", "WWW\u2026"}));
     for (const PageLog::Item& t : page.texts())
         EXPECT_LE(t.x1 + page.textExtent(t.what).width, 4800) << t.what;
 }
@@ -186,6 +197,42 @@ TEST_F(PrintGridTest, FooterSitsOnTheLastLineUnderARule) {
     EXPECT_EQ(page.items[2].what, "line");
     EXPECT_EQ(page.items[2].y1, 6198);
     EXPECT_EQ(page.items[2].x2, 4800);
+}
+
+// Every page of a job says which page it is of how many, between the program's line and the file's
+// name, and the name still keeps its end beside them.
+TEST_F(PrintGridTest, TheFooterNumbersThePageOfTheJob) {
+    common::LangStore store;
+    store.append("MAINFORM_PRT041", "Printed by Pelagordin");
+    store.append("MAINFORM_PRT701", "page %d of %d");
+    common::WUtils texts;
+    texts.Init(&store);
+    grid.SetLogbookFooter(texts, "/logs/" + std::string(200, 'n') + ".LGB");
+    grid.SetPageNumber(3, 1192);
+    grid.PrintPageFooter();
+    const std::vector<PageLog::Item> drawn = page.texts();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[1].what, "page 3 of 1192");
+    EXPECT_GE(drawn[1].x1, 21 * 30 + 2 * 60) << "clear of the left text";
+    EXPECT_EQ(drawn[2].what.substr(drawn[2].what.size() - 4), ".LGB");
+    EXPECT_GE(drawn[2].x1, drawn[1].x1 + 14 * 30 + 60) << "the name a cell clear of the number";
+
+    page.items.clear();
+    grid.SetPageNumber(0, 0);
+    grid.PrintPageFooter();
+    EXPECT_EQ(page.texts().size(), 2u) << "no number outside a job that counted its pages";
+}
+
+// A number too wide for its column is set smaller rather than cut or run over the rule.
+TEST_F(PrintGridTest, ANumberTooWideForItsColumnIsSetSmaller) {
+    page.scales = true;
+    page.fontLimits.clear();
+    grid.PrintTextWithin(6, 5, "10011x ", 5 * 30);
+    ASSERT_EQ(page.textStrings(), std::vector<std::string>{"10011x "}) << "every digit";
+    ASSERT_GE(page.fontLimits.size(), 2u);
+    EXPECT_LE(page.fontLimits.front(), 25) << "six characters in five of the font's widths";
+    EXPECT_EQ(page.fontLimits.back(), 60) << "the grid's limit again";
+    EXPECT_EQ(page.textExtent("x").width, 30);
 }
 
 TEST(PrintGrid, NothingIsDrawnWhileNoCanvasIsBound) {
@@ -257,7 +304,22 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   "abcdefghijklmnopq rs",
                   {"abcdef", "ghijklmnopq", "rs"}},
-        BlockCase{"PrintingStopsAfterTheBottomLine", 4, 6, false, "aa bb cc dd ee ff", {"aa", "bb"}},
+        BlockCase{
+            "PrintingStopsAfterTheBottomLineAndSaysSo", 4, 6, false, "aa bb cc dd ee ff", {"aa", "bb\u2026"}},
+        BlockCase{"ALineBreakStartsALineAndGluesNoSentences",
+                  20,
+                  20,
+                  false,
+                  "Prvni odstavec.\r\nDruhy odstavec.\n\nTreti.",
+                  {"Prvni odstavec.", "Druhy odstavec.", "", "Treti."}},
+        BlockCase{"TheEditBoxsSoftBreaksAreNoBreaksOnPaper",
+                  20,
+                  20,
+                  false,
+                  "one two \r\r\nthree\r\nfour",
+                  {"one two three", "four"}},
+        BlockCase{"EmptyLinesAtTheEndAreNoCut", 20, 6, false, "one\ntwo\n\n\n", {"one", "two"}},
+        BlockCase{"AParagraphBeyondTheBottomIsACut", 20, 6, false, "one\ntwo\nthree", {"one", "two\u2026"}},
         BlockCase{"TwoBlanksKeepAnEmptyWord", 7, 20, false, "ab  cd", {"ab  cd"}},
         BlockCase{"QuotesJoinWordsAndAreDropped", 7, 20, false, "x \"a b\" 'c\\'d'", {"x a b c'd"}},
         BlockCase{"NoRoomAtAllPrintsEachWordOnItsOwnLine", 2, 7, false, "abc de", {"", "abc", "de"}}),

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -36,6 +37,7 @@
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
 #include "platform/qt/printservice.h"
+#include "platform/utf8.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
@@ -598,13 +600,27 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
     grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
     page->OnToolbarCommand(106, 2);
     EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u);
-    EXPECT_EQ(testsupport::pdfFaults(pdf, "Plans.LGB"), std::vector<std::string>{});
+    // The pages name the plan, not the logbook that is open, and number themselves.
+    EXPECT_EQ(testsupport::pdfFaults(pdf, "plan"), std::vector<std::string>{});
+    for (const testsupport::PdfPage& sheet : testsupport::pdfWords(pdf)) {
+        const std::string footer = testsupport::footerLine(sheet);
+        EXPECT_NE(footer.find("page 1 of 1 unsaved plan"), std::string::npos) << footer;
+        EXPECT_EQ(footer.find("Plans.LGB"), std::string::npos) << footer;
+    }
+    const std::string saved = home.file("Reef.DPF");
+    dialogs.answerFile(saved);
+    ASSERT_TRUE(page->SavePlan());
+    const std::string savedPdf = testsupport::printTarget(home, "plan-print-saved.pdf");
+    printers.answerPdf(savedPdf);
+    dialogs.expectMessage("PLAN_TEXT037");
+    page->OnToolbarCommand(106, 2);
+    EXPECT_EQ(testsupport::pdfFaults(savedPdf, "Reef.DPF"), std::vector<std::string>{});
 
     printers.answerPdf(home.file("no such folder/plan.pdf"));
     dialogs.expectMessage("PLAN_TEXT047");
     page->OnToolbarCommand(106, 2);
-    ASSERT_EQ(dialogs.messages().size(), 2u);
-    EXPECT_EQ(dialogs.messages()[1].icon, platform::MessageIcon::Stop);
+    ASSERT_EQ(dialogs.messages().size(), 3u);
+    EXPECT_EQ(dialogs.messages()[2].icon, platform::MessageIcon::Stop);
 }
 
 // A repetitive plan with a long ascent note and a violation, printed as a diver would print it.
@@ -679,6 +695,75 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
         EXPECT_NE(all.find(end), std::string::npos) << line;
     }
     EXPECT_NE(all.find(lang("PLAN_LEGEND012").substr(0, 30)), std::string::npos);
+}
+
+// A plan far deeper and longer than its axes (999 m on a 130 m axis; one point at 18 m on a 15 m
+// axis): nothing of the graph leaves its frame, the point table keeps a blank between its values
+// and prints no tank pressure below 0.
+TEST_F(PlannerPage, APlanBeyondItsAxesStaysInItsFrameAndItsTableApart) {
+    const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
+    using Op = pages::RecordingCanvas::Op;
+    const struct {
+        std::vector<std::pair<std::int32_t, double>> points;
+        std::int32_t timeAxis;
+        double depthAxis;
+    } cases[] = {{{{120, 999.0}, {1800, 999.0}, {3000, 999.0}}, 2400, 130.0}, {{{60, 18.0}}, 600, 15.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points.size());
+        deco::DivePlan plan;
+        plan.ApplySettings(tables, texts);
+        for (const auto& [time, depth] : c.points) plan.InsertWaypoint(tables, texts, time, depth);
+        plan.setAxes(c.timeAxis, c.depthAxis);
+        pages::RecordingCanvas canvas(2480, 3508, {20, 40});
+        grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
+        const int cellWidth = grid.GetCellWidth();
+        deco::printPlan(grid, plan, texts, {});
+        grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+
+        common::Box frame{INT_MAX, INT_MAX, 0, 0};
+        int right = 0;
+        int bottom = 0;
+        for (const Op& line : canvas.ops(Op::Line)) {
+            if (line.pen.colour != common::Colour{145, 145, 145}) continue;
+            frame.x = std::min({frame.x, line.x1, line.x2});
+            frame.y = std::min({frame.y, line.y1, line.y2});
+            right = std::max({right, line.x1, line.x2});
+            bottom = std::max({bottom, line.y1, line.y2});
+        }
+        const auto inside = [&](int x, int y) {
+            return x >= frame.x && x <= right && y >= frame.y && y <= bottom;
+        };
+        for (const Op& line : canvas.ops(Op::Line)) {
+            if (line.pen.colour == common::Colour{}) continue;  // the page's rules
+            EXPECT_TRUE(inside(line.x1, line.y1) && inside(line.x2, line.y2))
+                << "a line from " << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2;
+        }
+        for (const Op& mark : canvas.ops(Op::Ellipse))
+            EXPECT_TRUE(inside(mark.x1 + mark.x2 / 2, mark.y1 + mark.y2 / 2)) << mark.x1 << "," << mark.y1;
+        for (const Op& t : canvas.ops(Op::Text)) {
+            if (t.textColour == common::Colour{0, 200, 0} || t.textColour == common::Colour{200, 200, 200}) {
+                EXPECT_TRUE(inside(t.x1, t.y1)) << t.text;
+            }
+        }
+
+        // The point rows: values on one line a blank apart, and no pressure below 0.
+        std::map<int, std::vector<Op>> rows;
+        for (const Op& t : canvas.ops(Op::Text))
+            if (t.x1 >= 50 * cellWidth && t.textColour == common::Colour{}) rows[t.y1].push_back(t);
+        for (auto& [y, row] : rows) {
+            std::sort(row.begin(), row.end(), [](const Op& a, const Op& b) { return a.x1 < b.x1; });
+            for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+                EXPECT_GE(row[i + 1].x1,
+                          row[i].x1 + static_cast<int>(platform::utf8Length(row[i].text)) * 20 + 20)
+                    << row[i].text << " | " << row[i + 1].text;
+            }
+            for (const Op& t : row) {
+                const bool negativeInteger = t.text.size() > 1 && t.text[0] == '-' &&
+                                             t.text.find_first_not_of("0123456789", 1) == std::string::npos;
+                EXPECT_FALSE(negativeInteger) << "a pressure below 0: " << t.text;
+            }
+        }
+    }
 }
 
 // However long the legend, no sheet holds headings alone, and the summary starts on the sheet that

@@ -56,4 +56,41 @@ TEST(DialogPrintService, TheRealDialogOpensOnTheLastJobsPaperAndKeepsIt) {
     EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
+// The real dialog with the range choice opens on the choice of the last job: pages 2 to 3 stay
+// pages 2 to 3, and everything stays everything; only the first job starts on the selection.
+TEST(DialogPrintService, TheRealDialogKeepsTheLastRangeChoice) {
+    platform::DialogPrintService service;
+    service.remember(*a5LandscapeToFile(QStringLiteral("/tmp/range-dialog.pdf")));
+    const struct {
+        platform::PrintRange last;
+        QAbstractPrintDialog::PrintRange shown;
+    } cases[] = {{{platform::PrintRange::Range, 2, 3}, QAbstractPrintDialog::PageRange},
+                 {{platform::PrintRange::All, 1, 1}, QAbstractPrintDialog::AllPages},
+                 {{}, QAbstractPrintDialog::Selection}};
+    for (const auto& c : cases) {
+        platform::PrintRange range = c.last;
+        QAbstractPrintDialog::PrintRange shown = QAbstractPrintDialog::CurrentPage;
+        int from = 0;
+        int to = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            shown = dialog->printRange();
+            from = dialog->printer()->fromPage();
+            to = dialog->printer()->toPage();
+            dialog->accept();
+        });
+        const std::unique_ptr<QPrinter> printer = service.choosePrinterWithRange(nullptr, "Print", 10, range);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(shown, c.shown) << static_cast<int>(c.last.choice);
+        EXPECT_EQ(range.choice, c.last.choice) << "accepted as shown";
+        if (c.last.choice == platform::PrintRange::Range) {
+            EXPECT_EQ(from, 2);
+            EXPECT_EQ(to, 3);
+            EXPECT_EQ(range.from, 2);
+            EXPECT_EQ(range.to, 3);
+        }
+    }
+}
+
 }  // namespace

@@ -119,6 +119,17 @@ inline std::vector<std::string> pageFaults(const PdfPage& page, const std::strin
     return faults;
 }
 
+// The words of a page's footer (the lowest tenth of the page), in reading order, joined by blanks.
+inline std::string footerLine(const PdfPage& page) {
+    std::string line;
+    for (const PdfWord& w : page.words) {
+        if (w.yMin <= page.height * 0.9) continue;
+        if (!line.empty()) line += ' ';
+        line += w.text;
+    }
+    return line;
+}
+
 // The faults of every page of a PDF, each line led by its page number; one fault when the file
 // cannot be read.
 inline std::vector<std::string> pdfFaults(const std::string& pdf, const std::string& footer) {

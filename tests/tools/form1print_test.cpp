@@ -11,10 +11,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include "app/form1.h"
 #include "app/logbookprinting.h"
@@ -25,15 +27,20 @@
 #include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "pages/divedetailsinput.h"
+#include "pages/tabform1.h"
 #include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/pdfwords.h"
+#include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "tools/logic/divestatistics.h"
+#include "tools/logic/logbookprint.h"
 #include "tools/statwin.h"
 #include "tools/winprtdialog.h"
 
@@ -358,6 +365,104 @@ TEST_F(PrintProgram, ACancelledJobStopsAndSaysSo) {
     EXPECT_LT(pdfPages(pdf), 200);
     EXPECT_FALSE(form->progressWindow->isVisible());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD002");
+}
+
+// A job into a file that is cancelled or fails leaves an earlier printout of that name as it was;
+// one that ends puts its whole file in place, every page numbered "page n of N".
+TEST_F(PrintProgram, ACancelledJobToAFileLeavesTheEarlierFile) {
+    for (int i = 0; i < 60; ++i) add(march5th2001 + static_cast<std::uint32_t>(i) * 86400, 12.0);
+    const std::string pdf = home.file("logbook.pdf");
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    ASSERT_EQ(pdfPages(pdf), 60);
+    const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 60u);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::string footer = testsupport::footerLine(pages[p]);
+        EXPECT_NE(footer.find("page " + std::to_string(p + 1) + " of 60 Pelagordin.LGB"), std::string::npos)
+            << footer;
+    }
+    const std::string whole = testsupport::readFile(pdf);
+
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("PRINTJOB_TEXT001");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10)
+            form->progressWindow->cb_cancel->click();
+    });
+    printLogbook([&](winprtdialog& d) {
+        d.cb_1->click();
+        tick.start(1);
+    });
+    tick.stop();
+    EXPECT_EQ(testsupport::readFile(pdf), whole) << "the earlier printout as it was";
+}
+
+// A five-digit dive number with the new-dive mark stays inside its column of the list, in a print
+// font far too large for a cell, on Letter.
+TEST(DiveListPrintout, AFiveDigitNumberWithItsMarkFitsItsColumn) {
+    common::LangStore store;
+    common::WUtils utils;
+    utils.Init(&store);
+    logbook::DiveRecord dive;
+    dive.startTime = march5th2001;
+    dive.maxDepth = 18.0;
+    dive.isNew = true;
+    const std::vector<const logbook::DiveRecord*> dives(10011, &dive);
+    tools::LogbookPrint job;
+    job.texts = &utils;
+    job.textFont = {"72.DejaVu Sans Mono", true};
+    testsupport::ProgramHome home;
+    const std::string pdf = testsupport::printTarget(home, "list-10011-letter.pdf");
+    common::PrintGrid grid;
+    ASSERT_TRUE(testsupport::printPdf(pdf, QPageSize::Letter, grid, job.textFont, [&](QPrinter& printer) {
+        struct Pages final : common::PageSink {
+            QPrinter& printer;
+            bool first = true;
+            explicit Pages(QPrinter& p) : printer(p) {}
+            bool beginPage() override { return std::exchange(first, false) || printer.newPage(); }
+        } sink(printer);
+        (void)tools::printDiveList(sink, grid, dives, job);
+    }));
+    const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
+    ASSERT_FALSE(pages.empty());
+    const testsupport::PdfPage& last = pages.back();
+    const testsupport::PdfWord* number = nullptr;
+    const testsupport::PdfWord* date = nullptr;
+    const testsupport::PdfWord* depth = nullptr;  // " 18.00" at column 29: the word at 30
+    for (const testsupport::PdfWord& w : last.words) {
+        if (w.text == "10011\u00d7") number = &w;
+        if (w.text == "05/03/2001" && number && !date && w.yMin >= number->yMin - 1) date = &w;
+        if (w.text == "18.00" && date && !depth) depth = &w;
+    }
+    ASSERT_NE(number, nullptr) << "every digit and the mark";
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(depth, nullptr);
+    const double cell = (depth->xMin - date->xMin) / 18;
+    EXPECT_LT(number->xMax, date->xMin - cell / 2) << "left of the rule half a cell before the date";
+    EXPECT_GT(number->xMin, date->xMin - 6.5 * cell) << "right of the frame's rule";
+}
+
+// A comment typed into the details page and printed at once is on the paper.
+TEST_F(PrintProgram, APendingEditIsPrinted) {
+    logbook::DiveRecord* dive = add(march5th2001, 12.0);
+    form->tv_1->setCurrentItem(form->FindDiveTreeItem(dive));
+    form->tabForm1->ShowDive(dive);
+    form->tabForm1->textb_comment->setPlainText(QStringLiteral("Zralok u vraku"));
+    form->tabForm1->textb_comment->document()->setModified(true);  // as typing leaves it
+    const std::string pdf = home.file("pending.pdf");
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::Selection, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    std::string words;
+    for (const testsupport::PdfPage& page : testsupport::pdfWords(pdf))
+        for (const testsupport::PdfWord& w : page.words) words += w.text + " ";
+    EXPECT_NE(words.find("Zralok u vraku"), std::string::npos) << words << " / " << dive->comment;
 }
 
 // The pages print through the window's print job: a long list of attached files shows the wait

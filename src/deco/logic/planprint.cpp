@@ -1,6 +1,7 @@
 #include "deco/logic/planprint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,12 @@ int pixel(double v) {
 
 using common::Box;
 
-// Whether the segment from (x1, y1) to (x2, y2) crosses or touches the box (the segment clipped to
-// it leaves something).
-bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
+// The part of the segment from (x1, y1) to (x2, y2) inside the box; false when none is.
+bool clipped(const Box& b, double& x1, double& y1, double& x2, double& y2) {
     double t0 = 0.0;
     double t1 = 1.0;
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
     const auto clip = [&](double p, double q) {
         if (p == 0.0) return q >= 0.0;
         const double r = q / p;
@@ -58,10 +60,22 @@ bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
         }
         return true;
     };
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    return clip(-dx, x1 - b.x) && clip(dx, b.x + b.width - x1) && clip(-dy, y1 - b.y) &&
-           clip(dy, b.y + b.height - y1);
+    if (!(clip(-dx, x1 - b.x) && clip(dx, b.x + b.width - x1) && clip(-dy, y1 - b.y) &&
+          clip(dy, b.y + b.height - y1)))
+        return false;
+    const double sx = x1;
+    const double sy = y1;
+    x1 = sx + t0 * dx;
+    y1 = sy + t0 * dy;
+    x2 = sx + t1 * dx;
+    y2 = sy + t1 * dy;
+    return true;
+}
+
+// Whether the segment from (x1, y1) to (x2, y2) crosses or touches the box (the segment clipped to
+// it leaves something).
+bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
+    return clipped(b, x1, y1, x2, y2);
 }
 
 // The labels of the graph: along the axes each axis's last one first, then the points' numbers. A
@@ -131,6 +145,19 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
     }
     if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
     return lines;
+}
+
+// Where the values of a point row start: at their columns, each a blank clear of the one before
+// however wide it is, and pulled left where the last would run past the grid's right edge.
+std::array<int, 4> valueColumns(const std::array<std::string, 4>& values) {
+    constexpr std::array<int, 4> nominal{55, 64, 71, 75};
+    std::array<int, 4> at = nominal;
+    const auto length = [&](std::size_t i) { return static_cast<int>(platform::utf8Length(values[i])); };
+    for (std::size_t i = 1; i < at.size(); ++i) at[i] = std::max(nominal[i], at[i - 1] + length(i - 1) + 1);
+    at[3] = std::min(at[3], common::PrintGrid::columns - length(3));
+    for (std::size_t i = at.size() - 1; i > 0; --i)
+        at[i - 1] = std::min(at[i - 1], at[i] - length(i - 1) - 1);
+    return at;
 }
 
 struct Printer {
@@ -216,6 +243,22 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     const int y0 = top / 2;
     const auto xOf = [&](double t) { return pixel(t * scales.timeScale + x0); };
     const auto yOf = [&](double d) { return pixel(d * scales.depthScale + y0); };
+    // On paper nothing of the graph leaves its frame: a plan deeper or longer than its axes is cut
+    // at the frame, as the planner page's frame cuts it.
+    const Box frame{x0, y0, plotWidth, plotHeight};
+    const auto inFrame = [&](int x, int y) {
+        return screen ||
+               (x >= frame.x && x <= frame.x + frame.width && y >= frame.y && y <= frame.y + frame.height);
+    };
+    const auto segment = [&](int x1, int y1, int x2, int y2) {
+        if (screen) {
+            canvas.drawLine(x1, y1, x2, y2);
+            return;
+        }
+        double ax = x1, ay = y1, bx = x2, by = y2;
+        if (!clipped(frame, ax, ay, bx, by)) return;
+        canvas.drawLine(pixel(ax), pixel(ay), pixel(bx), pixel(by));
+    };
 
     canvas.setPen({gridColour, 1});
     canvas.setTextColour(gridColour);
@@ -250,7 +293,8 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     axisLabels.draw(textHeight / 4);
 
     const auto& points = plan.points();
-    if (plan.status() != DecoStatus::None && plan.evaluation().result.averageDepth > 0.0) {
+    if (plan.status() != DecoStatus::None && plan.evaluation().result.averageDepth > 0.0 &&
+        inFrame(x0, yOf(plan.evaluation().result.averageDepth))) {
         const double average = plan.evaluation().result.averageDepth;
         canvas.setPen({averageColour, 1});
         canvas.setTextColour(averageColour);
@@ -291,13 +335,12 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         const PlanWaypoint& p = points[i];
         if (p.pressure >= endPressure) continue;
         canvas.setPen({p.pressure <= 0 ? emptyColour : reserveColour, 6});
-        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(p.time), yOf(p.depth));
+        segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(p.time), yOf(p.depth));
     }
     const common::Colour user = screen ? userColour : paperUserColour;
     for (std::size_t i = 1; i < points.size(); ++i) {
         canvas.setPen({points[i].computed ? computedColour : user, screen ? 1 : 2});
-        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
-                        yOf(points[i].depth));
+        segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time), yOf(points[i].depth));
     }
     // A plan that violates the tables: its ascent to the surface in thick red and the plot framed
     // in red, as the decompression page turns its figures red.
@@ -305,8 +348,8 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.setPen({violationColour, 3});
         for (std::size_t i = 1; i < points.size(); ++i) {
             if (points[i].depth >= points[i - 1].depth) continue;
-            canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
-                            yOf(points[i].depth));
+            segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                    yOf(points[i].depth));
         }
         const int x1 = x0 + plotWidth;
         const int y1 = y0 + plotHeight;
@@ -319,16 +362,18 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     for (std::size_t i = 1; i < points.size(); ++i) {
         if (!points[i].fastAscent()) continue;
         canvas.setPen({fastAscentColour, 4, common::Pen::Dash});
-        canvas.drawLine(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
-                        yOf(points[i].depth));
+        segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time), yOf(points[i].depth));
     }
     canvas.setBrush(markerColour);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PlanWaypoint& p = points[i];
+        if (!inFrame(xOf(p.time), yOf(p.depth))) continue;
         canvas.setPen({p.computed ? computedColour : user, 1});
         canvas.drawEllipse(xOf(p.time) - 5, yOf(p.depth) - 5, 10, 10);
         canvas.setTextColour(numberColour);
-        axisLabels.put(xOf(p.time + 10), yOf(p.depth), common::formatText("%d", static_cast<int>(i + 1)), 0);
+        const std::string number = common::formatText("%d", static_cast<int>(i + 1));
+        if (!inFrame(xOf(p.time + 10) + canvas.textExtent(number).width, yOf(p.depth))) continue;
+        axisLabels.put(xOf(p.time + 10), yOf(p.depth), number, 0);
     }
     return scales;
 }
@@ -374,10 +419,12 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
             mark = "*";
         grid.PrintText(0, p.line, legend[i].title);
         grid.PrintText(8, p.line, mark);
-        grid.PrintText(55, p.line, legend[i].cells[1]);
-        grid.PrintText(64, p.line, legend[i].cells[2]);
-        grid.PrintText(71, p.line, legend[i].cells[3]);
-        grid.PrintText(75, p.line, legend[i].cells[4]);
+        // A tank holds no less than nothing: the paper says 0 bar where the plan runs out.
+        const std::array<std::string, 4> values{legend[i].cells[1], legend[i].cells[2],
+                                                pressure < 0 ? std::string("0") : legend[i].cells[3],
+                                                legend[i].cells[4]};
+        const std::array<int, 4> at = valueColumns(values);
+        for (std::size_t v = 0; v < values.size(); ++v) grid.PrintText(at[v], p.line, values[v]);
         // The note wraps in its column, short of the time column, on as many lines as it needs.
         for (const std::string& noteLine : wrapped(legend[i].cells[0], 55 - 9 - 1)) {
             grid.PrintText(9, p.line, noteLine);

@@ -63,11 +63,13 @@ PlotFrame screenFrame(int frameWidth, int frameHeight, int timeZoom, int depthZo
     return f;
 }
 
-PlotFrame paperFrame(int width, int height, int column, int line, int cellWidth, int cellHeight) {
+PlotFrame paperFrame(int width, int height, int column, int line, int cellWidth, int cellHeight,
+                     int labelWidth) {
     PlotFrame f;
     f.totalWidth = width;
     f.totalHeight = height;
-    f.left = 3 * cellWidth + 3;
+    // The labels start at the area's left edge and end half a cell short of the plot.
+    f.left = std::max(3 * cellWidth, labelWidth + cellWidth / 2) + 3;
     f.top = cellHeight;
     f.width = width - (f.left + 10);
     f.height = height - (f.top + 20);

@@ -27,7 +27,10 @@ struct PlotFrame {
 // frameWidth x frameHeight is the unmagnified size of the window the graph is drawn in.
 PlotFrame screenFrame(int frameWidth, int frameHeight, int timeZoom, int depthZoom, int hScroll, int vScroll);
 // width x height of the plot's area on the page, placed at a cell of the print grid.
-PlotFrame paperFrame(int width, int height, int column, int line, int cellWidth, int cellHeight);
+// labelWidth: the widest depth label's width, which the margin left of the plot holds (at least
+// three cells).
+PlotFrame paperFrame(int width, int height, int column, int line, int cellWidth, int cellHeight,
+                     int labelWidth = 0);
 
 struct GraphScale {
     double shownDepth = 0.0;  // D: whole metres the plot must show

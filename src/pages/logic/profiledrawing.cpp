@@ -104,14 +104,35 @@ public:
             put(depths[i], depthLabel(depths[i].value), false);
     }
 
-    void thermoclines(const DiveRecord& dive, const std::string& format) {
+    // labels: draw the labels with the lines (the screen), or leave them to thermoclineLabels.
+    void thermoclines(const DiveRecord& dive, const std::string& format, bool labels = true) {
         const std::array<double, 3> depths = {dive.thermocline1, dive.thermocline2, dive.thermocline3};
         for (std::size_t j = 0; j < depths.size(); ++j) {
             if (!(depths[j] > 0.0)) continue;
             const int y = depthY(depths[j]);
             line(f_.left, y, f_.left + f_.width, y);
-            text(f_.left, y, common::formatText(format, static_cast<int>(j + 1), depths[j]));
+            if (labels) text(f_.left, y, common::formatText(format, static_cast<int>(j + 1), depths[j]));
         }
+    }
+
+    // On paper the labels come last, each on a patch of clear paper just below its line, so that
+    // neither its rule, the grid nor the profile strikes them through.
+    void thermoclineLabels(const DiveRecord& dive, const std::string& format) {
+        const std::array<double, 3> depths = {dive.thermocline1, dive.thermocline2, dive.thermocline3};
+        const Colour paper{255, 255, 255};
+        const common::Pen kept = canvas_.pen();
+        for (std::size_t j = 0; j < depths.size(); ++j) {
+            if (!(depths[j] > 0.0)) continue;
+            const std::string label = common::formatText(format, static_cast<int>(j + 1), depths[j]);
+            const common::TextExtent e = canvas_.textExtent(label);
+            const int x = f_.left + 2;
+            const int y = depthY(depths[j]) + 2;
+            canvas_.setPen({paper, 1});
+            canvas_.setBrush(paper);
+            canvas_.drawRect(x + f_.offsetX, y + f_.offsetY, e.width, e.height);
+            text(x, y, label);
+        }
+        canvas_.setPen(kept);
     }
 
     // A staircase from the surface at time 0: down to each run's depth, then along it.
@@ -285,12 +306,19 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     const common::Font entryFont = canvas.font();
     const common::Pen entryPen = canvas.pen();
     const Colour black{};
-    const PlotFrame frame =
-        paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(), grid.GetCellHeight());
+    const int n = static_cast<int>(dive.samples.size());
+    // The margin holds the deepest label in the entry font: "130m" needs more than "30m".
+    const double range = computeScale(dive.maxDepth, n, dive.idealRatio, Medium::Paper,
+                                      paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(),
+                                                 grid.GetCellHeight()))
+                             .depthRange;
+    const int labelWidth =
+        canvas.textExtent(depthLabel(static_cast<int>(std::clamp(range, -1.0e6, 1.0e6)))).width;
+    const PlotFrame frame = paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(),
+                                       grid.GetCellHeight(), labelWidth);
     canvas.setPen(paperThinPen());
     canvas.setTextColour(black);
 
-    const int n = static_cast<int>(dive.samples.size());
     Plotter p(canvas, frame, computeScale(dive.maxDepth, n, dive.idealRatio, Medium::Paper, frame));
 
     if (dive.samples.empty()) {
@@ -317,11 +345,7 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
         p.notes(dive, false, nullptr);
         canvas.setFont(entryFont);
     }
-    if (g.layers.thermoclines) {
-        canvas.setFont(g.graphFont);
-        p.thermoclines(dive, texts.GetLangText("GLOBAL_PRT001"));
-        canvas.setFont(entryFont);
-    }
+    if (g.layers.thermoclines) p.thermoclines(dive, texts.GetLangText("GLOBAL_PRT001"), false);
     if (g.layers.decoProfile && g.decoProfile && !g.decoProfile->empty()) {
         canvas.setPen(paperDashedPen());
         p.decoStaircase(*g.decoProfile);
@@ -329,6 +353,10 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     if (g.layers.profile) {
         const LineTools tools{paperWidePen(), paperThinPen(), nullptr};
         (void)p.profileLine(dive, 0, tools, [](std::uint32_t bits) { return paperSegmentPen(bits); });
+    }
+    if (g.layers.thermoclines) {
+        canvas.setFont(g.graphFont);
+        p.thermoclineLabels(dive, texts.GetLangText("GLOBAL_PRT001"));
     }
     canvas.setTextColour(black);
     canvas.setFont(entryFont);

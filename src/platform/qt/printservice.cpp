@@ -63,6 +63,18 @@ std::unique_ptr<QPrinter> PrintService::choosePrinterWithRange(QWidget* owner, c
     return choosePrinter(owner, title);
 }
 
+void presetPrintRange(QAbstractPrintDialog& dialog, QPrinter& printer, int maxPage, const PrintRange& range) {
+    // Page numbers are 16-bit in the dialog; the last range is pulled into the bounds.
+    const int last = std::clamp(maxPage, 1, 65535);
+    dialog.setMinMax(1, last);
+    const int from = std::clamp(range.from, 1, last);
+    printer.setFromTo(from, std::clamp(range.to, from, last));
+    // The choice of the last job comes back, as its paper and printer do.
+    dialog.setPrintRange(range.choice == PrintRange::Range ? QAbstractPrintDialog::PageRange
+                         : range.choice == PrintRange::All ? QAbstractPrintDialog::AllPages
+                                                           : QAbstractPrintDialog::Selection);
+}
+
 std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* owner, const std::string& title,
                                                                      int maxPage, PrintRange& range) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -73,12 +85,7 @@ std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* ow
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    // Page numbers are 16-bit in the dialog; the last range is pulled into the bounds.
-    const int last = std::clamp(maxPage, 1, 65535);
-    dialog.setMinMax(1, last);
-    const int from = std::clamp(range.from, 1, last);
-    printer->setFromTo(from, std::clamp(range.to, from, last));
-    dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    presetPrintRange(dialog, *printer, maxPage, range);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     remember(*printer);
     switch (dialog.printRange()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -36,6 +37,10 @@ public:
     virtual std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title,
                                                              int maxPage, PrintRange& range);
 };
+
+// Sets up a print dialog with a range choice: the bounds 1..maxPage, and the choice and the pages
+// of range (the last job's) chosen.
+void presetPrintRange(QAbstractPrintDialog& dialog, QPrinter& printer, int maxPage, const PrintRange& range);
 
 // The service in force: the print dialog until another is installed.
 PrintService& printService();

@@ -1,5 +1,6 @@
 #include "tools/logic/divestatistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/checkedformat.h"
@@ -137,10 +138,17 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
     grid.PrintLine(3, 18, 43, 18);
 
     const std::string yesNo = texts.GetLangText(page.filterActive ? "STATWIN_STR031" : "STATWIN_STR032");
-    grid.PrintText(3, 3, texts.GetLangText("STATWIN_TEXT002") + " " + page.logbookPath);
-    grid.PrintText(3, 4,
-                   common::formatText(texts.GetLangText("STATWIN_STR035"), static_cast<long>(page.diveCount),
-                                      yesNo, static_cast<long>(n)));
+    // The path keeps its end, where the file's name is, within the frame.
+    const std::string caption = texts.GetLangText("STATWIN_TEXT002") + " ";
+    common::Canvas& canvas = *grid.canvas();
+    grid.PrintText(
+        3, 3,
+        caption + common::fitEnd(canvas, page.logbookPath,
+                                 std::max(0, 76 * grid.GetCellWidth() - canvas.textExtent(caption).width)));
+    // The counts wrap onto the line below rather than lose a digit.
+    grid.PrintWordWrap(3, 4, 79, 5,
+                       common::formatText(texts.GetLangText("STATWIN_STR035"),
+                                          static_cast<long>(page.diveCount), yesNo, static_cast<long>(n)));
     grid.PrintText(3, 6,
                    common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
                                       timeText(static_cast<std::uint32_t>(s.totalDiveTime))));

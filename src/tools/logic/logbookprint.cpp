@@ -86,13 +86,33 @@ std::string activityText(const common::Texts& texts, const logbook::DiveRecord& 
     return text;
 }
 
-std::string attachmentNames(const logbook::DiveRecord& dive) {
+// The names of the first count attachments, joined by ", ", and after them how many more there
+// are, so that a files line cut short says so.
+std::string attachmentNames(const common::Texts& texts, const logbook::DiveRecord& dive, std::size_t count) {
     std::string names;
-    for (const logbook::Attachment& attachment : dive.attachments) {
+    for (std::size_t i = 0; i < count && i < dive.attachments.size(); ++i) {
         if (!names.empty()) names += ", ";
-        names += fileNameOf(attachment.path);
+        names += fileNameOf(dive.attachments[i].path);
+    }
+    if (count < dive.attachments.size()) {
+        if (!names.empty()) names += ", ";
+        names += common::formatText(texts.GetLangText("MAINFORM_PRT700"),
+                                    static_cast<long>(dive.attachments.size() - count));
     }
     return names;
+}
+
+// The files line in the block from (left, top) to (right, bottom): as many names as the block
+// holds whole, and the count of the others.
+void printAttachmentNames(common::PrintGrid& grid, const common::Texts& texts,
+                          const logbook::DiveRecord& dive, int left, int top, int right, int bottom) {
+    const auto fits = [&](std::size_t count) {
+        return !grid.LayoutTextBlock(left, top, right, bottom, attachmentNames(texts, dive, count), false)
+                    .cut;
+    };
+    const std::size_t all = dive.attachments.size();
+    const std::size_t shown = fits(all) ? all : common::mostThatFit(all - 1, fits);
+    grid.PrintWordWrap(left, top, right, bottom, attachmentNames(texts, dive, shown));
 }
 
 // A caption that sits on the frame's top rule, as on a group box: the rule is blanked out under
@@ -200,7 +220,7 @@ void printFullBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive, co
     grid.PrintWordWrap(16, 22, 79, 32, dive.comment);
     grid.PrintText(6, 34, t.GetLangText("MAINFORM_PRT039"));
     // Two lines: the frame's bottom rule (line 37) runs through the middle of line 36.
-    grid.PrintWordWrap(15, 34, 79, 35, attachmentNames(dive));
+    printAttachmentNames(grid, t, dive, 15, 34, 79, 35);
 
     grid.PrintText(6, 60, t.GetLangText("MAINFORM_PRT040"));
     grid.PrintLine(6, 60, 80, 60);
@@ -285,7 +305,11 @@ common::PrintOutcome printDiveList(common::PageSink& sink, common::PrintGrid& gr
         }
         std::tm local{};
         const bool timed = localStart(*dive, local);
-        grid.PrintText(6, row, common::formatText("%#4ld%c", number, dive->isNew ? multiplicationSign : ' '));
+        // Within the frame's rule and the date column's, a quarter cell clear of the latter.
+        const int cell = grid.GetCellWidth();
+        grid.PrintTextWithin(6, row,
+                             common::formatText("%#4ld%c", number, dive->isNew ? multiplicationSign : ' '),
+                             (11 * cell + cell / 2) - 6 * cell - cell / 4);
         if (timed) {
             grid.PrintText(12, row,
                            common::formatText("%#02d/%#02d/%#04d", local.tm_mday, local.tm_mon + 1,

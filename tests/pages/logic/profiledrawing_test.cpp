@@ -393,14 +393,14 @@ TEST_F(PaperProfile, BlackPensFontsAndPassesInTheirOrder) {
         return it - page.ops().begin();
     };
     const auto note = firstIndex([](const Op& op) { return op.text == "wreck"; });
-    const auto thermo = firstIndex([](const Op& op) { return op.text == "P1 6.0"; });
+    const auto thermoLabel = firstIndex([](const Op& op) { return op.text == "P1 6.0"; });
     const auto dashed =
         firstIndex([](const Op& op) { return op.kind == Op::Line && op.pen.style == common::Pen::Dash; });
     const auto wide = firstIndex([](const Op& op) { return op.kind == Op::Line && op.pen.width >= 4; });
     EXPECT_LT(firstIndex([](const Op& op) { return op.text == "5'"; }), note);
-    EXPECT_LT(note, thermo);
-    EXPECT_LT(thermo, dashed);
+    EXPECT_LT(note, dashed);
     EXPECT_LT(dashed, wide);
+    EXPECT_GT(thermoLabel, wide) << "the thermocline labels come last, over everything";
 
     std::vector<int> widths;
     for (const Op& op : page.ops(Op::Line))
@@ -491,6 +491,61 @@ TEST_F(PaperProfile, LongAndDeepDivesKeepTheirGridLabelsApart) {
                 EXPECT_FALSE(boxA.overlaps(boxB)) << a.text << " and " << b.text;
             }
         }
+    }
+}
+
+// Whether the segment crosses the box (sampled finely enough for the test's figures).
+bool crossesBox(const Op& line, const common::Box& box) {
+    for (int k = 0; k <= 1000; ++k) {
+        const double t = k / 1000.0;
+        const double x = line.x1 + t * (line.x2 - line.x1);
+        const double y = line.y1 + t * (line.y2 - line.y1);
+        if (x > box.x && x < box.x + box.width && y > box.y && y < box.y + box.height) return true;
+    }
+    return false;
+}
+
+// In a print font as wide as a cell: each thermocline label stands on a patch of clear paper that
+// no line drawn after it crosses (its own rule, the grid and the profile came before), and the
+// depth labels of 100 m and more end left of the plot, whose margin grows to hold them.
+TEST_F(PaperProfile, ThermoclineLabelsStandClearAndDeepDepthLabelsFitTheMargin) {
+    page.setMetrics(textFont.description, {60, 100});
+    page.setMetrics(graphFont.description, {60, 100});
+    grid.SetPrintCanvas(&page, textFont);
+    logbook::DiveRecord dive = makeDive(360, 125.0);
+    dive.thermocline1 = 12.0;
+    dive.thermocline2 = 62.5;
+    print(&dive);
+
+    for (const char* label : {"P1 12.0", "P2 62.5"}) {
+        SCOPED_TRACE(label);
+        const auto at = std::find_if(page.ops().begin(), page.ops().end(),
+                                     [&](const Op& op) { return op.kind == Op::Text && op.text == label; });
+        ASSERT_NE(at, page.ops().end());
+        const common::Box box{at->x1, at->y1, page.textExtent(label).width, 100};
+        const auto patch = std::find_if(page.ops().begin(), at, [&](const Op& op) {
+            return op.kind == Op::Rect && op.brush == Colour{255, 255, 255} && op.x1 <= box.x &&
+                   op.y1 <= box.y && op.x1 + op.x2 >= box.x + box.width &&
+                   op.y1 + op.y2 >= box.y + box.height;
+        });
+        ASSERT_NE(patch, at) << "a patch of white paper under the label";
+        for (auto op = patch + 1; op != page.ops().end(); ++op) {
+            if (op->kind == Op::Line) {
+                EXPECT_FALSE(crossesBox(*op, box)) << op->x1 << "," << op->y1;
+            }
+        }
+    }
+
+    int plotLeft = 4800;
+    for (const Op& op : page.ops(Op::Line))
+        if (op.y1 == op.y2 && op.pen == pages::paperThinPen()) plotLeft = std::min(plotLeft, op.x1);
+    ASSERT_NE(page.findText("130m"), nullptr);
+    for (const Op& op : page.ops(Op::Text)) {
+        if (op.text.size() < 2 || op.text.back() != 'm' ||
+            op.text.find_first_not_of("0123456789m") != std::string::npos)
+            continue;
+        EXPECT_LT(op.x1 + page.textExtent(op.text).width, plotLeft) << op.text;
+        EXPECT_GE(op.x1, 0) << op.text;
     }
 }
 

@@ -152,6 +152,48 @@ TEST(StatisticsPage, PrintsFramesFiguresAndNames) {
     }
 }
 
+// With the shipped texts of both languages: the counts of a large logbook print whole (the line
+// wraps rather than lose a digit), a long path keeps its end with the file's name, and the English
+// first depth band says what it counts.
+TEST(StatisticsPage, CountsPrintWholeAndALongPathKeepsItsEndInBothLanguages) {
+    const std::string folder = "/home/potapec/Potápění_složka_00_velmi_dlouhé_jméno_" + std::string(60, 'x');
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        SCOPED_TRACE(language);
+        common::LangStore store;
+        ASSERT_EQ(common::LangStore::load(std::string(PELAGORDIN_LNG_DIR) + "/" + language, store),
+                  common::LangStore::LoadResult::Loaded);
+        common::WUtils utils;
+        utils.Init(&store);
+        tools::DiveStatistics s;
+        s.countedDives = 65535;
+        s.depthBelow10 = 65535;
+        tools::StatisticsPage page;
+        page.stats = &s;
+        page.logbookPath = folder + "/Potápění.LGB";
+        page.diveCount = 65535;
+        page.textFont = {"SystemFixed", true};
+        common::PrintGrid grid;
+        toolstest::RecordCanvas canvas;
+        toolstest::RecordSink sink(canvas, grid, page.textFont);
+        ASSERT_EQ(tools::printStatisticsPage(sink, grid, page, utils), common::PrintOutcome::Printed);
+
+        const std::string head = canvas.textAt(3, 3);
+        EXPECT_NE(head.find("/Potápění.LGB"), std::string::npos) << head;
+        EXPECT_LE(static_cast<int>(platform::utf8Length(head)), 76) << head;
+        const std::string counts = canvas.textAt(3, 4) + " " + canvas.textAt(3, 5);
+        std::size_t found = 0;
+        for (std::size_t at = counts.find("65535"); at != std::string::npos;
+             at = counts.find("65535", at + 1))
+            ++found;
+        EXPECT_EQ(found, 2u) << counts;
+        for (int line : {4, 5}) EXPECT_LE(platform::utf8Length(canvas.textAt(3, line)), 76u) << line;
+        if (std::string(language) == "English.LNG") {
+            EXPECT_EQ(canvas.textAt(3, 10).rfind("up to 10 m", 0), 0u) << canvas.textAt(3, 10);
+            EXPECT_EQ(utils.GetLangText("STATWIN_TEXT009"), "up to 10 m:");
+        }
+    }
+}
+
 TEST(StatisticsPage, APageThatCannotBeginIsAFailure) {
     toolstest::Texts texts({});
     const tools::DiveStatistics s;

@@ -61,6 +61,7 @@ protected:
                             {"MAINFORM_PRT032", "Used %ld bar"},
                             {"MAINFORM_PRT035", "Activity:"},
                             {"MAINFORM_PRT039", "Files:"},
+                            {"MAINFORM_PRT700", "+%ld files"},
                             {"GLOBAL_STR092", "photo"},
                             {"GLOBAL_STR108", "Plug-in"}}};
     std::array<std::string, 12> months{"January", "February", "March"};
@@ -101,7 +102,7 @@ TEST_F(LogbookPrint, ListRowsAndHeads) {
     EXPECT_EQ(canvas.textAt(42, 5), "Red Sea");
     EXPECT_EQ(canvas.textAt(61, 5), "Elphinstone");
     EXPECT_EQ(canvas.textAt(6, 6), "   2\u00d7");
-    EXPECT_EQ(canvas.textAt(42, 6), "An area much longe");  // cut to the 18 cells from 42 to 60
+    EXPECT_EQ(canvas.textAt(42, 6), "An area much long\u2026");  // cut to the 18 cells from 42 to 60, marked
     for (int column : {12, 23, 29, 36, 42, 61}) EXPECT_TRUE(canvas.hasLine(column, 3, column, 61)) << column;
     EXPECT_TRUE(canvas.hasLine(6, 5, 80, 5));
     EXPECT_TRUE(canvas.hasLine(6, 61, 80, 61));
@@ -198,6 +199,52 @@ TEST_F(LogbookPrint, FullPageConditionalLines) {
     EXPECT_EQ(other.textAt(6, 14), "");
     EXPECT_EQ(other.textAt(18, 17), "photo");
     EXPECT_EQ(other.textAt(41, 7), "Interval 1:30");
+}
+
+// On both page layouts a comment keeps its paragraphs (Enter is a new line on paper), and every
+// text too long for its room says it was cut: the comment's last line, the buddies, the files line
+// with the count of the names left out.
+TEST_F(LogbookPrint, CommentParagraphsAndMarkedCuts) {
+    DiveRecord d = dive(0);
+    d.comment = "Prvni odstavec.\r\nDruhy odstavec.";
+    d.buddies = std::string(40, 'b') + " " + std::string(40, 'c');
+    for (int i = 0; i < 60; ++i)
+        d.attachments.push_back({i + 1, "/photos/reef-" + std::to_string(100 + i) + ".jpg"});
+    for (const tools::PrintOptions options :
+         {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {
+        const bool full = options & tools::PRINT_LAYOUT_FULL;
+        SCOPED_TRACE(full ? "full" : "datatrak");
+        RecordCanvas page;
+        RecordSink pageSink(page, grid, job.textFont);
+        ASSERT_EQ(tools::printDivePage(pageSink, grid, d, options, job), common::PrintOutcome::Printed);
+        const int commentLine = full ? 22 : 19;
+        EXPECT_EQ(page.textAt(16, commentLine), "Prvni odstavec.");
+        EXPECT_EQ(page.textAt(16, commentLine + 1), "Druhy odstavec.");
+        const std::string buddies = full ? page.textAt(18, 20) : page.textAt(6, 17);
+        EXPECT_EQ(buddies.substr(buddies.size() - 3), "\u2026") << buddies;
+        if (full) {
+            const std::string files = page.textAt(15, 34) + " " + page.textAt(15, 35);
+            const std::size_t more = files.find(" files");
+            ASSERT_NE(more, std::string::npos) << files;
+            const std::size_t plus = files.rfind('+', more);
+            ASSERT_NE(plus, std::string::npos) << files;
+            const int left = std::atoi(files.c_str() + plus + 1);
+            std::size_t named = 0;
+            for (std::size_t at = files.find(".jpg"); at != std::string::npos;
+                 at = files.find(".jpg", at + 1))
+                ++named;
+            EXPECT_EQ(static_cast<int>(named) + left, 60) << files;
+            EXPECT_GT(named, 6u) << "as many names as the two lines hold";
+        }
+    }
+    d.comment = std::string(2011, 'x');
+    for (std::size_t i = 7; i < d.comment.size(); i += 8) d.comment[i] = ' ';
+    RecordCanvas page;
+    RecordSink pageSink(page, grid, job.textFont);
+    ASSERT_EQ(tools::printDivePage(pageSink, grid, d, tools::PRINT_PRESET, job),
+              common::PrintOutcome::Printed);
+    const std::string last = page.textAt(16, 32);
+    EXPECT_EQ(last.substr(last.size() - 3), "\u2026") << "the comment's last line says it goes on: " << last;
 }
 
 // A page full of attached files, comment and activities: no rule of the frame strikes through a
