@@ -442,7 +442,6 @@ void TabForm7::NewPlan() {
     plan_.NewPlan(tables_ ? *tables_ : noTables(), texts_);
     planPath_.clear();
     unsaved_ = false;
-    planPath_.clear();
     planChanged();
 }
 
@@ -511,7 +510,6 @@ void TabForm7::OpenPlan() {
     settings_ = plan_.settings();
     planPath_ = path;
     unsaved_ = false;
-    planPath_ = path;
     timeStep(0);
     depthStep(0.0);
     planChanged();
@@ -534,7 +532,6 @@ bool TabForm7::SavePlan() {
     if (deco::writePlanFile(path, plan_, "")) {
         planPath_ = path;
         unsaved_ = false;
-        planPath_ = path;
         return true;
     }
     platform::MessageRequest m;

@@ -145,7 +145,6 @@ private:
     double cursorDepth_ = 0.0;
     bool cursorInGraph_ = false;
     bool drawing_ = false;
-    std::string planPath_;  // the plan file last opened or saved; empty while the plan has none
     bool unsaved_ = false;  // the user changed the plan since it was last saved, opened or started
     std::string planPath_;  // the file the plan was opened from or last saved to; empty: none
     wiDivePlanStop* stopDialog_ = nullptr;

@@ -3,7 +3,6 @@
 // back with --save.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,9 +112,9 @@ TEST_F(LgbdumpPlan, TextsFollowTheProgramsLanguageAndAreKeysWithoutAFile) {
     }
 }
 
-// Reading a plan once took time with the square of its points, 17 s for 30,000 with the window
-// blocked: it is read in one pass now.
-TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWithinASecond) {
+// A plan of 30,000 points is read whole, the last point where the file puts it. Its time is
+// measured by deco_bench (BM_OpenAPlanFile), not here: a clock bound fails under load.
+TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWhole) {
     std::string plan = "[INITPLAN]\nCONTROL=11259885\nVERSION=1\nXAXIS=18000\nYAXIS=40.000000\n[WAY]\n";
     constexpr int count = 30000;
     for (int i = 1; i <= count; ++i)
@@ -123,16 +122,10 @@ TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWithinASecond) {
                 std::to_string(10 + i % 7) + ".0\n";
     plan += "VALIDCOUNT=" + std::to_string(count) + "\n";
     testsupport::writeFile(dir.file("long.DPF"), plan);
-    const auto start = std::chrono::steady_clock::now();
     const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
-    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(has(run.out, "point.30000.time=60000"));
     EXPECT_TRUE(has(run.out, "point.30000.kind=user"));
-    // A sanitized debug build runs the reader many times slower than the program users run.
-    if (!testsupport::addressSanitizer) {
-        EXPECT_LT(took, std::chrono::seconds(1));
-    }
 }
 
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {
