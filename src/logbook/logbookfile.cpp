@@ -468,6 +468,8 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
     const platform::ReplaceResult replaced = file.commit();
     report.error = replaced.error;
     report.backupFailed = replaced.backupFailed;
+    report.backupPath = replaced.backupPath;
+    report.keptCopy = replaced.keptCopy;
     return replaced ? SaveOk : SaveFailed;
 }
 

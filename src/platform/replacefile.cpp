@@ -109,6 +109,16 @@ int copyBytes(int from, int to) {
     }
 }
 
+// Reserves the disk room for the file fd to grow from size to newSize, its length unchanged (a
+// program ended meanwhile leaves the file as it was); 0 or the errno.
+int reserveRoom(int fd, off_t size, off_t newSize) {
+    if (newSize <= size) return 0;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, size, newSize - size) == 0) return 0;
+    if (errno != EOPNOTSUPP) return errno;
+    // A file system that cannot reserve beyond the end: the library's way, which lengthens the file.
+    return ::posix_fallocate(fd, size, newSize - size);
+}
+
 }  // namespace
 
 void removeStaleTemporaries(const std::string& path) {
@@ -252,24 +262,15 @@ ReplaceResult FileReplacer::commit() {
 }
 
 // The file's other names must see the new contents: its bytes are overwritten where they are, once
-// the new contents are complete in the temporary file and the old ones are safe in the backup.
+// the new contents are complete in the temporary file, the old ones are whole in the backup and the
+// room the new ones take is reserved. Until the first byte is overwritten, any failure leaves the
+// file as it was.
 ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::string& backup) {
     auto failed = [&](int error) {
         result.error = error ? error : EIO;
         discard();
         return result;
     };
-    if (!backup.empty()) {
-        // A copy, not a second name: that would be one more name of the file about to change.
-        FileReplacer copy(backup);
-        copy.keepLinks_ = false;
-        const int old = ::openat(folderFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
-        int error = old < 0 ? errno : copy.open();
-        if (error == 0) error = copyBytes(old, fileno(copy.stream()));
-        if (old >= 0) ::close(old);
-        if (error == 0) error = copy.commit().error;
-        result.backupFailed = error != 0;
-    }
     const int in = ::openat(folderFd_, temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return failed(errno);
     const int out = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -278,16 +279,49 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
         ::close(in);
         return failed(error);
     }
-    int error = copyBytes(in, out);
     struct stat written {};
-    if (error == 0 && ::fstat(in, &written) != 0) error = errno;
+    struct stat before {};
+    int error = ::fstat(in, &written) != 0 || ::fstat(out, &before) != 0 ? errno : 0;
+    // The room first: a disk that fills half-way through would leave the file torn.
+    if (error == 0) error = reserveRoom(out, before.st_size, written.st_size);
+    if (error == 0 && !backup.empty()) {
+        error = copyToBackup(backup);
+        result.backupFailed = error != 0;
+        if (error != 0) result.backupPath = backup;
+    }
+    if (error != 0) {
+        // Nothing was overwritten; what was reserved is given back.
+        (void)::ftruncate(out, before.st_size);
+        ::close(out);
+        ::close(in);
+        return failed(error);
+    }
+    error = copyBytes(in, out);
     if (error == 0 && ::ftruncate(out, written.st_size) != 0) error = errno;
     if (error == 0 && ::fsync(out) != 0) error = errno;
     if (::close(out) != 0 && error == 0) error = errno;
     ::close(in);
-    if (error != 0) return failed(error);
+    if (error != 0) {
+        // The file may be torn now: the temporary file, whole, stays beside it for the next open.
+        result.error = error;
+        result.keptCopy = folderFor(target_) + temp_;
+        temp_.clear();
+    }
     discard();
     return result;
+}
+
+// A copy of the file's present contents as the backup, not a second name: that would be one more
+// name of the file about to change. 0 once the copy is whole, or the errno.
+int FileReplacer::copyToBackup(const std::string& backup) {
+    FileReplacer copy(backup);
+    copy.keepLinks_ = false;
+    const int old = ::openat(folderFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = old < 0 ? errno : copy.open();
+    if (error == 0) error = copyBytes(old, fileno(copy.stream()));
+    if (old >= 0) ::close(old);
+    if (error == 0) error = copy.commit().error;
+    return error;
 }
 
 // link() refuses an existing name, so a file that appeared meanwhile is never replaced.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -108,6 +109,42 @@ TEST(ReplaceFile, AFileWithSeveralNamesIsWrittenInPlaceAfterItsBackup) {
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("a")), {}), 2)
         << "no temporary file is left";
+}
+
+// A file with several names on a disk too full for the write: the backup and the room for the new
+// contents come first, and where either cannot be had the file is not touched at all. Once the
+// backup failed yet the write went on; once the disk filled half-way through the overwrite.
+TEST(ReplaceFile, AFileWithSeveralNamesIsNotTouchedWhereTheDiskHasNoRoom) {
+    constexpr std::size_t page = 4096;
+    struct Case {
+        const char* what;
+        std::size_t oldSize;
+        std::size_t newSize;
+        std::size_t room;  // free once both names and the filler are there
+    };
+    // The temporary file always fits; then the backup (a copy of the old contents), then the
+    // growth of the file itself.
+    const Case cases[] = {
+        {"no room for the growth", 10 * page, 25 * page, 25 * page + 10 * page + 8 * page},
+        {"no room for the backup", 25 * page, 10 * page, 10 * page + 12 * page},
+    };
+    for (const Case& c : cases) {
+        testsupport::SmallTmpfs disk(512);
+        if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (root only)";
+        const std::string path = disk.file("lb.LGB");
+        const std::string old(c.oldSize, 'o');
+        testsupport::writeFile(path, old);
+        ASSERT_EQ(link(path.c_str(), disk.file("other.LGB").c_str()), 0);
+        ASSERT_TRUE(disk.leaveRoom(c.room)) << c.what;
+
+        const platform::ReplaceResult written =
+            platform::replaceFile(path, std::string(c.newSize, 'n'), {".BAK"});
+        EXPECT_EQ(written.error, ENOSPC) << c.what;
+        EXPECT_TRUE(written.keptCopy.empty()) << c.what;
+        EXPECT_TRUE(testsupport::readFile(path) == old) << c.what << ": the file was touched";
+        EXPECT_FALSE(std::filesystem::exists(disk.file("lb.BAK"))) << c.what;
+        EXPECT_EQ(disk.freeBytes(), c.room) << c.what << ": something was left beside";
+    }
 }
 
 TEST(ReplaceFile, RemovesTheTemporariesOfEndedProgramsOnly) {
