@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -77,6 +78,7 @@ private:
     std::string name_;   // the target's name in its folder
     std::string temp_;   // the temporary file's name in the folder
     int folderFd_ = -1;  // the target's folder, which every name is relative to
+    int lockFd_ = -1;    // holds the lock that marks the temporary file as being written
     std::FILE* stream_ = nullptr;
     bool existed_ = false;
     bool folderRefused_ = false;
@@ -87,8 +89,16 @@ private:
 [[nodiscard]] ReplaceResult replaceFile(const std::string& path, std::string_view bytes,
                                         const ReplaceOptions& options = {});
 
-// Removes the temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) whose
-// program is no longer running; those of a running program are its save in progress and stay.
+// The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that no program
+// writes any more, as full paths in name order: a program that writes one holds a lock on it
+// (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A
+// program ended in the middle of a save leaves one, and where the file itself was being
+// overwritten in place, the temporary file may be the only whole copy of that save.
+std::vector<std::string> abandonedTemporaries(const std::string& path);
+// Removes the temporary file at that path when it is still one that no program writes.
+bool removeAbandonedTemporary(const std::string& temporary);
+// Removes every temporary file beside path that no program writes any more; those of a save in
+// progress stay.
 void removeStaleTemporaries(const std::string& path);
 
 }  // namespace platform
