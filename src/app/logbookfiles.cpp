@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
+#include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -86,10 +87,13 @@ int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet,
         w.progb_1->setValue(0);
         w.ShowIdleStatus();
     }
-    // A file held by another program is refused as a held logbook is.
-    if ((result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) ||
-        result == app::LogbookSession::SaveResult::Held) {
+    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly)
         w.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
+    // The chosen file is another program's logbook; the open one may well be writable.
+    if (result == app::LogbookSession::SaveResult::Held) {
+        w.showMessage("MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop,
+                      platform::MessageButtons::Ok,
+                      common::formatText(w.text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
     return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The dive tree and the logbook commands in a started main window: offscreen, a fresh program
 // directory, a fixed clock and time zone, scripted answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -660,12 +661,23 @@ TEST_F(Program, SaveAsRefusesALogbookAnotherProgramHasOpen) {
     startEnglish();
     add(dive(1200000000));
     programState.markLogbookModified();
-    dialogs.answerFile(held);
-    dialogs.expectMessage("MAINFORM_STR228");
-    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
-    form->DispatchRequest();
+    // By its own name, a symbolic link to it and a hard link to it: the refusal names the chosen
+    // file as another program's, not the open logbook as read-only.
+    ASSERT_EQ(symlink(held.c_str(), home.file("Sym.LGB").c_str()), 0);
+    ASSERT_EQ(link(held.c_str(), home.file("Hard.LGB").c_str()), 0);
+    for (const std::string& chosen : {held, home.file("Sym.LGB"), home.file("Hard.LGB")}) {
+        dialogs.answerFile(chosen);
+        dialogs.expectMessage("INTACT_STR452");
+        programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+        form->DispatchRequest();
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text,
+                  "The file " + chosen +
+                      " is open in another program as its logbook. It is not written over; "
+                      "choose another name.");
+        EXPECT_EQ(testsupport::readFile(held), before) << chosen;
+    }
     other.end();
-    EXPECT_EQ(testsupport::readFile(held), before);
     EXPECT_TRUE(programState.logbookModified());
 }
 

@@ -130,6 +130,8 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
                                                              logbook_.packLogbook, failure_, hooks.progress);
     if (written != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    // A save by rename put a new file at the logbook's path: its lock goes with it.
+    lock_.followFile(logbook_.logbookPath);
     logbook_.setLogbookModified(false);
     return SaveResult::Saved;
 }
@@ -137,9 +139,11 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
     const std::string path = openlogbook::withLogbookExtension(chosen);
     const bool modifiedBefore = logbook_.logbookModified();
+    // The logbook's own file under any name: the same path, or the same file by a link.
     const bool ownFile =
         path == logbook_.logbookPath ||
-        platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath);
+        platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath) ||
+        platform::sameFile(path, logbook_.logbookPath);
     if (!ownFile && platform::LogbookLock::isPathHeld(path)) return SaveResult::Held;
     const SaveResult result = save(path, hooks);
     // The copy's save cleared the mark; the logbook's own file was not written.

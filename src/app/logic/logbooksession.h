@@ -104,8 +104,9 @@ public:
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
-    // A file that another program holds open as its logbook is never written over: that program's
-    // next save would silently put its own dives back.
+    // A file that another program holds open as its logbook is never written over, whatever name
+    // (a symbolic or hard link) it is chosen by: that program's next save would silently put its
+    // own dives back.
     SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
     // Writes the dives as a logbook of its own into folder (ending in '/'), whatever the logbook's
     // state, for changes that its own file cannot take (read-only, held, refused): named after the

@@ -443,9 +443,37 @@ TEST_F(LogbookSession, SaveAsRefusesAFileAnotherProgramHoldsOpen) {
     EXPECT_EQ(testsupport::readFile(held), heldBytes);
     EXPECT_TRUE(program.state.logbookModified());
 
+    // The same file by another name: a symbolic link, a hard link (also in another folder).
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    ASSERT_EQ(symlink(held.c_str(), dir.file("Sym.LGB").c_str()), 0);
+    ASSERT_EQ(link(held.c_str(), dir.file("elsewhere/Hard.LGB").c_str()), 0);
+    for (const char* name : {"Sym.LGB", "elsewhere/Hard.LGB", "elsewhere/Hard"}) {
+        EXPECT_EQ(program.session.saveAs(dir.file(name)), app::LogbookSession::SaveResult::Held) << name;
+        EXPECT_EQ(testsupport::readFile(held), heldBytes) << name;
+    }
+
     other.end();
     EXPECT_EQ(program.session.saveAs(held), app::LogbookSession::SaveResult::Saved);
     EXPECT_NE(testsupport::readFile(held), heldBytes);
+}
+
+// The logbook's own file by a link is its own: saved onto, not refused; and the lock follows the
+// file each save puts at its path, so another program's Save As onto it by a link is refused.
+TEST_F(LogbookSession, TheOwnFileByALinkIsSavedOntoAndStaysHeldAfterASave) {
+    testsupport::TempDir dir;
+    const std::string own = dir.file("Own.LGB");
+    writeLogbook(own, "link-own-" + std::to_string(getpid()), {1000, 2000});
+    ASSERT_EQ(symlink(own.c_str(), dir.file("Link.LGB").c_str()), 0);
+    Program program;
+    program.session.leaveFor(own, true);
+    ASSERT_EQ(program.session.open(own).result, logbook::LoadOk);
+    ASSERT_FALSE(program.state.logbookReadOnly);
+    program.state.markLogbookModified();
+    EXPECT_EQ(program.session.saveAs(dir.file("Link.LGB")), app::LogbookSession::SaveResult::Saved);
+    EXPECT_FALSE(program.state.logbookModified()) << "its own file was written";
+    ASSERT_EQ(program.session.save(own), app::LogbookSession::SaveResult::Saved);
+    ASSERT_EQ(link(own.c_str(), dir.file("Hard.LGB").c_str()), 0);
+    EXPECT_TRUE(platform::LogbookLock::isPathHeld(dir.file("Hard.LGB"))) << "the new file is held too";
 }
 
 TEST_F(LogbookSession, PurgeRemovesTheDeletedDives) {
