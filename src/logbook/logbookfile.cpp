@@ -401,6 +401,13 @@ LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList&
     return result;
 }
 
+bool logbookReadsWhole(const std::string& path) {
+    LogbookHeader header;
+    DiveList dives;
+    LoadReport report;
+    return loadLogbook(path, header, dives, report) == LoadOk && report.complete;
+}
+
 bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
                   const std::function<void(int percent)>& progress, TooLongText* tooLong) {
     out.write(logbookSignature.data(), logbookSignature.size());

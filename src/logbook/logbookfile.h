@@ -63,6 +63,10 @@ struct LoadCallbacks {
 // a dive: LoadOk, or the reason loadLogbook() would refuse it.
 [[nodiscard]] LoadResult checkLogbook(const std::string& path);
 
+// Whether the file at path reads whole as a logbook: it opens, and every dive its header counts is
+// read without damage.
+[[nodiscard]] bool logbookReadsWhole(const std::string& path);
+
 // The same from bytes in memory.
 [[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives,
                                      LoadReport& report, const LoadCallbacks& callbacks = {});

@@ -317,6 +317,36 @@ TEST_F(Program, ALogbookCutShortIsReportedAndOpenedReadOnly) {
     EXPECT_EQ(testsupport::readFile(path), cut) << "no save makes the loss permanent";
 }
 
+// A save killed while it overwrote the logbook in place leaves it torn and the whole new logbook in
+// the temporary file beside it. The torn logbook's message names the whole backup; the copy is
+// offered and, at the user's word, put in place and opened.
+TEST_F(Program, ATornLogbookOffersTheWholeCopyTheSaveLeft) {
+    const std::string path = home.file("Pelagordin.LGB");
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t i = 0; i < 37; ++i) starts.push_back(1000000000 + i * 100000);
+    writeLogbook(path, std::vector<std::uint32_t>(starts.begin(), starts.begin() + 30));
+    std::filesystem::rename(path, home.file("Pelagordin.BAK"));
+    writeLogbook(path, starts);
+    const std::string whole = testsupport::readFile(path);
+    const std::string copy = path + ".new4242-0";
+    testsupport::writeFile(copy, whole);
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+
+    dialogs.expectMessage("SOUND_STR001");
+    dialogs.expectMessage("INTACT_STR454", MessageAnswer::Yes);
+    startEnglish();
+    ASSERT_GE(dialogs.messages().size(), 2u);
+    const std::string& torn = dialogs.messages().end()[-2].text;
+    EXPECT_NE(torn.find("A whole backup copy of it is beside it: " + home.file("Pelagordin.BAK")),
+              std::string::npos)
+        << torn;
+    EXPECT_NE(dialogs.messages().back().text.find(copy), std::string::npos) << dialogs.messages().back().text;
+    EXPECT_EQ(programState.dives.size(), 37u);
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), whole);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000}, "first");

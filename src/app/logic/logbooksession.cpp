@@ -1,5 +1,6 @@
 #include "app/logic/logbooksession.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "app/logic/openlogbook.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 
 namespace app {
@@ -53,11 +55,33 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
         opened.startedNew = true;
         return opened;
     }
-    // What a killed save left beside the logbook goes now, not at the next save of it.
-    platform::removeStaleTemporaries(path);
+    // What a killed save left beside the logbook: gone once the logbook is known to read whole.
+    // A save killed while it overwrote a logbook with several names leaves it torn, and the
+    // temporary file may then be the only whole copy of that save.
+    const std::vector<std::string> left = platform::abandonedTemporaries(path);
     if (hooks.reading) hooks.reading();
     opened.result = load(path, hooks, &opened.report);
+    if (opened.result == logbook::LoadOk && opened.report.complete) {
+        for (const std::string& temporary : left) (void)platform::removeAbandonedTemporary(temporary);
+        return opened;
+    }
+    for (auto it = left.rbegin(); it != left.rend() && opened.wholeCopy.empty(); ++it) {
+        if (logbook::logbookReadsWhole(*it)) opened.wholeCopy = *it;
+    }
+    const std::string backup = logbook::backupPath(path);
+    if (!platform::sameFile(backup, path) && logbook::logbookReadsWhole(backup)) opened.wholeBackup = backup;
     return opened;
+}
+
+int LogbookSession::putCopyInPlace(const std::string& copy, const std::string& path) {
+    std::string bytes;
+    const platform::ReadResult read = platform::readWholeFile(copy, platform::anySize, bytes);
+    if (!read) return read.error != 0 ? read.error : EINVAL;
+    // No backup: the one beside the logbook holds the save before, whole; the torn file does not.
+    const platform::ReplaceResult written = platform::replaceFile(path, bytes);
+    if (!written) return written.error;
+    (void)platform::removeAbandonedTemporary(copy);
+    return 0;
 }
 
 logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHooks& hooks,

@@ -503,4 +503,44 @@ TEST_F(LogbookSession, DroppedChangesLeaveNothingUnsaved) {
     EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::None);
 }
 
+// A save killed while it overwrote a logbook with several names leaves it torn, with the whole new
+// logbook in its temporary file beside it. Opening it keeps that copy and names it (once it was
+// removed before the torn file was read), names the whole backup too, and the copy can be put in
+// place. Beside a logbook that reads whole, what a killed save left goes.
+TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Torn.LGB");
+    const std::string id = "torn-" + std::to_string(getpid());
+    writeLogbook(path, id, {1000, 2000, 3000, 4000});
+    const std::string whole = testsupport::readFile(path);
+    writeLogbook(dir.file("Torn.BAK"), id, {1000, 2000});
+    const std::string copy = dir.file("Torn.LGB.new4242-0");
+    testsupport::writeFile(copy, whole);
+    testsupport::writeFile(path, whole.substr(0, whole.size() * 2 / 3));
+    {
+        Program program;
+        program.session.leaveFor(path, true);
+        const app::LogbookSession::Opened opened = program.session.open(path);
+        EXPECT_FALSE(opened.report.complete);
+        EXPECT_TRUE(program.state.logbookReadOnly);
+        EXPECT_EQ(opened.wholeCopy, copy);
+        EXPECT_EQ(testsupport::readFile(copy), whole) << "the only whole copy of the last save stays";
+        EXPECT_EQ(opened.wholeBackup, dir.file("Torn.BAK"));
+        program.session.close();
+        ASSERT_EQ(program.session.putCopyInPlace(opened.wholeCopy, path), 0);
+    }
+    EXPECT_EQ(testsupport::readFile(path), whole);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_NE(testsupport::readFile(dir.file("Torn.BAK")), whole) << "the backup stays the save before";
+
+    testsupport::writeFile(copy, whole.substr(0, 100));  // a save killed before it overwrote anything
+    Program program;
+    program.session.leaveFor(path, true);
+    const app::LogbookSession::Opened opened = program.session.open(path);
+    EXPECT_TRUE(opened.report.complete);
+    EXPECT_TRUE(opened.wholeCopy.empty());
+    EXPECT_TRUE(opened.wholeBackup.empty());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 }  // namespace
