@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "app/form1.h"
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
+#include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -86,10 +88,13 @@ int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet,
         w.progb_1->setValue(0);
         w.ShowIdleStatus();
     }
-    // A file held by another program is refused as a held logbook is.
-    if ((result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly) ||
-        result == app::LogbookSession::SaveResult::Held) {
+    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly)
         w.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
+    // The chosen file is another program's logbook; the open one may well be writable.
+    if (result == app::LogbookSession::SaveResult::Held) {
+        w.showMessage("MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop,
+                      platform::MessageButtons::Ok,
+                      common::formatText(w.text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
     return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
 }
@@ -176,10 +181,32 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     w.tv_1->setUpdatesEnabled(true);
     w.progressWindow->Close();
     if (opened.result == logbook::LoadOk && !opened.report.complete) {
-        // The session opened it read-only; the user learns why and how much is missing.
-        w.showMessage(
-            "MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-            common::formatText(w.text("SOUND_STR001"), path, static_cast<long>(opened.report.loaded)));
+        // The session opened it read-only; the user learns why, how much is missing and where a
+        // whole backup is.
+        std::string said =
+            common::formatText(w.text("SOUND_STR001"), path, static_cast<long>(opened.report.loaded));
+        if (!opened.wholeBackup.empty())
+            said += "\n\n" + common::formatText(w.text("INTACT_STR453"), opened.wholeBackup);
+        w.showMessage("MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop,
+                      platform::MessageButtons::Ok, said);
+    }
+    // A whole copy of the last save is put in place only at the user's word, and only where this
+    // program alone has the logbook and the list held nothing else.
+    if (!opened.wholeCopy.empty() && fillAtOnce && w.session_.lock().isHeld() &&
+        w.showMessage("MSG_HEAD003", "INTACT_STR454", platform::MessageIcon::Question,
+                      platform::MessageButtons::YesNo,
+                      common::formatText(w.text("INTACT_STR454"), opened.wholeCopy, path)) ==
+            platform::MessageAnswer::Yes) {
+        const int error = w.session_.putCopyInPlace(opened.wholeCopy, path);
+        if (error == 0) {
+            const QSignalBlocker quiet(w.tv_1);
+            w.tv_1->clear();
+            divetree::clearDives(w.tree_, w.listCounters());
+            return load(path);
+        }
+        w.showMessage("MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop,
+                      platform::MessageButtons::Ok,
+                      common::formatText(w.text("INTACT_STR455"), opened.wholeCopy, std::strerror(error)));
     }
     if (opened.result != logbook::LoadCannotOpen) {
         w.tabForm5->ShowNewDiveDefaults();

@@ -401,6 +401,13 @@ LoadResult loadLogbook(const std::string& path, LogbookHeader& header, DiveList&
     return result;
 }
 
+bool logbookReadsWhole(const std::string& path) {
+    LogbookHeader header;
+    DiveList dives;
+    LoadReport report;
+    return loadLogbook(path, header, dives, report) == LoadOk && report.complete;
+}
+
 bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
                   const std::function<void(int percent)>& progress, TooLongText* tooLong) {
     out.write(logbookSignature.data(), logbookSignature.size());
@@ -468,6 +475,8 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
     const platform::ReplaceResult replaced = file.commit();
     report.error = replaced.error;
     report.backupFailed = replaced.backupFailed;
+    report.backupPath = replaced.backupPath;
+    report.keptCopy = replaced.keptCopy;
     return replaced ? SaveOk : SaveFailed;
 }
 

@@ -63,6 +63,10 @@ struct LoadCallbacks {
 // a dive: LoadOk, or the reason loadLogbook() would refuse it.
 [[nodiscard]] LoadResult checkLogbook(const std::string& path);
 
+// Whether the file at path reads whole as a logbook: it opens, and every dive its header counts is
+// read without damage.
+[[nodiscard]] bool logbookReadsWhole(const std::string& path);
+
 // The same from bytes in memory.
 [[nodiscard]] LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives,
                                      LoadReport& report, const LoadCallbacks& callbacks = {});
@@ -76,7 +80,13 @@ struct TooLongText {
 };
 
 struct SaveReport {
-    bool backupFailed = false;   // the new file is in place but the old one could not become ".BAK"
+    // Saved: the new file is in place but the old one could not become ".BAK". Failed: a logbook
+    // with several names was not written, since its backup (backupPath) could not be made whole.
+    bool backupFailed = false;
+    std::string backupPath;
+    // Failed while a logbook with several names was overwritten: it may be torn, and this file
+    // beside it holds the new contents whole.
+    std::string keptCopy;
     int error = 0;               // errno of the failed step (0 when a text was too long)
     bool folderRefused = false;  // the logbook's folder lets no new file be made in it
     TooLongText tooLong;         // set with SaveTextTooLong

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -53,17 +54,42 @@ std::string hex16(std::uint64_t value) {
 int lockKey(std::string_view key) {
     const std::string path = LogbookLock::lockFilePath(key);
     if (path.empty()) return -1;
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
+    // A lock file is removed only by its holder (that of a file replaced by a save): one that went
+    // while we waited for its lock is made again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return -1;
+        int result;
+        do {
+            result = flock(fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            close(fd);
+            return -1;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return fd;
+        close(fd);
+    }
+    return -1;
+}
+
+bool keyHeld(std::string_view key) {
+    const std::string path = LogbookLock::lockFilePath(key);
+    if (path.empty()) return false;
+    // No lock file: nobody holds it.
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
     int result;
     do {
         result = flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    const bool held = result != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }
 
 void closeLock(int& fd) {
@@ -78,9 +104,11 @@ LogbookLock::~LogbookLock() {
     release();
 }
 
-LogbookLock::LogbookLock(LogbookLock&& other) noexcept : fd_(other.fd_), pathFd_(other.pathFd_) {
+LogbookLock::LogbookLock(LogbookLock&& other) noexcept
+    : fd_(other.fd_), pathFd_(other.pathFd_), fileFd_(other.fileFd_), fileKey_(std::move(other.fileKey_)) {
     other.fd_ = -1;
     other.pathFd_ = -1;
+    other.fileFd_ = -1;
 }
 
 LogbookLock& LogbookLock::operator=(LogbookLock&& other) noexcept {
@@ -88,8 +116,11 @@ LogbookLock& LogbookLock::operator=(LogbookLock&& other) noexcept {
     release();
     fd_ = other.fd_;
     pathFd_ = other.pathFd_;
+    fileFd_ = other.fileFd_;
+    fileKey_ = std::move(other.fileKey_);
     other.fd_ = -1;
     other.pathFd_ = -1;
+    other.fileFd_ = -1;
     return *this;
 }
 
@@ -103,31 +134,48 @@ bool LogbookLock::acquire(std::string_view logbookId, std::string_view logbookPa
     if (!acquire(logbookId)) return false;
     if (logbookPath.empty()) return true;
     pathFd_ = lockKey(pathKey(logbookPath));
-    if (pathFd_ >= 0) return true;
+    fileKey_ = fileKey(logbookPath);
+    if (!fileKey_.empty()) fileFd_ = lockKey(fileKey_);
+    if (pathFd_ >= 0 && (fileKey_.empty() || fileFd_ >= 0)) return true;
     release();
     return false;
+}
+
+void LogbookLock::followFile(std::string_view logbookPath) {
+    if (fd_ < 0) return;
+    const std::string key = fileKey(logbookPath);
+    if (key == fileKey_) return;
+    // The replaced file's lock file is of no use to anyone now: it goes while it is still ours.
+    if (fileFd_ >= 0) {
+        const std::string old = lockFilePath(fileKey_);
+        if (!old.empty()) unlink(old.c_str());
+    }
+    closeLock(fileFd_);
+    fileKey_ = key;
+    if (!fileKey_.empty()) fileFd_ = lockKey(fileKey_);
 }
 
 void LogbookLock::release() {
     // The lock files stay: removing one would let a third opener lock a new file while a second
     // one still waits on the old, unlinked one. Closing the descriptor drops the flock.
+    closeLock(fileFd_);
+    fileKey_.clear();
     closeLock(pathFd_);
     closeLock(fd_);
 }
 
 bool LogbookLock::isPathHeld(std::string_view logbookPath) {
-    const std::string path = lockFilePath(pathKey(logbookPath));
-    if (path.empty()) return false;
-    // No lock file: nobody has ever held it.
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    int result;
-    do {
-        result = flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    const bool held = result != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return held;
+    if (keyHeld(pathKey(logbookPath))) return true;
+    const std::string file = fileKey(logbookPath);
+    return !file.empty() && keyHeld(file);
+}
+
+std::string LogbookLock::fileKey(std::string_view path) {
+    struct stat info {};
+    if (stat(std::string(path).c_str(), &info) != 0) return {};
+    // "inode:" keeps these keys apart from those of paths and identities.
+    return "inode:" + std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
 }
 
 std::string LogbookLock::pathKey(std::string_view logbookPath) {

@@ -2,7 +2,8 @@
 // the same process, finds it held and then works on the logbook read-only. The lock is a flock()
 // on a file in the user's runtime folder, named by a hash of the logbook's identity string. A
 // logbook that has no file yet has a fresh identity in every program that starts it, so the lock
-// also covers the file the logbook lives in: its folder's canonical path plus its name.
+// also covers the file the logbook lives in: its folder's canonical path plus its name, and the file
+// itself (device and inode), so that a symbolic or hard link to it is known as the same logbook.
 #pragma once
 
 #include <string>
@@ -23,15 +24,21 @@ public:
     // held by this object; false when someone else holds it (or the lock file cannot be made,
     // in which case nothing is held either).
     [[nodiscard]] bool acquire(std::string_view logbookId);
-    // Takes both the identity's lock and the lock of the logbook's file; true only when both
-    // were free. When either is held elsewhere, nothing is held.
+    // Takes the identity's lock and the locks of the logbook's file (its path, and the file itself
+    // where it exists); true only when all were free. When any is held elsewhere, nothing is held.
     [[nodiscard]] bool acquire(std::string_view logbookId, std::string_view logbookPath);
+    // After a save that may have put a new file at the logbook's path (a rename makes a new one),
+    // the lock of the file itself moves to the file now there.
+    void followFile(std::string_view logbookPath);
     void release();
     bool isHeld() const { return fd_ >= 0; }
 
-    // Whether someone holds the lock of the logbook file at logbookPath: another program that has
-    // it open, or another lock object of this one.
+    // Whether someone holds the lock of the logbook file at logbookPath, by its path or, where it
+    // exists, as the file itself under any of its names: another program that has it open, or
+    // another lock object of this one.
     static bool isPathHeld(std::string_view logbookPath);
+    // The key of the file at path itself: its device and inode; empty where there is none.
+    static std::string fileKey(std::string_view path);
 
     // Folder that holds the lock files: $XDG_RUNTIME_DIR, else a per-user folder under /tmp.
     static std::string lockFolder();
@@ -43,6 +50,8 @@ public:
 private:
     int fd_ = -1;
     int pathFd_ = -1;
+    int fileFd_ = -1;
+    std::string fileKey_;  // the key fileFd_ locks
 };
 
 }  // namespace platform

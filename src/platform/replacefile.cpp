@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,14 +110,64 @@ int copyBytes(int from, int to) {
     }
 }
 
+// Reserves the disk room for the file fd to grow from size to newSize, its length unchanged (a
+// program ended meanwhile leaves the file as it was); 0 or the errno.
+int reserveRoom(int fd, off_t size, off_t newSize) {
+    if (newSize <= size) return 0;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, size, newSize - size) == 0) return 0;
+    if (errno != EOPNOTSUPP) return errno;
+    // A file system that cannot reserve beyond the end: the library's way, which lengthens the file.
+    return ::posix_fallocate(fd, size, newSize - size);
+}
+
+// Takes the lock a program holds on its temporary file while it writes it; false when the file
+// is no longer (or not only) ours: another program judged it abandoned in the moment before the
+// lock and removes it. Where the file system keeps no locks, the temporary is judged by the
+// program id in its name alone.
+bool lockWhileWritten(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return errno != EWOULDBLOCK;
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
+
+// The temporary file called name in the folder, opened with a shared lock, when no program writes
+// it any more: the program that writes one holds its lock (it may run where its id means nothing
+// here: another PID namespace, another computer on a shared folder). -1 when it is written, or is
+// no regular file.
+int openIfAbandoned(int folderFd, const std::string& name, long pid) {
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (abandoned) {
+        int result;
+        do {
+            result = ::flock(fd, LOCK_SH | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) abandoned = errno != EWOULDBLOCK && pid != getpid() && programGone(pid);
+    }
+    // Still the file of that name, not one made anew meanwhile.
+    struct stat named {};
+    abandoned = abandoned && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    if (abandoned) return fd;
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
 
-void removeStaleTemporaries(const std::string& path) {
+std::vector<std::string> abandonedTemporaries(const std::string& path) {
+    std::vector<std::string> found;
     const std::string target = writeTarget(path);
     const std::string folder = folderFor(target);
     const std::string name = fileNameOf(target);
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) return found;
     const auto nameMax = static_cast<std::size_t>(nameMaxOf(dirfd(dir)));
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view entryName(entry->d_name);
@@ -127,13 +178,36 @@ void removeStaleTemporaries(const std::string& path) {
             (mark < name.size() && entryName.size() != nameMax))
             continue;
         const long pid = temporaryOwner(entryName.substr(mark));
-        if (pid <= 0 || pid == getpid() || !programGone(pid)) continue;
-        struct stat info {};
-        const std::string stale(entryName);
-        if (fstatat(dirfd(dir), stale.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            (void)::unlinkat(dirfd(dir), stale.c_str(), 0);
+        if (pid <= 0) continue;
+        const int fd = openIfAbandoned(dirfd(dir), std::string(entryName), pid);
+        if (fd < 0) continue;
+        ::close(fd);
+        found.push_back(folder + std::string(entryName));
     }
     ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool removeAbandonedTemporary(const std::string& temporary) {
+    const std::string folder = folderFor(temporary);
+    const std::string name = fileNameOf(temporary);
+    const std::size_t mark = name.rfind(temporaryMark);
+    const long pid = mark == std::string::npos ? 0 : temporaryOwner(std::string_view(name).substr(mark));
+    if (pid <= 0) return false;
+    const int dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    // Removed while its lock is ours: a program that had just made it finds it gone once it gets
+    // the lock, and makes another.
+    const int fd = openIfAbandoned(dirFd, name, pid);
+    const bool removed = fd >= 0 && ::unlinkat(dirFd, name.c_str(), 0) == 0;
+    if (fd >= 0) ::close(fd);
+    ::close(dirFd);
+    return removed;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    for (const std::string& temporary : abandonedTemporaries(path)) (void)removeAbandonedTemporary(temporary);
 }
 
 FileReplacer::FileReplacer(std::string path, ReplaceOptions options)
@@ -148,6 +222,9 @@ void FileReplacer::discard() {
     stream_ = nullptr;
     if (!temp_.empty()) ::unlinkat(folderFd_, temp_.c_str(), 0);
     temp_.clear();
+    // Let go only once the temporary file is gone or has become the file.
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     if (folderFd_ >= 0) ::close(folderFd_);
     folderFd_ = -1;
 }
@@ -176,6 +253,11 @@ int FileReplacer::open() {
         temp_ = besideName(name_, temporaryMark, counter++, nameMaxOf(folderFd_));
         fd = ::openat(folderFd_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
+        if (fd >= 0 && !lockWhileWritten(fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
+        }
     }
     if (fd < 0) {
         const int error = errno;
@@ -184,6 +266,8 @@ int FileReplacer::open() {
         temp_.clear();
         return error;
     }
+    // The lock stays while the temporary file lives, also once its stream is closed.
+    lockFd_ = ::dup(fd);
     if (existed_) {
         // The group first: changing it may clear the set-group-id bit, which the mode then restores.
         (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
@@ -252,24 +336,15 @@ ReplaceResult FileReplacer::commit() {
 }
 
 // The file's other names must see the new contents: its bytes are overwritten where they are, once
-// the new contents are complete in the temporary file and the old ones are safe in the backup.
+// the new contents are complete in the temporary file, the old ones are whole in the backup and the
+// room the new ones take is reserved. Until the first byte is overwritten, any failure leaves the
+// file as it was.
 ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::string& backup) {
     auto failed = [&](int error) {
         result.error = error ? error : EIO;
         discard();
         return result;
     };
-    if (!backup.empty()) {
-        // A copy, not a second name: that would be one more name of the file about to change.
-        FileReplacer copy(backup);
-        copy.keepLinks_ = false;
-        const int old = ::openat(folderFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
-        int error = old < 0 ? errno : copy.open();
-        if (error == 0) error = copyBytes(old, fileno(copy.stream()));
-        if (old >= 0) ::close(old);
-        if (error == 0) error = copy.commit().error;
-        result.backupFailed = error != 0;
-    }
     const int in = ::openat(folderFd_, temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return failed(errno);
     const int out = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -278,16 +353,49 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
         ::close(in);
         return failed(error);
     }
-    int error = copyBytes(in, out);
     struct stat written {};
-    if (error == 0 && ::fstat(in, &written) != 0) error = errno;
+    struct stat before {};
+    int error = ::fstat(in, &written) != 0 || ::fstat(out, &before) != 0 ? errno : 0;
+    // The room first: a disk that fills half-way through would leave the file torn.
+    if (error == 0) error = reserveRoom(out, before.st_size, written.st_size);
+    if (error == 0 && !backup.empty()) {
+        error = copyToBackup(backup);
+        result.backupFailed = error != 0;
+        if (error != 0) result.backupPath = backup;
+    }
+    if (error != 0) {
+        // Nothing was overwritten; what was reserved is given back.
+        (void)::ftruncate(out, before.st_size);
+        ::close(out);
+        ::close(in);
+        return failed(error);
+    }
+    error = copyBytes(in, out);
     if (error == 0 && ::ftruncate(out, written.st_size) != 0) error = errno;
     if (error == 0 && ::fsync(out) != 0) error = errno;
     if (::close(out) != 0 && error == 0) error = errno;
     ::close(in);
-    if (error != 0) return failed(error);
+    if (error != 0) {
+        // The file may be torn now: the temporary file, whole, stays beside it for the next open.
+        result.error = error;
+        result.keptCopy = folderFor(target_) + temp_;
+        temp_.clear();
+    }
     discard();
     return result;
+}
+
+// A copy of the file's present contents as the backup, not a second name: that would be one more
+// name of the file about to change. 0 once the copy is whole, or the errno.
+int FileReplacer::copyToBackup(const std::string& backup) {
+    FileReplacer copy(backup);
+    copy.keepLinks_ = false;
+    const int old = ::openat(folderFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = old < 0 ? errno : copy.open();
+    if (error == 0) error = copyBytes(old, fileno(copy.stream()));
+    if (old >= 0) ::close(old);
+    if (error == 0) error = copy.commit().error;
+    return error;
 }
 
 // link() refuses an existing name, so a file that appeared meanwhile is never replaced.

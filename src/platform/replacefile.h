@@ -7,13 +7,16 @@
 // set it; a new file gets 0666 less the umask. A symbolic link is written where it points.
 // A file with more than one name (hard links) is written in place instead, so that all its names
 // stay one file: the temporary file is complete and synced first, the previous contents are copied
-// to the backup, and only then are the file's bytes overwritten and its length cut. A failure
-// while overwriting can then leave the file half written, but its backup holds it whole.
+// whole to the backup and the room for the new contents is reserved; only then are the file's bytes
+// overwritten and its length cut. Where the backup or the room cannot be had, the file is left as it
+// was. A failure while overwriting (a device error) can still leave it half written: its backup
+// holds the old contents whole, and the temporary file, kept, the new ones.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -28,11 +31,18 @@ struct ReplaceOptions {
 };
 
 struct ReplaceResult {
-    // 0, or the errno of the step that failed; the file is then as it was. EACCES: a file the
+    // 0, or the errno of the step that failed; the file is then as it was (unless keptCopy is
+    // set). EACCES: a file the
     // user may not write, which is never replaced even where its folder would allow it.
     int error = 0;
-    // The new file is in place, but the previous one could not become the backup.
+    // The new file is in place, but the previous one could not become the backup. With an error:
+    // a file with several names was not written, since its backup could not be made whole.
     bool backupFailed = false;
+    // Set with an error when a file with several names was left half overwritten: the temporary
+    // file that holds the new contents whole, left beside it.
+    std::string keptCopy;
+    // With backupFailed: the backup that could not be made.
+    std::string backupPath;
 
     explicit operator bool() const { return error == 0; }
 };
@@ -60,6 +70,7 @@ private:
     void discard();
     ReplaceResult placeNew(ReplaceResult& result);
     ReplaceResult writeInPlace(ReplaceResult& result, const std::string& backup);
+    int copyToBackup(const std::string& backup);
 
     std::string path_;
     ReplaceOptions options_;
@@ -67,6 +78,7 @@ private:
     std::string name_;   // the target's name in its folder
     std::string temp_;   // the temporary file's name in the folder
     int folderFd_ = -1;  // the target's folder, which every name is relative to
+    int lockFd_ = -1;    // holds the lock that marks the temporary file as being written
     std::FILE* stream_ = nullptr;
     bool existed_ = false;
     bool folderRefused_ = false;
@@ -77,8 +89,16 @@ private:
 [[nodiscard]] ReplaceResult replaceFile(const std::string& path, std::string_view bytes,
                                         const ReplaceOptions& options = {});
 
-// Removes the temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) whose
-// program is no longer running; those of a running program are its save in progress and stay.
+// The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that no program
+// writes any more, as full paths in name order: a program that writes one holds a lock on it
+// (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A
+// program ended in the middle of a save leaves one, and where the file itself was being
+// overwritten in place, the temporary file may be the only whole copy of that save.
+std::vector<std::string> abandonedTemporaries(const std::string& path);
+// Removes the temporary file at that path when it is still one that no program writes.
+bool removeAbandonedTemporary(const std::string& temporary);
+// Removes every temporary file beside path that no program writes any more; those of a save in
+// progress stay.
 void removeStaleTemporaries(const std::string& path);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The dive tree and the logbook commands in a started main window: offscreen, a fresh program
 // directory, a fixed clock and time zone, scripted answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -384,6 +385,36 @@ TEST_F(Program, ALogbookCutShortIsReportedAndOpenedReadOnly) {
     EXPECT_EQ(testsupport::readFile(path), cut) << "no save makes the loss permanent";
 }
 
+// A save killed while it overwrote the logbook in place leaves it torn and the whole new logbook in
+// the temporary file beside it. The torn logbook's message names the whole backup; the copy is
+// offered and, at the user's word, put in place and opened.
+TEST_F(Program, ATornLogbookOffersTheWholeCopyTheSaveLeft) {
+    const std::string path = home.file("Pelagordin.LGB");
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t i = 0; i < 37; ++i) starts.push_back(1000000000 + i * 100000);
+    writeLogbook(path, std::vector<std::uint32_t>(starts.begin(), starts.begin() + 30));
+    std::filesystem::rename(path, home.file("Pelagordin.BAK"));
+    writeLogbook(path, starts);
+    const std::string whole = testsupport::readFile(path);
+    const std::string copy = path + ".new4242-0";
+    testsupport::writeFile(copy, whole);
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+
+    dialogs.expectMessage("SOUND_STR001");
+    dialogs.expectMessage("INTACT_STR454", MessageAnswer::Yes);
+    startEnglish();
+    ASSERT_GE(dialogs.messages().size(), 2u);
+    const std::string& torn = dialogs.messages().end()[-2].text;
+    EXPECT_NE(torn.find("A whole backup copy of it is beside it: " + home.file("Pelagordin.BAK")),
+              std::string::npos)
+        << torn;
+    EXPECT_NE(dialogs.messages().back().text.find(copy), std::string::npos) << dialogs.messages().back().text;
+    EXPECT_EQ(programState.dives.size(), 37u);
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), whole);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000, 1000100000}, "first");
@@ -728,12 +759,23 @@ TEST_F(Program, SaveAsRefusesALogbookAnotherProgramHasOpen) {
     startEnglish();
     add(dive(1200000000));
     programState.markLogbookModified();
-    dialogs.answerFile(held);
-    dialogs.expectMessage("MAINFORM_STR228");
-    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
-    form->DispatchRequest();
+    // By its own name, a symbolic link to it and a hard link to it: the refusal names the chosen
+    // file as another program's, not the open logbook as read-only.
+    ASSERT_EQ(symlink(held.c_str(), home.file("Sym.LGB").c_str()), 0);
+    ASSERT_EQ(link(held.c_str(), home.file("Hard.LGB").c_str()), 0);
+    for (const std::string& chosen : {held, home.file("Sym.LGB"), home.file("Hard.LGB")}) {
+        dialogs.answerFile(chosen);
+        dialogs.expectMessage("INTACT_STR452");
+        programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+        form->DispatchRequest();
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text,
+                  "The file " + chosen +
+                      " is open in another program as its logbook. It is not written over; "
+                      "choose another name.");
+        EXPECT_EQ(testsupport::readFile(held), before) << chosen;
+    }
     other.end();
-    EXPECT_EQ(testsupport::readFile(held), before);
     EXPECT_TRUE(programState.logbookModified());
 }
 

@@ -101,6 +101,8 @@ int resave(const std::string& input, const std::string& out, int pack) {
     common::TreeViewSettings view;
     common::DownloadSettings download;
     app::LogbookSession session(logbook, view, download);
+    // The input is the logbook the session has open: OUT may be its own file.
+    logbook.logbookPath = input;
     std::uint32_t selectedStart = 0;
     app::LogbookSession::LoadHooks hooks;
     hooks.diveAdded = [&selectedStart](logbook::DiveRecord& dive, bool selected) {
@@ -119,6 +121,10 @@ int resave(const std::string& input, const std::string& out, int pack) {
     if (saved == app::LogbookSession::SaveResult::ReadOnly) {
         std::fprintf(stderr, "1 the logbook is read-only: %s\n",
                      report.complete ? "another program has it open" : "it was read only in part");
+        return 1;
+    }
+    if (saved == app::LogbookSession::SaveResult::Held) {
+        std::fprintf(stderr, "1 the file cannot be written: another program has it open as its logbook\n");
         return 1;
     }
     const logbook::SaveReport& failure = session.lastFailure();

@@ -126,6 +126,22 @@ TEST(Lgbdump, ResaveOverABackupNameKeepsTheNewContents) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("in.BAK")));
 }
 
+// Resaved onto itself, as the program saves a logbook onto its own file: the lock the tool holds on
+// its input is its own, no other program's. Once this ended with "cannot be written: Success".
+TEST(Lgbdump, ResaveOntoTheInputSavesItThere) {
+    testsupport::ProgramHome dir;
+    const std::string in = dir.file("in.LGB");
+    testsupport::writeFile(in, formatFiveLogbook());
+    const std::string before = lgbdump(in).out;
+    const ToolRun run = lgbdump("--resave " + in + " --pack " + in);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string again = lgbdump(in).out;
+    ASSERT_EQ(again.rfind("format=6\n", 0), 0u) << again;
+    again.replace(0, 9, "format=5\n");
+    expectSameLines(again, before);
+    EXPECT_EQ(testsupport::readFile(dir.file("in.BAK")), formatFiveLogbook());
+}
+
 // A logbook that the program would open read-only (held by another program, or read only in
 // part) is not resaved: the session refuses to write it.
 TEST(Lgbdump, ResaveRefusesALogbookTheProgramWouldOpenReadOnly) {

@@ -1,6 +1,9 @@
 #include "platform/replacefile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,8 @@
 #include <filesystem>
 #include <set>
 
+#include "testsupport/otherprocess.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -110,21 +115,107 @@ TEST(ReplaceFile, AFileWithSeveralNamesIsWrittenInPlaceAfterItsBackup) {
         << "no temporary file is left";
 }
 
-TEST(ReplaceFile, RemovesTheTemporariesOfEndedProgramsOnly) {
+// A file with several names on a disk too full for the write: the backup and the room for the new
+// contents come first, and where either cannot be had the file is not touched at all. Once the
+// backup failed yet the write went on; once the disk filled half-way through the overwrite.
+TEST(ReplaceFile, AFileWithSeveralNamesIsNotTouchedWhereTheDiskHasNoRoom) {
+    constexpr std::size_t page = 4096;
+    struct Case {
+        const char* what;
+        std::size_t oldSize;
+        std::size_t newSize;
+        std::size_t room;  // free once both names and the filler are there
+    };
+    // The temporary file always fits; then the backup (a copy of the old contents), then the
+    // growth of the file itself.
+    const Case cases[] = {
+        {"no room for the growth", 10 * page, 25 * page, 25 * page + 10 * page + 8 * page},
+        {"no room for the backup", 25 * page, 10 * page, 10 * page + 12 * page},
+    };
+    for (const Case& c : cases) {
+        testsupport::SmallTmpfs disk(512);
+        if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (root only)";
+        const std::string path = disk.file("lb.LGB");
+        const std::string old(c.oldSize, 'o');
+        testsupport::writeFile(path, old);
+        ASSERT_EQ(link(path.c_str(), disk.file("other.LGB").c_str()), 0);
+        ASSERT_TRUE(disk.leaveRoom(c.room)) << c.what;
+
+        const platform::ReplaceResult written =
+            platform::replaceFile(path, std::string(c.newSize, 'n'), {".BAK"});
+        EXPECT_EQ(written.error, ENOSPC) << c.what;
+        EXPECT_TRUE(written.keptCopy.empty()) << c.what;
+        EXPECT_TRUE(testsupport::readFile(path) == old) << c.what << ": the file was touched";
+        EXPECT_FALSE(std::filesystem::exists(disk.file("lb.BAK"))) << c.what;
+        EXPECT_EQ(disk.freeBytes(), c.room) << c.what << ": something was left beside";
+    }
+}
+
+// A temporary file is being written while a program holds its lock, whatever the id in its name
+// says: one of an ended program goes, one still held stays, even under the id of an ended program.
+TEST(ReplaceFile, RemovesTheTemporariesNoProgramHoldsOnly) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");
     testsupport::writeFile(path, "old");
     const std::string ended = std::to_string(endedProgram());
-    const std::string running = std::to_string(getppid());
-    const std::set<std::string> kept{"Dives.LGB", "Dives.LGB.new" + running + "-0",
-                                     "Other.LGB.new" + ended + "-0", "Dives.LGB.new" + ended + "-x",
-                                     "Dives.LGB.newest"};
+    const std::string held = "Dives.LGB.new" + ended + "-5";
+    const std::set<std::string> kept{"Dives.LGB", held, "Other.LGB.new" + ended + "-0",
+                                     "Dives.LGB.new" + ended + "-x", "Dives.LGB.newest"};
     for (const std::string& name : kept) testsupport::writeFile(dir.file(name), "x");
     testsupport::writeFile(dir.file("Dives.LGB.new" + ended + "-0"), std::string(1000, 'x'));
-    testsupport::writeFile(dir.file("Dives.LGB.new" + ended + "-17"), "x");
+    testsupport::writeFile(dir.file("Dives.LGB.new" + std::to_string(getpid()) + "-17"), "x");
 
+    testsupport::OtherProcess writer([&](const testsupport::OtherProcess::Holding& holding) {
+        const int fd = open(dir.file(held).c_str(), O_WRONLY);
+        holding(fd >= 0 && flock(fd, LOCK_EX) == 0);
+    });
+    ASSERT_TRUE(writer.holding());
+    EXPECT_EQ(platform::abandonedTemporaries(path).size(), 2u);
     ASSERT_TRUE(platform::replaceFile(path, "new"));
     EXPECT_EQ(namesIn(dir), kept);
+    writer.end();
+    platform::removeStaleTemporaries(path);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(held))) << "let go, it is abandoned";
+}
+
+// A program whose ids are of another PID namespace (a sandbox, a container) sees no program under
+// the id in a running save's temporary file: it must leave the file alone all the same, or the
+// save's rename fails.
+TEST(ReplaceFile, ASaveInProgressKeepsItsTemporaryFromAProgramInAnotherPidNamespace) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    testsupport::writeFile(path, "old");
+    platform::FileReplacer file(path, {".BAK"});
+    ASSERT_EQ(file.open(), 0);
+    std::fputs("new", file.stream());
+    ASSERT_EQ(platform::abandonedTemporaries(path).size(), 0u);
+
+    const pid_t saver = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWPID) != 0) _exit(10);
+        // The first process made after it is the new namespace's first.
+        const pid_t inside = fork();
+        if (inside == 0) {
+            // The saving program's id names no program here.
+            if (getpid() != 1 || kill(saver, 0) == 0) _exit(11);
+            platform::removeStaleTemporaries(path);
+            _exit(0);
+        }
+        int status = 0;
+        if (waitpid(inside, &status, 0) != inside || !WIFEXITED(status)) _exit(12);
+        _exit(WEXITSTATUS(status));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no PID namespace can be made here (root only)";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const platform::ReplaceResult written = file.commit();
+    EXPECT_TRUE(written) << std::strerror(written.error);
+    EXPECT_EQ(testsupport::readFile(path), "new");
+    EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "old");
 }
 
 // A path as long as the system takes (4,095 bytes) and a name as long as a folder takes (255): the

@@ -190,6 +190,9 @@ std::string saveFailureText(const Text& text, const char* leadKey, const logbook
         reason = tooLong.diveStart == 0 ? common::formatText(text("MAINFORM_STR292"), field, bytes, limit)
                                         : common::formatText(text("MAINFORM_STR291"), field,
                                                              diveStartText(tooLong.diveStart), bytes, limit);
+    } else if (failure.backupFailed && failure.error != 0) {
+        // The logbook was left as it was: without its backup whole it is not overwritten.
+        reason = common::formatText(text("INTACT_STR450"), failure.backupPath, std::strerror(failure.error));
     } else if (failure.folderRefused) {
         // The file may be writable; what refuses is its folder, so the way out is another one.
         std::string folder = platform::folderOf(path);
@@ -198,7 +201,10 @@ std::string saveFailureText(const Text& text, const char* leadKey, const logbook
     } else {
         reason = std::strerror(failure.error != 0 ? failure.error : EIO);
     }
-    return text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR290"), path, reason);
+    std::string said = text(leadKey) + "\n\n" + common::formatText(text("MAINFORM_STR290"), path, reason);
+    if (!failure.keptCopy.empty())
+        said += "\n\n" + common::formatText(text("INTACT_STR451"), failure.keptCopy);
+    return said;
 }
 
 }  // namespace leavelogbook

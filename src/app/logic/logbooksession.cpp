@@ -11,6 +11,7 @@
 #include "logbook/bytestream.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 
 namespace app {
@@ -57,11 +58,33 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
         opened.startedNew = true;
         return opened;
     }
-    // What a killed save left beside the logbook goes now, not at the next save of it.
-    platform::removeStaleTemporaries(path);
+    // What a killed save left beside the logbook: gone once the logbook is known to read whole.
+    // A save killed while it overwrote a logbook with several names leaves it torn, and the
+    // temporary file may then be the only whole copy of that save.
+    const std::vector<std::string> left = platform::abandonedTemporaries(path);
     if (hooks.reading) hooks.reading();
     opened.result = load(path, hooks, &opened.report);
+    if (opened.result == logbook::LoadOk && opened.report.complete) {
+        for (const std::string& temporary : left) (void)platform::removeAbandonedTemporary(temporary);
+        return opened;
+    }
+    for (auto it = left.rbegin(); it != left.rend() && opened.wholeCopy.empty(); ++it) {
+        if (logbook::logbookReadsWhole(*it)) opened.wholeCopy = *it;
+    }
+    const std::string backup = logbook::backupPath(path);
+    if (!platform::sameFile(backup, path) && logbook::logbookReadsWhole(backup)) opened.wholeBackup = backup;
     return opened;
+}
+
+int LogbookSession::putCopyInPlace(const std::string& copy, const std::string& path) {
+    std::string bytes;
+    const platform::ReadResult read = platform::readWholeFile(copy, platform::anySize, bytes);
+    if (!read) return read.error != 0 ? read.error : EINVAL;
+    // No backup: the one beside the logbook holds the save before, whole; the torn file does not.
+    const platform::ReplaceResult written = platform::replaceFile(path, bytes);
+    if (!written) return written.error;
+    (void)platform::removeAbandonedTemporary(copy);
+    return 0;
 }
 
 logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHooks& hooks,
@@ -138,6 +161,8 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
                                                              logbook_.packLogbook, failure_, hooks.progress);
     if (written != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    // A save by rename put a new file at the logbook's path: its lock goes with it.
+    lock_.followFile(logbook_.logbookPath);
     logbook_.setLogbookModified(false);
     return SaveResult::Saved;
 }
@@ -145,9 +170,11 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
     const std::string path = openlogbook::withLogbookExtension(chosen);
     const bool modifiedBefore = logbook_.logbookModified();
+    // The logbook's own file under any name: the same path, or the same file by a link.
     const bool ownFile =
         path == logbook_.logbookPath ||
-        platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath);
+        platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath) ||
+        platform::sameFile(path, logbook_.logbookPath);
     if (!ownFile && platform::LogbookLock::isPathHeld(path)) return SaveResult::Held;
     const SaveResult result = save(path, hooks);
     // The copy's save cleared the mark; the logbook's own file was not written.

@@ -36,6 +36,11 @@ public:
         bool startedNew = false;  // no file was at the path: a new logbook starts there
         logbook::LoadResult result = logbook::LoadOk;
         logbook::LoadReport report;  // what the reader counted
+        // The logbook did not read whole: a program ended in the middle of a save left beside it
+        // this temporary file, which holds a whole logbook (its newest save); it is kept.
+        std::string wholeCopy;
+        // The logbook did not read whole, and its backup beside it does.
+        std::string wholeBackup;
     };
 
     enum class SaveResult {
@@ -80,7 +85,12 @@ public:
     // there. The locks of the logbook's identity and of its path are taken afresh; the logbook is
     // read-only when someone else holds either, and when its file could not be read, or not read
     // whole, so that no save makes the loss permanent.
+    // What a save that never ended left beside the file goes only when the file reads whole;
+    // otherwise it stays, and a whole one is named.
     Opened open(const std::string& path, const LoadHooks& hooks = {});
+    // Puts the whole copy a save left (Opened::wholeCopy) in place of the logbook's file at path,
+    // under all its names, keeping the backup as it is; the copy then goes. 0 or the errno.
+    [[nodiscard]] int putCopyInPlace(const std::string& copy, const std::string& path);
 
     // Reads the file at path into the list as it stands and takes the header's values. 1: the file
     // cannot be opened (the logbook gets a new identity and is read-only; its locks are as they
@@ -106,8 +116,9 @@ public:
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
-    // A file that another program holds open as its logbook is never written over: that program's
-    // next save would silently put its own dives back.
+    // A file that another program holds open as its logbook is never written over, whatever name
+    // (a symbolic or hard link) it is chosen by: that program's next save would silently put its
+    // own dives back.
     SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
     // Writes the dives as a logbook of its own into folder (ending in '/'), whatever the logbook's
     // state, for changes that its own file cannot take (read-only, held, refused): named after the

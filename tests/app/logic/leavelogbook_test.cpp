@@ -118,6 +118,8 @@ TEST(LeaveLogbook, TheFailureTextNamesTheFileAndTheReason) {
         {"MAINFORM_STR292", "text \"%s\" of the settings is %ld > %ld"},
         {"MAINFORM_STR284", "Comment"},
         {"SAVEFAIL_STR001", "folder %s refuses (%s)"},
+        {"INTACT_STR450", "backup %s not made (%s), left as it was"},
+        {"INTACT_STR451", "Whole in %s."},
     };
     const leavelogbook::Text text = [&texts](const char* key) { return texts.at(key); };
     std::tm when{};
@@ -136,6 +138,13 @@ TEST(LeaveLogbook, TheFailureTextNamesTheFileAndTheReason) {
     logbook::SaveReport noSpace;
     noSpace.error = ENOSPC;
     const logbook::SaveReport noError;
+    logbook::SaveReport noBackup;  // a logbook with several names is not overwritten without it
+    noBackup.backupFailed = true;
+    noBackup.backupPath = "/d/Dives.BAK";
+    noBackup.error = ENOSPC;
+    logbook::SaveReport torn;
+    torn.error = EIO;
+    torn.keptCopy = "/d/Dives.LGB.new12-0";
     const std::string eacces = std::strerror(EACCES);
     const struct Case {
         const logbook::SaveReport& failure;
@@ -148,6 +157,9 @@ TEST(LeaveLogbook, TheFailureTextNamesTheFileAndTheReason) {
         {folder, "/Dives.LGB", "folder / refuses (" + eacces + ")"},  // the root keeps its slash
         {noSpace, "/d/Dives.LGB", std::strerror(ENOSPC)},
         {noError, "/d/Dives.LGB", std::strerror(EIO)},  // a failure without errno still gives a reason
+        {noBackup, "/d/Dives.LGB",
+         "backup /d/Dives.BAK not made (" + std::string(std::strerror(ENOSPC)) + "), left as it was"},
+        {torn, "/d/Dives.LGB", std::string(std::strerror(EIO)) + "\n\nWhole in /d/Dives.LGB.new12-0."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(leavelogbook::saveFailureText(text, "LEAD", c.failure, c.path),

@@ -443,9 +443,37 @@ TEST_F(LogbookSession, SaveAsRefusesAFileAnotherProgramHoldsOpen) {
     EXPECT_EQ(testsupport::readFile(held), heldBytes);
     EXPECT_TRUE(program.state.logbookModified());
 
+    // The same file by another name: a symbolic link, a hard link (also in another folder).
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    ASSERT_EQ(symlink(held.c_str(), dir.file("Sym.LGB").c_str()), 0);
+    ASSERT_EQ(link(held.c_str(), dir.file("elsewhere/Hard.LGB").c_str()), 0);
+    for (const char* name : {"Sym.LGB", "elsewhere/Hard.LGB", "elsewhere/Hard"}) {
+        EXPECT_EQ(program.session.saveAs(dir.file(name)), app::LogbookSession::SaveResult::Held) << name;
+        EXPECT_EQ(testsupport::readFile(held), heldBytes) << name;
+    }
+
     other.end();
     EXPECT_EQ(program.session.saveAs(held), app::LogbookSession::SaveResult::Saved);
     EXPECT_NE(testsupport::readFile(held), heldBytes);
+}
+
+// The logbook's own file by a link is its own: saved onto, not refused; and the lock follows the
+// file each save puts at its path, so another program's Save As onto it by a link is refused.
+TEST_F(LogbookSession, TheOwnFileByALinkIsSavedOntoAndStaysHeldAfterASave) {
+    testsupport::TempDir dir;
+    const std::string own = dir.file("Own.LGB");
+    writeLogbook(own, "link-own-" + std::to_string(getpid()), {1000, 2000});
+    ASSERT_EQ(symlink(own.c_str(), dir.file("Link.LGB").c_str()), 0);
+    Program program;
+    program.session.leaveFor(own, true);
+    ASSERT_EQ(program.session.open(own).result, logbook::LoadOk);
+    ASSERT_FALSE(program.state.logbookReadOnly);
+    program.state.markLogbookModified();
+    EXPECT_EQ(program.session.saveAs(dir.file("Link.LGB")), app::LogbookSession::SaveResult::Saved);
+    EXPECT_FALSE(program.state.logbookModified()) << "its own file was written";
+    ASSERT_EQ(program.session.save(own), app::LogbookSession::SaveResult::Saved);
+    ASSERT_EQ(link(own.c_str(), dir.file("Hard.LGB").c_str()), 0);
+    EXPECT_TRUE(platform::LogbookLock::isPathHeld(dir.file("Hard.LGB"))) << "the new file is held too";
 }
 
 TEST_F(LogbookSession, PurgeRemovesTheDeletedDives) {
@@ -473,6 +501,46 @@ TEST_F(LogbookSession, DroppedChangesLeaveNothingUnsaved) {
     program.session.dropChanges();
     EXPECT_FALSE(program.state.logbookModified());
     EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::None);
+}
+
+// A save killed while it overwrote a logbook with several names leaves it torn, with the whole new
+// logbook in its temporary file beside it. Opening it keeps that copy and names it (once it was
+// removed before the torn file was read), names the whole backup too, and the copy can be put in
+// place. Beside a logbook that reads whole, what a killed save left goes.
+TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Torn.LGB");
+    const std::string id = "torn-" + std::to_string(getpid());
+    writeLogbook(path, id, {1000, 2000, 3000, 4000});
+    const std::string whole = testsupport::readFile(path);
+    writeLogbook(dir.file("Torn.BAK"), id, {1000, 2000});
+    const std::string copy = dir.file("Torn.LGB.new4242-0");
+    testsupport::writeFile(copy, whole);
+    testsupport::writeFile(path, whole.substr(0, whole.size() * 2 / 3));
+    {
+        Program program;
+        program.session.leaveFor(path, true);
+        const app::LogbookSession::Opened opened = program.session.open(path);
+        EXPECT_FALSE(opened.report.complete);
+        EXPECT_TRUE(program.state.logbookReadOnly);
+        EXPECT_EQ(opened.wholeCopy, copy);
+        EXPECT_EQ(testsupport::readFile(copy), whole) << "the only whole copy of the last save stays";
+        EXPECT_EQ(opened.wholeBackup, dir.file("Torn.BAK"));
+        program.session.close();
+        ASSERT_EQ(program.session.putCopyInPlace(opened.wholeCopy, path), 0);
+    }
+    EXPECT_EQ(testsupport::readFile(path), whole);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_NE(testsupport::readFile(dir.file("Torn.BAK")), whole) << "the backup stays the save before";
+
+    testsupport::writeFile(copy, whole.substr(0, 100));  // a save killed before it overwrote anything
+    Program program;
+    program.session.leaveFor(path, true);
+    const app::LogbookSession::Opened opened = program.session.open(path);
+    EXPECT_TRUE(opened.report.complete);
+    EXPECT_TRUE(opened.wholeCopy.empty());
+    EXPECT_TRUE(opened.wholeBackup.empty());
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 }  // namespace
