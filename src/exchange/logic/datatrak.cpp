@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "common/numberformat.h"
 #include "exchange/logic/computermatch.h"
 #include "platform/codepage.h"
 
@@ -14,7 +15,7 @@ namespace exchange {
 namespace {
 
 // Pairs of (DOS code page 852, Windows code page 1250) values of the letters the two code pages
-// place differently, in the order the files have always been written with. Four pairs are only
+// place differently, in the order the writer looks them up. Four pairs are only
 // look-alikes (Ő, ő, Ű, ű read as Ö, ö, Ü, ü): they serve reading, never writing, so that a letter
 // with an exact DOS counterpart is written as that letter.
 struct LetterPair {
@@ -326,7 +327,8 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     unsigned month = 0;
     unsigned day = 0;
     civilFromDays(static_cast<std::int64_t>(dayNumber) - unixEpochDay, year, month, day);
-    // Minutes past the end of the day roll into the next days, as the file's arithmetic always did.
+    // Minutes past the end of the day roll into the next days: the file counts the minute from the
+    // day's start without a bound, and the dive starts that many minutes after it.
     std::tm local{};
     local.tm_year = static_cast<int>(year - 1900);
     local.tm_mon = static_cast<int>(month) - 1;
@@ -343,9 +345,8 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
 }
 
 bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
-    const std::time_t t = static_cast<std::time_t>(startTime);
     std::tm local{};
-    if (!localtime_r(&t, &local)) return false;
+    if (!common::StartMinute(startTime, local)) return false;
     const std::int64_t days =
         daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
                       static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
