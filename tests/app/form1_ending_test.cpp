@@ -132,9 +132,8 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     ASSERT_NO_FATAL_FAILURE(startAsWritten());
 }
 
-// The real program, started as the desktop starts it, with a changed logbook (the plug-in found in
-// a fresh program folder is chosen and lives in the logbook header): SIGTERM saves it and the
-// program ends normally.
+// The real program, started as the desktop starts it in a fresh program folder: SIGTERM ends it
+// normally once its start-up is done.
 TEST_F(Ending, TheRealProgramSavesItsLogbookOnSigterm) {
     form.reset();
     testsupport::ProgramHome other;
@@ -180,7 +179,9 @@ TEST_F(Ending, TheRealProgramSavesItsLogbookOnSigterm) {
     running.pid = 0;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(divesIn(other.file("Pelagordin.LGB")), 0) << "the changed logbook was written";
+    // The plug-in chosen in a fresh program folder is the new logbook's start value, no change:
+    // nothing is written for it.
+    EXPECT_FALSE(fs::exists(other.file("Pelagordin.LGB")));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ bool chooseFirst(common::DownloadSettings& download, common::LogbookState& logbo
 }  // namespace
 
 Loaded loadList(const std::string& listPath, const std::string& programDir,
-                common::DownloadSettings& download, common::LogbookState& logbook,
-                const exchange::PluginNamer& name, const exchange::PluginIdReader& readId) {
+                common::DownloadSettings& download, const exchange::PluginNamer& name,
+                const exchange::PluginIdReader& readId) {
     Loaded loaded;
     download.plugins.Clear();
     std::error_code error;
@@ -36,10 +36,7 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     loaded.built = true;
     exchange::scanPlugins(programDir, download.plugins, name, readId, &loaded.refused);
     loaded.saveFailed = !exchange::savePluginList(listPath, download.plugins);
-    if (!download.plugins.empty()) {
-        download.selectedPluginId = download.plugins.entries().front().downloadId;
-        logbook.markLogbookModified();
-    }
+    if (!download.plugins.empty()) download.selectedPluginId = download.plugins.entries().front().downloadId;
     return loaded;
 }
 

@@ -24,29 +24,25 @@ TEST(PluginListWorkflow, BuiltFromTheProgramFolderOnceThenRead) {
     const std::string listPath = programDir + "DECOCMP.INI";
 
     common::DownloadSettings download;
-    common::LogbookState state;
     const pluginflow::Loaded built =
-        pluginflow::loadList(listPath, programDir, download, state, namer, exchange::readDownloadId);
+        pluginflow::loadList(listPath, programDir, download, namer, exchange::readDownloadId);
     EXPECT_TRUE(built.built);
     EXPECT_FALSE(built.saveFailed);
     ASSERT_EQ(download.plugins.size(), 1u);
     EXPECT_EQ(download.selectedPluginId, 2001);
-    EXPECT_TRUE(state.logbookModified()) << "the choice lives in the logbook header";
     EXPECT_TRUE(std::filesystem::exists(listPath));
 
     common::DownloadSettings again;
-    common::LogbookState other;
     const pluginflow::Loaded read =
-        pluginflow::loadList(listPath, programDir, again, other, namer, exchange::readDownloadId);
+        pluginflow::loadList(listPath, programDir, again, namer, exchange::readDownloadId);
     EXPECT_FALSE(read.built);
     ASSERT_EQ(again.plugins.size(), 1u);
     EXPECT_EQ(again.plugins.entries().front().displayName, "Plug-in 2001");
     EXPECT_EQ(again.selectedPluginId, -1) << "a list read from its file chooses nothing";
-    EXPECT_FALSE(other.logbookModified());
 
     common::DownloadSettings unwritable;
-    const pluginflow::Loaded failed = pluginflow::loadList(
-        programDir + "missing/DECOCMP.INI", programDir, unwritable, other, namer, exchange::readDownloadId);
+    const pluginflow::Loaded failed = pluginflow::loadList(programDir + "missing/DECOCMP.INI", programDir,
+                                                           unwritable, namer, exchange::readDownloadId);
     EXPECT_TRUE(failed.built);
     EXPECT_TRUE(failed.saveFailed);
     EXPECT_EQ(unwritable.plugins.size(), 1u) << "the list is kept for this run";
