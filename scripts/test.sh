@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in three stages:
-#   1. GCC: the full build and the full suite.
+#   1. GCC: the full build and the full suite; then the program alone in the run command's release
+#      configuration, with warnings as errors.
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: the full build again and the full
 #      suite, GUI tests included, so every test proves both compilers and runs under the sanitizers.
 #   3. clang: the fuzz targets, each a few seconds from its seeds.
@@ -19,6 +20,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGORDIN_BUILD_GUI=ON 
       -DPELAGORDIN_BUILD_BENCH=ON -DPELAGORDIN_SANITIZE=OFF -DPELAGORDIN_FUZZ=OFF -DPELAGORDIN_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 bash scripts/test_stage.sh build -j"$jobs"
+
+# The run command's configuration (a release build) must compile without a warning too: the
+# program alone, with the run command's options and warnings as errors, in a folder of its own so
+# that the run command's folder keeps its own options. ccache, where installed, makes it cheap.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPELAGORDIN_BUILD_GUI=ON -DPELAGORDIN_BUILD_TESTS=OFF \
+      -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_SANITIZE=OFF -DPELAGORDIN_FUZZ=OFF -DPELAGORDIN_WERROR=ON \
+      "${launcher[@]}" >/dev/null
+cmake --build build-release -j"$jobs" --target Pelagordin
 
 # clang 14 and its sanitizer and fuzzer runtime (libclang-rt-14-dev) are installed as a pair by
 # deps.sh; a plain "clang" may be a newer one without its runtime. A folder configured with another

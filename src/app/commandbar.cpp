@@ -36,7 +36,9 @@ void CommandBar::buildPopupMenu(QWidget* window) {
             menuItems_[e.id] = item;
         }
     }
-    menuItems_.at(10004)->setEnabled(false);
+    // Items that no command stands behind are shown disabled: migrating a logbook and the text-file
+    // import and export.
+    for (const int idle : {10004, 10032, 10035}) menuItems_.at(idle)->setEnabled(false);
     menuItems_.at(10021)->setCheckable(true);
     for (const Command& c : mainCommands) {
         QAction* item = menuItems_.at(c.menuId);

@@ -316,9 +316,15 @@ void ExchangeCommands::download() {
         case exchange::DownloadOutcome::ChecksumFailed:
             window_.showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
-        // No image: the plug-in's own dialog has told the user why. A plug-in of a kind this
-        // program does not drive is not run, and the command has never said more about it.
+        // A plug-in of a kind this program does not drive is not run: the user learns which one
+        // and why, and where to choose another.
         case exchange::DownloadOutcome::NotDriven:
+            window_.showMessage("MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop,
+                                platform::MessageButtons::Ok,
+                                common::formatText(window_.text("MAINFORM_STR753"), outcome.modulePath,
+                                                   static_cast<long>(state_.selectedPluginId)));
+            return;
+        // No image: the plug-in's own dialog has told the user why.
         case exchange::DownloadOutcome::NoImage:
             return;
         case exchange::DownloadOutcome::Received:
@@ -373,9 +379,8 @@ void ExchangeCommands::showPluginListSaveFailure() {
 // exist, built from the numbered plug-in files beside the program and written there; a new list
 // chooses its first plug-in.
 void ExchangeCommands::loadPluginList() {
-    const pluginflow::Loaded loaded =
-        pluginflow::loadList(pluginListPath(), window_.programDir(), state_, state_, window_.pluginNamer(),
-                             exchange::readDownloadIds);
+    const pluginflow::Loaded loaded = pluginflow::loadList(pluginListPath(), window_.programDir(), state_,
+                                                           window_.pluginNamer(), exchange::readDownloadIds);
     if (loaded.saveFailed) showPluginListSaveFailure();
     if (loaded.refused.empty()) return;
     // Left out of this run, and never loaded: the user learns which and why.

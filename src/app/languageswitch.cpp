@@ -73,8 +73,8 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
             platform::MessageRequest request;
             request.title = "Error.";
             request.text =
-                "The selected language file was not found. Please terminate program immediatelly because no "
-                "comunication language is avaiable. Contact your support. Thank you";
+                "The selected language file was not found. Please terminate program immediately because no "
+                "communication language is available. Contact your support. Thank you";
             request.icon = platform::MessageIcon::Stop;
             platform::dialogs().message(request);
         } else {

@@ -1,5 +1,7 @@
 #include "app/logbookfiles.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -19,11 +21,14 @@
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/readrefusal.h"
+#include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/filepath.h"
+#include "platform/readfile.h"
 #include "settings/tabform5.h"
 #include "tools/logic/divefiltertest.h"
 
@@ -222,7 +227,18 @@ app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
     Form1& w = window_;
     const app::LogbookSession::Opened opened = load(path);
     if (opened.result != logbook::LoadOk) {
-        w.showMessage("MSG_HEAD001", "MAINFORM_STR260", platform::MessageIcon::Stop);
+        // The file and why it is no logbook, in one message; the logbook stays read-only so that
+        // the file is never overwritten.
+        std::string message = common::formatText(w.text("MAINFORM_STR750"), path,
+                                                 w.text(openlogbook::refusalKey(opened.result)));
+        if (opened.result == logbook::LoadCannotOpen) {
+            int fd = -1;
+            const platform::ReadResult read = platform::openRegularFile(path, platform::anySize, fd);
+            if (fd >= 0) ::close(fd);
+            if (!read) message += "\n\n" + common::readRefusalReason(w.utils_, read, platform::anySize);
+        }
+        w.showMessage("MSG_HEAD001", "MAINFORM_STR750", platform::MessageIcon::Stop,
+                      platform::MessageButtons::Ok, message);
         w.UpdateCaption();
     }
     return opened;

@@ -1,7 +1,6 @@
 #include "app/startupsteps.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +20,7 @@
 #include "app/form1.h"
 #include "app/languageswitch.h"
 #include "app/logic/archiveworkflow.h"
+#include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
@@ -81,10 +81,9 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
          [&] {
              w.programDir_ = platform::programDirectory();
              w.settingsPath_ = w.programDir_ + settingsfile::fileName;
-             if (!commandLineLogbook.empty() &&
-                 QFileInfo(QString::fromStdString(commandLineLogbook)).isFile()) {
-                 commandLine = commandLineLogbook;
-             }
+             // A name no file has yet starts a new logbook there, as Open makes one.
+             if (!commandLineLogbook.empty())
+                 commandLine = openlogbook::commandLineLogbook(commandLineLogbook);
              w.autosaveCounter_ = 0;
          }},
         {"filter", [] {}},
@@ -219,20 +218,25 @@ void StartupSteps::openFirstLogbook() {
     w.modifiedMark_ = false;
     w.statusPrefix_.clear();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
-    w.OpenLogbookFile(state.logbookPath);
+    const app::LogbookSession::Opened opened = w.OpenLogbookFile(state.logbookPath);
     w.logbookOpened_ = true;
     // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
     // of a dive computer, which a read-only logbook cannot keep and is no work to keep for it.
     if (state.logbookReadOnly) state.setLogbookModified(false);
     w.tellAboutRecovery();
 
-    // A logbook without a dive computer while plug-ins exist gets the first one; only a logbook
-    // that can be saved counts that as a change.
+    // A logbook without a dive computer while plug-ins exist gets the first one. For a logbook
+    // read from its file that is a change to it, said in a box; only a logbook that can be saved
+    // is marked changed by it. A new logbook that has no file yet gets it as its start value
+    // (nothing of it changed), and a file that could not be read has had its one message: neither
+    // gets the mark or the box.
     if (state.selectedPluginId < 0 && !state.plugins.empty()) {
         state.selectedPluginId = state.plugins.entries().front().downloadId;
-        if (!state.logbookReadOnly) state.markLogbookModified();
-        w.showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Stop);
-        w.tabctrl_1->setCurrentIndex(settingsPage);
+        if (!opened.startedNew && opened.result == logbook::LoadOk) {
+            if (!state.logbookReadOnly) state.markLogbookModified();
+            w.showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information);
+            w.tabctrl_1->setCurrentIndex(settingsPage);
+        }
     }
     w.tabForm5->ShowSelectedComputer();
     w.ShowIdleStatus();
@@ -248,7 +252,7 @@ void StartupSteps::openFirstLogbook() {
 void StartupSteps::offerLgbAssociation() {
     Form1& w = window_;
     if (!w.state_.checkAssociation) return;
-    const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
+    const platform::LgbAssociation association(platform::xdgFolders(), w.text("ASSOC_TEXT752"),
                                                QCoreApplication::applicationFilePath().toStdString(),
                                                w.programDir_);
     if (association.IsLgbAssociated()) return;
@@ -274,7 +278,7 @@ void StartupSteps::archiveCopy() {
                                        w.progressWindow->Close();
                                        return;
                                    }
-                                   w.progressWindow->SetText(QStringLiteral("Archivuji deník"));
+                                   w.progressWindow->SetText(QString::fromStdString(w.text("MSG_STATUS751")));
                                    w.progressWindow->Create(&w);
                                });
     if (outcome.kind == archiveflow::Outcome::Failed) {

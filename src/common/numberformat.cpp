@@ -40,4 +40,12 @@ std::tm& RoundToMinute(std::tm& time) {
     return time;
 }
 
+bool StartMinute(std::uint32_t startTime, std::tm& out) {
+    const std::time_t start = static_cast<std::time_t>(startTime);
+    out = std::tm{};
+    if (!localtime_r(&start, &out)) return false;
+    RoundToMinute(out);
+    return true;
+}
+
 }  // namespace common

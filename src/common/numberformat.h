@@ -24,6 +24,10 @@ std::string FormatLong(std::int32_t value);
 std::string FormatDouble(double value);  // six decimals, C locale
 // Rounds hour:minute to the nearest minute, leaving the seconds; from 23:59 on, unchanged.
 std::tm& RoundToMinute(std::tm& time);
+// The local time of a dive's start to the minute every view shows it in (the tree, the pages,
+// printouts, mailed reports, DataTrak files, lists): rounded by RoundToMinute. False when the
+// start has no local time.
+[[nodiscard]] bool StartMinute(std::uint32_t startTime, std::tm& out);
 inline Colour ParseColor(std::string_view text) {
     return parseColor(text);
 }

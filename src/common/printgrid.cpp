@@ -194,11 +194,11 @@ void PrintGrid::drawBlockLine(int column, int line, std::string_view text, int b
 }
 
 // A word fits while the line with a blank and the word stays narrower than the line's characters
-// of average width: with a fixed font that is one character to spare, as the line length in
-// characters always had. The remainder of a cut word that is itself longer than a line is printed
-// whole on its own line (up to the grid's right edge); no word is ever appended to it, so the
-// words after it start a line of their own. Each line of the text (a comment's paragraphs) starts
-// a line of the block.
+// of average width: with a fixed font that is one character to spare, so that a line's last
+// character never touches the right edge. The remainder of a cut word that is itself longer than a line is
+// printed whole on its own line (up to the grid's right edge); no word is ever appended to it, so the words
+// after it start a line of their own. Each line of the text (a comment's paragraphs) starts a line of the
+// block.
 PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, int bottom,
                                                   std::string_view text, bool cutWords) const {
     BlockLayout layout;
@@ -300,10 +300,8 @@ void PrintGrid::PrintPageFooter() {
 void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath,
                                 const Texts& texts) {
     if (!canvas_ || !dive) return;
-    const std::time_t start = static_cast<std::time_t>(dive->startTime);
     std::tm local{};
-    localtime_r(&start, &local);
-    RoundToMinute(local);  // the minute the dive tree shows
+    (void)StartMinute(dive->startTime, local);
     const std::string& month =
         texts.names().MonthNames[static_cast<std::size_t>(std::clamp(local.tm_mon, 0, 11))];
 

@@ -372,7 +372,8 @@ std::size_t Compressx::ExpandBlock(const std::uint8_t* block, std::uint8_t* outp
         if (stored > 0) std::memcpy(output, block + 1, stored);
         return stored;
     }
-    // Any other flag byte is taken as coded, as it always has been.
+    // Any other flag byte is taken as coded: only the stored flag means a block is not coded, and
+    // the expander refuses a block that is not sound code.
     if (L < 3) return fail();
     const std::size_t produced = Expander(block, L, output, outputCapacity).run();
     return produced == kMalformed ? fail() : produced;

@@ -21,9 +21,9 @@ namespace platform {
 
 namespace {
 
-// All matching below works on the UTF-8 text of the file. A file that is not valid UTF-8 was
-// written in code page 1250 (as every file was before profiles became UTF-8) and is converted as a
-// whole when read, so it reads as before and its next write turns it into UTF-8.
+// All matching below works on the UTF-8 text of the file. A file that is not valid UTF-8 is taken
+// as code page 1250 (the code page of the logbooks and the language files, which a settings file
+// edited by hand may share) and is converted as a whole when read; its next write is UTF-8.
 
 // A value holding a line break is written escaped behind this marker: "\\" for a backslash, "\n"
 // for LF, "\r" for CR. '*' cannot begin a file name on Windows, so no stored path starts like

@@ -58,6 +58,7 @@ statwin::statwin(const common::Texts& texts, common::NameTables& names, const co
     label_4 = label(this, "label_4", du(220, 18, 30, 9));
     label_5 = label(this, "label_5", du(255, 18, 100, 9));
     label_6 = label(this, "label_6", du(355, 18, 50, 9));
+    label_newdives = label(this, "label_newdives", du(35, 26, 370, 9));
     frame_1 = control<QFrame>(this, "frame_1", du(7, 30, 403, 235));
     frame_1->setFrameShape(QFrame::Box);
     frame_1->setFrameShadow(QFrame::Sunken);
@@ -119,6 +120,10 @@ void statwin::ShowCounts() {
     label_divecnt->setText(QString::number(logbook_.diveCount));
     label_6->setText(QString::number(n));
     label_4->setText(langText(view_.filterActive ? "STATWIN_STR031" : "STATWIN_STR032"));
+    label_newdives->setText(s.newDivesLeftOut > 0
+                                ? qString(common::formatText(texts_.GetLangText("STATWIN_TEXT754"),
+                                                             static_cast<long>(s.newDivesLeftOut)))
+                                : QString());
     label_divecount->setText(qString(tools::counterText(n, n)));
     label_repecount->setText(qString(tools::counterText(s.repetitiveDives, n)));
     label_totaltime->setText(qString(tools::timeText(static_cast<std::uint32_t>(s.totalDiveTime))));

@@ -56,6 +56,7 @@ public:
     QLabel* label_4 = nullptr;
     QLabel* label_5 = nullptr;
     QLabel* label_6 = nullptr;
+    QLabel* label_newdives = nullptr;  // how many new dives the statistics leave out
     QFrame* frame_1 = nullptr;
     QLabel* label_7 = nullptr;
     QLabel* label_8 = nullptr;

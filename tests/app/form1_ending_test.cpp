@@ -304,9 +304,10 @@ void prepareRealProgramHome(const testsupport::ProgramHome& home, const std::str
     fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
 }
 
-// The real program with a changed logbook (the plug-in found in a fresh program folder is chosen
-// and lives in the logbook header): SIGTERM saves it and the program ends normally.
-TEST_F(Ending, TheRealProgramSavesItsLogbookOnSigterm) {
+// The real program, started as the desktop starts it in a fresh program folder: SIGTERM ends it
+// normally once its start-up is done. The plug-in chosen there is the new logbook's start value, no
+// change, so nothing is written (a changed logbook saved at a signal: ASignalToEndSavesAChangedLogbook).
+TEST_F(Ending, TheRealProgramEndsNormallyOnSigtermAndWritesNoUnchangedLogbook) {
     form.reset();
     testsupport::ProgramHome other;
     prepareRealProgramHome(other, "");
@@ -316,7 +317,7 @@ TEST_F(Ending, TheRealProgramSavesItsLogbookOnSigterm) {
     // finishes and the signal is answered.
     ASSERT_TRUE(RealProgram::waitFor([&] { return fs::exists(other.file("DECOCMP.INI")); }));
     EXPECT_EQ(running.endWith(SIGTERM), 0) << "the program did not end normally";
-    EXPECT_EQ(divesIn(other.file("Pelagordin.LGB")), 0) << "the changed logbook was written";
+    EXPECT_FALSE(fs::exists(other.file("Pelagordin.LGB"))) << "an unchanged new logbook was written";
 }
 
 // A start-up box (here the notice of a recovery copy an earlier run kept) waits for the user; a

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,7 +79,12 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin - 14.12.2026 15:27:12"));
     EXPECT_EQ(form->menuItem(10000)->text(), QStringLiteral("Open logbook..."));
     EXPECT_EQ(form->toolbarButton(100)->toolTip(), QStringLiteral("Open logbook..."));
-    EXPECT_FALSE(form->menuItem(10004)->isEnabled());
+    // Items without a command behind them: migrating, the text-file import and export.
+    for (const int idle : {10004, 10032, 10035}) {
+        EXPECT_FALSE(form->menuItem(idle)->isEnabled()) << idle;
+        form->menuItem(idle)->trigger();
+        EXPECT_TRUE(programState.waitingRequests().empty()) << idle;
+    }
     EXPECT_FALSE(programState.dispatchBusy);
     EXPECT_FALSE(programState.autosaveBusy);
     for (const std::string& text : {form->idleStatusText(), form->groupLabelFormats()[0]}) {
@@ -224,6 +230,35 @@ TEST_F(MainWindow, ThePagesFollowTheCurrentDive) {
     EXPECT_EQ(told.back(), nullptr);
     EXPECT_EQ(form->tabForm1->shownDive(), nullptr);
     EXPECT_EQ(form->tabForm2->shownDive(), nullptr);
+}
+
+// A click on the selected dive keeps it selected and shown; Ctrl+click lets it go, a click takes
+// it again.
+TEST_F(MainWindow, AClickKeepsTheSelectedDiveAndCtrlClickLetsItGo) {
+    auto d = std::make_unique<logbook::DiveRecord>();
+    d->startTime = 1775120705;
+    logbook::DiveRecord* dive = d.get();
+    ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
+    ASSERT_EQ(form->AddDiveToTree(dive, true, false), divetree::Shown);
+    form->show();
+    QTreeWidgetItem* item = form->FindDiveTreeItem(dive);
+    ASSERT_NE(item, nullptr);
+    item->parent()->setExpanded(true);
+    form->tv_1->scrollToItem(item);
+    const QPoint at = form->tv_1->visualItemRect(item).center();
+    QWidget* surface = form->tv_1->viewport();
+
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(form->selectedDive(), dive) << "click " << click;
+        EXPECT_EQ(form->tabForm1->shownDive(), dive) << "click " << click;
+    }
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(form->selectedDive(), nullptr);
+    EXPECT_EQ(form->tabForm1->shownDive(), nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(form->selectedDive(), dive);
+    EXPECT_EQ(form->tabForm1->shownDive(), dive);
 }
 
 TEST_F(MainWindow, TheModifiedMarkReachesTheStatusOnce) {
@@ -786,8 +821,8 @@ TEST(StartUp, ASmallScreenIsToldAndTheFloatingStatusShowsItsTextsWhole) {
     }
 }
 
-// Step 26: the association is offered while it is missing, written on Yes, and then not offered
-// again; a write that fails is said at once.
+// At start-up the association is offered while it is missing, written on Yes under the name in
+// the chosen language, and then not offered again; a write that fails is said at once.
 TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     testsupport::ProgramHome home;
     testsupport::ScriptedDialogs dialogs;
@@ -805,7 +840,7 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::Yes);
     start();
     EXPECT_EQ(dialogs.messages().back().titleKey, "MAINFORM_STR129");
-    const platform::LgbAssociation association(platform::xdgFolders(), "Deník Pelagordin",
+    const platform::LgbAssociation association(platform::xdgFolders(), "Pelagordin logbook",
                                                QCoreApplication::applicationFilePath().toStdString(),
                                                platform::programDirectory());
     EXPECT_TRUE(association.IsLgbAssociated());

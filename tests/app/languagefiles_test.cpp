@@ -131,6 +131,9 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"PLAN_TEXT061", {K::String, K::String}},
         {"DATATRAK_TEXT001", {K::Integer, K::Integer}},
         {"PLAN_TEXT062", {K::Integer, K::Double}},
+        {"MAINFORM_STR750", {K::String, K::String}},
+        {"MAINFORM_STR753", {K::String, K::Integer}},
+        {"STATWIN_TEXT754", {K::Integer}},
     };
     return table;
 }
@@ -262,6 +265,23 @@ TEST_P(LanguageFile, TheLogbookTitleSaysLogbookAsThePageHeaderDoes) {
     EXPECT_EQ(
         common::formatText(store.lookup("MAINFORM_PRT001"), 5L).rfind(store.lookup("GLOBAL_PRT066") + " ", 0),
         0u);
+}
+
+// One word for the logbook in each language, the one the tree, menus and splash use, and no
+// other system's name where the desktop is meant.
+TEST_P(LanguageFile, NamesTheLogbookWithOneWordAndTheDesktopAsTheDesktop) {
+    common::LangStore store;
+    ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
+              common::LangStore::LoadResult::Loaded);
+    const bool czech = std::string(GetParam()) == "Czech.LNG";
+    for (const common::LangStore::Entry& entry : store.entries()) {
+        std::string lower = entry.text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (czech) {
+            EXPECT_EQ(lower.find("logbook"), std::string::npos) << entry.key << ": " << entry.text;
+        }
+        EXPECT_EQ(lower.find("windows"), std::string::npos) << entry.key << ": " << entry.text;
+    }
 }
 
 // The printed statistics put a counter after each name: the names of one column are right-aligned

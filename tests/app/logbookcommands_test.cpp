@@ -250,7 +250,10 @@ TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
     EXPECT_EQ(treeTexts()[0], "2001 - (1 dive)");
 }
 
-TEST_F(Program, OpensTheCommandLineLogbookAndIgnoresAMissingOne) {
+// A logbook named on the command line opens; a name no file has yet starts a new logbook there,
+// as Open starts one: taken relative to the folder the command was typed in, ".LGB" added, and
+// written at the first save, while the configured logbook stays as it was.
+TEST_F(Program, OpensTheCommandLineLogbookAndStartsANewOneUnderAMissingName) {
     const std::string other = home.file("Other.LGB");
     writeLogbook(other, {1000000000, 1000100000});
     startEnglish("", other);
@@ -261,11 +264,65 @@ TEST_F(Program, OpensTheCommandLineLogbookAndIgnoresAMissingOne) {
     EXPECT_EQ(form->paneText(2), QStringLiteral("2/2"));
     form.reset();
 
+    const std::string typedIn = home.file("typed-in");
+    fs::create_directories(typedIn);
+    const fs::path before = fs::current_path();
+    fs::current_path(typedIn);
     programState.reset();
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
-    startEnglish("", home.file("missing.LGB"));
-    EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
-    EXPECT_TRUE(programState.isDefaultLogbook);
+    startEnglish("", "mylog");
+    fs::current_path(before);
+    const std::string made = typedIn + "/mylog.LGB";
+    EXPECT_EQ(programState.logbookPath, made);
+    EXPECT_FALSE(programState.isDefaultLogbook);
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_FALSE(programState.logbookModified());
+    add(dive(1000000000, "Krk", "Plic"));
+    programState.markLogbookModified();
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
+    form->DispatchRequest();
+    ASSERT_TRUE(fs::exists(made));
+    logbook::LogbookHeader header;
+    logbook::DiveList read;
+    logbook::LoadReport report;
+    ASSERT_EQ(logbook::loadLogbook(made, header, read, report), logbook::LoadOk);
+    EXPECT_EQ(read.size(), 1u);
+    EXPECT_FALSE(fs::exists(home.file("Pelagordin.LGB"))) << "the configured logbook takes nothing";
+}
+
+// Started with a file that is no logbook: one message names the file and the reason, and the
+// logbook stays read-only, so the file is never written. Its missing dive computer adds no box.
+TEST_F(Program, AStartWithAFileThatIsNoLogbookSaysWhichAndWhyOnce) {
+    fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
+    startEnglish();  // the plug-in list file is written: later starts choose nothing by themselves
+    form.reset();
+    programState.reset();
+
+    const std::string reef = home.file("reef.jpg");
+    testsupport::writeFile(reef, "\xFF\xD8\xFF\xE0 a picture, not a logbook");
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR750");
+    startEnglish("", reef);
+    const platform::MessageRequest& message = dialogs.messages().back();
+    EXPECT_EQ(message.icon, platform::MessageIcon::Stop);
+    EXPECT_EQ(message.text,
+              "The logbook " + reef +
+                  " could not be loaded: it is not a logbook. It is open read-only, so the file is "
+                  "not overwritten.");
+    EXPECT_TRUE(programState.logbookReadOnly);
+    EXPECT_FALSE(programState.logbookModified());
+
+    // A file that cannot be read at all says why as well.
+    form.reset();
+    programState.reset();
+    const std::string folder = home.file("a folder.LGB");
+    fs::create_directories(folder);
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR750");
+    startEnglish("", folder);
+    const std::string& text = dialogs.messages().back().text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+    EXPECT_NE(text.find("not a file but a folder"), std::string::npos) << text;
 }
 
 TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
@@ -355,7 +412,7 @@ TEST_F(Program, EveryFailedSettingsWriteIsShownTheSameWay) {
 TEST_F(Program, AnUnreadableLogbookIsReportedAndNeverOverwritten) {
     const std::string path = home.file("Pelagordin.LGB");
     testsupport::writeFile(path, "these bytes are no logbook at all");
-    dialogs.expectMessage("MAINFORM_STR260");
+    dialogs.expectMessage("MAINFORM_STR750");
     startEnglish("[AUTOSAVE]\nENABLED=1\nPERIOD=0\n");
     EXPECT_TRUE(programState.logbookReadOnly);
     programState.markLogbookModified();
@@ -647,7 +704,7 @@ TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
         platform::LogbookLock otherProgram;
         if (damaged) {
             testsupport::writeFile(first, "these bytes are no logbook at all");
-            dialogs.expectMessage("MAINFORM_STR260");
+            dialogs.expectMessage("MAINFORM_STR750");
         } else {
             ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
         }
@@ -1080,26 +1137,39 @@ TEST_F(Program, FirstStartAsksTheLanguageAndSelectsTheSettingsPage) {
     EXPECT_EQ(form->tabctrl_1->tabText(0), QStringLiteral("Dive"));
 }
 
-// A fresh program folder finds the plug-in beside it and makes it the logbook's dive computer
-// before the logbook loads, which modifies the logbook: the status shows the mark, as it does
-// whenever the logbook is modified, and drops it at the save.
-TEST_F(Program, TheModifiedMarkShowsInAFreshProgramFolder) {
+// A fresh program folder finds the plug-in beside it and makes it the new logbook's dive
+// computer; the logbook is untouched all the same: no mark, and opening another asks nothing
+// (the script would fail the save question). The next start, with the list file there and still
+// no logbook file, chooses it again without a word.
+TEST_F(Program, AnUntouchedNewLogbookIsNotChangedInAFreshProgramFolder) {
     const ScopedEnv all("LC_ALL", "en_GB.UTF-8");  // a country: no language question
     fs::copy_file(KOMX1_PATH, home.file("KOMX1.DLL"));
     dialogs.expectMessage("MAINFORM_STR220");
-    form = std::make_unique<Form1>(programState, utils);
-    ASSERT_TRUE(form->StartUp(""));
-    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) {
-        t->stop();
-    }
-    ASSERT_TRUE(programState.logbookModified());
-    form->DispatchRequest();
-    EXPECT_EQ(form->paneText(0).toStdString(), "[Modified] Ready");
-
-    programState.postRequest(REQUEST_SAVE_LOGBOOK);
-    form->DispatchRequest();
+    const auto startAgain = [this] {
+        form = std::make_unique<Form1>(programState, utils);
+        ASSERT_TRUE(form->StartUp(""));
+        for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) {
+            t->stop();
+        }
+    };
+    startAgain();
+    EXPECT_EQ(programState.selectedPluginId, 2000);
     EXPECT_FALSE(programState.logbookModified());
+    form->DispatchRequest();
     EXPECT_EQ(form->paneText(0).toStdString(), "Ready");
+
+    dialogs.answerFile(std::nullopt);
+    programState.postRequest(REQUEST_OPEN_LOGBOOK);
+    form->DispatchRequest();
+    EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
+
+    form.reset();
+    programState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    startAgain();
+    EXPECT_EQ(programState.selectedPluginId, 2000);
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_FALSE(fs::exists(home.file("Pelagordin.LGB")));
 }
 
 // How long it takes is measured in bench/startup_bench.cpp.

@@ -24,6 +24,7 @@
 #include "common/requestcodes.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
+#include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "testsupport/aladinplayer.h"
 #include "testsupport/modaldialogs.h"
@@ -146,7 +147,7 @@ TEST_F(Download, StartUpListsThePlugInBesideTheProgramAndChoosesIt) {
     EXPECT_EQ(e.downloadId, 2000);
     EXPECT_EQ(e.modulePath, home.file("KOMX1.DLL"));
     EXPECT_EQ(programState.selectedPluginId, 2000);
-    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_FALSE(programState.logbookModified()) << "the program's own choice changes no logbook";
     EXPECT_EQ(testsupport::readFile(home.file("DECOCMP.INI")), "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;" +
                                                                    home.file("KOMX1.DLL") +
                                                                    "\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
@@ -345,13 +346,21 @@ TEST_F(Download, AModuleThatWillNotLoadIsNamed) {
     EXPECT_EQ(dialogs.messages().back().text, "The plug-in " + home.file("KOMX1.DLL") + " cannot be used.");
 }
 
+// A logbook file saved without a plug-in gets the first one at the next start: a change to it,
+// told in an information box. (The list file exists now, so the start reads it and chooses nothing
+// by itself.) A new logbook without a file gets it without a word; see the registration below.
 TEST_F(Download, ALogbookWithoutAPlugInGetsTheFirstAtStartUp) {
-    // The list file exists now, so the next start reads it and chooses nothing by itself.
+    logbook::LogbookHeader header;
+    header.logbookId = "without a plug-in";
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(home.file("Pelagordin.LGB"), header, logbook::DiveList{}, false, report),
+              logbook::SaveOk);
     dialogs.expectMessage("MAINFORM_STR006");
     restart();
     EXPECT_EQ(programState.selectedPluginId, 2000);
     EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD005");
+    EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Information);
     EXPECT_EQ(form->tabctrl_1->currentIndex(), 6);
 }
 
@@ -405,11 +414,26 @@ TEST_F(Registration, ANamedPlugInJoinsTheListAndSurvivesARestart) {
     ASSERT_EQ(programState.plugins.size(), 2u);
     EXPECT_EQ(programState.selectedPluginId, 2000) << "a second plug-in changes no choice";
 
-    dialogs.expectMessage("MAINFORM_STR006");  // no logbook was saved with the choice
-    restart();
+    restart();  // no logbook was saved: the new one gets the first plug-in again, without a word
     ASSERT_EQ(programState.plugins.size(), 2u);
     EXPECT_EQ(programState.plugins.entries()[1].displayName, name.toStdString());
     EXPECT_EQ(programState.plugins.entries()[1].modulePath, home.file("fake_3000.DLL"));
+}
+
+// A plug-in of a kind this program does not drive (its download id lacks bits of 0x7D0) is not
+// run: the download says which module it is and why.
+TEST_F(Registration, ADownloadWithAPlugInThisProgramDoesNotDriveSaysWhichAndWhy) {
+    dialogs.answerFile(fake("fake_3000"));
+    describe(QStringLiteral("Three thousand"));
+    registerPlugin();
+    programState.selectedPluginId = 3000;
+    dialogs.expectMessage("MAINFORM_STR753");
+    download();
+    const std::string& text = dialogs.messages().back().text;
+    EXPECT_NE(text.find(home.file("fake_3000.DLL")), std::string::npos) << text;
+    EXPECT_NE(text.find("3000"), std::string::npos) << text;
+    EXPECT_NE(text.find("0x7D0"), std::string::npos) << text;
+    EXPECT_EQ(programState.dives.size(), 0u);
 }
 
 TEST_F(Registration, RefusalsAddNothing) {
@@ -469,8 +493,7 @@ TEST_F(Registration, AModuleThatCrashesOrHangsWhenAskedIsRefusedAndLeftOut) {
                            "[DECOCOMPUTER]\n1=2000;Uwatec Aladin;KOMX1.DLL\n2=2001;Crash;" + crashing +
                                "\n[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
     dialogs.expectMessage("SAFETY_STR002");
-    dialogs.expectMessage("MAINFORM_STR006");  // no logbook was saved with the choice
-    restart();
+    restart();  // no logbook was saved: the new one gets the first plug-in again, without a word
     ASSERT_EQ(programState.plugins.size(), 1u);
     EXPECT_EQ(programState.plugins.entries()[0].downloadId, 2000);
     EXPECT_NE(note().find(crashing), std::string::npos) << note();

@@ -119,6 +119,8 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
             EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("label_over50"))->text().toStdString(),
                       "     0  (  0%)");
             EXPECT_EQ(w.label_4->text().toStdString(), "no");
+            EXPECT_EQ(w.label_newdives->text().toStdString(),
+                      "New dives left out (no area or site entered yet): 1");
             w.cb_tisk->setFocus();
             w.cb_tisk->click();
             // After printing, Enter closes the window (OK is the default) instead of printing again.
@@ -129,6 +131,11 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
         run(REQUEST_STATISTICS);
     }
     EXPECT_EQ(pdfPages(pdf), 1);
+    std::string printed;
+    for (const testsupport::PdfPage& page : testsupport::pdfWords(pdf))
+        for (const testsupport::PdfWord& word : page.words) printed += word.text + " ";
+    EXPECT_NE(printed.find("New dives left out (no area or site entered yet): 1"), std::string::npos)
+        << printed;
     EXPECT_EQ(printer.log().size(), 1u);
     EXPECT_EQ(utils.names().ActivityNames[0], "  Sightseeing");  // the tables keep the language texts
 }

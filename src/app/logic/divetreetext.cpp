@@ -58,9 +58,7 @@ void appendDayAndTime(std::string& out, const std::tm& t, const std::string& mon
 bool placeDive(const logbook::DiveRecord& dive, int viewType, const common::NameTables& names,
                Placement& out) {
     std::tm t{};
-    const std::time_t start = dive.startTime;
-    if (!localtime_r(&start, &t)) return false;
-    common::RoundToMinute(t);
+    if (!common::StartMinute(dive.startTime, t)) return false;
     const int year = t.tm_year + 1900;
     const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon)];
     const std::string& area = dive.area.empty() ? unknownText : dive.area;

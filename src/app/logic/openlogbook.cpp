@@ -25,6 +25,16 @@ Choice choose(const std::string& chosen, const std::string& logbookPath) {
     return choice;
 }
 
+std::string commandLineLogbook(const std::string& argument) {
+    if (argument.empty()) return {};
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(argument), error);
+    if (error) path = argument;
+    const std::string named = path.lexically_normal().string();
+    if (std::filesystem::exists(path, error)) return named;
+    return withLogbookExtension(named);
+}
+
 const char* refusalKey(logbook::LoadResult refusal) {
     switch (refusal) {
         case logbook::LoadOk:

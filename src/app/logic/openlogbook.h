@@ -23,6 +23,12 @@ Choice choose(const std::string& chosen, const std::string& logbookPath);
 // The path with ".LGB" added when it names no extension.
 std::string withLogbookExtension(const std::string& path);
 
+// The logbook named on the command line, as Open takes a typed name: relative to the folder the
+// command was typed in (the program's working folder), and, when no file has that name yet, with
+// ".LGB" added where it names no extension, to start a new logbook there. Empty for an empty
+// argument.
+std::string commandLineLogbook(const std::string& argument);
+
 // The language key naming why a logbook file is refused.
 const char* refusalKey(logbook::LoadResult refusal);
 

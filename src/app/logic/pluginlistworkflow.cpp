@@ -22,8 +22,8 @@ bool chooseFirst(common::DownloadSettings& download, common::LogbookState& logbo
 }  // namespace
 
 Loaded loadList(const std::string& listPath, const std::string& programDir,
-                common::DownloadSettings& download, common::LogbookState& logbook,
-                const exchange::PluginNamer& name, const exchange::PluginIdsReader& readIds) {
+                common::DownloadSettings& download, const exchange::PluginNamer& name,
+                const exchange::PluginIdsReader& readIds) {
     Loaded loaded;
     download.plugins.Clear();
     download.refusedPlugins.clear();
@@ -41,10 +41,7 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     loaded.built = true;
     exchange::scanPlugins(programDir, download.plugins, name, readIds, &loaded.refused);
     loaded.saveFailed = !exchange::savePluginList(listPath, download.plugins);
-    if (!download.plugins.empty()) {
-        download.selectedPluginId = download.plugins.entries().front().downloadId;
-        logbook.markLogbookModified();
-    }
+    if (!download.plugins.empty()) download.selectedPluginId = download.plugins.entries().front().downloadId;
     return loaded;
 }
 

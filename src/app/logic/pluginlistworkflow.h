@@ -24,10 +24,12 @@ struct Loaded {
 };
 
 // Replaces download.plugins with the list of the file at listPath, or builds it from programDir
-// and writes it there when the file does not exist.
+// and writes it there when the file does not exist; a list built so chooses its first plug-in.
+// That choice is the program's own, not a change to the logbook: it is made again at every start
+// until the logbook is saved with it.
 Loaded loadList(const std::string& listPath, const std::string& programDir,
-                common::DownloadSettings& download, common::LogbookState& logbook,
-                const exchange::PluginNamer& name, const exchange::PluginIdsReader& readIds);
+                common::DownloadSettings& download, const exchange::PluginNamer& name,
+                const exchange::PluginIdsReader& readIds);
 
 // The lines that name each refused module and why it was left out, each after a line break (the
 // texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time).

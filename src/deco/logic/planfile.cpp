@@ -25,8 +25,8 @@ namespace {
 constexpr const char* settingsSection = "INITPLAN";
 constexpr const char* waySection = "WAY";
 
-// Splits at ';' as the program always has: a pair of double or single quotes keeps a ';' inside
-// a part, and empty parts are dropped.
+// Splits at ';': a pair of double or single quotes keeps a ';' inside a part (a text the user
+// typed may hold one), and empty parts are dropped, so that a doubled ';' names no empty value.
 std::vector<std::string> splitParts(const std::string& text) {
     std::vector<std::string> parts;
     std::string part;

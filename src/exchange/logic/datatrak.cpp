@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/checkedformat.h"
+#include "common/numberformat.h"
 #include "exchange/logic/computermatch.h"
 #include "platform/codepage.h"
 
@@ -325,7 +326,8 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     unsigned month = 0;
     unsigned day = 0;
     civilFromDays(static_cast<std::int64_t>(dayNumber) - unixEpochDay, year, month, day);
-    // Minutes past the end of the day roll into the next days, as the file's arithmetic always did.
+    // Minutes past the end of the day roll into the next days: the file counts the minute from the
+    // day's start without a bound, and the dive starts that many minutes after it.
     std::tm local{};
     local.tm_year = static_cast<int>(year - 1900);
     local.tm_mon = static_cast<int>(month) - 1;
@@ -347,9 +349,8 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
 }
 
 bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
-    const std::time_t t = static_cast<std::time_t>(startTime);
     std::tm local{};
-    if (!localtime_r(&t, &local)) return false;
+    if (!common::StartMinute(startTime, local)) return false;
     const std::int64_t days =
         daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
                       static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));

@@ -6,7 +6,6 @@
 #include "common/checkedformat.h"
 #include "common/nametables.h"
 #include "common/numberformat.h"
-#include "platform/clock.h"
 
 namespace exchange {
 
@@ -39,8 +38,8 @@ std::string rejectReasonText(const common::Texts& w, int reason) {
 }
 
 std::string rejectDateText(std::uint32_t startTime, const common::NameTables& names) {
-    std::tm t = platform::localTime(static_cast<std::time_t>(startTime));
-    common::RoundToMinute(t);
+    std::tm t{};
+    (void)common::StartMinute(startTime, t);
     const std::string& month = names.MonthNames[static_cast<std::size_t>(t.tm_mon) % names.MonthNames.size()];
     return common::formatText("%02d. %s %04d - %2d:%02d", t.tm_mday, month, t.tm_year + 1900, t.tm_hour,
                               t.tm_min);

@@ -129,8 +129,8 @@ DownloadOutcome runPluginDownload(const common::PluginList& plugins, const Downl
                                   RxBuffer& buffer, std::string& modulePath, ModuleId* refusal) {
     const common::PluginEntry* entry = plugins.Find(request.selectedId);
     if (!entry) return DownloadOutcome::NoPlugin;
-    if (!drivenByHost(request.selectedId)) return DownloadOutcome::NotDriven;
     modulePath = entry->modulePath;
+    if (!drivenByHost(request.selectedId)) return DownloadOutcome::NotDriven;
     const auto status = [&request](const std::string& text) {
         if (request.status) request.status(text);
     };

@@ -59,10 +59,8 @@ std::string serialText(std::int32_t computerSerial) {
 }
 
 std::string dateLineText(std::string_view format, std::uint32_t startTime, const common::NameTables& names) {
-    const std::time_t start = startTime;
     std::tm t{};
-    if (!localtime_r(&start, &t)) return "???";
-    common::RoundToMinute(t);
+    if (!common::StartMinute(startTime, t)) return "???";
     const auto month = static_cast<std::size_t>(t.tm_mon);
     const auto weekday = static_cast<std::size_t>(t.tm_wday);
     if (month >= names.MonthNames.size() || weekday >= names.WeekdayNames.size()) return "???";

@@ -1,5 +1,7 @@
 #include "settings/logic/mailreport.h"
 
+#include "common/numberformat.h"
+
 namespace settings {
 
 std::tm localTimeOf(std::time_t t, int* utcOffsetMinutes) {
@@ -32,7 +34,7 @@ ReportTimes timesOf(const logbook::DiveRecord& dive, std::time_t now) {
     ReportTimes times;
     times.now = localTimeOf(now);
     times.mailed = localTimeOf(static_cast<std::time_t>(dive.mailedTime));
-    times.start = localTimeOf(static_cast<std::time_t>(dive.startTime));
+    (void)common::StartMinute(dive.startTime, times.start);
     return times;
 }
 

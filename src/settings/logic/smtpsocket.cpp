@@ -193,6 +193,19 @@ std::string SmtpSocket::canonicalHostName(const std::string& hostName, int timeo
     return lookup->list && lookup->list->ai_canonname ? lookup->list->ai_canonname : "";
 }
 
+namespace {
+
+// The address in the brackets of an address literal, behind its tag ("" or "IPv6:"). Appended
+// piece by piece: GCC 12 warns of an overlap that cannot happen (-Wrestrict) where an optimised
+// build inlines "[" + text + "]".
+std::string addressLiteral(const char* tag, const char* text) {
+    std::string literal(1, '[');
+    literal.append(tag).append(text).push_back(']');
+    return literal;
+}
+
+}  // namespace
+
 std::string SmtpSocket::localAddressLiteral() const {
     if (fd_ < 0) return {};
     sockaddr_storage address{};
@@ -202,16 +215,16 @@ std::string SmtpSocket::localAddressLiteral() const {
     if (address.ss_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
         if (!::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text)) return {};
-        return "[" + std::string(text) + "]";
+        return addressLiteral("", text);
     }
     if (address.ss_family == AF_INET6) {
         const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
         if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
             if (!::inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text)) return {};
-            return "[" + std::string(text) + "]";
+            return addressLiteral("", text);
         }
         if (!::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) return {};
-        return "[IPv6:" + std::string(text) + "]";
+        return addressLiteral("IPv6:", text);
     }
     return {};
 }

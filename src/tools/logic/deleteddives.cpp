@@ -3,15 +3,15 @@
 #include <ctime>
 
 #include "common/checkedformat.h"
+#include "common/numberformat.h"
 #include "logbook/diverecord.h"
 
 namespace tools {
 
 std::string deletedDiveLine(const logbook::DiveRecord& dive) {
-    const std::time_t start = static_cast<std::time_t>(dive.startTime);
     std::tm t{};
     std::string when;
-    if (localtime_r(&start, &t)) {
+    if (common::StartMinute(dive.startTime, t)) {
         when = common::formatText("%04d %02d %02d. %02d:%02d -- ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                                   t.tm_hour, t.tm_min);
     } else {

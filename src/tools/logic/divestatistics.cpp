@@ -33,7 +33,11 @@ void countBits(std::array<std::int32_t, N>& counts, std::uint32_t bits) {
 DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown) {
     DiveStatistics stats;
     for (const logbook::DiveRecord* dive : shown) {
-        if (!dive || dive->isNew) continue;
+        if (!dive) continue;
+        if (dive->isNew) {
+            ++stats.newDivesLeftOut;
+            continue;
+        }
         ++stats.countedDives;
         // A 32-bit sum that wraps as the window reads it (unsigned), never an overflow trap.
         stats.totalDiveTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.totalDiveTime) +
@@ -145,10 +149,15 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
         3, 3,
         caption + common::fitEnd(canvas, page.logbookPath,
                                  std::max(0, 76 * grid.GetCellWidth() - canvas.textExtent(caption).width)));
-    // The counts wrap onto the line below rather than lose a digit.
-    grid.PrintWordWrap(3, 4, 79, 5,
-                       common::formatText(texts.GetLangText("STATWIN_STR035"),
-                                          static_cast<long>(page.diveCount), yesNo, static_cast<long>(n)));
+    // The counts, and the new dives left out of them, wrap onto the line below rather than lose a
+    // digit.
+    std::string counts = common::formatText(texts.GetLangText("STATWIN_STR035"),
+                                            static_cast<long>(page.diveCount), yesNo, static_cast<long>(n));
+    if (s.newDivesLeftOut > 0) {
+        counts += "   " + common::formatText(texts.GetLangText("STATWIN_TEXT754"),
+                                             static_cast<long>(s.newDivesLeftOut));
+    }
+    grid.PrintWordWrap(3, 4, 79, 5, counts);
     grid.PrintText(3, 6,
                    common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
                                       timeText(static_cast<std::uint32_t>(s.totalDiveTime))));

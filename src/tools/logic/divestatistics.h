@@ -33,9 +33,12 @@ struct DiveStatistics {
     std::array<std::int32_t, 10> typeCounts{};      // by diveType bit
     std::array<std::int32_t, 13> activityCounts{};  // by activities bit
     std::array<std::int32_t, 6> alarmCounts{};      // by alarms bit
+    // Beside the counters: the new dives among those shown, which the counters leave out.
+    std::int32_t newDivesLeftOut = 0;
 };
 
-// Counts the dives the tree shows, in any order; null entries and new dives are skipped.
+// Counts the dives the tree shows, in any order; null entries and new dives are skipped (the new
+// ones are counted apart, so that the window and the printout can say how many were left out).
 DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown);
 
 // The 38 counters as (field name, value), arrays as "<field>.<i>", in their order.

@@ -56,12 +56,8 @@ std::int64_t filledStartPressure(const logbook::DiveRecord& earlier, const logbo
     return earlier.startPressure == 0 ? later.startPressure : earlier.startPressure;
 }
 
-// The start to the minute as the dive tree shows it (rounded, not cut).
 bool localStart(std::uint32_t start, std::tm& t) {
-    const std::time_t value = start;
-    if (!localtime_r(&value, &t)) return false;
-    common::RoundToMinute(t);
-    return true;
+    return common::StartMinute(start, t);
 }
 
 std::string describe(std::string_view format, const std::tm& t, const logbook::DiveRecord& dive) {

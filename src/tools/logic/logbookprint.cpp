@@ -16,12 +16,8 @@ constexpr int multiplicationSign = 215;  // U+00D7, the mark of a new dive or an
 constexpr int listFirstRow = 5;
 constexpr int listLastRow = 59;  // 55 rows a page
 
-// The start to the minute as the dive tree and the dive page show it (rounded, not cut).
 bool localStart(const logbook::DiveRecord& dive, std::tm& out) {
-    const std::time_t start = static_cast<std::time_t>(dive.startTime);
-    if (!localtime_r(&start, &out)) return false;
-    common::RoundToMinute(out);
-    return true;
+    return common::StartMinute(dive.startTime, out);
 }
 
 // Every page starts with the thin black pen: whatever the previous page drew last (the wide

@@ -25,29 +25,25 @@ TEST(PluginListWorkflow, BuiltFromTheProgramFolderOnceThenRead) {
     const std::string listPath = programDir + "DECOCMP.INI";
 
     common::DownloadSettings download;
-    common::LogbookState state;
     const pluginflow::Loaded built =
-        pluginflow::loadList(listPath, programDir, download, state, namer, exchange::readDownloadIds);
+        pluginflow::loadList(listPath, programDir, download, namer, exchange::readDownloadIds);
     EXPECT_TRUE(built.built);
     EXPECT_FALSE(built.saveFailed);
     ASSERT_EQ(download.plugins.size(), 1u);
     EXPECT_EQ(download.selectedPluginId, 2001);
-    EXPECT_TRUE(state.logbookModified()) << "the choice lives in the logbook header";
     EXPECT_TRUE(std::filesystem::exists(listPath));
 
     common::DownloadSettings again;
-    common::LogbookState other;
     const pluginflow::Loaded read =
-        pluginflow::loadList(listPath, programDir, again, other, namer, exchange::readDownloadIds);
+        pluginflow::loadList(listPath, programDir, again, namer, exchange::readDownloadIds);
     EXPECT_FALSE(read.built);
     ASSERT_EQ(again.plugins.size(), 1u);
     EXPECT_EQ(again.plugins.entries().front().displayName, "Plug-in 2001");
     EXPECT_EQ(again.selectedPluginId, -1) << "a list read from its file chooses nothing";
-    EXPECT_FALSE(other.logbookModified());
 
     common::DownloadSettings unwritable;
-    const pluginflow::Loaded failed = pluginflow::loadList(
-        programDir + "missing/DECOCMP.INI", programDir, unwritable, other, namer, exchange::readDownloadIds);
+    const pluginflow::Loaded failed = pluginflow::loadList(programDir + "missing/DECOCMP.INI", programDir,
+                                                           unwritable, namer, exchange::readDownloadIds);
     EXPECT_TRUE(failed.built);
     EXPECT_TRUE(failed.saveFailed);
     EXPECT_EQ(unwritable.plugins.size(), 1u) << "the list is kept for this run";
@@ -69,7 +65,7 @@ TEST(PluginListWorkflow, RefusedEntriesOfTheFileAreKeptForTheUserToRemove) {
     download.refusedPlugins = {{"From before", 1, "/p/old.DLL"}};
     common::LogbookState state;
     const pluginflow::Loaded loaded =
-        pluginflow::loadList(listPath, dir.path().string() + "/", download, state, namer, crashed);
+        pluginflow::loadList(listPath, dir.path().string() + "/", download, namer, crashed);
     EXPECT_TRUE(download.plugins.empty());
     ASSERT_EQ(download.refusedPlugins.size(), 1u);
     EXPECT_EQ(download.refusedPlugins[0].displayName, "Broken");

@@ -55,6 +55,7 @@ TEST(DiveStatistics, CountsShownDivesSkippingNewOnesAndEmptyItems) {
 
     const tools::DiveStatistics s = tools::countDives(shown);
     EXPECT_EQ(s.countedDives, 3);
+    EXPECT_EQ(s.newDivesLeftOut, 1) << "said on the window and the printout";
     EXPECT_EQ(s.repetitiveDives, 1);  // 0 and below are not repetitive
     EXPECT_EQ(s.totalDiveTime, 5400);
     EXPECT_EQ(s.depthBelow10 + s.depth10To20 + s.depth20To30, 3);
