@@ -106,6 +106,7 @@ void ExchangeCommands::importDataTrakLog() {
     std::optional<WindowPrintProgress> wait;
     QElapsedTimer sinceEvents;
     int ticks = 0;
+    bool stopped = false;
     questions.cancelled = [&] {
         if (!wait) {
             wait.emplace(*window_.progressWindow, &window_, state_.autosaveBusy);
@@ -113,7 +114,8 @@ void ExchangeCommands::importDataTrakLog() {
         }
         if (sinceEvents.elapsed() < importEventsMs) return false;
         sinceEvents.restart();
-        return !wait->pageStarting(++ticks);
+        stopped = !wait->pageStarting(++ticks);
+        return stopped;
     };
 
     window_.SetStatusText(window_.text("MSG_STATUS219"), false);
@@ -141,7 +143,9 @@ void ExchangeCommands::importDataTrakLog() {
     }
 
     if (outcome.computerChanged) window_.UpdateStatusPanes();
-    if (outcome.report.damagedOrShort()) {
+    // A file whose reading the user stopped holds fewer dives than its header counts by that choice,
+    // not by damage.
+    if (!stopped && outcome.report.damagedOrShort()) {
         window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
                             platform::MessageButtons::Ok,
                             common::formatText(window_.text("DATATRAK_TEXT550"), path, outcome.report.counted,

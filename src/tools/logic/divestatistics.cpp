@@ -149,13 +149,13 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
         3, 3,
         caption + common::fitEnd(canvas, page.logbookPath,
                                  std::max(0, 76 * grid.GetCellWidth() - canvas.textExtent(caption).width)));
-    // The counts, and the new dives left out of them, wrap onto the line below rather than lose a
-    // digit.
+    // The counts wrap onto the line below rather than lose a digit; the new dives left out of them
+    // take that line of their own when the counts fit on one.
     std::string counts = common::formatText(texts.GetLangText("STATWIN_STR035"),
                                             static_cast<long>(page.diveCount), yesNo, static_cast<long>(n));
     if (s.newDivesLeftOut > 0) {
-        counts += "   " + common::formatText(texts.GetLangText("STATWIN_TEXT754"),
-                                             static_cast<long>(s.newDivesLeftOut));
+        counts += "\n" + common::formatText(texts.GetLangText("STATWIN_TEXT754"),
+                                            static_cast<long>(s.newDivesLeftOut));
     }
     grid.PrintWordWrap(3, 4, 79, 5, counts);
     grid.PrintText(3, 6,

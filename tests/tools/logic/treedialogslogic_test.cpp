@@ -12,13 +12,14 @@ namespace {
 TEST(DeletedDives, LineNamesTheLocalStartAreaAndSite) {
     const toolstest::LocalZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     logbook::DiveRecord d;
+    // 14:05:59 is the minute 14:06, as the tree and every other place show it.
     d.startTime = toolstest::localTime(2003, 5, 17, 14, 5, 59);
     d.area = "A";
     d.site = "S";
-    EXPECT_EQ(tools::deletedDiveLine(d), "2003 05 17. 14:05 -- A/S");
+    EXPECT_EQ(tools::deletedDiveLine(d), "2003 05 17. 14:06 -- A/S");
     d.area.clear();
     d.site.clear();
-    EXPECT_EQ(tools::deletedDiveLine(d), "2003 05 17. 14:05 -- /");
+    EXPECT_EQ(tools::deletedDiveLine(d), "2003 05 17. 14:06 -- /");
 }
 
 TEST(DeletedDives, RestoringCountsTheDiveOnce) {
