@@ -149,7 +149,10 @@ std::string recoveryText(const std::function<std::string(const char* key)>& text
                                   std::strerror(entry.error != 0 ? entry.error : EIO));
     }
     std::string said = common::formatText(text("SAFETY_STR007"), entry.logbook, entry.copy);
-    if (entry.partlyRead) said += " " + text("SAFETY_STR500");
+    if (entry.partlyRead) {
+        said += ' ';
+        said += text("SAFETY_STR500");
+    }
     return said;
 }
 

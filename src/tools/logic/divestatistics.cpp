@@ -154,8 +154,9 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
     std::string counts = common::formatText(texts.GetLangText("STATWIN_STR035"),
                                             static_cast<long>(page.diveCount), yesNo, static_cast<long>(n));
     if (s.newDivesLeftOut > 0) {
-        counts += "\n" + common::formatText(texts.GetLangText("STATWIN_TEXT754"),
-                                            static_cast<long>(s.newDivesLeftOut));
+        counts += '\n';
+        counts +=
+            common::formatText(texts.GetLangText("STATWIN_TEXT754"), static_cast<long>(s.newDivesLeftOut));
     }
     grid.PrintWordWrap(3, 4, 79, 5, counts);
     grid.PrintText(3, 6,
