@@ -103,13 +103,15 @@ private:
     common::Pen pen_;
 };
 
+// The count of a long job takes as long as laying it out: its pages are told to the progress as
+// the printed ones are, so the window answers and Cancel works while they are counted too.
 class CountingPages final : public common::PageSink {
 public:
-    CountingPages(common::PrintGrid& grid, common::Canvas& canvas, common::Font font)
-        : grid_(grid), canvas_(canvas), font_(std::move(font)) {}
+    CountingPages(common::PrintGrid& grid, common::Canvas& canvas, common::Font font, PrintProgress* progress)
+        : grid_(grid), canvas_(canvas), font_(std::move(font)), progress_(progress) {}
     bool beginPage() override {
         if (pages_++ == 0) grid_.SetPrintCanvas(&canvas_, font_);
-        return true;
+        return !progress_ || progress_->pageStarting(pages_);
     }
     int pages() const { return pages_; }
 
@@ -117,17 +119,20 @@ private:
     common::PrintGrid& grid_;
     common::Canvas& canvas_;
     common::Font font_;
+    PrintProgress* progress_;
     int pages_ = 0;
 };
 
-// How many pages the body prints, laid out once without drawing.
+// How many pages the body prints, laid out once without drawing; -1 when the job was cancelled
+// meanwhile.
 int countPages(const QPrinter& printer, common::PrintGrid& grid, const common::Font& textFont,
-               const common::PrintBody& body) {
+               const common::PrintBody& body, PrintProgress* progress) {
     CountingCanvas canvas(printer.width(), printer.height());
-    CountingPages pages(grid, canvas, textFont);
+    CountingPages pages(grid, canvas, textFont, progress);
     grid.SetPageNumber(0, 0);
     (void)body(pages, grid);
     grid.SetPrintCanvas(nullptr, textFont);
+    if (progress && progress->cancelled()) return -1;
     return pages.pages();
 }
 
@@ -137,7 +142,8 @@ common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, co
                                   const std::string& logbookPath, const common::Font& textFont,
                                   const common::PrintBody& body, PrintProgress* progress) {
     grid.SetLogbookFooter(texts, logbookPath);
-    const int total = countPages(printer, grid, textFont, body);
+    const int total = countPages(printer, grid, textFont, body, progress);
+    if (total < 0) return common::PrintOutcome::Failed;
     grid.SetLogbookFooter(texts, logbookPath);
     grid.SetPageNumber(0, total);
 
