@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -110,10 +111,13 @@ protected:
         ::unsetenv("PELAGORDIN_COM1");
     }
     // Starts the program anew with the files of its directory as they are now.
+    // The program's clock stands still at the moment the test starts: the plug-in stamps what it
+    // receives with the real clock, and an image stamped after the program's "now" is refused as
+    // stamped by a wrong clock.
     void restart() {
         form.reset();
         programState.reset();
-        fixClock();
+        platform::setClock([at = std::time(nullptr)] { return at; });
         startAsWritten();
     }
     void download() {
