@@ -95,6 +95,21 @@ protected:
         run(REQUEST_PRINT);
     }
 
+    // Runs request 17 with OK in the options dialog and presses Cancel in the wait window once it
+    // has counted ten steps.
+    void printLogbookAndCancel() {
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10)
+                form->progressWindow->cb_cancel->click();
+        });
+        printLogbook([&](winprtdialog& d) {
+            d.cb_1->click();
+            tick.start(1);
+        });
+        tick.stop();
+    }
+
     platform::ScriptedPrintService printer;
 };
 
@@ -365,16 +380,7 @@ TEST_F(PrintProgram, ACancelledJobStopsAndSaysSo) {
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
     dialogs.expectMessage("PRINTJOB_TEXT001");
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10)
-            form->progressWindow->cb_cancel->click();
-    });
-    printLogbook([&](winprtdialog& d) {
-        d.cb_1->click();
-        tick.start(1);
-    });
-    tick.stop();
+    printLogbookAndCancel();
     EXPECT_LT(pdfPages(pdf), 200);
     EXPECT_FALSE(form->progressWindow->isVisible());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD002");
@@ -402,16 +408,7 @@ TEST_F(PrintProgram, ACancelledJobToAFileLeavesTheEarlierFile) {
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
     dialogs.expectMessage("PRINTJOB_TEXT001");
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10)
-            form->progressWindow->cb_cancel->click();
-    });
-    printLogbook([&](winprtdialog& d) {
-        d.cb_1->click();
-        tick.start(1);
-    });
-    tick.stop();
+    printLogbookAndCancel();
     EXPECT_EQ(testsupport::readFile(pdf), whole) << "the earlier printout as it was";
 }
 
