@@ -1,6 +1,5 @@
 #include "deco/logic/planfile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,22 +226,15 @@ std::string writeRecoveryPlan(const std::string& folder, const DivePlan& plan, s
     char when[32] = "";
     if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
     const std::string base = folder + "Plan-recovered-" + when + "-" + std::to_string(::getpid());
+    const std::string bytes = planFileBytes(plan);
+    // The name is taken only where it is free, so that no other program's plan is ever written over.
+    platform::ReplaceOptions options;
+    options.newFileOnly = true;
     error = EEXIST;
     for (int n = 1; n < 1000 && error == EEXIST; ++n) {
         const std::string path = n == 1 ? base + ".DPF" : base + "-" + std::to_string(n) + ".DPF";
-        // The name is taken at once, so that no other program's plan is ever written over.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error = errno;
-            continue;
-        }
-        ::close(fd);
-        if (writePlanFile(path, plan, "")) {
-            error = 0;
-            return path;
-        }
-        std::remove(path.c_str());
-        error = EIO;
+        error = platform::replaceFile(path, bytes, options).error;
+        if (error == 0) return path;
     }
     return {};
 }
