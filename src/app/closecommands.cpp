@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "app/autosavehold.h"
 #include "app/form1.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
@@ -39,8 +40,9 @@ bool CloseCommands::closeQuery() {
     }
     // A changed plan first: the user may stay to keep it.
     if (!w.tabForm7->AskToKeepPlan()) return true;
-    // No automatic save may write while the user is asked about the logbook.
-    w.autosaveHeld_ = true;
+    // No automatic save may write while the user is asked about the logbook, nor after a logbook
+    // the user chose not to save while the program ends.
+    const AutosaveHold hold(w.autosaveHeld_);
     const leavelogbook::Ask ask = w.leaveQuestions();
     const leavelogbook::Plan plan =
         leavelogbook::decide(leavelogbook::Leaving::AtExit, w.session_.unsaved(), w.state_.askOnExit, ask);
@@ -49,7 +51,6 @@ bool CloseCommands::closeQuery() {
         (plan == leavelogbook::Plan::Save &&
          leavelogbook::leaveAfterSave(leavelogbook::Leaving::AtExit,
                                       w.SaveLogbook(w.state_.logbookPath, false, false) <= 0, ask));
-    w.autosaveHeld_ = false;
     if (!goOn) return true;
 
     if (w.state_.batteryWarning && w.state_.batteryThreshold > w.state_.computer.batteryLevel) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "app/autosavehold.h"
 #include "app/form1.h"
 #include "app/logbookcommands.h"
 #include "app/logic/divetreecommands.h"
@@ -33,11 +34,7 @@ std::string Form1::userFilesFolder() const {
 void Form1::OpenLogbookCommand() {
     SetStatusText(text("MSG_STATUS189"), false);
     // No automatic save may write while the user is asked about the logbook.
-    autosaveHeld_ = true;
-    const struct Release {
-        bool& held;
-        ~Release() { held = false; }
-    } release{autosaveHeld_};
+    const AutosaveHold hold(autosaveHeld_);
 
     const leavelogbook::Ask ask = leaveQuestions();
     const leavelogbook::Plan plan =

@@ -5,16 +5,13 @@
 #include "common/progres.h"
 
 WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy)
-    : window_(window), owner_(owner), autosaveBusy_(autosaveBusy), autosaveWasBusy_(autosaveBusy) {
-    autosaveBusy_ = true;
-}
+    : window_(window), owner_(owner), autosave_(autosaveBusy) {}
 
 WindowPrintProgress::~WindowPrintProgress() {
     if (shown_) {
         window_.SetCancellable(false);
         window_.Close();
     }
-    autosaveBusy_ = autosaveWasBusy_;
 }
 
 bool WindowPrintProgress::pageStarting(int page) {

@@ -3,6 +3,7 @@
 // no autosave starts meanwhile).
 #pragma once
 
+#include "app/autosavehold.h"
 #include "app/logbookprinting.h"
 
 class QWidget;
@@ -23,7 +24,6 @@ public:
 private:
     progres& window_;
     QWidget* owner_;
-    bool& autosaveBusy_;
-    const bool autosaveWasBusy_;
+    const AutosaveHold autosave_;
     bool shown_ = false;
 };

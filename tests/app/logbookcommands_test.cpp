@@ -1025,6 +1025,27 @@ TEST_F(Program, BatteryNoticeOnlyBelowTheThreshold) {
               "The dive computer's battery is below 30 %. Please replace it.");
 }
 
+// A logbook the user chose not to save stays unwritten while the ending program's battery notice
+// is on screen, whenever the autosave's tick comes.
+TEST_F(Program, ALogbookLeftUnsavedIsNotAutosavedUnderTheBatteryNotice) {
+    start(
+        "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=1\nBATTERY=1\nBATTERYLEVEL=30\n[FILES]\nDOARCHIVE=0\n"
+        "[AUTOSAVE]\nENABLED=1\n");
+    add(dive(1000000000));
+    programState.setLogbookModified(true);
+    programState.autosavePeriod = 0;  // every tick saves a changed logbook
+    programState.computer.batteryLevel = 29;
+    dialogs.expectMessage("MAINFORM_STR230", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR126");
+    dialogs.duringNextMessage([this] {
+        form->OnAutosaveTick();
+        dialogs.duringNextMessage([this] { form->OnAutosaveTick(); });
+    });
+    EXPECT_FALSE(form->OnCloseQuery());
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(fs::exists(programState.logbookPath));
+}
+
 // Each step of the shutdown, with what has gone by then: the icon first, the language texts while
 // the dives are still there, the pages empty before the dives go, the timers last.
 TEST_F(Program, ClosingShutsDownInOrder) {
