@@ -32,6 +32,7 @@
 #include "app/startupsteps.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
@@ -150,16 +151,9 @@ std::string Form1::text(const char* key) const {
 platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey,
                                            platform::MessageIcon icon, platform::MessageButtons buttons,
                                            const std::string& formattedText) {
-    platform::MessageRequest request;
-    request.titleKey = titleKey;
-    request.textKey = textKey;
-    request.title = text(titleKey);
-    request.text = formattedText.empty() ? text(textKey) : formattedText;
-    request.icon = icon;
-    request.buttons = buttons;
-    request.defaultAnswer = buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
-                                                                       : platform::MessageAnswer::Ok;
-    return platform::dialogs().message(request);
+    const common::Message message{titleKey, textKey, icon, buttons};
+    return formattedText.empty() ? common::tellUser(utils_, message)
+                                 : common::tellUserText(utils_, message, formattedText);
 }
 
 QIcon Form1::trayIconImage() const {

@@ -15,6 +15,7 @@
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
 #include "common/programstate.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
@@ -37,12 +38,7 @@ bool LanguageSwitch::start(const platform::ProfileFile& ini) {
     w.utils_.Init(&state.langEntries);
     // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
     w.utils_.SetNotice([](const std::string& caption, const std::string& noticeText) {
-        platform::MessageRequest request;
-        request.textKey = caption;
-        request.title = caption;
-        request.text = noticeText;
-        request.icon = platform::MessageIcon::Information;
-        platform::dialogs().message(request);
+        common::tellUserBuiltIn({{}, caption, platform::MessageIcon::Information}, caption, noticeText);
     });
     settingsfile::readLanguage(ini, state);
     const bool languageChosen = state.language < 0;
@@ -70,13 +66,10 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
     if (loadLanguageFile(state.language) != 0) {
         if (fromSettings) w.tabForm5->RevertLanguage();
         if (state.langEntries.empty()) {
-            platform::MessageRequest request;
-            request.title = "Error.";
-            request.text =
+            common::tellUserBuiltIn(
+                {{}, {}, platform::MessageIcon::Stop}, "Error.",
                 "The selected language file was not found. Please terminate program immediately because no "
-                "communication language is available. Contact your support. Thank you";
-            request.icon = platform::MessageIcon::Stop;
-            platform::dialogs().message(request);
+                "communication language is available. Contact your support. Thank you");
         } else {
             // The texts in force stay, and so does their language: a language whose file did not
             // load must not be saved as the choice, or every later start would come up without texts.

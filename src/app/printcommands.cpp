@@ -13,6 +13,7 @@
 #include "app/printprogresswindow.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
@@ -82,13 +83,7 @@ void PrintCommands::printLogbook() {
     const QTreeWidgetItem* caret = window_.tv_1->currentItem();
     if (printRange_.choice == platform::PrintRange::Selection) {
         if (!caret) {
-            platform::MessageRequest message;
-            message.titleKey = "MSG_HEAD004";
-            message.textKey = "MAINFORM_STR210";
-            message.title = window_.text("MSG_HEAD004");
-            message.text = window_.text("MAINFORM_STR210");
-            message.icon = platform::MessageIcon::Exclamation;
-            platform::dialogs().message(message);
+            common::tellUser(utils_, {"MSG_HEAD004", "MAINFORM_STR210", platform::MessageIcon::Exclamation});
             return;
         }
         if (const logbook::DiveRecord* dive = window_.diveOfItem(caret)) {

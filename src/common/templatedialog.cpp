@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/langstore.h"
+#include "common/telluser.h"
 #include "common/texts.h"
 #include "platform/qt/fonts.h"
 
@@ -63,13 +64,7 @@ int TemplateDialog::runModal(QWidget* owner) {
 
 platform::MessageAnswer TemplateDialog::showMessage(const char* titleKey, const char* textKey,
                                                     platform::MessageIcon icon) {
-    platform::MessageRequest request;
-    request.titleKey = titleKey;
-    request.textKey = textKey;
-    request.title = langString(titleKey);
-    request.text = langString(textKey);
-    request.icon = icon;
-    return platform::dialogs().message(request);
+    return tellUser(texts_, {titleKey, textKey, icon});
 }
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {

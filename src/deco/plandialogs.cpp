@@ -19,6 +19,7 @@
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
 #include "common/storedtextbox.h"
+#include "common/telluser.h"
 #include "platform/cnumber.h"
 #include "platform/dialogservice.h"
 
@@ -118,14 +119,8 @@ void wiDivePlanStop::OnOk() {
     // opened again: it is refused here, and the dialog stays open for another value.
     if (length > deco::PlanLimits::maxPointTime - static_cast<std::int64_t>(startTime_) ||
         depth > deco::PlanLimits::maxPointDepth) {
-        platform::MessageRequest m;
-        m.titleKey = "MSG_HEAD001";
-        m.textKey = "PLAN_TEXT062";
-        m.title = langString(m.titleKey);
-        m.text = common::formatText(langString(m.textKey), deco::PlanLimits::maxPointTime / 3600,
-                                    deco::PlanLimits::maxPointDepth);
-        m.icon = platform::MessageIcon::Stop;
-        platform::dialogs().message(m);
+        common::tellUser(texts(), {"MSG_HEAD001", "PLAN_TEXT062", platform::MessageIcon::Stop},
+                         deco::PlanLimits::maxPointTime / 3600, deco::PlanLimits::maxPointDepth);
         return;
     }
     stopDepth = depth;
@@ -243,13 +238,8 @@ bool wiPlanSettings::valuesInRange() {
         std::string caption = langString(n.caption->property("textKey").toString().toStdString());
         while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
         const std::string unit = n.unit ? n.unit->text().toStdString() : std::string();
-        platform::MessageRequest m;
-        m.titleKey = "MSG_HEAD001";
-        m.textKey = "PLAN_TEXT051";
-        m.title = langString(m.titleKey);
-        m.text = common::formatText(langString(m.textKey), caption, n.minimum, n.maximum, unit);
-        m.icon = platform::MessageIcon::Stop;
-        platform::dialogs().message(m);
+        common::tellUser(texts(), {"MSG_HEAD001", "PLAN_TEXT051", platform::MessageIcon::Stop}, caption,
+                         n.minimum, n.maximum, unit);
         n.edit->setFocus();
         n.edit->selectAll();
         return false;
@@ -261,13 +251,8 @@ bool wiPlanSettings::groupKnown() {
     std::string group = plain(textb_rgroup);
     for (char& c : group) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (group.empty() || groups_.find(group) != std::string::npos) return true;
-    platform::MessageRequest m;
-    m.titleKey = "MSG_HEAD001";
-    m.textKey = "PLAN_TEXT064";
-    m.title = langString(m.titleKey);
-    m.text = common::formatText(langString(m.textKey), group, groups_.empty() ? std::string("-") : groups_);
-    m.icon = platform::MessageIcon::Stop;
-    platform::dialogs().message(m);
+    common::tellUser(texts(), {"MSG_HEAD001", "PLAN_TEXT064", platform::MessageIcon::Stop}, group,
+                     groups_.empty() ? std::string("-") : groups_);
     textb_rgroup->setFocus();
     textb_rgroup->selectAll();
     return false;

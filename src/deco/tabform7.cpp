@@ -23,6 +23,7 @@
 #include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/settingsstate.h"
+#include "common/telluser.h"
 #include "common/texts.h"
 #include "common/wutils.h"
 #include "deco/logic/planfile.h"
@@ -451,14 +452,8 @@ bool TabForm7::hasUnsavedPlan() const {
 
 bool TabForm7::AskToKeepPlan() {
     if (!hasUnsavedPlan()) return true;
-    platform::MessageRequest ask;
-    ask.titleKey = "MSG_HEAD003";
-    ask.textKey = "SAFETY_STR006";
-    ask.title = langText(ask.titleKey);
-    ask.text = langText(ask.textKey);
-    ask.icon = platform::MessageIcon::Question;
-    ask.buttons = platform::MessageButtons::YesNoCancel;
-    switch (platform::dialogs().message(ask)) {
+    switch (common::tellUser(langTexts_, {"MSG_HEAD003", "SAFETY_STR006", platform::MessageIcon::Question,
+                                          platform::MessageButtons::YesNoCancel})) {
         case platform::MessageAnswer::Yes:
             return SavePlan();
         case platform::MessageAnswer::No:
@@ -494,16 +489,11 @@ void TabForm7::OpenPlan() {
     deco::PlanFileData loaded;
     const deco::PlanFileStatus status = deco::readPlanFile(path, settings_, loaded);
     if (status != deco::PlanFileStatus::Ok) {
-        platform::MessageRequest m;
-        m.titleKey = "MSG_HEAD001";
-        m.textKey = status == deco::PlanFileStatus::WrongControl ? "PLAN_TEXT032" : "PLAN_TEXT033";
-        m.title = langText(m.titleKey);
-        m.text = status == deco::PlanFileStatus::WrongControl
-                     ? langText(m.textKey)
-                     : common::formatText(langText(m.textKey), deco::PlanLimits::maxTimeAxis / 60,
-                                          deco::PlanLimits::maxDepthAxis);
-        m.icon = platform::MessageIcon::Stop;
-        platform::dialogs().message(m);
+        if (status == deco::PlanFileStatus::WrongControl)
+            common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT032", platform::MessageIcon::Stop});
+        else
+            common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT033", platform::MessageIcon::Stop},
+                             deco::PlanLimits::maxTimeAxis / 60, deco::PlanLimits::maxDepthAxis);
         return;
     }
     deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
@@ -520,27 +510,16 @@ bool TabForm7::SavePlan() {
     if (path.empty()) return false;
     // The old plan goes to the trash first; when it cannot, the user decides before it is lost.
     if (!deco::trashOldPlan(path, trashDir_)) {
-        platform::MessageRequest ask;
-        ask.titleKey = "MSG_HEAD004";
-        ask.textKey = "PLAN_TEXT061";
-        ask.title = langText(ask.titleKey);
-        ask.text = common::formatText(langText(ask.textKey), path, trashDir_);
-        ask.icon = platform::MessageIcon::Exclamation;
-        ask.buttons = platform::MessageButtons::YesNo;
-        if (platform::dialogs().message(ask) != platform::MessageAnswer::Yes) return false;
+        const common::Message ask{"MSG_HEAD004", "PLAN_TEXT061", platform::MessageIcon::Exclamation,
+                                  platform::MessageButtons::YesNo};
+        if (common::tellUser(langTexts_, ask, path, trashDir_) != platform::MessageAnswer::Yes) return false;
     }
     if (deco::writePlanFile(path, plan_, "")) {
         planPath_ = path;
         unsaved_ = false;
         return true;
     }
-    platform::MessageRequest m;
-    m.titleKey = "MSG_HEAD001";
-    m.textKey = "PLAN_TEXT046";
-    m.title = langText(m.titleKey);
-    m.text = common::formatText(langText(m.textKey), path);
-    m.icon = platform::MessageIcon::Stop;
-    platform::dialogs().message(m);
+    common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT046", platform::MessageIcon::Stop}, path);
     return false;
 }
 

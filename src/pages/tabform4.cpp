@@ -34,6 +34,7 @@
 #include "common/printgrid.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
+#include "common/telluser.h"
 #include "common/texts.h"
 #include "pages/filepreview.h"
 #include "pages/form_slideshow.h"
@@ -406,14 +407,8 @@ void TabForm4::AddFiles() {
 }
 
 void TabForm4::RefuseAttachment(const std::string& path) {
-    platform::MessageRequest message;
-    message.titleKey = "MSG_HEAD001";
-    message.textKey = "FILES_TEXT021";
-    message.title = texts_.GetLangText(message.titleKey);
-    message.text =
-        common::formatText(texts_.GetLangText(message.textKey), path, platform::cp1250Stored(path));
-    message.icon = platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT021", platform::MessageIcon::Stop}, path,
+                     platform::cp1250Stored(path));
 }
 
 // The pane goes to the right of everything the dialog has, as a column of its own spanning its
@@ -627,13 +622,7 @@ void TabForm4::SetSelectedAsWallpaper() {
     SetAsWallpaper(a->path, [this](bool set) {
         unsetCursor();
         if (set) return;
-        platform::MessageRequest message;
-        message.titleKey = "MSG_HEAD001";
-        message.textKey = "FILES_TEXT011";
-        message.title = texts_.GetLangText(message.titleKey);
-        message.text = texts_.GetLangText(message.textKey);
-        message.icon = platform::MessageIcon::Stop;
-        platform::dialogs().message(message);
+        common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT011", platform::MessageIcon::Stop});
     });
 }
 

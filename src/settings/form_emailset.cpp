@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/checkedformat.h"
 #include "common/settingsstate.h"
+#include "common/telluser.h"
 #include "common/texts.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -154,14 +154,8 @@ void Form_emailset::TakeDefaultAccount() {
 bool refuseUnusableAddress(const common::Texts& texts, const char* fieldKey, const std::string& address) {
     const char* reasonKey = settings::addressFaultKey(settings::addressFault(address));
     if (!reasonKey) return false;
-    platform::MessageRequest request;
-    request.titleKey = "MSG_HEAD001";
-    request.textKey = "EMAILSET_STR340";
-    request.title = texts.GetLangText("MSG_HEAD001");
-    request.text = common::formatText(texts.GetLangText("EMAILSET_STR340"), texts.GetLangText(fieldKey),
-                                      address, texts.GetLangText(reasonKey));
-    request.icon = platform::MessageIcon::Stop;
-    (void)platform::dialogs().message(request);
+    (void)common::tellUser(texts, {"MSG_HEAD001", "EMAILSET_STR340", platform::MessageIcon::Stop},
+                           texts.GetLangText(fieldKey), address, texts.GetLangText(reasonKey));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <thread>
 
+#include "common/telluser.h"
 #include "common/texts.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -95,14 +96,12 @@ void SMTPMail::message(const char* captionKey, const char* textKey, bool error,
 
 void SMTPMail::showMessage(const char* captionKey, const char* textKey, bool error,
                            const std::string& serverReply) {
-    platform::MessageRequest request;
-    request.titleKey = captionKey;
-    request.textKey = textKey;
-    request.title = texts_.GetLangText(captionKey);
-    request.text = settings::smtpFailureText([this](std::string_view key) { return texts_.GetLangText(key); },
-                                             textKey, serverReply);
-    request.icon = error ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
-    (void)platform::dialogs().message(request);
+    const platform::MessageIcon icon =
+        error ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
+    (void)common::tellUserText(
+        texts_, {captionKey, textKey, icon},
+        settings::smtpFailureText([this](std::string_view key) { return texts_.GetLangText(key); }, textKey,
+                                  serverReply));
 }
 
 void SMTPMail::repaint() {

@@ -11,6 +11,7 @@
 
 #include "common/checkedformat.h"
 #include "common/logbookstate.h"
+#include "common/telluser.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
@@ -255,17 +256,9 @@ QLineEdit* newdive::boxOf(int code) const {
 }
 
 void newdive::ShowError(int code) {
-    platform::MessageRequest request;
-    request.titleKey = "MSG_HEAD001";
-    request.title = langString("MSG_HEAD001");
     if (const char* key = tools::newDiveMessageKey(code)) {
-        request.textKey = key;
-        request.text = langString(key);
+        common::tellUser(texts(), {"MSG_HEAD001", key, platform::MessageIcon::Stop});
     } else {
-        request.textKey = "NEWDIVE_STR026";
-        request.text = common::formatText(langString("NEWDIVE_STR026"), code);
+        common::tellUser(texts(), {"MSG_HEAD001", "NEWDIVE_STR026", platform::MessageIcon::Stop}, code);
     }
-    request.icon = platform::MessageIcon::Stop;
-    request.buttons = platform::MessageButtons::Ok;
-    platform::dialogs().message(request);
 }
