@@ -11,6 +11,7 @@
 #include "app/logic/divetreetext.h"
 #include "app/logic/printworkflow.h"
 #include "app/printprogresswindow.h"
+#include "common/printreport.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/telluser.h"
@@ -30,10 +31,6 @@
 PrintCommands::PrintCommands(Form1& window, MINFO& state, common::WUtils& utils, common::PrintGrid& grid)
     : window_(window), state_(state), utils_(utils), printGrid_(grid) {}
 
-void PrintCommands::reportCancelled() {
-    window_.showMessage("MSG_HEAD002", "PRINTJOB_TEXT001", platform::MessageIcon::Information);
-}
-
 std::vector<const logbook::DiveRecord*> PrintCommands::shownDives() const {
     return divetree::treeOrder(
         state_.dives, state_.treeViewType, utils_.names(), [this](const logbook::DiveRecord& dive) {
@@ -51,7 +48,7 @@ common::PrintRunner PrintCommands::printRunner() {
             *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
         if (!progress.cancelled()) return outcome;
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
-        reportCancelled();
+        common::reportPrintCancelled(utils_);
         return std::nullopt;
     };
 }
@@ -128,18 +125,10 @@ void PrintCommands::printLogbook() {
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
     if (jobCancelled) {
-        reportCancelled();
+        common::reportPrintCancelled(utils_);
         return;
     }
-
-    const printflow::Message result = printflow::resultMessage(printed.outcome);
-    platform::MessageRequest message;
-    message.titleKey = result.titleKey;
-    message.textKey = result.textKey;
-    message.title = window_.text(result.titleKey);
-    message.text = window_.text(result.textKey);
-    message.icon = result.failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information;
-    platform::dialogs().message(message);
+    common::reportPrintJob(utils_, printflow::logbookReport, printed.outcome);
 }
 
 void PrintCommands::choosePrintFont(int mode) {

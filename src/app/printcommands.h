@@ -31,8 +31,6 @@ public:
     common::PrintRunner printRunner();
 
 private:
-    // A print job the user cancelled in the wait window.
-    void reportCancelled();
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
 

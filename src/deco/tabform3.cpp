@@ -20,6 +20,7 @@
 #include "common/logbookstate.h"
 #include "common/objectname.h"
 #include "common/printgrid.h"
+#include "common/printreport.h"
 #include "common/profilemath.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
@@ -591,15 +592,8 @@ void TabForm3::Print() {
             deco::printDecoPage(grid, texts_, *dive, logbook_.logbookPath, pageTexts());
             return common::PrintOutcome::Printed;
         });
-    if (!outcome) return;
-    // A printer that cannot start the document, or fails on the way, is reported as a failure.
-    const bool printed = *outcome == common::PrintOutcome::Printed;
-
-    platform::MessageRequest message;
-    message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
-    message.textKey = printed ? "DECO_TEXT031" : "DECO_TEXT033";
-    message.title = langText(message.titleKey.c_str());
-    message.text = langText(message.textKey.c_str());
-    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    common::reportPrintJob(texts_,
+                           {{"MSG_HEAD002", "DECO_TEXT031", platform::MessageIcon::Information},
+                            {"MSG_HEAD001", "DECO_TEXT033", platform::MessageIcon::Stop}},
+                           outcome);
 }

@@ -22,6 +22,7 @@
 #include "common/checkedformat.h"
 #include "common/objectname.h"
 #include "common/printgrid.h"
+#include "common/printreport.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/texts.h"
@@ -553,15 +554,8 @@ void TabForm7::PrintPlan() {
             deco::printPlan(grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; });
             return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;
         });
-    if (!outcome) return;
-    // A printer that cannot start the document, or fails on the way, is reported as a failure.
-    const bool printed = *outcome == common::PrintOutcome::Printed;
-
-    platform::MessageRequest message;
-    message.titleKey = printed ? "PLAN_TEXT036" : "MSG_HEAD001";
-    message.textKey = printed ? "PLAN_TEXT037" : "PLAN_TEXT047";
-    message.title = langText(message.titleKey);
-    message.text = langText(message.textKey);
-    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    common::reportPrintJob(langTexts_,
+                           {{"PLAN_TEXT036", "PLAN_TEXT037", platform::MessageIcon::Information},
+                            {"MSG_HEAD001", "PLAN_TEXT047", platform::MessageIcon::Stop}},
+                           outcome);
 }

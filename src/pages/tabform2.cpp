@@ -24,6 +24,7 @@
 #include "common/logbookstate.h"
 #include "common/objectname.h"
 #include "common/printgrid.h"
+#include "common/printreport.h"
 #include "common/profilemath.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
@@ -688,17 +689,10 @@ void TabForm2::PrintGraph() {
                                   textFont, {fonts_.graphPrintFont, true});
             return common::PrintOutcome::Printed;
         });
-    if (!outcome) return;
-    // A printer that cannot start the document, or that fails on the way, is reported as such.
-    const bool printed = *outcome == common::PrintOutcome::Printed;
-
-    platform::MessageRequest message;
-    message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
-    message.textKey = printed ? "GRAF_STR004" : "GRAF_STR005";
-    message.title = texts_.GetLangText(message.titleKey);
-    message.text = texts_.GetLangText(message.textKey);
-    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    common::reportPrintJob(texts_,
+                           {{"MSG_HEAD002", "GRAF_STR004", platform::MessageIcon::Information},
+                            {"MSG_HEAD001", "GRAF_STR005", platform::MessageIcon::Stop}},
+                           outcome);
 }
 
 void TabForm2::DrawGraph() {

@@ -27,11 +27,11 @@
 
 #include "common/backgroundwork.h"
 #include "common/bitmapimage.h"
-#include "common/checkedformat.h"
 #include "common/filekinds.h"
 #include "common/logbookstate.h"
 #include "common/objectname.h"
 #include "common/printgrid.h"
+#include "common/printreport.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
@@ -601,17 +601,10 @@ void TabForm4::PrintFileList() {
                                              texts_.GetLangText("FILES_PRT001"), startPage);
             return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;
         });
-    if (!outcome) return;
-    // A printer that cannot start the document, or that fails on the way, is reported as such.
-    const bool printed = *outcome == common::PrintOutcome::Printed;
-
-    platform::MessageRequest message;
-    message.titleKey = printed ? "MSG_HEAD002" : "MSG_HEAD001";
-    message.textKey = printed ? "FILES_TEXT010" : "FILES_TEXT013";
-    message.title = texts_.GetLangText(message.titleKey);
-    message.text = texts_.GetLangText(message.textKey);
-    message.icon = printed ? platform::MessageIcon::Information : platform::MessageIcon::Stop;
-    platform::dialogs().message(message);
+    common::reportPrintJob(texts_,
+                           {{"MSG_HEAD002", "FILES_TEXT010", platform::MessageIcon::Information},
+                            {"MSG_HEAD001", "FILES_TEXT013", platform::MessageIcon::Stop}},
+                           outcome);
 }
 
 void TabForm4::SetSelectedAsWallpaper() {

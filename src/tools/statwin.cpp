@@ -8,6 +8,7 @@
 
 #include "common/checkedformat.h"
 #include "common/logbookstate.h"
+#include "common/printreport.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
 #include "platform/dialogservice.h"
@@ -177,10 +178,10 @@ void statwin::PrintStatistics() {
                     return tools::printStatisticsPage(sink, grid, page, texts_);
                 });
     cb_OK->setFocus();
-    if (!outcome) return;
-    const bool failed = *outcome == common::PrintOutcome::Failed;
-    showMessage(failed ? "MSG_HEAD001" : "MSG_HEAD002", failed ? "STATWIN_STR070" : "STATWIN_TEXT047",
-                failed ? platform::MessageIcon::Stop : platform::MessageIcon::Information);
+    common::reportPrintJob(texts_,
+                           {{"MSG_HEAD002", "STATWIN_TEXT047", platform::MessageIcon::Information},
+                            {"MSG_HEAD001", "STATWIN_STR070", platform::MessageIcon::Stop}},
+                           outcome);
 }
 
 void statwin::OnOk() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/printreport.h"
 #include "testsupport/maptexts.h"
 #include "testsupport/scripteddialogs.h"
 
@@ -17,7 +18,15 @@ using platform::MessageIcon;
 class TellUser : public ::testing::Test {
 protected:
     void SetUp() override {
-        texts.texts = {{"T_HEAD", "Trouble"}, {"T_COUNT", "%d dives in %s."}, {"T_PLAIN", "100%% sure"}};
+        texts.texts = {{"T_HEAD", "Trouble"},
+                       {"T_COUNT", "%d dives in %s."},
+                       {"T_PLAIN", "100%% sure"},
+                       {"P_HEAD", "Printed"},
+                       {"P_DONE", "The page has been printed."},
+                       {"P_FAIL", "The page could not be printed."},
+                       {"MSG_HEAD001", "Error"},
+                       {"MSG_HEAD002", "Information"},
+                       {"PRINTJOB_TEXT001", "Printing was cancelled."}};
     }
     testsupport::MapTexts texts;
     testsupport::ScriptedDialogs dialogs;
@@ -83,6 +92,46 @@ TEST_F(TellUser, AComposedOrBuiltInTextKeepsTheKeysThatNameTheMessage) {
     EXPECT_EQ(dialogs.messages().back().titleKey, "");
     EXPECT_EQ(dialogs.messages().back().title, "Error.");
     EXPECT_EQ(dialogs.messages().back().text, "No language file.");
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(TellUser, EachEndOfAPrintJobGivesItsMessage) {
+    const common::PrintReport report{{"P_HEAD", "P_DONE", MessageIcon::Information},
+                                     {"MSG_HEAD001", "P_FAIL", MessageIcon::Stop}};
+    struct Case {
+        const char* name;
+        std::optional<common::PrintOutcome> outcome;
+        const char* titleKey;  // nullptr: no message
+        const char* textKey;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {"done", common::PrintOutcome::Printed, "P_HEAD", "P_DONE", MessageIcon::Information},
+        {"nothing to print", common::PrintOutcome::NothingPrinted, "P_HEAD", "P_DONE",
+         MessageIcon::Information},
+        {"failed", common::PrintOutcome::Failed, "MSG_HEAD001", "P_FAIL", MessageIcon::Stop},
+        {"printer choice cancelled, or cancelled and said", std::nullopt, nullptr, nullptr,
+         MessageIcon::None},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = dialogs.messages().size();
+        if (c.textKey) dialogs.expectMessage(c.textKey);
+        common::reportPrintJob(texts, report, c.outcome);
+        if (!c.textKey) {
+            EXPECT_EQ(dialogs.messages().size(), before) << c.name;
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages().size(), before + 1) << c.name;
+        EXPECT_EQ(dialogs.messages().back().titleKey, c.titleKey) << c.name;
+        EXPECT_EQ(dialogs.messages().back().icon, c.icon) << c.name;
+        EXPECT_EQ(dialogs.messages().back().buttons, MessageButtons::Ok) << c.name;
+    }
+
+    dialogs.expectMessage("PRINTJOB_TEXT001");
+    common::reportPrintCancelled(texts);
+    EXPECT_EQ(dialogs.messages().back().title, "Information");
+    EXPECT_EQ(dialogs.messages().back().text, "Printing was cancelled.");
+    EXPECT_EQ(dialogs.messages().back().icon, MessageIcon::Information);
     EXPECT_TRUE(dialogs.done());
 }
 

@@ -36,11 +36,6 @@ Printed printLogbook(const Request& request, const tools::LogbookPrint& job, con
     return printed;
 }
 
-Message resultMessage(common::PrintOutcome outcome) {
-    if (outcome == common::PrintOutcome::Failed) return {"MSG_HEAD001", "MAINFORM_STR214", true};
-    return {"MSG_HEAD002", "MAINFORM_STR213", false};
-}
-
 bool choosePrintFont(int mode, common::PrintFonts& fonts,
                      const std::function<std::optional<std::string>(const std::string& font)>& chooseFont) {
     if (mode < 1 || mode > 4) return false;

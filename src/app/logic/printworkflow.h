@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/printjob.h"
+#include "common/printreport.h"
 #include "common/settingsstate.h"
 #include "tools/logic/logbookprint.h"
 
@@ -54,13 +55,11 @@ tools::LogbookPrint logbookLayout(const common::WUtils& utils, const std::string
 // Asks for the options and prints the dives they and the request choose.
 Printed printLogbook(const Request& request, const tools::LogbookPrint& job, const Hooks& hooks);
 
-// The message after a print: its title and text keys, and whether it reports a failure.
-struct Message {
-    const char* titleKey;
-    const char* textKey;
-    bool failed;
+// The messages after the logbook's print job: sent to the printer, or the printer did not start it.
+inline constexpr common::PrintReport logbookReport{
+    {"MSG_HEAD002", "MAINFORM_STR213", platform::MessageIcon::Information},
+    {"MSG_HEAD001", "MAINFORM_STR214", platform::MessageIcon::Stop},
 };
-Message resultMessage(common::PrintOutcome outcome);
 
 // The print fonts' commands: 1 the text font and 2 the graph font chosen in the font dialog
 // (chooseFont gets the font in use and gives the chosen one, nothing when cancelled), 3 and 4 the

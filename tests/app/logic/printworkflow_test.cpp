@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logbook/diverecord.h"
+#include "testsupport/scripteddialogs.h"
 #include "tools/logic/printtestsupport.h"
 
 namespace {
@@ -92,15 +93,21 @@ TEST_F(PrintWorkflow, ACancelledDialogPrintsNothingAndAFailedPageIsReported) {
     const printflow::Printed failed = print(tools::PRINT_LAYOUT_FULL, 2);
     EXPECT_EQ(failed.outcome, common::PrintOutcome::Failed);
 
-    const printflow::Message bad = printflow::resultMessage(common::PrintOutcome::Failed);
-    EXPECT_STREQ(bad.titleKey, "MSG_HEAD001");
-    EXPECT_STREQ(bad.textKey, "MAINFORM_STR214");
-    EXPECT_TRUE(bad.failed);
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expectMessage("MAINFORM_STR214");
+    common::reportPrintJob(texts.utils, printflow::logbookReport, common::PrintOutcome::Failed);
     for (const common::PrintOutcome good :
          {common::PrintOutcome::Printed, common::PrintOutcome::NothingPrinted}) {
-        const printflow::Message message = printflow::resultMessage(good);
-        EXPECT_STREQ(message.textKey, "MAINFORM_STR213");
-        EXPECT_FALSE(message.failed);
+        dialogs.expectMessage("MAINFORM_STR213");
+        common::reportPrintJob(texts.utils, printflow::logbookReport, good);
+    }
+    EXPECT_TRUE(dialogs.done());
+    ASSERT_EQ(dialogs.messages().size(), 3u);
+    EXPECT_EQ(dialogs.messages()[0].titleKey, "MSG_HEAD001");
+    EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Stop);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(dialogs.messages()[i].titleKey, "MSG_HEAD002");
+        EXPECT_EQ(dialogs.messages()[i].icon, platform::MessageIcon::Information);
     }
 }
 
