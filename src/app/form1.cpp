@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "app/commandbar.h"
@@ -326,24 +327,48 @@ QMenu* Form1::submenu(int position) const {
     return commands_->submenu(position);
 }
 
+QSize Form1::measureLayout(QSize screen) {
+    toolb_1->setGeometry(0, 0, tabctrl_1->geometry().right() + 1, toolb_1->sizeHint().height());
+    layout_.toolbar = toolb_1->geometry();
+    layout_.tree = tv_1->geometry();
+    layout_.tab = tabctrl_1->geometry();
+    layout_.helpButton = cb_helpindex->geometry();
+    layout_.statusBar = QRect(QPoint(0, 0), statusBar()->sizeHint());
+    const double a = fontMetrics().averageCharWidth();
+    const double b = fontMetrics().height();
+    layout_.marginX = static_cast<int>(std::lround(a * a / 4));
+    layout_.marginY = static_cast<int>(std::lround(b * b / 8));
+    const int needW = layout_.tab.right() + 1 + 2 * layout_.marginX;
+    const int needH = layout_.tab.bottom() + 1 + layout_.marginY + 5 + layout_.statusBar.height();
+    const QSize wanted(std::max(layout_.size.width(), needW), std::max(layout_.size.height(), needH));
+    layout_.size =
+        QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
+    canvas_->setFixedSize(layout_.tab.right() + 1 + 2 * layout_.marginX,
+                          layout_.tab.bottom() + 1 + layout_.marginY);
+    setMinimumSize(300, 300);
+    setMaximumSize(layout_.size);
+    resize(layout_.size);
+    return wanted;
+}
+
 // Children keep their design places; the client area scrolls when the window is too small for them.
 void Form1::LayoutChildren() {
-    toolb_1->setGeometry(toolbarRect_);
-    tv_1->setGeometry(treeRect_);
-    tabctrl_1->setGeometry(tabRect_);
-    cb_helpindex->setGeometry(helpButtonRect_);
+    toolb_1->setGeometry(layout_.toolbar);
+    tv_1->setGeometry(layout_.tree);
+    tabctrl_1->setGeometry(layout_.tab);
+    cb_helpindex->setGeometry(layout_.helpButton);
     canvas_->update();
 }
 
 void Form1::CheckMinimumSize() {
     if (isMinimized()) return;
     const QRect window = frameGeometry();
-    const int needW = tabRect_.x() + tabRect_.width() + 2 * marginX_;
-    const int needH = tabRect_.y() + tabRect_.height() + marginY_ + 10;
-    const int availH = window.height() - statusBarRect_.height();
+    const int needW = layout_.tab.x() + layout_.tab.width() + 2 * layout_.marginX;
+    const int needH = layout_.tab.y() + layout_.tab.height() + layout_.marginY + 10;
+    const int availH = window.height() - layout_.statusBar.height();
     const bool tooSmall = window.width() < needW || availH < needH;
-    if (tooSmall == scrollBarsShown_) return;
-    scrollBarsShown_ = tooSmall;
+    if (tooSmall == layout_.scrollBarsShown) return;
+    layout_.scrollBarsShown = tooSmall;
     // Too small: the client area scrolls and the floating status window stands in for the
     // status bar, whose panes would no longer fit.
     formIstatus->Show(tooSmall);

@@ -26,6 +26,7 @@
 #include "app/logic/logbooksession.h"
 #include "app/statusbar.h"
 #include "app/trayicon.h"
+#include "app/windowlayout.h"
 #include "common/printgrid.h"
 #include "common/printjob.h"
 #include "deco/logic/decotables.h"
@@ -240,7 +241,7 @@ public:
     const std::string& statusPrefix() const { return statusPrefix_; }
     const std::string& idleStatusText() const { return idleStatusText_; }
     const std::array<std::string, 3>& groupLabelFormats() const { return tv_1->groupLabelFormats(); }
-    bool scrollBarsShown() const { return scrollBarsShown_; }
+    bool scrollBarsShown() const { return layout_.scrollBarsShown; }
 
     // Children under their design names.
     QMenu* popupMenu = nullptr;
@@ -324,6 +325,9 @@ private:
     void createStatusBar();
     void createPages();
     void createTimers();
+    // The children's design places and the margins from the form font into layout_, and the size
+    // the window takes; answers the size it wants before that is clamped to the screen.
+    QSize measureLayout(QSize screen);
     void runRequest(int code);
     void showNoDive() { emit currentDiveChanged(nullptr); }
     void runChangedFlagDialog(int code);
@@ -383,19 +387,11 @@ private:
     std::string modifiedText_;
     bool startupDone_ = false;
     bool logbookOpened_ = false;  // the start-up has opened the first logbook
-    bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
     TrayIcon* trayIcon_ = nullptr;
     bool shutDown_ = false;
     bool quietClose_ = false;  // the close runs without questions (EndWithoutQuestions)
-    QRect treeRect_;
-    QRect tabRect_;
-    QRect helpButtonRect_;
-    QRect toolbarRect_;
-    QRect statusBarRect_;
-    int marginX_ = 0;
-    int marginY_ = 0;
-    QSize layoutSize_{990, 749};
+    WindowLayout layout_;
     deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };

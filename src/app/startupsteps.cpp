@@ -75,7 +75,7 @@ bool StartupSteps::run(const std::string& commandLineLogbook) {
         {"measuring",
          [&] {
              screen = w.screenSize();
-             wanted = measureLayout(screen);
+             wanted = w.measureLayout(screen);
          }},
         {"paths",
          [&] {
@@ -181,32 +181,6 @@ Form_istatus::Values StartupSteps::statusWindowValues(const Form1& w) {
     v.shownCount = state.shownCount;
     v.diveCount = state.diveCount;
     return v;
-}
-
-// The children's design places, the margins from the form font, the size needed; answers the size
-// the window wants before it is clamped to the screen.
-QSize StartupSteps::measureLayout(QSize screen) {
-    Form1& w = window_;
-    w.toolb_1->setGeometry(0, 0, w.tabctrl_1->geometry().right() + 1, w.toolb_1->sizeHint().height());
-    w.toolbarRect_ = w.toolb_1->geometry();
-    w.treeRect_ = w.tv_1->geometry();
-    w.tabRect_ = w.tabctrl_1->geometry();
-    w.helpButtonRect_ = w.cb_helpindex->geometry();
-    w.statusBarRect_ = QRect(QPoint(0, 0), w.statusBar()->sizeHint());
-    const double a = w.fontMetrics().averageCharWidth();
-    const double b = w.fontMetrics().height();
-    w.marginX_ = static_cast<int>(std::lround(a * a / 4));
-    w.marginY_ = static_cast<int>(std::lround(b * b / 8));
-    const int needW = w.tabRect_.right() + 1 + 2 * w.marginX_;
-    const int needH = w.tabRect_.bottom() + 1 + w.marginY_ + 5 + w.statusBarRect_.height();
-    const QSize wanted(std::max(w.layoutSize_.width(), needW), std::max(w.layoutSize_.height(), needH));
-    w.layoutSize_ =
-        QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
-    w.canvas_->setFixedSize(w.tabRect_.right() + 1 + 2 * w.marginX_, w.tabRect_.bottom() + 1 + w.marginY_);
-    w.setMinimumSize(300, 300);
-    w.setMaximumSize(w.layoutSize_);
-    w.resize(w.layoutSize_);
-    return wanted;
 }
 
 // The logbook of the settings or the command line, and what a fresh start still needs.

@@ -21,7 +21,6 @@ public:
 private:
     // What the floating status window shows; it asks for as long as the window lives.
     static Form_istatus::Values statusWindowValues(const Form1& w);
-    QSize measureLayout(QSize screen);
     void offerLgbAssociation();
     void openFirstLogbook();
 
