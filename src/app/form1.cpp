@@ -27,10 +27,12 @@
 
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
+#include "app/helpfile.h"
 #include "app/languageswitch.h"
 #include "app/logbookcommands.h"
 #include "app/printcommands.h"
 #include "app/startupsteps.h"
+#include "app/windowcaption.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
@@ -108,9 +110,7 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     // A cleared mark (saved, or changes dropped) leaves the status line at once; a new mark shows
     // from the dispatcher's next tick.
     state_.setModifiedListener([this](bool modified) {
-        if (modified) return;
-        modifiedMark_ = false;
-        statusPrefix_.clear();
+        if (!modified) hideModifiedMark();
     });
 }
 
@@ -121,27 +121,22 @@ Form1::~Form1() {
 }
 
 bool Form1::StartUp(const std::string& commandLineLogbook) {
-    return startup_->run(commandLineLogbook);
-}
-
-int Form1::LoadLanguageFile(int language) {
-    return language_->loadLanguageFile(language);
+    tv_1->setGeometry(frame_divetree->geometry());
+    startup_->run(commandLineLogbook);
+    startupDone_ = true;
+    return !fatalErrorShown_;
 }
 
 void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
     language_->switchLanguage(fromSettings, applyTexts);
 }
 
-void Form1::ApplyTexts() {
-    language_->applyTexts();
-}
-
 void Form1::SetHelpFile() {
-    language_->setHelpFile();
+    helpFile_->choose();
 }
 
 void Form1::UpdateCaption() {
-    language_->updateCaption();
+    caption_->update();
 }
 
 std::string Form1::text(const char* key) const {
@@ -210,13 +205,12 @@ void Form1::createChildren() {
     exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
     logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
     printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
-    startup_ = std::make_unique<StartupSteps>(*this);
-    language_ = std::make_unique<LanguageSwitch>(*this);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();
     createPages();
     createTimers();
+    createTextsAndStartup();
     qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 
     setCentralWidget(scrollArea_);
@@ -231,6 +225,97 @@ void Form1::createChildren() {
     connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
     setTabOrder(tv_1, cb_helpindex);
     setTabOrder(cb_helpindex, tabctrl_1);
+}
+
+// The caption, the help file, the language switch and the start-up, told through their parts.
+void Form1::createTextsAndStartup() {
+    caption_ = std::make_unique<WindowCaption>(
+        *this, state_, utils_,
+        [this](bool readOnly, const QString& toolTip) { emit readOnlyChanged(readOnly, toolTip); });
+    helpFile_ = std::make_unique<HelpFile>(state_, utils_, programDir_, *cb_helpindex);
+    auto message = [this](const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                          platform::MessageButtons buttons, const std::string& formattedText) {
+        return showMessage(titleKey, textKey, icon, buttons, formattedText);
+    };
+    language_ = std::make_unique<LanguageSwitch>(
+        LanguageSwitch::Parts{.window = *this,
+                              .state = state_,
+                              .utils = utils_,
+                              .programDir = programDir_,
+                              .languageChoice = *langStartSelForm,
+                              .statusWindow = *formIstatus,
+                              .tree = *tv_1,
+                              .helpButton = *cb_helpindex,
+                              .commands = *commands_,
+                              .tabs = *tabctrl_1,
+                              .diveDetails = *tabForm1,
+                              .graph = *tabForm2,
+                              .deco = *tabForm3,
+                              .files = *tabForm4,
+                              .planner = *tabForm7,
+                              .settings = *tabForm5,
+                              .about = *tabForm6,
+                              .caption = *caption_,
+                              .help = *helpFile_},
+        LanguageSwitch::Handlers{.statusTexts =
+                                     [this](std::string idle, std::string modified) {
+                                         idleStatusText_ = std::move(idle);
+                                         modifiedText_ = std::move(modified);
+                                         // A mark already shown changes language with everything else.
+                                         if (!statusPrefix_.empty()) statusPrefix_ = modifiedText_;
+                                     },
+                                 .saveSettings = [this] { SaveSettings(); },
+                                 .clearPages = [this] { clearPages(); },
+                                 .showMessage = message});
+    startup_ = std::make_unique<StartupSteps>(
+        StartupSteps::Parts{.window = *this,
+                            .state = state_,
+                            .utils = utils_,
+                            .programDir = programDir_,
+                            .settingsPath = settingsPath_,
+                            .splash = *formStart,
+                            .statusWindow = *formIstatus,
+                            .progressWindow = *progressWindow,
+                            .tabs = *tabctrl_1,
+                            .graph = *tabForm2,
+                            .settings = *tabForm5,
+                            .about = *tabForm6,
+                            .requestTimer = *requestTimer,
+                            .autosaveTimer = *autosaveTimer,
+                            .splashTimer = *splashTimer,
+                            .clockTimer = *clockTimer,
+                            .language = *language_,
+                            .caption = *caption_,
+                            .help = *helpFile_,
+                            .exchange = *exchange_},
+        StartupSteps::Handlers{
+            .screenSize = [this] { return screenSize(); },
+            .measureLayout = [this](QSize screen) { return measureLayout(screen); },
+            .layOut =
+                [this] {
+                    CheckMinimumSize();
+                    LayoutChildren();
+                },
+            .hideModifiedMark = [this] { hideModifiedMark(); },
+            .showNoDive = [this] { showNoDive(); },
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showIdleStatus = [this] { ShowIdleStatus(); },
+            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .updateCommandStates = [this] { UpdateCommandStates(); },
+            .showClock = [this] { OnClockTimer(); },
+            .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
+            .openLogbook =
+                [this](const std::string& path) {
+                    const app::LogbookSession::Opened opened = OpenLogbookFile(path);
+                    logbookOpened_ = true;
+                    return opened;
+                },
+            .showSettingsFailure =
+                [this](const settingsfile::Written& written) { showSettingsFailure(written); },
+            .watchEndSignals = [this] { watchEndSignals(); },
+            .tellAboutRecovery = [this] { tellAboutRecovery(); },
+            .showMessage = message,
+        });
 }
 
 void Form1::createStatusBar() {

@@ -41,6 +41,10 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class LanguageSwitch;
+class HelpFile;
+class StartupSteps;
+class WindowCaption;
 class Form_istatus;
 class Form_start;
 class LangStartSelForm;
@@ -142,9 +146,7 @@ public:
     void UpdateCaptionClock(QWidget* window);
 
     // Language.
-    int LoadLanguageFile(int language);
     void SwitchLanguage(bool fromSettings, bool applyTexts);
-    void ApplyTexts();
     void SetHelpFile();
     void UpdateCaption();
 
@@ -328,6 +330,11 @@ private:
     // The children's design places and the margins from the form font into layout_, and the size
     // the window takes; answers the size it wants before that is clamped to the screen.
     QSize measureLayout(QSize screen);
+    void createTextsAndStartup();
+    void hideModifiedMark() {
+        modifiedMark_ = false;
+        statusPrefix_.clear();
+    }
     void runRequest(int code);
     void showNoDive() { emit currentDiveChanged(nullptr); }
     void runChangedFlagDialog(int code);
@@ -364,11 +371,10 @@ private:
     std::unique_ptr<CloseCommands> closing_;            // the close query, the tray icon, the shutdown
     std::unique_ptr<LogbookFiles> files_;               // loading and saving with the window's progress
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
-    // The start-up's steps and the language switch work on the window's own parts.
-    std::unique_ptr<class StartupSteps> startup_;
-    std::unique_ptr<class LanguageSwitch> language_;  // the texts' language, the caption, the help file
-    friend class StartupSteps;
-    friend class LanguageSwitch;
+    std::unique_ptr<WindowCaption> caption_;            // the program's name and the read-only mark
+    std::unique_ptr<HelpFile> helpFile_;                // the help file of the language and its button
+    std::unique_ptr<LanguageSwitch> language_;          // the texts' language
+    std::unique_ptr<StartupSteps> startup_;             // told once, by StartUp
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     StatusBar* statusBar_ = nullptr;
