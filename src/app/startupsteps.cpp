@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -59,24 +58,33 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     bool languageChosen = false;
     auto ini = [&p] { return platform::ProfileFile(p.settingsPath); };
 
-    // The steps in order; the start window's bar moves on after each, named or empty.
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        {"start window", [] {}},
-        {"floating status window",
+    // The steps in order, each with its shares of the start window's bar. The bar moves in 26
+    // shares, one for each piece of the start-up's work. The settings (their keys and their
+    // colours), the pages (their texts and the plug-in list) and the association (the question and
+    // the registration) are two pieces each. The accelerators, the status bar, the image lists, the
+    // filter and the start values are ready before the start-up runs: their shares go to the step
+    // that follows them, so that the bar stands at the same place after each step however the work
+    // is divided between the window and the start-up.
+    struct Step {
+        const char* name;
+        int shares;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"start window", 1, [&p] { p.splash.LoadPicture(); }},
+        {"floating status window", 1,
          [&p, &h] {
              p.statusWindow.Create(&p.window, [&p] { return statusWindowValues(p.state, p.utils); });
              p.statusWindow.Show(false);
              p.statusWindow.SetClosable(false);
              h.hideModifiedMark();
          }},
-        {"accelerators", [] {}},
-        {"status bar", [] {}},
-        {"measuring",
+        {"measuring", 3,
          [&] {
              screen = h.screenSize();
              wanted = h.measureLayout(screen);
          }},
-        {"paths",
+        {"paths", 1,
          [&] {
              p.programDir = platform::programDirectory();
              p.settingsPath = p.programDir + settingsfile::fileName;
@@ -84,65 +92,59 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
              if (!commandLineLogbook.empty())
                  commandLine = openlogbook::commandLineLogbook(commandLineLogbook);
          }},
-        {"filter", [] {}},
-        {"image lists", [] {}},
-        {"defaults", [] {}},
-        {"filter defaults", [] {}},
-        {"language", [&] { languageChosen = p.language.start(ini()); }},
-        {"screen check",
+        {"language", 5, [&] { languageChosen = p.language.start(ini()); }},
+        {"screen check", 1,
          [&] {
              if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
                  showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
              }
          }},
-        {"notification area", [&p] { p.caption.update(); }},
-        {"help", [&p] { p.help.choose(); }},
-        {"layout", [&h] { h.layOut(); }},
-        {"timers",
+        {"notification area", 1, [&p] { p.caption.update(); }},
+        {"help", 1, [&p] { p.help.choose(); }},
+        {"layout", 1, [&h] { h.layOut(); }},
+        {"timers", 1,
          [&p, &state] {
              state.dispatchBusy = true;
              state.autosaveBusy = true;
              p.requestTimer.start();
              p.autosaveTimer.start();
          }},
-        {"settings",
+        {"settings", 2,
          [&] {
              settingsfile::readSettings(ini(), state, p.programDir, {screen.width(), screen.height()},
                                         commandLine);
          }},
-        {"", [] {}},
-        {"windows from the settings",
+        {"windows from the settings", 1,
          [&p] {
              p.statusWindow.ApplyLayout();
              p.settings.LoadFromState();
              p.graph.ApplyGraphColours();
          }},
-        {"empty pages",
+        {"empty pages", 2,
          [&p, &h] {
              p.language.applyTexts();
              p.exchange.loadPluginList();
              p.settings.FillPluginList();
              h.showNoDive();
          }},
-        {"", [] {}},
-        {"association", [this] { offerLgbAssociation(); }},
-        {"", [] {}},
-        {"decompression tables",
+        {"association", 2, [this] { offerLgbAssociation(); }},
+        {"decompression tables", 1,
          [&p, &h, &state] {
              h.showStatus(p.utils.GetLangText("MSG_STATUS131"));
              h.loadDecoTables(state.decoTablePath);
          }},
-        {"archive copy", [this] { archiveCopy(); }},
-        {"ready", [this] { openFirstLogbook(); }},
+        {"archive copy", 1, [this] { archiveCopy(); }},
+        {"ready", 1, [this] { openFirstLogbook(); }},
     };
     // A signal to end is answered from here on, also under the start-up's boxes.
     h.watchEndSignals();
     p.splash.Create(&p.window);
-    p.splash.SetStepCount(static_cast<int>(std::size(steps)));
-    p.splash.LoadPicture();
-    for (const auto& step : steps) {
-        step.second();
-        p.splash.Step();
+    int shares = 0;
+    for (const Step& step : steps) shares += step.shares;
+    p.splash.SetStepCount(shares);
+    for (const Step& step : steps) {
+        step.run();
+        for (int i = 0; i < step.shares; ++i) p.splash.Step();
     }
 
     if (state.firstStart) {
