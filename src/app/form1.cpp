@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -32,6 +34,7 @@
 #include "app/logbookcommands.h"
 #include "app/printcommands.h"
 #include "app/startupsteps.h"
+#include "app/trayicon.h"
 #include "app/windowcaption.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -68,6 +71,10 @@
 
 Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
+      screenSize([] {
+          const QScreen* screen = QGuiApplication::primaryScreen();
+          return screen ? screen->size() : QSize(1024, 768);
+      }),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
       newdiveForm(std::make_unique<newdive>(state, utils)),
       qcompForm(std::make_unique<qcomp>(utils)),
@@ -156,6 +163,14 @@ platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* tex
     request.defaultAnswer = buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
                                                                        : platform::MessageAnswer::Ok;
     return platform::dialogs().message(request);
+}
+
+bool Form1::trayIconShown() const {
+    return trayIcon_->isShown();
+}
+
+const QSystemTrayIcon* Form1::trayIcon() const {
+    return trayIcon_->icon();
 }
 
 QIcon Form1::trayIconImage() const {

@@ -4,16 +4,12 @@
 // ends the program.
 #pragma once
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMainWindow>
-#include <QRect>
-#include <QScreen>
 #include <QSize>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,12 +21,9 @@
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
 #include "app/statusbar.h"
-#include "app/trayicon.h"
 #include "app/windowlayout.h"
 #include "common/printgrid.h"
-#include "common/printjob.h"
 #include "deco/logic/decotables.h"
-#include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
@@ -73,6 +66,7 @@ class TabForm5;
 class TabForm6;
 class TabForm7;
 class TabForm8;
+class TrayIcon;
 class filterfrm;
 class importwin;
 class joind;
@@ -108,11 +102,9 @@ public:
     Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The size of the screen the window starts on; tests put a smaller screen here.
-    std::function<QSize()> screenSize = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->size() : QSize(1024, 768);
-    };
+    // The size of the screen the window starts on (the primary screen unless set); tests put a
+    // smaller screen here.
+    std::function<QSize()> screenSize;
 
     // Start-up after every child exists; false when the program must end (a fatal error).
     bool StartUp(const std::string& commandLineLogbook);
@@ -188,8 +180,8 @@ public:
     void OnMinimize() { closing_->minimize(); }
     void OnTrayActivated(int reason) { closing_->trayActivated(reason); }
     void ShutDown() { closing_->shutDown(); }
-    bool trayIconShown() const { return trayIcon_->isShown(); }
-    const QSystemTrayIcon* trayIcon() const { return trayIcon_->icon(); }
+    bool trayIconShown() const;
+    const QSystemTrayIcon* trayIcon() const;
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
     QIcon trayIconImage() const;
     // Icon index (0..9) of the small icons the notification-area icon is chosen from.
