@@ -180,7 +180,7 @@ void CloseCommands::hideEvent(QHideEvent* event) {
 void CloseCommands::showEvent(QShowEvent* event) {
     Form1& w = window_;
     w.QMainWindow::showEvent(event);
-    if (!event->spontaneous()) w.formIstatus->Show(w.scrollBarsShown_);
+    if (!event->spontaneous()) w.formIstatus->Show(w.scrollBarsShown());
 }
 
 void CloseCommands::changeEvent(QEvent* event) {

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -22,14 +24,18 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
+#include "app/helpfile.h"
 #include "app/languageswitch.h"
 #include "app/logbookcommands.h"
 #include "app/printcommands.h"
 #include "app/startupsteps.h"
+#include "app/trayicon.h"
+#include "app/windowcaption.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/telluser.h"
@@ -66,6 +72,10 @@
 
 Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     : QMainWindow(parent),
+      screenSize([] {
+          const QScreen* screen = QGuiApplication::primaryScreen();
+          return screen ? screen->size() : QSize(1024, 768);
+      }),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
       newdiveForm(std::make_unique<newdive>(state, utils)),
       qcompForm(std::make_unique<qcomp>(utils)),
@@ -108,9 +118,7 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     // A cleared mark (saved, or changes dropped) leaves the status line at once; a new mark shows
     // from the dispatcher's next tick.
     state_.setModifiedListener([this](bool modified) {
-        if (modified) return;
-        modifiedMark_ = false;
-        statusPrefix_.clear();
+        if (!modified) hideModifiedMark();
     });
 }
 
@@ -121,27 +129,22 @@ Form1::~Form1() {
 }
 
 bool Form1::StartUp(const std::string& commandLineLogbook) {
-    return startup_->run(commandLineLogbook);
-}
-
-int Form1::LoadLanguageFile(int language) {
-    return language_->loadLanguageFile(language);
+    tv_1->setGeometry(frame_divetree->geometry());
+    startup_->run(commandLineLogbook);
+    startupDone_ = true;
+    return !fatalErrorShown_;
 }
 
 void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
     language_->switchLanguage(fromSettings, applyTexts);
 }
 
-void Form1::ApplyTexts() {
-    language_->applyTexts();
-}
-
 void Form1::SetHelpFile() {
-    language_->setHelpFile();
+    helpFile_->choose();
 }
 
 void Form1::UpdateCaption() {
-    language_->updateCaption();
+    caption_->update();
 }
 
 std::string Form1::text(const char* key) const {
@@ -154,6 +157,14 @@ platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* tex
     const common::Message message{titleKey, textKey, icon, buttons};
     return formattedText.empty() ? common::tellUser(utils_, message)
                                  : common::tellUserText(utils_, message, formattedText);
+}
+
+bool Form1::trayIconShown() const {
+    return trayIcon_->isShown();
+}
+
+const QSystemTrayIcon* Form1::trayIcon() const {
+    return trayIcon_->icon();
 }
 
 QIcon Form1::trayIconImage() const {
@@ -203,13 +214,12 @@ void Form1::createChildren() {
     exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
     logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
     printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
-    startup_ = std::make_unique<StartupSteps>(*this);
-    language_ = std::make_unique<LanguageSwitch>(*this);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();
     createPages();
     createTimers();
+    createTextsAndStartup();
     qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 
     setCentralWidget(scrollArea_);
@@ -224,6 +234,97 @@ void Form1::createChildren() {
     connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
     setTabOrder(tv_1, cb_helpindex);
     setTabOrder(cb_helpindex, tabctrl_1);
+}
+
+// The caption, the help file, the language switch and the start-up, told through their parts.
+void Form1::createTextsAndStartup() {
+    caption_ = std::make_unique<WindowCaption>(
+        *this, state_, utils_,
+        [this](bool readOnly, const QString& toolTip) { emit readOnlyChanged(readOnly, toolTip); });
+    helpFile_ = std::make_unique<HelpFile>(state_, utils_, programDir_, *cb_helpindex);
+    auto message = [this](const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                          platform::MessageButtons buttons, const std::string& formattedText) {
+        return showMessage(titleKey, textKey, icon, buttons, formattedText);
+    };
+    language_ = std::make_unique<LanguageSwitch>(
+        LanguageSwitch::Parts{.window = *this,
+                              .state = state_,
+                              .utils = utils_,
+                              .programDir = programDir_,
+                              .languageChoice = *langStartSelForm,
+                              .statusWindow = *formIstatus,
+                              .tree = *tv_1,
+                              .helpButton = *cb_helpindex,
+                              .commands = *commands_,
+                              .tabs = *tabctrl_1,
+                              .diveDetails = *tabForm1,
+                              .graph = *tabForm2,
+                              .deco = *tabForm3,
+                              .files = *tabForm4,
+                              .planner = *tabForm7,
+                              .settings = *tabForm5,
+                              .about = *tabForm6,
+                              .caption = *caption_,
+                              .help = *helpFile_},
+        LanguageSwitch::Handlers{.statusTexts =
+                                     [this](std::string idle, std::string modified) {
+                                         idleStatusText_ = std::move(idle);
+                                         modifiedText_ = std::move(modified);
+                                         // A mark already shown changes language with everything else.
+                                         if (!statusPrefix_.empty()) statusPrefix_ = modifiedText_;
+                                     },
+                                 .saveSettings = [this] { SaveSettings(); },
+                                 .clearPages = [this] { clearPages(); },
+                                 .showMessage = message});
+    startup_ = std::make_unique<StartupSteps>(
+        StartupSteps::Parts{.window = *this,
+                            .state = state_,
+                            .utils = utils_,
+                            .programDir = programDir_,
+                            .settingsPath = settingsPath_,
+                            .splash = *formStart,
+                            .statusWindow = *formIstatus,
+                            .progressWindow = *progressWindow,
+                            .tabs = *tabctrl_1,
+                            .graph = *tabForm2,
+                            .settings = *tabForm5,
+                            .about = *tabForm6,
+                            .requestTimer = *requestTimer,
+                            .autosaveTimer = *autosaveTimer,
+                            .splashTimer = *splashTimer,
+                            .clockTimer = *clockTimer,
+                            .language = *language_,
+                            .caption = *caption_,
+                            .help = *helpFile_,
+                            .exchange = *exchange_},
+        StartupSteps::Handlers{
+            .screenSize = [this] { return screenSize(); },
+            .measureLayout = [this](QSize screen) { return measureLayout(screen); },
+            .layOut =
+                [this] {
+                    CheckMinimumSize();
+                    LayoutChildren();
+                },
+            .hideModifiedMark = [this] { hideModifiedMark(); },
+            .showNoDive = [this] { showNoDive(); },
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showIdleStatus = [this] { ShowIdleStatus(); },
+            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .updateCommandStates = [this] { UpdateCommandStates(); },
+            .showClock = [this] { OnClockTimer(); },
+            .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
+            .openLogbook =
+                [this](const std::string& path) {
+                    const app::LogbookSession::Opened opened = OpenLogbookFile(path);
+                    logbookOpened_ = true;
+                    return opened;
+                },
+            .showSettingsFailure =
+                [this](const settingsfile::Written& written) { showSettingsFailure(written); },
+            .watchEndSignals = [this] { watchEndSignals(); },
+            .tellAboutRecovery = [this] { tellAboutRecovery(); },
+            .showMessage = message,
+        });
 }
 
 void Form1::createStatusBar() {
@@ -320,24 +421,48 @@ QMenu* Form1::submenu(int position) const {
     return commands_->submenu(position);
 }
 
+QSize Form1::measureLayout(QSize screen) {
+    toolb_1->setGeometry(0, 0, tabctrl_1->geometry().right() + 1, toolb_1->sizeHint().height());
+    layout_.toolbar = toolb_1->geometry();
+    layout_.tree = tv_1->geometry();
+    layout_.tab = tabctrl_1->geometry();
+    layout_.helpButton = cb_helpindex->geometry();
+    layout_.statusBar = QRect(QPoint(0, 0), statusBar()->sizeHint());
+    const double a = fontMetrics().averageCharWidth();
+    const double b = fontMetrics().height();
+    layout_.marginX = static_cast<int>(std::lround(a * a / 4));
+    layout_.marginY = static_cast<int>(std::lround(b * b / 8));
+    const int needW = layout_.tab.right() + 1 + 2 * layout_.marginX;
+    const int needH = layout_.tab.bottom() + 1 + layout_.marginY + 5 + layout_.statusBar.height();
+    const QSize wanted(std::max(layout_.size.width(), needW), std::max(layout_.size.height(), needH));
+    layout_.size =
+        QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
+    canvas_->setFixedSize(layout_.tab.right() + 1 + 2 * layout_.marginX,
+                          layout_.tab.bottom() + 1 + layout_.marginY);
+    setMinimumSize(300, 300);
+    setMaximumSize(layout_.size);
+    resize(layout_.size);
+    return wanted;
+}
+
 // Children keep their design places; the client area scrolls when the window is too small for them.
 void Form1::LayoutChildren() {
-    toolb_1->setGeometry(toolbarRect_);
-    tv_1->setGeometry(treeRect_);
-    tabctrl_1->setGeometry(tabRect_);
-    cb_helpindex->setGeometry(helpButtonRect_);
+    toolb_1->setGeometry(layout_.toolbar);
+    tv_1->setGeometry(layout_.tree);
+    tabctrl_1->setGeometry(layout_.tab);
+    cb_helpindex->setGeometry(layout_.helpButton);
     canvas_->update();
 }
 
 void Form1::CheckMinimumSize() {
     if (isMinimized()) return;
     const QRect window = frameGeometry();
-    const int needW = tabRect_.x() + tabRect_.width() + 2 * marginX_;
-    const int needH = tabRect_.y() + tabRect_.height() + marginY_ + 10;
-    const int availH = window.height() - statusBarRect_.height();
+    const int needW = layout_.tab.x() + layout_.tab.width() + 2 * layout_.marginX;
+    const int needH = layout_.tab.y() + layout_.tab.height() + layout_.marginY + 10;
+    const int availH = window.height() - layout_.statusBar.height();
     const bool tooSmall = window.width() < needW || availH < needH;
-    if (tooSmall == scrollBarsShown_) return;
-    scrollBarsShown_ = tooSmall;
+    if (tooSmall == layout_.scrollBarsShown) return;
+    layout_.scrollBarsShown = tooSmall;
     // Too small: the client area scrolls and the floating status window stands in for the
     // status bar, whose panes would no longer fit.
     formIstatus->Show(tooSmall);

@@ -4,16 +4,12 @@
 // ends the program.
 #pragma once
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMainWindow>
-#include <QRect>
-#include <QScreen>
 #include <QSize>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,11 +21,9 @@
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
 #include "app/statusbar.h"
-#include "app/trayicon.h"
+#include "app/windowlayout.h"
 #include "common/printgrid.h"
-#include "common/printjob.h"
 #include "deco/logic/decotables.h"
-#include "logbook/logbookfile.h"
 #include "platform/dialogservice.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
@@ -40,6 +34,10 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class LanguageSwitch;
+class HelpFile;
+class StartupSteps;
+class WindowCaption;
 class Form_istatus;
 class Form_start;
 class LangStartSelForm;
@@ -68,6 +66,7 @@ class TabForm5;
 class TabForm6;
 class TabForm7;
 class TabForm8;
+class TrayIcon;
 class filterfrm;
 class importwin;
 class joind;
@@ -103,11 +102,9 @@ public:
     Form1(MINFO& state, common::WUtils& utils, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The size of the screen the window starts on; tests put a smaller screen here.
-    std::function<QSize()> screenSize = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->size() : QSize(1024, 768);
-    };
+    // The size of the screen the window starts on (the primary screen unless set); tests put a
+    // smaller screen here.
+    std::function<QSize()> screenSize;
 
     // Start-up after every child exists; false when the program must end (a fatal error).
     bool StartUp(const std::string& commandLineLogbook);
@@ -141,9 +138,7 @@ public:
     void UpdateCaptionClock(QWidget* window);
 
     // Language.
-    int LoadLanguageFile(int language);
     void SwitchLanguage(bool fromSettings, bool applyTexts);
-    void ApplyTexts();
     void SetHelpFile();
     void UpdateCaption();
 
@@ -185,8 +180,8 @@ public:
     void OnMinimize() { closing_->minimize(); }
     void OnTrayActivated(int reason) { closing_->trayActivated(reason); }
     void ShutDown() { closing_->shutDown(); }
-    bool trayIconShown() const { return trayIcon_->isShown(); }
-    const QSystemTrayIcon* trayIcon() const { return trayIcon_->icon(); }
+    bool trayIconShown() const;
+    const QSystemTrayIcon* trayIcon() const;
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
     QIcon trayIconImage() const;
     // Icon index (0..9) of the small icons the notification-area icon is chosen from.
@@ -240,7 +235,7 @@ public:
     const std::string& statusPrefix() const { return statusPrefix_; }
     const std::string& idleStatusText() const { return idleStatusText_; }
     const std::array<std::string, 3>& groupLabelFormats() const { return tv_1->groupLabelFormats(); }
-    bool scrollBarsShown() const { return scrollBarsShown_; }
+    bool scrollBarsShown() const { return layout_.scrollBarsShown; }
 
     // Children under their design names.
     QMenu* popupMenu = nullptr;
@@ -324,6 +319,14 @@ private:
     void createStatusBar();
     void createPages();
     void createTimers();
+    // The children's design places and the margins from the form font into layout_, and the size
+    // the window takes; answers the size it wants before that is clamped to the screen.
+    QSize measureLayout(QSize screen);
+    void createTextsAndStartup();
+    void hideModifiedMark() {
+        modifiedMark_ = false;
+        statusPrefix_.clear();
+    }
     void runRequest(int code);
     void showNoDive() { emit currentDiveChanged(nullptr); }
     void runChangedFlagDialog(int code);
@@ -360,11 +363,10 @@ private:
     std::unique_ptr<CloseCommands> closing_;            // the close query, the tray icon, the shutdown
     std::unique_ptr<LogbookFiles> files_;               // loading and saving with the window's progress
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
-    // The start-up's steps and the language switch work on the window's own parts.
-    std::unique_ptr<class StartupSteps> startup_;
-    std::unique_ptr<class LanguageSwitch> language_;  // the texts' language, the caption, the help file
-    friend class StartupSteps;
-    friend class LanguageSwitch;
+    std::unique_ptr<WindowCaption> caption_;            // the program's name and the read-only mark
+    std::unique_ptr<HelpFile> helpFile_;                // the help file of the language and its button
+    std::unique_ptr<LanguageSwitch> language_;          // the texts' language
+    std::unique_ptr<StartupSteps> startup_;             // told once, by StartUp
     QScrollArea* scrollArea_ = nullptr;
     QWidget* canvas_ = nullptr;
     StatusBar* statusBar_ = nullptr;
@@ -383,19 +385,11 @@ private:
     std::string modifiedText_;
     bool startupDone_ = false;
     bool logbookOpened_ = false;  // the start-up has opened the first logbook
-    bool scrollBarsShown_ = false;
     bool fatalErrorShown_ = false;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
     TrayIcon* trayIcon_ = nullptr;
     bool shutDown_ = false;
     bool quietClose_ = false;  // the close runs without questions (EndWithoutQuestions)
-    QRect treeRect_;
-    QRect tabRect_;
-    QRect helpButtonRect_;
-    QRect toolbarRect_;
-    QRect statusBarRect_;
-    int marginX_ = 0;
-    int marginY_ = 0;
-    QSize layoutSize_{990, 749};
+    WindowLayout layout_;
     deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };

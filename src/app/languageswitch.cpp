@@ -1,17 +1,14 @@
 #include "app/languageswitch.h"
 
-#include <QAction>
-#include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
+#include <utility>
 
 #include "app/commandbar.h"
-#include "app/form1.h"
+#include "app/divetreeview.h"
+#include "app/helpfile.h"
 #include "app/logic/settingsfile.h"
 #include "app/qttranslations.h"
+#include "app/windowcaption.h"
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
 #include "common/programstate.h"
@@ -27,32 +24,36 @@
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
-LanguageSwitch::LanguageSwitch(Form1& window) : window_(window) {}
+LanguageSwitch::LanguageSwitch(Parts parts, Handlers handlers)
+    : parts_(std::move(parts)), handlers_(std::move(handlers)) {}
+
+std::string LanguageSwitch::text(const char* key) const {
+    return parts_.utils.GetLangText(key);
+}
 
 // The texts' language: the settings' choice, else asked now (true then: it is stored with the
 // first-start flag at the end of the start-up, so that the question does not come again).
 bool LanguageSwitch::start(const platform::ProfileFile& ini) {
-    Form1& w = window_;
-    MINFO& state = w.state_;
-    state.helpFile = w.programDir_;
-    w.utils_.Init(&state.langEntries);
+    MINFO& state = parts_.state;
+    state.helpFile = parts_.programDir;
+    parts_.utils.Init(&state.langEntries);
     // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
-    w.utils_.SetNotice([](const std::string& caption, const std::string& noticeText) {
+    parts_.utils.SetNotice([](const std::string& caption, const std::string& noticeText) {
         common::tellUserBuiltIn({{}, caption, platform::MessageIcon::Information}, caption, noticeText);
     });
     settingsfile::readLanguage(ini, state);
     const bool languageChosen = state.language < 0;
     if (languageChosen) {
         const int country = common::GetCountryCode();
-        state.language = country < 0 ? w.langStartSelForm->Create(&w) : country == 420 ? 0 : 1;
+        state.language = country < 0 ? parts_.languageChoice.Create(&parts_.window) : country == 420 ? 0 : 1;
     }
     switchLanguage(false, false);
     return languageChosen;
 }
 
 int LanguageSwitch::loadLanguageFile(int language) {
-    MINFO& state = window_.state_;
-    const std::string path = common::languageFilePath(window_.programDir_, language);
+    MINFO& state = parts_.state;
+    const std::string path = common::languageFilePath(parts_.programDir, language);
     const auto result = common::LangStore::load(path, state.langEntries);
     if (result != common::LangStore::LoadResult::Loaded) return static_cast<int>(result);
     loadedLanguage_ = language;
@@ -60,11 +61,10 @@ int LanguageSwitch::loadLanguageFile(int language) {
 }
 
 void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
-    Form1& w = window_;
-    MINFO& state = w.state_;
+    MINFO& state = parts_.state;
     const int failed = state.language;
     if (loadLanguageFile(state.language) != 0) {
-        if (fromSettings) w.tabForm5->RevertLanguage();
+        if (fromSettings) parts_.settings.RevertLanguage();
         if (state.langEntries.empty()) {
             common::tellUserBuiltIn(
                 {{}, {}, platform::MessageIcon::Stop}, "Error.",
@@ -74,75 +74,47 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
             // The texts in force stay, and so does their language: a language whose file did not
             // load must not be saved as the choice, or every later start would come up without texts.
             state.language = loadedLanguage_;
-            const std::string path = common::languageFilePath(w.programDir_, failed);
-            w.showMessage("MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop,
-                          platform::MessageButtons::Ok, common::formatText(w.text("SOUND_STR006"), path));
+            const std::string path = common::languageFilePath(parts_.programDir, failed);
+            handlers_.showMessage("MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop,
+                                  platform::MessageButtons::Ok,
+                                  common::formatText(text("SOUND_STR006"), path));
         }
         return;
     }
     app::installQtTranslations(state.language);
-    w.formIstatus->SetTexts();
+    parts_.statusWindow.SetTexts();
     if (applyTexts) this->applyTexts();
-    if (fromSettings) w.SaveSettings();
+    if (fromSettings) handlers_.saveSettings();
 }
 
 void LanguageSwitch::applyTexts() {
-    Form1& w = window_;
-    w.idleStatusText_ = w.text("MAINFORM_TEXT001");
-    w.modifiedText_ = w.text("MAINFORM_TEXT002");
-    // A mark already shown changes language with everything else.
-    if (!w.statusPrefix_.empty()) w.statusPrefix_ = w.modifiedText_;
-    updateCaption();
-    w.tv_1->setGroupLabelFormats(
-        {w.text("MAINFORM_TEXT011"), w.text("MAINFORM_TEXT012"), w.text("MAINFORM_TEXT013")});
-    w.cb_helpindex->setText(QString::fromStdString(w.text("MAINFORM_TEXT014")));
+    handlers_.statusTexts(text("MAINFORM_TEXT001"), text("MAINFORM_TEXT002"));
+    parts_.caption.update();
+    parts_.tree.setGroupLabelFormats(
+        {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")});
+    parts_.helpButton.setText(QString::fromStdString(text("MAINFORM_TEXT014")));
 
-    w.commands_->applyTexts([&w](const char* key) { return w.text(key); });
-    setHelpFile();
+    parts_.commands.applyTexts([this](const char* key) { return text(key); });
+    parts_.help.choose();
 
     static constexpr const char* tabKeys[] = {"MAINFORM_TEXT015", "MAINFORM_TEXT016", "MAINFORM_TEXT017",
                                               "MAINFORM_TEXT018", "MAINFORM_TEXT019", "MAINFORM_TEXT058",
                                               "MAINFORM_TEXT020", "MAINFORM_TEXT021"};
-    for (int i = 0; i < 8; ++i) w.tabctrl_1->setTabText(i, QString::fromStdString(w.text(tabKeys[i])));
+    for (int i = 0; i < 8; ++i) parts_.tabs.setTabText(i, QString::fromStdString(text(tabKeys[i])));
 
-    auto numbered = [&w](int n) { return w.text(common::formatText("MAINFORM_TEXT%03d", n).c_str()); };
-    common::NameTables& names = w.utils_.names();
+    auto numbered = [this](int n) { return text(common::formatText("MAINFORM_TEXT%03d", n).c_str()); };
+    common::NameTables& names = parts_.utils.names();
     for (int i = 0; i < 7; ++i) names.ProfileEventNames[static_cast<std::size_t>(i)] = numbered(22 + i);
     names.NewDivesGroupName = numbered(29);
     for (int i = 0; i < 12; ++i) names.MonthNames[static_cast<std::size_t>(i)] = numbered(30 + i);
     for (int i = 0; i < 7; ++i) names.WeekdayNames[static_cast<std::size_t>(i)] = numbered(42 + i);
 
-    w.tabForm1->SetTexts();
-    w.tabForm2->SetTexts();
-    w.tabForm3->ApplyTexts();
-    w.tabForm4->SetTexts();
-    w.tabForm7->ApplyTexts();
-    w.tabForm5->SetTexts();
-    w.tabForm6->SetTexts();
-    w.clearPages();
-}
-
-// The help file is named by the language: the program directory, MAINFORM_TEXT003 and ".HLP".
-// Such a file is a Windows help file, and this system has no viewer for it: the help controls
-// stay disabled even where the file exists, rather than offer a command that does nothing.
-void LanguageSwitch::setHelpFile() {
-    Form1& w = window_;
-    MINFO& state = w.state_;
-    state.helpFile = w.programDir_ + w.text("MAINFORM_TEXT003") + ".HLP";
-    constexpr bool helpViewerAvailable = false;
-    state.helpAvailable = helpViewerAvailable && QFileInfo::exists(QString::fromStdString(state.helpFile));
-    w.cb_helpindex->setEnabled(state.helpAvailable);
-}
-
-void LanguageSwitch::updateCaption() {
-    Form1& w = window_;
-    std::string caption = w.text("MAINFORM_TEXT003");
-    const bool readOnly = w.state_.logbookReadOnly;
-    if (readOnly) {
-        caption += ' ';
-        caption += w.text("MAINFORM_TEXT004");
-    }
-    emit w.readOnlyChanged(readOnly,
-                           readOnly ? QString::fromStdString(w.text("MAINFORM_TEXT004")) : QString());
-    w.setWindowTitle(QString::fromStdString(caption));
+    parts_.diveDetails.SetTexts();
+    parts_.graph.SetTexts();
+    parts_.deco.ApplyTexts();
+    parts_.files.SetTexts();
+    parts_.planner.ApplyTexts();
+    parts_.settings.SetTexts();
+    parts_.about.SetTexts();
+    handlers_.clearPages();
 }

@@ -1,36 +1,26 @@
 #include "app/startupsteps.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QPushButton>
-#include <QScreen>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
-#include <QTreeWidget>
-#include <cmath>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "app/exchangecommands.h"
-#include "app/form1.h"
+#include "app/helpfile.h"
 #include "app/languageswitch.h"
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/windowcaption.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/wutils.h"
-#include "deco/tabform3.h"
-#include "pages/tabform1.h"
 #include "pages/tabform2.h"
-#include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
 #include "platform/lgbassociation.h"
@@ -47,134 +37,137 @@ constexpr int settingsPage = 6;
 
 }  // namespace
 
-StartupSteps::StartupSteps(Form1& window) : window_(window) {}
+StartupSteps::StartupSteps(Parts parts, Handlers handlers)
+    : parts_(std::move(parts)), handlers_(std::move(handlers)) {}
 
-bool StartupSteps::run(const std::string& commandLineLogbook) {
-    Form1& w = window_;
-    MINFO& state = w.state_;
-    w.tv_1->setGeometry(w.frame_divetree->geometry());
+platform::MessageAnswer StartupSteps::showMessage(const char* titleKey, const char* textKey,
+                                                  platform::MessageIcon icon,
+                                                  platform::MessageButtons buttons,
+                                                  const std::string& formattedText) {
+    return handlers_.showMessage(titleKey, textKey, icon, buttons, formattedText);
+}
+
+void StartupSteps::run(const std::string& commandLineLogbook) {
+    const Parts& p = parts_;
+    const Handlers& h = handlers_;
+    MINFO& state = p.state;
     // What one step finds and a later one uses.
     QSize screen;
     QSize wanted;
     std::optional<std::string> commandLine;
     bool languageChosen = false;
-    auto ini = [&w] { return platform::ProfileFile(w.settingsPath_); };
+    auto ini = [&p] { return platform::ProfileFile(p.settingsPath); };
 
-    // The steps in order; the start window's bar moves on after each, named or empty.
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        {"start window", [] {}},
-        {"floating status window",
-         [&w] {
-             w.formIstatus->Create(&w, [&w] { return statusWindowValues(w); });
-             w.formIstatus->Show(false);
-             w.formIstatus->SetClosable(false);
-             w.statusPrefix_.clear();
+    // The steps in order, each with its shares of the start window's bar. The bar moves in 26
+    // shares, one for each piece of the start-up's work. The settings (their keys and their
+    // colours), the pages (their texts and the plug-in list) and the association (the question and
+    // the registration) are two pieces each. The accelerators, the status bar, the image lists, the
+    // filter and the start values are ready before the start-up runs: their shares go to the step
+    // that follows them, so that the bar stands at the same place after each step however the work
+    // is divided between the window and the start-up.
+    struct Step {
+        const char* name;
+        int shares;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"start window", 1, [&p] { p.splash.LoadPicture(); }},
+        {"floating status window", 1,
+         [&p, &h] {
+             p.statusWindow.Create(&p.window, [&p] { return statusWindowValues(p.state, p.utils); });
+             p.statusWindow.Show(false);
+             p.statusWindow.SetClosable(false);
+             h.hideModifiedMark();
          }},
-        {"accelerators", [] {}},
-        {"status bar", [] {}},
-        {"measuring",
+        {"measuring", 3,
          [&] {
-             screen = w.screenSize();
-             wanted = measureLayout(screen);
+             screen = h.screenSize();
+             wanted = h.measureLayout(screen);
          }},
-        {"paths",
+        {"paths", 1,
          [&] {
-             w.programDir_ = platform::programDirectory();
-             w.settingsPath_ = w.programDir_ + settingsfile::fileName;
+             p.programDir = platform::programDirectory();
+             p.settingsPath = p.programDir + settingsfile::fileName;
              // A name no file has yet starts a new logbook there, as Open makes one.
              if (!commandLineLogbook.empty())
                  commandLine = openlogbook::commandLineLogbook(commandLineLogbook);
-             w.autosaveCounter_ = 0;
          }},
-        {"filter", [] {}},
-        {"image lists", [] {}},
-        {"defaults", [] {}},
-        {"filter defaults", [] {}},
-        {"language", [&] { languageChosen = w.language_->start(ini()); }},
-        {"screen check",
+        {"language", 5, [&] { languageChosen = p.language.start(ini()); }},
+        {"screen check", 1,
          [&] {
              if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
-                 w.showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
+                 showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
              }
          }},
-        {"notification area", [&w] { w.UpdateCaption(); }},
-        {"help", [&w] { w.SetHelpFile(); }},
-        {"layout",
-         [&w] {
-             w.CheckMinimumSize();
-             w.LayoutChildren();
-         }},
-        {"timers",
-         [&w, &state] {
+        {"notification area", 1, [&p] { p.caption.update(); }},
+        {"help", 1, [&p] { p.help.choose(); }},
+        {"layout", 1, [&h] { h.layOut(); }},
+        {"timers", 1,
+         [&p, &state] {
              state.dispatchBusy = true;
              state.autosaveBusy = true;
-             w.requestTimer->start();
-             w.autosaveTimer->start();
+             p.requestTimer.start();
+             p.autosaveTimer.start();
          }},
-        {"settings",
+        {"settings", 2,
          [&] {
-             settingsfile::readSettings(ini(), state, w.programDir_, {screen.width(), screen.height()},
+             settingsfile::readSettings(ini(), state, p.programDir, {screen.width(), screen.height()},
                                         commandLine);
          }},
-        {"", [] {}},
-        {"windows from the settings",
-         [&w] {
-             w.formIstatus->ApplyLayout();
-             w.tabForm5->LoadFromState();
-             w.tabForm2->ApplyGraphColours();
+        {"windows from the settings", 1,
+         [&p] {
+             p.statusWindow.ApplyLayout();
+             p.settings.LoadFromState();
+             p.graph.ApplyGraphColours();
          }},
-        {"empty pages",
-         [&w] {
-             w.ApplyTexts();
-             w.exchange_->loadPluginList();
-             w.tabForm5->FillPluginList();
-             w.showNoDive();
+        {"empty pages", 2,
+         [&p, &h] {
+             p.language.applyTexts();
+             p.exchange.loadPluginList();
+             p.settings.FillPluginList();
+             h.showNoDive();
          }},
-        {"", [] {}},
-        {"association", [this] { offerLgbAssociation(); }},
-        {"", [] {}},
-        {"decompression tables",
-         [&w, &state] {
-             w.SetStatusText(w.text("MSG_STATUS131"), false);
-             w.LoadDecoTables(state.decoTablePath);
+        {"association", 2, [this] { offerLgbAssociation(); }},
+        {"decompression tables", 1,
+         [&p, &h, &state] {
+             h.showStatus(p.utils.GetLangText("MSG_STATUS131"));
+             h.loadDecoTables(state.decoTablePath);
          }},
-        {"archive copy", [this] { archiveCopy(); }},
-        {"ready", [this] { openFirstLogbook(); }},
+        {"archive copy", 1, [this] { archiveCopy(); }},
+        {"ready", 1, [this] { openFirstLogbook(); }},
     };
     // A signal to end is answered from here on, also under the start-up's boxes.
-    w.watchEndSignals();
-    w.formStart->Create(&w);
-    w.formStart->SetStepCount(static_cast<int>(std::size(steps)));
-    w.formStart->LoadPicture();
-    for (const auto& step : steps) {
-        step.second();
-        w.formStart->Step();
+    h.watchEndSignals();
+    p.splash.Create(&p.window);
+    int shares = 0;
+    for (const Step& step : steps) shares += step.shares;
+    p.splash.SetStepCount(shares);
+    for (const Step& step : steps) {
+        step.run();
+        for (int i = 0; i < step.shares; ++i) p.splash.Step();
     }
 
     if (state.firstStart) {
         state.firstStart = false;
-        w.tabctrl_1->setCurrentIndex(settingsPage);
-        w.showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        w.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        p.tabs.setCurrentIndex(settingsPage);
+        showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
+        h.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     } else if (languageChosen) {
-        w.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        h.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     }
 
-    w.splashTimer->start();
-    if (!w.splashTimer->isActive()) w.formStart->Close();
-    w.UpdateCommandStates();
-    w.clockTimer->start();
-    w.OnClockTimer();
-    w.startupDone_ = true;
-    return !w.fatalErrorShown_;
+    p.splashTimer.start();
+    if (!p.splashTimer.isActive()) p.splash.Close();
+    h.updateCommandStates();
+    p.clockTimer.start();
+    h.showClock();
 }
 
-Form_istatus::Values StartupSteps::statusWindowValues(const Form1& w) {
-    const MINFO& state = w.state_;
+Form_istatus::Values StartupSteps::statusWindowValues(const MINFO& state, const common::WUtils& utils) {
     Form_istatus::Values v;
     v.logbookPath = state.logbookPath;
     v.comPort = state.comPort;
-    v.computerName = w.utils_.GetModelName(static_cast<std::uint32_t>(state.computer.model));
+    v.computerName = utils.GetModelName(static_cast<std::uint32_t>(state.computer.model));
     v.computerSerial = state.computer.serial;
     v.batteryLevel = state.computer.batteryLevel;
     v.deviceDiveCounter = state.computer.deviceDiveCounter;
@@ -183,47 +176,18 @@ Form_istatus::Values StartupSteps::statusWindowValues(const Form1& w) {
     return v;
 }
 
-// The children's design places, the margins from the form font, the size needed; answers the size
-// the window wants before it is clamped to the screen.
-QSize StartupSteps::measureLayout(QSize screen) {
-    Form1& w = window_;
-    w.toolb_1->setGeometry(0, 0, w.tabctrl_1->geometry().right() + 1, w.toolb_1->sizeHint().height());
-    w.toolbarRect_ = w.toolb_1->geometry();
-    w.treeRect_ = w.tv_1->geometry();
-    w.tabRect_ = w.tabctrl_1->geometry();
-    w.helpButtonRect_ = w.cb_helpindex->geometry();
-    w.statusBarRect_ = QRect(QPoint(0, 0), w.statusBar()->sizeHint());
-    const double a = w.fontMetrics().averageCharWidth();
-    const double b = w.fontMetrics().height();
-    w.marginX_ = static_cast<int>(std::lround(a * a / 4));
-    w.marginY_ = static_cast<int>(std::lround(b * b / 8));
-    const int needW = w.tabRect_.right() + 1 + 2 * w.marginX_;
-    const int needH = w.tabRect_.bottom() + 1 + w.marginY_ + 5 + w.statusBarRect_.height();
-    const QSize wanted(std::max(w.layoutSize_.width(), needW), std::max(w.layoutSize_.height(), needH));
-    w.layoutSize_ =
-        QSize(std::min(wanted.width(), screen.width()), std::min(wanted.height(), screen.height()));
-    w.canvas_->setFixedSize(w.tabRect_.right() + 1 + 2 * w.marginX_, w.tabRect_.bottom() + 1 + w.marginY_);
-    w.setMinimumSize(300, 300);
-    w.setMaximumSize(w.layoutSize_);
-    w.resize(w.layoutSize_);
-    return wanted;
-}
-
 // The logbook of the settings or the command line, and what a fresh start still needs.
 void StartupSteps::openFirstLogbook() {
-    Form1& w = window_;
-    MINFO& state = w.state_;
+    MINFO& state = parts_.state;
     // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
     // that happened before this point (a plug-in found in a fresh program folder).
-    w.modifiedMark_ = false;
-    w.statusPrefix_.clear();
+    handlers_.hideModifiedMark();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
-    const app::LogbookSession::Opened opened = w.OpenLogbookFile(state.logbookPath);
-    w.logbookOpened_ = true;
+    const app::LogbookSession::Opened opened = handlers_.openLogbook(state.logbookPath);
     // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
     // of a dive computer, which a read-only logbook cannot keep and is no work to keep for it.
     if (state.logbookReadOnly) state.setLogbookModified(false);
-    w.tellAboutRecovery();
+    handlers_.tellAboutRecovery();
 
     // A logbook without a dive computer while plug-ins exist gets the first one. For a logbook
     // read from its file that is a change to it, said in a box; only a logbook that can be saved
@@ -234,14 +198,14 @@ void StartupSteps::openFirstLogbook() {
         state.selectedPluginId = state.plugins.entries().front().downloadId;
         if (!opened.startedNew && opened.result == logbook::LoadOk) {
             if (!state.logbookReadOnly) state.markLogbookModified();
-            w.showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information);
-            w.tabctrl_1->setCurrentIndex(settingsPage);
+            showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information);
+            parts_.tabs.setCurrentIndex(settingsPage);
         }
     }
-    w.tabForm5->ShowSelectedComputer();
-    w.ShowIdleStatus();
-    w.UpdateStatusPanes();
-    w.tabForm6->ShowVersion();
+    parts_.settings.ShowSelectedComputer();
+    handlers_.showIdleStatus();
+    handlers_.updateStatusPanes();
+    parts_.about.ShowVersion();
     state.dispatchBusy = false;
     state.autosaveBusy = false;
 }
@@ -250,43 +214,43 @@ void StartupSteps::openFirstLogbook() {
 // A registration that could not be written is said at once; the offer comes again at the next
 // start while checkAssociation is set.
 void StartupSteps::offerLgbAssociation() {
-    Form1& w = window_;
-    if (!w.state_.checkAssociation) return;
-    const platform::LgbAssociation association(platform::xdgFolders(), w.text("ASSOC_TEXT752"),
-                                               QCoreApplication::applicationFilePath().toStdString(),
-                                               w.programDir_);
+    if (!parts_.state.checkAssociation) return;
+    const platform::LgbAssociation association(
+        platform::xdgFolders(), parts_.utils.GetLangText("ASSOC_TEXT752"),
+        QCoreApplication::applicationFilePath().toStdString(), parts_.programDir);
     if (association.IsLgbAssociated()) return;
-    if (w.showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
-                      platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+    if (showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
+                    platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
         return;
     }
     const int failures = association.RegisterLgbAssociation();
     // The desktop's refresh may take its time limit; the start-up does not wait for it.
-    auto* refresh = new common::BackgroundWork(&w);
+    auto* refresh = new common::BackgroundWork(&parts_.window);
     refresh->setObjectName(QStringLiteral("mimeRefresh"));
     refresh->Start(
         [command = association.MimeRefreshCommand()] { return platform::runTool(command) ? 0 : 1; });
-    if (failures != 0) w.showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
+    if (failures != 0) showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
 }
 
 void StartupSteps::archiveCopy() {
-    Form1& w = window_;
-    const archiveflow::Outcome outcome =
-        archiveflow::copyIfDue(w.state_, w.state_.logbookPath, platform::ProfileFile(w.settingsPath_),
-                               platform::now(), [&w](bool copying) {
-                                   if (!copying) {
-                                       w.progressWindow->Close();
-                                       return;
-                                   }
-                                   w.progressWindow->SetText(QString::fromStdString(w.text("MSG_STATUS751")));
-                                   w.progressWindow->Create(&w);
-                               });
+    const Parts& p = parts_;
+    const archiveflow::Outcome outcome = archiveflow::copyIfDue(
+        p.state, p.state.logbookPath, platform::ProfileFile(p.settingsPath), platform::now(),
+        [&p](bool copying) {
+            if (!copying) {
+                p.progressWindow.Close();
+                return;
+            }
+            p.progressWindow.SetText(QString::fromStdString(p.utils.GetLangText("MSG_STATUS751")));
+            p.progressWindow.Create(&p.window);
+        });
     if (outcome.kind == archiveflow::Outcome::Failed) {
         // Said once, whole: the folder and the reason, where a status text would be cut and replaced.
         std::string folder = platform::folderOf(outcome.target);
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        w.showMessage("MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
-                      platform::MessageButtons::Ok,
-                      common::formatText(w.text("MAINFORM_STR500"), folder, std::strerror(outcome.error)));
+        showMessage("MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok,
+                    common::formatText(parts_.utils.GetLangText("MAINFORM_STR500"), folder,
+                                       std::strerror(outcome.error)));
     }
 }

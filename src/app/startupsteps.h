@@ -3,27 +3,99 @@
 #pragma once
 
 #include <QSize>
+#include <functional>
 #include <string>
 
+#include "app/logic/logbooksession.h"
+#include "app/messageshower.h"
 #include "settings/form_istatus.h"
 
-class Form1;
+class ExchangeCommands;
+class Form_start;
+class HelpFile;
+class LanguageSwitch;
+class MINFO;
+class QTabWidget;
+class QTimer;
+class QWidget;
+class TabForm2;
+class TabForm5;
+class TabForm6;
+class WindowCaption;
+class progres;
+
+namespace common {
+class WUtils;
+}
+namespace settingsfile {
+struct Written;
+}
 
 class StartupSteps {
 public:
-    explicit StartupSteps(Form1& window);
+    // What the start-up sets going; each part outlives it.
+    struct Parts {
+        QWidget& window;  // the owner of the start-up's windows
+        MINFO& state;
+        common::WUtils& utils;
+        std::string& programDir;    // filled here
+        std::string& settingsPath;  // filled here
+        Form_start& splash;
+        Form_istatus& statusWindow;
+        progres& progressWindow;
+        QTabWidget& tabs;
+        TabForm2& graph;
+        TabForm5& settings;
+        TabForm6& about;
+        QTimer& requestTimer;
+        QTimer& autosaveTimer;
+        QTimer& splashTimer;
+        QTimer& clockTimer;
+        LanguageSwitch& language;
+        WindowCaption& caption;
+        HelpFile& help;
+        ExchangeCommands& exchange;
+    };
+    // What the window does on the start-up's word.
+    struct Handlers {
+        std::function<QSize()> screenSize;
+        // Measures the window's layout and sizes the window for the screen; answers the size it
+        // wants before that is clamped to the screen.
+        std::function<QSize(QSize screen)> measureLayout;
+        std::function<void()> layOut;
+        std::function<void()> hideModifiedMark;
+        std::function<void()> showNoDive;
+        std::function<void(const std::string& text)> showStatus;
+        std::function<void()> showIdleStatus;
+        std::function<void()> updateStatusPanes;
+        std::function<void()> updateCommandStates;
+        std::function<void()> showClock;
+        std::function<void(const std::string& path)> loadDecoTables;
+        // Opens the first logbook (a file that could not be read is said).
+        std::function<app::LogbookSession::Opened(const std::string& path)> openLogbook;
+        std::function<void(const settingsfile::Written& written)> showSettingsFailure;
+        // A signal to end is answered from here on.
+        std::function<void()> watchEndSignals;
+        // Names the recovery copy an ended run left, once.
+        std::function<void()> tellAboutRecovery;
+        MessageShower showMessage;
+    };
 
-    // False when the program must end (a fatal error).
-    bool run(const std::string& commandLineLogbook);
-    // The archive copy made at start-up (see archiveflow::copyIfDue).
-    void archiveCopy();
+    StartupSteps(Parts parts, Handlers handlers);
+
+    void run(const std::string& commandLineLogbook);
 
 private:
+    // The archive copy made at start-up (see archiveflow::copyIfDue).
+    void archiveCopy();
     // What the floating status window shows; it asks for as long as the window lives.
-    static Form_istatus::Values statusWindowValues(const Form1& w);
-    QSize measureLayout(QSize screen);
+    static Form_istatus::Values statusWindowValues(const MINFO& state, const common::WUtils& utils);
+    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
+                                        const std::string& formattedText = {});
     void offerLgbAssociation();
     void openFirstLogbook();
 
-    Form1& window_;
+    Parts parts_;
+    Handlers handlers_;
 };

@@ -42,6 +42,7 @@
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
 #include "settings/form_istatus.h"
+#include "settings/form_start.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
@@ -819,6 +820,35 @@ TEST(StartUp, ASmallScreenIsToldAndTheFloatingStatusShowsItsTextsWhole) {
         testsupport::photograph(status, (std::string("floating-status-") + language + ".png").c_str());
         status.hide();
     }
+}
+
+// The start window's bar moves in 26 shares and stands where the start-up's work stands: at the
+// small screen's box the language is loaded (11 of 26), at the association's question the pages
+// are filled (21), and when the start-up ends the bar is full.
+TEST(StartUp, TheStartWindowsBarMovesIn26SharesAndEndsFull) {
+    testsupport::ProgramHome home;
+    testsupport::ScriptedDialogs dialogs;
+    home.installLanguageFiles(PELAGORDIN_LNG_DIR);
+    testsupport::writeFile(home.file("Pelagordin.INI"),
+                           "[MISC]\nFIRSTTIME=0\nLANGUAGE=1\n[FILES]\nDOARCHIVE=0\n");
+    MINFO programState;
+    common::WUtils utils;
+    dialogs.expectMessage("MAINFORM_STR128");
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    Form1 form(programState, utils);
+    form.screenSize = [] { return QSize(800, 600); };
+    const QProgressBar& bar = *form.formStart->progb_1;
+    std::vector<int> atTheBoxes;
+    dialogs.duringNextMessage([&] {
+        atTheBoxes.push_back(bar.value());
+        dialogs.duringNextMessage([&] { atTheBoxes.push_back(bar.value()); });
+    });
+    ASSERT_TRUE(form.StartUp(""));
+    form.splashTimer->stop();
+    EXPECT_EQ(atTheBoxes, (std::vector<int>{11, 21}));
+    EXPECT_EQ(bar.maximum(), 26);
+    EXPECT_EQ(bar.value(), 26);
+    EXPECT_EQ(form.formStart->progressText(), QStringLiteral("100%"));
 }
 
 // At start-up the association is offered while it is missing, written on Yes under the name in
