@@ -15,6 +15,18 @@
 
 namespace {
 
+// False, the benchmark skipped, when the shipped table file is missing.
+bool loadShippedTables(benchmark::State& state, deco::DecoTables& tables) {
+    if (deco::loadDecoTables(PELAGORDIN_TABLE_FILE, tables) == deco::TableLoadResult::Loaded) return true;
+    state.SkipWithError("the table file is missing");
+    return false;
+}
+
+// The keys stand for the texts.
+std::string keyText(std::string_view key) {
+    return std::string(key);
+}
+
 logbook::DiveRecord longDive() {
     logbook::DiveRecord d;
     d.maxDepth = 32.0;
@@ -28,10 +40,7 @@ logbook::DiveRecord longDive() {
 
 void BM_EveryCursorOfA1000SampleDive(benchmark::State& state) {
     deco::DecoTables tables;
-    if (deco::loadDecoTables(PELAGORDIN_TABLE_FILE, tables) != deco::TableLoadResult::Loaded) {
-        state.SkipWithError("the table file is missing");
-        return;
-    }
+    if (!loadShippedTables(state, tables)) return;
     const logbook::DiveRecord dive = longDive();
     const deco::Decompression engine;
     deco::DecoEvaluation out;
@@ -48,11 +57,8 @@ BENCHMARK(BM_EveryCursorOfA1000SampleDive)->Unit(benchmark::kMillisecond);
 // tables (target: under 5 ms a recalculation).
 void BM_RecalculateA50WaypointPlan(benchmark::State& state) {
     deco::DecoTables tables;
-    if (deco::loadDecoTables(PELAGORDIN_TABLE_FILE, tables) != deco::TableLoadResult::Loaded) {
-        state.SkipWithError("the table file is missing");
-        return;
-    }
-    const deco::PlanTexts texts = [](std::string_view key) { return std::string(key); };
+    if (!loadShippedTables(state, tables)) return;
+    const deco::PlanTexts texts = keyText;
     deco::DivePlan plan;
     plan.ApplySettings(tables, texts);
     for (int i = 1; i <= 50; ++i)
@@ -69,10 +75,7 @@ BENCHMARK(BM_RecalculateA50WaypointPlan)->Unit(benchmark::kMicrosecond);
 // time linear in the points; 30,000 well under a second).
 void BM_OpenAPlanFile(benchmark::State& state) {
     deco::DecoTables tables;
-    if (deco::loadDecoTables(PELAGORDIN_TABLE_FILE, tables) != deco::TableLoadResult::Loaded) {
-        state.SkipWithError("the table file is missing");
-        return;
-    }
+    if (!loadShippedTables(state, tables)) return;
     const auto count = static_cast<int>(state.range(0));
     std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
     for (int i = 1; i <= count; ++i)
@@ -86,7 +89,7 @@ void BM_OpenAPlanFile(benchmark::State& state) {
         state.SkipWithError("the plan file cannot be written");
         return;
     }
-    const deco::PlanTexts texts = [](std::string_view key) { return std::string(key); };
+    const deco::PlanTexts texts = keyText;
     for (auto _ : state) {
         deco::DivePlan plan;
         deco::PlanFileData data;
@@ -100,5 +103,27 @@ void BM_OpenAPlanFile(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenAPlanFile)->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The legend of a 30,000-point plan: every row, as the printout makes it (arg 0), against the rows
+// the planner's window makes at a time, a page of 200 (arg 1).
+void BM_PlanLegendRows(benchmark::State& state) {
+    deco::DecoTables tables;
+    if (!loadShippedTables(state, tables)) return;
+    const deco::PlanTexts texts = keyText;
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, texts);
+    for (int i = 1; i <= 30000; ++i) plan.InsertLoadedWaypoint(2 * i, 10.0 + i % 7);
+    plan.Recalculate(tables, texts);
+    const bool page = state.range(0) == 1;
+    for (auto _ : state) {
+        if (page) {
+            for (std::size_t i = 15000; i < 15200; ++i) benchmark::DoNotOptimize(plan.LegendRow(i, texts));
+        } else {
+            benchmark::DoNotOptimize(plan.LegendRows(texts));
+        }
+    }
+    state.counters["points"] = static_cast<double>(plan.points().size());
+}
+BENCHMARK(BM_PlanLegendRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Drawing a dive's profile on the profile-graph page: a 1,000-sample dive in a 1,000 x 600 frame
 // with every pass on (grid, legend, thermoclines, deco-calculation staircase, profile line with
 // events, notes and link icons). Target: under 5 ms a drawing on the page's picture. The same
-// drawing on the recording canvas gives the cost of the layout alone.
+// drawing on the recording canvas gives the cost of the layout alone. The planner's graph of a plan
+// of 30,000 points in the same frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -13,6 +14,9 @@
 #include "common/langstore.h"
 #include "common/profilemath.h"
 #include "common/wutils.h"
+#include "deco/logic/decotables.h"
+#include "deco/logic/diveplan.h"
+#include "deco/logic/planprint.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
@@ -89,6 +93,28 @@ void ScreenGraphLayoutOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(ScreenGraphLayoutOnly)->Unit(benchmark::kMillisecond);
+
+// The plan of a 30,000-point file: 2 s apart, between 10 and 16 m.
+void PlanGraphOf30000Points(benchmark::State& state) {
+    deco::DecoTables tables;
+    deco::readDecoTables(
+        "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+        "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n",
+        tables);
+    const deco::PlanTexts texts = [](std::string_view key) { return std::string(key); };
+    deco::DivePlan plan;
+    plan.ApplySettings(tables, texts);
+    for (int i = 1; i <= 30000; ++i) plan.InsertLoadedWaypoint(2 * i, 10.0 + i % 7);
+    plan.Recalculate(tables, texts);
+    plan.setAxes(deco::PlanLimits::maxTimeAxis, 40.0);
+    QImage picture(frameWidth, frameHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&picture);
+        pages::PainterCanvas canvas(painter);
+        benchmark::DoNotOptimize(deco::drawPlanGraph(canvas, plan, true, 32, 22, frameWidth, frameHeight, 3));
+    }
+}
+BENCHMARK(PlanGraphOf30000Points)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "common/bitmapimage.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <unistd.h>
+
+#include <QFile>
 #include <QImageReader>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "common/filekinds.h"
@@ -41,22 +41,53 @@ bool cancelled(const std::atomic<bool>* cancel) {
 // loader's own bound on the pixels, checked on the header first, takes its place.
 constexpr int bitmapAllocationLimitMb = static_cast<int>(WJpeg::maxOutputPixels * 4 / (1024 * 1024)) + 1;
 
-LoadedPicture loadBitmapFile(const std::string& path, const std::atomic<bool>* cancel) {
+// The file as Qt's reader reads it, counted for onRead. Once cancel is set every read fails: the
+// reader stops at the row it reads, with a picture cut short that is not used. Qt's reader gives
+// such a picture for a read the disk failed as well: failed() tells it apart from a whole one.
+class CancellableFile : public QFile {
+public:
+    CancellableFile(const std::atomic<bool>* cancel, const std::function<void(std::int64_t)>& onRead)
+        : cancel_(cancel), onRead_(onRead) {}
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (cancelled(cancel_)) return -1;
+        const qint64 got = QFile::readData(data, most);
+        if (got < 0) failed_ = true;
+        if (got > 0) read_ += got;
+        if (onRead_) onRead_(read_);
+        return got;
+    }
+
+private:
+    const std::atomic<bool>* cancel_;
+    const std::function<void(std::int64_t)>& onRead_;
+    std::int64_t read_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+LoadedPicture loadBitmapFile(const std::string& path, const std::atomic<bool>* cancel,
+                             const std::function<void(std::int64_t bytesRead)>& onRead) {
     std::string start;
     const platform::ReadResult head = platform::readFileStart(path, 2, start);
     if (!head) return {{}, {}, WJpeg::Refusal::CannotRead, {}};
     if (start != "BM") return {{}, {}, WJpeg::Refusal::WrongSignature, {}};
-    std::vector<std::uint8_t> bytes;
-    const platform::ReadResult read = platform::readWholeFile(path, WJpeg::maxFileBytes, bytes);
-    if (!read) {
-        const bool large = read.refusal == platform::ReadRefusal::TooLarge;
+    if (cancelled(cancel)) return {{}, {}, WJpeg::Refusal::Cancelled, {}};
+    int fd = -1;
+    const platform::ReadResult opened = platform::openRegularFile(path, WJpeg::maxFileBytes, fd);
+    if (!opened) {
+        const bool large = opened.refusal == platform::ReadRefusal::TooLarge;
         return {{}, {}, large ? WJpeg::Refusal::TooLarge : WJpeg::Refusal::CannotRead, {}};
     }
-    if (cancelled(cancel)) return {{}, {}, WJpeg::Refusal::Cancelled, {}};
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer, "BMP");
+    CancellableFile file(cancel, onRead);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {{}, {}, WJpeg::Refusal::CannotRead, {}};
+    }
+    QImageReader reader(&file, "BMP");
     const QSize declared = reader.size();
     if (declared.isValid() &&
         static_cast<std::int64_t>(declared.width()) * declared.height() > WJpeg::maxOutputPixels)
@@ -64,11 +95,10 @@ LoadedPicture loadBitmapFile(const std::string& path, const std::atomic<bool>* c
     QImageReader::setAllocationLimit(bitmapAllocationLimitMb);
     QImage picture = reader.read();
     if (cancelled(cancel)) return {{}, {}, WJpeg::Refusal::Cancelled, {}};
+    if (file.failed()) return {{}, {}, WJpeg::Refusal::CannotRead, {}};
     if (picture.isNull()) return {{}, {}, WJpeg::Refusal::Damaged, {}};
     return {picture, picture.size(), WJpeg::Refusal::None, {}};
 }
-
-}  // namespace
 
 LoadedPicture loadPictureFile(const QString& path, int kind, QSize fitInto, const std::atomic<bool>* cancel) {
     LoadedPicture loaded;

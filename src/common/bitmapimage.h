@@ -38,6 +38,13 @@ struct LoadedPicture {
 LoadedPicture loadPictureFile(const QString& path, int kind, QSize fitInto = QSize(),
                               const std::atomic<bool>* cancel = nullptr);
 
+// A BMP file decoded by Qt's reader, which reads it through a device that fails every read once
+// cancel is set: a cancelled decode ends within the row it reads (Refusal::Cancelled), also while
+// the file is still coming from the disk. onRead, when given, is told after each read how many
+// bytes the reader has taken.
+LoadedPicture loadBitmapFile(const std::string& path, const std::atomic<bool>* cancel = nullptr,
+                             const std::function<void(std::int64_t bytesRead)>& onRead = {});
+
 // The image of loadPictureFile; a null image for other kinds and for files that cannot be read.
 QImage loadPicture(const QString& path, int kind, QSize fitInto = QSize());
 

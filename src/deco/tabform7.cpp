@@ -295,15 +295,14 @@ void TabForm7::redraw() {
 }
 
 void TabForm7::fillLegend() {
-    legend_ = plan_.LegendRows(texts_);
-    legendFilled_.assign(legend_.size(), false);
+    legendFilled_.assign(plan_.points().size(), false);
     grid_legend->clearContents();
-    grid_legend->setRowCount(static_cast<int>(legend_.size()));
+    grid_legend->setRowCount(static_cast<int>(legendFilled_.size()));
     fillVisibleLegend();
 }
 
 void TabForm7::fillVisibleLegend() {
-    const int rows = static_cast<int>(legend_.size());
+    const int rows = static_cast<int>(legendFilled_.size());
     if (rows == 0) return;
     // A page beyond the rows in view, so that a short scroll finds its rows made.
     constexpr int margin = 64;
@@ -315,12 +314,13 @@ void TabForm7::fillVisibleLegend() {
         const auto i = static_cast<std::size_t>(r);
         if (legendFilled_[i]) continue;
         legendFilled_[i] = true;
-        grid_legend->setVerticalHeaderItem(r, new QTableWidgetItem(qText(legend_[i].title)));
+        const deco::PlanLegendRow row = plan_.LegendRow(i, texts_);
+        grid_legend->setVerticalHeaderItem(r, new QTableWidgetItem(qText(row.title)));
         deco::LegendCellColours colours;
         const bool warn = i < plan_.points().size() &&
                           deco::legendCellColours(plan_.points()[i].pressure, endPressure, false, colours);
         for (int c = 0; c < 5; ++c) {
-            auto* item = new QTableWidgetItem(qText(legend_[i].cells[c]));
+            auto* item = new QTableWidgetItem(qText(row.cells[c]));
             if (warn) {
                 item->setBackground(QColor(colours.fill.red, colours.fill.green, colours.fill.blue));
                 item->setForeground(QColor(colours.text.red, colours.text.green, colours.text.blue));

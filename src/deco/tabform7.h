@@ -124,8 +124,8 @@ private:
     void depthStep(double delta);
     void planChanged();
     void fillLegend();
-    // Items are made for the rows in view (and a page around them) only: a plan of tens of
-    // thousands of points would otherwise hold the window for seconds.
+    // Rows, their texts and items, are made for the rows in view (and a page around them) only: a
+    // plan of tens of thousands of points would otherwise hold the window for seconds.
     void fillVisibleLegend();
     void redraw();
     std::string planFileName(bool save);
@@ -137,10 +137,9 @@ private:
     std::string trashDir_;
     std::function<std::string()> logbookFolder_;
     deco::PlanTexts texts_;
-    std::vector<deco::PlanLegendRow> legend_;
-    std::vector<bool> legendFilled_;
-    double timeScale_ = 1.0;   // px per s
-    double depthScale_ = 1.0;  // px per m
+    std::vector<bool> legendFilled_;  // a row per plan point: made already
+    double timeScale_ = 1.0;          // px per s
+    double depthScale_ = 1.0;         // px per m
     std::int32_t cursorTime_ = 0;
     double cursorDepth_ = 0.0;
     bool cursorInGraph_ = false;

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -53,6 +55,22 @@ const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
     "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n";
 
+// The program's texts, counting the lookups of the legend's notes: what the page asks for is what
+// it has made.
+class CountedTexts : public common::Texts {
+public:
+    explicit CountedTexts(const common::Texts& texts) : texts_(texts) {}
+    std::string GetLangText(std::string_view key) const override {
+        if (key.rfind("PLAN_LEGEND", 0) == 0) ++legendLookups;
+        return texts_.GetLangText(key);
+    }
+    const common::NameTables& names() const override { return texts_.names(); }
+    mutable int legendLookups = 0;
+
+private:
+    const common::Texts& texts_;
+};
+
 class PlannerPage : public testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +78,7 @@ protected:
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         utils.Init(&state.langEntries);
         deco::readDecoTables(table, tables);
-        page = std::make_unique<TabForm7>(utils, state, state,
+        page = std::make_unique<TabForm7>(counted, state, state,
                                           testsupport::printerRunner(grid, utils, state.logbookPath));
         page->resize(700, 620);
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
@@ -121,7 +139,8 @@ protected:
     deco::DecoTables tables;
     MINFO state;
     common::WUtils utils;
-    common::PrintGrid grid;  // the tests' own print jobs
+    CountedTexts counted{utils};  // the page's texts
+    common::PrintGrid grid;       // the tests' own print jobs
     std::unique_ptr<TabForm7> page;
 };
 
@@ -442,8 +461,8 @@ TEST_F(PlannerPage, AGroupThePlanFileCannotKeepShowsAsNoGroupWithANote) {
     EXPECT_EQ(page->plan().head().startGroup, ' ') << "the plan reopens as it was shown";
 }
 
-// A plan of 30,000 points opens without making the legend's 150,000 cells: the rows in view are
-// made, and the others when they are scrolled to.
+// A plan of 30,000 points opens without making the legend's 30,000 rows: the rows in view are
+// made, their texts and their cells, and the others when they are scrolled to.
 TEST_F(PlannerPage, TheLegendOfALongPlanMakesTheRowsInView) {
     std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
     constexpr int count = 30000;
@@ -454,19 +473,53 @@ TEST_F(PlannerPage, TheLegendOfALongPlanMakesTheRowsInView) {
     testsupport::writeFile(home.file("long.DPF"), text);
     state.planDir = home.path().string();
     dialogs.answerFile(home.file("long.DPF"));
+    counted.legendLookups = 0;
     page->OpenPlan();
     QTableWidget* legend = page->grid_legend;
     const int rows = legend->rowCount();
     ASSERT_GT(rows, count);
+    const auto made = [&] {
+        int n = 0;
+        for (int r = 0; r < rows; ++r) n += legend->item(r, 0) != nullptr;
+        return n;
+    };
+    // A row's note asks for a few texts at most: the texts asked for are those of the rows made.
+    const int madeAtOpening = made();
+    EXPECT_GT(madeAtOpening, 0);
+    EXPECT_LT(madeAtOpening, 1000);
+    EXPECT_LE(counted.legendLookups, 4 * madeAtOpening) << "texts made for rows out of view";
     ASSERT_NE(legend->item(0, 1), nullptr);
     EXPECT_EQ(legend->verticalHeaderItem(0)->text(), QStringLiteral("1"));
     EXPECT_EQ(legend->item(rows - 1, 1), nullptr) << "a row out of view is not made";
+
+    QApplication::processEvents();  // the table's layout after the new rows
+    legend->scrollTo(legend->model()->index(15000, 0), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    ASSERT_NE(legend->item(15000, 0), nullptr);
+    const auto cells = [&](int r) {
+        std::vector<std::string> out{legend->verticalHeaderItem(r)->text().toStdString()};
+        for (int c = 0; c < 5; ++c) out.push_back(legend->item(r, c)->text().toStdString());
+        return out;
+    };
+    // Point 15,000 lies at 30,000 s and 16 m, a metre below the point 2 s before it; the next one
+    // rises to 10 m in 2 s. The tank ran dry long before.
+    EXPECT_EQ(cells(15000),
+              (std::vector<std::string>{"15000 - 15001", "Descent. ", "08:20:00", " 16.00", "0", " 30.0"}));
+    EXPECT_EQ(cells(15001), (std::vector<std::string>{
+                                "15001 - 15002", "Ascent. Faster than the tables' ascent speed of 10 m/min! ",
+                                "08:20:02", " 10.00", "0", "-180.0"}));
     legend->scrollToBottom();
     QApplication::processEvents();
     ASSERT_NE(legend->item(rows - 1, 1), nullptr);
+    EXPECT_LE(counted.legendLookups, 4 * made()) << "texts made for rows out of view";
     const auto shown = page->plan().LegendRows([this](std::string_view k) { return utils.GetLangText(k); });
-    EXPECT_EQ(legend->item(rows - 1, 2)->text().toStdString(), shown.back().cells[2]);
-    EXPECT_EQ(legend->verticalHeaderItem(rows - 1)->text().toStdString(), shown.back().title);
+    for (const int r : {rows - 40, rows - 2, rows - 1}) {
+        const auto i = static_cast<std::size_t>(r);
+        EXPECT_EQ(cells(r),
+                  (std::vector<std::string>{shown[i].title, shown[i].cells[0], shown[i].cells[1],
+                                            shown[i].cells[2], shown[i].cells[3], shown[i].cells[4]}))
+            << r;
+    }
 }
 
 TEST_F(PlannerPage, DecoListShowsTheSummary) {
@@ -684,7 +737,7 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     // The user's profile is not yellow on paper.
     for (const Op& line : canvas.ops(Op::Line)) EXPECT_NE(line.pen.colour, (common::Colour{255, 255, 0}));
     // Every word of the notes and of the summary is printed; the repetitive plan says it is a first dive.
-    for (const auto& row : plan.legend()) {
+    for (const auto& row : plan.LegendRows(texts)) {
         std::string note = row.cells[0];
         while (!note.empty() && note.back() == ' ') note.pop_back();
         const std::string last = note.substr(note.rfind(' ') + 1);  // the note's last word

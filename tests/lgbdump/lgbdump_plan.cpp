@@ -69,7 +69,7 @@ int dumpPlan(const Args& args) {
         put(p + "depth", platform::formatDoubleShortest(points[i].depth));
         put(p + "kind", points[i].computed ? "computed" : "user");
     }
-    const auto& legend = plan.legend();
+    const auto legend = plan.LegendRows(text);
     for (std::size_t i = 0; i < legend.size(); ++i) {
         const std::string l = "legend." + std::to_string(i) + ".";
         put(l + "title", legend[i].title);

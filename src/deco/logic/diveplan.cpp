@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
@@ -213,7 +214,7 @@ void DivePlan::addComputed(std::int64_t time, double depth, int stop) {
     points_.push_back(p);
 }
 
-void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
+void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& /*texts*/) {
     removeComputedTail();
     stops_.clear();
 
@@ -253,7 +254,6 @@ void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& texts) {
     violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops();
     markFastAscents(tables);
     computePressures();
-    legend_ = LegendRows(texts);
 }
 
 bool DivePlan::repetitive() const {
@@ -413,65 +413,68 @@ void DivePlan::computePressures() {
 }
 
 std::vector<PlanLegendRow> DivePlan::LegendRows(const PlanTexts& texts) const {
-    std::vector<PlanLegendRow> legend(points_.size());
+    std::vector<PlanLegendRow> legend;
+    legend.reserve(points_.size());
+    for (std::size_t i = 0; i < points_.size(); ++i) legend.push_back(LegendRow(i, texts));
+    return legend;
+}
+
+PlanLegendRow DivePlan::LegendRow(std::size_t i, const PlanTexts& texts) const {
+    PlanLegendRow row;
+    if (i >= points_.size()) return row;
     const bool evaluated = evaluation_.status != DecoStatus::None;
     const DecoResult& r = evaluation_.result;
     const PlanWaypoint& h = points_.front();
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-        const PlanWaypoint& p = points_[i];
-        PlanLegendRow& row = legend[i];
-        const int n = static_cast<int>(i);
-        row.title = i == 0 ? common::formatText("%d", 1) : common::formatText("%d - %d", n, n + 1);
-        const std::int32_t t = std::max(p.time, 0);
-        row.cells[1] = common::formatText("%02d:%02d:%02d", t / 3600, t % 3600 / 60, t % 60);
-        row.cells[2] = common::formatText("%6.2f", p.depth);
-        row.cells[3] = common::formatText("%d", p.pressure);
-        row.cells[4] = common::formatText("%5.1f", p.speed * 60.0);
-        if (!evaluated) continue;
+    const PlanWaypoint& p = points_[i];
+    const int n = static_cast<int>(i);
+    row.title = i == 0 ? common::formatText("%d", 1) : common::formatText("%d - %d", n, n + 1);
+    const std::int32_t t = std::max(p.time, 0);
+    row.cells[1] = common::formatText("%02d:%02d:%02d", t / 3600, t % 3600 / 60, t % 60);
+    row.cells[2] = common::formatText("%6.2f", p.depth);
+    row.cells[3] = common::formatText("%d", p.pressure);
+    row.cells[4] = common::formatText("%5.1f", p.speed * 60.0);
+    if (!evaluated) return row;
 
-        std::string note;
-        const auto add = [&note](const std::string& piece, bool blank) {
-            note += piece;
-            if (blank) note += ' ';
-        };
-        if (i == 0) {
-            add(common::formatText(texts("PLAN_LEGEND001"), h.altitude), true);
-            // The tables give no credit for an earlier dive: say so whenever one is named.
-            if (repetitive()) {
-                if (isRepetitivePlan(h.startGroup, h.surfaceInterval)) add(startGroupText(h, texts), true);
-                add(texts("PLAN_LEGEND012"), true);
-            }
+    std::string note;
+    const auto add = [&note](const std::string& piece, bool blank) {
+        note += piece;
+        if (blank) note += ' ';
+    };
+    if (i == 0) {
+        add(common::formatText(texts("PLAN_LEGEND001"), h.altitude), true);
+        // The tables give no credit for an earlier dive: say so whenever one is named.
+        if (repetitive()) {
+            if (isRepetitivePlan(h.startGroup, h.surfaceInterval)) add(startGroupText(h, texts), true);
+            add(texts("PLAN_LEGEND012"), true);
         }
-        if (p.speed < 0.0) {
-            add(texts("PLAN_LEGEND002"), true);
-            if (p.fastAscent()) add(common::formatText(texts("PLAN_LEGEND013"), p.ascentLimit * 60.0), true);
-        } else if (p.speed > 0.0) {
-            add(texts("PLAN_LEGEND003"), true);
-        } else if (i != 0) {
-            add(texts("PLAN_LEGEND004"), true);
-        }
-        const bool last = i + 1 == points_.size();
-        if (last) {
-            add(common::formatText(texts("PLAN_LEGEND006"), shownGroup(r.group)), violation_);
-            if (violation_) add(texts("PLAN_LEGEND011"), false);
-        } else if (!p.computed && points_[i + 1].computed) {
-            add(texts("PLAN_LEGEND005"), true);
-            add(common::formatText(texts("PLAN_LEGEND009"), r.averageDepth,
-                                   (r.elapsedTime + r.penaltyTime) / 60),
-                true);
-        }
-        if (p.computed && !last && p.speed == 0.0) {
-            if (r.noDeco && p.depth == r.safetyStopDepth) {
-                add(common::formatText(texts("PLAN_LEGEND007"), r.safetyStopDepth, r.safetyStopTime / 60),
-                    false);
-            } else if (!r.noDeco && p.stop >= 0 && static_cast<std::size_t>(p.stop) < stops_.size()) {
-                const DecoStop& s = stops_[static_cast<std::size_t>(p.stop)];
-                add(common::formatText(texts("PLAN_LEGEND008"), s.depth, s.duration / 60), false);
-            }
-        }
-        row.cells[0] = note;
     }
-    return legend;
+    if (p.speed < 0.0) {
+        add(texts("PLAN_LEGEND002"), true);
+        if (p.fastAscent()) add(common::formatText(texts("PLAN_LEGEND013"), p.ascentLimit * 60.0), true);
+    } else if (p.speed > 0.0) {
+        add(texts("PLAN_LEGEND003"), true);
+    } else if (i != 0) {
+        add(texts("PLAN_LEGEND004"), true);
+    }
+    const bool last = i + 1 == points_.size();
+    if (last) {
+        add(common::formatText(texts("PLAN_LEGEND006"), shownGroup(r.group)), violation_);
+        if (violation_) add(texts("PLAN_LEGEND011"), false);
+    } else if (!p.computed && points_[i + 1].computed) {
+        add(texts("PLAN_LEGEND005"), true);
+        add(common::formatText(texts("PLAN_LEGEND009"), r.averageDepth, (r.elapsedTime + r.penaltyTime) / 60),
+            true);
+    }
+    if (p.computed && !last && p.speed == 0.0) {
+        if (r.noDeco && p.depth == r.safetyStopDepth) {
+            add(common::formatText(texts("PLAN_LEGEND007"), r.safetyStopDepth, r.safetyStopTime / 60), false);
+        } else if (!r.noDeco && p.stop >= 0 && static_cast<std::size_t>(p.stop) < stops_.size()) {
+            const DecoStop& s = stops_[static_cast<std::size_t>(p.stop)];
+            add(common::formatText(texts("PLAN_LEGEND008"), s.depth, s.duration / 60), false);
+        }
+    }
+    row.cells[0] = std::move(note);
+    return row;
 }
 
 std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {

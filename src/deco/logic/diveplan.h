@@ -118,9 +118,11 @@ public:
     DecoStatus status() const { return evaluation_.status; }
     // The stops the computed points refer to: the engine's, or one added (0 m or the safety stop).
     const std::vector<DecoStop>& stops() const { return stops_; }
-    // The legend rows in the texts of the last recalculation.
-    const std::vector<PlanLegendRow>& legend() const { return legend_; }
-    // The legend rows in texts as they are now (after a language switch, the new language).
+    // The legend's row of point i in texts as they are now (after a language switch, the new
+    // language); an empty row past the last point. A window makes the rows it shows one by one: a
+    // plan of tens of thousands of points would otherwise be held as text for nothing.
+    PlanLegendRow LegendRow(std::size_t i, const PlanTexts& texts) const;
+    // Every point's row (the printout, lgbdump).
     std::vector<PlanLegendRow> LegendRows(const PlanTexts& texts) const;
     // The plan violates the tables: it lies beyond them, or its drawn ascent to the surface skips
     // stops they require.
@@ -148,7 +150,8 @@ public:
     bool hasUserPoints() const;
     bool hasComputedPoints() const;
 
-    // Every change below recalculates against tables with texts (tables may hold no set).
+    // Every change below recalculates against tables (which may hold no set). The texts are not
+    // used by the recalculation: the legend's rows are made in the texts they are asked in.
     void ApplySettings(const DecoTables& tables, const PlanTexts& texts);
     // time s, depth m; a point within the time tolerance of a user point changes its depth.
     void InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth);
@@ -175,7 +178,6 @@ private:
     PlanSettings settings_;
     DecoEvaluation evaluation_;
     std::vector<DecoStop> stops_;
-    std::vector<PlanLegendRow> legend_;
     bool violation_ = false;
     std::int32_t gasOutTime_ = -1;
     char unusedStartGroup_ = '\0';

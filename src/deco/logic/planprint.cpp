@@ -302,19 +302,26 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         const std::string label = common::formatText("%3.2fm", average);
         const common::TextExtent e = canvas.textExtent(label);
         // Below the line or above it, where neither the profile nor a point's mark or number
-        // crosses it; left out when there is no such place.
+        // crosses it; left out when there is no such place. The points' places are worked out
+        // once, not for each place tried: a long plan has tens of thousands.
+        struct Placed {
+            int x, y;
+            Box mark, number;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const PlanWaypoint& p = points[i];
+            const int x = xOf(p.time);
+            const int y = yOf(p.depth);
+            const common::TextExtent n = canvas.textExtent(common::formatText("%d", static_cast<int>(i + 1)));
+            placed.push_back({x, y, {x - 5, y - 5, 10, 10}, {xOf(p.time + 10), y, n.width, n.height}});
+        }
         const auto clear = [&](const Box& box) {
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                const PlanWaypoint& p = points[i];
-                const int x = xOf(p.time);
-                const int y = yOf(p.depth);
-                const std::string number = common::formatText("%d", static_cast<int>(i + 1));
-                const common::TextExtent n = canvas.textExtent(number);
-                if (box.overlaps({x - 5, y - 5, 10, 10}) ||
-                    box.overlaps({xOf(p.time + 10), y, n.width, n.height}))
-                    return false;
-                if (i > 0 && crosses(box, xOf(points[i - 1].time), yOf(points[i - 1].depth), x, y))
-                    return false;
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                const Placed& p = placed[i];
+                if (box.overlaps(p.mark) || box.overlaps(p.number)) return false;
+                if (i > 0 && crosses(box, placed[i - 1].x, placed[i - 1].y, p.x, p.y)) return false;
             }
             return true;
         };

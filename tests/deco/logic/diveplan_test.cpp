@@ -123,8 +123,8 @@ protected:
 
 TEST_F(DivePlanTest, EmptyPlanHasOnlyTheHead) {
     EXPECT_EQ(plan.points().size(), 1u);
-    ASSERT_EQ(plan.legend().size(), 1u);
-    EXPECT_EQ(plan.legend()[0].title, "1");
+    ASSERT_EQ(plan.LegendRows(text).size(), 1u);
+    EXPECT_EQ(plan.LegendRows(text)[0].title, "1");
     EXPECT_EQ(plan.head().pressure, 200);
     EXPECT_DOUBLE_EQ(plan.head().consumption, 30.0);
 }
@@ -149,7 +149,7 @@ TEST_F(DivePlanTest, NoDecompressionPlanGetsTheSafetyStop) {
     EXPECT_DOUBLE_EQ(plan.points()[5].speed, 0.0);
     EXPECT_EQ(plan.timeAxis(), 1800);
 
-    const auto& legend = plan.legend();
+    const auto legend = plan.LegendRows(text);
     ASSERT_EQ(legend.size(), 7u);
     EXPECT_EQ(legend[0].cells[0], "alt 0 ");
     EXPECT_EQ(legend[1].title, "1 - 2");
@@ -187,9 +187,9 @@ TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
                   {2922, 3, true, 1},
                   {2940, 0, true, -1}});
     EXPECT_EQ(plan.timeAxis(), 2100 + r.ascentTime + 720 + 30);
-    EXPECT_EQ(plan.legend()[5].cells[0], "level stop 6 m 3 min");
-    EXPECT_EQ(plan.legend()[7].cells[0], "level stop 3 m 9 min");
-    EXPECT_EQ(plan.legend()[8].cells[0], "up surface F");
+    EXPECT_EQ(plan.LegendRow(5, text).cells[0], "level stop 6 m 3 min");
+    EXPECT_EQ(plan.LegendRow(7, text).cells[0], "level stop 3 m 9 min");
+    EXPECT_EQ(plan.LegendRow(8, text).cells[0], "up surface F");
     // Every stop; 121 min and 300 min of waits shown as whole hours rounded up. The 10 l tank
     // runs dry after 20 s of descent and 1313 s at 1.5 l/s.
     EXPECT_EQ(plan.SummaryLines(text),
@@ -205,12 +205,12 @@ TEST_F(DivePlanTest, PlanBeyondTheTablesIsNeverNoDecompression) {
     const auto lines = plan.SummaryLines(text);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "beyond");
-    for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0].find("safety"), std::string::npos);
+    for (const auto& row : plan.LegendRows(text)) EXPECT_EQ(row.cells[0].find("safety"), std::string::npos);
     EXPECT_DOUBLE_EQ(plan.points().back().depth, 0.0);
     // No stop time is given, and the wait before flying is at least a day.
     EXPECT_EQ(lines[1], "");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "fly 24 h"), lines.end());
-    for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0].find("stop"), std::string::npos);
+    for (const auto& row : plan.LegendRows(text)) EXPECT_EQ(row.cells[0].find("stop"), std::string::npos);
 }
 
 // A short visit below the deepest row (24 m) is beyond, though the average is a shallow one.
@@ -252,8 +252,8 @@ TEST(DivePlanViolation, ADrawnAscentThatSkipsRequiredStopsViolatesTheTables) {
         for (const auto& [time, depth] : c.drawn) plan.InsertWaypoint(t, text, time, depth);
         ASSERT_EQ(plan.status(), DecoStatus::Ok);
         EXPECT_EQ(plan.violation(), c.violation);
-        EXPECT_EQ(plan.legend().back().cells[0].find("violates") != std::string::npos, c.violation)
-            << plan.legend().back().cells[0];
+        EXPECT_EQ(plan.LegendRows(text).back().cells[0].find("violates") != std::string::npos, c.violation)
+            << plan.LegendRows(text).back().cells[0];
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
         plan.setSettings(s);
         plan.ApplySettings(tables, text);
         insert(20, 18.0);
-        EXPECT_EQ(plan.legend().front().cells[0],
+        EXPECT_EQ(plan.LegendRows(text).front().cells[0],
                   std::string("alt 0 group ") + group + " 90 min as a first dive ");
     }
     deco::PlanSettings s = plan.settings();
@@ -273,7 +273,7 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
     s.surfaceInterval = 0;
     plan.setSettings(s);
     plan.ApplySettings(tables, text);
-    EXPECT_EQ(plan.legend().front().cells[0].find("first dive"), std::string::npos);
+    EXPECT_EQ(plan.LegendRows(text).front().cells[0].find("first dive"), std::string::npos);
 }
 
 // 40 min at 18 m alone leaves no group; after an earlier dive that left group E the plan leaves
@@ -295,7 +295,7 @@ TEST_F(DivePlanTest, TheGroupAfterAPlanAndItsWaitsAreNeverBelowTheStartGroup) {
     for (const char* line : {"group E", "fly 18 h", "no group -", "altitude: at least 18 h", "group E 10 min",
                              "as a first dive"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-    EXPECT_EQ(plan.legend().back().cells[0], "up surface E");
+    EXPECT_EQ(plan.LegendRows(text).back().cells[0], "up surface E");
 }
 
 // The two bands rise at 10 m/min: a drawn leg from 24 m to 6 m needs 108 s.
@@ -312,8 +312,8 @@ TEST_F(DivePlanTest, ADrawnAscentFasterThanTheTablesIsMarked) {
         insert(600 + c.seconds, 6.0);
         EXPECT_EQ(plan.fastAscent(), c.fast);
         EXPECT_EQ(plan.points()[3].fastAscent(), c.fast);
-        EXPECT_EQ(plan.legend()[3].cells[0].rfind("up fast 10 ", 0) == 0, c.fast)
-            << plan.legend()[3].cells[0];
+        EXPECT_EQ(plan.LegendRow(3, text).cells[0].rfind("up fast 10 ", 0) == 0, c.fast)
+            << plan.LegendRow(3, text).cells[0];
         for (std::size_t i = 4; i < plan.points().size(); ++i)
             EXPECT_FALSE(plan.points()[i].fastAscent()) << "the computed ascent keeps the tables' speed";
     }
@@ -322,15 +322,25 @@ TEST_F(DivePlanTest, ADrawnAscentFasterThanTheTablesIsMarked) {
     EXPECT_FALSE(plan.fastAscent());
 }
 
-// The legend is built in the texts it is asked in, not in those of the last recalculation.
+// The legend is built in the texts it is asked in, not in those of the last recalculation; a
+// row made on its own is the row of the whole legend, and past the last point it is empty.
 TEST_F(DivePlanTest, TheLegendRowsFollowTheTextsTheyAreAskedIn) {
     insert(20, 18.0);
     insert(900, 18.0);
     const auto other = [](std::string_view key) { return "<" + std::string(key) + ">"; };
     const auto rows = plan.LegendRows(other);
-    ASSERT_EQ(rows.size(), plan.legend().size());
+    const auto legend = plan.LegendRows(text);
+    ASSERT_EQ(rows.size(), legend.size());
     EXPECT_EQ(rows[0].cells[0], "<PLAN_LEGEND001> ");
-    EXPECT_EQ(plan.legend()[0].cells[0], "alt 0 ");
+    EXPECT_EQ(legend[0].cells[0], "alt 0 ");
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        const deco::PlanLegendRow row = plan.LegendRow(i, text);
+        EXPECT_EQ(row.title, legend[i].title) << i;
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(row.cells[c], legend[i].cells[c]) << i << ' ' << c;
+    }
+    const deco::PlanLegendRow past = plan.LegendRow(legend.size(), text);
+    EXPECT_EQ(past.title, "");
+    for (const std::string& cell : past.cells) EXPECT_EQ(cell, "");
 }
 
 TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {
@@ -360,8 +370,8 @@ TEST_F(DivePlanTest, EngineFailureShowsAsSuch) {
     plan.ApplySettings(tables, text);
     EXPECT_EQ(plan.status(), DecoStatus::None);
     EXPECT_EQ(plan.points().size(), 3u);
-    ASSERT_EQ(plan.legend().size(), 3u);
-    for (const auto& row : plan.legend()) EXPECT_EQ(row.cells[0], "");
+    ASSERT_EQ(plan.LegendRows(text).size(), 3u);
+    for (const auto& row : plan.LegendRows(text)) EXPECT_EQ(row.cells[0], "");
     EXPECT_EQ(plan.SummaryLines(text), std::vector<std::string>{"failed"});
 }
 
