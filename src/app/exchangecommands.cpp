@@ -5,9 +5,10 @@
 #include <QTreeWidget>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "app/form1.h"
+#include "app/divetreeview.h"
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
 #include "app/printprogresswindow.h"
@@ -28,25 +29,35 @@
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
 
-ExchangeCommands::ExchangeCommands(Form1& window, MINFO& state, common::WUtils& utils)
-    : window_(window), state_(state), utils_(utils) {}
+ExchangeCommands::ExchangeCommands(Parts parts, Handlers handlers)
+    : parts_(parts), handlers_(std::move(handlers)), state_(parts.state), utils_(parts.utils) {}
+
+std::string ExchangeCommands::text(const char* key) const {
+    return utils_.GetLangText(key);
+}
+
+platform::MessageAnswer ExchangeCommands::showMessage(const char* titleKey, const char* textKey,
+                                                      platform::MessageIcon icon,
+                                                      platform::MessageButtons buttons,
+                                                      const std::string& formattedText) {
+    return handlers_.showMessage(titleKey, textKey, icon, buttons, formattedText);
+}
 
 std::optional<std::string> ExchangeCommands::chooseFile(platform::FileRequest::Mode mode,
                                                         const char* titleKey, const std::string& folder,
                                                         const char* kindKey, const char* patterns) const {
     platform::FileRequest request;
     request.mode = mode;
-    request.title = window_.text(titleKey);
-    request.folder = folder.empty() ? window_.userFilesFolder() : folder;
-    request.filter =
-        window_.text(kindKey) + " (" + patterns + ");;" + window_.text("MAINFORM_TEXT007") + " (*)";
+    request.title = text(titleKey);
+    request.folder = folder.empty() ? handlers_.userFilesFolder() : folder;
+    request.filter = text(kindKey) + " (" + patterns + ");;" + text("MAINFORM_TEXT007") + " (*)";
     std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     if (chosen && chosen->empty()) chosen.reset();
     return chosen;
 }
 
 std::string ExchangeCommands::pluginListPath() const {
-    return window_.programDir() + "DECOCMP.INI";
+    return parts_.programDir + "DECOCMP.INI";
 }
 
 namespace {
@@ -59,15 +70,15 @@ constexpr qint64 importEventsMs = 40;
 // Request 4: dives from a DataTrak logbook file into the open logbook.
 void ExchangeCommands::importDataTrakLog() {
     if (state_.dives.hasDeleted()) {
-        if (window_.showMessage("MSG_HEAD004", "MAINFORM_STR149", platform::MessageIcon::Exclamation,
-                                platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
-            window_.showMessage("MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information);
+        if (showMessage("MSG_HEAD004", "MAINFORM_STR149", platform::MessageIcon::Exclamation,
+                        platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+            showMessage("MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information);
             return;
         }
-        window_.PurgeDeletedDives(true);
+        handlers_.purgeDeleted(true);
     }
 
-    window_.SetStatusText(window_.text("MSG_STATUS151"), false);
+    handlers_.showStatus(text("MSG_STATUS151"));
     const std::optional<std::string> chosen = chooseFile(platform::FileRequest::Open, "MAINFORM_STR152",
                                                          logFileFolder_, "MAINFORM_TEXT006", "*.log *.LOG");
     if (!chosen) return;
@@ -78,29 +89,29 @@ void ExchangeCommands::importDataTrakLog() {
     platform::FileStream file;
     const platform::ReadResult read = file.open(path);
     if (!read) {
-        window_.showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
-                            platform::MessageButtons::Ok,
-                            common::formatText(window_.text("MAINFORM_STR153"), path) + "\n\n" +
-                                common::readRefusalReason(utils_, read, platform::anySize));
+        showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
+                    platform::MessageButtons::Ok,
+                    common::formatText(text("MAINFORM_STR153"), path) + "\n\n" +
+                        common::readRefusalReason(utils_, read, platform::anySize));
         return;
     }
-    window_.clearPages();
+    handlers_.clearPages();
 
     importflow::Questions questions;
     questions.acceptOldKind = [this] {
-        return window_.showMessage("MSG_HEAD004", "MAINFORM_STR231", platform::MessageIcon::Exclamation,
-                                   platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+        return showMessage("MSG_HEAD004", "MAINFORM_STR231", platform::MessageIcon::Exclamation,
+                           platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
     };
     questions.askOtherComputer = [this] {
-        window_.SetStatusText(window_.text("MSG_STATUS155"), false);
-        const int answer = window_.qcompForm->Create(&window_);
-        window_.SetStatusText(window_.text("MSG_STATUS219"), false);
+        handlers_.showStatus(text("MSG_STATUS155"));
+        const int answer = parts_.computerQuestion.Create(&parts_.window);
+        handlers_.showStatus(text("MSG_STATUS219"));
         return answer;
     };
     questions.inserted = [this](logbook::DiveRecord& dive, bool last) {
-        window_.AddDiveToTree(&dive, last, false);
+        handlers_.showAddedDive(&dive, last);
     };
-    questions.progress = window_.percentShower(window_.text("MAINFORM_STR001"));
+    questions.progress = handlers_.percentShower(text("MAINFORM_STR001"));
     // A file of tens of thousands of dives takes seconds: as a long print job, the wait window
     // with Cancel, and the program's events let through every few milliseconds.
     std::optional<WindowPrintProgress> wait;
@@ -109,7 +120,7 @@ void ExchangeCommands::importDataTrakLog() {
     bool stopped = false;
     questions.cancelled = [&] {
         if (!wait) {
-            wait.emplace(*window_.progressWindow, &window_, state_.autosaveBusy);
+            wait.emplace(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
             sinceEvents.start();
         }
         if (sinceEvents.elapsed() < importEventsMs) return false;
@@ -118,23 +129,21 @@ void ExchangeCommands::importDataTrakLog() {
         return stopped;
     };
 
-    window_.SetStatusText(window_.text("MSG_STATUS219"), false);
+    handlers_.showStatus(text("MSG_STATUS219"));
     const importflow::Outcome outcome = importflow::importDataTrak(file, state_, questions);
     wait.reset();
-    window_.progb_1->setValue(0);
+    parts_.progressBar.setValue(0);
     switch (outcome.result) {
         case importflow::Result::WrongKind:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop,
-                                platform::MessageButtons::Ok,
-                                common::formatText(window_.text("MAINFORM_STR154"), path));
+            showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok, common::formatText(text("MAINFORM_STR154"), path));
             return;
         case importflow::Result::NoMemory:
             // What came in before stays in the logbook and the tree.
-            if (outcome.computerChanged) window_.UpdateStatusPanes();
-            window_.showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
-                                platform::MessageButtons::Ok,
-                                common::formatText(window_.text("MAINFORM_STR153"), path) + "\n\n" +
-                                    window_.text("MAINFORM_STR222"));
+            if (outcome.computerChanged) handlers_.updateStatusPanes();
+            showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_STR153"), path) + "\n\n" + text("MAINFORM_STR222"));
             return;
         case importflow::Result::Imported:
             break;
@@ -142,33 +151,33 @@ void ExchangeCommands::importDataTrakLog() {
             return;  // declined or abandoned: nothing changed
     }
 
-    if (outcome.computerChanged) window_.UpdateStatusPanes();
+    if (outcome.computerChanged) handlers_.updateStatusPanes();
     // A file whose reading the user stopped holds fewer dives than its header counts by that choice,
     // not by damage.
     if (!stopped && outcome.report.damagedOrShort()) {
-        window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
-                            platform::MessageButtons::Ok,
-                            common::formatText(window_.text("DATATRAK_TEXT550"), path, outcome.report.counted,
-                                               outcome.report.found));
+        showMessage(
+            "MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
+            platform::MessageButtons::Ok,
+            common::formatText(text("DATATRAK_TEXT550"), path, outcome.report.counted, outcome.report.found));
     }
     if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
-        window_.showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
-                            platform::MessageButtons::Ok,
-                            common::formatText(window_.text("MAINFORM_STR156"), outcome.correctedPressures));
+        showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
+                    platform::MessageButtons::Ok,
+                    common::formatText(text("MAINFORM_STR156"), outcome.correctedPressures));
     }
-    window_.importwinForm->Create(&window_, outcome.report, true, false);
+    parts_.importReport.Create(&parts_.window, outcome.report, true, false);
 }
 
 // Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
 void ExchangeCommands::exportDataTrakLog() {
     if (const char* refusal = importflow::exportRefusalKey(state_)) {
-        window_.showMessage("MSG_HEAD001", refusal, platform::MessageIcon::Stop);
+        showMessage("MSG_HEAD001", refusal, platform::MessageIcon::Stop);
         return;
     }
     // The file holds the dives as the details page shows them, edits not yet taken included.
-    window_.tabForm1->SaveDive();
-    window_.showMessage("MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation);
-    window_.SetStatusText(window_.text("MSG_STATUS204"), false);
+    parts_.diveDetails.SaveDive();
+    showMessage("MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation);
+    handlers_.showStatus(text("MSG_STATUS204"));
 
     const std::optional<std::string> chosen = chooseFile(platform::FileRequest::Save, "MAINFORM_STR205",
                                                          logFileFolder_, "MAINFORM_TEXT006", "*.log *.LOG");
@@ -177,40 +186,39 @@ void ExchangeCommands::exportDataTrakLog() {
     const std::string path = importflow::withLogExtension(*chosen);
 
     std::vector<const logbook::DiveRecord*> shown;
-    for (int i = 0; i < window_.tv_1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* group = window_.tv_1->topLevelItem(i);
+    for (int i = 0; i < parts_.tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = parts_.tree.topLevelItem(i);
         for (int j = 0; j < group->childCount(); ++j) {
-            if (const logbook::DiveRecord* dive = window_.diveOfItem(group->child(j))) shown.push_back(dive);
+            if (const logbook::DiveRecord* dive = parts_.tree.diveOf(group->child(j))) shown.push_back(dive);
         }
     }
     importflow::ExportQuestions questions;
     questions.writeChangedTexts = [this](int count, int first) {
-        const std::string question = common::formatText(window_.text("DATATRAK_TEXT001"), count, first);
-        return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
-                                   platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+        const std::string question = common::formatText(text("DATATRAK_TEXT001"), count, first);
+        return showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
+                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
     questions.writeLostValues = [this, &shown](const std::vector<exchange::DataTrakLosses>& losses) {
         const std::string question = exchange::dataTrakLossesText(utils_, shown, losses);
-        return window_.showMessage("MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
-                                   platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+        return showMessage("MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
+                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
-    questions.progress = window_.percentShower(window_.text("MAINFORM_STR207"));
+    questions.progress = handlers_.percentShower(text("MAINFORM_STR207"));
     const importflow::ExportOutcome outcome =
         importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
     if (outcome.result == importflow::ExportOutcome::Declined) return;
     if (outcome.result == importflow::ExportOutcome::TooMany) {
-        window_.showMessage(
-            "MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-            common::formatText(window_.text("DATATRAK_TEXT002"), static_cast<long>(shown.size()),
-                               static_cast<long>(exchange::dataTrakMaxDives)));
+        showMessage("MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop,
+                    platform::MessageButtons::Ok,
+                    common::formatText(text("DATATRAK_TEXT002"), static_cast<long>(shown.size()),
+                                       static_cast<long>(exchange::dataTrakMaxDives)));
         return;
     }
-    window_.progb_1->setValue(0);
+    parts_.progressBar.setValue(0);
     if (outcome.result == importflow::ExportOutcome::WriteFailed) {
-        window_.showMessage("MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop,
-                            platform::MessageButtons::Ok,
-                            common::formatText(window_.text("MAINFORM_STR206"), path) + "\n\n" +
-                                std::strerror(outcome.error));
+        showMessage(
+            "MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+            common::formatText(text("MAINFORM_STR206"), path) + "\n\n" + std::strerror(outcome.error));
     }
 }
 
@@ -218,7 +226,7 @@ void ExchangeCommands::exportDataTrakLog() {
 void ExchangeCommands::loadArwFile(const std::string& givenPath) {
     std::string path = givenPath;
     if (path.empty()) {
-        window_.SetStatusText(window_.text("MSG_STATUS195"), false);
+        handlers_.showStatus(text("MSG_STATUS195"));
         const std::optional<std::string> chosen =
             chooseFile(platform::FileRequest::Open, "MAINFORM_STR196", arwFileFolder_, "MAINFORM_TEXT010",
                        "*.ARW *.arw");
@@ -227,17 +235,17 @@ void ExchangeCommands::loadArwFile(const std::string& givenPath) {
         arwFileFolder_ = platform::folderOf(path);  // the next dialog starts there
     }
 
-    window_.SetStatusText(window_.text("MSG_STATUS197"), false);
+    handlers_.showStatus(text("MSG_STATUS197"));
     showImageImport(importflow::importArwFile(state_, path, imageQuestions()), path);
 }
 
 importflow::Questions ExchangeCommands::imageQuestions() {
     importflow::Questions questions;
     questions.askOtherComputer = [this] {
-        const int answer = window_.qcompForm->Create(&window_);
+        const int answer = parts_.computerQuestion.Create(&parts_.window);
         return answer;
     };
-    questions.progress = window_.percentShower(window_.text("MAINFORM_STR200"));
+    questions.progress = handlers_.percentShower(text("MAINFORM_STR200"));
     return questions;
 }
 
@@ -252,16 +260,16 @@ void ExchangeCommands::convertAladinImage(const std::uint8_t* image, int source)
 void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const std::string& path) {
     switch (outcome.result) {
         case importflow::Result::CannotRead:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
-                                platform::MessageButtons::Ok,
-                                common::formatText(window_.text("MAINFORM_STR198"), path) + "\n\n" +
-                                    common::readRefusalReason(utils_, outcome.refusal, platform::anySize));
+            showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_STR198"), path) + "\n\n" +
+                            common::readRefusalReason(utils_, outcome.refusal, platform::anySize));
             return;
         case importflow::Result::Damaged:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
         case importflow::Result::ClockWrong:
-            window_.showMessage("MSG_HEAD001", "EXCHANGE_STR001", platform::MessageIcon::Stop);
+            showMessage("MSG_HEAD001", "EXCHANGE_STR001", platform::MessageIcon::Stop);
             return;
         case importflow::Result::Imported:
             break;
@@ -269,16 +277,16 @@ void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const
             return;  // abandoned: nothing changed
     }
 
-    if (outcome.computerChanged) window_.UpdateStatusPanes();
+    if (outcome.computerChanged) handlers_.updateStatusPanes();
     if (outcome.report.accepted > 0) {
-        window_.RebuildDiveTree();
-        if (QTreeWidgetItem* item = window_.FindDiveTreeItem(outcome.newestInserted)) {
-            window_.tv_1->setCurrentItem(item);
-            window_.tv_1->scrollToItem(item);
+        handlers_.rebuildDiveTree();
+        if (QTreeWidgetItem* item = parts_.tree.itemOf(outcome.newestInserted)) {
+            parts_.tree.setCurrentItem(item);
+            parts_.tree.scrollToItem(item);
         }
     }
 
-    window_.importwinForm->Create(&window_, outcome.report, false, true);
+    parts_.importReport.Create(&parts_.window, outcome.report, false, true);
 }
 
 // Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
@@ -288,45 +296,44 @@ void ExchangeCommands::download() {
     request.selectedId = state_.selectedPluginId;
     request.helpAvailable = state_.helpAvailable;
     request.helpFile = state_.helpFile;
-    request.texts = exchange::downloadTexts([this](const char* key) { return window_.text(key); },
-                                            state_.comPort, state_.logbookPath);
+    request.texts = exchange::downloadTexts([this](const char* key) { return text(key); }, state_.comPort,
+                                            state_.logbookPath);
     request.comPort = state_.comPort;
-    request.ownerForm = static_cast<QWidget*>(&window_);
-    request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(window_.winId()));
-    request.loadingText = window_.text("MSG_STATUS267");
-    request.handingText = window_.text("MSG_STATUS201");
-    request.status = [this](const std::string& status) { window_.SetStatusText(status, false); };
+    request.ownerForm = &parts_.window;
+    request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(parts_.window.winId()));
+    request.loadingText = text("MSG_STATUS267");
+    request.handingText = text("MSG_STATUS201");
+    request.status = [this](const std::string& status) { handlers_.showStatus(status); };
 
     const importflow::DownloadOutcome outcome =
         importflow::download(state_, state_.plugins, request, imageQuestions());
     switch (outcome.download) {
         case exchange::DownloadOutcome::NoPlugin:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
+            showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
             return;
         case exchange::DownloadOutcome::Failed:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop,
-                                platform::MessageButtons::Ok,
-                                common::formatText(window_.text("MAINFORM_TEXT057"), outcome.modulePath));
+            showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_TEXT057"), outcome.modulePath));
             return;
         case exchange::DownloadOutcome::Refused:
             // Changed on disk since the start and refused when asked: named with what it did.
-            window_.showMessage(
-                "MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
-                platform::MessageButtons::Ok,
-                window_.text("SAFETY_STR002") + "\n" +
-                    pluginflow::refusedLines([this](const char* key) { return window_.text(key); },
-                                             {{outcome.modulePath, outcome.refusal, std::nullopt}}));
+            showMessage("MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
+                        platform::MessageButtons::Ok,
+                        text("SAFETY_STR002") + "\n" +
+                            pluginflow::refusedLines([this](const char* key) { return text(key); },
+                                                     {{outcome.modulePath, outcome.refusal, std::nullopt}}));
             return;
         case exchange::DownloadOutcome::ChecksumFailed:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
             return;
         // A plug-in of a kind this program does not drive is not run: the user learns which one
         // and why, and where to choose another.
         case exchange::DownloadOutcome::NotDriven:
-            window_.showMessage("MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop,
-                                platform::MessageButtons::Ok,
-                                common::formatText(window_.text("MAINFORM_STR753"), outcome.modulePath,
-                                                   static_cast<long>(state_.selectedPluginId)));
+            showMessage("MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop,
+                        platform::MessageButtons::Ok,
+                        common::formatText(text("MAINFORM_STR753"), outcome.modulePath,
+                                           static_cast<long>(state_.selectedPluginId)));
             return;
         // No image: the plug-in's own dialog has told the user why.
         case exchange::DownloadOutcome::NoImage:
@@ -339,32 +346,31 @@ void ExchangeCommands::download() {
 
 // Request 39: a module of the user's choice joins the plug-in list under a name the user gives it.
 void ExchangeCommands::registerPlugin() {
-    window_.SetStatusText(window_.text("MSG_STATUS002"), false);
-    const std::optional<std::string> chosen =
-        chooseFile(platform::FileRequest::Open, "MAINFORM_STR004", window_.programDir(), "MAINFORM_TEXT053",
-                   "*.dll *.DLL");
+    handlers_.showStatus(text("MSG_STATUS002"));
+    const std::optional<std::string> chosen = chooseFile(
+        platform::FileRequest::Open, "MAINFORM_STR004", parts_.programDir, "MAINFORM_TEXT053", "*.dll *.DLL");
     if (!chosen) return;
 
     std::optional<common::PluginEntry> entry =
-        exchange::makePluginEntry(*chosen, window_.pluginNamer(), exchange::readDownloadId);
+        exchange::makePluginEntry(*chosen, handlers_.pluginNamer(), exchange::readDownloadId);
     if (!entry) {
-        window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
+        showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
         return;
     }
-    const std::optional<std::string> name = window_.formDecocompdescribe->Create(&window_, *entry);
+    const std::optional<std::string> name = parts_.pluginName.Create(&parts_.window, *entry);
     if (!name) return;
     entry->displayName = *name;
 
     const pluginflow::Registered registered =
         pluginflow::registerPlugin(std::move(*entry), pluginListPath(), state_, state_);
     if (!registered.added) {
-        window_.showMessage("MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop);
+        showMessage("MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop);
         return;
     }
-    window_.tabForm5->FillPluginList();
-    window_.SetStatusText(window_.text("MSG_STATUS003"), false);
+    parts_.settings.FillPluginList();
+    handlers_.showStatus(text("MSG_STATUS003"));
     if (registered.saveFailed) showPluginListSaveFailure();
-    if (registered.chosen) window_.tabForm5->ShowSelectedComputer();
+    if (registered.chosen) parts_.settings.ShowSelectedComputer();
 }
 
 // Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
@@ -374,22 +380,21 @@ void ExchangeCommands::savePluginList() {
 }
 
 void ExchangeCommands::showPluginListSaveFailure() {
-    window_.showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok,
-                        common::formatText(window_.text("KOMXDESC004"), pluginListPath()));
+    showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                common::formatText(text("KOMXDESC004"), pluginListPath()));
 }
 
 // The plug-in list of the program folder: read from DECOCMP.INI, or, when that file does not
 // exist, built from the numbered plug-in files beside the program and written there; a new list
 // chooses its first plug-in.
 void ExchangeCommands::loadPluginList() {
-    const pluginflow::Loaded loaded = pluginflow::loadList(pluginListPath(), window_.programDir(), state_,
-                                                           window_.pluginNamer(), exchange::readDownloadIds);
+    const pluginflow::Loaded loaded = pluginflow::loadList(
+        pluginListPath(), parts_.programDir, state_, handlers_.pluginNamer(), exchange::readDownloadIds);
     if (loaded.saveFailed) showPluginListSaveFailure();
     if (loaded.refused.empty()) return;
     // Left out of this run, and never loaded: the user learns which and why.
-    window_.showMessage(
-        "MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok,
-        window_.text("SAFETY_STR002") + "\n" +
-            pluginflow::refusedLines([this](const char* key) { return window_.text(key); }, loaded.refused));
+    showMessage("MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
+                platform::MessageButtons::Ok,
+                text("SAFETY_STR002") + "\n" +
+                    pluginflow::refusedLines([this](const char* key) { return text(key); }, loaded.refused));
 }

@@ -4,16 +4,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/messageshower.h"
+#include "exchange/logic/pluginlistfile.h"
 #include "platform/dialogservice.h"
 
-class Form1;
+class DiveTreeView;
+class Form_decocompdescribe;
 class MINFO;
+class QProgressBar;
+class QWidget;
+class TabForm1;
+class TabForm5;
+class importwin;
+class progres;
+class qcomp;
 
 namespace common {
 class WUtils;
+}
+namespace logbook {
+struct DiveRecord;
 }
 namespace importflow {
 struct Outcome;
@@ -22,7 +36,40 @@ struct Questions;
 
 class ExchangeCommands {
 public:
-    ExchangeCommands(Form1& window, MINFO& state, common::WUtils& utils);
+    // What the commands read and show; each part outlives them.
+    struct Parts {
+        QWidget& window;  // the owner of their dialogs and of the plug-in's
+        MINFO& state;
+        common::WUtils& utils;
+        const std::string& programDir;
+        progres& progressWindow;
+        QProgressBar& progressBar;  // the status bar's
+        DiveTreeView& tree;
+        TabForm1& diveDetails;
+        TabForm5& settings;
+        qcomp& computerQuestion;
+        importwin& importReport;
+        Form_decocompdescribe& pluginName;
+    };
+    // What the window does on the commands' word.
+    struct Handlers {
+        std::function<void(const std::string& text)> showStatus;
+        MessageShower showMessage;
+        // The progress of a long piece of work through format (one "%d").
+        std::function<std::function<void(int percent)>(std::string format)> percentShower;
+        // Where a file dialog without a folder of its own opens.
+        std::function<std::string()> userFilesFolder;
+        std::function<void(bool force)> purgeDeleted;
+        // The pages show no dive and the tree is built again.
+        std::function<void()> clearPages;
+        std::function<void()> rebuildDiveTree;
+        // Shows a dive new in the list in the tree; select makes it current.
+        std::function<void(logbook::DiveRecord* dive, bool select)> showAddedDive;
+        std::function<void()> updateStatusPanes;
+        std::function<exchange::PluginNamer()> pluginNamer;
+    };
+
+    ExchangeCommands(Parts parts, Handlers handlers);
 
     // Dives from a DataTrak logbook file into the open logbook.
     void importDataTrakLog();
@@ -51,7 +98,13 @@ private:
     importflow::Questions imageQuestions();
     void showImageImport(const importflow::Outcome& outcome, const std::string& path);
 
-    Form1& window_;
+    std::string text(const char* key) const;
+    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
+                                        const std::string& formattedText = {});
+
+    Parts parts_;
+    Handlers handlers_;
     MINFO& state_;
     common::WUtils& utils_;
     std::string logFileFolder_;  // of the last DataTrak file chosen; empty before the first

@@ -151,6 +151,13 @@ std::string Form1::text(const char* key) const {
     return utils_.GetLangText(key);
 }
 
+MessageShower Form1::messageShower() {
+    return [this](const char* titleKey, const char* textKey, platform::MessageIcon icon,
+                  platform::MessageButtons buttons, const std::string& formattedText) {
+        return showMessage(titleKey, textKey, icon, buttons, formattedText);
+    };
+}
+
 platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey,
                                            platform::MessageIcon icon, platform::MessageButtons buttons,
                                            const std::string& formattedText) {
@@ -211,14 +218,77 @@ void Form1::createChildren() {
         this, canvas_,
         CommandBar::Handlers{[this](int code) { OnMenuCommand(code); }, [this](int code) { OnCommand(code); },
                              [this](int context) { showHelp(context); }, [this] { UpdateCommandStates(); }});
-    exchange_ = std::make_unique<ExchangeCommands>(*this, state_, utils_);
-    logbookCommands_ = std::make_unique<LogbookCommands>(*this, state_);
-    printing_ = std::make_unique<PrintCommands>(*this, state_, utils_, printGrid_);
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();
     createPages();
     createTimers();
+    exchange_ = std::make_unique<ExchangeCommands>(
+        ExchangeCommands::Parts{.window = *this,
+                                .state = state_,
+                                .utils = utils_,
+                                .programDir = programDir_,
+                                .progressWindow = *progressWindow,
+                                .progressBar = *progb_1,
+                                .tree = *tv_1,
+                                .diveDetails = *tabForm1,
+                                .settings = *tabForm5,
+                                .computerQuestion = *qcompForm,
+                                .importReport = *importwinForm,
+                                .pluginName = *formDecocompdescribe},
+        ExchangeCommands::Handlers{
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showMessage = messageShower(),
+            .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
+            .userFilesFolder = [this] { return userFilesFolder(); },
+            .purgeDeleted = [this](bool force) { PurgeDeletedDives(force); },
+            .clearPages = [this] { clearPages(); },
+            .rebuildDiveTree = [this] { RebuildDiveTree(); },
+            .showAddedDive = [this](logbook::DiveRecord* dive,
+                                    bool select) { AddDiveToTree(dive, select, false); },
+            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .pluginNamer = [this] { return pluginNamer(); }});
+    printing_ = std::make_unique<PrintCommands>(
+        PrintCommands::Parts{.window = *this,
+                             .state = state_,
+                             .utils = utils_,
+                             .grid = printGrid_,
+                             .progressWindow = *progressWindow,
+                             .tree = *tv_1,
+                             .diveDetails = *tabForm1,
+                             .settings = *tabForm5,
+                             .statistics = *statwinForm,
+                             .printOptions = *winprtdialogForm},
+        PrintCommands::Handlers{
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .saveSettings = [this] { SaveSettings(); }});
+    logbookCommands_ = std::make_unique<LogbookCommands>(
+        LogbookCommands::Parts{.window = *this,
+                               .state = state_,
+                               .utils = utils_,
+                               .newDive = *newdiveForm,
+                               .browseFolder = *browseFolder,
+                               .settings = *tabForm5},
+        LogbookCommands::Handlers{
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showMessage = messageShower(),
+            .userFilesFolder = [this] { return userFilesFolder(); },
+            .showAddedDive = [this](logbook::DiveRecord* dive) { AddDiveToTree(dive, true, false); },
+            .saveCopy = [this](const std::string& chosen) { return SaveLogbookAs(chosen); },
+            .saveFailureText = [this](const char* leadKey) { return saveFailureText(leadKey); },
+            .saveSettings = [this] { SaveSettings(); }});
+    mail_ = std::make_unique<MailCommand>(
+        MailCommand::Parts{.window = *this,
+                           .state = state_,
+                           .utils = utils_,
+                           .tree = *tv_1,
+                           .diveDetails = *tabForm1,
+                           .composer = *formSendemail,
+                           .hooks = mailHooks},
+        MailCommand::Handlers{
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showMessage = messageShower(),
+            .refreshDiveIcon = [this] { RefreshDiveIcon(); }});
     createTextsAndStartup();
     qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 
@@ -242,10 +312,7 @@ void Form1::createTextsAndStartup() {
         *this, state_, utils_,
         [this](bool readOnly, const QString& toolTip) { emit readOnlyChanged(readOnly, toolTip); });
     helpFile_ = std::make_unique<HelpFile>(state_, utils_, programDir_, *cb_helpindex);
-    auto message = [this](const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                          platform::MessageButtons buttons, const std::string& formattedText) {
-        return showMessage(titleKey, textKey, icon, buttons, formattedText);
-    };
+    const MessageShower message = messageShower();
     language_ = std::make_unique<LanguageSwitch>(
         LanguageSwitch::Parts{.window = *this,
                               .state = state_,
@@ -344,16 +411,21 @@ void Form1::createStatusBar() {
 }
 
 void Form1::createPages() {
+    // The pages print through the print commands, made once the pages they read exist.
+    const common::PrintRunner printRunner = [this](const std::string& title, const common::Font& textFont,
+                                                   const common::PrintBody& body) {
+        return printing_->printRunner()(title, textFont, body);
+    };
     tabForm1 = new TabForm1(utils_);
     tabForm1->SetModifiedFlag(&state_);
-    tabForm2 = new TabForm2(utils_, state_, state_, state_, state_, state_, printing_->printRunner());
+    tabForm2 = new TabForm2(utils_, state_, state_, state_, state_, state_, printRunner);
     connect(tabForm2, &TabForm2::startOfAscentChanged, tabForm1, &TabForm1::ShowBottomTime);
-    tabForm3 = new TabForm3(utils_, state_, state_, state_, printing_->printRunner());
+    tabForm3 = new TabForm3(utils_, state_, state_, state_, printRunner);
     tabForm3->SetTables(&decoTables_);
     tabForm3->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
-    tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printing_->printRunner());
-    tabForm7 = new TabForm7(utils_, state_, state_, printing_->printRunner());
+    tabForm4 = new TabForm4(utils_, state_, state_, state_, state_, state_, printRunner);
+    tabForm7 = new TabForm7(utils_, state_, state_, printRunner);
     tabForm7->SetCanvasMaker(
         [](QPainter& painter) { return std::make_unique<pages::PainterCanvas>(painter); });
     tabForm7->SetTrashDir(platform::homeTrashDir());

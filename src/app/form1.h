@@ -20,13 +20,12 @@
 #include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
+#include "app/mailcommand.h"
 #include "app/statusbar.h"
 #include "app/windowlayout.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
 #include "platform/dialogservice.h"
-#include "settings/logic/dialup.h"
-#include "settings/logic/smtpclient.h"
 
 class Form_decocompdescribe;
 class Form_sendemail;
@@ -192,7 +191,7 @@ public:
     std::function<void(const char* step)> shutdownStep;
 
     // Commands the window carries out itself, or hands to its command helpers (LogbookCommands,
-    // ExchangeCommands, PrintCommands, mailDiveReport), which the requests reach directly.
+    // ExchangeCommands, PrintCommands, MailCommand), which the requests reach directly.
     void DeleteDiveCommand();
     void OpenLogbookCommand();
     void SaveLogbookAsCommand();
@@ -218,6 +217,8 @@ public:
     platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
                                         platform::MessageButtons buttons = platform::MessageButtons::Ok,
                                         const std::string& formattedText = {});
+    // showMessage, as the helpers are told it.
+    MessageShower messageShower();
     // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
     // that is the program's own, else the user's home.
     std::string userFilesFolder() const;
@@ -281,11 +282,6 @@ public:
     std::unique_ptr<WBrowseFolder> browseFolder;
 
     // What the e-mail report reaches outside the program; tests replace them.
-    struct MailHooks {
-        std::function<bool(const std::string& link)> openLink;  // empty: xdg-open, its exit status
-        settings::CommandRunner runCommand;                     // empty: the real programs
-        settings::SmtpTimeouts timeouts;
-    };
     MailHooks mailHooks;
 
     // Roles of the tree items' data: the icons they show.
@@ -363,6 +359,7 @@ private:
     std::unique_ptr<CloseCommands> closing_;            // the close query, the tray icon, the shutdown
     std::unique_ptr<LogbookFiles> files_;               // loading and saving with the window's progress
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
+    std::unique_ptr<MailCommand> mail_;                 // the dive report by e-mail
     std::unique_ptr<WindowCaption> caption_;            // the program's name and the read-only mark
     std::unique_ptr<HelpFile> helpFile_;                // the help file of the language and its button
     std::unique_ptr<LanguageSwitch> language_;          // the texts' language

@@ -138,7 +138,7 @@ void Form1::runRequest(int code) {
         {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.RefreshDiveIcon(); }},
         {REQUEST_CHOOSE_ARCHIVE_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(1); }},
         {REQUEST_CHOOSE_PLAN_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(2); }},
-        {REQUEST_MAIL_REPORT, [](Form1& w, int) { mailDiveReport(w, w.state_, w.utils_); }},
+        {REQUEST_MAIL_REPORT, [](Form1& w, int) { w.mail_->mailDiveReport(); }},
         {REQUEST_TEXT_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(1); }},
         {REQUEST_GRAPH_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(2); }},
         {REQUEST_DEFAULT_TEXT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(3); }},

@@ -3,14 +3,52 @@
 // dialog of the logbook commands.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "app/messageshower.h"
 #include "platform/dialogservice.h"
 
-class Form1;
 class MINFO;
+class QWidget;
+class TabForm5;
+class WBrowseFolder;
+class newdive;
+
+namespace common {
+class WUtils;
+}
+namespace logbook {
+struct DiveRecord;
+}
 
 class LogbookCommands {
 public:
-    LogbookCommands(Form1& window, MINFO& state);
+    // What the commands read and show; each part outlives them.
+    struct Parts {
+        QWidget& window;  // the owner of their dialogs
+        MINFO& state;
+        const common::WUtils& utils;
+        newdive& newDive;
+        WBrowseFolder& browseFolder;
+        TabForm5& settings;
+    };
+    // What the window does on the commands' word.
+    struct Handlers {
+        std::function<void(const std::string& text)> showStatus;
+        MessageShower showMessage;
+        // Where a file dialog without a folder of its own opens.
+        std::function<std::string()> userFilesFolder;
+        // Shows the dive new in the list in the tree, selected.
+        std::function<void(logbook::DiveRecord* dive)> showAddedDive;
+        // A copy under the chosen name; above 0 when it failed.
+        std::function<int(const std::string& chosen)> saveCopy;
+        // The message of a failed save: the text of leadKey, then the file and why.
+        std::function<std::string(const char* leadKey)> saveFailureText;
+        std::function<void()> saveSettings;
+    };
+
+    LogbookCommands(Parts parts, Handlers handlers);
 
     void addDive();
     void saveLogbookAs();
@@ -20,6 +58,8 @@ public:
     platform::FileRequest fileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
 
 private:
-    Form1& window_;
-    MINFO& state_;
+    std::string text(const char* key) const;
+
+    Parts parts_;
+    Handlers handlers_;
 };

@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
-#include "app/form1.h"
+#include "app/divetreeview.h"
 #include "app/logic/mailworkflow.h"
 #include "common/backgroundwork.h"
 #include "common/programstate.h"
@@ -30,18 +30,23 @@ platform::MessageIcon mailIcon(settings::MessageKind kind) {
 
 }  // namespace
 
-void mailDiveReport(Form1& window, MINFO& state, common::WUtils& utils) {
-    SMTPMail smtp(utils, &window);
+void MailCommand::mailDiveReport() {
+    const Parts& parts = parts_;
+    const Handlers& handlers = handlers_;
+    MINFO& state = parts.state;
+    common::WUtils& utils = parts.utils;
+    SMTPMail smtp(utils, &parts.window);
     smtp.SetVisible(false);
-    window.SetStatusText(window.text("MSG_STATUS237"), false);
-    QTreeWidgetItem* item = window.tv_1->currentItem();
-    logbook::DiveRecord* dive = item ? window.selectedDive() : nullptr;
+    handlers.showStatus(utils.GetLangText("MSG_STATUS237"));
+    QTreeWidgetItem* item = parts.tree.currentItem();
+    logbook::DiveRecord* dive = item ? parts.tree.selectedDive() : nullptr;
     if (!dive) {
-        window.showMessage("MSG_HEAD001", "MAINFORM_STR232", platform::MessageIcon::Stop);
+        handlers.showMessage("MSG_HEAD001", "MAINFORM_STR232", platform::MessageIcon::Stop,
+                             platform::MessageButtons::Ok, {});
         return;
     }
     // Unsaved edits of the details page, area and site among them, belong in the report.
-    window.tabForm1->SaveDive();
+    parts.diveDetails.SaveDive();
     const std::time_t now = platform::now();
 
     settings::MailReportServices services;
@@ -50,22 +55,23 @@ void mailDiveReport(Form1& window, MINFO& state, common::WUtils& utils) {
     services.message = [&](const char* titleKey, const char* textKey, settings::MessageKind kind) {
         const auto buttons = kind == settings::MessageKind::Question ? platform::MessageButtons::YesNo
                                                                      : platform::MessageButtons::Ok;
-        return window.showMessage(titleKey, textKey, mailIcon(kind), buttons) == platform::MessageAnswer::Yes;
+        return handlers.showMessage(titleKey, textKey, mailIcon(kind), buttons, {}) ==
+               platform::MessageAnswer::Yes;
     };
     services.compose = [&](settings::MailDraft& draft) {
-        window.formSendemail->SetMessage(draft.subject, draft.body);
-        window.formSendemail->SetAddresses(state.smtpEmail, draft.recipient);
-        if (!window.formSendemail->Create(&window)) return false;
-        draft.subject = window.formSendemail->GetSubject();
-        draft.body = window.formSendemail->GetBody();
-        draft.recipient = window.formSendemail->GetRecipient();
-        draft.hangUp = window.formSendemail->GetHangUp();
+        parts.composer.SetMessage(draft.subject, draft.body);
+        parts.composer.SetAddresses(state.smtpEmail, draft.recipient);
+        if (!parts.composer.Create(&parts.window)) return false;
+        draft.subject = parts.composer.GetSubject();
+        draft.body = parts.composer.GetBody();
+        draft.recipient = parts.composer.GetRecipient();
+        draft.hangUp = parts.composer.GetHangUp();
         return true;
     };
     // The desktop's opener is given a few seconds to say whether a mail client took the link, and
     // the hang-up's network manager up to its time limit: both wait off the window's thread, which
     // keeps painting under the wait cursor, and the outcome is said when they have answered.
-    const auto openLink = window.mailHooks.openLink ? window.mailHooks.openLink : mailflow::openMailLink;
+    const auto openLink = parts.hooks.openLink ? parts.hooks.openLink : mailflow::openMailLink;
     services.openLink = [openLink](const std::string& link) {
         return common::waitOffWindowThread([&] { return openLink(link) ? 1 : 0; }) != 0;
     };
@@ -73,14 +79,13 @@ void mailDiveReport(Form1& window, MINFO& state, common::WUtils& utils) {
         smtp.SetTexts();
         smtp.SetVisible(true);
     };
-    const settings::CommandRunner runCommand = window.mailHooks.runCommand
-                                                   ? window.mailHooks.runCommand
-                                                   : settings::CommandRunner(mailflow::runCommand);
+    const settings::CommandRunner runCommand =
+        parts.hooks.runCommand ? parts.hooks.runCommand : settings::CommandRunner(mailflow::runCommand);
     services.runCommand = [runCommand](const std::vector<std::string>& args, std::string& output) {
         return common::waitOffWindowThread([&] { return runCommand(args, output); });
     };
     smtp.client().SetPort(mailflow::smtpPort(std::getenv("PELAGORDIN_SMTP_PORT")));
-    smtp.client().SetTimeouts(window.mailHooks.timeouts);
+    smtp.client().SetTimeouts(parts.hooks.timeouts);
     services.client = &smtp.client();
     services.runExchange = [&smtp](const std::function<int()>& work) { return smtp.RunExchange(work); };
 
@@ -88,5 +93,5 @@ void mailDiveReport(Form1& window, MINFO& state, common::WUtils& utils) {
     if (result == settings::MailReportResult::NoAreaOrSite ||
         result == settings::MailReportResult::Incomplete)
         return;
-    window.RefreshDiveIcon();
+    handlers.refreshDiveIcon();
 }

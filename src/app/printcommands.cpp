@@ -5,8 +5,9 @@
 #include <QPrinter>
 #include <QTreeWidget>
 #include <memory>
+#include <utility>
 
-#include "app/form1.h"
+#include "app/divetreeview.h"
 #include "app/logbookprinting.h"
 #include "app/logic/divetreetext.h"
 #include "app/logic/printworkflow.h"
@@ -28,8 +29,12 @@
 #include "tools/statwin.h"
 #include "tools/winprtdialog.h"
 
-PrintCommands::PrintCommands(Form1& window, MINFO& state, common::WUtils& utils, common::PrintGrid& grid)
-    : window_(window), state_(state), utils_(utils), printGrid_(grid) {}
+PrintCommands::PrintCommands(Parts parts, Handlers handlers)
+    : parts_(parts), handlers_(std::move(handlers)), state_(parts.state), utils_(parts.utils) {}
+
+std::string PrintCommands::text(const char* key) const {
+    return utils_.GetLangText(key);
+}
 
 std::vector<const logbook::DiveRecord*> PrintCommands::shownDives() const {
     return divetree::treeOrder(
@@ -41,11 +46,11 @@ std::vector<const logbook::DiveRecord*> PrintCommands::shownDives() const {
 common::PrintRunner PrintCommands::printRunner() {
     return [this](const std::string& title, const common::Font& textFont,
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
-        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&window_, title);
+        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&parts_.window, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(*window_.progressWindow, &window_, state_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
         const common::PrintOutcome outcome = printing::runOnPrinter(
-            *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
+            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress);
         if (!progress.cancelled()) return outcome;
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
         common::reportPrintCancelled(utils_);
@@ -55,39 +60,39 @@ common::PrintRunner PrintCommands::printRunner() {
 
 void PrintCommands::collectStatistics() {
     // Edits still in the details page count as the page shows them.
-    window_.tabForm1->SaveDive();
-    window_.SetStatusText(window_.text("MSG_STATUS174"), false);
+    parts_.diveDetails.SaveDive();
+    handlers_.showStatus(text("MSG_STATUS174"));
     const tools::DiveStatistics stats = tools::countDives(shownDives());
-    window_.SetStatusText(window_.text("MSG_STATUS288"), false);
-    window_.statwinForm->SetStatistics(&stats);
-    window_.statwinForm->SetPrintRunner(printRunner());
-    window_.statwinForm->Create(&window_);
-    window_.statwinForm->SetStatistics(nullptr);
+    handlers_.showStatus(text("MSG_STATUS288"));
+    parts_.statistics.SetStatistics(&stats);
+    parts_.statistics.SetPrintRunner(printRunner());
+    parts_.statistics.Create(&parts_.window);
+    parts_.statistics.SetStatistics(nullptr);
 }
 
 void PrintCommands::printLogbook() {
     if (state_.dives.size() == 0) return;
     // A comment just typed belongs on the paper: the details page's edits are taken first.
-    window_.tabForm1->SaveDive();
+    parts_.diveDetails.SaveDive();
     const common::Font textFont{state_.textPrintFont, true};
-    window_.SetStatusText(window_.text("MSG_STATUS208"), false);
+    handlers_.showStatus(text("MSG_STATUS208"));
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
-        &window_, window_.text("MAINFORM_STR209"), state_.shownCount, printRange_);
+        &parts_.window, text("MAINFORM_STR209"), state_.shownCount, printRange_);
     if (!printer) return;
 
     // The dives under the caret: the dive itself, or every dive of a group in tree order.
     std::vector<const logbook::DiveRecord*> selected;
-    const QTreeWidgetItem* caret = window_.tv_1->currentItem();
+    const QTreeWidgetItem* caret = parts_.tree.currentItem();
     if (printRange_.choice == platform::PrintRange::Selection) {
         if (!caret) {
             common::tellUser(utils_, {"MSG_HEAD004", "MAINFORM_STR210", platform::MessageIcon::Exclamation});
             return;
         }
-        if (const logbook::DiveRecord* dive = window_.diveOfItem(caret)) {
+        if (const logbook::DiveRecord* dive = parts_.tree.diveOf(caret)) {
             selected.push_back(dive);
         } else {
             for (int i = 0; i < caret->childCount(); ++i) {
-                if (const logbook::DiveRecord* child = window_.diveOfItem(caret->child(i)))
+                if (const logbook::DiveRecord* child = parts_.tree.diveOf(caret->child(i)))
                     selected.push_back(child);
             }
         }
@@ -106,17 +111,17 @@ void PrintCommands::printLogbook() {
 
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
-        window_.SetStatusText(window_.text("MSG_STATUS211"), false);
-        const std::optional<tools::PrintOptions> chosen = window_.winprtdialogForm->Create(&window_, options);
+        handlers_.showStatus(text("MSG_STATUS211"));
+        const std::optional<tools::PrintOptions> chosen = parts_.printOptions.Create(&parts_.window, options);
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
-        if (chosen) window_.SetStatusText(window_.text("MSG_STATUS212"), false);
+        if (chosen) handlers_.showStatus(text("MSG_STATUS212"));
     };
     bool jobCancelled = false;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(*window_.progressWindow, &window_, state_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
         const common::PrintOutcome outcome = printing::runOnPrinter(
-            *printer, printGrid_, utils_, state_.logbookPath, textFont, body, &progress);
+            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress);
         jobCancelled = progress.cancelled();
         QApplication::restoreOverrideCursor();
         return outcome;
@@ -133,15 +138,15 @@ void PrintCommands::printLogbook() {
 
 void PrintCommands::choosePrintFont(int mode) {
     if (mode < 1 || mode > 4) return;
-    const std::string status = mode == 1   ? window_.text("MSG_STATUS258")
-                               : mode == 2 ? window_.text("MSG_STATUS259")
+    const std::string status = mode == 1   ? text("MSG_STATUS258")
+                               : mode == 2 ? text("MSG_STATUS259")
                                            : std::string();
-    window_.SetStatusText(status, false);
+    handlers_.showStatus(status);
     const bool changed = printflow::choosePrintFont(
         mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
     if (!changed) return;
-    window_.tabForm5->ShowPrintFonts();
+    parts_.settings.ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
     // no one; the font chosen is in use for this run either way.
-    window_.SaveSettings();
+    handlers_.saveSettings();
 }

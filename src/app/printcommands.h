@@ -3,13 +3,21 @@
 // with the profile drawing of the graph page for the dive pages.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "common/printjob.h"
 #include "platform/qt/printservice.h"
 
-class Form1;
+class DiveTreeView;
 class MINFO;
+class QWidget;
+class TabForm1;
+class TabForm5;
+class progres;
+class statwin;
+class winprtdialog;
 
 namespace common {
 class PrintGrid;
@@ -21,7 +29,26 @@ struct DiveRecord;
 
 class PrintCommands {
 public:
-    PrintCommands(Form1& window, MINFO& state, common::WUtils& utils, common::PrintGrid& grid);
+    // What the commands read and show; each part outlives them.
+    struct Parts {
+        QWidget& window;  // the owner of their dialogs and of the print progress
+        MINFO& state;
+        common::WUtils& utils;
+        common::PrintGrid& grid;  // the grid of every print job of the main window
+        progres& progressWindow;
+        DiveTreeView& tree;
+        TabForm1& diveDetails;
+        TabForm5& settings;
+        statwin& statistics;
+        winprtdialog& printOptions;
+    };
+    // What the window does on the commands' word.
+    struct Handlers {
+        std::function<void(const std::string& text)> showStatus;
+        std::function<void()> saveSettings;
+    };
+
+    PrintCommands(Parts parts, Handlers handlers);
 
     void collectStatistics();
     void printLogbook();
@@ -34,9 +61,11 @@ private:
     // The dives the tree shows, in its order, under the current view and filter.
     std::vector<const logbook::DiveRecord*> shownDives() const;
 
-    Form1& window_;
+    std::string text(const char* key) const;
+
+    Parts parts_;
+    Handlers handlers_;
     MINFO& state_;
     common::WUtils& utils_;
-    common::PrintGrid& printGrid_;     // the grid of every print job of the main window
     platform::PrintRange printRange_;  // the last range of the logbook print dialog
 };
