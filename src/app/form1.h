@@ -107,7 +107,6 @@ public:
 
     // Start-up after every child exists; false when the program must end (a fatal error).
     bool StartUp(const std::string& commandLineLogbook);
-    bool fatalErrorShown() const { return fatalErrorShown_; }
 
     // Requests.
     void OnMenuCommand(int code);
@@ -119,7 +118,6 @@ public:
     void UpdateCommandStates();
     void OnTreeSelect();
     void OnTabSelect();
-    QString OnToolTipText(int toolbarId) const;
 
     // Timers, status bar and caption.
     void SetStatusText(const std::string& text, bool withProgress);
@@ -155,8 +153,6 @@ public:
     // As LoadLogbook; a file that could not be read is said.
     app::LogbookSession::Opened OpenLogbookFile(const std::string& path) { return files_->openFile(path); }
     void SaveSettings() { files_->saveSettings(); }
-    void SaveEmailSettings() { files_->saveEmailSettings(); }
-    void SaveColorSettings() { files_->saveColorSettings(); }
     void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
@@ -167,7 +163,6 @@ public:
     QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const { return tv_1->itemOf(dive); }
     // The dive of a dive item, by the item's place in the tree; null for a group or no item.
     logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item) const { return tv_1->diveOf(item); }
-    const divetree::DiveTree& diveTree() const { return tree_; }
     bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
 
     // Closing.
@@ -176,9 +171,7 @@ public:
     // question, the unsaved work kept (saved as the autosave saves it, or else as a recovery copy
     // in the program folder, which the next start names), then the program ends.
     void EndWithoutQuestions() { closing_->endWithoutQuestions(); }
-    void OnMinimize() { closing_->minimize(); }
     void OnTrayActivated(int reason) { closing_->trayActivated(reason); }
-    void ShutDown() { closing_->shutDown(); }
     bool trayIconShown() const;
     const QSystemTrayIcon* trayIcon() const;
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
@@ -194,8 +187,6 @@ public:
     // ExchangeCommands, PrintCommands, MailCommand), which the requests reach directly.
     void DeleteDiveCommand();
     void OpenLogbookCommand();
-    void SaveLogbookAsCommand();
-    void ChooseDirectoryCommand(int which);
     void ImportDataTrakLog();
     void LoadArwFile(const std::string& path);
     // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).

@@ -127,14 +127,6 @@ void Form1::DeleteDiveCommand() {
     delete item;
 }
 
-void Form1::SaveLogbookAsCommand() {
-    logbookCommands_->saveLogbookAs();
-}
-
-void Form1::ChooseDirectoryCommand(int which) {
-    logbookCommands_->chooseDirectory(which);
-}
-
 void Form1::RefreshDiveIcon() {
     QTreeWidgetItem* item = tv_1->currentItem();
     const logbook::DiveRecord* dive = diveOfItem(item);

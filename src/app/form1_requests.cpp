@@ -12,6 +12,7 @@
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
+#include "app/languageswitch.h"
 #include "app/logbookcommands.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
@@ -92,9 +93,9 @@ void Form1::runRequest(int code) {
     // What each request runs; REQUEST_COMPUTER_CHANGED and unknown codes run only the common tail.
     using Run = void (*)(Form1 & w, int code);
     static const std::map<int, Run> runs = {
-        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.SaveSettings(); }},
+        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.files_->saveSettings(); }},
         {REQUEST_ADD_DIVE, [](Form1& w, int) { w.logbookCommands_->addDive(); }},
-        {REQUEST_IMPORT_LOG, [](Form1& w, int) { w.ImportDataTrakLog(); }},
+        {REQUEST_IMPORT_LOG, [](Form1& w, int) { w.exchange_->importDataTrakLog(); }},
         {REQUEST_RESTORE_DIVES,
          [](Form1& w, int c) {
              if (w.state_.dives.hasDeleted()) w.runChangedFlagDialog(c);
@@ -104,7 +105,7 @@ void Form1::runRequest(int code) {
              w.SetStatusText(w.text("MSG_STATUS157"), false);
              w.runChangedFlagDialog(c);
          }},
-        {REQUEST_PURGE_DELETED, [](Form1& w, int) { w.PurgeDeletedDives(false); }},
+        {REQUEST_PURGE_DELETED, [](Form1& w, int) { w.files_->purgeDeleted(false); }},
         {REQUEST_JOIN_PREVIOUS, [](Form1& w, int c) { w.JoinDives(c); }},
         {REQUEST_JOIN_NEXT, [](Form1& w, int c) { w.JoinDives(c); }},
         {REQUEST_FILTER,
@@ -115,7 +116,7 @@ void Form1::runRequest(int code) {
         {REQUEST_STATISTICS, [](Form1& w, int) { w.printing_->collectStatistics(); }},
         {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.ChooseDecoTableFile(); }},
         {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.OpenLogbookCommand(); }},
-        {REQUEST_LOAD_ARW, [](Form1& w, int) { w.LoadArwFile({}); }},
+        {REQUEST_LOAD_ARW, [](Form1& w, int) { w.exchange_->loadArwFile({}); }},
         {REQUEST_DOWNLOAD, [](Form1& w, int) { w.exchange_->download(); }},
         {REQUEST_EXPORT_LOG, [](Form1& w, int) { w.exchange_->exportDataTrakLog(); }},
         {REQUEST_PRINT, [](Form1& w, int) { w.printing_->printLogbook(); }},
@@ -134,18 +135,18 @@ void Form1::runRequest(int code) {
          }},
         {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.DeleteDiveCommand(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
-        {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.SaveLogbookAsCommand(); }},
+        {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.logbookCommands_->saveLogbookAs(); }},
         {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.RefreshDiveIcon(); }},
-        {REQUEST_CHOOSE_ARCHIVE_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(1); }},
-        {REQUEST_CHOOSE_PLAN_DIR, [](Form1& w, int) { w.ChooseDirectoryCommand(2); }},
+        {REQUEST_CHOOSE_ARCHIVE_DIR, [](Form1& w, int) { w.logbookCommands_->chooseDirectory(1); }},
+        {REQUEST_CHOOSE_PLAN_DIR, [](Form1& w, int) { w.logbookCommands_->chooseDirectory(2); }},
         {REQUEST_MAIL_REPORT, [](Form1& w, int) { w.mail_->mailDiveReport(); }},
         {REQUEST_TEXT_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(1); }},
         {REQUEST_GRAPH_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(2); }},
         {REQUEST_DEFAULT_TEXT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(3); }},
         {REQUEST_DEFAULT_GRAPH_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(4); }},
-        {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.SwitchLanguage(true, true); }},
-        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.SaveEmailSettings(); }},
-        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.SaveColorSettings(); }},
+        {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.language_->switchLanguage(true, true); }},
+        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.files_->saveEmailSettings(); }},
+        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.files_->saveColorSettings(); }},
         {REQUEST_ADD_PLUGIN, [](Form1& w, int) { w.exchange_->registerPlugin(); }},
         {REQUEST_SAVE_PLUGIN_LIST,
          [](Form1& w, int) {
@@ -192,10 +193,6 @@ void Form1::UpdateCommandStates() {
     states.hasPlugin = hasPlugin(state_.selectedPluginId);
     states.pluginName = QString::fromStdString(pluginName(state_.selectedPluginId));
     commands_->showStates(states);
-}
-
-QString Form1::OnToolTipText(int toolbarId) const {
-    return commands_->toolTipText(toolbarId);
 }
 
 void Form1::OnTreeSelect() {

@@ -645,7 +645,8 @@ TEST_F(Program, FileDialogsOpenWhereTheUsersFilesAre) {
         const std::size_t before = dialogs.fileRequests().size();
         for (int i = 0; i < 6; ++i) dialogs.answerFile(std::nullopt);
         form->OpenLogbookCommand();
-        form->SaveLogbookAsCommand();
+        programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+        form->DispatchRequest();
         form->ImportDataTrakLog();
         form->LoadArwFile({});
         form->tabForm7->OpenPlan();
@@ -840,11 +841,13 @@ TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
     startEnglish();
     const std::string chosen = home.file("Dives");
     dialogs.answerFolder(chosen);
-    form->ChooseDirectoryCommand(1);
+    programState.postRequest(REQUEST_CHOOSE_ARCHIVE_DIR);
+    form->DispatchRequest();
     EXPECT_EQ(programState.archiveDir, chosen + "/");
     EXPECT_EQ(form->browseFolder->startFolder(), home.path().string()) << "the old folder without its slash";
     dialogs.answerFolder(std::nullopt);
-    form->ChooseDirectoryCommand(1);
+    programState.postRequest(REQUEST_CHOOSE_ARCHIVE_DIR);
+    form->DispatchRequest();
     EXPECT_EQ(form->browseFolder->startFolder(), chosen);
     EXPECT_EQ(programState.archiveDir, chosen + "/");
 }
