@@ -50,6 +50,7 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "platform/filepath.h"
+#include "platform/programdir.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
 #include "platform/trash.h"
@@ -149,6 +150,18 @@ void Form1::UpdateCaption() {
 
 std::string Form1::text(const char* key) const {
     return utils_.GetLangText(key);
+}
+
+std::string Form1::userFilesFolder() const {
+    return platform::userFolder({platform::folderOf(state_.logbookPath)});
+}
+
+void Form1::OpenLogbookCommand() {
+    logbookCommands_->openLogbook();
+}
+
+void Form1::DeleteDiveCommand() {
+    logbookCommands_->deleteDive();
 }
 
 MessageShower Form1::messageShower() {
@@ -266,7 +279,14 @@ void Form1::createChildren() {
         LogbookCommands::Parts{.window = *this,
                                .state = state_,
                                .utils = utils_,
+                               .programDir = programDir_,
+                               .session = session_,
+                               .autosaveHeld = autosaveHeld_,
+                               .autosaveCounter = autosaveCounter_,
+                               .tree = *tv_1,
+                               .treeModel = tree_,
                                .newDive = *newdiveForm,
+                               .newLogbook = *newlogbForm,
                                .browseFolder = *browseFolder,
                                .settings = *tabForm5},
         LogbookCommands::Handlers{
@@ -276,7 +296,17 @@ void Form1::createChildren() {
             .showAddedDive = [this](logbook::DiveRecord* dive) { AddDiveToTree(dive, true, false); },
             .saveCopy = [this](const std::string& chosen) { return SaveLogbookAs(chosen); },
             .saveFailureText = [this](const char* leadKey) { return saveFailureText(leadKey); },
-            .saveSettings = [this] { SaveSettings(); }});
+            .saveLogbook = [this] { return SaveLogbook(state_.logbookPath, false, false) <= 0; },
+            .saveSettings = [this] { SaveSettings(); },
+            .showSettingsFailure =
+                [this](const settingsfile::Written& written) { showSettingsFailure(written); },
+            .leaveQuestions = [this] { return leaveQuestions(); },
+            .openLogbookFile = [this](const std::string& path) { return OpenLogbookFile(path); },
+            .showNoDive = [this] { showNoDive(); },
+            .rebuildDiveTree = [this] { RebuildDiveTree(); },
+            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .updateCommandStates = [this] { UpdateCommandStates(); },
+            .treeSelected = [this] { OnTreeSelect(); }});
     mail_ = std::make_unique<MailCommand>(
         MailCommand::Parts{.window = *this,
                            .state = state_,

@@ -59,3 +59,16 @@ void Form1::RebuildDiveTree() {
     for (int i = 0; i < noLocalTime; ++i) FatalError(1);
     QApplication::restoreOverrideCursor();
 }
+
+void Form1::RefreshDiveIcon() {
+    QTreeWidgetItem* item = tv_1->currentItem();
+    const logbook::DiveRecord* dive = diveOfItem(item);
+    if (!dive) return;
+    tree_.refreshImages(dive);
+    int image = 0;
+    short state = 0;
+    GetDiveImage(dive, &image, &state);
+    item->setData(0, imageRole, image);
+    item->setData(0, stateImageRole, static_cast<int>(state));
+    item->setIcon(0, treeIcon(image, state));
+}

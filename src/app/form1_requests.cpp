@@ -115,7 +115,7 @@ void Form1::runRequest(int code) {
          }},
         {REQUEST_STATISTICS, [](Form1& w, int) { w.printing_->collectStatistics(); }},
         {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.ChooseDecoTableFile(); }},
-        {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.OpenLogbookCommand(); }},
+        {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.logbookCommands_->openLogbook(); }},
         {REQUEST_LOAD_ARW, [](Form1& w, int) { w.exchange_->loadArwFile({}); }},
         {REQUEST_DOWNLOAD, [](Form1& w, int) { w.exchange_->download(); }},
         {REQUEST_EXPORT_LOG, [](Form1& w, int) { w.exchange_->exportDataTrakLog(); }},
@@ -133,7 +133,7 @@ void Form1::runRequest(int code) {
              }
              w.autosaveCounter_ = 0;
          }},
-        {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.DeleteDiveCommand(); }},
+        {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.logbookCommands_->deleteDive(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
         {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.logbookCommands_->saveLogbookAs(); }},
         {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.RefreshDiveIcon(); }},

@@ -3,6 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "app/autosavehold.h"
+#include "app/divetreeview.h"
+#include "app/logic/divetreecommands.h"
+#include "app/logic/openlogbook.h"
+#include "app/logic/settingsfile.h"
+#include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
@@ -10,7 +16,9 @@
 #include "settings/tabform5.h"
 #include "settings/wbrowsefolder.h"
 #include "tools/newdive.h"
+#include "tools/newlogb.h"
 
+using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
@@ -33,6 +41,104 @@ platform::FileRequest LogbookCommands::fileRequest(platform::FileRequest::Mode m
         request.fileName = platform::fileNameOf(parts_.state.logbookPath);
     request.filter = text("MAINFORM_TEXT009") + " (*.lgb *.LGB);;" + text("MAINFORM_TEXT007") + " (*)";
     return request;
+}
+
+void LogbookCommands::openLogbook() {
+    MINFO& state = parts_.state;
+    app::LogbookSession& session = parts_.session;
+    handlers_.showStatus(text("MSG_STATUS189"));
+    // No automatic save may write while the user is asked about the logbook.
+    const AutosaveHold hold(parts_.autosaveHeld);
+
+    const leavelogbook::Ask ask = handlers_.leaveQuestions();
+    const leavelogbook::Plan plan =
+        leavelogbook::decide(leavelogbook::Leaving::ForAnother, session.unsaved(), state.askOnExit, ask);
+    if (plan == leavelogbook::Plan::Stay) return;
+    // A name that no file has yet starts a new logbook.
+    platform::FileRequest request = fileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
+    request.mustExist = false;
+    const auto chosen = platform::dialogs().chooseFile(request);
+    if (!chosen) return;
+    const openlogbook::Choice choice = openlogbook::choose(*chosen, state.logbookPath);
+    if (choice.kind == openlogbook::Choice::OpenAlready) return;
+    if (choice.kind == openlogbook::Choice::Refused) {
+        handlers_.showMessage("MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop, MessageButtons::Ok,
+                              common::formatText(text("SOUND_STR002"), choice.path,
+                                                 text(openlogbook::refusalKey(choice.refusal))));
+        return;
+    }
+    const std::string& path = choice.path;
+    const int options = parts_.newLogbook.Create(
+        &parts_.window, (state.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
+                            tools::NEWLOGB_CLEAR_LIST);
+
+    handlers_.showNoDive();
+    if (plan == leavelogbook::Plan::Save && session.unsaved() == app::LogbookSession::Unsaved::Writable &&
+        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother, handlers_.saveLogbook(), ask)) {
+        return;
+    }
+    if (plan == leavelogbook::Plan::Drop) {
+        session.dropChanges();
+        parts_.autosaveCounter = 0;
+    }
+    const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
+    session.leaveFor(path, makeDefault);
+    if (makeDefault) {
+        handlers_.saveSettings();
+        // The user's own choice is stored even while the logbook being left is read-only (damaged,
+        // or held by another program), when saveSettings writes nothing.
+        handlers_.showSettingsFailure(
+            settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
+    }
+    parts_.settings.ShowDataFile();
+    handlers_.updateStatusPanes();
+    // Without this option the dives of the logbook opened join those in the list (a merge).
+    if (options & tools::NEWLOGB_CLEAR_LIST) {
+        const QSignalBlocker quiet(&parts_.tree);
+        parts_.tree.clear();
+        divetree::clearDives(parts_.treeModel, state);
+    }
+
+    // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
+    // writable whatever the previous one was, unless another program started it first.
+    if (handlers_.openLogbookFile(path).startedNew) handlers_.rebuildDiveTree();
+    parts_.settings.ShowSelectedComputer();
+    handlers_.updateCommandStates();
+}
+
+void LogbookCommands::deleteDive() {
+    DiveTreeView& tree = parts_.tree;
+    QTreeWidgetItem* item = tree.currentItem();
+    if (parts_.state.dives.empty() || !item || !item->isSelected()) return;
+    handlers_.showStatus(text("MSG_STATUS001"));
+
+    const divetree::Position at = tree.position(item);
+    if (at.isDive()) {
+        const divetree::DiveDeleted deleted = divetree::deleteShownDive(parts_.treeModel, at, parts_.state);
+        {
+            // While the item goes, the widget moves its selection by rows the model no longer has:
+            // the pages would show another dive than the one selected. They follow once both agree.
+            const QSignalBlocker quiet(&tree);
+            tree.showRemoved(deleted.removed);
+            if (QTreeWidgetItem* next = tree.itemOf(deleted.select)) {
+                tree.setCurrentItem(next);
+                tree.scrollToItem(next);
+            }
+        }
+        handlers_.treeSelected();
+        return;
+    }
+
+    const std::string question = text("MAINFORM_STR215") + " " + item->text(0).toStdString();
+    if (handlers_.showMessage("MSG_HEAD003", "MAINFORM_STR215", MessageIcon::Question, MessageButtons::YesNo,
+                              question) != MessageAnswer::Yes) {
+        return;
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (item->child(i)->isSelected()) item->child(i)->setSelected(false);
+    }
+    (void)divetree::deleteGroup(parts_.treeModel, at.group, parts_.state);
+    delete item;
 }
 
 void LogbookCommands::addDive() {

@@ -1,25 +1,34 @@
-// The logbook commands of the main window that need nothing of its tree but the new dive's place:
-// add a dive, save a copy of the logbook, choose the archive and planner folders, and the file
-// dialog of the logbook commands.
+// The logbook commands of the main window: open another logbook, save a copy, add and delete
+// dives, choose the archive and planner folders, and the file dialog of the logbook commands.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "app/logic/leavelogbook.h"
+#include "app/logic/logbooksession.h"
 #include "app/messageshower.h"
 #include "platform/dialogservice.h"
 
+class DiveTreeView;
 class MINFO;
 class QWidget;
 class TabForm5;
 class WBrowseFolder;
 class newdive;
+class newlogb;
 
 namespace common {
 class WUtils;
 }
+namespace divetree {
+class DiveTree;
+}
 namespace logbook {
 struct DiveRecord;
+}
+namespace settingsfile {
+struct Written;
 }
 
 class LogbookCommands {
@@ -29,7 +38,14 @@ public:
         QWidget& window;  // the owner of their dialogs
         MINFO& state;
         const common::WUtils& utils;
+        const std::string& programDir;
+        app::LogbookSession& session;  // the open logbook's workflows
+        bool& autosaveHeld;            // a question about the open logbook is on screen
+        int& autosaveCounter;
+        DiveTreeView& tree;
+        divetree::DiveTree& treeModel;  // what the tree shows
         newdive& newDive;
+        newlogb& newLogbook;
         WBrowseFolder& browseFolder;
         TabForm5& settings;
     };
@@ -45,12 +61,29 @@ public:
         std::function<int(const std::string& chosen)> saveCopy;
         // The message of a failed save: the text of leadKey, then the file and why.
         std::function<std::string(const char* leadKey)> saveFailureText;
+        // Saves the open logbook where it is, the read-only one not reported; true when saved.
+        std::function<bool()> saveLogbook;
         std::function<void()> saveSettings;
+        std::function<void(const settingsfile::Written& written)> showSettingsFailure;
+        // What the questions before leaving the logbook ask.
+        std::function<leavelogbook::Ask()> leaveQuestions;
+        // Opens path into the dive list as it stands; a file that could not be read is said.
+        std::function<app::LogbookSession::Opened(const std::string& path)> openLogbookFile;
+        std::function<void()> showNoDive;
+        std::function<void()> rebuildDiveTree;
+        std::function<void()> updateStatusPanes;
+        std::function<void()> updateCommandStates;
+        // The pages follow the tree's selection.
+        std::function<void()> treeSelected;
     };
 
     LogbookCommands(Parts parts, Handlers handlers);
 
+    // Leaves the open logbook for one the user chooses, a merge or a new one.
+    void openLogbook();
     void addDive();
+    // The selected dive, or every dive of the selected group after a question, marked deleted.
+    void deleteDive();
     void saveLogbookAs();
     // 1 the archive folder, 2 the planner's folder.
     void chooseDirectory(int which);
