@@ -173,6 +173,20 @@ int DiveTreeView::fill(std::span<logbook::DiveRecord* const> dives, int viewType
     return noLocalTime;
 }
 
+void DiveTreeView::showGroupRemoved(int group) {
+    QTreeWidgetItem* item = topLevelItem(group);
+    if (!item) return;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (item->child(i)->isSelected()) item->child(i)->setSelected(false);
+    }
+    delete item;
+}
+
+void DiveTreeView::clearShown() {
+    if (topLevelItemCount() > 0) clear();
+    model_.clear();
+}
+
 void DiveTreeView::clearQuietly() {
     const QSignalBlocker quiet(this);
     clear();

@@ -48,6 +48,10 @@ public:
     int fill(std::span<logbook::DiveRecord* const> dives, int viewType, const divetree::ShowFilter& passes,
              std::span<logbook::DiveRecord* const> select, bool restoreGroups);
     void showRemoved(const divetree::Removed& removed);
+    // The group at that place has left the model: its item goes, its dives' items unselected first.
+    void showGroupRemoved(int group);
+    // Empties the widget and the model; a selection lost is told as any other.
+    void clearShown();
     // Empties the widget and the model without telling of a new selection.
     void clearQuietly();
     // Empties both and shows every dive of the list anew, the selected one current again.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/divetreeview.h"
+#include "app/logic/divetree.h"
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
 #include "app/printprogresswindow.h"
@@ -185,13 +186,7 @@ void ExchangeCommands::exportDataTrakLog() {
     logFileFolder_ = platform::folderOf(*chosen);
     const std::string path = importflow::withLogExtension(*chosen);
 
-    std::vector<const logbook::DiveRecord*> shown;
-    for (int i = 0; i < parts_.tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* group = parts_.tree.topLevelItem(i);
-        for (int j = 0; j < group->childCount(); ++j) {
-            if (const logbook::DiveRecord* dive = parts_.tree.diveOf(group->child(j))) shown.push_back(dive);
-        }
-    }
+    const std::vector<const logbook::DiveRecord*> shown = parts_.treeModel.shownDives();
     importflow::ExportQuestions questions;
     questions.writeChangedTexts = [this](int count, int first) {
         const std::string question = common::formatText(text("DATATRAK_TEXT001"), count, first);

@@ -26,6 +26,9 @@ class qcomp;
 namespace common {
 class WUtils;
 }
+namespace divetree {
+class DiveTree;
+}
 namespace logbook {
 struct DiveRecord;
 }
@@ -45,6 +48,7 @@ public:
         progres& progressWindow;
         QProgressBar& progressBar;  // the status bar's
         DiveTreeView& tree;
+        const divetree::DiveTree& treeModel;  // what the tree shows, in its order
         TabForm1& diveDetails;
         TabForm5& settings;
         qcomp& computerQuestion;

@@ -46,8 +46,7 @@ void Form1::fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewTy
 void Form1::RebuildDiveTree() {
     // An empty list leaves nothing to show; items of dives that are gone must not stay behind.
     if (state_.dives.empty()) {
-        if (tv_1->topLevelItemCount() > 0) tv_1->clear();
-        tree_.clear();
+        tv_1->clearShown();
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

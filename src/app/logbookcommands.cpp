@@ -94,8 +94,7 @@ void LogbookCommands::openLogbook() {
     handlers_.updateStatusPanes();
     // Without this option the dives of the logbook opened join those in the list (a merge).
     if (options & tools::NEWLOGB_CLEAR_LIST) {
-        const QSignalBlocker quiet(&parts_.tree);
-        parts_.tree.clear();
+        parts_.tree.clearQuietly();
         divetree::clearDives(parts_.treeModel, state);
     }
 
@@ -134,11 +133,8 @@ void LogbookCommands::deleteDive() {
                               question) != MessageAnswer::Yes) {
         return;
     }
-    for (int i = 0; i < item->childCount(); ++i) {
-        if (item->child(i)->isSelected()) item->child(i)->setSelected(false);
-    }
     (void)divetree::deleteGroup(parts_.treeModel, at.group, parts_.state);
-    delete item;
+    tree.showGroupRemoved(at.group);
 }
 
 void LogbookCommands::addDive() {

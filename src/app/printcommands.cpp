@@ -9,7 +9,7 @@
 
 #include "app/divetreeview.h"
 #include "app/logbookprinting.h"
-#include "app/logic/divetreetext.h"
+#include "app/logic/divetree.h"
 #include "app/logic/printworkflow.h"
 #include "app/printprogresswindow.h"
 #include "common/printreport.h"
@@ -23,7 +23,6 @@
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"
 #include "settings/tabform5.h"
-#include "tools/logic/divefiltertest.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
 #include "tools/statwin.h"
@@ -34,13 +33,6 @@ PrintCommands::PrintCommands(Parts parts, Handlers handlers)
 
 std::string PrintCommands::text(const char* key) const {
     return utils_.GetLangText(key);
-}
-
-std::vector<const logbook::DiveRecord*> PrintCommands::shownDives() const {
-    return divetree::treeOrder(
-        state_.dives, state_.treeViewType, utils_.names(), [this](const logbook::DiveRecord& dive) {
-            return !state_.filterActive || tools::DiveMatchesFilter(&dive, &state_.filter);
-        });
 }
 
 common::PrintRunner PrintCommands::printRunner() {
@@ -62,7 +54,7 @@ void PrintCommands::collectStatistics() {
     // Edits still in the details page count as the page shows them.
     parts_.diveDetails.SaveDive();
     handlers_.showStatus(text("MSG_STATUS174"));
-    const tools::DiveStatistics stats = tools::countDives(shownDives());
+    const tools::DiveStatistics stats = tools::countDives(parts_.treeModel.shownDives());
     handlers_.showStatus(text("MSG_STATUS288"));
     parts_.statistics.SetStatistics(&stats);
     parts_.statistics.SetPrintRunner(printRunner());
@@ -88,14 +80,7 @@ void PrintCommands::printLogbook() {
             common::tellUser(utils_, {"MSG_HEAD004", "MAINFORM_STR210", platform::MessageIcon::Exclamation});
             return;
         }
-        if (const logbook::DiveRecord* dive = parts_.tree.diveOf(caret)) {
-            selected.push_back(dive);
-        } else {
-            for (int i = 0; i < caret->childCount(); ++i) {
-                if (const logbook::DiveRecord* child = parts_.tree.diveOf(caret->child(i)))
-                    selected.push_back(child);
-            }
-        }
+        selected = parts_.treeModel.divesUnder(parts_.tree.position(caret));
     }
 
     printflow::Request job;
@@ -126,7 +111,7 @@ void PrintCommands::printLogbook() {
         QApplication::restoreOverrideCursor();
         return outcome;
     };
-    job.shown = shownDives();
+    job.shown = parts_.treeModel.shownDives();
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
     if (jobCancelled) {

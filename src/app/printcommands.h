@@ -23,6 +23,9 @@ namespace common {
 class PrintGrid;
 class WUtils;
 }  // namespace common
+namespace divetree {
+class DiveTree;
+}
 namespace logbook {
 struct DiveRecord;
 }
@@ -37,6 +40,7 @@ public:
         common::PrintGrid& grid;  // the grid of every print job of the main window
         progres& progressWindow;
         DiveTreeView& tree;
+        const divetree::DiveTree& treeModel;  // what the tree shows, in its order
         TabForm1& diveDetails;
         TabForm5& settings;
         statwin& statistics;
@@ -58,9 +62,6 @@ public:
     common::PrintRunner printRunner();
 
 private:
-    // The dives the tree shows, in its order, under the current view and filter.
-    std::vector<const logbook::DiveRecord*> shownDives() const;
-
     std::string text(const char* key) const;
 
     Parts parts_;

@@ -229,13 +229,24 @@ logbook::DiveRecord* DiveTree::diveAt(Position at) const {
                                                             : nullptr;
 }
 
-std::vector<const logbook::DiveRecord*> DiveTree::dives() const {
+std::vector<const logbook::DiveRecord*> DiveTree::shownDives() const {
     std::vector<const logbook::DiveRecord*> order;
     order.reserve(groupOf_.size());
     for (const auto& group : groups_) {
         for (const TreeItem& item : group->items) order.push_back(item.dive);
     }
     return order;
+}
+
+std::vector<const logbook::DiveRecord*> DiveTree::divesUnder(Position at) const {
+    if (at.isDive()) {
+        if (const logbook::DiveRecord* dive = diveAt(at)) return {dive};
+        return {};
+    }
+    if (at.group < 0 || at.group >= groupCount()) return {};
+    std::vector<const logbook::DiveRecord*> under;
+    for (const TreeItem& item : group(at.group).items) under.push_back(item.dive);
+    return under;
 }
 
 int DiveTree::indexOf(const TreeGroup* group) const {

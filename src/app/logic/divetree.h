@@ -105,7 +105,9 @@ public:
     using ShownListener = std::function<void(int shown)>;
     void setShownListener(ShownListener listener) { shownListener_ = std::move(listener); }
     // The shown dives in display order.
-    std::vector<const logbook::DiveRecord*> dives() const;
+    std::vector<const logbook::DiveRecord*> shownDives() const;
+    // The dive at a dive's position, or every dive of a group's in item order; none elsewhere.
+    std::vector<const logbook::DiveRecord*> divesUnder(Position at) const;
 
 private:
     void shownChanged() const {

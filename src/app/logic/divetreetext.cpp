@@ -155,7 +155,7 @@ std::vector<const logbook::DiveRecord*> treeOrder(
     const std::function<bool(const logbook::DiveRecord&)>& passes) {
     DiveTree tree(names);
     tree.rebuild(dives, viewType, passes);
-    return tree.dives();
+    return tree.shownDives();
 }
 
 }  // namespace divetree

@@ -107,7 +107,7 @@ TEST_F(DiveTreeModel, ADiveThatComesOutOfListOrderTakesItsPlaceInIt) {
         for (logbook::DiveRecord* dive : fileOrder) EXPECT_EQ(tree.add(dive, viewType, nullptr).result, 0);
         std::vector<const logbook::DiveRecord*> listOrder;
         for (const auto& dive : dives) listOrder.push_back(dive.get());
-        EXPECT_EQ(tree.dives(), listOrder) << "view " << viewType;
+        EXPECT_EQ(tree.shownDives(), listOrder) << "view " << viewType;
     }
     EXPECT_EQ(texts()[0], "2000") << "the year that came last stands first";
 }
@@ -159,6 +159,27 @@ TEST_F(DiveTreeModel, RemovingReportsThePlaceAndDropsEmptiedGroups) {
 }
 
 // A view that applies only the changes the model reports ends up showing the model.
+TEST_F(DiveTreeModel, TheDivesUnderAPositionAreTheDiveOrTheWholeGroupInItemOrder) {
+    logbook::DiveRecord* a = add(y2001);
+    logbook::DiveRecord* b = add(y2001 + day);
+    logbook::DiveRecord* c = add(y2001 + 400 * day);
+    tree.rebuild(dives, 0, nullptr);
+    using Dives = std::vector<const logbook::DiveRecord*>;
+    EXPECT_EQ(tree.shownDives(), (Dives{a, b, c}));
+    const struct {
+        Position at;
+        Dives under;
+    } cases[] = {
+        {{0, 1}, {b}}, {{0, -1}, {a, b}}, {{1, -1}, {c}}, {{1, 0}, {c}},
+        {{0, 2}, {}},  {{2, -1}, {}},     {{-1, -1}, {}}, {{-1, 0}, {}},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(tree.divesUnder(one.at), one.under) << one.at.group << "," << one.at.item;
+    }
+    (void)tree.remove(a);
+    EXPECT_EQ(tree.divesUnder({0, -1}), (Dives{b})) << "the group as it stands";
+}
+
 TEST_F(DiveTreeModel, ReportedPositionsLetAViewMirrorTheTree) {
     const char* areas[] = {"Krk", "krk", "Istrie", "", "Žirje", "Ab", "A"};
     std::mt19937 random(11);

@@ -99,7 +99,7 @@ TEST_F(TreeCommands, PurgingRemovesOnlyDeletedDivesAndRestoredOnesShowAgain) {
     EXPECT_TRUE(counters.logbookModified());
     EXPECT_EQ(dives.size(), 3u);
     EXPECT_FALSE(dives.hasDeleted());
-    EXPECT_EQ(tree.dives().size(), 3u);
+    EXPECT_EQ(tree.shownDives().size(), 3u);
 }
 
 TEST_F(TreeCommands, AJoinedDiveLeavesTheTreeBeforeItsRecordGoes) {
@@ -109,7 +109,7 @@ TEST_F(TreeCommands, AJoinedDiveLeavesTheTreeBeforeItsRecordGoes) {
     EXPECT_EQ(shownCount, 3);
     EXPECT_TRUE(counters.logbookModified());
     later.reset();
-    for (const logbook::DiveRecord* shown : tree.dives()) EXPECT_NE(shown, nullptr);
+    for (const logbook::DiveRecord* shown : tree.shownDives()) EXPECT_NE(shown, nullptr);
     EXPECT_EQ(tree.group(0).items.size(), 2u);
 }
 
