@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <ctime>
 #include <memory>
@@ -32,6 +33,11 @@ protected:
         form.reset();
         platform::setClock(nullptr);
         EXPECT_TRUE(dialogs.done());
+        // A window that ended the program asked the application's loop to quit, and no such loop
+        // runs in a test: the request would stay, and every later loop (a dialog's, in the tests
+        // that follow in this process) would return at once. One turn of the loop takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        (void)QCoreApplication::exec();
     }
 
     static void fixClock() {
