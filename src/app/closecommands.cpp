@@ -47,8 +47,9 @@ bool CloseCommands::closeQuery() {
     const bool goOn =
         plan == leavelogbook::Plan::Drop ||
         (plan == leavelogbook::Plan::Save &&
-         leavelogbook::leaveAfterSave(leavelogbook::Leaving::AtExit,
-                                      w.SaveLogbook(w.state_.logbookPath, false, false) <= 0, ask));
+         leavelogbook::leaveAfterSave(
+             leavelogbook::Leaving::AtExit,
+             w.SaveLogbook(w.state_.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask));
     w.autosaveHeld_ = false;
     if (!goOn) return true;
 
@@ -86,8 +87,8 @@ void CloseCommands::keepWorkQuietly() {
     const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(w.programDir_, w.state_.logbookPath);
     const std::time_t now = platform::now();
     leavelogbook::keepWorkQuietly(
-        w.session_, w.state_, [&w] { (void)w.SaveLogbook(w.state_.logbookPath, false, true); }, places, now,
-        w.session_.partlyRead());
+        w.session_, w.state_, [&w] { (void)w.SaveLogbook(w.state_.logbookPath, {.quiet = true}); }, places,
+        now, w.session_.partlyRead());
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = *w.tabForm7;
     if (planner.KeepPlanQuietly()) return;

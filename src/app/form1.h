@@ -148,11 +148,15 @@ public:
     void UpdateCaption();
 
     // Logbook.
-    int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet) {
-        return files_->save(path, reportReadOnly, quiet, false);
+    [[nodiscard]] LogbookFiles::SaveOutcome SaveLogbook(const std::string& path,
+                                                        LogbookFiles::SaveOptions options) {
+        options.copy = false;
+        return files_->save(path, options);
     }
     // A copy under the chosen name; the open logbook stays where it is.
-    int SaveLogbookAs(const std::string& chosen) { return files_->save(chosen, true, false, true); }
+    [[nodiscard]] LogbookFiles::SaveOutcome SaveLogbookAs(const std::string& chosen) {
+        return files_->save(chosen, {.reportReadOnly = true, .copy = true});
+    }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const { return files_->saveFailureText(leadKey); }
     // Opens path into the dive list as it stands (read, or started new when no file is there) and

@@ -64,8 +64,9 @@ void Form1::OpenLogbookCommand() {
 
     showNoDive();
     if (plan == leavelogbook::Plan::Save && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
-                                      SaveLogbook(state_.logbookPath, false, false) <= 0, ask)) {
+        !leavelogbook::leaveAfterSave(
+            leavelogbook::Leaving::ForAnother,
+            SaveLogbook(state_.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask)) {
         return;
     }
     if (plan == leavelogbook::Plan::Drop) {

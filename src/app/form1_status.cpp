@@ -63,7 +63,7 @@ void Form1::OnAutosaveTick() {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
         if (autosaveCounter_ > state_.autosavePeriod) {
             if (state_.logbookModified() && !autosaveHeld_ &&
-                SaveLogbook(state_.logbookPath, false, true) > 0) {
+                SaveLogbook(state_.logbookPath, {.quiet = true}) == LogbookFiles::SaveOutcome::Failed) {
                 showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop,
                             platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR263"));
             }

@@ -54,8 +54,9 @@ private:
 
 LogbookFiles::LogbookFiles(Form1& window) : window_(window) {}
 
-int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet, bool copy) {
+LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const SaveOptions& options) {
     Form1& w = window_;
+    const bool quiet = options.quiet;
     bool started = false;
     const std::string progressText = w.text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
     const auto showPercent = w.percentShower(progressText);
@@ -86,14 +87,14 @@ int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet,
     hooks.backupFailed = [&w] {
         w.showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop);
     };
-    const auto result = copy ? w.session_.saveAs(path, hooks) : w.session_.save(path, hooks);
+    const auto result = options.copy ? w.session_.saveAs(path, hooks) : w.session_.save(path, hooks);
     if (started && !quiet) w.progressWindow->Close();
     // The box that tells of a failed save must not stand under a full bar that says it is saving.
     if (started && result == app::LogbookSession::SaveResult::Failed) {
         w.progb_1->setValue(0);
         w.ShowIdleStatus();
     }
-    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly)
+    if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
         w.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
     // The chosen file is another program's logbook; the open one may well be writable.
     if (result == app::LogbookSession::SaveResult::Held) {
@@ -101,7 +102,7 @@ int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet,
                       platform::MessageButtons::Ok,
                       common::formatText(w.text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
-    return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
+    return result == app::LogbookSession::SaveResult::Failed ? SaveOutcome::Failed : SaveOutcome::NotFailed;
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {

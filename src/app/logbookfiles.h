@@ -20,9 +20,17 @@ class LogbookFiles {
 public:
     explicit LogbookFiles(Form1& window);
 
-    // Saves through the session, with the window's progress; copy: a copy under the name path.
-    // 1 when the save failed, else 0.
-    int save(const std::string& path, bool reportReadOnly, bool quiet, bool copy);
+    struct SaveOptions {
+        bool reportReadOnly = false;  // a read-only logbook is said to be one
+        bool quiet = false;           // no progress window and no wait cursor
+        bool copy = false;            // a copy under the name path; the open logbook stays where it is
+    };
+    // What a save came to for its caller: Failed when the file could not be written (the caller
+    // tells why: saveFailureText); otherwise it was written, or refused and said so where asked.
+    enum class SaveOutcome { NotFailed, Failed };
+
+    // Saves through the session, with the window's progress.
+    [[nodiscard]] SaveOutcome save(const std::string& path, const SaveOptions& options);
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
     // The questions about leaving the open logbook, shown as messages.

@@ -86,7 +86,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
         SCOPED_TRACE(signal);
         const std::string path = programState.logbookPath;
         addDive(1000000000);
-        ASSERT_EQ(form->SaveLogbook(path, false, true), 0);
+        ASSERT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
         addDive(1000100000);
 
         endWith(signal);
@@ -109,7 +109,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
 TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextStart) {
     const std::string path = programState.logbookPath;
     addDive(1000000000);
-    ASSERT_EQ(form->SaveLogbook(path, false, true), 0);
+    ASSERT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
     const std::string saved = testsupport::readFile(path);
     addDive(1000100000);
     programState.logbookReadOnly = true;

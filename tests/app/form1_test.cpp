@@ -514,7 +514,8 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0)
+    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, {.quiet = true}),
+              LogbookFiles::SaveOutcome::NotFailed)
         << "the autosave is refused silently";
 }
 
