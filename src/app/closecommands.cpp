@@ -30,6 +30,7 @@ CloseCommands::CloseCommands(Form1& window) : window_(window) {}
 // True refuses the close: the program keeps running.
 bool CloseCommands::closeQuery() {
     Form1& w = window_;
+    w.files_->finishAutosave();
     if (w.quietClose_) {
         keepWorkQuietly();
         // The program is ending: a failure here costs the window's place, asked about by nobody.
@@ -84,6 +85,7 @@ void CloseCommands::endWithoutQuestions() {
 
 void CloseCommands::keepWorkQuietly() {
     Form1& w = window_;
+    w.files_->finishAutosave();
     const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(w.programDir_, w.state_.logbookPath);
     const std::time_t now = platform::now();
     leavelogbook::keepWorkQuietly(
@@ -193,6 +195,7 @@ void CloseCommands::shutDown() {
     Form1& w = window_;
     if (w.shutDown_) return;
     w.shutDown_ = true;
+    w.files_->finishAutosave();
     auto done = [&w](const char* step) {
         if (w.shutdownStep) w.shutdownStep(step);
     };

@@ -240,6 +240,7 @@ public:
     QMenu* submenu(int position) const;
     QString paneText(int pane) const { return statusBar_->paneText(pane); }
     int autosaveCounter() const { return autosaveCounter_; }
+    bool autosavePending() const { return files_->autosavePending(); }
     const std::string& programDir() const { return programDir_; }
     const std::string& statusPrefix() const { return statusPrefix_; }
     const std::string& idleStatusText() const { return idleStatusText_; }
@@ -296,6 +297,8 @@ public:
         settings::SmtpTimeouts timeouts;
     };
     MailHooks mailHooks;
+    // Writes the logbook's file; tests put their own in place of the real one.
+    void setLogbookWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
 
     // Roles of the tree items' data: the icons they show.
     static constexpr int imageRole = DiveTreeView::imageRole;

@@ -32,6 +32,7 @@ std::string Form1::userFilesFolder() const {
 
 void Form1::OpenLogbookCommand() {
     SetStatusText(text("MSG_STATUS189"), false);
+    files_->finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
     autosaveHeld_ = true;
     const struct Release {

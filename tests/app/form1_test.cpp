@@ -350,6 +350,7 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
         EXPECT_FALSE(std::filesystem::exists(programState.logbookPath)) << tick;
     }
     form->OnAutosaveTick();
+    awaitAutosave();
     EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
     EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(form->autosaveCounter(), 0);
@@ -370,6 +371,7 @@ TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
     programState.logbookPath = home.file("missing/folder/Dives.LGB");
     dialogs.expectMessage("MAINFORM_STR263");
     form->OnAutosaveTick();
+    awaitAutosave();
     EXPECT_TRUE(programState.logbookModified());
 }
 
