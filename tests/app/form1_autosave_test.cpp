@@ -20,6 +20,7 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
@@ -184,6 +185,60 @@ TEST_F(Autosave, ASignalToEndWaitsForThePendingWriteAndKeepsTheLaterChange) {
     EXPECT_TRUE(letInsideTheWait);
     EXPECT_EQ(divesIn(path), 2);
     EXPECT_EQ(divesIn(logbook::backupPath(path)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A logbook with two names is overwritten in place by the worker, so that both names stay one file.
+TEST_F(Autosave, ALogbookWithTwoNamesIsWrittenInPlace) {
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    held.let();
+    awaitAutosave();
+    const std::string other = home.file("Other.LGB");
+    fs::create_hard_link(path, other);
+    addDive(1000100000);
+    form->OnAutosaveTick();
+    awaitAutosave();
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_TRUE(fs::equivalent(path, other));
+    EXPECT_EQ(divesIn(other), 2);
+    EXPECT_EQ(divesIn(logbook::backupPath(path)), 1);
+}
+
+// A full disk: the file stays as it was, the mark stays and the reason is told.
+TEST_F(Autosave, AFullDiskLeavesTheFileAndIsTold) {
+    testsupport::SmallTmpfs disk(256);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    held.let();
+    path = programState.logbookPath = disk.file("Dives.LGB");
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    awaitAutosave();
+    const std::string before = testsupport::readFile(path);
+    ASSERT_TRUE(disk.leaveRoom(4096));
+    for (std::uint32_t i = 1; i <= 400; ++i) addDive(1000000000 + i * 10000);
+    dialogs.expectMessage("MAINFORM_STR263");
+    form->OnAutosaveTick();
+    awaitAutosave();
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_EQ(testsupport::readFile(path), before);
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().text.find(std::strerror(ENOSPC)), std::string::npos)
+        << dialogs.messages().back().text;
+}
+
+// A read-only logbook is never written: no write starts, the mark stays, nothing is said.
+TEST_F(Autosave, AReadOnlyLogbookStartsNoWrite) {
+    addDive(1000000000);
+    programState.logbookReadOnly = true;
+    form->OnAutosaveTick();
+    EXPECT_FALSE(form->autosavePending());
+    EXPECT_EQ(held.writes(), 0);
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace
