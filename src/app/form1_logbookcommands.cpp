@@ -33,6 +33,7 @@ std::string Form1::userFilesFolder() const {
 
 void Form1::OpenLogbookCommand() {
     SetStatusText(text("MSG_STATUS189"), false);
+    files_->finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
     const AutosaveHold hold(autosaveHeld_);
 
@@ -61,8 +62,9 @@ void Form1::OpenLogbookCommand() {
 
     showNoDive();
     if (plan == leavelogbook::Plan::Save && session_.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
-                                      SaveLogbook(state_.logbookPath, false, false) <= 0, ask)) {
+        !leavelogbook::leaveAfterSave(
+            leavelogbook::Leaving::ForAnother,
+            SaveLogbook(state_.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask)) {
         return;
     }
     if (plan == leavelogbook::Plan::Drop) {

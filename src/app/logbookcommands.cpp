@@ -57,7 +57,7 @@ void LogbookCommands::saveLogbookAs() {
     const auto chosen =
         platform::dialogs().chooseFile(fileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
-    if (window_.SaveLogbookAs(*chosen) > 0) {
+    if (window_.SaveLogbookAs(*chosen) == LogbookFiles::SaveOutcome::Failed) {
         window_.showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
                             window_.saveFailureText("MAINFORM_STR262"));
     }
