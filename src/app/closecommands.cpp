@@ -31,6 +31,7 @@ CloseCommands::CloseCommands(Form1& window) : window_(window) {}
 // True refuses the close: the program keeps running.
 bool CloseCommands::closeQuery() {
     Form1& w = window_;
+    w.files_->finishAutosave();
     if (w.quietClose_) {
         keepWorkQuietly();
         // The program is ending: a failure here costs the window's place, asked about by nobody.
@@ -49,8 +50,9 @@ bool CloseCommands::closeQuery() {
     const bool goOn =
         plan == leavelogbook::Plan::Drop ||
         (plan == leavelogbook::Plan::Save &&
-         leavelogbook::leaveAfterSave(leavelogbook::Leaving::AtExit,
-                                      w.SaveLogbook(w.state_.logbookPath, false, false) <= 0, ask));
+         leavelogbook::leaveAfterSave(
+             leavelogbook::Leaving::AtExit,
+             w.SaveLogbook(w.state_.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask));
     if (!goOn) return true;
 
     if (w.state_.batteryWarning && w.state_.batteryThreshold > w.state_.computer.batteryLevel) {
@@ -84,11 +86,12 @@ void CloseCommands::endWithoutQuestions() {
 
 void CloseCommands::keepWorkQuietly() {
     Form1& w = window_;
+    w.files_->finishAutosave();
     const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(w.programDir_, w.state_.logbookPath);
     const std::time_t now = platform::now();
     leavelogbook::keepWorkQuietly(
-        w.session_, w.state_, [&w] { (void)w.SaveLogbook(w.state_.logbookPath, false, true); }, places, now,
-        w.session_.partlyRead());
+        w.session_, w.state_, [&w] { (void)w.SaveLogbook(w.state_.logbookPath, {.quiet = true}); }, places,
+        now, w.session_.partlyRead());
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = *w.tabForm7;
     if (planner.KeepPlanQuietly()) return;
@@ -193,6 +196,7 @@ void CloseCommands::shutDown() {
     Form1& w = window_;
     if (w.shutDown_) return;
     w.shutDown_ = true;
+    w.files_->finishAutosave();
     auto done = [&w](const char* step) {
         if (w.shutdownStep) w.shutdownStep(step);
     };

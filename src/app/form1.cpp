@@ -296,9 +296,14 @@ void Form1::createChildren() {
             .showMessage = messageShower(),
             .userFilesFolder = [this] { return userFilesFolder(); },
             .showAddedDive = [this](logbook::DiveRecord* dive) { AddDiveToTree(dive, true, false); },
-            .saveCopy = [this](const std::string& chosen) { return SaveLogbookAs(chosen); },
+            .saveCopy =
+                [this](const std::string& chosen) {
+                    return SaveLogbookAs(chosen) != LogbookFiles::SaveOutcome::Failed;
+                },
             .saveFailureText = [this](const char* leadKey) { return saveFailureText(leadKey); },
-            .saveLogbook = [this] { return SaveLogbook(state_.logbookPath, false, false) <= 0; },
+            .saveLogbook =
+                [this] { return SaveLogbook(state_.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed; },
+            .finishAutosave = [this] { files_->finishAutosave(); },
             .saveSettings = [this] { SaveSettings(); },
             .showSettingsFailure =
                 [this](const settingsfile::Written& written) { showSettingsFailure(written); },

@@ -140,11 +140,15 @@ public:
     void UpdateCaption();
 
     // Logbook.
-    int SaveLogbook(const std::string& path, bool reportReadOnly, bool quiet) {
-        return files_->save(path, reportReadOnly, quiet, false);
+    [[nodiscard]] LogbookFiles::SaveOutcome SaveLogbook(const std::string& path,
+                                                        LogbookFiles::SaveOptions options) {
+        options.copy = false;
+        return files_->save(path, options);
     }
     // A copy under the chosen name; the open logbook stays where it is.
-    int SaveLogbookAs(const std::string& chosen) { return files_->save(chosen, true, false, true); }
+    [[nodiscard]] LogbookFiles::SaveOutcome SaveLogbookAs(const std::string& chosen) {
+        return files_->save(chosen, {.reportReadOnly = true, .copy = true});
+    }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const { return files_->saveFailureText(leadKey); }
     // Opens path into the dive list as it stands (read, or started new when no file is there) and
@@ -223,6 +227,7 @@ public:
     QMenu* submenu(int position) const;
     QString paneText(int pane) const { return statusBar_->paneText(pane); }
     int autosaveCounter() const { return autosaveCounter_; }
+    bool autosavePending() const { return files_->autosavePending(); }
     const std::string& programDir() const { return programDir_; }
     const std::string& statusPrefix() const { return statusPrefix_; }
     const std::string& idleStatusText() const { return idleStatusText_; }
@@ -274,6 +279,8 @@ public:
 
     // What the e-mail report reaches outside the program; tests replace them.
     MailHooks mailHooks;
+    // Writes the logbook's file; tests put their own in place of the real one.
+    void setLogbookWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
 
     // Roles of the tree items' data: the icons they show.
     static constexpr int imageRole = DiveTreeView::imageRole;

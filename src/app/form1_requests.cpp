@@ -127,7 +127,8 @@ void Form1::runRequest(int code) {
          }},
         {REQUEST_SAVE_LOGBOOK,
          [](Form1& w, int) {
-             if (w.SaveLogbook(w.state_.logbookPath, true, false) > 0) {
+             if (w.SaveLogbook(w.state_.logbookPath, {.reportReadOnly = true}) ==
+                 LogbookFiles::SaveOutcome::Failed) {
                  w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
                                platform::MessageButtons::Ok, w.saveFailureText("MAINFORM_STR262"));
              }

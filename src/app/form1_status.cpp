@@ -57,18 +57,15 @@ void Form1::FatalError(unsigned number) {
 }
 
 void Form1::OnAutosaveTick() {
-    if (state_.autosaveBusy) return;
+    // The previous autosave's write has not ended: its end is told when it comes.
+    if (state_.autosaveBusy || files_->autosavePending()) return;
     state_.autosaveBusy = true;
     if (state_.autosaveEnabled) {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
         if (autosaveCounter_ > state_.autosavePeriod) {
-            if (state_.logbookModified() && !autosaveHeld_ &&
-                SaveLogbook(state_.logbookPath, false, true) > 0) {
-                showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop,
-                            platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR263"));
-            }
+            if (state_.logbookModified() && !autosaveHeld_) files_->autosave();
             autosaveCounter_ = 0;
-            ShowIdleStatus();
+            if (!files_->autosavePending()) ShowIdleStatus();
         }
     } else {
         autosaveCounter_ = 0;

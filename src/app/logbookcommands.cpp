@@ -47,6 +47,7 @@ void LogbookCommands::openLogbook() {
     MINFO& state = parts_.state;
     app::LogbookSession& session = parts_.session;
     handlers_.showStatus(text("MSG_STATUS189"));
+    handlers_.finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
     const AutosaveHold hold(parts_.autosaveHeld);
 
@@ -164,7 +165,7 @@ void LogbookCommands::saveLogbookAs() {
     const auto chosen =
         platform::dialogs().chooseFile(fileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
-    if (handlers_.saveCopy(*chosen) > 0) {
+    if (!handlers_.saveCopy(*chosen)) {
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
                               handlers_.saveFailureText("MAINFORM_STR262"));
     }

@@ -57,12 +57,15 @@ public:
         std::function<std::string()> userFilesFolder;
         // Shows the dive new in the list in the tree, selected.
         std::function<void(logbook::DiveRecord* dive)> showAddedDive;
-        // A copy under the chosen name; above 0 when it failed.
-        std::function<int(const std::string& chosen)> saveCopy;
+        // A copy under the chosen name; true when it was written.
+        std::function<bool(const std::string& chosen)> saveCopy;
         // The message of a failed save: the text of leadKey, then the file and why.
         std::function<std::string(const char* leadKey)> saveFailureText;
-        // Saves the open logbook where it is, the read-only one not reported; true when saved.
+        // Saves the open logbook where it is, the read-only one not reported; false when the
+        // write failed.
         std::function<bool()> saveLogbook;
+        // An automatic save being written ends before the logbook is left.
+        std::function<void()> finishAutosave;
         std::function<void()> saveSettings;
         std::function<void(const settingsfile::Written& written)> showSettingsFailure;
         // What the questions before leaving the logbook ask.

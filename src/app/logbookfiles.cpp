@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -52,26 +54,39 @@ private:
 
 }  // namespace
 
+// What a save shows while it runs: the wait cursor and the percent in the status bar.
+struct LogbookFiles::SaveShown {
+    bool quiet = false;
+    bool started = false;
+    std::optional<WaitCursor> cursor;
+    std::function<void(int percent)> showPercent;
+};
+
+// The write of an autosave, shared with its worker.
+struct LogbookFiles::AutosaveWrite {
+    std::shared_ptr<app::LogbookSession::PendingSave> save;
+    std::promise<void> written;
+    std::shared_future<void> ended = written.get_future().share();
+};
+
 LogbookFiles::LogbookFiles(Form1& window) : window_(window) {}
 
-int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet, bool copy) {
+app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& shown) {
     Form1& w = window_;
-    bool started = false;
-    const std::string progressText = w.text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184");
-    const auto showPercent = w.percentShower(progressText);
-    std::optional<WaitCursor> cursor;
+    shown.quiet = quiet;
+    shown.showPercent = w.percentShower(w.text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184"));
     app::LogbookSession::SaveHooks hooks;
-    hooks.starting = [&](const std::string& target) {
-        started = true;
+    hooks.starting = [&w, &shown](const std::string& target) {
+        shown.started = true;
         w.tabForm1->SaveDive();
         if (QFileInfo::exists(QString::fromStdString(target)))
             w.SetStatusText(w.text("MSG_STATUS182"), false);
         w.SetStatusText(w.text("MSG_STATUS183"), false);
-        if (!quiet) {
+        if (!shown.quiet) {
             w.progressWindow->Create(&w);
             w.progressWindow->SetSavingText();
         }
-        cursor.emplace(!quiet);
+        shown.cursor.emplace(!shown.quiet);
     };
     hooks.selectedStart = [&w] {
         const logbook::DiveRecord* selected = w.selectedDive();
@@ -79,21 +94,35 @@ int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet,
     };
     // A dive the tree does not show keeps its group closed.
     hooks.groupOpen = [&w](const logbook::DiveRecord& dive) { return w.groupShownOpen(dive); };
-    hooks.progress = [&](int percent) {
-        if (!quiet) w.progressWindow->Step();
-        showPercent(percent);
+    hooks.progress = [&w, &shown](int percent) {
+        if (!shown.quiet) w.progressWindow->Step();
+        shown.showPercent(percent);
     };
     hooks.backupFailed = [&w] {
         w.showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop);
     };
-    const auto result = copy ? w.session_.saveAs(path, hooks) : w.session_.save(path, hooks);
-    if (started && !quiet) w.progressWindow->Close();
+    return hooks;
+}
+
+void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result) {
+    Form1& w = window_;
+    if (shown.started && !shown.quiet) w.progressWindow->Close();
     // The box that tells of a failed save must not stand under a full bar that says it is saving.
-    if (started && result == app::LogbookSession::SaveResult::Failed) {
+    if (shown.started && result == app::LogbookSession::SaveResult::Failed) {
         w.progb_1->setValue(0);
         w.ShowIdleStatus();
     }
-    if (result == app::LogbookSession::SaveResult::ReadOnly && reportReadOnly)
+}
+
+LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const SaveOptions& options) {
+    Form1& w = window_;
+    finishAutosave();
+    SaveShown shown;
+    const app::LogbookSession::SaveHooks hooks = saveHooks(options.quiet, shown);
+    const auto result = options.copy ? w.session_.saveAs(path, hooks) : w.session_.save(path, hooks);
+    shown.cursor.reset();
+    saveEnded(shown, result);
+    if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
         w.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop);
     // The chosen file is another program's logbook; the open one may well be writable.
     if (result == app::LogbookSession::SaveResult::Held) {
@@ -101,7 +130,63 @@ int LogbookFiles::save(const std::string& path, bool reportReadOnly, bool quiet,
                       platform::MessageButtons::Ok,
                       common::formatText(w.text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
-    return result == app::LogbookSession::SaveResult::Failed ? 1 : 0;
+    return result == app::LogbookSession::SaveResult::Failed ? SaveOutcome::Failed : SaveOutcome::NotFailed;
+}
+
+void LogbookFiles::autosave() {
+    Form1& w = window_;
+    if (pending_) return;
+    SaveShown shown;
+    app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
+    std::shared_ptr<app::LogbookSession::PendingSave> save =
+        w.session_.prepareSave(w.state_.logbookPath, saveHooks(true, shown), refusal);
+    if (!save) {
+        saveEnded(shown, refusal);
+        if (refusal == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
+        w.ShowIdleStatus();
+        return;
+    }
+    auto write = std::make_shared<AutosaveWrite>();
+    write->save = std::move(save);
+    pending_ = write;
+    autosaveWork_.Start(
+        [write] {
+            write->save->write();
+            write->written.set_value();
+            return 0;
+        },
+        [this, write](int) { autosaveWritten(write); });
+}
+
+void LogbookFiles::finishAutosave() {
+    if (!pending_) return;
+    const std::shared_ptr<AutosaveWrite> write = pending_;
+    (void)common::waitOffWindowThread([ended = write->ended] {
+        ended.wait();
+        return 0;
+    });
+    autosaveWritten(write);
+}
+
+// Called twice for a write that was waited for: once its end is known, and again when the
+// worker's report arrives.
+void LogbookFiles::autosaveWritten(const std::shared_ptr<AutosaveWrite>& write) {
+    Form1& w = window_;
+    if (pending_ != write) return;
+    pending_.reset();
+    SaveShown shown;
+    app::LogbookSession::SaveHooks hooks = saveHooks(true, shown);
+    shown.started = true;
+    const app::LogbookSession::SaveResult result = w.session_.finishSave(*write->save, hooks);
+    saveEnded(shown, result);
+    if (result == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
+    w.ShowIdleStatus();
+}
+
+void LogbookFiles::tellAutosaveFailure() {
+    Form1& w = window_;
+    w.showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                  saveFailureText("MAINFORM_STR263"));
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {
@@ -119,6 +204,7 @@ leavelogbook::Ask LogbookFiles::leaveQuestions() {
 
 app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     Form1& w = window_;
+    finishAutosave();
     app::LogbookSession::LoadHooks hooks;
     std::optional<WaitCursor> cursor;
     const std::string progressText = w.text("MAINFORM_STR187");
@@ -275,6 +361,7 @@ void LogbookFiles::showSettingsFailure(const settingsfile::Written& written) {
 
 void LogbookFiles::purgeDeleted(bool force) {
     Form1& w = window_;
+    finishAutosave();
     if (!w.session_.hasDeletedDives()) return;
     w.SetStatusText(w.text("MSG_STATUS158"), false);
     if (!force && w.showMessage("MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,

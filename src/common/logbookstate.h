@@ -26,6 +26,7 @@ public:
     LogbookState& operator=(LogbookState&& other) noexcept {
         if (this != &other) {
             const bool was = modified_;
+            ++marks_;
             takeValues(std::move(other));
             if (was != modified_ && listener_) listener_(modified_);
         }
@@ -35,12 +36,16 @@ public:
     bool logbookModified() const { return modified_; }
     // The one place the mark is set or cleared.
     void setLogbookModified(bool modified) {
+        if (modified) ++marks_;
         if (modified_ == modified) return;
         modified_ = modified;
         if (listener_) listener_(modified_);
     }
     void markLogbookModified() { setLogbookModified(true); }
     void setModifiedListener(ModifiedListener listener) { listener_ = std::move(listener); }
+    // Grows with every change marked, a mark already set included: a save whose write ran while
+    // the user went on tells by it whether what it wrote is still all there is.
+    std::uint64_t changeCount() const { return marks_; }
 
     // Counts the dives not marked deleted again, after the list changed.
     void recountDives() { diveCount = dives.liveCount(); }
@@ -82,6 +87,7 @@ private:
     }
 
     bool modified_ = false;
+    std::uint64_t marks_ = 0;  // this object's own, never taken from another
     ModifiedListener listener_;
 };
 

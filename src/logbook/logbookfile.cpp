@@ -456,21 +456,38 @@ std::string backupPath(const std::string& path) {
 
 SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
                        bool packed, SaveReport& report, const std::function<void(int percent)>& progress) {
+    std::vector<std::uint8_t> bytes;
+    const SaveResult encoded = encodeLogbook(header, dives, packed, bytes, report, progress);
+    if (encoded != SaveOk) return encoded;
+    return writeLogbookFile(path, bytes, report);
+}
+
+SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
+                         std::vector<std::uint8_t>& bytes, SaveReport& report,
+                         const std::function<void(int percent)>& progress) {
+    report = {};
+    ByteWriter out;
+    if (!writeLogbook(out, header, dives, packed, progress, &report.tooLong)) {
+        // In memory only a text too long for a packed block fails.
+        if (report.tooLong.field.empty()) report.error = EIO;
+        return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
+    }
+    bytes = out.bytes();
+    return SaveOk;
+}
+
+SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                            SaveReport& report) {
     report = {};
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
     platform::FileReplacer file(path, {".BAK"});
     report.error = file.open();
     report.folderRefused = file.folderRefused();
     if (report.error != 0) return SaveFailed;
-    bool written;
-    {
-        ByteWriter out(file.stream());
-        written = writeLogbook(out, header, dives, packed, progress, &report.tooLong);
-        if (!written) report.error = out.errorCode();
-    }
-    if (!written) {
-        if (report.error == 0 && report.tooLong.field.empty()) report.error = EIO;
-        return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
+    errno = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
+        report.error = errno != 0 ? errno : EIO;
+        return SaveFailed;
     }
     const platform::ReplaceResult replaced = file.commit();
     report.error = replaced.error;

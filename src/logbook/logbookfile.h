@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logbook/divelist.h"
 #include "logbook/logbookheader.h"
@@ -102,6 +103,15 @@ struct SaveReport {
 [[nodiscard]] SaveResult saveLogbook(const std::string& path, const LogbookHeader& header,
                                      const DiveList& dives, bool packed, SaveReport& report,
                                      const std::function<void(int percent)>& progress = {});
+
+// The two halves of saveLogbook, for a save whose write runs on another thread than the one that
+// owns the dives. The file's bytes built in memory: SaveOk, or SaveTextTooLong (report.tooLong).
+[[nodiscard]] SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
+                                       std::vector<std::uint8_t>& bytes, SaveReport& report,
+                                       const std::function<void(int percent)>& progress = {});
+// Writes the bytes of encodeLogbook to path as saveLogbook does; touches nothing but the files.
+[[nodiscard]] SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                          SaveReport& report);
 
 // The same into any writer; false when a write failed or an item did not fit a block (a text:
 // then named in tooLong when given).

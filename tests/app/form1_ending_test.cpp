@@ -33,15 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The dives of the logbook at path; -1 when it does not read as a logbook.
-int divesIn(const std::string& path) {
-    logbook::LogbookHeader header;
-    logbook::DiveList dives;
-    logbook::LoadReport report;
-    if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk) return -1;
-    return static_cast<int>(dives.size());
-}
-
 std::vector<std::string> recoveryCopiesIn(const std::string& folder) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -61,14 +52,6 @@ protected:
         form->shutdownStep = [this](const char* step) { ended = ended || std::string(step) == "timers"; };
     }
 
-    void addDive(std::uint32_t start) {
-        auto dive = std::make_unique<logbook::DiveRecord>();
-        dive->startTime = start;
-        ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
-        programState.recountDives();
-        programState.markLogbookModified();
-    }
-
     // Sends the signal to this process, as a log-out or a closed terminal would, and lets the
     // window's loop answer it.
     void endWith(int signal) {
@@ -86,7 +69,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
         SCOPED_TRACE(signal);
         const std::string path = programState.logbookPath;
         addDive(1000000000);
-        ASSERT_EQ(form->SaveLogbook(path, false, true), 0);
+        ASSERT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
         addDive(1000100000);
 
         endWith(signal);
@@ -109,7 +92,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
 TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextStart) {
     const std::string path = programState.logbookPath;
     addDive(1000000000);
-    ASSERT_EQ(form->SaveLogbook(path, false, true), 0);
+    ASSERT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
     const std::string saved = testsupport::readFile(path);
     addDive(1000100000);
     programState.logbookReadOnly = true;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,41 +72,40 @@ TEST_F(CommandKeys, EachPressWhileARequestRunsPostsItsCodeOnce) {
     programState.dispatchBusy = false;
 }
 
-// The statistics dialog opens again and again from the request timer; each time it is closed with
-// Esc, a command key follows at once, while the dialog's request is still running: to the main
-// window, whose activation the window system has not yet reported, and every other time to the
-// dialog just closed, which the window system may still give the keyboard. Each press must post
-// its code.
+// The statistics dialog opens again and again from the request timer's tick; each time it is
+// closed with Esc, a command key follows at once, while the dialog's request is still running: to
+// the main window, whose activation the window system has not yet reported, and every other time
+// to the dialog just closed, which the window system may still give the keyboard. Each press must
+// post its code. The test runs the tick itself; the driver acts from inside the dialog's own loop
+// as soon as the dialog is up, so no clock is waited on.
 TEST_F(CommandKeys, AKeyPressedAsADialogClosesIsNotLost) {
     const std::vector<Key> keys = commandKeys();
-    const std::size_t rounds = 2 * keys.size();
-    std::size_t round = 0;
     std::vector<std::string> lost;
-    QTimer driver;
-    driver.setInterval(1);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog->objectName() != QLatin1String("statwin") || round == rounds) return;
+    for (std::size_t round = 0; round < 2 * keys.size(); ++round) {
         const Key& key = keys[round % keys.size()];
-        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
-        EXPECT_FALSE(dialog->isVisible()) << "Esc closes the statistics";
-        EXPECT_TRUE(programState.dispatchBusy);
-        press(round % 2 == 0 ? form->windowHandle() : dialog->windowHandle(), key);
-        if (programState.waitingRequests() != Codes{key.code}) {
-            lost.push_back(key.name + (round % 2 == 0 ? " to the main window" : " to the closed dialog"));
-        }
-        while (programState.takeRequest() != 0) {
-        }
-        if (++round < rounds) programState.postRequest(REQUEST_STATISTICS);
-    });
-    driver.start();
-    form->requestTimer->start(1);
-    programState.postRequest(REQUEST_STATISTICS);
-    QElapsedTimer clock;
-    clock.start();
-    while (round < rounds && clock.elapsed() < 20000) QApplication::processEvents();
-    form->requestTimer->stop();
-    EXPECT_EQ(round, rounds) << "the statistics did not open again";
+        const bool toMainWindow = round % 2 == 0;
+        bool closed = false;
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (closed || !dialog || dialog->objectName() != QLatin1String("statwin")) return;
+            closed = true;
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible()) << "Esc closes the statistics";
+            if (dialog->isVisible()) dialog->reject();
+            EXPECT_TRUE(programState.dispatchBusy);
+            press(toMainWindow ? form->windowHandle() : dialog->windowHandle(), key);
+            if (programState.waitingRequests() != Codes{key.code})
+                lost.push_back(key.name + (toMainWindow ? " to the main window" : " to the closed dialog"));
+            while (programState.takeRequest() != 0) {
+            }
+        });
+        driver.start();
+        programState.postRequest(REQUEST_STATISTICS);
+        form->DispatchRequest();  // the request timer's tick
+        EXPECT_TRUE(closed) << "the statistics did not open in round " << round;
+    }
     EXPECT_TRUE(lost.empty()) << lost.size()
                               << " presses lost, the first: " << (lost.empty() ? "" : lost.front());
 }

@@ -351,6 +351,7 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
         EXPECT_FALSE(std::filesystem::exists(programState.logbookPath)) << tick;
     }
     form->OnAutosaveTick();
+    awaitAutosave();
     EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
     EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(form->autosaveCounter(), 0);
@@ -371,6 +372,7 @@ TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
     programState.logbookPath = home.file("missing/folder/Dives.LGB");
     dialogs.expectMessage("MAINFORM_STR263");
     form->OnAutosaveTick();
+    awaitAutosave();
     EXPECT_TRUE(programState.logbookModified());
 }
 
@@ -515,7 +517,8 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, false, true), 0)
+    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, {.quiet = true}),
+              LogbookFiles::SaveOutcome::NotFailed)
         << "the autosave is refused silently";
 }
 

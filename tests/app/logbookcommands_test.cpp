@@ -340,7 +340,7 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(path, false, true), 0);
+    EXPECT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 

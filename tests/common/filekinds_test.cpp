@@ -36,6 +36,8 @@ TEST(FileKinds, PicturesFitTheAreaWithoutBeingEnlarged) {
 TEST(AddressChecks, EmailNeedsAnAtSignADotAfterItAndFiveCharacters) {
     EXPECT_TRUE(common::IsValidEmail("a@b.c"));
     EXPECT_FALSE(common::IsValidEmail("a@b."));
+    // The check is of the shape only (an at sign after the first character, a dot after it, five
+    // characters), so a doubled dot passes; the server's own refusal says the rest.
     EXPECT_TRUE(common::IsValidEmail("a@b.."));
     EXPECT_FALSE(common::IsValidEmail("@ab.c"));
     EXPECT_FALSE(common::IsValidEmail("a.b@cd"));

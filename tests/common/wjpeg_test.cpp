@@ -31,6 +31,17 @@ std::string asText(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A cancel that is set before the call: the decoder sees it at its first row group, so a call
+// that ends refused as too large (not cancelled) decoded nothing, however loaded the machine.
+const std::atomic<bool> cancelledFromTheStart{true};
+
+// The bytes this thread has read through the system so far.
+std::uint64_t bytesReadByThisThread() {
+    const std::string io = testsupport::readFile("/proc/thread-self/io");
+    const std::size_t at = io.find("rchar: ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
 TEST(JpegLoader, OneColourPixelMakesA58ByteBmp) {
     const auto jpeg = makeJpeg({.width = 1, .height = 1});
     WJpeg loader;
@@ -209,14 +220,20 @@ TEST(JpegLoader, AHeaderDeclaringMorePixelsThanTheDataCanHoldIsRefusedAtOnce) {
         ASSERT_LT(jpeg.size(), 1500u);
         WJpeg loader;
         loader.scaleDenominator = c.scale;
+        loader.cancel = &cancelledFromTheStart;
         Bitmap bitmap;
         bitmap.width = 5;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
-        // Refused from the header alone: far below what a decode of that size takes (seconds).
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+        // Refused from the header alone, before the decode of that size (seconds) began.
+        EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
         EXPECT_EQ(bitmap.width, 5);
     }
+    // The same cancel stops a sound picture's decode: what tells the two apart is where it ended.
+    WJpeg sound;
+    sound.cancel = &cancelledFromTheStart;
+    Bitmap bitmap;
+    EXPECT_FALSE(sound.DecodeBuffer(makeJpeg({.width = 16, .height = 16}), bitmap));
+    EXPECT_EQ(sound.refusal, WJpeg::Refusal::Cancelled);
     // The limits leave real pictures alone, a one-colour one among them.
     EXPECT_TRUE(WJpeg::headerFits(4000, 3000, 1'000'000));
     EXPECT_TRUE(WJpeg::headerFits(1024, 1024, 1024 * 1024 / 512));
@@ -236,11 +253,10 @@ TEST(JpegLoader, AProgressiveFileClaimingMoreThanItCanHoldIsRefusedBeforeDecodin
     WJpeg loader;
     loader.fitWidth = 640;
     loader.fitHeight = 480;
+    loader.cancel = &cancelledFromTheStart;
     Bitmap bitmap;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(loader.DecodeFile(dir.file("claim.jpg"), bitmap));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge) << "refused before a row was decoded";
     // Real progressive pictures hold a few pixels a byte; a one-colour one some hundred.
     EXPECT_TRUE(WJpeg::headerFits(4000, 3000, 400'000, true));
     EXPECT_FALSE(WJpeg::headerFits(9999, 10000, 98'000, true));
@@ -299,15 +315,18 @@ TEST(JpegLoader, AFileIsReadOnlyAsFarAsTheDecoderNeedsIt) {
 
     WJpeg loader;
     Bitmap bitmap;
-    auto start = std::chrono::steady_clock::now();
+    // Counted in bytes read, with room for one buffer of the reader (the picture is a few KB).
+    constexpr std::uint64_t room = 256 * 1024;
+    std::uint64_t before = bytesReadByThisThread();
+    ASSERT_GT(before, 0u) << "the system counts this thread's reads";
     EXPECT_FALSE(loader.DecodeFile(dir.file("zeros.jpg"), bitmap));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(bytesReadByThisThread() - before, room);
     EXPECT_EQ(loader.refusal, WJpeg::Refusal::WrongSignature);
     EXPECT_STREQ(WJpeg::refusalName(loader.refusal), "wrong-signature");
 
-    start = std::chrono::steady_clock::now();
+    before = bytesReadByThisThread();
     EXPECT_TRUE(loader.DecodeFile(dir.file("trailing.jpg"), bitmap));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(bytesReadByThisThread() - before, room);
     EXPECT_EQ(bitmap.width, 64);
     EXPECT_EQ(loader.refusal, WJpeg::Refusal::None);
 

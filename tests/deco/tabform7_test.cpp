@@ -156,6 +156,30 @@ TEST_F(PlannerPage, StartsEmptyWithTheCommandsThatNeedPointsDisabled) {
     EXPECT_EQ(page->OnToolbarCommand(104, 1).toStdString(), lang("PLAN_MENU002"));
 }
 
+// The mouse is read on the plot the graph draws: 32 pixels left of it, 16 right, 11 above and 22
+// below. In a 498 x 333 frame the 30-minute, 15 m plot is 450 x 300 pixels: 4 s and 1/20 m a
+// pixel. The tests' at() helper is held to the same pixels.
+TEST_F(PlannerPage, TheMouseIsReadOnThePlotsScale) {
+    page->frame_grphplan->setFixedSize(498, 333);
+    QApplication::processEvents();
+    page->frame_grphplan->repaint();
+    ASSERT_EQ(page->frame_grphplan->size(), QSize(498, 333));
+    const struct {
+        QPoint pixel;
+        std::int32_t time;
+        double depth;
+    } cases[] = {{{32, 11}, 0, 0.0}, {{47, 251}, 60, 12.0}, {{257, 111}, 900, 5.0}, {{482, 311}, 1800, 15.0}};
+    for (const auto& c : cases) {
+        page->OnMouseMove(c.pixel);
+        EXPECT_EQ(page->cursorTime(), c.time) << c.pixel.x();
+        EXPECT_DOUBLE_EQ(page->cursorDepth(), c.depth) << c.pixel.y();
+        EXPECT_EQ(at(c.time, c.depth), c.pixel);
+    }
+    page->OnMouseMove({50, 131});
+    EXPECT_EQ(page->label_plantime->text(), QStringLiteral("00:01:12"));
+    EXPECT_EQ(page->label_plandepth->text(), QStringLiteral("  6.00"));
+}
+
 TEST_F(PlannerPage, ClicksAddChangeAndRemovePoints) {
     click(at(60, 12.0));
     ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height()
@@ -512,6 +536,8 @@ TEST_F(PlannerPage, TheLegendOfALongPlanMakesTheRowsInView) {
     QApplication::processEvents();
     ASSERT_NE(legend->item(rows - 1, 1), nullptr);
     EXPECT_LE(counted.legendLookups, 4 * made()) << "texts made for rows out of view";
+    // The row made on scrolling is the plan's own last row: its words and figures are the
+    // planner logic's, pinned by its own tests; this page only has to show them.
     const auto shown = page->plan().LegendRows([this](std::string_view k) { return utils.GetLangText(k); });
     for (const int r : {rows - 40, rows - 2, rows - 1}) {
         const auto i = static_cast<std::size_t>(r);
@@ -533,6 +559,8 @@ TEST_F(PlannerPage, DecoListShowsTheSummary) {
         d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click();
     });
     page->OnToolbarCommand(105, 2);
+    // The list shows the plan's own summary lines as they stand; their words and figures are the
+    // planner logic's, pinned by its own tests.
     EXPECT_EQ(shown, page->plan().SummaryLines([this](std::string_view k) { return utils.GetLangText(k); }));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), lang("PLAN_TEXT021"));

@@ -2,7 +2,6 @@
 // directory; a refused address and a silent server end as the command's messages say.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "../settings/logic/smtptestsupport.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/runningprocess.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -125,10 +125,12 @@ TEST(LgbdumpMail, TheMailClientRoadHandsTheLinkToTheOpener) {
     const std::string path =
         "PATH=" + bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
 
-    opener("printf '%s' \"$1\" > '" + seen + "'\nsleep 30 &\necho $! >> '" + pids + "'\nexit 0\n");
-    auto start = std::chrono::steady_clock::now();
+    // The client the opener starts lives 300 s: the tool answers while it still runs.
+    opener("printf '%s' \"$1\" > '" + seen + "'\nsleep 300 &\necho $! >> '" + pids + "'\nexit 0\n");
     std::string out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    const std::vector<pid_t> client = testsupport::pidsIn(pids);
+    ASSERT_EQ(client.size(), 1u);
+    EXPECT_TRUE(testsupport::stillRunning(client.front())) << "the tool waited for the client to end";
     const std::string link = testsupport::readFile(seen);
     EXPECT_EQ(link.rfind("mailto:buddy@example.org?subject=", 0), 0u) << link;
     EXPECT_EQ(out, "link=" + link + "\nstatus=sent\nmessage=\n");

@@ -3,7 +3,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -64,12 +63,11 @@ TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const auto start = std::chrono::steady_clock::now();
+        // A claim is refused from its header, before any decoding: the loader's own tests show it
+        // by a cancel set from the start, which such a refusal never reaches.
         const testsupport::ToolRun run = lgbdump("--picture " + c.args, ToolErrors::Dropped);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
-        // The claim is refused from its header: no seconds of decoding.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
     EXPECT_EQ(lgbdump("--picture " + dir.file("reef.jpg") + " --fit 0 5", ToolErrors::Dropped).status, 64);
 }

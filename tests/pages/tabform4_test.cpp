@@ -39,7 +39,6 @@
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
-#include "testsupport/sanitizers.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
@@ -75,11 +74,17 @@ void writeBigPicture(const std::string& path) {
 }
 
 // Turns the event loop until done() holds (20 s at most) and gives the longest time the window's
-// thread did not come back to it: what a user would feel as a freeze.
-std::chrono::milliseconds longestStall(const std::function<bool()>& done) {
+// thread did not come back to it (what a user would feel as a freeze) against the whole wait.
+struct Stalls {
+    std::chrono::milliseconds longest;
+    std::chrono::milliseconds whole;
+};
+Stalls stallsUntil(const std::function<bool()>& done) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    auto last = Clock::now();
+    using std::chrono::duration_cast;
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(20);
+    auto last = start;
     Clock::duration longest{};
     while (!done() && Clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -89,19 +94,18 @@ std::chrono::milliseconds longestStall(const std::function<bool()>& done) {
         QThread::msleep(2);
     }
     EXPECT_TRUE(done()) << "never done";
-    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    return {duration_cast<std::chrono::milliseconds>(longest),
+            duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
 }
 
-template <class F>
-std::chrono::milliseconds timeOf(F&& call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+// The window stays live through a decode: its longest stall is a small part of the whole wait,
+// measured against the decode itself so that a loaded or sanitized run keeps the meaning (the
+// window's share and the decode slow down alike). A decode on the window's thread would be one
+// stall as long as the wait.
+void expectLiveThroughout(const std::function<bool()>& done) {
+    const Stalls s = stallsUntil(done);
+    EXPECT_LT(s.longest * 4, s.whole) << s.longest.count() << " ms of " << s.whole.count() << " ms";
 }
-
-// The window's longest stall while a picture is decoded; a sanitized debug build runs the window's
-// own share (laying out, writing the wallpaper's file) several times slower.
-constexpr std::chrono::milliseconds windowLimit(testsupport::addressSanitizer ? 500 : 150);
 
 int countPages(const std::string& pdf) {
     const std::string bytes = testsupport::readFile(pdf);
@@ -520,8 +524,11 @@ TEST_F(FilesPage, ABigPictureIsPreviewedOffTheWindowsThreadAndALeftOneIsDropped)
     page->show();
     page->ShowDive(&dive);
     select(0);
-    EXPECT_LT(timeOf([this] { page->OnPreviewTimer(); }), windowLimit);
-    EXPECT_LT(longestStall([this] { return page->pictb_1->isVisible(); }), windowLimit);
+    // The tick hands the decode over and comes back: its picture arrives only through the event
+    // loop, so the decoder is still busy.
+    page->OnPreviewTimer();
+    EXPECT_TRUE(page->previewDecoder->busy());
+    expectLiveThroughout([this] { return page->pictb_1->isVisible(); });
     const QRect area = page->frame_1->geometry();
     const QSize shown = page->pictb_1->size();
     EXPECT_TRUE(shown.width() == area.width() || shown.height() == area.height()) << "fitted into the area";
@@ -542,7 +549,8 @@ TEST_F(FilesPage, AOneLineTextOfMegabytesIsPreviewedAtOnceAndCut) {
     DiveRecord dive = diveWith({"line.txt"});
     page->show();
     page->ShowDive(&dive);
-    EXPECT_LT(timeOf([this] { page->OnPreviewTimer(); }), windowLimit);
+    page->OnPreviewTimer();
+    EXPECT_TRUE(page->previewDecoder->busy()) << "read off the window's thread";
     settle();
     const QString shown = page->rtb_1->toPlainText();
     EXPECT_EQ(shown.size(), static_cast<qsizetype>(pages::maxPreviewLineChars + 4));
@@ -606,8 +614,9 @@ TEST_F(FilesPage, TheWallpaperOfABigPictureIsMadeOffTheWindowsThread) {
     page->wallpaperTools = [](const std::vector<std::string>&, std::string*) { return true; };
     page->ShowDive(&dive);
     testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
-    EXPECT_LT(timeOf([this] { page->RunFileCommand(105, 2); }), windowLimit);
-    EXPECT_LT(longestStall([this] { return !page->wallpaperDecoder->busy(); }), windowLimit);
+    page->RunFileCommand(105, 2);
+    EXPECT_TRUE(page->wallpaperDecoder->busy()) << "decoded off the window's thread";
+    expectLiveThroughout([this] { return !page->wallpaperDecoder->busy(); });
     const QImage saved(QString::fromStdString(home.file("Pelagordin wallpaper.BMP")));
     EXPECT_EQ(saved.size(), QSize(1280, 960)) << "the 6000 x 4500 picture fitted to the 1280 x 1024 screen";
 }
@@ -620,16 +629,15 @@ TEST_F(FilesPage, EscStopsASlideshowAtOnceWhileItsPictureIsDecoded) {
     state.slideDelayMs = 60000;
     page->ShowDive(&dive);
     select(0);
-    EXPECT_LT(timeOf([this] { page->StartSlideshow(); }), windowLimit);
+    page->StartSlideshow();
+    EXPECT_TRUE(page->slideshowDecoder->busy()) << "opened before its picture is decoded";
     Form_slideshow* show = page->slideshowWindow;
     ASSERT_TRUE(show->isVisible());
     ASSERT_TRUE(page->slideshowBusy);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    EXPECT_LT(timeOf([&] {
-                  QApplication::sendEvent(show, &esc);
-                  QCoreApplication::processEvents();
-              }),
-              windowLimit);
+    // Straight after the key the show is closed and its decode dropped, not waited for.
+    QApplication::sendEvent(show, &esc);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(show->isVisible());
     EXPECT_FALSE(page->slideshowDecoder->busy());
     page->slideshowTimer->stop();
@@ -715,8 +723,9 @@ TEST_F(QuickView, ABigPictureIsLaidOutWhenItsDecodeEnds) {
     writeBigPicture(home.file("big.jpg"));
     view.SetAttachment(QString::fromStdString(home.file("big.jpg")));
     view.SetClickPoint(600, 500);
-    EXPECT_LT(timeOf([this] { view.Layout(nullptr); }), windowLimit);
-    EXPECT_LT(longestStall([this] { return !view.decoder->busy(); }), windowLimit);
+    view.Layout(nullptr);
+    EXPECT_TRUE(view.decoder->busy()) << "decoded off the window's thread";
+    expectLiveThroughout([this] { return !view.decoder->busy(); });
     EXPECT_EQ(view.height(), 117) << "fitted into the 204 x 117 template";
     EXPECT_NEAR(view.width(), 156, 1);
 }
@@ -917,7 +926,7 @@ TEST_F(FilesPage, Screenshots) {
     view.SetAttachment(QString::fromStdString(home.file("reef.jpg")));
     view.SetClickPoint(400, 300);
     view.Layout(nullptr);
-    (void)longestStall([&view] { return !view.decoder->busy(); });
+    (void)stallsUntil([&view] { return !view.decoder->busy(); });
     view.show();
     EXPECT_TRUE(testsupport::photograph(view, "quickview-picture.png"));
     view.SetAttachment(QString::fromStdString(home.file("notes.txt")));

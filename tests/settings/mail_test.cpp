@@ -19,7 +19,6 @@
 #include <fstream>
 
 #include "app/form1.h"
-#include "app/logic/mailworkflow.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -30,6 +29,7 @@
 #include "settings/form_emailset.h"
 #include "settings/form_sendemail.h"
 #include "testsupport/modaldialogs.h"
+#include "testsupport/runningprocess.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/shots.h"
@@ -468,31 +468,28 @@ struct StandInOpener {
 
 // The window waits a few seconds at most for the opener: an opener that starts the mail client
 // and ends at once answers at once even though the client keeps running (and holds whatever the
-// opener inherited), and one that does not end within the wait has taken the link over.
+// opener inherited), and one that does not end within the wait has taken the link over. Either
+// way the call comes back while the client (a process that lives 300 s) still runs.
 TEST_F(MailCommand, TheOpenerIsWaitedForAFewSecondsAtMost) {
     programState.useMailClient = true;
     logbook::DiveRecord* dive = addDive("Lom", "Šachta");
     struct Case {
         const char* name;
         const char* script;
-        std::chrono::milliseconds limit;
     };
     const std::vector<Case> cases = {
-        {"a client started in the background", "sleep 30 &\necho $! >> \"$PELAGORDIN_PIDS\"\nexit 0\n",
-         std::chrono::milliseconds(1500)},
-        {"an opener that lingers", "echo $$ >> \"$PELAGORDIN_PIDS\"\nexec sleep 30\n",
-         std::chrono::milliseconds(mailflow::openerWaitMs + 1500)},
+        {"a client started in the background", "sleep 300 &\necho $! >> \"$PELAGORDIN_PIDS\"\nexit 0\n"},
+        {"an opener that lingers", "echo $$ >> \"$PELAGORDIN_PIDS\"\nexec sleep 300\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StandInOpener opener(home.file("bin"), c.script);
         testsupport::ScopedEnv pids("PELAGORDIN_PIDS", opener.pidFile.c_str());
         dive->mailedTime = 0;
-        const auto start = std::chrono::steady_clock::now();
         run();
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, c.limit) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                                 << " ms";
+        const std::vector<pid_t> left = testsupport::pidsIn(opener.pidFile);  // the last one this case's
+        ASSERT_FALSE(left.empty());
+        EXPECT_TRUE(testsupport::stillRunning(left.back())) << "the call waited for the client to end";
         EXPECT_EQ(dive->mailedTime, 1797262032u);
     }
 }

@@ -68,6 +68,12 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(dialogs.done()); }
 
+    // The client's time-outs: a cancel that took effect only when one ran out would take it whole,
+    // so the bound on the time after Cancel (afterCancelLimit) has all the room a loaded or
+    // sanitized run needs and still tells the two apart.
+    static constexpr int timeOutMs = 30000;
+    static constexpr std::chrono::seconds afterCancelLimit{10};
+
     struct Outcome {
         int result = 0;
         Clock::duration afterCancel{};
@@ -85,7 +91,7 @@ protected:
         SMTPMail smtp(utils, &owner);
         smtp.SetServer("127.0.0.1");
         smtp.client().SetPort(port);
-        smtp.client().SetTimeouts({5000, 5000, 5000});
+        smtp.client().SetTimeouts({timeOutMs, timeOutMs, timeOutMs});
         smtp.SetTexts();
         smtp.SetVisible(true);
         const auto send = [&smtp] {
@@ -127,7 +133,7 @@ protected:
     QWidget owner;
 };
 
-TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventLoopRuns) {
+TEST_F(StatusWindow, CancelEndsTheExchangeAtOnceAtEveryStepWhileTheEventLoopRuns) {
     const char* names[] = {"greeting", "HELO", "MAIL FROM", "RCPT TO", "DATA", "message", "QUIT"};
     for (std::size_t silent = 0; silent < 7; ++silent) {
         SCOPED_TRACE(names[silent]);
@@ -139,7 +145,7 @@ TEST_F(StatusWindow, CancelEndsTheExchangeWithinASecondAtEveryStepWhileTheEventL
                 return server.fallenSilent() && (silent == 6 || smtp.lb_progress->count() >= 3);
             });
         EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
-        EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
+        EXPECT_LT(outcome.afterCancel, afterCancelLimit);
         EXPECT_GE(outcome.ticks, 4);
         // The lines of the connection came while the exchange ran, not at its end.
         if (silent < 6) {
@@ -157,7 +163,7 @@ TEST_F(StatusWindow, CancelEndsAConnectionThatGetsNoAnswer) {
     const Outcome outcome = cancelWhenWaiting(listener.port, false,
                                               [](SMTPMail& smtp) { return smtp.lb_progress->count() >= 1; });
     EXPECT_EQ(outcome.result, settings::SmtpClient::Cancelled);
-    EXPECT_LT(outcome.afterCancel, std::chrono::seconds(1));
+    EXPECT_LT(outcome.afterCancel, afterCancelLimit);
     EXPECT_GE(outcome.ticks, 4);
     EXPECT_EQ(outcome.linesAtCancel, 1);  // connecting
 }

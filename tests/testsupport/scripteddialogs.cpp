@@ -27,6 +27,23 @@ ScriptedDialogs::ScriptedDialogs() {
 
 ScriptedDialogs::~ScriptedDialogs() {
     platform::setDialogService(nullptr);
+    if (!unusedAllowedBecause_.empty()) return;
+    const std::vector<std::string> left = unused();
+    if (left.empty()) return;
+    std::string list;
+    for (const std::string& answer : left) list += (list.empty() ? "" : ", ") + answer;
+    ADD_FAILURE() << left.size() << " scripted answers no dialog asked for: " << list;
+}
+
+std::vector<std::string> ScriptedDialogs::unused() const {
+    std::vector<std::string> left;
+    for (const Expected& e : expected_) left.push_back("message " + e.textKey);
+    for (const auto& f : files_) left.push_back("file " + f.value_or("(cancelled)"));
+    for (const auto& f : folders_) left.push_back("folder " + f.value_or("(cancelled)"));
+    for (std::size_t i = 0; i < colours_.size(); ++i) left.push_back("colour");
+    for (const auto& f : fonts_) left.push_back("font " + f.value_or("(cancelled)"));
+    if (during_) left.push_back("an action during the next message box");
+    return left;
 }
 
 void ScriptedDialogs::expectMessage(std::string textKey, platform::MessageAnswer answer) {
@@ -34,7 +51,7 @@ void ScriptedDialogs::expectMessage(std::string textKey, platform::MessageAnswer
 }
 
 bool ScriptedDialogs::done() const {
-    return expected_.empty() && files_.empty() && folders_.empty() && colours_.empty() && fonts_.empty();
+    return unused().empty();
 }
 
 platform::MessageAnswer ScriptedDialogs::message(const platform::MessageRequest& request) {

@@ -1,5 +1,6 @@
 // A dialog service for tests: it answers from a script, logs every question, and fails the test on
-// a question the script did not expect. Installed for its lifetime.
+// a question the script did not expect and, when it goes, on an answer no dialog asked for (a
+// message that went missing). Installed for its lifetime.
 #pragma once
 
 #include <deque>
@@ -34,6 +35,9 @@ public:
     const std::vector<platform::FileRequest>& fileRequests() const { return fileRequests_; }
     // True when every scripted answer was used.
     bool done() const;
+    // The answers left unused when this service goes pass, for the reason given (a test that
+    // scripts answers a dialog may or may not ask for).
+    void allowUnused(std::string reason) { unusedAllowedBecause_ = std::move(reason); }
 
     platform::MessageAnswer message(const platform::MessageRequest& request) override;
     std::optional<std::string> chooseFile(const platform::FileRequest& request) override;
@@ -44,6 +48,9 @@ public:
     std::optional<std::string> chooseFont(const std::string& initial) override;
 
 private:
+    // The answers no dialog has asked for yet, one text each ("message MAINFORM_STR130" ...).
+    std::vector<std::string> unused() const;
+
     struct Expected {
         std::string textKey;
         platform::MessageAnswer answer;
@@ -57,6 +64,7 @@ private:
     std::vector<std::string> log_;
     std::vector<platform::MessageRequest> messages_;
     std::vector<platform::FileRequest> fileRequests_;
+    std::string unusedAllowedBecause_;
 };
 
 }  // namespace testsupport

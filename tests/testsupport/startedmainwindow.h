@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <ctime>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
@@ -32,6 +34,11 @@ protected:
         form.reset();
         platform::setClock(nullptr);
         EXPECT_TRUE(dialogs.done());
+        // A window that ended the program asked the application's loop to quit, and no such loop
+        // runs in a test: the request would stay, and every later loop (a dialog's, in the tests
+        // that follow in this process) would return at once. One turn of the loop takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        (void)QCoreApplication::exec();
     }
 
     static void fixClock() {
@@ -48,6 +55,27 @@ protected:
         ASSERT_TRUE(form->StartUp(commandLine));
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
             t->stop();
+    }
+
+    // A dive starting at start added to the list, which is then changed.
+    void addDive(std::uint32_t start) {
+        auto dive = std::make_unique<logbook::DiveRecord>();
+        dive->startTime = start;
+        ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
+        programState.recountDives();
+        programState.markLogbookModified();
+    }
+    // The dives of the logbook at path; -1 when it does not read as a logbook.
+    static int divesIn(const std::string& path) {
+        logbook::LogbookHeader header;
+        logbook::DiveList dives;
+        logbook::LoadReport report;
+        if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk) return -1;
+        return static_cast<int>(dives.size());
+    }
+    // Lets the window's loop run until the autosave's write has ended and been taken.
+    void awaitAutosave() {
+        while (form->autosavePending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     ProgramHome home;

@@ -142,13 +142,26 @@ LogbookSession::Unsaved LogbookSession::unsaved() const {
 }
 
 LogbookSession::SaveResult LogbookSession::save(const std::string& path, const SaveHooks& hooks) {
+    SaveResult refusal = SaveResult::Saved;
+    const std::shared_ptr<PendingSave> pending = prepareSave(path, hooks, refusal);
+    if (!pending) return refusal;
+    pending->write();
+    return finishSave(*pending, hooks);
+}
+
+std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,
+                                                                         const SaveHooks& hooks,
+                                                                         SaveResult& refusal) {
     // A save shows its progress, and the events that lets through may start another (the autosave).
-    if (saving_) return SaveResult::Busy;
-    if (logbook_.logbookReadOnly) return SaveResult::ReadOnly;
+    refusal = saving_                    ? SaveResult::Busy
+              : logbook_.logbookReadOnly ? SaveResult::ReadOnly
+                                         : SaveResult::Saved;
+    if (refusal != SaveResult::Saved) return nullptr;
     saving_ = true;
-    const struct Done {
+    struct Done {
         bool& saving;
-        ~Done() { saving = false; }
+        bool keep = false;
+        ~Done() { saving = saving && keep; }
     } done{saving_};
     if (hooks.starting) hooks.starting(path);
     const std::uint32_t selectedStart = hooks.selectedStart ? hooks.selectedStart() : 0;
@@ -156,14 +169,30 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
     if (hooks.groupOpen) {
         for (const auto& dive : logbook_.dives) dive->groupExpanded = hooks.groupOpen(*dive);
     }
+    auto pending = std::make_shared<PendingSave>();
+    pending->path_ = path;
+    pending->writer_ = writer_;
+    pending->changeCount_ = logbook_.changeCount();
     failurePath_ = path;
-    const logbook::SaveResult written = logbook::saveLogbook(path, header(selectedStart), logbook_.dives,
-                                                             logbook_.packLogbook, failure_, hooks.progress);
-    if (written != logbook::SaveOk) return SaveResult::Failed;
+    if (logbook::encodeLogbook(header(selectedStart), logbook_.dives, logbook_.packLogbook, pending->bytes_,
+                               failure_, hooks.progress) != logbook::SaveOk) {
+        refusal = SaveResult::Failed;
+        return nullptr;
+    }
+    done.keep = true;
+    return pending;
+}
+
+LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, const SaveHooks& hooks) {
+    saving_ = false;
+    failurePath_ = pending.path_;
+    failure_ = pending.report_;
+    if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
     // A save by rename put a new file at the logbook's path: its lock goes with it.
     lock_.followFile(logbook_.logbookPath);
-    logbook_.setLogbookModified(false);
+    // What changed while the file was written is not in it.
+    if (logbook_.changeCount() == pending.changeCount_) logbook_.setLogbookModified(false);
     return SaveResult::Saved;
 }
 

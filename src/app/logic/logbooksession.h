@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/logbookstate.h"
 #include "common/settingsstate.h"
@@ -68,6 +70,28 @@ public:
     // read-only logbook can never keep.
     enum class Unsaved { None, Writable, ReadOnly };
 
+    // Writes a logbook file's bytes to path, on whatever thread it is called (the logbook layer's
+    // writeLogbookFile, unless setWriter put another in its place).
+    using Writer = std::function<logbook::SaveResult(
+        const std::string& path, const std::vector<std::uint8_t>& bytes, logbook::SaveReport& report)>;
+
+    // A save whose bytes are built and whose write has not been finished. write() runs on any
+    // thread and touches nothing but its own members and the files; finishSave() then takes its
+    // outcome on the session's thread.
+    class PendingSave {
+    public:
+        void write() { result_ = writer_(path_, bytes_, report_); }
+
+    private:
+        friend class LogbookSession;
+        std::string path_;
+        std::vector<std::uint8_t> bytes_;
+        Writer writer_;
+        std::uint64_t changeCount_ = 0;  // the logbook's when the bytes were built
+        logbook::SaveResult result_ = logbook::SaveFailed;
+        logbook::SaveReport report_;
+    };
+
     // The parts of the program state belong to the caller and outlive the session.
     LogbookSession(common::LogbookState& logbook, common::TreeViewSettings& view,
                    common::DownloadSettings& download);
@@ -112,8 +136,20 @@ public:
     Unsaved unsaved() const;
 
     // Writes the logbook to path (a read-only logbook is never written). On success the logbook is
-    // no longer modified.
+    // no longer modified, unless it was changed while the file was written.
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
+    // The first half of save(), for a write on another thread: the hooks run and the bytes are
+    // built from the dives as they stand. Null when the save cannot go on (refusal says why: as
+    // save() does); until finishSave() any other save is refused as Busy.
+    std::shared_ptr<PendingSave> prepareSave(const std::string& path, const SaveHooks& hooks,
+                                             SaveResult& refusal);
+    // The second half, once pending's write has ended: the logbook is no longer modified only when
+    // the write succeeded and no change came after the bytes were built. Of the hooks only
+    // backupFailed is called.
+    SaveResult finishSave(PendingSave& pending, const SaveHooks& hooks = {});
+    // A save is under way (its bytes may be being written on another thread).
+    bool saving() const { return saving_; }
+    void setWriter(Writer writer) { writer_ = std::move(writer); }
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
     // A file that another program holds open as its logbook is never written over, whatever name
@@ -146,6 +182,7 @@ private:
     common::TreeViewSettings& view_;
     common::DownloadSettings& download_;
     platform::LogbookLock lock_;
+    Writer writer_ = &logbook::writeLogbookFile;
     bool saving_ = false;
     bool partlyRead_ = false;
     std::string failurePath_;

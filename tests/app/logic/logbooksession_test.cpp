@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -376,6 +377,53 @@ TEST_F(LogbookSession, SaveWritesTheLogbookAndClearsTheMark) {
     EXPECT_EQ(again.state.dives.at(0).site, "edited");
     EXPECT_TRUE(again.state.dives.at(0).groupExpanded);
     EXPECT_FALSE(again.state.dives.at(1).groupExpanded);
+}
+
+// The write of a save may run on another thread: a change made after the bytes were built (or
+// while a save shows its progress) is not in the file and keeps the mark, and meanwhile another
+// save is refused as Busy. A failed write keeps the mark, the file and the reason.
+TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    Program program;
+    program.session.startNew(path);
+    auto d = diveAt(1000);
+    ASSERT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+    program.state.recountDives();
+    program.state.markLogbookModified();
+
+    app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
+    const auto pending = program.session.prepareSave(path, {}, refusal);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Busy);
+    program.state.dives.at(0).site = "later";
+    program.state.markLogbookModified();
+    pending->write();
+    EXPECT_EQ(program.session.finishSave(*pending), app::LogbookSession::SaveResult::Saved);
+    EXPECT_TRUE(program.state.logbookModified());
+    {
+        Program again;
+        ASSERT_EQ(again.session.load(dir.file("Dives.LGB")), logbook::LoadOk);
+        EXPECT_EQ(again.state.dives.at(0).site, "");
+    }
+
+    app::LogbookSession::SaveHooks typing;
+    typing.progress = [&program](int) { program.state.markLogbookModified(); };
+    EXPECT_EQ(program.session.save(path, typing), app::LogbookSession::SaveResult::Saved);
+    EXPECT_TRUE(program.state.logbookModified());
+    EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Saved);
+    EXPECT_FALSE(program.state.logbookModified());
+
+    program.session.setWriter(
+        [](const std::string&, const std::vector<std::uint8_t>&, logbook::SaveReport& report) {
+            report.error = ENOSPC;
+            return logbook::SaveFailed;
+        });
+    program.state.markLogbookModified();
+    EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Failed);
+    EXPECT_TRUE(program.state.logbookModified());
+    EXPECT_EQ(program.session.lastFailure().error, ENOSPC);
+    EXPECT_EQ(program.session.lastFailurePath(), path);
 }
 
 // A copy under another name leaves the logbook's own changes waiting; the own file saved as

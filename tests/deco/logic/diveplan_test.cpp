@@ -186,7 +186,8 @@ TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
                   {2382, 3, true, 1},
                   {2922, 3, true, 1},
                   {2940, 0, true, -1}});
-    EXPECT_EQ(plan.timeAxis(), 2100 + r.ascentTime + 720 + 30);
+    EXPECT_EQ(r.ascentTime, 120);
+    EXPECT_EQ(plan.timeAxis(), 2970) << "the surfacing at 2940 s and 30 s beyond";
     EXPECT_EQ(plan.LegendRow(5, text).cells[0], "level stop 6 m 3 min");
     EXPECT_EQ(plan.LegendRow(7, text).cells[0], "level stop 3 m 9 min");
     EXPECT_EQ(plan.LegendRow(8, text).cells[0], "up surface F");

@@ -14,8 +14,32 @@ using pages::GridLine;
 using pages::Medium;
 using pages::PlotFrame;
 
-// The graph page's frame: 385 x 289 dialog units.
+// The graph page's frame: 385 x 289 dialog units; its plot is pinned below.
 const PlotFrame screen = pages::screenFrame(577, 469, 1, 1, 0, 0);
+// A page's plot area of 4800 x 3000 at line 7 of a grid of 60 x 100 cells.
+const PlotFrame paper = pages::paperFrame(4800, 3000, 0, 7, 60, 100);
+
+void expectFrame(const PlotFrame& f, const PlotFrame& golden) {
+    EXPECT_EQ(f.totalWidth, golden.totalWidth);
+    EXPECT_EQ(f.totalHeight, golden.totalHeight);
+    EXPECT_EQ(f.left, golden.left);
+    EXPECT_EQ(f.top, golden.top);
+    EXPECT_EQ(f.width, golden.width);
+    EXPECT_EQ(f.height, golden.height);
+    EXPECT_EQ(f.offsetX, golden.offsetX);
+    EXPECT_EQ(f.offsetY, golden.offsetY);
+}
+
+TEST(ProfileGraph, PlotFramesLeaveRoomForTheLabels) {
+    // Screen: 40 pixels left and 10 above, 10 right and 20 below; scrolled 30 and 50 at double zoom.
+    expectFrame(screen, {577, 469, 40, 10, 527, 439, 0, 0});
+    expectFrame(pages::screenFrame(577, 469, 2, 3, 30, 50), {1154, 1407, 40, 10, 1104, 1377, -30, -50});
+    // Paper: three cells and 3 dots left (or the widest label and half a cell), a cell above, 10
+    // dots right and 20 below; the offset is the grid position.
+    expectFrame(paper, {4800, 3000, 183, 100, 4607, 2880, 0, 700});
+    expectFrame(pages::paperFrame(4800, 3000, 2, 7, 60, 100, 400),
+                {4800, 3000, 433, 100, 4357, 2880, 120, 700});
+}
 
 struct ScaleCase {
     double maxDepth;
@@ -90,10 +114,9 @@ TEST(ProfileGraph, TimeLinesEveryFiveMinutesAndAClampedLastLine) {
     EXPECT_EQ(lines[3].labelX, 40 + 527 - 6) << "the clamped label stands further left";
     EXPECT_EQ(pages::timeLabel(lines[3].value), "13'");
 
-    const PlotFrame paper = pages::paperFrame(4800, 3000, 0, 7, 60, 100);
     const GraphScale ps = pages::computeScale(12.4, 40, false, Medium::Paper, paper);
     const std::vector<GridLine> printed = pages::timeGrid(paper, ps, Medium::Paper, 60);
-    EXPECT_EQ(printed.back().labelX, paper.left + paper.width - 30) << "half a cell on paper";
+    EXPECT_EQ(printed.back().labelX, 183 + 4607 - 30) << "half a cell on paper";
 
     // 90 samples: the 30-minute line falls a 91st short of the end, where the clamped line is also
     // labelled 30. On screen it is within 15 pixels of the end; on paper within three cells.
@@ -144,11 +167,12 @@ TEST(ProfileGraph, DepthLinesEveryStepAndAClampedBottomLine) {
     EXPECT_TRUE(lines[8].labelled);
     EXPECT_EQ(pages::depthLabel(15), "15m");
 
-    const PlotFrame paper = pages::paperFrame(4800, 3000, 0, 7, 60, 100);
+    // M 15 in 2880 dots: 192 a metre, a line every 2 m; the 2 m line 384 dots below the top.
     const GraphScale ps = pages::computeScale(12.0, 40, false, Medium::Paper, paper);
     const std::vector<GridLine> printed = pages::depthGrid(paper, ps, Medium::Paper);
+    EXPECT_EQ(printed[1].y1, 100 + 384);
     EXPECT_EQ(printed[1].labelX, 0);
-    EXPECT_EQ(printed[1].labelY, printed[1].y1 - 100 + 50) << "half a cell above the line";
+    EXPECT_EQ(printed[1].labelY, 384 + 50) << "half a cell above the line, without the top margin";
 }
 
 TEST(ProfileGraph, EmptyPlotsDrawNoGridAndAbsurdDepthsStillEnd) {

@@ -69,7 +69,9 @@ protected:
         canvas.clear();
         return pages::drawScreenGraph(canvas, graph, utils);
     }
-    // Where the screen graph puts sample i of this dive (unscrolled).
+    // Where the screen graph puts sample i of this dive (unscrolled), from the frame and scale the
+    // graph geometry gives: their figures are pinned by the geometry's own tests, so these tests
+    // check that the drawing keeps to them.
     std::pair<int, int> point(const logbook::DiveRecord& dive, int i) const {
         const pages::PlotFrame f = pages::screenFrame(frameW, frameH, graph.timeZoom, graph.depthZoom, 0, 0);
         const pages::GraphScale s = pages::computeScale(dive.maxDepth, static_cast<int>(dive.samples.size()),
@@ -115,9 +117,9 @@ TEST_F(ProfileDrawing, WithoutAProfileTheFrameShowsOnlyItsMessage) {
         EXPECT_EQ(message.text, "No profile");
         EXPECT_EQ(message.x1, frameW / 2 - 10 * 6 / 2) << "centred in the unmagnified frame";
         EXPECT_EQ(message.y1, frameH / 2 - 13 / 2);
-        EXPECT_EQ(message.font, pages::graphNoProfileFont());
+        EXPECT_EQ(message.font, (common::Font{"14.Arial.Italic.CharSet=238", false}));
         EXPECT_EQ(message.textColour, colourOf(pages::Axis));
-        EXPECT_EQ(canvas.font(), pages::graphScreenFont());
+        EXPECT_EQ(canvas.font(), (common::Font{"10.MS Sans Serif.CharSet=238", false})) << "put back";
     }
 }
 
@@ -236,8 +238,7 @@ TEST_F(ProfileDrawing, ThermoclinesAreNumberedInFieldOrder) {
     draw(&dive);
     const std::vector<Op> lines = linesIn(pages::Thermocline);
     ASSERT_EQ(lines.size(), 3u);
-    const double ys = 439.0 / 15.0;
-    EXPECT_EQ(lines[0].y1, pages::truncToInt(4.5 * ys + 10));
+    EXPECT_EQ(lines[0].y1, 141) << "4.5 m at 439 / 15 pixels a metre, 10 below the top: 141.7";
     EXPECT_EQ(lines[0].x1, 40);
     EXPECT_EQ(lines[0].x2, 40 + 527);
     const Op* label = canvas.findText("T2 8.0");

@@ -165,11 +165,11 @@ TEST(SmtpClient, AReplyTrickledByteByByteMustBeWholeWithinOneTimeOut) {
     settings::SmtpClient client(&ui);
     configure(client, server.port());
     client.SetTimeouts({2000, 500, 2000});
+    // The outcome decides: a time-out per byte would have let the whole greeting through (2.3 s)
+    // and HELO gone out. The time-out is a floor, which a loaded machine only raises.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Send(recipient, sender, "Jan", "Dive", "body"), settings::SmtpClient::WrongReply);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(450));
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
     EXPECT_EQ(ui.boxes, std::vector<std::string>{"SMTPMAIL_STR286"});
     EXPECT_EQ(server.received().find("HELO"), std::string::npos);
 }

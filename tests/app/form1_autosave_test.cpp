@@ -1,0 +1,244 @@
+// The autosave writes the logbook on a worker: the window goes on while the file is written, a
+// change made meanwhile keeps the logbook marked, a failed write is told, and whatever leaves the
+// logbook (a close, a signal to end) first waits for the write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/form1.h"
+#include "common/programstate.h"
+#include "logbook/logbookfile.h"
+#include "testsupport/smalltmpfs.h"
+#include "testsupport/startedmainwindow.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The logbook's writer for the tests: the first write waits until the test lets it go (then
+// writes the real file, or fails with failWith); later ones write at once.
+class HeldWriter {
+public:
+    ~HeldWriter() { let(); }
+
+    app::LogbookSession::Writer writer() {
+        return [this](const std::string& path, const std::vector<std::uint8_t>& bytes,
+                      logbook::SaveReport& report) {
+            if (writes_++ == 0) {
+                firstThread_ = std::this_thread::get_id();
+                // A window that waited here itself would never let it go: the bound only keeps such
+                // a fault from hanging the run, and the write then fails.
+                if (released_.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+                    report.error = ETIMEDOUT;
+                    return logbook::SaveFailed;
+                }
+                if (failWith != 0) {
+                    report.error = failWith;
+                    return logbook::SaveFailed;
+                }
+            }
+            return logbook::writeLogbookFile(path, bytes, report);
+        };
+    }
+    void let() {
+        if (!let_.exchange(true)) release_.set_value();
+    }
+    int writes() const { return writes_; }
+    // Read once the write has ended.
+    std::thread::id firstThread() const { return firstThread_; }
+
+    int failWith = 0;
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::atomic<bool> let_{false};
+    std::atomic<int> writes_{0};
+    std::thread::id firstThread_;
+};
+
+class Autosave : public testsupport::StartedMainWindow {
+protected:
+    void SetUp() override {
+        fixClock();
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n"));
+        form->setLogbookWriter(held.writer());
+        programState.autosaveEnabled = true;
+        programState.autosavePeriod = 0;
+        path = programState.logbookPath;
+    }
+    void TearDown() override {
+        held.let();
+        StartedMainWindow::TearDown();
+    }
+
+    // Lets the held write go only once the window waits for it (its wait cursor shows), so that
+    // whatever ends then must have waited.
+    void letGoInsideTheWait() {
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            if (!QApplication::overrideCursor() || !form->autosavePending()) return;
+            letInsideTheWait = true;
+            held.let();
+            watch.stop();
+        });
+        watch.start(0);
+    }
+
+    HeldWriter held;
+    QTimer watch;
+    bool letInsideTheWait = false;
+    std::string path;
+};
+
+TEST_F(Autosave, TheFileIsWrittenOffTheWindowsThreadWhileTheWindowGoesOn) {
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->autosavePending()) << "the tick returned while the write is held";
+    bool answered = false;
+    QTimer::singleShot(0, form.get(), [&answered] { answered = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answered) << "the window processes events during the write";
+    EXPECT_TRUE(programState.logbookModified()) << "not yet written";
+    form->OnAutosaveTick();
+
+    held.let();
+    awaitAutosave();
+    EXPECT_EQ(held.writes(), 1) << "no second autosave while one is pending";
+    EXPECT_NE(held.firstThread(), std::this_thread::get_id());
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 1);
+}
+
+TEST_F(Autosave, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->autosavePending());
+    addDive(1000100000);
+    held.let();
+    awaitAutosave();
+    EXPECT_TRUE(programState.logbookModified()) << "the second dive is not in the file";
+    EXPECT_EQ(divesIn(path), 1);
+
+    form->OnAutosaveTick();
+    awaitAutosave();
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 2);
+}
+
+TEST_F(Autosave, AFailedWriteKeepsTheMarkAndIsToldWithTheFileAndTheReason) {
+    addDive(1000000000);
+    held.failWith = ENOSPC;
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->autosavePending());
+    dialogs.expectMessage("MAINFORM_STR263");
+    held.let();
+    awaitAutosave();
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string& told = dialogs.messages().back().text;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOSPC)), std::string::npos) << told;
+}
+
+// The close waits for the write and then finds nothing left to save: nothing is asked.
+TEST_F(Autosave, AClosingWindowWaitsForThePendingWrite) {
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->autosavePending());
+    letGoInsideTheWait();
+    programState.askOnExit = false;
+    EXPECT_FALSE(form->OnCloseQuery()) << "the program ends";
+    EXPECT_TRUE(letInsideTheWait);
+    EXPECT_FALSE(form->autosavePending());
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 1);
+}
+
+// A signal to end while the write is held: the end waits for it, then saves the change made
+// meanwhile over it; the file is whole and the autosave's is the backup.
+TEST_F(Autosave, ASignalToEndWaitsForThePendingWriteAndKeepsTheLaterChange) {
+    form->show();
+    bool ended = false;
+    form->shutdownStep = [&ended](const char* step) { ended = ended || std::string(step) == "timers"; };
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->autosavePending());
+    addDive(1000100000);
+    letGoInsideTheWait();
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    for (int i = 0; i < 200 && !ended; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(letInsideTheWait);
+    EXPECT_EQ(divesIn(path), 2);
+    EXPECT_EQ(divesIn(logbook::backupPath(path)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A logbook with two names is overwritten in place by the worker, so that both names stay one file.
+TEST_F(Autosave, ALogbookWithTwoNamesIsWrittenInPlace) {
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    held.let();
+    awaitAutosave();
+    const std::string other = home.file("Other.LGB");
+    fs::create_hard_link(path, other);
+    addDive(1000100000);
+    form->OnAutosaveTick();
+    awaitAutosave();
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_TRUE(fs::equivalent(path, other));
+    EXPECT_EQ(divesIn(other), 2);
+    EXPECT_EQ(divesIn(logbook::backupPath(path)), 1);
+}
+
+// A full disk: the file stays as it was, the mark stays and the reason is told.
+TEST_F(Autosave, AFullDiskLeavesTheFileAndIsTold) {
+    testsupport::SmallTmpfs disk(256);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    held.let();
+    path = programState.logbookPath = disk.file("Dives.LGB");
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    awaitAutosave();
+    const std::string before = testsupport::readFile(path);
+    ASSERT_TRUE(disk.leaveRoom(4096));
+    for (std::uint32_t i = 1; i <= 400; ++i) addDive(1000000000 + i * 10000);
+    dialogs.expectMessage("MAINFORM_STR263");
+    form->OnAutosaveTick();
+    awaitAutosave();
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_EQ(testsupport::readFile(path), before);
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().text.find(std::strerror(ENOSPC)), std::string::npos)
+        << dialogs.messages().back().text;
+}
+
+// A read-only logbook is never written: no write starts, the mark stays, nothing is said.
+TEST_F(Autosave, AReadOnlyLogbookStartsNoWrite) {
+    addDive(1000000000);
+    programState.logbookReadOnly = true;
+    form->OnAutosaveTick();
+    EXPECT_FALSE(form->autosavePending());
+    EXPECT_EQ(held.writes(), 0);
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
