@@ -65,6 +65,7 @@ struct LogbookFiles::SaveShown {
 // The write of an autosave, shared with its worker.
 struct LogbookFiles::AutosaveWrite {
     std::shared_ptr<app::LogbookSession::PendingSave> save;
+    std::function<void(int percent)> showPercent;  // called on the window's thread only
     std::promise<void> written;
     std::shared_future<void> ended = written.get_future().share();
 };
@@ -138,8 +139,9 @@ void LogbookFiles::autosave() {
     if (pending_) return;
     SaveShown shown;
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
-    std::shared_ptr<app::LogbookSession::PendingSave> save =
-        w.session_.prepareSave(w.state_.logbookPath, saveHooks(true, shown), refusal);
+    // Only a copy of the dives is taken here; the worker builds the bytes from it.
+    std::shared_ptr<app::LogbookSession::PendingSave> save = w.session_.prepareSave(
+        w.state_.logbookPath, saveHooks(true, shown), refusal, app::LogbookSession::Encode::InWrite);
     if (!save) {
         saveEnded(shown, refusal);
         if (refusal == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
@@ -148,10 +150,22 @@ void LogbookFiles::autosave() {
     }
     auto write = std::make_shared<AutosaveWrite>();
     write->save = std::move(save);
+    write->showPercent = std::move(shown.showPercent);
     pending_ = write;
     autosaveWork_.Start(
-        [write] {
-            write->save->write();
+        [this, write] {
+            // Each new percent is posted to the window; the worker reads nothing of it.
+            int posted = -1;
+            write->save->write([this, write, &posted](int percent) {
+                if (percent == posted) return;
+                posted = percent;
+                QMetaObject::invokeMethod(
+                    &autosaveWork_,
+                    [this, write, percent] {
+                        if (pending_ == write) write->showPercent(percent);
+                    },
+                    Qt::QueuedConnection);
+            });
             write->written.set_value();
             return 0;
         },

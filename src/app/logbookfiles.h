@@ -33,8 +33,9 @@ public:
 
     // Saves through the session, with the window's progress, once a pending autosave has ended.
     [[nodiscard]] SaveOutcome save(const std::string& path, const SaveOptions& options);
-    // The autosave of the logbook to its own file: the bytes are built here, their write runs on
-    // a worker while the window goes on; a failure is told when the write has ended.
+    // The autosave of the logbook to its own file: a copy of the dives is taken here, and a worker
+    // builds the bytes from it and writes them while the window goes on; a failure is told when
+    // the write has ended.
     void autosave();
     // An autosave's write is under way.
     bool autosavePending() const { return pending_ != nullptr; }

@@ -87,6 +87,13 @@ std::unique_ptr<DiveRecord> DiveList::take(const DiveRecord* dive) {
     return taken;
 }
 
+DiveList DiveList::copy() const {
+    DiveList copied;
+    copied.dives_.reserve(dives_.size());
+    for (const auto& dive : dives_) copied.dives_.push_back(std::make_unique<DiveRecord>(*dive));
+    return copied;
+}
+
 void DiveList::clear() {
     dives_.clear();
     reachValid_ = false;

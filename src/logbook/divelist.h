@@ -44,6 +44,10 @@ public:
 
     void clear();
 
+    // A list of copies of every dive, in the same order and with the same marks, for a save whose
+    // bytes are built on another thread while these dives go on changing. No observer comes along.
+    DiveList copy() const;
+
     std::size_t size() const { return dives_.size(); }
     bool empty() const { return dives_.empty(); }
     // Dives not marked deleted.

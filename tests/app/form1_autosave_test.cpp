@@ -19,6 +19,7 @@
 
 #include "app/form1.h"
 #include "common/programstate.h"
+#include "logbook/compressx.h"
 #include "logbook/logbookfile.h"
 #include "testsupport/smalltmpfs.h"
 #include "testsupport/startedmainwindow.h"
@@ -228,6 +229,24 @@ TEST_F(Autosave, AFullDiskLeavesTheFileAndIsTold) {
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_NE(dialogs.messages().back().text.find(std::strerror(ENOSPC)), std::string::npos)
         << dialogs.messages().back().text;
+}
+
+// The window's thread only copies the dives: a text too long for a packed logbook is found by the
+// worker that builds the bytes, and told, with the dive and the lengths, once it has ended.
+TEST_F(Autosave, TheBytesAreBuiltByTheWorkerWhichFindsATextTooLong) {
+    programState.packLogbook = true;
+    addDive(1000000000);
+    programState.dives.at(0).comment = std::string(logbook::Compressx::blockLimit + 10, 'x');
+    dialogs.expectMessage("MAINFORM_STR263");
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->autosavePending()) << "the bytes were built on the window's thread";
+    awaitAutosave();
+    EXPECT_EQ(held.writes(), 0);
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string& told = dialogs.messages().back().text;
+    EXPECT_NE(told.find(std::to_string(logbook::Compressx::blockLimit + 10)), std::string::npos) << told;
 }
 
 // A read-only logbook is never written: no write starts, the mark stays, nothing is said.

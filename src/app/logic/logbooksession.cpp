@@ -149,9 +149,20 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
     return finishSave(*pending, hooks);
 }
 
+void LogbookSession::PendingSave::write(const std::function<void(int percent)>& progress) {
+    if (snapshot_) {
+        result_ = logbook::encodeLogbook(snapshot_->header, snapshot_->dives, snapshot_->packed, bytes_,
+                                         report_, progress);
+        // The copy goes here, off the thread that made it.
+        snapshot_.reset();
+        if (result_ != logbook::SaveOk) return;
+    }
+    result_ = writer_(path_, bytes_, report_);
+}
+
 std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,
                                                                          const SaveHooks& hooks,
-                                                                         SaveResult& refusal) {
+                                                                         SaveResult& refusal, Encode encode) {
     // A save shows its progress, and the events that lets through may start another (the autosave).
     refusal = saving_                    ? SaveResult::Busy
               : logbook_.logbookReadOnly ? SaveResult::ReadOnly
@@ -174,6 +185,12 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const s
     pending->writer_ = writer_;
     pending->changeCount_ = logbook_.changeCount();
     failurePath_ = path;
+    if (encode == Encode::InWrite) {
+        pending->snapshot_ = std::make_unique<PendingSave::Snapshot>(
+            PendingSave::Snapshot{header(selectedStart), logbook_.dives.copy(), logbook_.packLogbook});
+        done.keep = true;
+        return pending;
+    }
     if (logbook::encodeLogbook(header(selectedStart), logbook_.dives, logbook_.packLogbook, pending->bytes_,
                                failure_, hooks.progress) != logbook::SaveOk) {
         refusal = SaveResult::Failed;

@@ -75,16 +75,28 @@ public:
     using Writer = std::function<logbook::SaveResult(
         const std::string& path, const std::vector<std::uint8_t>& bytes, logbook::SaveReport& report)>;
 
-    // A save whose bytes are built and whose write has not been finished. write() runs on any
-    // thread and touches nothing but its own members and the files; finishSave() then takes its
-    // outcome on the session's thread.
+    // Where a prepared save's bytes are built: at once from the dives themselves, or by write()
+    // from a copy of the dives and the header's values taken when the save was prepared.
+    enum class Encode { Now, InWrite };
+
+    // A save that is prepared and whose write has not been finished. write() runs on any thread and
+    // touches nothing but its own members and the files; finishSave() then takes its outcome on the
+    // session's thread.
     class PendingSave {
     public:
-        void write() { result_ = writer_(path_, bytes_, report_); }
+        // Builds the bytes from the copy (progress, when given, is called on write's thread), then
+        // writes them.
+        void write(const std::function<void(int percent)>& progress = {});
 
     private:
         friend class LogbookSession;
+        struct Snapshot {
+            logbook::LogbookHeader header;
+            logbook::DiveList dives;
+            bool packed = false;
+        };
         std::string path_;
+        std::unique_ptr<Snapshot> snapshot_;  // Encode::InWrite: what the bytes are built from
         std::vector<std::uint8_t> bytes_;
         Writer writer_;
         std::uint64_t changeCount_ = 0;  // the logbook's when the bytes were built
@@ -139,10 +151,12 @@ public:
     // no longer modified, unless it was changed while the file was written.
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
     // The first half of save(), for a write on another thread: the hooks run and the bytes are
-    // built from the dives as they stand. Null when the save cannot go on (refusal says why: as
-    // save() does); until finishSave() any other save is refused as Busy.
+    // built from the dives as they stand (Encode::Now), or the dives are copied for write() to
+    // build them (Encode::InWrite: hooks.progress is not called, a text too long is found by
+    // write()). Null when the save cannot go on (refusal says why: as save() does); until
+    // finishSave() any other save is refused as Busy.
     std::shared_ptr<PendingSave> prepareSave(const std::string& path, const SaveHooks& hooks,
-                                             SaveResult& refusal);
+                                             SaveResult& refusal, Encode encode = Encode::Now);
     // The second half, once pending's write has ended: the logbook is no longer modified only when
     // the write succeeded and no change came after the bytes were built. Of the hooks only
     // backupFailed is called.

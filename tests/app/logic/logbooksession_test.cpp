@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/programstate.h"
@@ -424,6 +425,59 @@ TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     EXPECT_TRUE(program.state.logbookModified());
     EXPECT_EQ(program.session.lastFailure().error, ENOSPC);
     EXPECT_EQ(program.session.lastFailurePath(), path);
+}
+
+// A save prepared to build its bytes in the write copies the dives and the header's values: what
+// changes after it is not in the file, which is byte for byte a plain save of that moment, built
+// on the thread that writes it.
+TEST_F(LogbookSession, ASaveBuiltInTheWriteIsTheCopysByteForByte) {
+    testsupport::TempDir dir;
+    Program program;
+    program.session.startNew(dir.file("Dives.LGB"));
+    for (std::uint32_t start : {1000u, 90000u}) {
+        auto d = diveAt(start);
+        d->samples.resize(3);
+        d->samples[1].note = "turn";
+        d->attachments = {{1, "/photos/a.jpg"}};
+        ASSERT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+    }
+    program.state.recountDives();
+    program.state.presetBuddies = "Jana";
+    program.state.packLogbook = true;
+    program.state.markLogbookModified();
+    ASSERT_EQ(program.session.save(dir.file("Plain.LGB"), selecting(90000)),
+              app::LogbookSession::SaveResult::Saved);
+    program.state.markLogbookModified();
+
+    app::LogbookSession::SaveHooks hooks = selecting(90000);
+    std::vector<std::thread::id> progressThreads;
+    hooks.progress = [&progressThreads](int) { progressThreads.push_back(std::this_thread::get_id()); };
+    app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
+    const auto pending = program.session.prepareSave(dir.file("Dives.LGB"), hooks, refusal,
+                                                     app::LogbookSession::Encode::InWrite);
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(progressThreads.empty()) << "no byte built while the save was prepared";
+
+    logbook::DiveRecord& first = program.state.dives.at(0);
+    first.site = "later";
+    first.samples[1].note = "changed";
+    first.samples[2].depth = 30;
+    first.samples.push_back({});
+    first.attachments[0].path = "/photos/b.jpg";
+    auto added = diveAt(200000);
+    ASSERT_EQ(program.state.dives.insert(added), logbook::DiveList::Inserted);
+    program.state.dives.at(1).deleted = true;
+    program.state.presetBuddies = "Eva";
+    program.state.packLogbook = false;
+    program.state.markLogbookModified();
+
+    std::thread worker([&pending, &hooks] { pending->write(hooks.progress); });
+    worker.join();
+    EXPECT_EQ(program.session.finishSave(*pending), app::LogbookSession::SaveResult::Saved);
+    EXPECT_TRUE(program.state.logbookModified());
+    EXPECT_EQ(testsupport::readFile(dir.file("Dives.LGB")), testsupport::readFile(dir.file("Plain.LGB")));
+    ASSERT_FALSE(progressThreads.empty());
+    EXPECT_NE(progressThreads.back(), std::this_thread::get_id());
 }
 
 // A copy under another name leaves the logbook's own changes waiting; the own file saved as
