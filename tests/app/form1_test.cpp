@@ -53,6 +53,21 @@
 
 namespace {
 
+// Writes a logbook of count dives, one a day, whose header has no filter on.
+void writeDailyDives(const std::string& path, const char* logbookId, std::uint32_t count) {
+    logbook::LogbookHeader header;
+    header.logbookId = logbookId;
+    header.filterActive = false;
+    logbook::DiveList dives;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto d = std::make_unique<logbook::DiveRecord>();
+        d->startTime = 1000000000 + i * 86400;
+        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+    }
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+}
+
 using platform::MessageAnswer;
 
 // A started main window in a fresh program directory with the shipped language files.
@@ -600,17 +615,8 @@ TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
 // A load runs without returning to the event loop: the progress window and the status bar's bar
 // are painted while it runs, and the bar reads what the language text says ("... 100 %").
 TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
-    logbook::LogbookHeader header;
-    header.logbookId = "progress";
-    logbook::DiveList dives;
-    for (std::uint32_t i = 0; i < 300; ++i) {
-        auto d = std::make_unique<logbook::DiveRecord>();
-        d->startTime = 1000000000 + i * 86400;
-        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
-    }
-    logbook::SaveReport report;
     const std::string path = home.file("Progress.LGB");
-    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    writeDailyDives(path, "progress", 300);
 
     struct PaintCounter : QObject {
         std::map<QObject*, int> paints;
@@ -649,18 +655,8 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
 // A logbook opened after another shows its dives under its own filter, not under the one of the
 // logbook before (whose filter let none of these through).
 TEST_F(MainWindow, ALogbookOpensUnderItsOwnFilter) {
-    logbook::LogbookHeader header;
-    header.logbookId = "own-filter";
-    header.filterActive = false;
-    logbook::DiveList dives;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        auto d = std::make_unique<logbook::DiveRecord>();
-        d->startTime = 1000000000 + i * 86400;
-        ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
-    }
-    logbook::SaveReport report;
     const std::string path = home.file("Four.LGB");
-    ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    writeDailyDives(path, "own-filter", 4);  // its header's filter is off
 
     programState.filterActive = true;  // what the logbook before left: only dives before 1900
     programState.filter.byYear = true;
