@@ -955,6 +955,7 @@ TEST_F(PlannerPage, Screenshot) {
     script.expect("wiPlanSettings",
                   [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cb_ok"))->click(); });
     page->OnToolbarCommand(104, 2);
+    dialogs.expectMessage("SAFETY_STR006", platform::MessageAnswer::No);  // the first plan is not kept
     page->NewPlan();
     click(at(60, 12.0));
     click(at(1200, 12.0));
