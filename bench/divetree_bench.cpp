@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "largelogbook.h"
@@ -86,7 +87,7 @@ void BM_LoadIntoTree(benchmark::State& state) {
         w.form.RebuildDiveTree();
         state.ResumeTiming();
         best.start();
-        (void)w.form.LoadLogbook(bench::largeFiles().packed);
+        (void)w.form.logbookFiles().load(bench::largeFiles().packed);
         best.stop();
     }
     best.report(state);

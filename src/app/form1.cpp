@@ -3,10 +3,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -16,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -26,16 +29,20 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
 #include "app/languageswitch.h"
 #include "app/logbookcommands.h"
+#include "app/logbookfiles.h"
 #include "app/printcommands.h"
 #include "app/startupsteps.h"
 #include "app/trayicon.h"
 #include "app/windowcaption.h"
+#include "app/windowlife.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/telluser.h"
@@ -96,10 +103,7 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       browseFolder(std::make_unique<WBrowseFolder>()),
       state_(state),
       utils_(utils),
-      tree_(utils.names()),
-      closing_(std::make_unique<CloseCommands>(*this)),
-      files_(std::make_unique<LogbookFiles>(*this)),
-      session_(state, state, state) {
+      tree_(utils.names()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelagordin"));
     setFont(platform::fontFromDescription("8.MS Sans Serif"));
@@ -236,6 +240,7 @@ void Form1::createChildren() {
     createStatusBar();
     createPages();
     createTimers();
+    createLogbookFiles();
     exchange_ = std::make_unique<ExchangeCommands>(
         ExchangeCommands::Parts{.window = *this,
                                 .state = state_,
@@ -255,7 +260,7 @@ void Form1::createChildren() {
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
             .userFilesFolder = [this] { return userFilesFolder(); },
-            .purgeDeleted = [this](bool force) { PurgeDeletedDives(force); },
+            .purgeDeleted = [this](bool force) { files_->purgeDeleted(force); },
             .clearPages = [this] { clearPages(); },
             .rebuildDiveTree = [this] { RebuildDiveTree(); },
             .showAddedDive = [this](logbook::DiveRecord* dive,
@@ -276,15 +281,13 @@ void Form1::createChildren() {
                              .printOptions = *winprtdialogForm},
         PrintCommands::Handlers{
             .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
-            .saveSettings = [this] { SaveSettings(); }});
+            .saveSettings = [this] { files_->saveSettings(); }});
     logbookCommands_ = std::make_unique<LogbookCommands>(
         LogbookCommands::Parts{.window = *this,
                                .state = state_,
                                .utils = utils_,
                                .programDir = programDir_,
-                               .session = session_,
-                               .autosaveHeld = autosaveHeld_,
-                               .autosaveCounter = autosaveCounter_,
+                               .files = *files_,
                                .tree = *tv_1,
                                .treeModel = tree_,
                                .newDive = *newdiveForm,
@@ -296,19 +299,6 @@ void Form1::createChildren() {
             .showMessage = messageShower(),
             .userFilesFolder = [this] { return userFilesFolder(); },
             .showAddedDive = [this](logbook::DiveRecord* dive) { AddDiveToTree(dive, true, false); },
-            .saveCopy =
-                [this](const std::string& chosen) {
-                    return SaveLogbookAs(chosen) != LogbookFiles::SaveOutcome::Failed;
-                },
-            .saveFailureText = [this](const char* leadKey) { return saveFailureText(leadKey); },
-            .saveLogbook =
-                [this] { return SaveLogbook(state_.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed; },
-            .finishAutosave = [this] { files_->finishAutosave(); },
-            .saveSettings = [this] { SaveSettings(); },
-            .showSettingsFailure =
-                [this](const settingsfile::Written& written) { showSettingsFailure(written); },
-            .leaveQuestions = [this] { return leaveQuestions(); },
-            .openLogbookFile = [this](const std::string& path) { return OpenLogbookFile(path); },
             .showNoDive = [this] { showNoDive(); },
             .rebuildDiveTree = [this] { RebuildDiveTree(); },
             .updateStatusPanes = [this] { UpdateStatusPanes(); },
@@ -377,7 +367,7 @@ void Form1::createTextsAndStartup() {
                                          // A mark already shown changes language with everything else.
                                          if (!statusPrefix_.empty()) statusPrefix_ = modifiedText_;
                                      },
-                                 .saveSettings = [this] { SaveSettings(); },
+                                 .saveSettings = [this] { files_->saveSettings(); },
                                  .clearPages = [this] { clearPages(); },
                                  .showMessage = message});
     startup_ = std::make_unique<StartupSteps>(
@@ -385,7 +375,8 @@ void Form1::createTextsAndStartup() {
                             .state = state_,
                             .utils = utils_,
                             .programDir = programDir_,
-                            .settingsPath = settingsPath_,
+                            .files = *files_,
+                            .life = *life_,
                             .splash = *formStart,
                             .statusWindow = *formIstatus,
                             .progressWindow = *progressWindow,
@@ -417,18 +408,125 @@ void Form1::createTextsAndStartup() {
             .updateCommandStates = [this] { UpdateCommandStates(); },
             .showClock = [this] { OnClockTimer(); },
             .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
-            .openLogbook =
-                [this](const std::string& path) {
-                    const app::LogbookSession::Opened opened = OpenLogbookFile(path);
-                    logbookOpened_ = true;
-                    return opened;
-                },
-            .showSettingsFailure =
-                [this](const settingsfile::Written& written) { showSettingsFailure(written); },
-            .watchEndSignals = [this] { watchEndSignals(); },
-            .tellAboutRecovery = [this] { tellAboutRecovery(); },
             .showMessage = message,
         });
+}
+
+void Form1::createLogbookFiles() {
+    files_ = std::make_unique<LogbookFiles>(
+        LogbookFiles::Parts{.window = *this,
+                            .state = state_,
+                            .utils = utils_,
+                            .programDir = programDir_,
+                            .progressWindow = *progressWindow,
+                            .progressBar = *progb_1,
+                            .tree = *tv_1,
+                            .treeModel = tree_,
+                            .diveDetails = *tabForm1,
+                            .settings = *tabForm5},
+        LogbookFiles::Handlers{
+            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showIdleStatus = [this] { ShowIdleStatus(); },
+            .showMessage = messageShower(),
+            .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
+            .showNoDive = [this] { showNoDive(); },
+            .showLoadedDive = [this](logbook::DiveRecord* dive,
+                                     bool select) { AddDiveToTree(dive, select, true); },
+            .fillDiveTree =
+                [this](std::span<logbook::DiveRecord* const> dives, int viewType,
+                       const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {
+                    const int noLocalTime = tv_1->fill(dives, viewType, passes, select, true);
+                    for (int i = 0; i < noLocalTime; ++i) FatalError(1);
+                },
+            .rebuildDiveTree = [this] { RebuildDiveTree(); },
+            .updateCaption = [this] { UpdateCaption(); },
+            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .hasPlugin = [this](std::int32_t id) { return hasPlugin(id); }});
+    life_ = std::make_unique<WindowLife>(
+        WindowLife::Parts{.window = *this,
+                          .state = state_,
+                          .utils = utils_,
+                          .programDir = programDir_,
+                          .files = *files_,
+                          .planner = *tabForm7,
+                          .statusWindow = *formIstatus},
+        WindowLife::Handlers{.showMessage = messageShower(),
+                             .midWork = [this] { return !startupDone_ || runningRequest_ != 0; },
+                             .release = [this] { releaseAll(); }});
+}
+
+bool Form1::OnCloseQuery() {
+    return life_->closeQuery();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (!life_->acceptClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // With the main window gone, the application's loop ends (exit code 0).
+    formIstatus->close();
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && startupDone_) hideInTray();
+}
+
+void Form1::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) formIstatus->Show(false);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) formIstatus->Show(scrollBarsShown());
+}
+
+// Where the desktop has no notification area, the window stays an ordinary minimised window, so
+// it can never be lost.
+void Form1::hideInTray() {
+    if (!state_.minimizeToTray || !trayAvailable || !trayAvailable()) return;
+    emit trayIconWanted(trayIconImage(), windowTitle().left(63));
+    QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+// Qt reports a right click as one Context activation, with no press and release apart: it
+// restores the window like any other click.
+void Form1::OnTrayActivated(int reason) {
+    if (reason == QSystemTrayIcon::Unknown) return;
+    emit trayIconNotWanted();
+    showNormal();
+    activateWindow();
+}
+
+void Form1::releaseAll() {
+    auto done = [this](const char* step) {
+        if (shutdownStep) shutdownStep(step);
+    };
+    emit trayIconNotWanted();
+    done("icon");
+    FreeDecoTables();
+    done("decompression tables");
+    state_.langEntries.clear();
+    done("language texts");
+    state_.plugins.Clear();
+    done("plug-in list");
+    // The pages let go of the dives before the dives go.
+    showNoDive();
+    done("pages");
+    state_.decoProfile.clear();
+    done("decompression profile");
+    clearDiveTree();
+    state_.dives.clear();
+    done("dives");
+    state_.filter = logbook::DiveFilter{};
+    done("filter");
+    requestTimer->stop();
+    autosaveTimer->stop();
+    clockTimer->stop();
+    done("timers");
 }
 
 void Form1::createStatusBar() {

@@ -11,15 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
-#include "app/closecommands.h"
 #include "app/divetreeview.h"
-#include "app/logbookfiles.h"
 #include "app/logic/divetree.h"
-#include "app/logic/leavelogbook.h"
-#include "app/logic/logbooksession.h"
 #include "app/mailcommand.h"
 #include "app/statusbar.h"
 #include "app/windowlayout.h"
@@ -33,6 +28,8 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class LogbookFiles;
+class WindowLife;
 class LanguageSwitch;
 class HelpFile;
 class StartupSteps;
@@ -77,24 +74,14 @@ class undelf;
 class winprtdialog;
 
 namespace common {
-class LogbookState;
 class WUtils;
 }  // namespace common
 namespace logbook {
 struct DiveRecord;
 }
-namespace platform {
-class ProfileFile;
-}
-namespace settingsfile {
-struct Written;
-}
 
 class Form1 : public QMainWindow {
     Q_OBJECT
-    // The helpers that carry out the window's own work on its members.
-    friend class CloseCommands;
-    friend class LogbookFiles;
 
 public:
     // The state and the helper object belong to the caller and outlive the window.
@@ -139,29 +126,12 @@ public:
     void SetHelpFile();
     void UpdateCaption();
 
-    // Logbook.
-    [[nodiscard]] LogbookFiles::SaveOutcome SaveLogbook(const std::string& path,
-                                                        LogbookFiles::SaveOptions options) {
-        options.copy = false;
-        return files_->save(path, options);
-    }
-    // A copy under the chosen name; the open logbook stays where it is.
-    [[nodiscard]] LogbookFiles::SaveOutcome SaveLogbookAs(const std::string& chosen) {
-        return files_->save(chosen, {.reportReadOnly = true, .copy = true});
-    }
-    // The message of a failed save: the text of leadKey, then the file and why it was not saved.
-    std::string saveFailureText(const char* leadKey) const { return files_->saveFailureText(leadKey); }
-    // Opens path into the dive list as it stands (read, or started new when no file is there) and
-    // shows what it holds.
-    app::LogbookSession::Opened LoadLogbook(const std::string& path) { return files_->load(path); }
-    // As LoadLogbook; a file that could not be read is said.
-    app::LogbookSession::Opened OpenLogbookFile(const std::string& path) { return files_->openFile(path); }
-    void SaveSettings() { files_->saveSettings(); }
+    // Logbook: loading, saving, the automatic save and the settings files.
+    LogbookFiles& logbookFiles() { return *files_; }
     void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
     // Dive list and dive tree.
-    void PurgeDeletedDives(bool force) { files_->purgeDeleted(force); }
     int AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup);
     int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
     QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const { return tv_1->itemOf(dive); }
@@ -170,12 +140,10 @@ public:
     bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
 
     // Closing.
-    bool OnCloseQuery() { return closing_->closeQuery(); }
-    // A signal to end (SIGTERM, SIGHUP) or the end of the desktop session: the close path without a
-    // question, the unsaved work kept (saved as the autosave saves it, or else as a recovery copy
-    // in the program folder, which the next start names), then the program ends.
-    void EndWithoutQuestions() { closing_->endWithoutQuestions(); }
-    void OnTrayActivated(int reason) { closing_->trayActivated(reason); }
+    // True refuses the close: the program keeps running.
+    bool OnCloseQuery();
+    // A click on the notification-area icon brings the window back.
+    void OnTrayActivated(int reason);
     bool trayIconShown() const;
     const QSystemTrayIcon* trayIcon() const;
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
@@ -226,8 +194,6 @@ public:
     QAction* toolbarButton(int id) const;
     QMenu* submenu(int position) const;
     QString paneText(int pane) const { return statusBar_->paneText(pane); }
-    int autosaveCounter() const { return autosaveCounter_; }
-    bool autosavePending() const { return files_->autosavePending(); }
     const std::string& programDir() const { return programDir_; }
     const std::string& statusPrefix() const { return statusPrefix_; }
     const std::string& idleStatusText() const { return idleStatusText_; }
@@ -279,8 +245,6 @@ public:
 
     // What the e-mail report reaches outside the program; tests replace them.
     MailHooks mailHooks;
-    // Writes the logbook's file; tests put their own in place of the real one.
-    void setLogbookWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
 
     // Roles of the tree items' data: the icons they show.
     static constexpr int imageRole = DiveTreeView::imageRole;
@@ -299,11 +263,12 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override { closing_->closeEvent(event); }
-    void changeEvent(QEvent* event) override { closing_->changeEvent(event); }
+    void closeEvent(QCloseEvent* event) override;
+    // Minimised, the window may hide behind the notification-area icon.
+    void changeEvent(QEvent* event) override;
     // The floating status window goes and comes back with the main window.
-    void hideEvent(QHideEvent* event) override { closing_->hideEvent(event); }
-    void showEvent(QShowEvent* event) override { closing_->showEvent(event); }
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Command keys the accelerators let pass (form1_requests.cpp).
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -313,6 +278,8 @@ private:
     void createStatusBar();
     void createPages();
     void createTimers();
+    // The logbook's files and the end of the program's run, told through their parts.
+    void createLogbookFiles();
     // The children's design places and the margins from the form font into layout_, and the size
     // the window takes; answers the size it wants before that is clamped to the screen.
     QSize measureLayout(QSize screen);
@@ -327,24 +294,16 @@ private:
     void showHelp(int context);
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
-    void showSettingsFailure(const settingsfile::Written& written) { files_->showSettingsFailure(written); }
-    leavelogbook::Ask leaveQuestions() { return files_->leaveQuestions(); }
-    // Names the recovery copy an ended run left, once.
-    void tellAboutRecovery() { closing_->tellAboutRecovery(); }
-    void watchEndSignals() { closing_->watchEndSignals(); }
+    // Minimised with the option on, the window hides behind an icon in the notification area.
+    void hideInTray();
+    // The window lets go of what it holds as the program ends, step by step.
+    void releaseAll();
     QIcon treeIcon(int image, int state) const { return tv_1->icon(image, state); }
     // The tree widget tv_1 shows tree_ and mirrors its changes.
-    // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
-    void fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewType,
-                      const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select,
-                      bool restoreGroups);
     void showRemoved(const divetree::Removed& removed) { tv_1->showRemoved(removed); }
     void clearDiveTree() { tv_1->clearQuietly(); }
     divetree::ShowFilter treeFilter() const;
-    divetree::Position treePosition(const QTreeWidgetItem* item) const { return tv_1->position(item); }
-    bool groupShownOpen(const logbook::DiveRecord& dive) const { return tv_1->groupOpen(dive); }
-    common::LogbookState& listCounters();  // what the tree commands keep true
-    common::PrintGrid printGrid_;          // the grid of every print job of the main window
+    common::PrintGrid printGrid_;  // the grid of every print job of the main window
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
@@ -354,8 +313,8 @@ private:
     std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
-    std::unique_ptr<CloseCommands> closing_;            // the close query, the tray icon, the shutdown
-    std::unique_ptr<LogbookFiles> files_;               // loading and saving with the window's progress
+    std::unique_ptr<LogbookFiles> files_;               // loading and saving; holds the open logbook
+    std::unique_ptr<WindowLife> life_;                  // the close query, the end on a signal, the shutdown
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
     std::unique_ptr<MailCommand> mail_;                 // the dive report by e-mail
     std::unique_ptr<WindowCaption> caption_;            // the program's name and the read-only mark
@@ -367,9 +326,6 @@ private:
     StatusBar* statusBar_ = nullptr;
 
     std::string programDir_;
-    std::string settingsPath_;
-    app::LogbookSession session_;  // the open logbook's workflows; holds its lock
-    int autosaveCounter_ = 0;
     int runningRequest_ = 0;
     bool modifiedMark_ = false;
     std::string statusPrefix_;
@@ -379,12 +335,8 @@ private:
     std::string idleStatusText_;
     std::string modifiedText_;
     bool startupDone_ = false;
-    bool logbookOpened_ = false;  // the start-up has opened the first logbook
     bool fatalErrorShown_ = false;
-    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
     TrayIcon* trayIcon_ = nullptr;
-    bool shutDown_ = false;
-    bool quietClose_ = false;  // the close runs without questions (EndWithoutQuestions)
     WindowLayout layout_;
     deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
 };

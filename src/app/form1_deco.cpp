@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "app/logic/decotablefile.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
@@ -51,7 +52,7 @@ void Form1::ChooseDecoTableFile() {
     SetStatusText(text("MSG_STATUS181"), false);
     decoTables_ = std::move(loaded);
     state_.decoTablePath = *chosen;
-    SaveSettings();
+    files_->saveSettings();
     tabForm5->ShowTableFile();
     tabForm3->ShowDeco();
     tabForm7->Recalculate();

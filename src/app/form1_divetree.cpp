@@ -15,10 +15,6 @@ int Form1::GetDiveImage(const logbook::DiveRecord* dive, int* image, short* stat
     return images.image;
 }
 
-common::LogbookState& Form1::listCounters() {
-    return state_;
-}
-
 divetree::ShowFilter Form1::treeFilter() const {
     if (!state_.filterActive) return nullptr;
     return [this](const logbook::DiveRecord& dive) { return DiveMatchesFilter(&dive); };
@@ -34,13 +30,6 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     if (result != divetree::NoLocalTime) return result;
     FatalError(1);
     return divetree::NoDive;
-}
-
-void Form1::fillDiveTree(std::span<logbook::DiveRecord* const> dives, int viewType,
-                         const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select,
-                         bool restoreGroups) {
-    const int noLocalTime = tv_1->fill(dives, viewType, passes, select, restoreGroups);
-    for (int i = 0; i < noLocalTime; ++i) FatalError(1);
 }
 
 void Form1::RebuildDiveTree() {

@@ -14,6 +14,7 @@
 #include "app/form1.h"
 #include "app/languageswitch.h"
 #include "app/logbookcommands.h"
+#include "app/logbookfiles.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
 #include "common/profilemath.h"
@@ -127,12 +128,13 @@ void Form1::runRequest(int code) {
          }},
         {REQUEST_SAVE_LOGBOOK,
          [](Form1& w, int) {
-             if (w.SaveLogbook(w.state_.logbookPath, {.reportReadOnly = true}) ==
+             LogbookFiles& files = *w.files_;
+             if (files.save(w.state_.logbookPath, {.reportReadOnly = true}) ==
                  LogbookFiles::SaveOutcome::Failed) {
                  w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
-                               platform::MessageButtons::Ok, w.saveFailureText("MAINFORM_STR262"));
+                               platform::MessageButtons::Ok, files.saveFailureText("MAINFORM_STR262"));
              }
-             w.autosaveCounter_ = 0;
+             files.restartAutosaveCount();
          }},
         {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.logbookCommands_->deleteDive(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "app/logic/captionclock.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -57,20 +58,7 @@ void Form1::FatalError(unsigned number) {
 }
 
 void Form1::OnAutosaveTick() {
-    // The previous autosave's write has not ended: its end is told when it comes.
-    if (state_.autosaveBusy || files_->autosavePending()) return;
-    state_.autosaveBusy = true;
-    if (state_.autosaveEnabled) {
-        if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
-        if (autosaveCounter_ > state_.autosavePeriod) {
-            if (state_.logbookModified() && !autosaveHeld_) files_->autosave();
-            autosaveCounter_ = 0;
-            if (!files_->autosavePending()) ShowIdleStatus();
-        }
-    } else {
-        autosaveCounter_ = 0;
-    }
-    state_.autosaveBusy = false;
+    files_->autosaveTick();
 }
 
 void Form1::OnSplashTimer() {

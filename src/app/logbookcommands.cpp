@@ -3,9 +3,11 @@
 #include <memory>
 #include <utility>
 
-#include "app/autosavehold.h"
 #include "app/divetreeview.h"
+#include "app/logbookfiles.h"
 #include "app/logic/divetreecommands.h"
+#include "app/logic/leavelogbook.h"
+#include "app/logic/logbooksession.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
@@ -45,13 +47,14 @@ platform::FileRequest LogbookCommands::fileRequest(platform::FileRequest::Mode m
 
 void LogbookCommands::openLogbook() {
     MINFO& state = parts_.state;
-    app::LogbookSession& session = parts_.session;
+    LogbookFiles& files = parts_.files;
+    app::LogbookSession& session = files.session();
     handlers_.showStatus(text("MSG_STATUS189"));
-    handlers_.finishAutosave();
+    files.finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
-    const AutosaveHold hold(parts_.autosaveHeld);
+    const AutosaveHold hold = files.holdAutosave();
 
-    const leavelogbook::Ask ask = handlers_.leaveQuestions();
+    const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
         leavelogbook::decide(leavelogbook::Leaving::ForAnother, session.unsaved(), state.askOnExit, ask);
     if (plan == leavelogbook::Plan::Stay) return;
@@ -75,20 +78,22 @@ void LogbookCommands::openLogbook() {
 
     handlers_.showNoDive();
     if (plan == leavelogbook::Plan::Save && session.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother, handlers_.saveLogbook(), ask)) {
+        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
+                                      files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed,
+                                      ask)) {
         return;
     }
     if (plan == leavelogbook::Plan::Drop) {
         session.dropChanges();
-        parts_.autosaveCounter = 0;
+        files.restartAutosaveCount();
     }
     const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
     session.leaveFor(path, makeDefault);
     if (makeDefault) {
-        handlers_.saveSettings();
+        files.saveSettings();
         // The user's own choice is stored even while the logbook being left is read-only (damaged,
         // or held by another program), when saveSettings writes nothing.
-        handlers_.showSettingsFailure(
+        files.showSettingsFailure(
             settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
     }
     parts_.settings.ShowDataFile();
@@ -101,7 +106,7 @@ void LogbookCommands::openLogbook() {
 
     // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
     // writable whatever the previous one was, unless another program started it first.
-    if (handlers_.openLogbookFile(path).startedNew) handlers_.rebuildDiveTree();
+    if (files.openFile(path).startedNew) handlers_.rebuildDiveTree();
     parts_.settings.ShowSelectedComputer();
     handlers_.updateCommandStates();
 }
@@ -165,9 +170,11 @@ void LogbookCommands::saveLogbookAs() {
     const auto chosen =
         platform::dialogs().chooseFile(fileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
-    if (!handlers_.saveCopy(*chosen)) {
+    LogbookFiles& files = parts_.files;
+    // A copy under the chosen name; the open logbook stays where it is.
+    if (files.save(*chosen, {.reportReadOnly = true, .copy = true}) == LogbookFiles::SaveOutcome::Failed) {
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
-                              handlers_.saveFailureText("MAINFORM_STR262"));
+                              files.saveFailureText("MAINFORM_STR262"));
     }
 }
 
@@ -186,5 +193,5 @@ void LogbookCommands::chooseDirectory(int which) {
         parts_.settings.ShowArchivePath();
     else
         parts_.settings.ShowPlanPath();
-    handlers_.saveSettings();
+    parts_.files.saveSettings();
 }

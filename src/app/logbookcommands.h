@@ -5,12 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "app/logic/leavelogbook.h"
-#include "app/logic/logbooksession.h"
 #include "app/messageshower.h"
 #include "platform/dialogservice.h"
 
 class DiveTreeView;
+class LogbookFiles;
 class MINFO;
 class QWidget;
 class TabForm5;
@@ -27,9 +26,6 @@ class DiveTree;
 namespace logbook {
 struct DiveRecord;
 }
-namespace settingsfile {
-struct Written;
-}
 
 class LogbookCommands {
 public:
@@ -39,9 +35,7 @@ public:
         MINFO& state;
         const common::WUtils& utils;
         const std::string& programDir;
-        app::LogbookSession& session;  // the open logbook's workflows
-        bool& autosaveHeld;            // a question about the open logbook is on screen
-        int& autosaveCounter;
+        LogbookFiles& files;  // the open logbook's loading and saving
         DiveTreeView& tree;
         divetree::DiveTree& treeModel;  // what the tree shows
         newdive& newDive;
@@ -57,21 +51,6 @@ public:
         std::function<std::string()> userFilesFolder;
         // Shows the dive new in the list in the tree, selected.
         std::function<void(logbook::DiveRecord* dive)> showAddedDive;
-        // A copy under the chosen name; true when it was written.
-        std::function<bool(const std::string& chosen)> saveCopy;
-        // The message of a failed save: the text of leadKey, then the file and why.
-        std::function<std::string(const char* leadKey)> saveFailureText;
-        // Saves the open logbook where it is, the read-only one not reported; false when the
-        // write failed.
-        std::function<bool()> saveLogbook;
-        // An automatic save being written ends before the logbook is left.
-        std::function<void()> finishAutosave;
-        std::function<void()> saveSettings;
-        std::function<void(const settingsfile::Written& written)> showSettingsFailure;
-        // What the questions before leaving the logbook ask.
-        std::function<leavelogbook::Ask()> leaveQuestions;
-        // Opens path into the dive list as it stands; a file that could not be read is said.
-        std::function<app::LogbookSession::Opened(const std::string& path)> openLogbookFile;
         std::function<void()> showNoDive;
         std::function<void()> rebuildDiveTree;
         std::function<void()> updateStatusPanes;

@@ -1,16 +1,34 @@
-// Saving and loading the open logbook, the settings writers and purging deleted dives: the
-// window's side (questions, progress, the tree and the messages) of the logbook session's work.
+// Saving and loading the open logbook, the automatic save, the settings writers and purging
+// deleted dives: the window's side (questions, progress, the tree and the messages) of the logbook
+// session's work. It holds the session, and with it the logbook's lock.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "app/autosavehold.h"
+#include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
+#include "app/messageshower.h"
 #include "common/backgroundwork.h"
 
-class Form1;
+class DiveTreeView;
 class MINFO;
+class QProgressBar;
+class QWidget;
+class TabForm1;
+class TabForm5;
+class progres;
+namespace common {
+class WUtils;
+}
+namespace logbook {
+struct DiveRecord;
+}
 namespace platform {
 class ProfileFile;
 }
@@ -20,7 +38,49 @@ struct Written;
 
 class LogbookFiles {
 public:
-    explicit LogbookFiles(Form1& window);
+    // What loading and saving read and show; each part outlives them.
+    struct Parts {
+        QWidget& window;  // the owner of the progress window
+        MINFO& state;
+        const common::WUtils& utils;
+        const std::string& programDir;
+        progres& progressWindow;
+        QProgressBar& progressBar;  // the status bar's
+        DiveTreeView& tree;
+        divetree::DiveTree& treeModel;  // what the tree shows
+        TabForm1& diveDetails;          // its edits go into the dive before a save
+        TabForm5& settings;             // shows the new logbook's dive defaults
+    };
+    // What the window does on their word.
+    struct Handlers {
+        std::function<void(const std::string& text)> showStatus;
+        std::function<void()> showIdleStatus;
+        MessageShower showMessage;
+        std::function<std::function<void(int percent)>(std::string format)> percentShower;
+        std::function<void()> showNoDive;
+        // Shows a dive the load added to a tree that already shows dives.
+        std::function<void(logbook::DiveRecord* dive, bool select)> showLoadedDive;
+        // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
+        std::function<void(std::span<logbook::DiveRecord* const> dives, int viewType,
+                           const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select)>
+            fillDiveTree;
+        std::function<void()> rebuildDiveTree;
+        std::function<void()> updateCaption;
+        std::function<void()> updateStatusPanes;
+        std::function<bool(std::int32_t downloadId)> hasPlugin;
+    };
+
+    LogbookFiles(Parts parts, Handlers handlers);
+
+    app::LogbookSession& session() { return session_; }
+    // Writes the logbook's file; tests put their own in place of the real one.
+    void setWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
+    // The program's settings file, named once the program's folder is known.
+    const std::string& settingsPath() const { return settingsPath_; }
+    void setSettingsPath(std::string path) { settingsPath_ = std::move(path); }
+    // The first logbook has been opened and its messages said (openFile): from then on there is
+    // work to keep.
+    bool opened() const { return opened_; }
 
     struct SaveOptions {
         bool reportReadOnly = false;  // a read-only logbook is said to be one
@@ -39,6 +99,14 @@ public:
     void autosave();
     // An autosave's write is under way.
     bool autosavePending() const { return pending_ != nullptr; }
+    // One tick of the autosave timer: after the chosen number of ticks a changed logbook is saved,
+    // unless a hold is in force.
+    void autosaveTick();
+    // The ticks counted since the last automatic or chosen save.
+    int autosaveCounter() const { return autosaveCounter_; }
+    void restartAutosaveCount() { autosaveCounter_ = 0; }
+    // No automatic save writes while the hold lives (a question about the open logbook on screen).
+    [[nodiscard]] AutosaveHold holdAutosave() { return AutosaveHold(autosaveHeld_); }
     // Waits for a pending autosave's write, the window painting meanwhile, and takes its outcome:
     // whatever then leaves, saves or reads the logbook acts on the true modified mark.
     void finishAutosave();
@@ -55,6 +123,8 @@ public:
     void saveColorSettings();
     void showSettingsFailure(const settingsfile::Written& written);
     void purgeDeleted(bool force);
+    // The session lets the logbook go (the program ends).
+    void close() { session_.close(); }
 
 private:
     struct SaveShown;
@@ -69,7 +139,15 @@ private:
     // Writes a group of settings, unless the logbook is read-only, telling of a failure.
     void saveWith(SettingsWriter write);
 
-    Form1& window_;
+    std::string text(const char* key) const;
+
+    Parts parts_;
+    Handlers handlers_;
+    app::LogbookSession session_;  // the open logbook's workflows; holds its lock
+    std::string settingsPath_;
+    bool opened_ = false;
+    int autosaveCounter_ = 0;
+    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
     common::BackgroundWork autosaveWork_;
     std::shared_ptr<AutosaveWrite> pending_;
 };

@@ -11,10 +11,12 @@
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
 #include "app/languageswitch.h"
+#include "app/logbookfiles.h"
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "app/windowcaption.h"
+#include "app/windowlife.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -56,7 +58,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     QSize wanted;
     std::optional<std::string> commandLine;
     bool languageChosen = false;
-    auto ini = [&p] { return platform::ProfileFile(p.settingsPath); };
+    auto ini = [&p] { return platform::ProfileFile(p.files.settingsPath()); };
 
     // The steps in order, each with its shares of the start window's bar. The bar moves in 26
     // shares, one for each piece of the start-up's work. The settings (their keys and their
@@ -87,7 +89,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"paths", 1,
          [&] {
              p.programDir = platform::programDirectory();
-             p.settingsPath = p.programDir + settingsfile::fileName;
+             p.files.setSettingsPath(p.programDir + settingsfile::fileName);
              // A name no file has yet starts a new logbook there, as Open makes one.
              if (!commandLineLogbook.empty())
                  commandLine = openlogbook::commandLineLogbook(commandLineLogbook);
@@ -137,7 +139,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"ready", 1, [this] { openFirstLogbook(); }},
     };
     // A signal to end is answered from here on, also under the start-up's boxes.
-    h.watchEndSignals();
+    p.life.watchEndSignals();
     p.splash.Create(&p.window);
     int shares = 0;
     for (const Step& step : steps) shares += step.shares;
@@ -151,9 +153,9 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         state.firstStart = false;
         p.tabs.setCurrentIndex(settingsPage);
         showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        h.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        p.files.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     } else if (languageChosen) {
-        h.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        p.files.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     }
 
     p.splashTimer.start();
@@ -183,11 +185,11 @@ void StartupSteps::openFirstLogbook() {
     // that happened before this point (a plug-in found in a fresh program folder).
     handlers_.hideModifiedMark();
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
-    const app::LogbookSession::Opened opened = handlers_.openLogbook(state.logbookPath);
+    const app::LogbookSession::Opened opened = parts_.files.openFile(state.logbookPath);
     // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
     // of a dive computer, which a read-only logbook cannot keep and is no work to keep for it.
     if (state.logbookReadOnly) state.setLogbookModified(false);
-    handlers_.tellAboutRecovery();
+    parts_.life.tellAboutRecovery();
 
     // A logbook without a dive computer while plug-ins exist gets the first one. For a logbook
     // read from its file that is a change to it, said in a box; only a logbook that can be saved
@@ -235,7 +237,7 @@ void StartupSteps::offerLgbAssociation() {
 void StartupSteps::archiveCopy() {
     const Parts& p = parts_;
     const archiveflow::Outcome outcome = archiveflow::copyIfDue(
-        p.state, p.state.logbookPath, platform::ProfileFile(p.settingsPath), platform::now(),
+        p.state, p.state.logbookPath, platform::ProfileFile(p.files.settingsPath()), platform::now(),
         [&p](bool copying) {
             if (!copying) {
                 p.progressWindow.Close();

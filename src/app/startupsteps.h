@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "app/logic/logbooksession.h"
 #include "app/messageshower.h"
 #include "settings/form_istatus.h"
 
@@ -14,6 +13,7 @@ class ExchangeCommands;
 class Form_start;
 class HelpFile;
 class LanguageSwitch;
+class LogbookFiles;
 class MINFO;
 class QTabWidget;
 class QTimer;
@@ -22,13 +22,11 @@ class TabForm2;
 class TabForm5;
 class TabForm6;
 class WindowCaption;
+class WindowLife;
 class progres;
 
 namespace common {
 class WUtils;
-}
-namespace settingsfile {
-struct Written;
 }
 
 class StartupSteps {
@@ -38,8 +36,9 @@ public:
         QWidget& window;  // the owner of the start-up's windows
         MINFO& state;
         common::WUtils& utils;
-        std::string& programDir;    // filled here
-        std::string& settingsPath;  // filled here
+        std::string& programDir;  // filled here
+        LogbookFiles& files;      // opens the first logbook; told the settings file's name here
+        WindowLife& life;         // answers a signal to end; names what an ended run kept
         Form_start& splash;
         Form_istatus& statusWindow;
         progres& progressWindow;
@@ -71,13 +70,6 @@ public:
         std::function<void()> updateCommandStates;
         std::function<void()> showClock;
         std::function<void(const std::string& path)> loadDecoTables;
-        // Opens the first logbook (a file that could not be read is said).
-        std::function<app::LogbookSession::Opened(const std::string& path)> openLogbook;
-        std::function<void(const settingsfile::Written& written)> showSettingsFailure;
-        // A signal to end is answered from here on.
-        std::function<void()> watchEndSignals;
-        // Names the recovery copy an ended run left, once.
-        std::function<void()> tellAboutRecovery;
         MessageShower showMessage;
     };
 

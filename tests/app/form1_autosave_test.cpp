@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "common/programstate.h"
 #include "logbook/compressx.h"
 #include "logbook/logbookfile.h"
@@ -76,7 +77,7 @@ protected:
     void SetUp() override {
         fixClock();
         ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n"));
-        form->setLogbookWriter(held.writer());
+        form->logbookFiles().setWriter(held.writer());
         programState.autosaveEnabled = true;
         programState.autosavePeriod = 0;
         path = programState.logbookPath;
@@ -90,7 +91,7 @@ protected:
     // whatever ends then must have waited.
     void letGoInsideTheWait() {
         QObject::connect(&watch, &QTimer::timeout, [this] {
-            if (!QApplication::overrideCursor() || !form->autosavePending()) return;
+            if (!QApplication::overrideCursor() || !form->logbookFiles().autosavePending()) return;
             letInsideTheWait = true;
             held.let();
             watch.stop();
@@ -107,7 +108,7 @@ protected:
 TEST_F(Autosave, TheFileIsWrittenOffTheWindowsThreadWhileTheWindowGoesOn) {
     addDive(1000000000);
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->autosavePending()) << "the tick returned while the write is held";
+    ASSERT_TRUE(form->logbookFiles().autosavePending()) << "the tick returned while the write is held";
     bool answered = false;
     QTimer::singleShot(0, form.get(), [&answered] { answered = true; });
     QCoreApplication::processEvents();
@@ -126,7 +127,7 @@ TEST_F(Autosave, TheFileIsWrittenOffTheWindowsThreadWhileTheWindowGoesOn) {
 TEST_F(Autosave, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     addDive(1000000000);
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->autosavePending());
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
     addDive(1000100000);
     held.let();
     awaitAutosave();
@@ -143,7 +144,7 @@ TEST_F(Autosave, AFailedWriteKeepsTheMarkAndIsToldWithTheFileAndTheReason) {
     addDive(1000000000);
     held.failWith = ENOSPC;
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->autosavePending());
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
     dialogs.expectMessage("MAINFORM_STR263");
     held.let();
     awaitAutosave();
@@ -159,12 +160,12 @@ TEST_F(Autosave, AFailedWriteKeepsTheMarkAndIsToldWithTheFileAndTheReason) {
 TEST_F(Autosave, AClosingWindowWaitsForThePendingWrite) {
     addDive(1000000000);
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->autosavePending());
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
     letGoInsideTheWait();
     programState.askOnExit = false;
     EXPECT_FALSE(form->OnCloseQuery()) << "the program ends";
     EXPECT_TRUE(letInsideTheWait);
-    EXPECT_FALSE(form->autosavePending());
+    EXPECT_FALSE(form->logbookFiles().autosavePending());
     EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(divesIn(path), 1);
 }
@@ -177,7 +178,7 @@ TEST_F(Autosave, ASignalToEndWaitsForThePendingWriteAndKeepsTheLaterChange) {
     form->shutdownStep = [&ended](const char* step) { ended = ended || std::string(step) == "timers"; };
     addDive(1000000000);
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->autosavePending());
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
     addDive(1000100000);
     letGoInsideTheWait();
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
@@ -239,7 +240,7 @@ TEST_F(Autosave, TheBytesAreBuiltByTheWorkerWhichFindsATextTooLong) {
     programState.dives.at(0).comment = std::string(logbook::Compressx::blockLimit + 10, 'x');
     dialogs.expectMessage("MAINFORM_STR263");
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->autosavePending()) << "the bytes were built on the window's thread";
+    ASSERT_TRUE(form->logbookFiles().autosavePending()) << "the bytes were built on the window's thread";
     awaitAutosave();
     EXPECT_EQ(held.writes(), 0);
     EXPECT_TRUE(programState.logbookModified());
@@ -254,7 +255,7 @@ TEST_F(Autosave, AReadOnlyLogbookStartsNoWrite) {
     addDive(1000000000);
     programState.logbookReadOnly = true;
     form->OnAutosaveTick();
-    EXPECT_FALSE(form->autosavePending());
+    EXPECT_FALSE(form->logbookFiles().autosavePending());
     EXPECT_EQ(held.writes(), 0);
     EXPECT_TRUE(programState.logbookModified());
     EXPECT_FALSE(fs::exists(path));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "common/programstate.h"
 #include "deco/logic/planfile.h"
 #include "deco/tabform7.h"
@@ -69,7 +70,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
         SCOPED_TRACE(signal);
         const std::string path = programState.logbookPath;
         addDive(1000000000);
-        ASSERT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+        ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
         addDive(1000100000);
 
         endWith(signal);
@@ -92,7 +93,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
 TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextStart) {
     const std::string path = programState.logbookPath;
     addDive(1000000000);
-    ASSERT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+    ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
     const std::string saved = testsupport::readFile(path);
     addDive(1000100000);
     programState.logbookReadOnly = true;

@@ -25,6 +25,7 @@
 #include <map>
 #include <vector>
 
+#include "app/logbookfiles.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -188,11 +189,11 @@ TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
     }
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::Yes);
     dialogs.expectMessage("MAINFORM_STR161");
-    form->PurgeDeletedDives(false);
+    form->logbookFiles().purgeDeleted(false);
     EXPECT_TRUE(programState.dives.empty());
     EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().text, "Dives removed: 3");
-    form->PurgeDeletedDives(false);  // nothing deleted: nothing asked
+    form->logbookFiles().purgeDeleted(false);  // nothing deleted: nothing asked
 }
 
 TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
@@ -369,15 +370,15 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
     awaitAutosave();
     EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
     EXPECT_FALSE(programState.logbookModified());
-    EXPECT_EQ(form->autosaveCounter(), 0);
+    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
 
     programState.autosaveEnabled = false;
     form->OnAutosaveTick();
-    EXPECT_EQ(form->autosaveCounter(), 0);
+    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
     programState.autosaveEnabled = true;
     programState.autosaveBusy = true;
     form->OnAutosaveTick();
-    EXPECT_EQ(form->autosaveCounter(), 0) << "a busy tick does nothing";
+    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0) << "a busy tick does nothing";
 }
 
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
@@ -532,7 +533,7 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(programState.logbookPath, {.quiet = true}),
+    EXPECT_EQ(form->logbookFiles().save(programState.logbookPath, {.quiet = true}),
               LogbookFiles::SaveOutcome::NotFailed)
         << "the autosave is refused silently";
 }
@@ -581,7 +582,7 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
         EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
         EXPECT_EQ(programState.language, 1);
         EXPECT_EQ(programState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
-        form->SaveSettings();
+        form->logbookFiles().saveSettings();
         EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LANGUAGE=1"), std::string::npos);
     }
     EXPECT_NE(dialogs.messages().back().text.find("French.LNG"), std::string::npos)
@@ -639,7 +640,7 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
     QApplication::processEvents();
     form->progressWindow->installEventFilter(&counter);
     form->progb_1->installEventFilter(&counter);
-    ASSERT_EQ(form->LoadLogbook(path).result, logbook::LoadOk);
+    ASSERT_EQ(form->logbookFiles().load(path).result, logbook::LoadOk);
     EXPECT_GE(counter.paints[form->progressWindow.get()], 2) << "shown, and again as its icon turns";
     EXPECT_GE(counter.paints[form->progb_1], 2);
     ASSERT_FALSE(counter.barTexts.empty());
@@ -662,7 +663,7 @@ TEST_F(MainWindow, ALogbookOpensUnderItsOwnFilter) {
     programState.filter.byYear = true;
     programState.filter.yearLess = true;
     programState.filter.year = 1900;
-    ASSERT_EQ(form->LoadLogbook(path).result, logbook::LoadOk);
+    ASSERT_EQ(form->logbookFiles().load(path).result, logbook::LoadOk);
     EXPECT_FALSE(programState.filterActive);
     EXPECT_EQ(programState.shownCount, 4);
     int items = 0;

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -340,7 +341,7 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->SaveLogbook(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+    EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
@@ -689,7 +690,7 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_EQ(programState.logbookPath, second);
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_FALSE(programState.logbookModified()) << "answered No: the changes are dropped";
-    EXPECT_EQ(form->autosaveCounter(), 0);
+    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second),
               std::string::npos);
 }
@@ -763,7 +764,7 @@ TEST_F(Program, MergingTheLogbooksOwnFileAddsNothing) {
     writeLogbook(path, {1000000000, 1000100000});
     startEnglish();
     ASSERT_EQ(programState.dives.size(), 2u);
-    EXPECT_EQ(form->LoadLogbook(path).result, logbook::LoadOk);
+    EXPECT_EQ(form->logbookFiles().load(path).result, logbook::LoadOk);
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_EQ(programState.diveCount, 2);
 }

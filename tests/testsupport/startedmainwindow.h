@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "logbook/logbookfile.h"
@@ -75,7 +76,8 @@ protected:
     }
     // Lets the window's loop run until the autosave's write has ended and been taken.
     void awaitAutosave() {
-        while (form->autosavePending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (form->logbookFiles().autosavePending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     ProgramHome home;

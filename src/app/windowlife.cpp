@@ -1,0 +1,158 @@
+#include "app/windowlife.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cstdlib>
+
+#include "app/logbookfiles.h"
+#include "app/logic/leavelogbook.h"
+#include "app/logic/settingsfile.h"
+#include "common/checkedformat.h"
+#include "common/programstate.h"
+#include "common/wutils.h"
+#include "deco/logic/planfile.h"
+#include "deco/tabform7.h"
+#include "platform/clock.h"
+#include "platform/endsignals.h"
+#include "platform/profilefile.h"
+#include "settings/form_istatus.h"
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+WindowLife::WindowLife(Parts parts, Handlers handlers) : parts_(parts), handlers_(std::move(handlers)) {}
+
+// The program is ending: a failure here costs the window's place, asked about by nobody.
+void WindowLife::saveStatusWindow() {
+    (void)settingsfile::saveStatusWindow(platform::ProfileFile(parts_.files.settingsPath()), parts_.state);
+}
+
+bool WindowLife::closeQuery() {
+    MINFO& state = parts_.state;
+    LogbookFiles& files = parts_.files;
+    files.finishAutosave();
+    if (quietClose_) {
+        keepWorkQuietly();
+        saveStatusWindow();
+        parts_.statusWindow.SetClosable(true);
+        return false;
+    }
+    // A changed plan first: the user may stay to keep it.
+    if (!parts_.planner.AskToKeepPlan()) return true;
+    // No automatic save may write while the user is asked about the logbook, nor after a logbook
+    // the user chose not to save while the program ends.
+    const AutosaveHold hold = files.holdAutosave();
+    const leavelogbook::Ask ask = files.leaveQuestions();
+    const leavelogbook::Plan plan =
+        leavelogbook::decide(leavelogbook::Leaving::AtExit, files.session().unsaved(), state.askOnExit, ask);
+    const bool goOn = plan == leavelogbook::Plan::Drop ||
+                      (plan == leavelogbook::Plan::Save &&
+                       leavelogbook::leaveAfterSave(
+                           leavelogbook::Leaving::AtExit,
+                           files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask));
+    if (!goOn) return true;
+
+    if (state.batteryWarning && state.batteryThreshold > state.computer.batteryLevel) {
+        handlers_.showMessage(
+            "MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
+            common::formatText(parts_.utils.GetLangText("MAINFORM_STR126"), state.batteryThreshold));
+    }
+    saveStatusWindow();
+    parts_.statusWindow.SetClosable(true);
+    return false;
+}
+
+bool WindowLife::acceptClose() {
+    if (shutDown_ || closeQuery()) return false;
+    shutDown();
+    return true;
+}
+
+void WindowLife::endWithoutQuestions() {
+    if (shutDown_ || quietClose_) return;
+    quietClose_ = true;
+    // During the start-up (its boxes wait for the user), within a request or under a modal window,
+    // whatever runs there still holds the state that the shutdown would free: the work is kept and
+    // the program ends here. Before the start-up has opened the logbook there is no work yet, and
+    // the empty list and the settings not yet read must not be written over the files.
+    if (handlers_.midWork() || QApplication::activeModalWidget()) {
+        if (parts_.files.opened()) {
+            keepWorkQuietly();
+            saveStatusWindow();
+        }
+        std::_Exit(0);
+    }
+    parts_.window.close();
+    QCoreApplication::exit(0);
+}
+
+void WindowLife::keepWorkQuietly() {
+    MINFO& state = parts_.state;
+    LogbookFiles& files = parts_.files;
+    files.finishAutosave();
+    const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(parts_.programDir, state.logbookPath);
+    const std::time_t now = platform::now();
+    leavelogbook::keepWorkQuietly(
+        files.session(), state, [&] { (void)files.save(state.logbookPath, {.quiet = true}); }, places, now,
+        files.session().partlyRead());
+    // A changed plan goes into its own file, or else into a recovery plan the next start names.
+    TabForm7& planner = parts_.planner;
+    if (planner.KeepPlanQuietly()) return;
+    settingsfile::Recovery entry;
+    entry.plan = true;
+    entry.copy = leavelogbook::keepInFirstFolder(
+        places,
+        [&](const std::string& folder, int& error) {
+            return deco::writeRecoveryPlan(folder, planner.plan(), now, error);
+        },
+        entry.error);
+    leavelogbook::recordRecovery(places, entry);
+}
+
+// Every copy the ended runs kept and no start has named yet, in one message; then the lists are
+// emptied.
+void WindowLife::tellAboutRecovery() {
+    const leavelogbook::KeepPlaces places =
+        leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
+    const leavelogbook::Recoveries found = leavelogbook::readRecoveries(places);
+    if (found.entries.empty()) return;
+    std::string told;
+    for (const settingsfile::Recovery& entry : found.entries) {
+        if (!told.empty()) told += "\n\n";
+        told += leavelogbook::recoveryText([this](const char* key) { return parts_.utils.GetLangText(key); },
+                                           entry);
+    }
+    handlers_.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok, told);
+    for (std::size_t i = 0; i < places.lists.size(); ++i) {
+        if (found.counts[i] == 0) continue;
+        const settingsfile::Written cleared = settingsfile::clearRecoveries(places.lists[i], found.counts[i]);
+        if (i == 0) parts_.files.showSettingsFailure(cleared);
+    }
+}
+
+void WindowLife::watchEndSignals() {
+    QWidget& window = parts_.window;
+    const int fd = platform::installEndSignals();
+    if (fd >= 0) {
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [this] {
+            if (platform::takeEndSignal() != 0) endWithoutQuestions();
+        });
+    }
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::commitDataRequest, &window,
+                         [this](QSessionManager&) { endWithoutQuestions(); });
+    }
+#endif
+}
+
+void WindowLife::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    parts_.files.finishAutosave();
+    handlers_.release();
+    parts_.files.close();
+}
