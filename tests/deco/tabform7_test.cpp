@@ -38,12 +38,12 @@
 #include "deco/plandialogs.h"
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
-#include "platform/qt/printservice.h"
 #include "platform/utf8.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
@@ -674,7 +674,7 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
 
     state.textPrintFont = "10.Courier New";
     const std::string pdf = testsupport::printTarget(home, "plan-print.pdf");
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("PLAN_TEXT037");
     state.logbookPath = "/home/diver/Plans.LGB";
@@ -962,7 +962,7 @@ TEST_F(PlannerPage, Screenshot) {
     click(at(1215, 3.0));
     EXPECT_TRUE(page->plan().fastAscent());
     EXPECT_TRUE(testsupport::photograph(*page, "planner-fast.png"));
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(testsupport::printTarget(home, "plan-fast.pdf"));
     dialogs.expectMessage("PLAN_TEXT037");
     page->OnToolbarCommand(106, 2);
