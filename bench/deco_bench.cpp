@@ -58,13 +58,12 @@ BENCHMARK(BM_EveryCursorOfA1000SampleDive)->Unit(benchmark::kMillisecond);
 void BM_RecalculateA50WaypointPlan(benchmark::State& state) {
     deco::DecoTables tables;
     if (!loadShippedTables(state, tables)) return;
-    const deco::PlanTexts texts = keyText;
     deco::DivePlan plan;
-    plan.ApplySettings(tables, texts);
+    plan.ApplySettings(tables);
     for (int i = 1; i <= 50; ++i)
         plan.InsertLoadedWaypoint(i * 60, 6.0 + 24.0 * std::fabs(std::sin(i / 8.0)));
     for (auto _ : state) {
-        plan.Recalculate(tables, texts);
+        plan.Recalculate(tables);
         benchmark::DoNotOptimize(plan.points().data());
     }
     state.counters["points"] = static_cast<double>(plan.points().size());
@@ -89,7 +88,6 @@ void BM_OpenAPlanFile(benchmark::State& state) {
         state.SkipWithError("the plan file cannot be written");
         return;
     }
-    const deco::PlanTexts texts = keyText;
     for (auto _ : state) {
         deco::DivePlan plan;
         deco::PlanFileData data;
@@ -97,7 +95,7 @@ void BM_OpenAPlanFile(benchmark::State& state) {
             state.SkipWithError("the plan file is refused");
             break;
         }
-        deco::loadPlan(plan, data, tables, texts);
+        deco::loadPlan(plan, data, tables);
         benchmark::DoNotOptimize(plan.points().data());
     }
     std::filesystem::remove(path);
@@ -111,9 +109,9 @@ void BM_PlanLegendRows(benchmark::State& state) {
     if (!loadShippedTables(state, tables)) return;
     const deco::PlanTexts texts = keyText;
     deco::DivePlan plan;
-    plan.ApplySettings(tables, texts);
+    plan.ApplySettings(tables);
     for (int i = 1; i <= 30000; ++i) plan.InsertLoadedWaypoint(2 * i, 10.0 + i % 7);
-    plan.Recalculate(tables, texts);
+    plan.Recalculate(tables);
     const bool page = state.range(0) == 1;
     for (auto _ : state) {
         if (page) {

@@ -101,11 +101,10 @@ void PlanGraphOf30000Points(benchmark::State& state) {
         "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
         "*LINE 18  50 D 0 0\n*LINE 24  30 E 0 0\n*LINE 24  40 F 3 9\n*ENDSET\n",
         tables);
-    const deco::PlanTexts texts = [](std::string_view key) { return std::string(key); };
     deco::DivePlan plan;
-    plan.ApplySettings(tables, texts);
+    plan.ApplySettings(tables);
     for (int i = 1; i <= 30000; ++i) plan.InsertLoadedWaypoint(2 * i, 10.0 + i % 7);
-    plan.Recalculate(tables, texts);
+    plan.Recalculate(tables);
     plan.setAxes(deco::PlanLimits::maxTimeAxis, 40.0);
     QImage picture(frameWidth, frameHeight, QImage::Format_RGB32);
     for (auto _ : state) {

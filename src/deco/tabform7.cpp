@@ -210,7 +210,7 @@ TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& pr
     timeStep(0);
     depthStep(0.0);
     plan_.setSettings(settings_);
-    plan_.ApplySettings(noTables(), texts_);
+    plan_.ApplySettings(noTables());
     planChanged();
 }
 
@@ -280,7 +280,7 @@ void TabForm7::UpdateCommandStates() {
 }
 
 void TabForm7::Recalculate() {
-    plan_.Recalculate(tables_ ? *tables_ : noTables(), texts_);
+    plan_.Recalculate(tables_ ? *tables_ : noTables());
     planChanged();
 }
 
@@ -395,15 +395,15 @@ void TabForm7::OnLeftButtonDown(bool shift) {
     if (!cursorInGraph_) return;
     const deco::DecoTables& tables = tables_ ? *tables_ : noTables();
     if (plan_.HitWaypoint(cursorTime_, cursorDepth_)) {
-        plan_.DeleteWaypoint(tables, texts_, cursorTime_, cursorDepth_);
+        plan_.DeleteWaypoint(tables, cursorTime_, cursorDepth_);
     } else if (shift) {
         const std::optional<PlannedStop> stop = stopDialog_->Create(cursorDepth_, cursorTime_);
         if (!stop) return;
         const double depth = stop->depth;
-        plan_.InsertWaypoint(tables, texts_, cursorTime_, depth);
-        plan_.InsertWaypoint(tables, texts_, cursorTime_ + stop->length, depth);
+        plan_.InsertWaypoint(tables, cursorTime_, depth);
+        plan_.InsertWaypoint(tables, cursorTime_ + stop->length, depth);
     } else {
-        plan_.InsertWaypoint(tables, texts_, cursorTime_, cursorDepth_);
+        plan_.InsertWaypoint(tables, cursorTime_, cursorDepth_);
     }
     unsaved_ = true;
     planChanged();
@@ -441,7 +441,7 @@ QString TabForm7::OnToolbarCommand(int command, int type) {
 
 void TabForm7::NewPlan() {
     if (!AskToKeepPlan()) return;
-    plan_.NewPlan(tables_ ? *tables_ : noTables(), texts_);
+    plan_.NewPlan(tables_ ? *tables_ : noTables());
     planPath_.clear();
     unsaved_ = false;
     planChanged();
@@ -497,7 +497,7 @@ void TabForm7::OpenPlan() {
                              deco::PlanLimits::maxTimeAxis / 60, deco::PlanLimits::maxDepthAxis);
         return;
     }
-    deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables(), texts_);
+    deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables());
     settings_ = plan_.settings();
     planPath_ = path;
     unsaved_ = false;
@@ -531,7 +531,7 @@ void TabForm7::EditSettings() {
     unsaved_ = true;
     settings_ = *chosen;
     plan_.setSettings(settings_);
-    plan_.ApplySettings(tables_ ? *tables_ : noTables(), texts_);
+    plan_.ApplySettings(tables_ ? *tables_ : noTables());
     planChanged();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/filekinds.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/texts.h"
@@ -128,9 +129,9 @@ bool Form_emailset::Create(QWidget* owner) {
 void Form_emailset::CheckFields() {
     const bool advOk = !checkbox_sendadv->isChecked() ||
                        (!textb_advtext->text().isEmpty() && !textb_advaddess->text().isEmpty());
-    cb_ok->setEnabled(settings::IsValidServerName(textOf(textb_smtpserver)) &&
-                      settings::IsValidEmail(textOf(textb_smtpemail)) &&
-                      settings::IsValidEmail(textOf(textb_tgtaddess)) && !textb_smtpname->text().isEmpty() &&
+    cb_ok->setEnabled(common::IsValidServerName(textOf(textb_smtpserver)) &&
+                      common::IsValidEmail(textOf(textb_smtpemail)) &&
+                      common::IsValidEmail(textOf(textb_tgtaddess)) && !textb_smtpname->text().isEmpty() &&
                       advOk);
 }
 

@@ -7,9 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/filekinds.h"
 #include "platform/qt/dialogunits.h"
 #include "settings/form_emailset.h"
-#include "settings/logic/divereport.h"
 
 namespace {}  // namespace
 
@@ -82,7 +82,7 @@ bool Form_sendemail::Create(QWidget* owner) {
 
 void Form_sendemail::CheckFields() {
     cb_odeslat->setEnabled(!textb_predmet->text().isEmpty() && !rtb_body->toPlainText().isEmpty() &&
-                           settings::IsValidEmail(textb_komu->text().toStdString()));
+                           common::IsValidEmail(textb_komu->text().toStdString()));
 }
 
 void Form_sendemail::OnSend() {

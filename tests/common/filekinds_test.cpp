@@ -33,24 +33,36 @@ TEST(FileKinds, PicturesFitTheAreaWithoutBeingEnlarged) {
     EXPECT_EQ(FitPicture({98, 49}, {2, 100}), (PictureSize{1, 0}));
 }
 
+struct ShapeCase {
+    const char* text;
+    bool valid;
+};
+
 TEST(AddressChecks, EmailNeedsAnAtSignADotAfterItAndFiveCharacters) {
-    EXPECT_TRUE(common::IsValidEmail("a@b.c"));
-    EXPECT_FALSE(common::IsValidEmail("a@b."));
-    // The check is of the shape only (an at sign after the first character, a dot after it, five
-    // characters), so a doubled dot passes; the server's own refusal says the rest.
-    EXPECT_TRUE(common::IsValidEmail("a@b.."));
-    EXPECT_FALSE(common::IsValidEmail("@ab.c"));
-    EXPECT_FALSE(common::IsValidEmail("a.b@cd"));
-    EXPECT_FALSE(common::IsValidEmail("abc.de"));
-    EXPECT_FALSE(common::IsValidEmail(""));
+    const ShapeCase cases[] = {
+        {"a@b.c", true},
+        {"a@b.", false},
+        // The check is of the shape only (an at sign after the first character, a dot after it,
+        // five characters), so a doubled dot passes; the server's own refusal says the rest.
+        {"a@b..", true},
+        {"@ab.c", false},
+        {"@b.cz", false},
+        {"a.b@cd", false},
+        {"a.b@cz", false},
+        {"abc.de", false},
+        {"a@.c", false},  // at least 5 characters
+        {"", false},
+    };
+    for (const ShapeCase& c : cases) EXPECT_EQ(common::IsValidEmail(c.text), c.valid) << c.text;
 }
 
 TEST(AddressChecks, ServerNameNeedsTwoDotsNotFirstAndFiveCharacters) {
-    EXPECT_FALSE(common::IsValidServerName("mail.example"));
-    EXPECT_TRUE(common::IsValidServerName("a.b.c"));
-    EXPECT_FALSE(common::IsValidServerName(".a.bc"));
-    EXPECT_FALSE(common::IsValidServerName("a.b."));
-    EXPECT_TRUE(common::IsValidServerName("smtp.example.com"));
+    const ShapeCase cases[] = {
+        {"mail.example", false}, {"mail.cz", false},         {"a.b.c", true},
+        {".a.bc", false},        {".a.b.c", false},          {"a.b.", false},
+        {"smtp.mail.cz", true},  {"smtp.example.com", true}, {"127.0.0.1", true},
+    };
+    for (const ShapeCase& c : cases) EXPECT_EQ(common::IsValidServerName(c.text), c.valid) << c.text;
 }
 
 }  // namespace

@@ -35,12 +35,12 @@
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
 #include "platform/clock.h"
-#include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/decotabletext.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -512,7 +512,7 @@ TEST_F(DecoPage, PrintingWritesOnePageAndAFailureIsReportedAsSuch) {
     moveTo(151);
     state.textPrintFont = "10.Courier New";
     const std::string pdf = testsupport::printTarget(home, "deco-print.pdf");
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("DECO_TEXT031");
     state.logbookPath = "/home/diver/Deep.LGB";
@@ -630,7 +630,7 @@ TEST_F(DecoPage, RepetitiveAndBeyondPrintouts) {
         page->slider_1->setValue(page->slider_1->maximum());
         page->show();
         EXPECT_TRUE(testsupport::photograph(*page, (std::string(name) + ".png").c_str()));
-        platform::ScriptedPrintService printers;
+        testsupport::ScriptedPrintService printers;
         printers.answerPdf(testsupport::printTarget(home, name));
         dialogs.expectMessage("DECO_TEXT031");
         page->Print();

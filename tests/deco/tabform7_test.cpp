@@ -38,12 +38,12 @@
 #include "deco/plandialogs.h"
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
-#include "platform/qt/printservice.h"
 #include "platform/utf8.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
@@ -674,7 +674,7 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
 
     state.textPrintFont = "10.Courier New";
     const std::string pdf = testsupport::printTarget(home, "plan-print.pdf");
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("PLAN_TEXT037");
     state.logbookPath = "/home/diver/Plans.LGB";
@@ -705,24 +705,24 @@ TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {
 }
 
 // A repetitive plan with a long ascent note and a violation, printed as a diver would print it.
-deco::DivePlan paperPlan(const deco::DecoTables& tables, const deco::PlanTexts& texts) {
+deco::DivePlan paperPlan(const deco::DecoTables& tables) {
     deco::DivePlan plan;
     deco::PlanSettings s;
     s.startGroup = 'K';
     s.surfaceInterval = 5400;
     s.tankVolume = 18;
     plan.setSettings(s);
-    plan.ApplySettings(tables, texts);
-    plan.InsertWaypoint(tables, texts, 100, 24.0);
-    plan.InsertWaypoint(tables, texts, 2000, 24.0);
-    plan.InsertWaypoint(tables, texts, 2200, 0.0);
+    plan.ApplySettings(tables);
+    plan.InsertWaypoint(tables, 100, 24.0);
+    plan.InsertWaypoint(tables, 2000, 24.0);
+    plan.InsertWaypoint(tables, 2200, 0.0);
     plan.setAxes(2400, 30.0);
     return plan;
 }
 
 TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
-    const deco::DivePlan plan = paperPlan(tables, texts);
+    const deco::DivePlan plan = paperPlan(tables);
     ASSERT_TRUE(plan.violation());
     pages::RecordingCanvas canvas(2480, 3508, {20, 40});  // A4 at 300 dpi, a 10-point font
     grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
@@ -792,8 +792,8 @@ TEST_F(PlannerPage, APlanBeyondItsAxesStaysInItsFrameAndItsTableApart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points.size());
         deco::DivePlan plan;
-        plan.ApplySettings(tables, texts);
-        for (const auto& [time, depth] : c.points) plan.InsertWaypoint(tables, texts, time, depth);
+        plan.ApplySettings(tables);
+        for (const auto& [time, depth] : c.points) plan.InsertWaypoint(tables, time, depth);
         plan.setAxes(c.timeAxis, c.depthAxis);
         pages::RecordingCanvas canvas(2480, 3508, {20, 40});
         grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
@@ -855,8 +855,8 @@ TEST_F(PlannerPage, ThePlanSummaryIsNeverSplitOffOrLeftAsAnEmptySheet) {
     for (int rows = 1; rows <= 30; ++rows) {
         SCOPED_TRACE(rows);
         deco::DivePlan plan;
-        plan.ApplySettings(tables, texts);
-        for (int i = 1; i <= rows; ++i) plan.InsertWaypoint(tables, texts, 60 * i, i % 2 ? 10.0 : 12.0);
+        plan.ApplySettings(tables);
+        for (int i = 1; i <= rows; ++i) plan.InsertWaypoint(tables, 60 * i, i % 2 ? 10.0 : 12.0);
         pages::RecordingCanvas canvas(2480, 3508, {20, 40});
         grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
         const int body = 8 * grid.GetCellWidth();
@@ -884,7 +884,7 @@ TEST_F(PlannerPage, ThePlanSummaryIsNeverSplitOffOrLeftAsAnEmptySheet) {
 // The printout into real PDFs on both paper sizes, to be looked at (PELAGORDIN_SHOTS keeps them).
 TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
     const auto texts = [this](std::string_view k) { return utils.GetLangText(k); };
-    const deco::DivePlan plan = paperPlan(tables, texts);
+    const deco::DivePlan plan = paperPlan(tables);
     for (const auto& [name, size] :
          {std::pair{"plan-a4.pdf", QPageSize::A4}, std::pair{"plan-letter.pdf", QPageSize::Letter}}) {
         const std::string pdf = testsupport::printTarget(home, name);
@@ -908,11 +908,11 @@ TEST_F(PlannerPage, AYoYoPlanInAProportionalFontPrintsCleanlyInBothLanguagesOnBo
         words.Init(&store);
         const auto texts = [&words](std::string_view k) { return words.GetLangText(k); };
         deco::DivePlan plan;
-        plan.ApplySettings(tables, texts);
+        plan.ApplySettings(tables);
         const std::pair<std::int32_t, double> points[] = {{100, 60.0},   {600, 120.0},  {900, 30.0},
                                                           {1200, 110.0}, {1800, 20.0},  {2400, 75.0},
                                                           {3000, 15.0},  {3600, 100.0}, {4200, 3.0}};
-        for (const auto& [time, depth] : points) plan.InsertWaypoint(tables, texts, time, depth);
+        for (const auto& [time, depth] : points) plan.InsertWaypoint(tables, time, depth);
         plan.setAxes(4510, 130.0);
         for (const auto& [name, size] :
              {std::pair{"yoyo-a4.pdf", QPageSize::A4}, std::pair{"yoyo-letter.pdf", QPageSize::Letter}}) {
@@ -962,7 +962,7 @@ TEST_F(PlannerPage, Screenshot) {
     click(at(1215, 3.0));
     EXPECT_TRUE(page->plan().fastAscent());
     EXPECT_TRUE(testsupport::photograph(*page, "planner-fast.png"));
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(testsupport::printTarget(home, "plan-fast.pdf"));
     dialogs.expectMessage("PLAN_TEXT037");
     page->OnToolbarCommand(106, 2);
@@ -1018,19 +1018,18 @@ int graphLines(const deco::DivePlan& plan, const std::function<bool(const common
 // its ascent and the plot's frame in red; the same plan left at depth has none.
 TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
     const deco::DecoTables t = oneBandTables();
-    const auto texts = [](std::string_view key) { return std::string(key); };
     const auto redLines = [](const deco::DivePlan& plan) {
         return graphLines(plan, [](const common::Pen& pen) {
             return pen.colour == common::Colour{255, 0, 0};
         });
     };
     deco::DivePlan plan;
-    plan.ApplySettings(t, texts);
-    plan.InsertWaypoint(t, texts, 20, 24.0);
-    plan.InsertWaypoint(t, texts, 1800, 24.0);
+    plan.ApplySettings(t);
+    plan.InsertWaypoint(t, 20, 24.0);
+    plan.InsertWaypoint(t, 1800, 24.0);
     ASSERT_FALSE(plan.violation());
     EXPECT_EQ(redLines(plan), 0);
-    plan.InsertWaypoint(t, texts, 2000, 0.0);
+    plan.InsertWaypoint(t, 2000, 0.0);
     ASSERT_TRUE(plan.violation());
     EXPECT_EQ(redLines(plan), 5) << "the ascent and the four sides of the frame";
 }
@@ -1039,14 +1038,13 @@ TEST(PlanGraph, APlanThatViolatesTheTablesIsMarkedInRed) {
 // the same leg over 108 s is not.
 TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
     const deco::DecoTables t = oneBandTables();
-    const auto texts = [](std::string_view key) { return std::string(key); };
     for (const auto& [seconds, marked] : {std::pair{20, 1}, std::pair{108, 0}}) {
         SCOPED_TRACE(seconds);
         deco::DivePlan plan;
-        plan.ApplySettings(t, texts);
-        plan.InsertWaypoint(t, texts, 20, 24.0);
-        plan.InsertWaypoint(t, texts, 600, 24.0);
-        plan.InsertWaypoint(t, texts, 600 + seconds, 6.0);
+        plan.ApplySettings(t);
+        plan.InsertWaypoint(t, 20, 24.0);
+        plan.InsertWaypoint(t, 600, 24.0);
+        plan.InsertWaypoint(t, 600 + seconds, 6.0);
         EXPECT_EQ(
             graphLines(plan,
                        [](const common::Pen& pen) {

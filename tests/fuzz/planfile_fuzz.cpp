@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const deco::PlanPoint& p : plan.points)
             if (!(p.depth >= 0.0 && p.depth <= 1000.0) || p.time < 0 || p.time > 86400) std::abort();
         deco::DivePlan divePlan;
-        deco::loadPlan(divePlan, plan, tables, text);
+        deco::loadPlan(divePlan, plan, tables);
         (void)divePlan.SummaryLines(text);
     }
     std::remove(path.c_str());

@@ -48,7 +48,7 @@ int dumpPlan(const Args& args) {
     const ProgramTexts texts;
     const auto text = [&texts](std::string_view key) { return texts(key); };
     deco::DivePlan plan;
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     deco::PlanFileData data;
     switch (deco::readPlanFile(planFile, plan.settings(), data)) {
         case deco::PlanFileStatus::WrongControl:
@@ -60,7 +60,7 @@ int dumpPlan(const Args& args) {
         case deco::PlanFileStatus::Ok:
             break;
     }
-    deco::loadPlan(plan, data, tables, text);
+    deco::loadPlan(plan, data, tables);
 
     const auto& points = plan.points();
     for (std::size_t i = 0; i < points.size(); ++i) {

@@ -39,11 +39,11 @@
 #include "pages/formfastview.h"
 #include "pages/graphframe.h"
 #include "pages/grphcolor.h"
-#include "platform/qt/printservice.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -554,7 +554,7 @@ TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
     state.textPrintFont = "10.Courier New";
     state.graphPrintFont = "8.Courier New";
     const std::string pdf = testsupport::printTarget(home, "graph-print.pdf");
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
     grid.SetFooterTexts("Printed by", "Another.LGB");  // what a job on another logbook left
@@ -572,7 +572,7 @@ TEST_F(GraphPage, PrintingAProfileWritesOnePageAndSaysSo) {
 
 TEST_F(GraphPage, APrinterThatCannotStartIsReportedAndACancelSaysNothing) {
     page->ShowDive(&dive);
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerCancel();
     page->toolbarButton(pages::GraphCommand::Print)->trigger();
     EXPECT_TRUE(dialogs.messages().empty());
@@ -595,7 +595,7 @@ TEST_F(GraphPage, ADiveWithoutSamplesPrintsItsHeaderAndTheCrossedBox) {
     empty.samples.clear();
     page->ShowDive(&empty);
     const std::string pdf = testsupport::printTarget(home, "graph-print-empty.pdf");
-    platform::ScriptedPrintService printers;
+    testsupport::ScriptedPrintService printers;
     printers.answerPdf(pdf);
     dialogs.expectMessage("GRAF_STR004");
     page->toolbarButton(pages::GraphCommand::Print)->trigger();

@@ -35,12 +35,12 @@
 #include "pages/form_slideshow.h"
 #include "pages/formfastview.h"
 #include "pages/logic/attachments.h"
-#include "platform/qt/printservice.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
@@ -390,7 +390,7 @@ TEST_F(FilesPage, TheListPrintsToPdfAndAFailedJobIsReportedAsAFailure) {
     for (int i = 0; i < 120; ++i)
         dive.attachments.push_back({++dive.lastAttachmentId, "/photos/wreck-" + std::to_string(i) + ".jpg"});
     page->ShowDive(&dive);
-    platform::ScriptedPrintService printer;
+    testsupport::ScriptedPrintService printer;
     const std::string pdf = home.file("list.pdf");
     printer.answerPdf(pdf);
     dialogs.expectMessage("FILES_TEXT010");
@@ -892,7 +892,7 @@ TEST_F(FilesPage, CzechListPrintout) {
     for (int i = 0; i < 60; ++i)
         dive.attachments.push_back({++dive.lastAttachmentId, "/fotky/vrak-" + std::to_string(i) + ".jpg"});
     page->ShowDive(&dive);
-    platform::ScriptedPrintService printer;
+    testsupport::ScriptedPrintService printer;
     const std::string pdf = home.file("seznam.pdf");
     printer.answerPdf(pdf);
     dialogs.expectMessage("FILES_TEXT010");

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "scriptedanswers.h"
+
 namespace testsupport {
 
 namespace {
@@ -27,12 +29,7 @@ ScriptedDialogs::ScriptedDialogs() {
 
 ScriptedDialogs::~ScriptedDialogs() {
     platform::setDialogService(nullptr);
-    if (!unusedAllowedBecause_.empty()) return;
-    const std::vector<std::string> left = unused();
-    if (left.empty()) return;
-    std::string list;
-    for (const std::string& answer : left) list += (list.empty() ? "" : ", ") + answer;
-    ADD_FAILURE() << left.size() << " scripted answers no dialog asked for: " << list;
+    expectEveryAnswerUsed(unused(), unusedAllowedBecause_);
 }
 
 std::vector<std::string> ScriptedDialogs::unused() const {

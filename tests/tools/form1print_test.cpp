@@ -36,6 +36,7 @@
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -110,7 +111,7 @@ protected:
         tick.stop();
     }
 
-    platform::ScriptedPrintService printer;
+    testsupport::ScriptedPrintService printer;
 };
 
 TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {

@@ -116,7 +116,7 @@ void DivePlan::removeComputedTail() {
     points_.erase(firstComputed, points_.end());
 }
 
-void DivePlan::ApplySettings(const DecoTables& tables, const PlanTexts& texts) {
+void DivePlan::ApplySettings(const DecoTables& tables) {
     PlanWaypoint& h = points_.front();
     const PlanSettings& s = settings_;
     h.computed = false;
@@ -131,11 +131,10 @@ void DivePlan::ApplySettings(const DecoTables& tables, const PlanTexts& texts) {
     h.depth = 0.0;
     h.pressure = s.startPressure;
     h.speed = 0.0;
-    Recalculate(tables, texts);
+    Recalculate(tables);
 }
 
-void DivePlan::InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time,
-                              double depth) {
+void DivePlan::InsertWaypoint(const DecoTables& tables, std::int32_t time, double depth) {
     if (time < 0 || !(depth >= 0.0) || !std::isfinite(depth)) return;
     removeComputedTail();
     const std::int64_t low = static_cast<std::int64_t>(time) - timeTolerance_;
@@ -150,7 +149,7 @@ void DivePlan::InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, 
         p.depth = depth;
         points_.insert(at, p);
     }
-    Recalculate(tables, texts);
+    Recalculate(tables);
 }
 
 void DivePlan::InsertLoadedWaypoint(std::int32_t time, double depth) {
@@ -183,14 +182,13 @@ bool DivePlan::hits(const PlanWaypoint& p, std::int32_t time, double depth) cons
            depth <= p.depth + depthTolerance_;
 }
 
-void DivePlan::DeleteWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time,
-                              double depth) {
+void DivePlan::DeleteWaypoint(const DecoTables& tables, std::int32_t time, double depth) {
     if (time <= 0 || !(depth > 0.0)) return;
     removeComputedTail();
     const auto at = std::find_if(points_.begin() + 1, points_.end(),
                                  [&](const PlanWaypoint& p) { return hits(p, time, depth); });
     if (at != points_.end()) points_.erase(at);
-    Recalculate(tables, texts);
+    Recalculate(tables);
 }
 
 bool DivePlan::HitWaypoint(std::int32_t time, double depth) const {
@@ -199,10 +197,10 @@ bool DivePlan::HitWaypoint(std::int32_t time, double depth) const {
                        [&](const PlanWaypoint& p) { return !p.computed && hits(p, time, depth); });
 }
 
-void DivePlan::NewPlan(const DecoTables& tables, const PlanTexts& texts) {
+void DivePlan::NewPlan(const DecoTables& tables) {
     points_.erase(points_.begin() + 1, points_.end());
     stops_.clear();
-    Recalculate(tables, texts);
+    Recalculate(tables);
 }
 
 void DivePlan::addComputed(std::int64_t time, double depth, int stop) {
@@ -214,7 +212,7 @@ void DivePlan::addComputed(std::int64_t time, double depth, int stop) {
     points_.push_back(p);
 }
 
-void DivePlan::Recalculate(const DecoTables& tables, const PlanTexts& /*texts*/) {
+void DivePlan::Recalculate(const DecoTables& tables) {
     removeComputedTail();
     stops_.clear();
 

@@ -150,17 +150,17 @@ public:
     bool hasUserPoints() const;
     bool hasComputedPoints() const;
 
-    // Every change below recalculates against tables (which may hold no set). The texts are not
-    // used by the recalculation: the legend's rows are made in the texts they are asked in.
-    void ApplySettings(const DecoTables& tables, const PlanTexts& texts);
+    // Every change below recalculates against tables (which may hold no set). The legend's rows
+    // and the summary are made in the texts they are asked in, not here.
+    void ApplySettings(const DecoTables& tables);
     // time s, depth m; a point within the time tolerance of a user point changes its depth.
-    void InsertWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth);
+    void InsertWaypoint(const DecoTables& tables, std::int32_t time, double depth);
     // As a plan file inserts its points: only a point of equal time is merged; no recalculation.
     void InsertLoadedWaypoint(std::int32_t time, double depth);
-    void DeleteWaypoint(const DecoTables& tables, const PlanTexts& texts, std::int32_t time, double depth);
+    void DeleteWaypoint(const DecoTables& tables, std::int32_t time, double depth);
     bool HitWaypoint(std::int32_t time, double depth) const;
-    void NewPlan(const DecoTables& tables, const PlanTexts& texts);
-    void Recalculate(const DecoTables& tables, const PlanTexts& texts);
+    void NewPlan(const DecoTables& tables);
+    void Recalculate(const DecoTables& tables);
 
     // The lines of the decompression summary (list box and printout).
     std::vector<std::string> SummaryLines(const PlanTexts& texts) const;

@@ -144,7 +144,7 @@ PlanFileData planFileData(const DivePlan& plan) {
     return data;
 }
 
-void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts) {
+void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables) {
     plan.setAxes(data.timeAxis, data.depthAxis);
     PlanSettings settings = data.settings;
     // A start group the tables do not have means nothing to them: the plan starts without one.
@@ -156,8 +156,8 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
     plan.setSettings(settings);
     // The summary says that the file named a group that was not used.
     plan.setUnusedStartGroup(unused);
-    plan.NewPlan(tables, texts);
-    plan.ApplySettings(tables, texts);
+    plan.NewPlan(tables);
+    plan.ApplySettings(tables);
     plan.setHeadConsumption(data.headConsumption);
     // In time order, so that each point goes after the last; the order of points of equal time is
     // kept, and the last of them gives the depth, as inserting them in file order would.
@@ -167,7 +167,7 @@ void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables
     for (const PlanPoint& p : points) plan.InsertLoadedWaypoint(p.time, p.depth);
     // The axes as the file gave them, not as the recalculations fitted them on the way.
     plan.setAxes(data.timeAxis, data.depthAxis);
-    plan.Recalculate(tables, texts);
+    plan.Recalculate(tables);
 }
 
 std::string planFileBytes(const DivePlan& plan) {

@@ -43,7 +43,7 @@ PlanFileData planFileData(const DivePlan& plan);
 
 // Replaces the plan (settings, axes, points) by what a file gave and recalculates once. A start
 // group the tables do not have is read as none, and the plan keeps it as unused.
-void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables, const PlanTexts& texts);
+void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables);
 
 // The bytes of the plan's file.
 std::string planFileBytes(const DivePlan& plan);

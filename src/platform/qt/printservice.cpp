@@ -1,7 +1,6 @@
 #include "platform/qt/printservice.h"
 
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -100,45 +99,6 @@ std::unique_ptr<QPrinter> DialogPrintService::choosePrinterWithRange(QWidget* ow
         default:
             range.choice = PrintRange::All;
             break;
-    }
-    return printer;
-}
-
-ScriptedPrintService::ScriptedPrintService() : previous_(current) {
-    setPrintService(this);
-}
-
-ScriptedPrintService::~ScriptedPrintService() {
-    setPrintService(previous_);
-}
-
-std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinter(QWidget*, const std::string& title) {
-    if (answers_.empty()) {
-        log_.push_back("unexpected:" + title);
-        return nullptr;
-    }
-    log_.push_back(title);
-    const std::optional<std::string> answer = std::move(answers_.front());
-    answers_.pop_front();
-    if (!answer) return nullptr;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setResolution(pdfResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageOrientation(QPageLayout::Portrait);
-    printer->setOutputFileName(QString::fromStdString(*answer));
-    return printer;
-}
-
-std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinterWithRange(QWidget* owner,
-                                                                       const std::string& title, int,
-                                                                       PrintRange& range) {
-    std::unique_ptr<QPrinter> printer = choosePrinter(owner, title);
-    if (!ranges_.empty()) {
-        range = ranges_.front();
-        ranges_.pop_front();
-    } else {
-        range.choice = PrintRange::All;
     }
     return printer;
 }

@@ -1,14 +1,12 @@
 // The choice of a printer for a print job: the system's print dialog (a real printer, or its "print
-// to file"), or, in tests and unattended runs, a PDF file named in advance. The program installs
-// the dialog service; tests install a scripted one. The service is not owned by its callers.
+// to file"), or, in tests, a PDF file named in advance. The program installs the dialog service;
+// tests install a scripted one. The service is not owned by its callers.
 #pragma once
 
 #include <QPageLayout>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QAbstractPrintDialog;
 class QPrinter;
@@ -63,37 +61,6 @@ private:
     std::string outputFile_;                 // UTF-8; empty: the last job went to a printer
     std::string printerName_;                // the printer of the last job that did not print to a file
     std::optional<QPageLayout> pageLayout_;  // paper, orientation and margins of the last job
-};
-
-// Answers each request from a script: a PDF file to print into, or nothing for a cancelled
-// dialog; an unexpected request counts as cancelled and is noted. Installed for its lifetime.
-class ScriptedPrintService final : public PrintService {
-public:
-    static constexpr int pdfResolution = 300;  // dots per inch, a usual office printer's
-
-    ScriptedPrintService();
-    ~ScriptedPrintService() override;
-    ScriptedPrintService(const ScriptedPrintService&) = delete;
-    ScriptedPrintService& operator=(const ScriptedPrintService&) = delete;
-
-    void answerPdf(std::string path) { answers_.emplace_back(std::move(path)); }
-    void answerCancel() { answers_.emplace_back(std::nullopt); }
-    // The range the next request with a range choice answers; everything when none is queued.
-    void answerRange(PrintRange range) { ranges_.push_back(range); }
-
-    // The title of every request, in order; "unexpected:" before those without an answer.
-    const std::vector<std::string>& log() const { return log_; }
-    bool done() const { return answers_.empty(); }
-
-    std::unique_ptr<QPrinter> choosePrinter(QWidget* owner, const std::string& title) override;
-    std::unique_ptr<QPrinter> choosePrinterWithRange(QWidget* owner, const std::string& title, int maxPage,
-                                                     PrintRange& range) override;
-
-private:
-    std::deque<PrintRange> ranges_;
-    PrintService* previous_;
-    std::deque<std::optional<std::string>> answers_;
-    std::vector<std::string> log_;
 };
 
 }  // namespace platform

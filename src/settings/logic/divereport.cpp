@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/checkedformat.h"
+#include "common/filekinds.h"
 #include "settings/logic/smtpmessage.h"
 
 namespace settings {
@@ -143,20 +144,8 @@ std::string mailtoLink(std::string_view address, std::string_view subject, std::
            "&body=" + percentEncode(crlfLines(body), false);
 }
 
-bool IsValidEmail(std::string_view text) {
-    const std::size_t at = text.find('@');
-    if (at == std::string_view::npos || at == 0) return false;
-    return text.find('.', at) != std::string_view::npos && text.size() >= 5;
-}
-
-bool IsValidServerName(std::string_view text) {
-    const std::size_t dot = text.find('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return text.find('.', dot + 1) != std::string_view::npos && text.size() >= 5;
-}
-
 bool smtpSettingsComplete(const ReportSettings& settings) {
-    return IsValidServerName(settings.smtpServer) && isUsableEmail(settings.smtpEmail) &&
+    return common::IsValidServerName(settings.smtpServer) && isUsableEmail(settings.smtpEmail) &&
            isUsableEmail(settings.targetAddress) && !settings.smtpName.empty();
 }
 
@@ -190,7 +179,7 @@ const char* addressFaultKey(AddressFault fault) {
 }
 
 bool isUsableEmail(std::string_view address) {
-    return IsValidEmail(address) && addressFault(address) == AddressFault::None;
+    return common::IsValidEmail(address) && addressFault(address) == AddressFault::None;
 }
 
 }  // namespace settings

@@ -61,19 +61,18 @@ std::string reportBody(const logbook::DiveRecord& dive, ReportRoad road, const R
 // no text of a dive can add or change a field of the link or a header of the mail.
 std::string mailtoLink(std::string_view address, std::string_view subject, std::string_view body);
 
-// The checks of the e-mail settings for a road (server, addresses, name).
-bool IsValidEmail(std::string_view text);
-bool IsValidServerName(std::string_view text);
+// The checks of the e-mail settings for a road (server, addresses, name); the shape of an address
+// and of a server name is checked by common::IsValidEmail and common::IsValidServerName.
 bool smtpSettingsComplete(const ReportSettings& settings);
 
-// What keeps an address from being sent as it stands, beyond the shape IsValidEmail checks: the
+// What keeps an address from being sent as it stands, beyond the shape common::IsValidEmail checks: the
 // first fault found, in the order of the enum. An address is written into the SMTP commands and
 // headers unquoted and unencoded, so each of these would make the server refuse it.
 enum class AddressFault { None, Blank, AngleBracket, NotAscii, ControlCharacter, Special };
 AddressFault addressFault(std::string_view address);
 // The language key of the reason ("it contains a blank"); null for None.
 const char* addressFaultKey(AddressFault fault);
-// IsValidEmail and no fault.
+// common::IsValidEmail and no fault.
 bool isUsableEmail(std::string_view address);
 
 }  // namespace settings

@@ -92,9 +92,9 @@ protected:
         s.consumptionMargin = 0.0;
         s.tankVolume = 10;
         plan.setSettings(s);
-        plan.ApplySettings(tables, text);
+        plan.ApplySettings(tables);
     }
-    void insert(std::int32_t t, double d) { plan.InsertWaypoint(tables, text, t, d); }
+    void insert(std::int32_t t, double d) { plan.InsertWaypoint(tables, t, d); }
     std::vector<Pt> points() const {
         std::vector<Pt> out;
         for (const auto& p : plan.points()) out.push_back({p.time, p.depth, p.computed, p.stop});
@@ -249,8 +249,8 @@ TEST(DivePlanViolation, ADrawnAscentThatSkipsRequiredStopsViolatesTheTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DivePlan plan;
-        plan.ApplySettings(t, text);
-        for (const auto& [time, depth] : c.drawn) plan.InsertWaypoint(t, text, time, depth);
+        plan.ApplySettings(t);
+        for (const auto& [time, depth] : c.drawn) plan.InsertWaypoint(t, time, depth);
         ASSERT_EQ(plan.status(), DecoStatus::Ok);
         EXPECT_EQ(plan.violation(), c.violation);
         EXPECT_EQ(plan.LegendRows(text).back().cells[0].find("violates") != std::string::npos, c.violation)
@@ -264,7 +264,7 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
         s.startGroup = group;
         s.surfaceInterval = 5400;
         plan.setSettings(s);
-        plan.ApplySettings(tables, text);
+        plan.ApplySettings(tables);
         insert(20, 18.0);
         EXPECT_EQ(plan.LegendRows(text).front().cells[0],
                   std::string("alt 0 group ") + group + " 90 min as a first dive ");
@@ -273,7 +273,7 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
     s.startGroup = ' ';
     s.surfaceInterval = 0;
     plan.setSettings(s);
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     EXPECT_EQ(plan.LegendRows(text).front().cells[0].find("first dive"), std::string::npos);
 }
 
@@ -288,7 +288,7 @@ TEST_F(DivePlanTest, TheGroupAfterAPlanAndItsWaitsAreNeverBelowTheStartGroup) {
     s.startGroup = 'E';
     s.surfaceInterval = 600;
     plan.setSettings(s);
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     ASSERT_TRUE(plan.evaluation().result.noDeco) << "still evaluated as a first dive";
     EXPECT_EQ(plan.evaluation().result.group, 'E');
     const auto lines = plan.SummaryLines(text);
@@ -307,7 +307,7 @@ TEST_F(DivePlanTest, ADrawnAscentFasterThanTheTablesIsMarked) {
     };
     for (const Case c : {Case{20, true}, Case{100, true}, Case{108, false}, Case{300, false}}) {
         SCOPED_TRACE(c.seconds);
-        plan.NewPlan(tables, text);
+        plan.NewPlan(tables);
         insert(20, 24.0);
         insert(600, 24.0);
         insert(600 + c.seconds, 6.0);
@@ -318,7 +318,7 @@ TEST_F(DivePlanTest, ADrawnAscentFasterThanTheTablesIsMarked) {
         for (std::size_t i = 4; i < plan.points().size(); ++i)
             EXPECT_FALSE(plan.points()[i].fastAscent()) << "the computed ascent keeps the tables' speed";
     }
-    plan.NewPlan(tables, text);
+    plan.NewPlan(tables);
     insert(20, 24.0);  // a descent, however fast, is no ascent
     EXPECT_FALSE(plan.fastAscent());
 }
@@ -352,9 +352,9 @@ TEST(DivePlanSurfacing, StopsBelowEveryBandStillLeadToTheSurface) {
     DivePlan plan;
     deco::PlanSettings s;
     plan.setSettings(s);
-    plan.ApplySettings(t, text);
-    plan.InsertWaypoint(t, text, 20, 20.0);
-    plan.InsertWaypoint(t, text, 2100, 20.0);
+    plan.ApplySettings(t);
+    plan.InsertWaypoint(t, 20, 20.0);
+    plan.InsertWaypoint(t, 2100, 20.0);
     ASSERT_EQ(plan.status(), DecoStatus::Ok);
     std::vector<std::pair<std::int32_t, double>> got;
     for (const auto& p : plan.points()) got.emplace_back(p.time, p.depth);
@@ -368,7 +368,7 @@ TEST_F(DivePlanTest, EngineFailureShowsAsSuch) {
     deco::PlanSettings s = plan.settings();
     s.altitude = 5000;  // no set covers it
     plan.setSettings(s);
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     EXPECT_EQ(plan.status(), DecoStatus::None);
     EXPECT_EQ(plan.points().size(), 3u);
     ASSERT_EQ(plan.LegendRows(text).size(), 3u);
@@ -394,16 +394,16 @@ TEST_F(DivePlanTest, InsertMergesWithinTheToleranceAndDeleteHits) {
     const auto& last = plan.points().back();
     EXPECT_FALSE(plan.HitWaypoint(last.time, 0.1));
 
-    plan.DeleteWaypoint(tables, text, 90, 11.5);
+    plan.DeleteWaypoint(tables, 90, 11.5);
     users.clear();
     for (const auto& p : plan.points())
         if (!p.computed) users.emplace_back(p.time, p.depth);
     EXPECT_EQ(users, (std::vector<std::pair<std::int32_t, double>>{{0, 0}, {5, 3}}));
 
-    plan.InsertWaypoint(tables, text, -1, 5.0);
-    plan.InsertWaypoint(tables, text, 50, -1.0);
+    plan.InsertWaypoint(tables, -1, 5.0);
+    plan.InsertWaypoint(tables, 50, -1.0);
     EXPECT_EQ(plan.points()[1].time, 5);
-    plan.NewPlan(tables, text);
+    plan.NewPlan(tables);
     EXPECT_EQ(plan.points().size(), 1u);
 }
 
@@ -431,10 +431,10 @@ TEST_F(DivePlanTest, AxisStepsStayWithinTheLimits) {
 TEST(DivePlanTimeAxis, FitThatWouldFallBelowTheMinimumKeepsTheAxis) {
     const deco::DecoTables t = tablesOf(table);
     DivePlan plan;
-    plan.ApplySettings(t, text);
+    plan.ApplySettings(t);
     plan.ChangeTimeAxis(1800);  // 3600 s
-    plan.InsertWaypoint(t, text, 20, 10.0);
-    plan.InsertWaypoint(t, text, 600, 10.0);
+    plan.InsertWaypoint(t, 20, 10.0);
+    plan.InsertWaypoint(t, 600, 10.0);
     // About 900 s in all: the fit asks for less than 1800 s, so the axis stays.
     EXPECT_EQ(plan.timeAxis(), 3600);
 }
@@ -481,7 +481,7 @@ TEST_F(DivePlanTest, APlanAfterAnEarlierDiveIsRepetitive) {
         s.startGroup = c.group;
         s.surfaceInterval = c.pause;
         plan.setSettings(s);
-        plan.ApplySettings(tables, text);
+        plan.ApplySettings(tables);
         const auto lines = plan.SummaryLines(text);
         EXPECT_EQ(plan.evaluation().repetitive, c.repetitive);
         EXPECT_EQ(plan.evaluation().result.cabinFlightWait >= 18 * 3600, c.repetitive);
@@ -518,7 +518,7 @@ TEST_F(DivePlanTest, TheGasRunningOutIsSaidAndThePressureStopsAtZero) {
         common::formatText("gas out %d:%02d", plan.gasOutTime() / 60, plan.gasOutTime() % 60);
     EXPECT_TRUE(holds(plan.SummaryLines(text), line)) << line;
     // A plan the tank holds says nothing of it.
-    plan.NewPlan(tables, text);
+    plan.NewPlan(tables);
     insert(60, 18.0);
     insert(600, 18.0);
     EXPECT_EQ(plan.gasOutTime(), -1);

@@ -42,7 +42,7 @@ protected:
         PlanFileData data;
         EXPECT_EQ(read(std::string(header) + "[WAY]\n" + way, data), PlanFileStatus::Ok);
         deco::DivePlan plan;
-        deco::loadPlan(plan, data, tables, text);
+        deco::loadPlan(plan, data, tables);
         std::vector<std::pair<std::int32_t, double>> points;
         std::size_t i = 1;
         for (; i < plan.points().size() && !plan.points()[i].computed; ++i)
@@ -67,10 +67,10 @@ TEST_F(PlanFileTest, WrittenPlanReadsBackUnchanged) {
     s.endPressure = 40;
     s.surfaceInterval = 5400;
     plan.setSettings(s);
-    plan.ApplySettings(tables, text);
-    plan.InsertWaypoint(tables, text, 60, 12.5);
-    plan.InsertWaypoint(tables, text, 65 + 600, 12.25);
-    plan.InsertWaypoint(tables, text, 2000, 8.0);
+    plan.ApplySettings(tables);
+    plan.InsertWaypoint(tables, 60, 12.5);
+    plan.InsertWaypoint(tables, 65 + 600, 12.25);
+    plan.InsertWaypoint(tables, 2000, 8.0);
     ASSERT_TRUE(deco::writePlanFile(path, plan, ""));
     const std::string first = testsupport::readFile(path);
     EXPECT_NE(first.find("[INITPLAN]"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(PlanFileTest, WrittenPlanReadsBackUnchanged) {
     EXPECT_EQ(data.settings.startGroup, 'E');
     EXPECT_EQ(data.settings.surfaceInterval, 5400);
     deco::DivePlan loaded;
-    deco::loadPlan(loaded, data, tables, text);
+    deco::loadPlan(loaded, data, tables);
     ASSERT_EQ(loaded.points().size(), plan.points().size());
     for (std::size_t i = 0; i < plan.points().size(); ++i) {
         EXPECT_EQ(loaded.points()[i].time, plan.points()[i].time);
@@ -180,7 +180,7 @@ TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
     std::filesystem::permissions(path,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     deco::DivePlan plan;
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     ASSERT_TRUE(deco::writePlanFile(path, plan, trash));
     EXPECT_EQ(testsupport::readFile(trash + "/files/plan.DPF"), "old plan\n");
     const std::string info = testsupport::readFile(trash + "/info/plan.DPF.trashinfo");
@@ -197,7 +197,7 @@ TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
 
 TEST_F(PlanFileTest, TheTrashIsMadeWithItsFoldersAndAPlanIsNotOverwrittenWithoutItsCopy) {
     deco::DivePlan plan;
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     testsupport::writeFile(path, "old plan\n");
     const std::string fresh = dir.file("home/.local/share/Trash");
     ASSERT_TRUE(deco::writePlanFile(path, plan, fresh));
@@ -219,7 +219,7 @@ TEST_F(PlanFileTest, TheTrashIsMadeWithItsFoldersAndAPlanIsNotOverwrittenWithout
 TEST_F(PlanFileTest, AnOldPlanThatCannotBeReadIsNotOverwrittenWithoutItsCopy) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
     deco::DivePlan plan;
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     testsupport::writeFile(path, "old plan\n");
     std::filesystem::permissions(path, std::filesystem::perms::none);
     const std::string trash = dir.file("Trash");
@@ -231,7 +231,7 @@ TEST_F(PlanFileTest, AnOldPlanThatCannotBeReadIsNotOverwrittenWithoutItsCopy) {
 
 TEST_F(PlanFileTest, FailedWriteIsReportedAndLeavesNothing) {
     deco::DivePlan plan;
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     EXPECT_FALSE(deco::writePlanFile(dir.file("no/such/folder/plan.DPF"), plan, ""));
 }
 
@@ -256,7 +256,7 @@ TEST_F(PlanFileTest, AStartGroupTheTablesDoNotHaveIsReportedAsNotUsed) {
                  data),
             PlanFileStatus::Ok);
         deco::DivePlan plan;
-        deco::loadPlan(plan, data, tables, text);
+        deco::loadPlan(plan, data, tables);
         const bool known = group[0] == 'E';
         EXPECT_EQ(plan.head().startGroup, known ? 'E' : ' ');
         EXPECT_EQ(plan.unusedStartGroup(), known ? '\0' : group[0]);
@@ -267,7 +267,7 @@ TEST_F(PlanFileTest, AStartGroupTheTablesDoNotHaveIsReportedAsNotUsed) {
                   known ? 0 : 1);
         // New settings are a new start: the group of the file is forgotten.
         plan.setSettings(plan.settings());
-        plan.ApplySettings(tables, text);
+        plan.ApplySettings(tables);
         EXPECT_EQ(plan.unusedStartGroup(), '\0');
     }
 }
@@ -276,9 +276,9 @@ TEST_F(PlanFileTest, AStartGroupTheTablesDoNotHaveIsReportedAsNotUsed) {
 // moved into place, not one a key.
 TEST_F(PlanFileTest, APlanIsWrittenInOneWrite) {
     deco::DivePlan plan;
-    plan.ApplySettings(tables, text);
+    plan.ApplySettings(tables);
     for (int i = 1; i <= 1000; ++i) plan.InsertLoadedWaypoint(i * 20, 5.0 + i % 7);
-    plan.Recalculate(tables, text);
+    plan.Recalculate(tables);
     const int watch = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);

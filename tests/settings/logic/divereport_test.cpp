@@ -166,17 +166,6 @@ TEST(DiveReport, AddressFaultsNameTheFirstReason) {
     EXPECT_FALSE(settings::isUsableEmail("diver@exampleorg"));
 }
 
-TEST(DiveReport, AddressAndServerChecks) {
-    EXPECT_TRUE(settings::IsValidEmail("a@b.c"));
-    EXPECT_FALSE(settings::IsValidEmail("@b.cz"));
-    EXPECT_FALSE(settings::IsValidEmail("a.b@cz"));
-    EXPECT_FALSE(settings::IsValidEmail("a@.c"));  // at least 5 characters
-    EXPECT_TRUE(settings::IsValidServerName("smtp.mail.cz"));
-    EXPECT_TRUE(settings::IsValidServerName("127.0.0.1"));
-    EXPECT_FALSE(settings::IsValidServerName("mail.cz"));
-    EXPECT_FALSE(settings::IsValidServerName(".a.b.c"));
-}
-
 // The command's roads, with every service recorded.
 struct Command {
     smtptest::RecordingUi ui;

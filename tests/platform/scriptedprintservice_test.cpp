@@ -1,0 +1,63 @@
+// The tests' print service itself: an answer scripted for a print dialog that never opens fails the
+// test when the service goes, naming the answer, unless the test said why spare answers are fine.
+#include "testsupport/scriptedprintservice.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+namespace {
+
+using platform::PrintRange;
+
+TEST(ScriptedPrintService, AnAnswerNoPrintDialogAskedForFailsTheTestNamingIt) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            testsupport::ScriptedPrintService printers;
+            printers.answerPdf("/tmp/list.pdf");
+            printers.answerCancel();
+            EXPECT_NE(platform::printService().choosePrinter(nullptr, "Print list"), nullptr);
+        },
+        "1 scripted answers no dialog asked for: print (cancelled)");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            testsupport::ScriptedPrintService printers;
+            printers.answerPdf("/tmp/plan.pdf");
+            printers.answerRange({PrintRange::Range, 3, 5});
+            printers.answerRange({PrintRange::Selection, 1, 1});
+        },
+        "3 scripted answers no dialog asked for: print /tmp/plan.pdf, range 3-5, range selection");
+}
+
+TEST(ScriptedPrintService, UsedAnswersAndSpareOnesWithAReasonPass) {
+    {
+        testsupport::ScriptedPrintService printers;
+        printers.answerCancel();
+        printers.answerPdf("/tmp/range.pdf");
+        printers.answerRange({PrintRange::Range, 3, 5});
+        EXPECT_EQ(platform::printService().choosePrinter(nullptr, "Print graph"), nullptr);
+        PrintRange range;
+        const std::unique_ptr<QPrinter> printer =
+            platform::printService().choosePrinterWithRange(nullptr, "Print list", 9, range);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(printer->outputFileName().toStdString(), "/tmp/range.pdf");
+        EXPECT_EQ(range.choice, PrintRange::Range);
+        EXPECT_EQ(range.to, 5);
+        EXPECT_TRUE(printers.done());
+        EXPECT_EQ(printers.log(), (std::vector<std::string>{"Print graph", "Print list"}));
+    }
+    testsupport::ScriptedPrintService printers;
+    printers.answerPdf("/tmp/stats.pdf");
+    printers.allowUnused("the window prints only when the shown dives changed");
+    EXPECT_FALSE(printers.done());
+}
+
+// A request no answer was scripted for counts as cancelled and is logged as unexpected.
+TEST(ScriptedPrintService, ARequestWithoutAnAnswerIsCancelledAndLogged) {
+    testsupport::ScriptedPrintService printers;
+    EXPECT_EQ(platform::printService().choosePrinter(nullptr, "Print plan"), nullptr);
+    EXPECT_EQ(printers.log(), std::vector<std::string>{"unexpected:Print plan"});
+}
+
+}  // namespace
