@@ -168,6 +168,10 @@ void Form1::DeleteDiveCommand() {
     logbookCommands_->deleteDive();
 }
 
+std::function<void(const std::string& text)> Form1::statusShower() {
+    return [this](const std::string& status) { SetStatusText(status, false); };
+}
+
 MessageShower Form1::messageShower() {
     return [this](const char* titleKey, const char* textKey, platform::MessageIcon icon,
                   platform::MessageButtons buttons, const std::string& formattedText) {
@@ -256,7 +260,7 @@ void Form1::createChildren() {
                                 .importReport = *importwinForm,
                                 .pluginName = *formDecocompdescribe},
         ExchangeCommands::Handlers{
-            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showStatus = statusShower(),
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
             .userFilesFolder = [this] { return userFilesFolder(); },
@@ -279,9 +283,8 @@ void Form1::createChildren() {
                              .settings = *tabForm5,
                              .statistics = *statwinForm,
                              .printOptions = *winprtdialogForm},
-        PrintCommands::Handlers{
-            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
-            .saveSettings = [this] { files_->saveSettings(); }});
+        PrintCommands::Handlers{.showStatus = statusShower(),
+                                .saveSettings = [this] { files_->saveSettings(); }});
     logbookCommands_ = std::make_unique<LogbookCommands>(
         LogbookCommands::Parts{.window = *this,
                                .state = state_,
@@ -295,7 +298,7 @@ void Form1::createChildren() {
                                .browseFolder = *browseFolder,
                                .settings = *tabForm5},
         LogbookCommands::Handlers{
-            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showStatus = statusShower(),
             .showMessage = messageShower(),
             .userFilesFolder = [this] { return userFilesFolder(); },
             .showAddedDive = [this](logbook::DiveRecord* dive) { AddDiveToTree(dive, true, false); },
@@ -312,10 +315,9 @@ void Form1::createChildren() {
                            .diveDetails = *tabForm1,
                            .composer = *formSendemail,
                            .hooks = mailHooks},
-        MailCommand::Handlers{
-            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
-            .showMessage = messageShower(),
-            .refreshDiveIcon = [this] { RefreshDiveIcon(); }});
+        MailCommand::Handlers{.showStatus = statusShower(),
+                              .showMessage = messageShower(),
+                              .refreshDiveIcon = [this] { RefreshDiveIcon(); }});
     createTextsAndStartup();
     qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 
@@ -402,7 +404,7 @@ void Form1::createTextsAndStartup() {
                 },
             .hideModifiedMark = [this] { hideModifiedMark(); },
             .showNoDive = [this] { showNoDive(); },
-            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showStatus = statusShower(),
             .showIdleStatus = [this] { ShowIdleStatus(); },
             .updateStatusPanes = [this] { UpdateStatusPanes(); },
             .updateCommandStates = [this] { UpdateCommandStates(); },
@@ -425,7 +427,7 @@ void Form1::createLogbookFiles() {
                             .diveDetails = *tabForm1,
                             .settings = *tabForm5},
         LogbookFiles::Handlers{
-            .showStatus = [this](const std::string& status) { SetStatusText(status, false); },
+            .showStatus = statusShower(),
             .showIdleStatus = [this] { ShowIdleStatus(); },
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },

@@ -182,6 +182,8 @@ public:
                                         const std::string& formattedText = {});
     // showMessage, as the helpers are told it.
     MessageShower messageShower();
+    // SetStatusText without the progress bar, as the helpers are told it.
+    std::function<void(const std::string& text)> statusShower();
     // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
     // that is the program's own, else the user's home.
     std::string userFilesFolder() const;

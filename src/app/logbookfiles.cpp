@@ -274,7 +274,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         added.push_back(&dive);
         if (selected) toSelect.push_back(&dive);
     };
-    hooks.hasPlugin = [this](std::int32_t id) { return handlers_.hasPlugin(id); };
+    hooks.hasPlugin = handlers_.hasPlugin;
     const app::LogbookSession::Opened opened = session_.open(path, hooks);
     if (opened.startedNew) {
         handlers_.updateCaption();
