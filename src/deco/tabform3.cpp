@@ -397,11 +397,19 @@ void TabForm3::ShowDeco() {
     setBar(progb_3, levels.workloadLevel, levels.workloadLevel > 3);
 
     static const deco::DecoTables noTables;
-    // The engine's answer is also the evaluation's status, which decides what shows below.
-    (void)deco::Decompression().ComputeTableDeco(tables_ ? *tables_ : noTables, dive->altitude,
-                                                 dive->altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
-                                                 p, dive, evaluation_);
-    if (deco::isRepetitiveDive(*dive, logbook_.dives)) deco::markRepetitive(evaluation_);
+    const deco::DecoTables& tables = tables_ ? *tables_ : noTables;
+    // One verdict per dive, taken where its final ascent starts; from there on the page shows the
+    // tables' answer of that moment, before it the answer for the profile up to the cursor.
+    const bool repetitive = deco::isRepetitiveDive(*dive, logbook_.dives);
+    verdict_ = deco::judgeDive(tables, *dive, repetitive);
+    if (p >= verdict_.ascentStart) {
+        evaluation_ = verdict_.evaluation;
+    } else {
+        // The engine's answer is also the evaluation's status, which decides what shows below.
+        (void)deco::Decompression().ComputeTableDeco(tables, dive->altitude, dive->altitudeClass, ' ', 0,
+                                                     {deco::PROFILE_SAMPLES, {}, {}}, p, dive, evaluation_);
+        if (repetitive) deco::markRepetitive(evaluation_);
+    }
     if (evaluation_.status == deco::DecoStatus::None)
         showNoResult();
     else
@@ -418,8 +426,19 @@ void TabForm3::showNoResult() {
     pictb_2->clear();
     label_18->setFont(platform::fontFromDescription("12.Arial.CharSet=238"));
     label_18->setText(qText(langText("DECO_TEXT034")));
+    // One line says what is missing.
     lb_1->clear();
-    lb_1->hide();
+    const std::optional<deco::AltitudeRange> judged =
+        deco::judgedAltitudes(dive->altitude, dive->altitudeClass);
+    if (!tables_ || tables_->sets.empty())
+        lb_1->addItem(qText(langText("DECO_STR028")));
+    else if (!judged)
+        lb_1->addItem(qText(langText("DECO_STR029")));
+    else
+        lb_1->addItem(qText(judged->from == judged->to
+                                ? formatKey("DECO_STR030", {judged->from})
+                                : formatKey("DECO_STR031", {judged->from, judged->to})));
+    lb_1->show();
     lb_2->clear();
     label_16->hide();
     label_17->hide();
@@ -443,11 +462,15 @@ void TabForm3::showResult() {
     const bool decoShown = !r.noDeco;
     // Beyond the tables there is no stop time and no time to the surface to give.
     const bool beyond = evaluation_.status == deco::DecoStatus::Beyond;
-    setIcon(pictb_2, decoShown ? 126 : 127);
+    // The tables were computed for a first dive: after another dive they give no no-decompression
+    // verdict.
+    const bool unjudgedRepetitive = evaluation_.repetitive && !decoShown;
+    setIcon(pictb_2, decoShown || unjudgedRepetitive ? 126 : 127);
     label_18->setFont(
         platform::fontFromDescription(decoShown ? "12.Arial.CharSet=238.Bold" : "12.Arial.CharSet=238"));
-    label_18->setText(beyond ? qText(langText("DECO_STR018"))
-                             : qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
+    label_18->setText(beyond               ? qText(langText("DECO_STR018"))
+                      : unjudgedRepetitive ? qText(langText("DECO_STR023"))
+                                           : qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
     label_16->setVisible(!decoShown);
     label_17->setVisible(!decoShown);
     const QString none = QStringLiteral("-");
@@ -476,13 +499,7 @@ void TabForm3::showResult() {
         lb_1->addItem(qText(langText("DECO_STR021")));
     }
 
-    // A dive the tables do not cover, or whose recorded ascent does not hold what they require.
-    violation_ = deco::violatesTables(evaluation_, *dive, slider_1->value());
-    if (violation_) {
-        if (lb_1->count() > 0) lb_1->addItem(QString());
-        lb_1->addItem(qText(langText("DECO_STR014")));
-        lb_1->addItem(qText(langText("DECO_STR015")));
-    }
+    addVerdictLines();
     if (evaluation_.repetitive) {
         if (lb_1->count() > 0) lb_1->addItem(QString());
         lb_1->addItem(qText(langText("DECO_STR020")));
@@ -504,6 +521,37 @@ void TabForm3::showResult() {
     }
 }
 
+// The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
+void TabForm3::addVerdictLines() {
+    violation_ = verdict_.broken();
+    if (!violation_) return;
+    const auto metres = [](double depth) { return static_cast<int>(std::trunc(depth)); };
+    const auto speed = [](double metresPerMinute) { return static_cast<int>(std::lround(metresPerMinute)); };
+    std::string reason;
+    switch (verdict_.kind) {
+        case deco::VerdictKind::EndedDeep:
+            reason = formatKey("DECO_STR024", {metres(verdict_.depth)});
+            break;
+        case deco::VerdictKind::StopShort:
+            reason = formatKey("DECO_STR025", {metres(verdict_.depth), verdict_.held / 60, verdict_.held % 60,
+                                               verdict_.owed / 60});
+            break;
+        case deco::VerdictKind::TooFast:
+            reason = formatKey("DECO_STR026", {metres(verdict_.depth), metres(verdict_.toDepth),
+                                               speed(verdict_.speed), speed(verdict_.allowedSpeed)});
+            break;
+        case deco::VerdictKind::ShortAfterBottom:
+            reason = formatKey("DECO_STR027", {verdict_.held / 60, verdict_.owed / 60});
+            break;
+        default:
+            reason = langText("DECO_STR015");
+            break;
+    }
+    if (lb_1->count() > 0) lb_1->addItem(QString());
+    lb_1->addItem(qText(langText("DECO_STR014")));
+    lb_1->addItem(qText(reason));
+}
+
 QString TabForm3::OnToolbarCommand(int command, int type) {
     switch (command) {
         case commandEndTime:
@@ -511,8 +559,9 @@ QString TabForm3::OnToolbarCommand(int command, int type) {
             if (dive && dive->bottomTime / logbook::DiveRecord::sampleSeconds > 0) {
                 ResetCursor();
             } else {
-                // No bottom time set: the end of the dive is the end of the bottom time.
-                slider_1->setValue(slider_1->maximum());
+                // No bottom time set: the bottom ends where the final ascent starts.
+                slider_1->setValue(
+                    std::clamp(verdict_.ascentStart, slider_1->minimum(), slider_1->maximum()));
             }
             ShowDeco();
             break;

@@ -16,6 +16,7 @@
 #include "common/printjob.h"
 #include "deco/logic/decompression.h"
 #include "deco/logic/decoprint.h"
+#include "deco/logic/diveverdict.h"
 #include "logbook/diverecord.h"
 
 class QAction;
@@ -72,6 +73,7 @@ public:
     QColor barColour(const QProgressBar* bar) const;
     QColor labelColour(const QLabel* label) const;
     bool violationShown() const { return violation_; }
+    const deco::DiveVerdict& verdict() const { return verdict_; }
 
     // Controls, named as in the dialog template.
     QGroupBox* groupb_1 = nullptr;
@@ -133,6 +135,7 @@ private:
     void createMenuAndToolbar();
     void showResult();
     void showNoResult();
+    void addVerdictLines();
     void setBar(QProgressBar* bar, int value, bool alarm);
     void setLabelColour(QLabel* label, bool red);
     void setIcon(QLabel* picture, int resource);
@@ -141,6 +144,7 @@ private:
     const deco::DecoTables* tables_ = nullptr;
     CanvasMaker canvasMaker_;
     deco::DecoEvaluation evaluation_;
+    deco::DiveVerdict verdict_;  // the dive's one verdict, whatever the cursor
     bool violation_ = false;
     bool noDecoIcon_ = true;
     std::map<std::string, std::string> formats_;  // the DECO_STR texts, kept by ApplyTexts

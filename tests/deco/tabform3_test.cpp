@@ -277,6 +277,94 @@ TEST_F(DecoPage, OnlyAnAscentThatBreaksTheTablesIsWarnedOf) {
     }
 }
 
+// The dive's one verdict, taken where its final ascent starts, wherever the cursor stands: the
+// ascent, the stops and a shallow stay after them are never read as bottom time.
+TEST_F(DecoPage, OneVerdictAtEveryCursorTakenWhereTheAscentStarts) {
+    // 40 min at 24 m asks 3 min at 6 m and 9 min at 3 m.
+    DiveRecord held = withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}});
+    DiveRecord hang = withAscent(24.0, 120, {{1.5, 180}});  // straight up to 1.5 m for an hour
+    DiveRecord back = withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}, {1.5, 3}});
+    // Back to 20 m for 15 min after the stops, then straight up; the bottom time set at the first.
+    back.samples.resize(back.samples.size() - 1);
+    const auto add = [&back](double depth) {
+        logbook::ProfileSample s;
+        s.depth = depth;
+        back.samples.push_back(s);
+    };
+    for (int i = 0; i < 45; ++i) add(20.0);
+    for (double d = 17.0; d > 0.0; d -= 3.0) add(d);
+    back.profileLength = back.diveLength = static_cast<std::int32_t>(back.samples.size()) * 20;
+    struct Case {
+        const char* name;
+        DiveRecord* dive;
+        bool bottomTime;
+        bool warned;
+    };
+    const Case cases[] = {{"stops held", &held, false, false},
+                          {"stops held, bottom time set", &held, true, false},
+                          {"an hour at 1.5 m instead of the stops", &hang, false, true},
+                          {"back to depth after the stops", &back, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bottomTime) c.dive->bottomTime = 0;
+        page->SetDive(c.dive);
+        const int start = page->verdict().ascentStart;
+        EXPECT_GE(start, 120);
+        const int last = c.bottomTime ? page->slider_1->value() : page->slider_1->maximum();
+        for (int cursor = c.bottomTime ? last : 1; cursor <= last; ++cursor) {
+            if (!c.bottomTime) moveTo(cursor);
+            ASSERT_EQ(page->violationShown(), c.warned) << cursor;
+            if (cursor >= start) {
+                ASSERT_EQ(text(page->label_18), lang("DECO_STR009")) << cursor;
+                ASSERT_EQ(page->evaluation().result.elapsedTime, start * 20) << cursor;
+            }
+        }
+        if (c.warned) {
+            const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
+            // Back at depth the dive went beyond the small table; in the hang the 6 m stop is missing.
+            EXPECT_EQ(reason, c.dive == &hang
+                                  ? "The stop at 6 m was held 0:20 min of the 3 min the tables ask where "
+                                    "the ascent starts."
+                                  : lang("DECO_STR015"));
+            EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR014")) > 0);
+        }
+    }
+}
+
+// A warning says in full what broke the tables, in both languages, and wraps within its frame on
+// screen and on paper rather than being cut.
+TEST_F(DecoPage, TheWarningSaysWhatBrokeTheTablesAndWrapsOnPaper) {
+    DiveRecord cut = withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}});
+    for (const char* language : {"English", "Czech"}) {
+        SCOPED_TRACE(language);
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        page->ApplyTexts();
+        page->SetDive(&cut);
+        ASSERT_TRUE(page->violationShown());
+        const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
+        EXPECT_NE(reason.find("2:00"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(" 9 "), std::string::npos) << reason;
+        EXPECT_TRUE(page->lb_1->wordWrap());
+        const PrintedPage printed(utils, page->pageTexts(), cut);
+        // Every word of the reason is on paper, and no line runs past the frame's rule.
+        std::string onPaper;
+        for (const auto& op : printed.canvas().ops(pages::RecordingCanvas::Op::Text)) {
+            if (op.y1 < 24 * printed.cellHeight() || op.y1 > 40 * printed.cellHeight()) continue;
+            onPaper += op.text + " ";
+            EXPECT_LE(op.x1 + printed.canvas().textExtent(op.text).width, 80 * printed.cellWidth())
+                << op.text;
+        }
+        std::size_t from = 0;
+        for (std::size_t blank = reason.find(' '); from < reason.size();
+             from = blank == std::string::npos ? reason.size() : blank + 1, blank = reason.find(' ', from)) {
+            const std::string word =
+                reason.substr(from, blank == std::string::npos ? std::string::npos : blank - from);
+            EXPECT_NE(onPaper.find(word), std::string::npos) << word;
+        }
+    }
+}
+
 // 38 min at 18 m rising at 9 m/min with 3 min at 5 m: a clean no-stop dive gives no warning,
 // with the cursor at its bottom time or at its last sample, on the page and on paper.
 TEST_F(DecoPage, ACleanNoStopDiveHasNoWarningAtItsEnd) {
@@ -368,8 +456,10 @@ TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
 
     page->SetDive(later);
     EXPECT_TRUE(page->evaluation().repetitive);
-    EXPECT_EQ(text(page->label_18), lang("DECO_STR010")) << "still evaluated alone";
-    EXPECT_EQ(text(page->label_21), "D");
+    // The tables were computed for a first dive: no green verdict and no group after another dive.
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR023"));
+    EXPECT_FALSE(page->pageTexts().noDecoIcon);
+    EXPECT_EQ(text(page->label_21), "-");
     EXPECT_EQ(text(page->label_31), "18:00 h");
     EXPECT_EQ(text(page->label_29), "-") << "no run-out the tables vouch for";
     ASSERT_EQ(page->lb_2->count(), 1);
@@ -381,8 +471,9 @@ TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
     EXPECT_EQ(page->lb_1->item(1)->text().toStdString(), lang("DECO_STR022"));
     const PrintedPage printed(utils, page->pageTexts(), *later);
     EXPECT_EQ(printed.lineOf(lang("DECO_STR020")), 24);
-    EXPECT_EQ(printed.lineOf(lang("DECO_STR022")), 25);
-    EXPECT_EQ(printed.lineOf("18:00"), 34) << "the cabin wait on paper";
+    EXPECT_EQ(printed.lineOf(lang("DECO_STR022").substr(0, 20)), 25);
+    EXPECT_GE(printed.lineOf(lang("DECO_PRT009")), 27);
+    EXPECT_EQ(printed.lineOf("18:00"), printed.lineOf(lang("DECO_PRT009")) + 7) << "the cabin wait on paper";
 }
 
 TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
@@ -393,7 +484,10 @@ TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
     page->SetTables(nullptr);
     page->ShowDeco();
     EXPECT_EQ(text(page->label_18), lang("DECO_TEXT034"));
-    EXPECT_EQ(page->lb_1->count(), 0);
+    // One line says what is missing, on the page and on paper.
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR028"));
+    EXPECT_EQ(PrintedPage(utils, page->pageTexts(), d).lineOf(lang("DECO_STR028")), 24);
     EXPECT_EQ(page->lb_2->count(), 0);
     EXPECT_EQ(text(page->label_21), "-");
     EXPECT_EQ(text(page->label_23), "-");
@@ -404,6 +498,19 @@ TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
     page->SetTables(&tables);
     page->SetDive(&high);
     EXPECT_EQ(text(page->label_18), lang("DECO_TEXT034"));
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(),
+              "The tables have no set for 5000 m above sea level.");
+    high.altitudeClass = 4;
+    high.altitude = -1;
+    page->SetDive(&high);
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(),
+              "The tables have no set for altitudes 2701 to 4000 m.");
+    high.altitudeClass = 0;  // neither altitude nor class: as a dive from a DataTrak file may come in
+    page->SetDive(&high);
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR029"));
 }
 
 TEST_F(DecoPage, TheEndTimeCommandGoesToTheBottomTimeOrElseTheEndOfTheDive) {
@@ -484,7 +591,8 @@ TEST_F(DecoPage, ADecompressionPrintoutListsStopsAndViolationBeforeTheGroup) {
     texts.lb_1.insert(texts.lb_1.begin(), {"Stop at 9 m: 1 min", "Stop at 6 m: 2 min"});
     const PrintedPage printed(utils, texts, d);
     EXPECT_EQ(printed.lineOf("Stop at 9 m"), 24);
-    EXPECT_EQ(printed.lineOf(lang("DECO_STR015")), 29);
+    EXPECT_EQ(page->lb_1->item(3)->text().toStdString(), "The record ends at 18 m, before the ascent.");
+    EXPECT_EQ(printed.lineOf("The record ends at 18 m"), 29);
     EXPECT_EQ(printed.lineOf(lang("DECO_PRT009")), 31);
     EXPECT_EQ(printed.lineOf(lang("DECO_TEXT018")), -1) << "no safety-stop row";
 

@@ -4,16 +4,21 @@
 // table file at sample cursor K (when absent, the end of the dive: the decompression page's
 // slider maximum) as the decompression page does, and prints dive.<I>.status=ok|none|beyond and
 // dive.<I>.repetitive=1|0 (it follows an earlier dive within a day), then (unless none)
-// dive.<I>.violation=1|0 (the page's warning), the result's fields dive.<I>.<field> and its lists
-// dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a
-// letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no
-// fly line is given; beyond them the group is "-" too.
+// dive.<I>.ascentStart (the samples up to the start of the final ascent), dive.<I>.violation=1|0
+// (the page's warning), dive.<I>.verdict=met|beyond|endedDeep|stopShort|tooFast|shortAfterBottom|
+// notJudged with what broke the tables (verdictDepth, verdictHeld, verdictOwed, verdictToDepth,
+// verdictSpeed, verdictAllowedSpeed in m, s and m/min) — the same at every cursor; from the start of
+// the final ascent on, the figures are the tables' answer there — then the result's fields dive.<I>.<field>
+// and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds,
+// metres, m/s; a letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime
+// is "-" and no fly line is given; beyond them the group is "-" too.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
+#include "deco/logic/diveverdict.h"
 #include "lgbdump.h"
 #include "logbook/divelist.h"
 #include "platform/cnumber.h"
@@ -43,21 +48,71 @@ std::int32_t lastCursor(const logbook::DiveRecord& d) {
     return (d.profileLength != 0 ? d.profileLength : d.diveLength) / logbook::DiveRecord::sampleSeconds;
 }
 
+const char* verdictName(deco::VerdictKind kind) {
+    switch (kind) {
+        case deco::VerdictKind::Met:
+            return "met";
+        case deco::VerdictKind::Beyond:
+            return "beyond";
+        case deco::VerdictKind::EndedDeep:
+            return "endedDeep";
+        case deco::VerdictKind::StopShort:
+            return "stopShort";
+        case deco::VerdictKind::TooFast:
+            return "tooFast";
+        case deco::VerdictKind::ShortAfterBottom:
+            return "shortAfterBottom";
+        default:
+            return "notJudged";
+    }
+}
+
 void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, std::size_t index,
               std::optional<int> cursor) {
     const logbook::DiveRecord& dive = dives.at(index);
-    deco::DecoEvaluation out;
     const std::int32_t at = cursor ? *cursor : lastCursor(dive);
-    const deco::DecoStatus status = deco::Decompression().ComputeTableDeco(
-        tables, dive.altitude, dive.altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, at, &dive, out);
-    if (deco::isRepetitiveDive(dive, dives)) deco::markRepetitive(out);
+    const bool repetitive = deco::isRepetitiveDive(dive, dives);
+    // As the page: the dive's one verdict, and from the start of its final ascent on the tables'
+    // answer of that moment.
+    const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, repetitive);
+    deco::DecoEvaluation out = verdict.evaluation;
+    if (at < verdict.ascentStart) {
+        (void)deco::Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
+                                                     {deco::PROFILE_SAMPLES, {}, {}}, at, &dive, out);
+        if (repetitive) deco::markRepetitive(out);
+    }
+    const deco::DecoStatus status = out.status;
     const std::string p = "dive." + std::to_string(index) + ".";
     put(p + "status", status == deco::DecoStatus::Ok       ? "ok"
                       : status == deco::DecoStatus::Beyond ? "beyond"
                                                            : "none");
     putInt(p + "repetitive", out.repetitive ? 1 : 0);
     if (status == deco::DecoStatus::None) return;
-    putInt(p + "violation", deco::violatesTables(out, dive, at) ? 1 : 0);
+    putInt(p + "ascentStart", verdict.ascentStart);
+    putInt(p + "violation", verdict.broken() ? 1 : 0);
+    put(p + "verdict", verdictName(verdict.kind));
+    switch (verdict.kind) {
+        case deco::VerdictKind::EndedDeep:
+            putDouble(p + "verdictDepth", verdict.depth);
+            break;
+        case deco::VerdictKind::StopShort:
+            putDouble(p + "verdictDepth", verdict.depth);
+            putInt(p + "verdictHeld", verdict.held);
+            putInt(p + "verdictOwed", verdict.owed);
+            break;
+        case deco::VerdictKind::TooFast:
+            putDouble(p + "verdictDepth", verdict.depth);
+            putDouble(p + "verdictToDepth", verdict.toDepth);
+            putDouble(p + "verdictSpeed", verdict.speed);
+            putDouble(p + "verdictAllowedSpeed", verdict.allowedSpeed);
+            break;
+        case deco::VerdictKind::ShortAfterBottom:
+            putInt(p + "verdictHeld", verdict.held);
+            putInt(p + "verdictOwed", verdict.owed);
+            break;
+        default:
+            break;
+    }
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);
     putInt(p + "altitudeTo", r.altitudeTo);

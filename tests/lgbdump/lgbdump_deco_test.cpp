@@ -149,7 +149,7 @@ TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
     // More than a day apart, dives are first dives; the fourth follows the third within the hour
     // and waits at least 18 h before flying, where the table alone says 30 min.
     for (const char* line : {"dive.0.repetitive=0", "dive.1.repetitive=0", "dive.2.repetitive=0",
-                             "dive.3.repetitive=1", "dive.3.group=D", "dive.3.cabinFlightWait=64800"})
+                             "dive.3.repetitive=1", "dive.3.group=-", "dive.3.cabinFlightWait=64800"})
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
 
     run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --dive 1 --cursor 0");
@@ -181,10 +181,43 @@ TEST_F(LgbdumpDeco, DecoSeesEveryDiveThatFollowsAnother) {
     const ToolRun run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("r.lgb"));
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line : {"dive.0.repetitive=1", "dive.0.zeroGroupTime=-", "dive.0.cabinFlightWait=64800",
-                             "dive.0.group=D", "dive.2.repetitive=1", "dive.2.zeroGroupTime=-"})
+                             "dive.0.group=-", "dive.2.repetitive=1", "dive.2.zeroGroupTime=-"})
         EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
     EXPECT_EQ(run.out.find("dive.0.fly."), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("dive.2.fly."), std::string::npos) << run.out;
+}
+
+// The real Aladin image against the shipped tables: its three dives with a profile met the tables,
+// with the same verdict at every cursor; the others have no profile and are never said to have
+// broken the tables (those beyond them say so, the others are not judged).
+TEST(LgbdumpDecoOfARealComputer, TheAladinImagesDivesAreNeverSaidToHaveBrokenTheTables) {
+    testsupport::TempDir dir;
+    const ToolRun import =
+        lgbdump("--import-arw " PELAGORDIN_FIXTURES "/aladin/aladin-pro-2016.ARW " + dir.file("a.lgb"));
+    ASSERT_EQ(import.status, 0) << import.out;
+    const std::string deco = std::string("--deco " PELAGORDIN_TABLE_FILE " ") + dir.file("a.lgb");
+    const ToolRun run = lgbdump(deco);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto count = [&run](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = run.out.find(line); at != std::string::npos; at = run.out.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(".violation=1"), 0) << run.out;
+    EXPECT_EQ(count(".violation=0"), 37);
+    EXPECT_EQ(count(".verdict=met\n"), 3);
+    EXPECT_EQ(count(".verdict=beyond\n"), 18);
+    EXPECT_EQ(count(".verdict=notJudged\n"), 16);
+    // The dives with a profile are the last three; their verdict is the same at every cursor.
+    for (int dive = 34; dive <= 36; ++dive) {
+        for (const int cursor : {1, 40, 100, 150, 190}) {
+            const ToolRun at =
+                lgbdump(deco + " --dive " + std::to_string(dive) + " --cursor " + std::to_string(cursor));
+            EXPECT_TRUE(has(at.out, "dive." + std::to_string(dive) + ".verdict=met")) << cursor << "\n"
+                                                                                      << at.out;
+        }
+    }
 }
 
 }  // namespace

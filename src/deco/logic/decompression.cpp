@@ -159,11 +159,6 @@ std::string groupsOf(const DecoSet& set, const RgTable* rg, const GndTable* gnd,
     return groups;
 }
 
-// A stop is held from half a metre above its depth; the ascent to the stops starts below the
-// deepest one by a metre and a half.
-constexpr double stopDepthAbove = 0.5;
-constexpr double stopDepthBelow = 1.5;
-
 void withholdAltitudeWaits(DecoEvaluation& evaluation) {
     evaluation.flyWaits.clear();
     evaluation.result.zeroGroupTime = 0;
@@ -190,58 +185,6 @@ void markRepetitive(DecoEvaluation& evaluation) {
     if (evaluation.status == DecoStatus::None) return;
     evaluation.result.cabinFlightWait = std::max(evaluation.result.cabinFlightWait, repetitiveCabinWait);
     withholdAltitudeWaits(evaluation);
-}
-
-bool violatesTables(const DecoEvaluation& evaluation, const logbook::DiveRecord& dive,
-                    std::int32_t cursorIndex) {
-    if (evaluation.status == DecoStatus::None) return false;
-    if (evaluation.status == DecoStatus::Beyond) return true;
-    const DecoResult& r = evaluation.result;
-    const std::int64_t cursor = std::max<std::int64_t>(cursorIndex, 0);
-    if (dive.samples.empty()) {
-        // Nothing recorded of the ascent: the time left after the cursor must hold the way up and
-        // the stops (the 20-second step of the cursor allowed for). At the end nothing is left
-        // to judge.
-        const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - cursor * sampleSeconds;
-        const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
-        return left > 0 && left + sampleSeconds <= required;
-    }
-    // A record that ends deeper than one sample step of the fastest ascent ends before the way up.
-    double fastest = 0.0;
-    for (const AscentLeg& leg : evaluation.ascentLegs) fastest = std::max(fastest, leg.ascentSpeed);
-    if (fastest <= 0.0) fastest = 10.0 / 60.0;
-    if (dive.samples.back().depth > fastest * sampleSeconds + stopDepthAbove) return true;
-    // What follows the cursor must leave the time the way up takes (a sample step allowed).
-    const std::size_t count = dive.samples.size();
-    const std::int64_t after = static_cast<std::int64_t>(count) - cursor;
-    if (after > 0 && (after + 1) * sampleSeconds <= r.ascentTime) return true;
-    if (r.noDeco) return false;
-    // The stops must be held in the recorded ascent: after the cursor, or with the cursor at the
-    // end, after the last sample deeper than the deepest stop. Each stop's depth must be kept (to
-    // half a metre above it) for that stop and every deeper one together; a sample step is allowed.
-    double deepestStop = 0.0;
-    for (const DecoStop& s : evaluation.stops) deepestStop = std::max(deepestStop, s.depth);
-    std::size_t from =
-        static_cast<std::size_t>(std::min<std::int64_t>(cursor, static_cast<std::int64_t>(count)));
-    if (from == count) {
-        from = 0;
-        for (std::size_t i = count; i-- > 0;) {
-            if (dive.samples[i].depth > deepestStop + stopDepthBelow) {
-                from = i + 1;
-                break;
-            }
-        }
-    }
-    for (const DecoStop& s : evaluation.stops) {
-        std::int64_t owed = 0;
-        for (const DecoStop& t : evaluation.stops)
-            if (t.depth >= s.depth) owed += t.duration;
-        std::int64_t held = 0;
-        for (std::size_t i = from; i < count; ++i)
-            if (dive.samples[i].depth >= s.depth - stopDepthAbove) held += sampleSeconds;
-        if (held + sampleSeconds <= owed) return true;
-    }
-    return false;
 }
 
 std::string tableGroups(const DecoTables& tables) {
@@ -479,9 +422,18 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     // A start group the set's tables know: the dive is evaluated as a first dive, but what it
     // leaves behind is never less than what the earlier dive left.
     const std::string setGroups = groupsOf(set, rg, gnd, fly);
-    if (isGroupLetter(startGroup) && setGroups.find(startGroup) != std::string::npos) {
-        if (!isGroupLetter(res.group) || res.group < startGroup) res.group = startGroup;
-        raiseWaitsTo(startGroup, gnd, fly, out);
+    // A start group above the set's highest carries at least as much as the highest: taken as it.
+    char highest = '\0';
+    for (const char g : setGroups)
+        if (isGroupLetter(g)) highest = std::max(highest, g);
+    char carried = startGroup;
+    if (isGroupLetter(startGroup) && highest != '\0' && startGroup > highest) {
+        carried = highest;
+        out.startGroupTakenAs = highest;
+    }
+    if (isGroupLetter(carried) && setGroups.find(carried) != std::string::npos) {
+        if (!isGroupLetter(res.group) || res.group < carried) res.group = carried;
+        raiseWaitsTo(carried, gnd, fly, out);
     } else if (startGroup != ' ' && startGroup != '\0') {
         out.startGroupUnknown = true;
     }

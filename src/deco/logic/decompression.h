@@ -86,6 +86,8 @@ struct DecoEvaluation {
     bool repetitive = false;
     // A start group was named that the set's tables do not have: it was not used.
     bool startGroupUnknown = false;
+    // A start group above the set's highest was taken as that highest group; NUL otherwise.
+    char startGroupTakenAs = '\0';
     DecoResult result;
     std::vector<AscentLeg> ascentLegs;
     std::vector<DecoStop> stops;
@@ -95,8 +97,9 @@ struct DecoEvaluation {
     // a first dive within them; otherwise those are not given (flyWaits empty, zeroGroupTime 0)
     // and going to altitude needs at least the cabin wait.
     bool altitudeWaitsKnown() const { return status == DecoStatus::Ok && !repetitive; }
-    // Beyond the tables not even the group after the dive is known.
-    bool groupKnown() const { return status == DecoStatus::Ok; }
+    // Beyond the tables not even the group after the dive is known, nor after a repetitive dive: the
+    // tables were computed for a first dive.
+    bool groupKnown() const { return status == DecoStatus::Ok && !repetitive; }
 };
 
 // The profile handed to the engine: one of the three kinds.
@@ -134,15 +137,6 @@ bool isRepetitivePlan(char startGroup, std::int32_t pauseTime);
 // repetitiveCabinWait (a longer one, as after a decompression dive, stays) and the waits the
 // tables cannot vouch for are withdrawn. Nothing to raise without a result.
 void markRepetitive(DecoEvaluation& evaluation);
-
-// Whether a recorded dive, evaluated up to cursorIndex, broke what the tables require: it lies
-// beyond them, its record ends before the way up, what was recorded after the cursor is shorter
-// than the way up, or does not hold the stops they give (with the cursor at the end: the end of
-// the dive does not). Without samples,
-// the time left after the cursor must hold the ascent and the stops. The safety stop is advice
-// and never counted.
-bool violatesTables(const DecoEvaluation& evaluation, const logbook::DiveRecord& dive,
-                    std::int32_t cursorIndex);
 
 // Every repetitive-group letter the sets name in their rows and in the tables linked to them
 // (repetitive-group, surface-interval and flying tables), in alphabetical order, each once.

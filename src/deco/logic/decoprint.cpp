@@ -14,7 +14,9 @@ constexpr int itemColumn = 8;
 constexpr int listColumn = 12;
 constexpr int valueColumn = 65;
 constexpr int unitColumn = 74;
-constexpr int iconSide = 96;  // device units of a 96 dpi device; a finer one scales it as its pens
+constexpr int listRight = 79;    // the list's lines end left of the frame's rule
+constexpr int maxListLines = 8;  // lines one entry of the list may take
+constexpr int iconSide = 96;     // device units of a 96 dpi device; a finer one scales it as its pens
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(' ');
@@ -122,8 +124,18 @@ void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const lo
             wordOf(page.label_17, 4), u3);
     row(23, itemColumn, page.label_18, {}, {});
 
-    const int n = page.lb_1Visible ? static_cast<int>(page.lb_1.size()) : 0;
-    for (int i = 0; i < n; ++i) grid.PrintText(listColumn, 24 + i, page.lb_1[static_cast<std::size_t>(i)]);
+    // The list's lines wrap within the frame: a warning says what broke the tables in full.
+    int n = 0;
+    if (page.lb_1Visible) {
+        for (const std::string& item : page.lb_1) {
+            const int top = 24 + n;
+            const common::PrintGrid::BlockLayout layout =
+                grid.LayoutTextBlock(listColumn, top, listRight, top + maxListLines - 1, item, false);
+            const int used = std::max(1, static_cast<int>(layout.lines.size()));
+            grid.PrintTextBlock(listColumn, top, listRight, top + used - 1, item, false);
+            n += used;
+        }
+    }
     row(25 + n, itemColumn, text("DECO_PRT009"), page.label_21, {});
     row(27 + n, captionColumn, text("DECO_PRT010"), {}, {});
     row(28 + n, itemColumn, page.label_22, wordOf(page.label_23, 1), u3);

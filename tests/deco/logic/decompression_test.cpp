@@ -341,7 +341,8 @@ TEST(DecoEngine, AStartGroupIsAFloorForTheGroupAndTheWaitsAfterTheDive) {
         {' ', 'D', 10800, 1800, {{1000, 1800}, {3000, 14400}}},
         {'B', 'D', 10800, 1800, {{1000, 1800}, {3000, 14400}}},  // below the dive's own group
         {'F', 'F', 18000, 7200, {{1000, 7200}, {3000, 36000}}},
-        {'Z', 'D', 10800, 1800, {{1000, 1800}, {3000, 14400}}},  // a group the tables do not have
+        // above every group the tables have: taken as their highest
+        {'Z', 'F', 18000, 7200, {{1000, 7200}, {3000, 36000}}},
     };
     const DiveRecord dive = square(18.0, 120);
     for (const StartCase& c : cases) {
@@ -421,8 +422,8 @@ TEST(RepetitiveDives, TheWaitsTheTablesCannotVouchForAreWithdrawn) {
     ASSERT_FALSE(out.flyWaits.empty());
     deco::markRepetitive(out);
     EXPECT_FALSE(out.altitudeWaitsKnown());
-    EXPECT_TRUE(out.groupKnown());
-    EXPECT_EQ(out.result.group, 'D');
+    // The tables were computed for a first dive: they give no group after another one.
+    EXPECT_FALSE(out.groupKnown());
     EXPECT_TRUE(out.flyWaits.empty());
     EXPECT_EQ(out.result.zeroGroupTime, 0);
     EXPECT_EQ(out.result.cabinFlightWait, deco::repetitiveCabinWait);
@@ -451,51 +452,6 @@ TEST(DecoEngine, ARecordedMaximumBelowTheDeepestRowIsBeyond) {
     EXPECT_EQ(evaluate(d, 12).status, DecoStatus::Ok);
     d.maxDepth = 26.0;
     EXPECT_EQ(evaluate(d, 12).status, DecoStatus::Beyond);
-}
-
-// The clean dives: 38 min at 18 m (no stop), and 40 min at 24 m with 3 min at 6 m and 9 min at
-// 3 m; each rises at 10 m/min (a metre every 6 s, here whole 20-second samples).
-DiveRecord withAscent(double bottom, int bottomSamples, std::vector<std::pair<double, int>> stops) {
-    DiveRecord d = square(bottom, bottomSamples);
-    d.bottomTime = bottomSamples * DiveRecord::sampleSeconds;
-    double at = bottom;
-    for (const auto& [depth, samples] : stops) {
-        for (at -= 3.0; at > depth; at -= 3.0) addSamples(d, at, 1);
-        at = depth;
-        addSamples(d, depth, samples);
-    }
-    for (at -= 3.0; at > 0.0; at -= 3.0) addSamples(d, at, 1);
-    d.recordProfileLength();
-    return d;
-}
-
-TEST(TableViolation, OnlyAnAscentThatBreaksTheTablesIsAViolation) {
-    struct ViolationCase {
-        const char* name;
-        DiveRecord dive;
-        bool atEnd;  // the cursor at the last sample, else at the bottom time
-        bool violation;
-    };
-    const ViolationCase cases[] = {
-        {"no-stop dive, its safety stop", withAscent(18.0, 114, {{5.0, 9}}), true, false},
-        {"no-stop dive at its bottom time", withAscent(18.0, 114, {{5.0, 9}}), false, false},
-        {"no-stop dive without a safety stop", withAscent(18.0, 114, {}), false, false},
-        {"no-stop dive recorded to its bottom", square(18.0, 114), true, true},
-        {"stops held", withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}}), false, false},
-        {"3 m stop cut short", withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}}), false, true},
-        {"3 m stop cut short, the whole dive", withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}}), true, true},
-        {"straight up", withAscent(24.0, 120, {}), false, true},
-        {"beyond the tables", withAscent(30.0, 60, {{6.0, 30}, {3.0, 60}}), false, true},
-    };
-    for (const ViolationCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::int32_t cursor = c.atEnd || c.dive.bottomTime == 0
-                                        ? static_cast<std::int32_t>(c.dive.samples.size())
-                                        : c.dive.bottomTime / DiveRecord::sampleSeconds;
-        const DecoEvaluation out = evaluate(c.dive, cursor);
-        ASSERT_NE(out.status, DecoStatus::None);
-        EXPECT_EQ(deco::violatesTables(out, c.dive, cursor), c.violation);
-    }
 }
 
 TEST(RepetitiveDives, SeveralDivesADayWaitAtLeastEighteenHoursBeforeFlying) {

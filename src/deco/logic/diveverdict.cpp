@@ -1,0 +1,213 @@
+#include "deco/logic/diveverdict.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace deco {
+namespace {
+
+constexpr std::int32_t sampleSeconds = logbook::DiveRecord::sampleSeconds;
+// A sample that rises at least this much from the one before belongs to the ascent (3 m/min).
+constexpr double ascentStep = 1.0;  // m per sample
+// Legs of up to this many samples are measured for their speed: a minute.
+constexpr std::size_t speedWindow = 3;
+
+DecoEvaluation evaluateAt(const DecoTables& tables, const logbook::DiveRecord& dive, std::int32_t cursor) {
+    DecoEvaluation out;
+    (void)Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
+                                           {PROFILE_SAMPLES, {}, {}}, cursor, &dive, out);
+    return out;
+}
+
+double deepestStop(const DecoEvaluation& e) {
+    double deepest = 0.0;
+    if (e.status != DecoStatus::Ok || e.result.noDeco) return deepest;
+    for (const DecoStop& s : e.stops) deepest = std::max(deepest, s.depth);
+    return deepest;
+}
+
+// The last sample of the bottom before sample k: back over every sample that rose from the one
+// before it.
+std::size_t bottomBefore(const std::vector<logbook::ProfileSample>& samples, std::size_t k) {
+    while (k > 0 && samples[k - 1].depth >= samples[k].depth + ascentStep) --k;
+    return k;
+}
+
+// Whether the diver went more than returnDepth deeper, after the first samples, than somewhere
+// after them.
+bool wentDeeperAfter(const std::vector<logbook::ProfileSample>& samples, std::size_t first) {
+    if (first == 0 || first > samples.size()) return false;
+    double shallowest = samples[first - 1].depth;
+    for (std::size_t i = first; i < samples.size(); ++i) {
+        if (samples[i].depth > shallowest + returnDepth) return true;
+        shallowest = std::min(shallowest, samples[i].depth);
+    }
+    return false;
+}
+
+std::int32_t recordedSteps(const logbook::DiveRecord& dive) {
+    return std::max(1, dive.recordedLength() / sampleSeconds);
+}
+
+// The slowest speed (m/s) of the bands a rise from deep to shallow crosses; 0 for none.
+double slowestBand(const DecoEvaluation& e, double deep, double shallow) {
+    double limit = 0.0;
+    for (const AscentLeg& leg : e.ascentLegs) {
+        if (!(leg.toDepth < deep && leg.fromDepth > shallow) || !(leg.ascentSpeed > 0.0)) continue;
+        if (limit == 0.0 || leg.ascentSpeed < limit) limit = leg.ascentSpeed;
+    }
+    return limit;
+}
+
+// The fastest ascent speed the tables give, for where the record ends.
+double fastestBand(const DecoEvaluation& e) {
+    double fastest = 0.0;
+    for (const AscentLeg& leg : e.ascentLegs) fastest = std::max(fastest, leg.ascentSpeed);
+    return fastest > 0.0 ? fastest : 10.0 / 60.0;
+}
+
+// The stops: each held on samples from half a metre above it to a metre and a half below it after
+// the start of the ascent.
+bool judgeStops(const DecoEvaluation& e, const std::vector<logbook::ProfileSample>& samples, std::size_t from,
+                DiveVerdict& v) {
+    if (e.result.noDeco) return false;
+    std::vector<DecoStop> stops = e.stops;
+    std::sort(stops.begin(), stops.end(),
+              [](const DecoStop& a, const DecoStop& b) { return a.depth > b.depth; });
+    for (const DecoStop& s : stops) {
+        std::int32_t held = 0;
+        for (std::size_t i = from; i < samples.size(); ++i) {
+            const double d = samples[i].depth;
+            if (d >= s.depth - stopHeldAbove && d <= s.depth + stopHeldBelow) held += sampleSeconds;
+        }
+        if (held + stopTimeSlack < s.duration) {
+            v.kind = VerdictKind::StopShort;
+            v.depth = s.depth;
+            v.held = held;
+            v.owed = s.duration;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every leg of one to three samples from the last sample of the bottom on: the worst one that rose
+// more than the tables' speed allows over its time, with the slack.
+bool judgeSpeed(const DecoEvaluation& e, const std::vector<logbook::ProfileSample>& samples,
+                std::size_t bottom, DiveVerdict& v) {
+    double worst = 0.0;
+    for (std::size_t i = bottom; i + 1 < samples.size(); ++i) {
+        for (std::size_t w = 1; w <= speedWindow && i + w < samples.size(); ++w) {
+            const double deep = samples[i].depth;
+            const double shallow = samples[i + w].depth;
+            const double rise = deep - shallow;
+            if (!(rise > 0.0)) continue;
+            const double limit = slowestBand(e, deep, shallow);
+            if (limit <= 0.0) continue;
+            const double seconds = static_cast<double>(w * sampleSeconds);
+            const double excess = rise - (limit * seconds + ascentSlack);
+            if (!(excess > worst)) continue;
+            worst = excess;
+            v.kind = VerdictKind::TooFast;
+            v.depth = deep;
+            v.toDepth = shallow;
+            v.speed = rise / seconds * 60.0;
+            v.allowedSpeed = limit * 60.0;
+        }
+    }
+    return worst > 0.0;
+}
+
+}  // namespace
+
+std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive) {
+    const std::int32_t bottomSteps = std::max(dive.bottomTime, 0) / sampleSeconds;
+    if (dive.samples.empty())
+        return bottomSteps > 0 ? std::min(bottomSteps, recordedSteps(dive)) : recordedSteps(dive);
+    const auto& samples = dive.samples;
+    const auto count = static_cast<std::int32_t>(samples.size());
+    const DecoEvaluation whole = evaluateAt(tables, dive, count);
+    const double safety = whole.status == DecoStatus::None ? 0.0 : whole.result.safetyStopDepth;
+
+    // The zone of the stops lies up to a metre and a half below the deepest stop the tables ask at
+    // the start of the ascent (or the safety stop): the ascent starts after the last sample below
+    // it. The zone only deepens from one round to the next, so this ends.
+    double zone = safety + stopHeldBelow;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t last = samples.size();
+        for (std::size_t i = samples.size(); i-- > 0;) {
+            if (samples[i].depth > zone) {
+                last = i;
+                break;
+            }
+        }
+        if (last == samples.size()) {
+            // Never below the zone: the ascent starts at the deepest point.
+            const auto deepest =
+                std::max_element(samples.rbegin(), samples.rend(),
+                                 [](const auto& a, const auto& b) { return a.depth < b.depth; });
+            start = static_cast<std::size_t>(samples.rend() - deepest - 1);
+            break;
+        }
+        start = bottomBefore(samples, last);
+        const DecoEvaluation at = evaluateAt(tables, dive, static_cast<std::int32_t>(start + 1));
+        const double next = std::max(deepestStop(at), safety) + stopHeldBelow;
+        if (!(next > zone)) break;
+        zone = next;
+    }
+    const auto computed = static_cast<std::int32_t>(start + 1);
+    if (bottomSteps <= 0) return computed;
+    const std::int32_t bottom = std::min(bottomSteps, count);
+    if (computed > bottom && wentDeeperAfter(samples, static_cast<std::size_t>(bottom))) return computed;
+    return bottom;
+}
+
+DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive) {
+    DiveVerdict v;
+    v.withProfile = !dive.samples.empty();
+    v.ascentStart = finalAscentStart(tables, dive);
+    v.evaluation = evaluateAt(tables, dive, v.ascentStart);
+    if (repetitive) markRepetitive(v.evaluation);
+    const DecoEvaluation& e = v.evaluation;
+    if (e.status == DecoStatus::None) return v;
+    if (e.status == DecoStatus::Beyond) {
+        v.kind = VerdictKind::Beyond;
+        return v;
+    }
+    const DecoResult& r = e.result;
+    if (dive.samples.empty()) {
+        // Nothing of the ascent was recorded: only the time after a bottom time can be weighed
+        // against the way up and the stops (a 20-second step allowed).
+        if (dive.bottomTime <= 0) return v;
+        const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - dive.bottomTime;
+        const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
+        v.kind = VerdictKind::Met;
+        if (left + sampleSeconds <= required) {
+            v.kind = VerdictKind::ShortAfterBottom;
+            v.held = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(left, 0, std::numeric_limits<std::int32_t>::max()));
+            v.owed = static_cast<std::int32_t>(
+                std::min<std::int64_t>(required, std::numeric_limits<std::int32_t>::max()));
+        }
+        return v;
+    }
+    const auto& samples = dive.samples;
+    const auto start = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(v.ascentStart, 1, static_cast<std::int32_t>(samples.size())));
+    v.kind = VerdictKind::Met;
+    if (judgeSpeed(e, samples, start - 1, v)) return v;
+    // A record that ends deeper than one sample step of the fastest ascent ends before the way up.
+    const double end = samples.back().depth;
+    if (end > fastestBand(e) * sampleSeconds + stopHeldAbove) {
+        v.kind = VerdictKind::EndedDeep;
+        v.depth = end;
+        return v;
+    }
+    (void)judgeStops(e, samples, start, v);
+    return v;
+}
+
+}  // namespace deco

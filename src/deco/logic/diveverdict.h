@@ -1,0 +1,74 @@
+// The one verdict on a recorded dive: whether what the record holds after the start of its final
+// ascent meets what the tables asked at that moment. The tables are read where the ascent starts,
+// never at a cursor: a lookup over the ascent, the stops or a shallow stay afterwards would count
+// them as bottom time. The decompression page, its printout and lgbdump show this one verdict
+// wherever the cursor stands.
+#pragma once
+
+#include <cstdint>
+
+#include "deco/logic/decompression.h"
+#include "deco/logic/decotables.h"
+#include "logbook/diverecord.h"
+
+namespace deco {
+
+enum class VerdictKind {
+    NotJudged,         // no result, or nothing of the ascent was recorded
+    Met,               // the stops were held and no leg ran too fast
+    Beyond,            // beyond the tables: with a profile outside them, without one no claim
+    EndedDeep,         // the record ends at depth, before the ascent
+    StopShort,         // a stop the tables asked was skipped or held short
+    TooFast,           // a leg of the ascent ran faster than the tables' speed
+    ShortAfterBottom,  // no profile: less time after the bottom time than the ascent and stops take
+};
+
+struct DiveVerdict {
+    VerdictKind kind = VerdictKind::NotJudged;
+    // Samples (for a dive without samples: 20-second steps) up to the start of the final ascent;
+    // the evaluation below is the tables' answer for them.
+    std::int32_t ascentStart = 0;
+    DecoEvaluation evaluation;
+    double depth = 0.0;         // m: the stop held short, where the record ends, or where the fast leg starts
+    double toDepth = 0.0;       // m: where the fast leg ends
+    std::int32_t held = 0;      // s: at the stop, or recorded after the bottom time
+    std::int32_t owed = 0;      // s: the stop's time, or the ascent's and stops' time
+    double speed = 0.0;         // m/min the fast leg ran at
+    double allowedSpeed = 0.0;  // m/min the tables give there
+
+    bool withProfile = false;  // the dive has a recorded profile
+
+    // The record breaks what the tables asked (beyond them with a profile counts: it left them).
+    bool broken() const {
+        return kind == VerdictKind::EndedDeep || kind == VerdictKind::StopShort ||
+               kind == VerdictKind::TooFast || kind == VerdictKind::ShortAfterBottom ||
+               (kind == VerdictKind::Beyond && withProfile);
+    }
+};
+
+// A stop is held from half a metre above its depth to a metre and a half below it.
+inline constexpr double stopHeldAbove = 0.5;  // m
+inline constexpr double stopHeldBelow = 1.5;  // m
+// A sample step short of a stop's time is allowed: the 20-second samples cannot place the arrival
+// and the departure more closely.
+inline constexpr std::int32_t stopTimeSlack = logbook::DiveRecord::sampleSeconds;  // s
+// A leg of one to three samples runs too fast when it rises more than the tables' speed allows over
+// its time plus this many metres: a leg of one sample may rise at up to 16 m/min where the tables
+// give 10, a minute's leg at 12 m/min. A sample is the depth at a moment the computer does not
+// state within its 20 s, so a single sample may show a metre or two of an ascent early; the real
+// Aladin ascents in our fixtures rise at most 2.5 m in a sample (7.5 m/min) and 6.6 m in a minute,
+// well inside, while a shoot to the surface (54 m/min) or an ascent at 20 m/min or more is caught.
+inline constexpr double ascentSlack = 2.0;  // m
+// A descent of more than this after the bottom time is a return to depth.
+inline constexpr double returnDepth = 3.0;  // m
+
+// The samples up to the start of the final ascent: after the last return to depth below the stops
+// the tables ask there; where the dive has a bottom time, that, unless the diver went deeper again
+// later. The last sample of the bottom counts, the first one of the ascent does not.
+std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive);
+
+// The verdict, with the tables' answer at the start of the final ascent (marked repetitive for a
+// repetitive dive).
+DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive);
+
+}  // namespace deco

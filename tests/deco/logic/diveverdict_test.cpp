@@ -1,0 +1,356 @@
+// The one verdict on a recorded dive, against the shipped tables and a tissue model of the tests' own:
+// taken where the final ascent starts, so that the ascent, the stops and a shallow stay after them
+// never count as bottom time. Profiles are drawn as points in time and depth and sampled every 20 s
+// as a dive computer records them; every verdict is checked against the model: a dive the model
+// finds clean whose stops were held is not warned, a dive whose ascent breaks the model is.
+#include "deco/logic/diveverdict.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "deco/logic/decompression.h"
+#include "deco/logic/decotables.h"
+#include "testsupport/decotabletext.h"
+#include "testsupport/shippedtables.h"
+#include "testsupport/tissuemodel.h"
+
+namespace {
+
+using deco::VerdictKind;
+using logbook::DiveRecord;
+
+constexpr int sample = DiveRecord::sampleSeconds;
+
+const deco::DecoTables& shipped() {
+    return testsupport::shippedTables();
+}
+
+// A profile drawn as points (seconds from the start, metres), from the surface at 0 s.
+class Profile {
+public:
+    // Down at 18 m/min, then at depth until minutes from the start.
+    Profile& bottom(double depth, double minutes) {
+        to(depth, std::abs(depth - depth_) / 18.0 * 60.0);
+        stayUntil(minutes * 60.0);
+        return *this;
+    }
+    // Up (or down) at speed m/min.
+    Profile& move(double depth, double speed = 10.0) {
+        return to(depth, std::abs(depth - depth_) / speed * 60.0);
+    }
+    Profile& stay(double minutes) { return to(depth_, minutes * 60.0); }
+    Profile& to(double depth, double seconds) {
+        time_ += seconds;
+        depth_ = depth;
+        points_.emplace_back(time_, depth);
+        return *this;
+    }
+    Profile& stayUntil(double seconds) { return to(depth_, std::max(0.0, seconds - time_)); }
+    double time() const { return time_; }
+
+    // Sampled at 20, 40, ... s up to the last point, as the computer records; the dive ends at the
+    // surface after it.
+    DiveRecord dive() const {
+        DiveRecord d;
+        d.altitude = 0;
+        d.altitudeClass = 1;
+        for (double t = sample; t <= time_ + 1e-9; t += sample) {
+            logbook::ProfileSample s;
+            s.depth = depthAt(t);
+            d.maxDepth = std::max(d.maxDepth, s.depth);
+            d.samples.push_back(s);
+        }
+        d.recordProfileLength();
+        d.diveLength = d.profileLength;
+        return d;
+    }
+
+private:
+    double depthAt(double t) const {
+        double t0 = 0.0;
+        double d0 = 0.0;
+        for (const auto& [t1, d1] : points_) {
+            if (t <= t1) return t1 > t0 ? d0 + (d1 - d0) * (t - t0) / (t1 - t0) : d1;
+            t0 = t1;
+            d0 = d1;
+        }
+        return d0;
+    }
+
+    double time_ = 0.0;
+    double depth_ = 0.0;
+    std::vector<std::pair<double, double>> points_;
+};
+
+// The model follows the record second by second between its samples (from the surface at 0 s) and
+// then up to the surface at 10 m/min; false where the tissues do not tolerate the diver's depth.
+bool modelClean(const DiveRecord& dive) {
+    testsupport::model::Diver diver(0.0);
+    double at = 0.0;
+    for (const logbook::ProfileSample& s : dive.samples) {
+        const double change = s.depth - at;
+        if (change < 0.0) {
+            if (!diver.riseTo(s.depth, -change * 60.0 / sample)) return false;
+        } else {
+            for (int second = 1; second <= sample; ++second) {
+                if (change > 0.0)
+                    diver.go(at + change * second / sample, change * 60.0 / sample);
+                else
+                    diver.wait(1.0 / 60.0);
+                if (!diver.mayGoTo(diver.depth())) return false;
+            }
+        }
+        at = s.depth;
+    }
+    return diver.riseTo(0.0, 10.0);
+}
+
+deco::DiveVerdict judge(const DiveRecord& dive) {
+    return deco::judgeDive(shipped(), dive, false);
+}
+
+// The stops the tables ask where the ascent of a square dive starts, deepest first.
+std::vector<deco::DecoStop> stopsOf(double depth, double minutes) {
+    const deco::DiveVerdict v = judge(Profile().bottom(depth, minutes).move(0.0).dive());
+    std::vector<deco::DecoStop> stops = v.evaluation.stops;
+    std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    EXPECT_FALSE(v.evaluation.result.noDeco) << depth << " m " << minutes << " min";
+    return stops;
+}
+
+// The square dive with those stops held as the tables ask, at 10 m/min between them.
+Profile withStops(double depth, double minutes, const std::vector<deco::DecoStop>& stops) {
+    Profile p;
+    p.bottom(depth, minutes);
+    for (const deco::DecoStop& s : stops) p.move(s.depth).stay(s.duration / 60.0);
+    p.move(0.0);
+    return p;
+}
+
+// The small hand-made table: clean dives of 38 min at 18 m (no stop) and 40 min at 24 m with
+// 3 min at 6 m and 9 min at 3 m; each rises at 9 m/min (3 m a sample).
+DiveRecord withAscent(double bottom, int bottomSamples, std::vector<std::pair<double, int>> stops) {
+    DiveRecord d;
+    d.altitude = 300;
+    d.altitudeClass = 1;
+    d.maxDepth = bottom;
+    const auto add = [&d](double depth, int count) {
+        logbook::ProfileSample s;
+        s.depth = depth;
+        d.samples.insert(d.samples.end(), static_cast<std::size_t>(count), s);
+    };
+    add(bottom, bottomSamples);
+    d.bottomTime = bottomSamples * sample;
+    double at = bottom;
+    for (const auto& [depth, samples] : stops) {
+        for (at -= 3.0; at > depth; at -= 3.0) add(at, 1);
+        at = depth;
+        add(depth, samples);
+    }
+    for (at -= 3.0; at > 0.0; at -= 3.0) add(at, 1);
+    d.recordProfileLength();
+    return d;
+}
+
+TEST(DiveVerdict, OnTheSmallTableOnlyAnAscentThatBreaksItIsWarned) {
+    deco::DecoTables small;
+    deco::readDecoTables(testsupport::smallDecoSet(), small);
+    struct Case {
+        const char* name;
+        DiveRecord dive;
+        bool broken;
+    };
+    DiveRecord unset = withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}});
+    unset.bottomTime = 0;
+    const Case cases[] = {
+        {"no-stop dive, its safety stop", withAscent(18.0, 114, {{5.0, 9}}), false},
+        {"no-stop dive without a safety stop", withAscent(18.0, 114, {}), false},
+        {"stops held", withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}}), false},
+        {"3 m stop cut short", withAscent(24.0, 120, {{6.0, 9}, {3.0, 6}}), true},
+        {"3 m stop cut short, no bottom time", unset, true},
+        {"straight up", withAscent(24.0, 120, {}), true},
+        {"beyond the tables", withAscent(30.0, 60, {{6.0, 30}, {3.0, 60}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(deco::judgeDive(small, c.dive, false).broken(), c.broken);
+    }
+    DiveRecord toBottom = withAscent(18.0, 114, {});
+    toBottom.samples.resize(114);
+    toBottom.recordProfileLength();
+    EXPECT_EQ(deco::judgeDive(small, toBottom, false).kind, VerdictKind::EndedDeep);
+}
+
+TEST(DiveVerdict, CleanDecompressionDivesAreNotWarnedAndTheModelAgrees) {
+    const std::pair<double, double> dives[] = {{30, 30}, {24, 60}, {40, 15}, {27, 45}, {36, 20}, {45, 12}};
+    for (const auto& [depth, minutes] : dives) {
+        SCOPED_TRACE(std::to_string(depth) + " m, " + std::to_string(minutes) + " min");
+        const std::vector<deco::DecoStop> stops = stopsOf(depth, minutes);
+        ASSERT_FALSE(stops.empty());
+        const DiveRecord dive = withStops(depth, minutes, stops).dive();
+        const deco::DiveVerdict v = judge(dive);
+        EXPECT_EQ(v.kind, VerdictKind::Met);
+        EXPECT_FALSE(v.broken());
+        // Read where the bottom ends: the same stops as the dive that went straight up.
+        EXPECT_EQ(v.evaluation.stops.size(), stops.size());
+        EXPECT_EQ(v.evaluation.result.elapsedTime, static_cast<std::int32_t>(minutes * 60));
+        EXPECT_TRUE(modelClean(dive));
+    }
+}
+
+TEST(DiveVerdict, AnAscentThatBreaksWhatTheTablesAskedIsWarnedAndSaysWhat) {
+    struct Case {
+        const char* name;
+        Profile profile;
+        VerdictKind kind;
+        double depth;  // the stop held short, where the record ends or where the fast leg starts
+    };
+    const std::vector<deco::DecoStop> stops30 = stopsOf(30, 30);  // 6 m and 3 m
+    const std::vector<deco::DecoStop> stops40 = stopsOf(40, 20);  // 9, 6 and 3 m
+    std::vector<deco::DecoStop> short3 = stops30;
+    short3.back().duration -= 120;
+    std::vector<deco::DecoStop> skip6 = {stops30.back()};
+    std::vector<deco::DecoStop> skip9(stops40.begin() + 1, stops40.end());
+    const Case cases[] = {
+        {"40 m, 20 min, then 60 min at 1.5 m", Profile().bottom(40, 20).move(1.5).stay(60).move(0),
+         VerdictKind::StopShort, 9},
+        {"36 m, 30 min, then 30 min at 3 m", Profile().bottom(36, 30).move(3).stay(30).move(0),
+         VerdictKind::StopShort, 9},
+        {"a 3 m stop 2 min short", withStops(30, 30, short3), VerdictKind::StopShort, 3},
+        {"the 6 m stop skipped", withStops(30, 30, skip6), VerdictKind::StopShort, 6},
+        {"the 9 m stop skipped", withStops(40, 20, skip9), VerdictKind::StopShort, 9},
+        {"back to 20 m for 15 min after the stops, then straight up",
+         withStops(30, 30, stops30).move(20, 18).stay(15).move(0), VerdictKind::StopShort, 0},
+        {"18 m for 40 min, then the surface in one sample", Profile().bottom(18, 40).to(0, 20),
+         VerdictKind::TooFast, 18},
+        {"24 m for 20 min, then up at 30 m/min", Profile().bottom(24, 20).move(0, 30), VerdictKind::TooFast,
+         24},
+        {"the record ends at 18 m", Profile().bottom(18, 30), VerdictKind::EndedDeep, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiveRecord dive = c.profile.dive();
+        const deco::DiveVerdict v = judge(dive);
+        EXPECT_TRUE(v.broken());
+        EXPECT_EQ(v.kind, c.kind);
+        if (c.depth > 0) {
+            EXPECT_LE(std::abs(v.depth - c.depth), 2.0) << v.depth;
+        }
+        if (v.kind == VerdictKind::StopShort) {
+            EXPECT_LT(v.held + deco::stopTimeSlack, v.owed);
+        }
+        if (v.kind == VerdictKind::TooFast) {
+            EXPECT_GT(v.speed, v.allowedSpeed);
+        }
+    }
+}
+
+TEST(DiveVerdict, TheAscentStartsAtTheEndOfTheBottomOrAfterTheLastReturnToDepth) {
+    // 30 min at 30 m: the bottom ends with the 90th sample, whatever follows it.
+    const std::vector<deco::DecoStop> stops = stopsOf(30, 30);
+    const DiveRecord clean = withStops(30, 30, stops).dive();
+    EXPECT_EQ(deco::finalAscentStart(shipped(), clean), 90);
+    const DiveRecord hang = Profile().bottom(30, 30).move(2).stay(90).move(0).dive();
+    EXPECT_EQ(deco::finalAscentStart(shipped(), hang), 90);
+    // Back to 20 m for 15 min after the stops: the final ascent starts at the end of that stay,
+    // even with a bottom time set at the first one.
+    DiveRecord back = withStops(30, 30, stops).move(20, 18).stay(15).move(0).dive();
+    back.bottomTime = 30 * 60;
+    const std::int32_t start = deco::finalAscentStart(shipped(), back);
+    EXPECT_GT(start, 90 + 3 * (static_cast<int>(stops.size()) + 15));
+    EXPECT_NEAR(back.samples[static_cast<std::size_t>(start) - 1].depth, 20.0, 0.5);
+    EXPECT_LT(back.samples[static_cast<std::size_t>(start)].depth, 20.0);
+    // A bottom time set later than the profile's bottom is the diver's word: kept.
+    DiveRecord later = clean;
+    later.bottomTime = 31 * 60;
+    EXPECT_EQ(deco::finalAscentStart(shipped(), later), 93);
+}
+
+// Dives of one shape, drawn at random (a fixed seed): 27 to 45 m for 12 to 40 min, up at 10 m/min
+// to a hang at 1.5 to 3 m for 10 to 60 min. Every one whose ascent breaks the model is warned.
+TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int from, int to) {
+        seed = seed * 1664525u + 1013904223u;
+        return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
+    };
+    int broken = 0;
+    for (int i = 0; i < 240; ++i) {
+        const double depth = next(27, 45);
+        const double minutes = next(12, 40);
+        const double hang = next(15, 30) / 10.0;
+        const double stay = next(10, 60);
+        const DiveRecord dive = Profile().bottom(depth, minutes).move(hang).stay(stay).move(0).dive();
+        if (modelClean(dive)) continue;
+        ++broken;
+        const deco::DiveVerdict v = judge(dive);
+        EXPECT_TRUE(v.broken()) << depth << " m " << minutes << " min, " << stay << " min at " << hang
+                                << " m";
+    }
+    EXPECT_GT(broken, 60);
+}
+
+TEST(DiveVerdict, ADiveWithoutAProfileIsNeverSaidToHaveBrokenTheTablesItCannotShow) {
+    DiveRecord square;
+    square.altitude = 0;
+    square.altitudeClass = 1;
+    square.maxDepth = 70.0;  // deeper than every row
+    square.diveLength = 40 * 60;
+    const deco::DiveVerdict beyond = judge(square);
+    EXPECT_EQ(beyond.kind, VerdictKind::Beyond);
+    EXPECT_FALSE(beyond.broken());
+    EXPECT_GE(beyond.evaluation.result.cabinFlightWait, deco::beyondCabinWait);
+    square.maxDepth = 18.0;
+    EXPECT_EQ(judge(square).kind, VerdictKind::NotJudged);
+    // A bottom time leaves a recorded stretch to weigh: too short for the way up.
+    square.maxDepth = 30.0;
+    square.bottomTime = 30 * 60;
+    square.diveLength = 31 * 60;
+    EXPECT_EQ(judge(square).kind, VerdictKind::ShortAfterBottom);
+    square.diveLength = 60 * 60;
+    EXPECT_EQ(judge(square).kind, VerdictKind::Met);
+}
+
+// After an earlier dive the tables cannot give a no-decompression verdict: the dive is marked
+// repetitive and no group is given.
+TEST(DiveVerdict, ARepetitiveDiveGetsNoGroupAndIsMarked) {
+    const DiveRecord second = Profile().bottom(18, 44).move(5).stay(3).move(0).dive();
+    const deco::DiveVerdict v = deco::judgeDive(shipped(), second, true);
+    EXPECT_TRUE(v.evaluation.repetitive);
+    EXPECT_FALSE(v.evaluation.groupKnown());
+    // The model after 137 min at 12 m and 20 min at the surface: the second dive needs stops.
+    testsupport::model::Diver diver(0.0);
+    diver.go(12.0, 18.0);
+    diver.wait(137.0 - 12.0 / 18.0);
+    ASSERT_TRUE(diver.riseTo(0.0, 10.0));
+    diver.wait(20.0);
+    diver.go(18.0, 18.0);
+    diver.wait(44.0 - 1.0);
+    EXPECT_FALSE(diver.mayGoTo(0.0));
+}
+
+// The planner's side of the same tables.
+TEST(DiveVerdict, AStartGroupAboveTheSetsHighestIsTakenAsThatGroup) {
+    deco::DecoTables tables;
+    deco::readDecoTables(testsupport::smallDecoSet() +
+                             "*GNDTABLE 0 700 2\n*GNDTRNSF D E\n*GNDLINE D 30 180\n*GNDLINE E 60 240\n"
+                             "*ENDGNDTABLE\n",
+                         tables);
+    const std::vector<deco::PlanPoint> plan = {{0, 0.0}, {120, 18.0}, {1200, 18.0}};
+    deco::DecoEvaluation out;
+    deco::DecoProfile profile;
+    profile.kind = deco::PROFILE_WAYPOINTS;
+    profile.waypoints = plan;
+    (void)deco::Decompression().ComputeTableDeco(tables, 0, -1, 'J', 0, profile, 0, nullptr, out);
+    EXPECT_EQ(out.startGroupTakenAs, 'F');
+    EXPECT_FALSE(out.startGroupUnknown);
+    EXPECT_EQ(out.result.group, 'F');
+}
+
+}  // namespace
