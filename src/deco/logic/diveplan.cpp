@@ -244,6 +244,12 @@ void DivePlan::Recalculate(const DecoTables& tables) {
         stops_ = evaluation_.stops;
         if (stops_.empty()) stops_.push_back({0.0, 0});
         if (r.noDeco) {
+            // No safety stop deeper than where the plan ends (or, drawn to the surface, its deepest
+            // point): the ascent never goes down to it.
+            double deepest = 0.0;
+            for (const PlanWaypoint& p : points_) deepest = std::max(deepest, p.depth);
+            const double room = r.endDepth > 0.0 ? r.endDepth : deepest;
+            evaluation_.result.safetyStopDepth = std::min(r.safetyStopDepth, room);
             stops_.front().depth = r.safetyStopDepth;
             stops_.front().duration = r.safetyStopTime;
         }
@@ -456,7 +462,8 @@ PlanLegendRow DivePlan::LegendRow(std::size_t i, const PlanTexts& texts) const {
     }
     const bool last = i + 1 == points_.size();
     if (last) {
-        add(common::formatText(texts("PLAN_LEGEND006"), shownGroup(r.group)), violation_);
+        add(common::formatText(texts("PLAN_LEGEND006"), evaluation_.groupKnown() ? shownGroup(r.group) : '-'),
+            violation_);
         if (violation_) add(texts("PLAN_LEGEND011"), false);
     } else if (!p.computed && points_[i + 1].computed) {
         add(texts("PLAN_LEGEND005"), true);
@@ -517,7 +524,11 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     const char unused = unusedStartGroup_ != '\0'       ? unusedStartGroup_
                         : evaluation_.startGroupUnknown ? h.startGroup
                                                         : '\0';
-    if (unused != '\0') lines.push_back(common::formatText(texts("PLAN_TEXT404"), unused));
+    if (evaluation_.startGroupTakenAs != '\0')
+        lines.push_back(
+            common::formatText(texts("PLAN_TEXT407"), h.startGroup, evaluation_.startGroupTakenAs));
+    else if (unused != '\0')
+        lines.push_back(common::formatText(texts("PLAN_TEXT404"), unused));
     if (gasOutTime_ >= 0) {
         lines.emplace_back();
         lines.push_back(common::formatText(texts("PLAN_TEXT405"), gasOutTime_ / 60, gasOutTime_ % 60));

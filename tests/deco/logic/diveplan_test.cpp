@@ -72,6 +72,7 @@ std::string text(std::string_view key) {
         {"PLAN_TEXT404", "group %c not used"},
         {"PLAN_TEXT405", "gas out %d:%02d"},
         {"PLAN_TEXT406", "not possible"},
+        {"PLAN_TEXT407", "group %c taken as %c"},
     };
     const auto it = texts.find(key);
     return it == texts.end() ? "?" + std::string(key) : it->second;
@@ -277,6 +278,37 @@ TEST_F(DivePlanTest, AStartGroupIsNamedAndThePlanSaysItIsAFirstDive) {
     EXPECT_EQ(plan.LegendRows(text).front().cells[0].find("first dive"), std::string::npos);
 }
 
+// A plan shallower than the safety stop: the safety stop is held where the plan ends, never
+// deeper, so the computed ascent never goes down.
+TEST_F(DivePlanTest, NoSafetyStopDeeperThanThePlanEnds) {
+    insert(60, 3.0);
+    insert(1800, 3.0);
+    ASSERT_TRUE(plan.evaluation().result.noDeco);
+    EXPECT_DOUBLE_EQ(plan.evaluation().result.safetyStopDepth, 3.0);
+    for (std::size_t i = 1; i < plan.points().size(); ++i)
+        EXPECT_LE(plan.points()[i].depth,
+                  plan.points()[i - 1].depth + (plan.points()[i].computed ? 0.0 : 3.0))
+            << "point " << i;
+    const auto lines = plan.SummaryLines(text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "no deco, safety 3 m 3 min"), lines.end());
+}
+
+// Group Z lies above every group the set knows (B to F): taken as F, and said once.
+TEST_F(DivePlanTest, AStartGroupAboveTheTablesIsTakenAsTheirHighest) {
+    deco::PlanSettings s = plan.settings();
+    s.startGroup = 'Z';
+    s.surfaceInterval = 600;
+    plan.setSettings(s);
+    plan.ApplySettings(tables);
+    insert(20, 18.0);
+    insert(2400, 18.0);
+    EXPECT_EQ(plan.evaluation().startGroupTakenAs, 'F');
+    EXPECT_EQ(plan.evaluation().result.cabinFlightWait, 18 * 3600) << "at least F's and a day's dives'";
+    const auto lines = plan.SummaryLines(text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "group Z taken as F"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "group Z not used"), lines.end());
+}
+
 // 40 min at 18 m alone leaves no group; after an earlier dive that left group E the plan leaves
 // E and its waits, and the summary says the plan is computed as a first dive.
 TEST_F(DivePlanTest, TheGroupAfterAPlanAndItsWaitsAreNeverBelowTheStartGroup) {
@@ -292,11 +324,12 @@ TEST_F(DivePlanTest, TheGroupAfterAPlanAndItsWaitsAreNeverBelowTheStartGroup) {
     ASSERT_TRUE(plan.evaluation().result.noDeco) << "still evaluated as a first dive";
     EXPECT_EQ(plan.evaluation().result.group, 'E');
     const auto lines = plan.SummaryLines(text);
-    // A repetitive plan: the cabin wait of several dives a day, and no run-out the tables vouch for.
-    for (const char* line : {"group E", "fly 18 h", "no group -", "altitude: at least 18 h", "group E 10 min",
+    // A repetitive plan: the cabin wait of several dives a day, no run-out the tables vouch for, and
+    // no group after it (the tables were computed for a first dive), where the start group's waits hold.
+    for (const char* line : {"group -", "fly 18 h", "no group -", "altitude: at least 18 h", "group E 10 min",
                              "as a first dive"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-    EXPECT_EQ(plan.LegendRows(text).back().cells[0], "up surface E");
+    EXPECT_EQ(plan.LegendRows(text).back().cells[0], "up surface -");
 }
 
 // The two bands rise at 10 m/min: a drawn leg from 24 m to 6 m needs 108 s.
