@@ -2,15 +2,16 @@
 
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "common/backgroundwork.h"
 #include "common/profilemath.h"
+#include "common/telluser.h"
 #include "common/texts.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
-#include "platform/readfile.h"
 #include "platform/replacefile.h"
 
 namespace printing {
@@ -140,39 +141,53 @@ int countPages(const QPrinter& printer, common::PrintGrid& grid, const common::F
 
 common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
                                   const std::string& logbookPath, const common::Font& textFont,
-                                  const common::PrintBody& body, PrintProgress* progress) {
-    grid.SetLogbookFooter(texts, logbookPath);
-    const int total = countPages(printer, grid, textFont, body, progress);
-    if (total < 0) return common::PrintOutcome::Failed;
-    grid.SetLogbookFooter(texts, logbookPath);
-    grid.SetPageNumber(0, total);
-
-    // A job into a file prints into a file of its own first and takes the chosen name only once
-    // it is whole: a cancelled or failed job leaves an earlier file of that name as it was.
+                                  const common::PrintBody& body, PrintProgress* progress,
+                                  FileRefusal* refused) {
+    // A job into a file prints into a temporary file of its own, beside the chosen one where the
+    // folder allows it, and that takes the chosen name only once it is whole: a cancelled or
+    // failed job leaves an earlier file of that name as it was. A file that cannot be written is
+    // found before any page is laid out.
     const QString target =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    QTemporaryDir scratch;
+    std::unique_ptr<platform::FileReplacer> file;
+    const auto refuse = [&](int error) {
+        if (refused) *refused = {target.toStdString(), error};
+        return common::PrintOutcome::Failed;
+    };
     if (!target.isEmpty()) {
-        if (!scratch.isValid()) return common::PrintOutcome::Failed;
-        printer.setOutputFileName(scratch.filePath(QStringLiteral("job.pdf")));
+        platform::ReplaceOptions options;
+        options.inPlaceWhereFolderRefuses = true;
+        file = std::make_unique<platform::FileReplacer>(target.toStdString(), options);
+        if (const int error = file->open(); error != 0) return refuse(error);
+        printer.setOutputFileName(QString::fromStdString(file->temporaryPath()));
     }
-    common::PrintOutcome outcome;
-    {
+
+    grid.SetLogbookFooter(texts, logbookPath);
+    const int total = countPages(printer, grid, textFont, body, progress);
+    common::PrintOutcome outcome = common::PrintOutcome::Failed;
+    if (total >= 0) {
+        grid.SetLogbookFooter(texts, logbookPath);
+        grid.SetPageNumber(0, total);
         PrinterPages pages(printer, grid, textFont, progress);
         outcome = body(pages, grid);
         if (!pages.finish() && outcome == common::PrintOutcome::Printed)
             outcome = common::PrintOutcome::Failed;
+        grid.SetPageNumber(0, 0);
     }
-    grid.SetPageNumber(0, 0);
     if (target.isEmpty()) return outcome;
     printer.setOutputFileName(target);
+    // Not committed, the temporary file goes with the writer.
     if (outcome != common::PrintOutcome::Printed || (progress && progress->cancelled())) return outcome;
-    std::string bytes;
-    const std::string written = scratch.filePath(QStringLiteral("job.pdf")).toStdString();
-    if (!platform::readWholeFile(written, platform::anySize, bytes) ||
-        !platform::replaceFile(target.toStdString(), bytes))
-        return common::PrintOutcome::Failed;
+    // Syncing a long job's file to the disk (or writing it over the file in place) takes its
+    // time: off the window's thread.
+    const int error = common::waitOffWindowThread([&file] { return file->commit().error; });
+    if (error != 0) return refuse(error);
     return outcome;
+}
+
+void reportFileRefusal(const common::Texts& texts, const FileRefusal& refused) {
+    common::tellUser(texts, {"MSG_HEAD001", "PRINTJOB_TEXT002", platform::MessageIcon::Stop}, refused.path,
+                     std::strerror(refused.error));
 }
 
 // The paper plot of the graph page draws the profile of each dive page.

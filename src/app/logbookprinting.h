@@ -27,12 +27,24 @@ public:
     virtual bool cancelled() const = 0;
 };
 
+// A job into a file that could not write it: the file (UTF-8) and the reason (an errno).
+struct FileRefusal {
+    std::string path;
+    int error = 0;
+};
+
 // Runs the body on the printer with the footer of the logbook's pages; Failed when the document or
 // a page could not begin or the printer reports an error, or the job was cancelled through
-// progress (the printer's job is then aborted where it can be).
+// progress (the printer's job is then aborted where it can be). A job into a file whose file
+// cannot be written fails before its first page, or when its file cannot take its place at the
+// end, and says why in refused.
 common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
                                   const std::string& logbookPath, const common::Font& textFont,
-                                  const common::PrintBody& body, PrintProgress* progress = nullptr);
+                                  const common::PrintBody& body, PrintProgress* progress = nullptr,
+                                  FileRefusal* refused = nullptr);
+
+// Tells the user that the printout could not be written into its file, and why.
+void reportFileRefusal(const common::Texts& texts, const FileRefusal& refused);
 
 // The paper plot of the graph page, for the dive pages of the printed logbook.
 tools::DrawProfile profileDrawing(const common::Texts& texts);

@@ -41,8 +41,14 @@ common::PrintRunner PrintCommands::printRunner() {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&parts_.window, title);
         if (!printer) return std::nullopt;
         WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+        printing::FileRefusal refused;
         const common::PrintOutcome outcome = printing::runOnPrinter(
-            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress);
+            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress, &refused);
+        if (refused.error != 0) {
+            // Said here, with the file and the reason, not as a printer's failure.
+            printing::reportFileRefusal(utils_, refused);
+            return std::nullopt;
+        }
         if (!progress.cancelled()) return outcome;
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
         common::reportPrintCancelled(utils_);
@@ -68,6 +74,12 @@ void PrintCommands::printLogbook() {
     parts_.diveDetails.SaveDive();
     const common::Font textFont{state_.textPrintFont, true};
     handlers_.showStatus(text("MSG_STATUS208"));
+    // The last range belongs to the logbook it was chosen in: another logbook's dive numbers mean
+    // other dives.
+    if (printRangeLogbook_ != state_.logbookPath) {
+        printRange_ = {};
+        printRangeLogbook_ = state_.logbookPath;
+    }
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
         &parts_.window, text("MAINFORM_STR209"), state_.shownCount, printRange_);
     if (!printer) return;
@@ -102,11 +114,12 @@ void PrintCommands::printLogbook() {
         if (chosen) handlers_.showStatus(text("MSG_STATUS212"));
     };
     bool jobCancelled = false;
+    printing::FileRefusal refused;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
         const common::PrintOutcome outcome = printing::runOnPrinter(
-            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress);
+            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress, &refused);
         jobCancelled = progress.cancelled();
         QApplication::restoreOverrideCursor();
         return outcome;
@@ -114,6 +127,10 @@ void PrintCommands::printLogbook() {
     job.shown = parts_.treeModel.shownDives();
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
+    if (refused.error != 0) {
+        printing::reportFileRefusal(utils_, refused);
+        return;
+    }
     if (jobCancelled) {
         common::reportPrintCancelled(utils_);
         return;

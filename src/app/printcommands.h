@@ -69,4 +69,5 @@ private:
     MINFO& state_;
     common::WUtils& utils_;
     platform::PrintRange printRange_;  // the last range of the logbook print dialog
+    std::string printRangeLogbook_;    // the logbook that range was chosen for
 };

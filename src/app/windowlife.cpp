@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/endsignals.h"
 #include "platform/profilefile.h"
+#include "platform/replacefile.h"
 #include "settings/form_istatus.h"
 
 using platform::MessageButtons;
@@ -82,6 +83,8 @@ void WindowLife::endWithoutQuestions() {
             keepWorkQuietly();
             saveStatusWindow();
         }
+        // A print job into a file, or any write not finished, leaves no half-written temporary file.
+        platform::removeUnfinishedTemporaries();
         std::_Exit(0);
     }
     parts_.window.close();

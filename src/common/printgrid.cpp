@@ -15,32 +15,17 @@ namespace common {
 
 namespace {
 
-// Words of a text block: blanks separate words (two blanks give an empty word between them); a
-// stretch in double or single quotes belongs to one word and loses its quotes, and inside it a
-// backslash takes the next character as it is.
+// Words of a text block: blanks separate words (two blanks give an empty word between them). The
+// text is taken as it was typed: apostrophes, quotes and backslashes are letters like any other.
 std::vector<std::string> splitWords(std::string_view text) {
     std::vector<std::string> words;
-    std::string word;
-    char quote = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == '\\' && i + 1 < text.size())
-                word += text[++i];
-            else if (c == quote)
-                quote = 0;
-            else
-                word += c;
-        } else if (c == ' ') {
-            words.push_back(std::move(word));
-            word.clear();
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else {
-            word += c;
-        }
+    for (std::size_t from = 0;;) {
+        const std::size_t blank = text.find(' ', from);
+        words.emplace_back(
+            text.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from));
+        if (blank == std::string_view::npos) break;
+        from = blank + 1;
     }
-    words.push_back(std::move(word));
     return words;
 }
 
@@ -183,7 +168,7 @@ void PrintGrid::drawBlockLine(int column, int line, std::string_view text, int b
         canvas_->drawText(x, y, fitStartMarked(*canvas_, text, widthFrom(column)));
         return;
     }
-    const int width = std::min(widthFrom(column), std::max(blockWidth, canvas_->textExtent(text).width));
+    const int width = std::min(widthFrom(column), blockWidth);
     const std::string whole = std::string(text) + std::string(cutMark);
     if (canvas_->textExtent(whole).width <= width) {
         canvas_->drawText(x, y, whole);
@@ -195,10 +180,10 @@ void PrintGrid::drawBlockLine(int column, int line, std::string_view text, int b
 
 // A word fits while the line with a blank and the word stays narrower than the line's characters
 // of average width: with a fixed font that is one character to spare, so that a line's last
-// character never touches the right edge. The remainder of a cut word that is itself longer than a line is
-// printed whole on its own line (up to the grid's right edge); no word is ever appended to it, so the words
-// after it start a line of their own. Each line of the text (a comment's paragraphs) starts a line of the
-// block.
+// character never touches the right edge. A word that does not fit starts the next line; a word
+// longer than a whole line (a web link) runs on over as many lines as it needs, each filled to the
+// line's width. With cutWords every word that does not fit fills the rest of its line first. Each
+// line of the text (a comment's paragraphs) starts a line of the block.
 PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, int bottom,
                                                   std::string_view text, bool cutWords) const {
     BlockLayout layout;
@@ -206,13 +191,21 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
     const FontMetrics metrics = canvas_->fontMetrics();
     if (metrics.averageCharWidth == 0) return layout;
     const long long perLine = static_cast<long long>(right - left) * cellWidth_ / metrics.averageCharWidth;
-    if (perLine < 0) return layout;
+    if (perLine <= 0) return layout;
     const long long lineWidth = perLine * metrics.averageCharWidth;
     const auto width = [this](std::string_view t) {
         return static_cast<long long>(canvas_->textExtent(t).width);
     };
     const std::size_t room = bottom >= top ? static_cast<std::size_t>(bottom - top) + 1 : 0;
     std::vector<std::string>& rows = layout.lines;
+    // The longest start of word that fits after before on one line; at least one character, so
+    // that a line too narrow for any still moves on.
+    const auto headThatFits = [&](std::string_view before, std::string_view word) {
+        const std::size_t n = mostThatFit(platform::utf8Length(word), [&](std::size_t k) {
+            return width(std::string(before) + std::string(platform::utf8Prefix(word, k))) <= lineWidth;
+        });
+        return platform::utf8Prefix(word, before.empty() ? std::max<std::size_t>(n, 1) : n);
+    };
 
     // A logbook's comment keeps CR CR LF where its edit box wrapped a line: no break on paper.
     std::string unwrapped;
@@ -231,32 +224,35 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
         std::string_view paragraph = text.substr(from, to - from);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         from = to + 1;
+        const std::size_t paragraphStart = rows.size();
         std::string buffer;
         for (const std::string& word : splitWords(paragraph)) {
-            const std::string lead = buffer + ' ';
-            if (width(lead + word) < lineWidth) {
+            if (width(buffer + ' ' + word) < lineWidth) {
                 if (!buffer.empty()) buffer += ' ';
                 buffer += word;
                 continue;
             }
-            std::string_view rest = word;
-            if (cutWords) {
-                const std::string_view before = buffer.empty() ? std::string_view() : std::string_view(lead);
-                const std::size_t n = mostThatFit(platform::utf8Length(word), [&](std::size_t k) {
-                    return width(std::string(before) + std::string(platform::utf8Prefix(word, k))) <=
-                           lineWidth;
-                });
-                if (n > 0) {
-                    const std::string_view head = platform::utf8Prefix(word, n);
-                    if (!buffer.empty()) buffer += ' ';
-                    buffer += head;
-                    rest = rest.substr(head.size());
-                }
+            if (!buffer.empty() && !cutWords) {
+                rows.push_back(std::move(buffer));
+                buffer.clear();
             }
-            rows.push_back(std::move(buffer));
-            buffer.assign(rest);
+            // A word longer than the line runs on over the next lines; with cutWords a word that
+            // does not fit also fills the rest of the line after the buffered words.
+            std::string_view rest = word;
+            for (;;) {
+                const std::string before = buffer.empty() ? std::string() : buffer + ' ';
+                if (width(before + std::string(rest)) < lineWidth) {
+                    buffer = before + std::string(rest);
+                    break;
+                }
+                const std::string_view head = headThatFits(before, rest);
+                rows.push_back(head.empty() ? std::move(buffer) : before + std::string(head));
+                buffer.clear();
+                rest.remove_prefix(head.size());
+                if (rest.empty()) break;
+            }
         }
-        rows.push_back(std::move(buffer));
+        if (!buffer.empty() || rows.size() == paragraphStart) rows.push_back(std::move(buffer));
         if (to == text.size()) break;
     }
     // Empty rows at the end of the text are no content lost.

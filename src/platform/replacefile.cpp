@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/filepath.h"
@@ -159,7 +161,28 @@ int openIfAbandoned(int folderFd, const std::string& name, long pid) {
     return -1;
 }
 
+// The temporary files of the writes not yet committed, by full path.
+std::mutex unfinishedLock;
+std::set<std::string>& unfinished() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+// The system's temporary folder, ending in '/'.
+std::string systemTemporaryFolder() {
+    const char* named = std::getenv("TMPDIR");
+    std::string folder = named && *named ? named : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 }  // namespace
+
+void removeUnfinishedTemporaries() {
+    const std::lock_guard<std::mutex> hold(unfinishedLock);
+    for (const std::string& path : unfinished()) (void)::unlink(path.c_str());
+    unfinished().clear();
+}
 
 std::vector<std::string> abandonedTemporaries(const std::string& path) {
     std::vector<std::string> found;
@@ -220,13 +243,43 @@ FileReplacer::~FileReplacer() {
 void FileReplacer::discard() {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
-    if (!temp_.empty()) ::unlinkat(folderFd_, temp_.c_str(), 0);
+    if (!temp_.empty()) ::unlinkat(tempFolderFd(), temp_.c_str(), 0);
     temp_.clear();
+    if (!registered_.empty()) {
+        const std::lock_guard<std::mutex> hold(unfinishedLock);
+        unfinished().erase(registered_);
+    }
+    registered_.clear();
     // Let go only once the temporary file is gone or has become the file.
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
+    if (otherTempFolderFd_ >= 0) ::close(otherTempFolderFd_);
+    otherTempFolderFd_ = -1;
     if (folderFd_ >= 0) ::close(folderFd_);
     folderFd_ = -1;
+    inPlace_ = false;
+}
+
+std::string FileReplacer::temporaryPath() const {
+    return temp_.empty() ? std::string() : tempFolder_ + temp_;
+}
+
+// A new temporary file for the target in the folder, locked while it is written; -1 with errno.
+int FileReplacer::createTemporary(int folderFd) {
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp_ = besideName(name_, temporaryMark, counter++, nameMaxOf(folderFd));
+        fd = ::openat(folderFd, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+        if (fd >= 0 && !lockWhileWritten(fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
+        }
+    }
+    if (fd < 0) temp_.clear();
+    return fd;
 }
 
 int FileReplacer::open() {
@@ -247,24 +300,34 @@ int FileReplacer::open() {
     folderFd_ = ::open(folderFor(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0) return errno;
     name_ = fileNameOf(target_);
-    static std::atomic<unsigned> counter{0};
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp_ = besideName(name_, temporaryMark, counter++, nameMaxOf(folderFd_));
-        fd = ::openat(folderFd_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-        if (fd >= 0 && !lockWhileWritten(fd)) {
-            ::close(fd);
-            fd = -1;
-            errno = EEXIST;
-        }
-    }
+    tempFolder_ = folderFor(target_);
+    int fd = createTemporary(folderFd_);
     if (fd < 0) {
         const int error = errno;
         // No new name can be made in the folder: the folder refuses, whatever the file allows.
         folderRefused_ = error == EACCES || error == EPERM || error == EROFS;
-        temp_.clear();
-        return error;
+        if (folderRefused_ && existed_ && options_.inPlaceWhereFolderRefuses) {
+            const std::string folder = systemTemporaryFolder();
+            otherTempFolderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (otherTempFolderFd_ >= 0) {
+                removeStaleTemporaries(folder + name_);
+                fd = createTemporary(otherTempFolderFd_);
+            }
+            if (fd >= 0) {
+                inPlace_ = true;
+                folderRefused_ = false;
+                tempFolder_ = folder;
+            }
+        }
+        if (fd < 0) {
+            discard();
+            return error;
+        }
+    }
+    registered_ = tempFolder_ + temp_;
+    {
+        const std::lock_guard<std::mutex> hold(unfinishedLock);
+        unfinished().insert(registered_);
     }
     // The lock stays while the temporary file lives, also once its stream is closed.
     lockFd_ = ::dup(fd);
@@ -304,6 +367,7 @@ ReplaceResult FileReplacer::commit() {
     std::FILE* stream = std::exchange(stream_, nullptr);
     if (std::fclose(stream) != 0) return failed(errno);
 
+    if (inPlace_) return writeInPlace(result, std::string());
     if (options_.newFileOnly) return placeNew(result);
 
     // The previous file gets a second name first, so the path never disappears: the new file
@@ -345,7 +409,7 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
         discard();
         return result;
     };
-    const int in = ::openat(folderFd_, temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::openat(tempFolderFd(), temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return failed(errno);
     const int out = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
     if (out < 0) {
@@ -378,7 +442,7 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
     if (error != 0) {
         // The file may be torn now: the temporary file, whole, stays beside it for the next open.
         result.error = error;
-        result.keptCopy = folderFor(target_) + temp_;
+        result.keptCopy = tempFolder_ + temp_;
         temp_.clear();
     }
     discard();

@@ -28,6 +28,11 @@ struct ReplaceOptions {
     // Only a new file is made: a file that exists (or appears meanwhile) is never replaced, and
     // the write fails with EEXIST.
     bool newFileOnly = false;
+    // Where the folder lets no new name be made in it but the file exists and may be written (a
+    // printout over the user's own file in a shared folder): the new contents are made whole in
+    // the system's temporary folder first and then written over the file in place, its room
+    // reserved first; no backup is kept. Without it such a file cannot be replaced.
+    bool inPlaceWhereFolderRefuses = false;
 };
 
 struct ReplaceResult {
@@ -65,6 +70,9 @@ public:
     [[nodiscard]] ReplaceResult commit();
     // open() failed because the folder lets no new file be made in it (whatever the file allows).
     bool folderRefused() const { return folderRefused_; }
+    // The temporary file's full path while it is open, for a writer that writes it by name (the
+    // stream then stays unused); empty before open().
+    std::string temporaryPath() const;
 
 private:
     void discard();
@@ -75,14 +83,20 @@ private:
     std::string path_;
     ReplaceOptions options_;
     std::string target_;
-    std::string name_;   // the target's name in its folder
-    std::string temp_;   // the temporary file's name in the folder
-    int folderFd_ = -1;  // the target's folder, which every name is relative to
-    int lockFd_ = -1;    // holds the lock that marks the temporary file as being written
+    std::string name_;            // the target's name in its folder
+    std::string temp_;            // the temporary file's name in the folder
+    int folderFd_ = -1;           // the target's folder, which every name is relative to
+    int otherTempFolderFd_ = -1;  // the system's temporary folder, where the temporary file is there
+    std::string tempFolder_;      // the folder of the temporary file, ending in '/'
+    std::string registered_;      // the temporary file's path among the unfinished ones
+    int tempFolderFd() const { return otherTempFolderFd_ >= 0 ? otherTempFolderFd_ : folderFd_; }
+    int createTemporary(int folderFd);
+    int lockFd_ = -1;  // holds the lock that marks the temporary file as being written
     std::FILE* stream_ = nullptr;
     bool existed_ = false;
     bool folderRefused_ = false;
     bool keepLinks_ = true;  // a file with several names is written in place (the backup is not)
+    bool inPlace_ = false;   // the temporary file is elsewhere; the file is written in place
 };
 
 // Replaces (or creates) the file at path with bytes.
@@ -100,5 +114,10 @@ bool removeAbandonedTemporary(const std::string& temporary);
 // Removes every temporary file beside path that no program writes any more; those of a save in
 // progress stay.
 void removeStaleTemporaries(const std::string& path);
+
+// Removes the temporary files of every write of this program not yet committed: for a program
+// that must end at once (a signal), so that no half-written file is left behind. The files being
+// written stay as they were.
+void removeUnfinishedTemporaries();
 
 }  // namespace platform

@@ -280,30 +280,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BlockCase{
             "WordsFillALineWhileTheyFitWithABlankToSpare", 7, 20, false, "abc defgh ij", {"abc defgh", "ij"}},
-        BlockCase{"ALongFirstWordLeavesTheFirstLineEmpty",
+        BlockCase{"AWordLongerThanALineRunsOnOverTheNextLines",
                   7,
                   20,
                   false,
-                  "abcdefghijklmno xy",
-                  {"", "abcdefghijklmno", "xy"}},
+                  "ab abcdefghijklmnopqrstuvwxy xy",
+                  {"ab", "abcdefghij", "klmnopqrst", "uvwxy xy"}},
+        BlockCase{"ALongWordIsCutOnlyWhenTheBlockIsFullWithTheMarkInside",
+                  7,
+                  6,
+                  false,
+                  "abcdefghijklmnopqrstuvwxyz",
+                  {"abcdefghij", "klmnopqrs\u2026"}},
         BlockCase{"CutWordsFillEveryLine",
                   7,
                   20,
                   true,
                   "abcdefghijklmnopqrstuvwxyz",
-                  {"abcdefghij", "klmnopqrstuvwxyz"}},
+                  {"abcdefghij", "klmnopqrst", "uvwxyz"}},
         BlockCase{"ACutWordContinuesAfterTheBufferedWords",
                   7,
                   20,
                   true,
                   "abc defghijklmnop",
                   {"abc defghi", "jklmnop"}},
-        BlockCase{"ALongRemainderStandsAloneAndTheNextWordStartsALine",
+        BlockCase{"ALongRemainderIsCutAgain",
                   5,
                   20,
                   true,
                   "abcdefghijklmnopq rs",
-                  {"abcdef", "ghijklmnopq", "rs"}},
+                  {"abcdef", "ghijkl", "mnopq", "rs"}},
         BlockCase{
             "PrintingStopsAfterTheBottomLineAndSaysSo", 4, 6, false, "aa bb cc dd ee ff", {"aa", "bb\u2026"}},
         BlockCase{"ALineBreakStartsALineAndGluesNoSentences",
@@ -321,11 +327,17 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"EmptyLinesAtTheEndAreNoCut", 20, 6, false, "one\ntwo\n\n\n", {"one", "two"}},
         BlockCase{"AParagraphBeyondTheBottomIsACut", 20, 6, false, "one\ntwo\nthree", {"one", "two\u2026"}},
         BlockCase{"TwoBlanksKeepAnEmptyWord", 7, 20, false, "ab  cd", {"ab  cd"}},
-        BlockCase{"QuotesJoinWordsAndAreDropped", 7, 20, false, "x \"a b\" 'c\\'d'", {"x a b c'd"}},
-        BlockCase{"NoRoomAtAllPrintsEachWordOnItsOwnLine", 2, 7, false, "abc de", {"", "abc", "de"}}),
+        BlockCase{"ApostrophesQuotesAndBackslashesArePrintedAsTyped",
+                  20,
+                  20,
+                  false,
+                  "Don't: \"he'll\" 'c\\d'",
+                  {"Don't: \"he'll\" 'c\\d'"}},
+        BlockCase{
+            "AnUnpairedApostropheJoinsNoWords", 7, 20, false, "Jan's camera is", {"Jan's", "camera is"}}),
     [](const testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
 
-TEST(PrintGrid, ABlockWithoutCharacterWidthOrWithNegativeWidthPrintsNothing) {
+TEST(PrintGrid, ABlockWithoutCharacterWidthOrWithoutWidthPrintsNothing) {
     PageLog narrow(4800, 6300, 60, 0);
     PrintGrid grid;
     grid.SetPrintCanvas(&narrow, printFont);
@@ -333,6 +345,7 @@ TEST(PrintGrid, ABlockWithoutCharacterWidthOrWithNegativeWidthPrintsNothing) {
     PageLog page(4800, 6300, 60, 30);
     grid.SetPrintCanvas(&page, printFont);
     grid.PrintWordWrap(10, 0, 5, 10, "text");
+    grid.PrintWordWrap(10, 0, 10, 10, "text");
     EXPECT_TRUE(narrow.items.empty());
     EXPECT_TRUE(page.items.empty());
 }

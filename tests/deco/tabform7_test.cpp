@@ -762,6 +762,12 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
             EXPECT_LE(t.x1 + static_cast<int>(t.text.size()) * 20, plotLeft) << t.text;
         }
     }
+    // Every text is dark enough to read on paper: the point numbers too.
+    for (const Op& t : texts_) {
+        const common::Colour c = t.textColour;
+        EXPECT_FALSE(c.red > 150 && c.green > 150 && c.blue > 150)
+            << "a light text on white paper: " << t.text;
+    }
     // The user's profile is not yellow on paper.
     for (const Op& line : canvas.ops(Op::Line)) EXPECT_NE(line.pen.colour, (common::Colour{255, 255, 0}));
     // Every word of the notes and of the summary is printed; the repetitive plan says it is a first dive.
@@ -822,7 +828,7 @@ TEST_F(PlannerPage, APlanBeyondItsAxesStaysInItsFrameAndItsTableApart) {
         for (const Op& mark : canvas.ops(Op::Ellipse))
             EXPECT_TRUE(inside(mark.x1 + mark.x2 / 2, mark.y1 + mark.y2 / 2)) << mark.x1 << "," << mark.y1;
         for (const Op& t : canvas.ops(Op::Text)) {
-            if (t.textColour == common::Colour{0, 200, 0} || t.textColour == common::Colour{200, 200, 200}) {
+            if (t.textColour == common::Colour{0, 200, 0} || t.textColour == common::Colour{64, 64, 64}) {
                 EXPECT_TRUE(inside(t.x1, t.y1)) << t.text;
             }
         }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "testsupport/otherprocess.h"
@@ -33,6 +34,19 @@ pid_t endedProgram() {
     int status = 0;
     waitpid(child, &status, 0);
     return child;
+}
+
+// The exit code of work run in a child process as a user without privileges (root writes any
+// folder); -1 when the child did not exit.
+int exitAsUser(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        _exit(work());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 TEST(ReplaceFile, KeepsModeAndGroupAndLeavesNothingBeside) {
@@ -259,18 +273,12 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsTheReason) {
     testsupport::writeFile(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    // Root writes any folder: the check runs as a user without privileges.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-        platform::FileReplacer file(path, {".BAK"});
-        const int error = file.open();
-        _exit(error == EACCES && file.folderRefused() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(exitAsUser([&] {
+                  platform::FileReplacer file(path, {".BAK"});
+                  const int error = file.open();
+                  return error == EACCES && file.folderRefused() ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(testsupport::readFile(path), "old");
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 
@@ -278,6 +286,67 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsTheReason) {
     platform::FileReplacer file(dir.file("missing/x.LOG"));
     EXPECT_EQ(file.open(), ENOENT);
     EXPECT_FALSE(file.folderRefused());
+}
+
+// The user's own file in a folder the user may not write (a printout over last week's, in a shared
+// folder): with the option, the new contents are made whole in the temporary folder and then take the
+// file's place in place; what the user may not write stays refused.
+TEST(ReplaceFile, AFileInAFolderThatRefusesIsWrittenInPlaceWhenAsked) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("shared");
+    const std::string scratch = dir.file("tmp");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(std::filesystem::create_directory(scratch));
+    ASSERT_EQ(chmod(scratch.c_str(), 0777), 0);
+    const std::string path = folder + "/logbook.pdf";
+    const std::string locked = folder + "/locked.pdf";
+    testsupport::writeFile(path, "an earlier, longer printout");
+    testsupport::writeFile(locked, "kept");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_EQ(exitAsUser([&] {
+                  setenv("TMPDIR", scratch.c_str(), 1);
+                  platform::ReplaceOptions options;
+                  options.inPlaceWhereFolderRefuses = true;
+                  platform::FileReplacer refused(locked, options);
+                  if (refused.open() != EACCES) return 11;
+                  platform::FileReplacer file(path, options);
+                  if (file.open() != 0) return 12;
+                  // Written by name, as a PDF writer does.
+                  if (file.temporaryPath().rfind(scratch + "/", 0) != 0) return 13;
+                  std::FILE* byName = std::fopen(file.temporaryPath().c_str(), "wb");
+                  if (!byName || std::fputs("new", byName) < 0 || std::fclose(byName) != 0) return 14;
+                  return file.commit().error == 0 ? 0 : 15;
+              }),
+              0);
+    EXPECT_EQ(testsupport::readFile(path), "new");
+    EXPECT_EQ(testsupport::readFile(locked), "kept");
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "no temporary file left";
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+}
+
+// A program that must end at once removes the temporary files of the writes it had not finished;
+// the files stay as they were.
+TEST(ReplaceFile, UnfinishedTemporariesAreRemovedOnRequest) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("job.pdf");
+    testsupport::writeFile(path, "old");
+    platform::FileReplacer file(path);
+    ASSERT_EQ(file.open(), 0);
+    std::fputs("half a job", file.stream());
+    std::fflush(file.stream());
+    const std::string temporary = file.temporaryPath();
+    ASSERT_TRUE(std::filesystem::exists(temporary));
+    platform::removeUnfinishedTemporaries();
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(testsupport::readFile(path), "old");
 }
 
 TEST(ReplaceFile, WritesThroughAStreamAndDiscardsWhatIsNotCommitted) {

@@ -67,6 +67,7 @@ std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinter(QWidget*, const st
 std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinterWithRange(QWidget* owner,
                                                                        const std::string& title, int,
                                                                        platform::PrintRange& range) {
+    offered_.push_back(range);
     std::unique_ptr<QPrinter> printer = choosePrinter(owner, title);
     if (!ranges_.empty()) {
         range = ranges_.front();

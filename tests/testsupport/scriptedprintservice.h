@@ -30,6 +30,8 @@ public:
     // The range the next request with a range choice answers; everything when none is queued.
     void answerRange(platform::PrintRange range) { ranges_.push_back(range); }
 
+    // The range each request with a range choice opened on (the last job's, as kept), in order.
+    const std::vector<platform::PrintRange>& offeredRanges() const { return offered_; }
     // The title of every request, in order; "unexpected:" before those without an answer.
     const std::vector<std::string>& log() const { return log_; }
     // True when every scripted answer was used.
@@ -49,6 +51,7 @@ private:
     platform::PrintService* previous_;
     std::deque<std::optional<std::string>> answers_;
     std::deque<platform::PrintRange> ranges_;
+    std::vector<platform::PrintRange> offered_;
     std::vector<std::string> log_;
     std::string unusedAllowedBecause_;
 };

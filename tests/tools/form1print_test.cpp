@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "app/form1.h"
@@ -309,6 +311,34 @@ TEST_F(PrintProgram, LogbookPrintsListAllRangeAndSelection) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(empty)));
 }
 
+// The print dialog opens on the last job's range in the logbook it was chosen in only: in another
+// logbook those numbers are other dives.
+TEST_F(PrintProgram, TheKeptRangeBelongsToTheLogbookItWasChosenIn) {
+    for (std::uint32_t i = 0; i < 8; ++i) add(march5th2001 + i * 86400, 10.0 + i);
+    const std::string first = programState.logbookPath;
+    for (const char* name : {"first.pdf", "again.pdf"}) {
+        printer.answerPdf(home.file(name));
+        printer.answerRange({platform::PrintRange::Range, 6, 8});
+        dialogs.expectMessage("MAINFORM_STR213");
+        printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    }
+    programState.logbookPath = home.file("Other.LGB");
+    printer.answerPdf(home.file("other.pdf"));
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    programState.logbookPath = first;
+
+    const std::vector<platform::PrintRange>& offered = printer.offeredRanges();
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[1].choice, platform::PrintRange::Range) << "kept in the same logbook";
+    EXPECT_EQ(offered[1].from, 6);
+    EXPECT_EQ(offered[1].to, 8);
+    EXPECT_EQ(offered[2].choice, platform::PrintRange::Selection) << "another logbook starts afresh";
+    EXPECT_EQ(offered[2].from, 1);
+    EXPECT_EQ(offered[2].to, 1);
+}
+
 TEST_F(PrintProgram, SelectionWithoutCaretWarnsAndAFailedJobIsReported) {
     add(march5th2001, 10.0);
     form->tv_1->setCurrentItem(nullptr);
@@ -317,10 +347,10 @@ TEST_F(PrintProgram, SelectionWithoutCaretWarnsAndAFailedJobIsReported) {
     dialogs.expectMessage("MAINFORM_STR210");
     run(REQUEST_PRINT);
 
-    // A file that cannot be written: the printer cannot start the document.
+    // A file that cannot be written: said as the file's fault, not the printer's.
     printer.answerPdf(home.file("no/such/folder/x.pdf"));
     printer.answerRange({platform::PrintRange::All, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR214");
+    dialogs.expectMessage("PRINTJOB_TEXT002");
     printLogbook([](winprtdialog& d) { d.cb_1->click(); });
 }
 
@@ -411,6 +441,25 @@ TEST_F(PrintProgram, ACancelledJobToAFileLeavesTheEarlierFile) {
     dialogs.expectMessage("PRINTJOB_TEXT001");
     printLogbookAndCancel();
     EXPECT_EQ(testsupport::readFile(pdf), whole) << "the earlier printout as it was";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdf).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("logbook.pdf.new"), std::string::npos)
+            << "the cancelled job's file is gone: " << entry.path();
+}
+
+// A job into a file that cannot be written says so, naming the file and the reason, before a page
+// is laid out, and not as a printer's failure.
+TEST_F(PrintProgram, AFileThatCannotBeWrittenIsNamedBeforeTheJobRuns) {
+    for (int i = 0; i < 3; ++i) add(march5th2001 + static_cast<std::uint32_t>(i) * 86400, 12.0);
+    const std::string pdf = home.file("no such folder/logbook.pdf");
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("PRINTJOB_TEXT002");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string told = dialogs.messages().back().text;
+    EXPECT_NE(told.find(pdf), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOENT)), std::string::npos) << told;
+    EXPECT_FALSE(form->progressWindow->isVisible());
 }
 
 // A five-digit dive number with the new-dive mark stays inside its column of the list, in a print

@@ -23,6 +23,8 @@ const common::Colour paperUserColour{200, 110, 0};
 const common::Colour computedColour{255, 0, 200};
 const common::Colour markerColour{150, 150, 150};
 const common::Colour numberColour{200, 200, 200};
+// On paper the point numbers are dark: the screen's light grey hardly prints.
+const common::Colour paperNumberColour{64, 64, 64};
 const common::Colour violationColour{255, 0, 0};
 const common::Colour fastAscentColour{0, 190, 255};
 
@@ -377,7 +379,7 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         if (!inFrame(xOf(p.time), yOf(p.depth))) continue;
         canvas.setPen({p.computed ? computedColour : user, 1});
         canvas.drawEllipse(xOf(p.time) - 5, yOf(p.depth) - 5, 10, 10);
-        canvas.setTextColour(numberColour);
+        canvas.setTextColour(screen ? numberColour : paperNumberColour);
         const std::string number = common::formatText("%d", static_cast<int>(i + 1));
         if (!inFrame(xOf(p.time + 10) + canvas.textExtent(number).width, yOf(p.depth))) continue;
         axisLabels.put(xOf(p.time + 10), yOf(p.depth), number, 0);

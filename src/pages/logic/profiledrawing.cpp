@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 
 #include "common/checkedformat.h"
 #include "common/profilemath.h"
@@ -110,27 +112,72 @@ public:
         for (std::size_t j = 0; j < depths.size(); ++j) {
             if (!(depths[j] > 0.0)) continue;
             const int y = depthY(depths[j]);
+            // Paper grows its depth axis to hold every rule; a rule beyond it stays out.
+            if (!labels && y > f_.top + f_.height) continue;
             line(f_.left, y, f_.left + f_.width, y);
             if (labels) text(f_.left, y, common::formatText(format, static_cast<int>(j + 1), depths[j]));
         }
     }
 
-    // On paper the labels come last, each on a patch of clear paper just below its line, so that
-    // neither its rule, the grid nor the profile strikes them through.
+    // On paper each label sits on a patch of clear paper inside the plot, just below its rule (or
+    // just above it, or below or above a label already placed), clear of the other labels and,
+    // where there is room, of the profile: it moves along its rule to where the profile does not
+    // cross it. The profile is drawn after the labels, so it is never hidden; nothing is drawn
+    // outside the plot.
     void thermoclineLabels(const DiveRecord& dive, const std::string& format) {
         const std::array<double, 3> depths = {dive.thermocline1, dive.thermocline2, dive.thermocline3};
+        // Boxes around the profile's segments, in frame coordinates.
+        std::vector<Box> profile;
+        int px = f_.left;
+        int py = f_.top;
+        long long i = 0;
+        for (const ProfileSample& sample : dive.samples) {
+            const int x = sampleX(++i);
+            const int y = depthY(sample.depth);
+            profile.push_back({std::min(px, x), std::min(py, y), std::abs(x - px) + 1, std::abs(y - py) + 1});
+            px = x;
+            py = y;
+        }
+        const auto clearOfProfile = [&](const Box& box) {
+            return std::none_of(profile.begin(), profile.end(),
+                                [&](const Box& b) { return box.overlaps(b); });
+        };
         const Colour paper{255, 255, 255};
         const common::Pen kept = canvas_.pen();
+        std::vector<Box> placed;
         for (std::size_t j = 0; j < depths.size(); ++j) {
             if (!(depths[j] > 0.0)) continue;
             const std::string label = common::formatText(format, static_cast<int>(j + 1), depths[j]);
             const common::TextExtent e = canvas_.textExtent(label);
-            const int x = f_.left + 2;
-            const int y = depthY(depths[j]) + 2;
+            const int rule = depthY(depths[j]);
+            std::vector<int> rows = {rule + 2, rule - 2 - e.height};
+            for (const Box& b : placed) {
+                rows.push_back(b.y + b.height + 1);
+                rows.push_back(b.y - e.height - 1);
+            }
+            const int step = std::max(1, e.width / 2);
+            std::optional<Box> chosen;
+            std::optional<Box>
+                apart;  // the first place clear of the labels, should none be clear of the profile
+            for (const int y : rows) {
+                for (int x = f_.left + 2; x + e.width <= f_.left + f_.width && !chosen; x += step) {
+                    const Box box{x, y, e.width, e.height};
+                    if (y < f_.top || y + e.height > f_.top + f_.height) break;
+                    if (std::any_of(placed.begin(), placed.end(),
+                                    [&](const Box& b) { return box.overlaps(b); }))
+                        continue;
+                    if (!apart) apart = box;
+                    if (clearOfProfile(box)) chosen = box;
+                }
+                if (chosen) break;
+            }
+            if (!chosen) chosen = apart;
+            if (!chosen) continue;  // no room inside the plot
+            placed.push_back(*chosen);
             canvas_.setPen({paper, 1});
             canvas_.setBrush(paper);
-            canvas_.drawRect(x + f_.offsetX, y + f_.offsetY, e.width, e.height);
-            text(x, y, label);
+            canvas_.drawRect(chosen->x + f_.offsetX, chosen->y + f_.offsetY, e.width, e.height);
+            text(chosen->x, chosen->y, label);
         }
         canvas_.setPen(kept);
     }
@@ -307,8 +354,14 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     const common::Pen entryPen = canvas.pen();
     const Colour black{};
     const int n = static_cast<int>(dive.samples.size());
+    // The depth axis reaches the deepest thermocline shown, so that its rule stays in the plot.
+    double deepest = dive.maxDepth;
+    if (g.layers.thermoclines) {
+        for (const double t : {dive.thermocline1, dive.thermocline2, dive.thermocline3})
+            if (t > deepest && t < 1.0e4) deepest = t;
+    }
     // The margin holds the deepest label in the entry font: "130m" needs more than "30m".
-    const double range = computeScale(dive.maxDepth, n, dive.idealRatio, Medium::Paper,
+    const double range = computeScale(deepest, n, dive.idealRatio, Medium::Paper,
                                       paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(),
                                                  grid.GetCellHeight()))
                              .depthRange;
@@ -319,7 +372,7 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     canvas.setPen(paperThinPen());
     canvas.setTextColour(black);
 
-    Plotter p(canvas, frame, computeScale(dive.maxDepth, n, dive.idealRatio, Medium::Paper, frame));
+    Plotter p(canvas, frame, computeScale(deepest, n, dive.idealRatio, Medium::Paper, frame));
 
     if (dive.samples.empty()) {
         // A crossed box over the whole area.
@@ -340,23 +393,28 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
 
     p.grid(Medium::Paper, grid.GetCellWidth());
 
-    if (g.layers.notes) {
-        canvas.setFont(g.graphFont);
-        p.notes(dive, false, nullptr);
-        canvas.setFont(entryFont);
-    }
+    // The thermoclines' labels stand on clear paper over the rules and the staircase; the notes
+    // and the profile come after them and are never hidden.
     if (g.layers.thermoclines) p.thermoclines(dive, texts.GetLangText("GLOBAL_PRT001"), false);
     if (g.layers.decoProfile && g.decoProfile && !g.decoProfile->empty()) {
         canvas.setPen(paperDashedPen());
         p.decoStaircase(*g.decoProfile);
     }
-    if (g.layers.profile) {
-        const LineTools tools{paperWidePen(), paperThinPen(), nullptr};
-        (void)p.profileLine(dive, 0, tools, [](std::uint32_t bits) { return paperSegmentPen(bits); });
-    }
     if (g.layers.thermoclines) {
         canvas.setFont(g.graphFont);
         p.thermoclineLabels(dive, texts.GetLangText("GLOBAL_PRT001"));
+        canvas.setTextColour(black);
+        canvas.setFont(entryFont);
+    }
+    if (g.layers.notes) {
+        canvas.setPen(paperThinPen());
+        canvas.setFont(g.graphFont);
+        p.notes(dive, false, nullptr);
+        canvas.setFont(entryFont);
+    }
+    if (g.layers.profile) {
+        const LineTools tools{paperWidePen(), paperThinPen(), nullptr};
+        (void)p.profileLine(dive, 0, tools, [](std::uint32_t bits) { return paperSegmentPen(bits); });
     }
     canvas.setTextColour(black);
     canvas.setFont(entryFont);

@@ -142,13 +142,15 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
     grid.PrintLine(3, 18, 43, 18);
 
     const std::string yesNo = texts.GetLangText(page.filterActive ? "STATWIN_STR031" : "STATWIN_STR032");
-    // The path keeps its end, where the file's name is, within the frame.
+    // The path keeps its end, where the file's name is, within the frame; fitted by the width its
+    // letters take alone, so that a narrow font prints a long path whole.
     const std::string caption = texts.GetLangText("STATWIN_TEXT002") + " ";
     common::Canvas& canvas = *grid.canvas();
-    grid.PrintText(
-        3, 3,
+    const std::string head =
         caption + common::fitEnd(canvas, page.logbookPath,
-                                 std::max(0, 76 * grid.GetCellWidth() - canvas.textExtent(caption).width)));
+                                 std::max(0, 76 * grid.GetCellWidth() - canvas.textExtent(caption).width));
+    if (3 * grid.GetCellHeight() <= grid.pageHeight())
+        canvas.drawText(3 * grid.GetCellWidth(), 3 * grid.GetCellHeight(), head);
     // The counts wrap onto the line below rather than lose a digit; the new dives left out of them
     // take that line of their own when the counts fit on one.
     std::string counts = common::formatText(texts.GetLangText("STATWIN_STR035"),

@@ -76,10 +76,34 @@ std::string altitudeLine(const common::Texts& texts, const logbook::DiveRecord& 
     return withValue(texts, "MAINFORM_PRT016", classText) + texts.GetLangText("MAINFORM_PRT017");
 }
 
+// The named activities and, when "Other" is ticked, the diver's own words after them.
 std::string activityText(const common::Texts& texts, const logbook::DiveRecord& dive) {
     std::string text = common::GetActivityText(texts, dive.activities);
-    if (dive.activities & (1u << 12)) text += ", " + dive.otherActivity;
+    if ((dive.activities & (1u << 12)) && !dive.otherActivity.empty()) {
+        if (!text.empty()) text += ", ";
+        text += dive.otherActivity;
+    }
     return text;
+}
+
+// A text typed with Enter, for a line of paper that holds one line: each line the diver began
+// follows the one before after a comma, as the activities do; the edit box's own wraps (CR CR LF)
+// join their lines as they stood.
+std::string onOneLine(std::string_view text) {
+    std::string line;
+    bool broken = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.substr(at, 3) == "\r\r\n") {
+            at += 2;
+        } else if (text[at] == '\n' || text[at] == '\r') {
+            broken = true;
+        } else {
+            if (broken && !line.empty()) line += ", ";
+            broken = false;
+            line += text[at];
+        }
+    }
+    return line;
 }
 
 // The names of the first count attachments, joined by ", ", and after them how many more there
@@ -231,7 +255,7 @@ void printDataTrakBlock(common::PrintGrid& grid, const logbook::DiveRecord& dive
     grid.PrintText(
         41, 12, common::formatText(t.GetLangText("MAINFORM_PRT032"), static_cast<long>(dive.pressureUsed)));
     grid.PrintText(6, 14, withValue(t, "MAINFORM_PRT034", common::GetDiveTypeText(t, dive.diveType)));
-    grid.PrintText(6, 15, withValue(t, "MAINFORM_PRT035", activityText(t, dive)));
+    grid.PrintText(6, 15, withValue(t, "MAINFORM_PRT035", onOneLine(activityText(t, dive))));
     grid.PrintText(6, 16, withValue(t, "MAINFORM_PRT036", common::GetAlarmText(t, dive.alarms)));
     grid.PrintText(6, 17, withValue(t, "MAINFORM_PRT037", dive.buddies));
     grid.PrintText(6, 19, t.GetLangText("MAINFORM_PRT038"));

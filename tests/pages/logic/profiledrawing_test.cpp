@@ -388,7 +388,7 @@ TEST_F(PaperProfile, BlackPensFontsAndPassesInTheirOrder) {
     EXPECT_EQ(page.findText("P1 6.0")->font, graphFont);
     EXPECT_EQ(page.findText("0'")->y1, 700 + 100 + (3000 - 120) + 5) << "placed at line 7";
 
-    // Grid, notes, thermoclines, deco, profile.
+    // Grid, thermoclines' rules, deco, thermoclines' labels, notes, profile.
     auto firstIndex = [&](auto pred) {
         const auto it = std::find_if(page.ops().begin(), page.ops().end(), pred);
         return it - page.ops().begin();
@@ -398,10 +398,10 @@ TEST_F(PaperProfile, BlackPensFontsAndPassesInTheirOrder) {
     const auto dashed =
         firstIndex([](const Op& op) { return op.kind == Op::Line && op.pen.style == common::Pen::Dash; });
     const auto wide = firstIndex([](const Op& op) { return op.kind == Op::Line && op.pen.width >= 4; });
-    EXPECT_LT(firstIndex([](const Op& op) { return op.text == "5'"; }), note);
-    EXPECT_LT(note, dashed);
-    EXPECT_LT(dashed, wide);
-    EXPECT_GT(thermoLabel, wide) << "the thermocline labels come last, over everything";
+    EXPECT_LT(firstIndex([](const Op& op) { return op.text == "5'"; }), dashed);
+    EXPECT_LT(dashed, thermoLabel);
+    EXPECT_LT(thermoLabel, note);
+    EXPECT_LT(note, wide) << "the profile comes last: no label hides it";
 
     std::vector<int> widths;
     for (const Op& op : page.ops(Op::Line))
@@ -507,8 +507,9 @@ bool crossesBox(const Op& line, const common::Box& box) {
 }
 
 // In a print font as wide as a cell: each thermocline label stands on a patch of clear paper that
-// no line drawn after it crosses (its own rule, the grid and the profile came before), and the
-// depth labels of 100 m and more end left of the plot, whose margin grows to hold them.
+// no line drawn after it crosses (its own rule and the grid came before; the profile passes
+// elsewhere), and the depth labels of 100 m and more end left of the plot, whose margin grows to
+// hold them.
 TEST_F(PaperProfile, ThermoclineLabelsStandClearAndDeepDepthLabelsFitTheMargin) {
     page.setMetrics(textFont.description, {60, 100});
     page.setMetrics(graphFont.description, {60, 100});
@@ -547,6 +548,55 @@ TEST_F(PaperProfile, ThermoclineLabelsStandClearAndDeepDepthLabelsFitTheMargin) 
             continue;
         EXPECT_LT(op.x1 + page.textExtent(op.text).width, plotLeft) << op.text;
         EXPECT_GE(op.x1, 0) << op.text;
+    }
+}
+
+// Thermoclines close together and one deeper than the dive: every rule and label inside the plot,
+// the axis grown to hold the deepest, the labels apart from each other and off the profile, which
+// is drawn after them.
+TEST_F(PaperProfile, ThermoclineLabelsStayInsideThePlotApartAndOffTheProfile) {
+    for (const std::array<double, 3>& depths :
+         {std::array<double, 3>{5.0, 5.4, 5.8}, std::array<double, 3>{17.9, 18.0, 64.0}}) {
+        logbook::DiveRecord dive = makeDive(60, 20.0);
+        dive.thermocline1 = depths[0];
+        dive.thermocline2 = depths[1];
+        dive.thermocline3 = depths[2];
+        print(&dive);
+        SCOPED_TRACE(depths[2]);
+
+        // The plot's frame: the ends of the grid's lines.
+        int top = 6300, bottom = 0, left = 4800, right = 0;
+        for (const Op& op : page.ops(Op::Line)) {
+            if (op.pen != pages::paperThinPen()) continue;
+            top = std::min({top, op.y1, op.y2});
+            bottom = std::max({bottom, op.y1, op.y2});
+            left = std::min({left, op.x1, op.x2});
+            right = std::max({right, op.x1, op.x2});
+        }
+        std::vector<common::Box> labels;
+        std::size_t firstProfile = page.ops().size();
+        for (std::size_t i = 0; i < page.ops().size(); ++i) {
+            const Op& op = page.ops()[i];
+            if (op.kind == Op::Line && op.pen.width >= 4) firstProfile = std::min(firstProfile, i);
+            if (op.kind != Op::Text || op.text.rfind("P", 0) != 0) continue;
+            EXPECT_LT(i, firstProfile) << op.text;
+            labels.push_back({op.x1, op.y1, static_cast<int>(op.text.size()) * 20, 40});  // the graph font
+        }
+        ASSERT_EQ(labels.size(), 3u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const common::Box& box = labels[i];
+            EXPECT_GE(box.y, top) << i;
+            EXPECT_LE(box.y + box.height, bottom) << i;
+            EXPECT_GE(box.x, left) << i;
+            EXPECT_LE(box.x + box.width, right) << i;
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(box.overlaps(labels[j])) << i << j;
+            for (const Op& op : page.ops(Op::Line)) {
+                if (op.pen.width >= 4) {
+                    EXPECT_FALSE(crossesBox(op, box)) << "profile over label " << i;
+                }
+            }
+        }
     }
 }
 

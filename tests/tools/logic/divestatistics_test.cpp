@@ -195,6 +195,27 @@ TEST(StatisticsPage, CountsPrintWholeAndALongPathKeepsItsEndInBothLanguages) {
     }
 }
 
+// In a font whose letters are narrower than its average character, an ordinary path that fits the
+// frame prints whole, however many characters it has.
+TEST(StatisticsPage, APathThatFitsTheFrameIsPrintedWholeInANarrowFont) {
+    const std::string path =
+        "/home/jan/Dokumenty/Pot\u00e1p\u011bn\u00ed/Den\u00edky/2024/"
+        "M\u016fj_den\u00edk_ponor\u016f_2024_kone\u010dn\u00e1_verze_s_fotkami.LGB";
+    ASSERT_EQ(platform::utf8Length(path), 90u);
+    toolstest::Texts texts({{"STATWIN_TEXT002", "Soubor den\u00edku:"}});
+    const tools::DiveStatistics s;
+    tools::StatisticsPage page;
+    page.stats = &s;
+    page.logbookPath = path;
+    page.textFont = {"8.Arial", false};
+    common::PrintGrid grid;
+    toolstest::RecordCanvas canvas;
+    canvas.letterWidth = 7;
+    toolstest::RecordSink sink(canvas, grid, page.textFont);
+    ASSERT_EQ(tools::printStatisticsPage(sink, grid, page, texts.utils), common::PrintOutcome::Printed);
+    EXPECT_EQ(canvas.textAt(3, 3), "Soubor den\u00edku: " + path);
+}
+
 TEST(StatisticsPage, APageThatCannotBeginIsAFailure) {
     toolstest::Texts texts({});
     const tools::DiveStatistics s;

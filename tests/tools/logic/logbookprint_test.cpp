@@ -295,6 +295,34 @@ TEST_F(LogbookPrint, DataTrakPageLeavesOutTheFullPagesLines) {
     EXPECT_FALSE(canvas.hasLine(6, 37, 80, 37));
 }
 
+// "Other" as the only activity starts the line with the diver's words; Enter in them is a new line
+// on the full page and a comma on the DataTrak page's one line, never two lines glued.
+TEST_F(LogbookPrint, TheOtherActivityKeepsItsLinesAndStandsFirstWhenAlone) {
+    DiveRecord d = dive(0);
+    d.activities = 1u << 12;
+    d.otherActivity = "Looking for the activity\r\nLine two";
+    RecordCanvas full;
+    RecordSink fullSink(full, grid, job.textFont);
+    ASSERT_EQ(tools::printDivePage(fullSink, grid, d, tools::PRINT_PRESET, job),
+              common::PrintOutcome::Printed);
+    EXPECT_EQ(full.textAt(18, 17), "Looking for the activity");
+    EXPECT_EQ(full.textAt(18, 18), "Line two");
+    RecordCanvas dataTrak;
+    RecordSink dataTrakSink(dataTrak, grid, job.textFont);
+    ASSERT_EQ(
+        tools::printDivePage(dataTrakSink, grid, d, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL, job),
+        common::PrintOutcome::Printed);
+    EXPECT_EQ(dataTrak.textAt(6, 15), "Activity: Looking for the activity, Line two");
+
+    d.activities |= 1u;
+    d.otherActivity = "cave\n\nwreck\r\r\nside";
+    RecordCanvas both;
+    RecordSink bothSink(both, grid, job.textFont);
+    ASSERT_EQ(tools::printDivePage(bothSink, grid, d, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL, job),
+              common::PrintOutcome::Printed);
+    EXPECT_EQ(both.textAt(6, 15), "Activity: photo, cave, wreckside");
+}
+
 TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
     std::vector<tools::ProfilePrint> drawn;
     std::vector<std::string> fonts;

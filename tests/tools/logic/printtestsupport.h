@@ -33,8 +33,11 @@ public:
     common::Font font() const override { return font_; }
     common::FontMetrics fontMetrics() const override { return {20, 10}; }
     common::TextExtent textExtent(std::string_view text) const override {
-        return {static_cast<int>(platform::utf8Length(text)) * 10, 20};
+        return {static_cast<int>(platform::utf8Length(text)) * letterWidth, 20};
     }
+    // The width of every character; a proportional font's letters may be narrower than its
+    // average character (10).
+    int letterWidth = 10;
     void setPen(const common::Pen& pen) override { pen_ = pen; }
     common::Pen pen() const override { return pen_; }
     void setBrush(const common::Colour&) override {}
