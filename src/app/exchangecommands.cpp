@@ -13,6 +13,7 @@
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
 #include "app/printprogresswindow.h"
+#include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -299,6 +300,13 @@ void ExchangeCommands::download() {
     request.loadingText = text("MSG_STATUS267");
     request.handingText = text("MSG_STATUS201");
     request.status = [this](const std::string& status) { handlers_.showStatus(status); };
+    // Asking the module for its id may take its whole limit: the window keeps painting meanwhile.
+    request.waitForProbe = [](const std::function<void()>& work) {
+        (void)common::waitOffWindowThread([&work] {
+            work();
+            return 0;
+        });
+    };
 
     const importflow::DownloadOutcome outcome =
         importflow::download(state_, state_.plugins, request, imageQuestions());
@@ -325,10 +333,10 @@ void ExchangeCommands::download() {
         // A plug-in of a kind this program does not drive is not run: the user learns which one
         // and why, and where to choose another.
         case exchange::DownloadOutcome::NotDriven:
-            showMessage("MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_STR753"), outcome.modulePath,
-                                           static_cast<long>(state_.selectedPluginId)));
+            showMessage(
+                "MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+                common::formatText(text("MAINFORM_STR753"), state_.plugins.Name(state_.selectedPluginId, ""),
+                                   outcome.modulePath));
             return;
         // No image: the plug-in's own dialog has told the user why.
         case exchange::DownloadOutcome::NoImage:
@@ -370,7 +378,8 @@ void ExchangeCommands::registerPlugin() {
 
 // Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
 void ExchangeCommands::savePluginList() {
-    if (!exchange::savePluginList(pluginListPath(), state_.plugins, state_.refusedPlugins))
+    if (!exchange::savePluginList(pluginListPath(), state_.plugins, state_.refusedPlugins,
+                                  state_.absentPlugins))
         showPluginListSaveFailure();
 }
 

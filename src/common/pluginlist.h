@@ -13,10 +13,19 @@
 
 namespace common {
 
+// The download id gate: only ids holding every bit of 0x7D0 are driven by this program; another
+// module may be listed, but no download runs it.
+constexpr bool drivenByHost(std::int32_t id) {
+    return (id & 0x7D0) == 0x7D0;
+}
+
 struct PluginEntry {
     std::string displayName;
     std::int32_t downloadId = 0;
     std::string modulePath;
+    // The path as the list file spells it, when that differs from modulePath (a path taken inside
+    // the program folder): written back so, wherever the folder is next time.
+    std::string listedPath{};
 };
 
 class PluginList {

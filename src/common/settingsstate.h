@@ -30,6 +30,9 @@ struct DownloadSettings {
     // Entries of DECOCMP.INI whose module crashed, ended or gave no answer when asked at the start:
     // never loaded, but kept in the file and shown, marked, until the user removes them.
     std::vector<common::PluginEntry> refusedPlugins;
+    // Entries of DECOCMP.INI whose module was not there with its id at the start (a module on a
+    // stick not plugged in): kept in the file and shown, marked, until the user removes them.
+    std::vector<common::PluginEntry> absentPlugins;
     bool batteryWarning = false;
     std::int32_t batteryThreshold = 30;  // percent
 };

@@ -6,9 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/readfile.h"
 
 namespace platform {
 
@@ -42,6 +47,9 @@ DeviceAccess deviceAccess(const std::string& path) {
     access.ownerId = info.st_uid;
     access.groupId = info.st_gid;
     access.mode = info.st_mode & 07777;
+    std::string loginDefs;
+    if (readWholeFile("/etc/login.defs", 1 << 20, loginDefs))
+        access.userGroups = parseUserGroupIds(loginDefs);
     std::vector<char> buffer = lookupBuffer(_SC_GETGR_R_SIZE_MAX);
     group groupEntry{};
     group* foundGroup = nullptr;
@@ -55,6 +63,37 @@ DeviceAccess deviceAccess(const std::string& path) {
         foundUser->pw_name)
         access.owner = foundUser->pw_name;
     return access;
+}
+
+UserGroupIds parseUserGroupIds(std::string_view loginDefs) {
+    UserGroupIds ids;
+    std::optional<unsigned long> gidMin, gidMax, uidMin;
+    std::size_t start = 0;
+    while (start < loginDefs.size()) {
+        std::size_t end = loginDefs.find('\n', start);
+        if (end == std::string_view::npos) end = loginDefs.size();
+        const std::string line(loginDefs.substr(start, end - start));
+        start = end + 1;
+        char key[16] = {};
+        char value[32] = {};
+        if (std::sscanf(line.c_str(), " %15[A-Z_] %31s", key, value) != 2) continue;
+        char* rest = nullptr;
+        errno = 0;
+        const unsigned long number = std::strtoul(value, &rest, 0);
+        if (errno != 0 || rest == value || *rest != '\0' || value[0] == '-' || number > 0xFFFFFFFFul)
+            continue;
+        const std::string_view name(key);
+        if (name == "GID_MIN") gidMin = number;
+        if (name == "GID_MAX") gidMax = number;
+        if (name == "UID_MIN") uidMin = number;
+    }
+    if (gidMin) {
+        ids.first = static_cast<unsigned>(*gidMin);
+    } else if (uidMin) {
+        ids.first = static_cast<unsigned>(*uidMin);
+    }
+    if (gidMax) ids.last = static_cast<unsigned>(*gidMax);
+    return ids;
 }
 
 bool probeComPort(int n) {

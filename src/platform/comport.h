@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,6 +15,12 @@ inline constexpr int highestComPort = 256;
 
 // The device path of COM n; empty for n below 1.
 std::string comDevicePath(int n);
+
+struct UserGroupIds {
+    unsigned first = 1000;
+    unsigned last = 60000;
+    bool holds(unsigned gid) const { return gid >= first && gid <= last; }
+};
 
 // Who may use the device at path: its owner and group (names, empty where the id has none) and
 // its permission bits. known is false when the device cannot be looked at.
@@ -24,8 +31,16 @@ struct DeviceAccess {
     unsigned ownerId = 0;
     unsigned groupId = 0;
     unsigned mode = 0;  // the permission bits (07777)
+    // The group ids the system gives ordinary users' groups (GID_MIN to GID_MAX of its account
+    // settings): below them lie the system's own groups (ssl-cert, backup, lp, ...), above them
+    // nogroup.
+    UserGroupIds userGroups;
 };
 DeviceAccess deviceAccess(const std::string& path);
+
+// GID_MIN and GID_MAX of a login.defs text (GID_MIN falling back on UID_MIN), each as the
+// system's tools read the number; the defaults where the text has none.
+UserGroupIds parseUserGroupIds(std::string_view loginDefs);
 
 // Whether COM n opens now (for reading, without waiting for the carrier, not held exclusively by
 // another program); it is closed again at once.

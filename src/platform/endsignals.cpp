@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <new>
 
 namespace platform {
 
@@ -13,8 +17,41 @@ namespace {
 constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int pipeFds[2] = {-1, -1};
 
-extern "C" void noteEndSignal(int signal) {
+// The untrusted children, by pid (0: a free slot), in memory the children share, so that a child
+// is named before its own code runs; read by the handler, so lock-free.
+constexpr int untrustedSlots = 64;
+using Slot = std::atomic<pid_t>;
+static_assert(Slot::is_always_lock_free);
+std::atomic<Slot*> untrusted{nullptr};
+std::mutex slotsTaken;  // taking and giving back, in the parent
+bool taken[untrustedSlots] = {};
+
+bool fromUntrusted(const siginfo_t* info) {
+    // Only a process's kill() names its sender; the kernel's own signals (a hang-up) do not.
+    if (!info || info->si_code > 0 || info->si_pid <= 0) return false;
+    const Slot* slots = untrusted.load();
+    if (!slots) return false;
+    bool asked = false;
+    pid_t group = -1;  // the sender's process group, asked once (a helper the module started)
+    for (int i = 0; i < untrustedSlots; ++i) {
+        const pid_t child = slots[i].load();
+        if (child <= 0) continue;
+        if (child == info->si_pid) return true;
+        if (!asked) {
+            group = ::getpgid(info->si_pid);
+            asked = true;
+        }
+        if (group == child) return true;  // each child leads a group of its own
+    }
+    return false;
+}
+
+extern "C" void noteEndSignal(int signal, siginfo_t* info, void*) {
     const int saved = errno;
+    if (fromUntrusted(info)) {
+        errno = saved;
+        return;
+    }
     const char number = static_cast<char>(signal);
     // A full pipe already holds a request to end: one more would change nothing.
     (void)!::write(pipeFds[1], &number, 1);
@@ -30,9 +67,9 @@ int installEndSignals() {
         return -1;
     }
     struct sigaction action {};
-    action.sa_handler = noteEndSignal;
+    action.sa_sigaction = noteEndSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     for (const int signal : endSignals) {
         struct sigaction inherited {};
         if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
@@ -57,6 +94,36 @@ void resetEndSignals() {
         if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         (void)::signal(signal, SIG_DFL);
     }
+}
+
+int takeUntrustedSlot() {
+    const std::lock_guard lock(slotsTaken);
+    if (!untrusted.load()) {
+        void* shared = ::mmap(nullptr, sizeof(Slot) * untrustedSlots, PROT_READ | PROT_WRITE,
+                              MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) return -1;
+        auto* slots = static_cast<Slot*>(shared);
+        for (int i = 0; i < untrustedSlots; ++i) new (&slots[i]) Slot(0);
+        untrusted.store(slots);
+    }
+    for (int i = 0; i < untrustedSlots; ++i) {
+        if (taken[i]) continue;
+        taken[i] = true;
+        return i;
+    }
+    return -1;
+}
+
+void nameUntrustedChild(int slot) {
+    if (slot < 0 || slot >= untrustedSlots) return;
+    if (Slot* slots = untrusted.load()) slots[slot].store(::getpid());
+}
+
+void releaseUntrustedSlot(int slot) {
+    if (slot < 0 || slot >= untrustedSlots) return;
+    const std::lock_guard lock(slotsTaken);
+    if (Slot* slots = untrusted.load()) slots[slot].store(0);
+    taken[slot] = false;
 }
 
 }  // namespace platform

@@ -19,4 +19,13 @@ int takeEndSignal();
 // the program).
 void resetEndSignals();
 
+// Children the program starts to run code it cannot vouch for (a download module asked for its
+// id): a signal to end that one of them, or a process of its process group, sends the program is
+// not the user's and is dropped. The parent takes a slot before it makes the child; the child
+// names itself in the slot before any such code runs (the slots are shared with the children);
+// the parent gives the slot back once the child is reaped and its group ended. -1: none free.
+int takeUntrustedSlot();
+void nameUntrustedChild(int slot);
+void releaseUntrustedSlot(int slot);
+
 }  // namespace platform

@@ -286,21 +286,28 @@ void TabForm5::post(int code) {
 
 namespace {
 
-// The line of a refused entry holds its place in the refused list here; -1 on the other lines.
+// The line of a refused entry holds its place in the refused list here, that of an entry whose
+// module was not found its place in that list; -1 on the other lines.
 constexpr int refusedRole = Qt::UserRole + 1;
+constexpr int absentRole = Qt::UserRole + 2;
 
-int refusedIndex(const QListWidgetItem* item) {
-    const QVariant index = item->data(refusedRole);
+int indexIn(const QListWidgetItem* item, int role) {
+    const QVariant index = item->data(role);
     return index.isValid() ? index.toInt() : -1;
+}
+
+// An entry kept in the list file whose module is not in use in this run.
+bool keptOnly(const QListWidgetItem* item) {
+    return indexIn(item, refusedRole) >= 0 || indexIn(item, absentRole) >= 0;
 }
 
 }  // namespace
 
 void TabForm5::setPluginButtons(bool enabled) {
     cb_decodel->setEnabled(enabled);
-    // A refused entry can only be removed.
+    // A refused entry, or one whose module was not found, can only be removed.
     const QListWidgetItem* item = lb_decocomputers->currentItem();
-    cb_decoset->setEnabled(enabled && !(item && refusedIndex(item) >= 0));
+    cb_decoset->setEnabled(enabled && !(item && keptOnly(item)));
 }
 
 // The page's own filling raises the change handler as typing does, so a value the box cannot
@@ -520,17 +527,24 @@ void TabForm5::SetTexts() {
 void TabForm5::FillPluginList() {
     lb_decocomputers->clear();
     for (const common::PluginEntry& entry : state_.download.plugins.entries()) {
-        auto* item = new QListWidgetItem(qText(entry.displayName), lb_decocomputers);
+        // A module this program cannot download with says so before it is chosen.
+        const std::string shown = common::drivenByHost(entry.downloadId)
+                                      ? entry.displayName
+                                      : common::formatText(text("SETTING_TEXT581"), entry.displayName);
+        auto* item = new QListWidgetItem(qText(shown), lb_decocomputers);
         item->setData(Qt::UserRole, entry.downloadId);
     }
-    const std::vector<common::PluginEntry>& refused = state_.download.refusedPlugins;
-    for (std::size_t i = 0; i < refused.size(); ++i) {
-        auto* item = new QListWidgetItem(
-            qText(common::formatText(text("SETTING_TEXT600"), refused[i].displayName)), lb_decocomputers);
-        item->setData(Qt::UserRole, refused[i].downloadId);
-        item->setData(refusedRole, static_cast<int>(i));
-        item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-    }
+    const auto addKept = [this](const std::vector<common::PluginEntry>& kept, const char* key, int role) {
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            auto* item = new QListWidgetItem(qText(common::formatText(text(key), kept[i].displayName)),
+                                             lb_decocomputers);
+            item->setData(Qt::UserRole, kept[i].downloadId);
+            item->setData(role, static_cast<int>(i));
+            item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+    };
+    addKept(state_.download.refusedPlugins, "SETTING_TEXT600", refusedRole);
+    addKept(state_.download.absentPlugins, "SETTING_TEXT580", absentRole);
     setPluginButtons(false);
 }
 
@@ -556,9 +570,11 @@ void TabForm5::EditEmailSettings() {
 void TabForm5::RemovePlugin() {
     QListWidgetItem* item = lb_decocomputers->currentItem();
     if (!item || !item->isSelected()) return;
-    if (const int refused = refusedIndex(item); refused >= 0) {
-        std::vector<common::PluginEntry>& list = state_.download.refusedPlugins;
-        if (static_cast<std::size_t>(refused) < list.size()) list.erase(list.begin() + refused);
+    for (const auto& [role, list] : {std::pair{refusedRole, &state_.download.refusedPlugins},
+                                     std::pair{absentRole, &state_.download.absentPlugins}}) {
+        const int index = indexIn(item, role);
+        if (index < 0) continue;
+        if (static_cast<std::size_t>(index) < list->size()) list->erase(list->begin() + index);
         FillPluginList();
         post(REQUEST_SAVE_PLUGIN_LIST);
         return;
@@ -586,7 +602,7 @@ void TabForm5::ChooseComputer() {
         setPluginButtons(false);
         return;
     }
-    if (refusedIndex(item) >= 0) return;  // never loaded: it cannot be the computer
+    if (keptOnly(item)) return;  // not in use in this run: it cannot be the computer
     state_.download.selectedPluginId = item->data(Qt::UserRole).toInt();
     ShowSelectedComputer();
     state_.logbook.markLogbookModified();  // the choice lives in the logbook header

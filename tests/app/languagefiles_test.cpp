@@ -139,7 +139,10 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"DATATRAK_TEXT001", {K::Integer, K::Integer}},
         {"PLAN_TEXT062", {K::Integer, K::Double}},
         {"MAINFORM_STR750", {K::String, K::String}},
-        {"MAINFORM_STR753", {K::String, K::Integer}},
+        {"MAINFORM_STR753", {K::String, K::String}},
+        {"SETTING_TEXT580", {K::String}},
+        {"SETTING_TEXT581", {K::String}},
+        {"SAFETY_STR580", {K::Integer}},
         {"STATWIN_TEXT754", {K::Integer}},
     };
     return table;

@@ -435,9 +435,24 @@ TEST_F(Registration, ADownloadWithAPlugInThisProgramDoesNotDriveSaysWhichAndWhy)
     download();
     const std::string& text = dialogs.messages().back().text;
     EXPECT_NE(text.find(home.file("fake_3000.DLL")), std::string::npos) << text;
-    EXPECT_NE(text.find("3000"), std::string::npos) << text;
-    EXPECT_NE(text.find("0x7D0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Three thousand"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0x7D0"), std::string::npos) << "in a diver's words, no bit masks: " << text;
     EXPECT_EQ(programState.dives.size(), 0u);
+}
+
+// Asking the chosen module for its id right before the download may take its whole limit: the
+// window keeps painting and its timers run meanwhile.
+TEST_F(Registration, TheWindowStaysLiveWhileTheModuleIsAsked) {
+    ASSERT_TRUE(programState.plugins.Add({"Silent", 2001, fake("fake_hang_id")}));
+    programState.selectedPluginId = 2001;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    dialogs.expectMessage("SAFETY_STR002");
+    download();
+    EXPECT_GT(ticks, 10) << "the window waited on its own thread";
+    EXPECT_NE(note().find(home.file("fake_hang_id.DLL")), std::string::npos) << note();
 }
 
 TEST_F(Registration, RefusalsAddNothing) {

@@ -486,9 +486,9 @@ TEST_F(SettingsPage, PluginListEditsChooseTheComputerAndPostTheirRequests) {
 
 // Entries refused at the start are listed after the others, marked, and can be removed, never chosen.
 TEST_F(SettingsPage, RefusedPluginsAreListedMarkedAndCanOnlyBeRemoved) {
-    state.plugins.Add({"Good", 3, "/p/KOMX3.DLL"});
+    state.plugins.Add({"Good", 2003, "/p/KOMX3.DLL"});
     state.refusedPlugins = {{"Hanging", 2001, "/p/KOMX1.DLL"}, {"Crashing", 2002, "/p/KOMX2.DLL"}};
-    state.selectedPluginId = 3;
+    state.selectedPluginId = 2003;
     page->FillPluginList();
     ASSERT_EQ(page->lb_decocomputers->count(), 3);
     EXPECT_EQ(page->lb_decocomputers->item(0)->text(), QStringLiteral("Good"));
@@ -503,7 +503,7 @@ TEST_F(SettingsPage, RefusedPluginsAreListedMarkedAndCanOnlyBeRemoved) {
     EXPECT_TRUE(page->cb_decodel->isEnabled());
     EXPECT_FALSE(page->cb_decoset->isEnabled()) << "a refused module is never the computer";
     page->ChooseComputer();
-    EXPECT_EQ(state.selectedPluginId, 3);
+    EXPECT_EQ(state.selectedPluginId, 2003);
     EXPECT_TRUE(state.waitingRequests().empty());
 
     page->cb_decodel->click();
@@ -511,10 +511,37 @@ TEST_F(SettingsPage, RefusedPluginsAreListedMarkedAndCanOnlyBeRemoved) {
     ASSERT_EQ(state.refusedPlugins.size(), 1u);
     EXPECT_EQ(state.refusedPlugins[0].displayName, "Crashing");
     EXPECT_EQ(state.plugins.size(), 1u);
-    EXPECT_EQ(state.selectedPluginId, 3);
+    EXPECT_EQ(state.selectedPluginId, 2003);
     ASSERT_EQ(page->lb_decocomputers->count(), 2);
     EXPECT_EQ(page->lb_decocomputers->item(1)->text().toStdString(),
               common::formatText(store.lookup("SETTING_TEXT600"), std::string("Crashing")));
+}
+
+// A module this program cannot download with is marked where it is chosen; an entry whose module
+// was not found at the start is listed, marked, and can be removed, never chosen.
+TEST_F(SettingsPage, ModulesThatCannotDownloadAndAbsentOnesAreMarked) {
+    state.plugins.Add({"Aladin", 2000, "/p/KOMX1.DLL"});
+    state.plugins.Add({"Other kind", 3000, "/p/KOMX2.DLL"});
+    state.absentPlugins = {{"On the stick", 2001, "/media/stick/KOMX.DLL"}};
+    state.selectedPluginId = 2000;
+    page->FillPluginList();
+    ASSERT_EQ(page->lb_decocomputers->count(), 3);
+    EXPECT_EQ(page->lb_decocomputers->item(0)->text(), QStringLiteral("Aladin"));
+    EXPECT_EQ(page->lb_decocomputers->item(1)->text().toStdString(),
+              common::formatText(store.lookup("SETTING_TEXT581"), std::string("Other kind")));
+    EXPECT_EQ(page->lb_decocomputers->item(2)->text().toStdString(),
+              common::formatText(store.lookup("SETTING_TEXT580"), std::string("On the stick")));
+
+    clearRequests();
+    page->lb_decocomputers->setCurrentRow(2);
+    EXPECT_FALSE(page->cb_decoset->isEnabled()) << "a module not found is never the computer";
+    page->ChooseComputer();
+    EXPECT_EQ(state.selectedPluginId, 2000);
+    page->cb_decodel->click();
+    EXPECT_EQ(state.waitingRequests(), (Codes{REQUEST_SAVE_PLUGIN_LIST}));
+    EXPECT_TRUE(state.absentPlugins.empty());
+    EXPECT_EQ(state.plugins.size(), 2u);
+    EXPECT_EQ(page->lb_decocomputers->count(), 2);
 }
 
 TEST_F(SettingsPage, TheMemoryLoadIsShownWhenThePagePaints) {

@@ -1,6 +1,7 @@
 #include "app/logic/pluginlistworkflow.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -27,12 +28,14 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     Loaded loaded;
     download.plugins.Clear();
     download.refusedPlugins.clear();
+    download.absentPlugins.clear();
     std::error_code error;
     if (std::filesystem::exists(listPath, error)) {
-        // Entries whose module no longer loads with its id are left out of this run's list; the
-        // file is not rewritten on reading, so it still holds them for a later run. Those whose
-        // module failed when asked are shown marked, for the user to remove.
-        exchange::loadPluginList(listPath, programDir, download.plugins, readIds, &loaded.refused);
+        // Entries whose module is not there with its id are left out of this run's list, and
+        // those whose module failed when asked; both are kept in the file (written back with the
+        // list) and shown marked, for the user to remove.
+        exchange::loadPluginList(listPath, programDir, download.plugins, readIds, &loaded.refused,
+                                 &download.absentPlugins);
         for (const exchange::RefusedModule& module : loaded.refused) {
             if (module.entry) download.refusedPlugins.push_back(*module.entry);
         }
@@ -50,7 +53,8 @@ Registered registerPlugin(common::PluginEntry entry, const std::string& listPath
     Registered registered;
     if (!download.plugins.Add(std::move(entry))) return registered;
     registered.added = true;
-    registered.saveFailed = !exchange::savePluginList(listPath, download.plugins, download.refusedPlugins);
+    registered.saveFailed = !exchange::savePluginList(listPath, download.plugins, download.refusedPlugins,
+                                                      download.absentPlugins);
     registered.chosen = chooseFirst(download, logbook);
     return registered;
 }
@@ -58,7 +62,14 @@ Registered registerPlugin(common::PluginEntry entry, const std::string& listPath
 std::string refusedLines(const std::function<std::string(const char* key)>& text,
                          const std::vector<exchange::RefusedModule>& refused) {
     std::string lines;
+    std::set<std::string, std::less<>> named;
+    std::size_t more = 0;
     for (const exchange::RefusedModule& module : refused) {
+        if (!named.insert(module.path).second) continue;  // each module once
+        if (named.size() > refusedLinesShown) {
+            ++more;
+            continue;
+        }
         const exchange::ModuleId& answer = module.answer;
         lines += "\n";
         switch (answer.failure) {
@@ -75,6 +86,7 @@ std::string refusedLines(const std::function<std::string(const char* key)>& text
                 break;
         }
     }
+    if (more > 0) lines += "\n" + common::formatText(text("SAFETY_STR580"), static_cast<long>(more));
     return lines;
 }
 

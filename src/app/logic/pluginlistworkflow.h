@@ -31,8 +31,11 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
                 common::DownloadSettings& download, const exchange::PluginNamer& name,
                 const exchange::PluginIdsReader& readIds);
 
-// The lines that name each refused module and why it was left out, each after a line break (the
-// texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time).
+// The lines that name each refused module once and why it was left out, each after a line break
+// (the texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time);
+// beyond refusedLinesShown modules, one line counts the rest (SAFETY_STR580), so that the message
+// fits on the screen.
+inline constexpr std::size_t refusedLinesShown = 10;
 std::string refusedLines(const std::function<std::string(const char* key)>& text,
                          const std::vector<exchange::RefusedModule>& refused);
 

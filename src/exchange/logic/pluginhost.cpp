@@ -59,13 +59,13 @@ DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& t
 
 namespace {
 
-// Groups whose members may do far more than use a port: never the advice for one.
-bool isSystemGroup(const platform::DeviceAccess& access) {
-    static const std::set<std::string, std::less<>> systemGroups = {
-        "root", "tty",   "disk",  "kmem", "mem",    "shadow", "sudo",    "wheel",           "adm",
-        "sys",  "admin", "staff", "bin",  "daemon", "utmp",   "nogroup", "systemd-journal",
-    };
-    return access.groupId == 0 || systemGroups.count(access.group) != 0;
+// A group whose membership is the advice: one made for the serial ports (dialout, uucp), or an
+// ordinary users' group. Any other system group may give far more than a port (ssl-cert reads the
+// private keys, disk the disks, backup, lp, mail, www-data their services' files).
+bool groupToJoin(const platform::DeviceAccess& access) {
+    static const std::set<std::string, std::less<>> portGroups = {"dialout", "uucp"};
+    if (access.group.empty() || access.groupId == 0) return false;
+    return portGroups.count(access.group) != 0 || access.userGroups.holds(access.groupId);
 }
 
 std::string octalMode(unsigned mode) {
@@ -80,7 +80,7 @@ std::string permissionText(const std::function<std::string(const char* key)>& te
                            const platform::DeviceAccess& access) {
     if (!access.known) return common::formatText(text("ALADINRX_STR601"), device);
     const bool groupReadsAndWrites = (access.mode & 060) == 060;
-    if (groupReadsAndWrites && !access.group.empty() && !isSystemGroup(access)) {
+    if (groupReadsAndWrites && groupToJoin(access)) {
         return common::formatText(text("ALADINRX_STR015"), device, access.group, access.group);
     }
     const std::string owner = access.owner.empty() ? std::to_string(access.ownerId) : access.owner;
@@ -140,7 +140,7 @@ DownloadOutcome runPluginDownload(const common::PluginList& plugins, const Downl
     {
         // The file may have changed since the list was read (an update, a rebuild): a module that
         // crashes, ends or hangs when asked is never loaded into the program.
-        CheckedModule checked = loadChecked(entry->modulePath);
+        CheckedModule checked = loadChecked(entry->modulePath, moduleIdTimeoutMs, request.waitForProbe);
         if (checked.answer.refused()) {
             if (refusal) *refusal = checked.answer;
             return DownloadOutcome::Refused;

@@ -42,12 +42,11 @@ struct DownloadRequest {
     std::string loadingText;
     std::string handingText;
     std::function<void(const std::string& text)> status;
+    // How the window waits while the module is asked for its id (up to moduleIdTimeoutMs).
+    ProbeWait waitForProbe = waitInPlace;
 };
 
-// The download id gate: only ids holding every bit of 0x7D0 are driven here.
-constexpr bool drivenByHost(std::int32_t id) {
-    return (id & 0x7D0) == 0x7D0;
-}
+using common::drivenByHost;
 
 // The 31 texts: the language text of each slot's key, slot 28 the logbook's path. Slot 4 is
 // formatted with the port; slots 23, 29 and 31 also name the device the port opens (31, for a
@@ -56,8 +55,9 @@ DownloadTexts downloadTexts(const std::function<std::string(const char* key)>& t
                             const std::string& logbookPath);
 
 // What a user who may not read the device is told: to join its group only when that group may read
-// and write it and is no system group (membership of root, tty, disk... gives far more than a
-// port); otherwise the device's owner, group and mode, and no group to join.
+// and write it and is a port group (dialout, uucp) or an ordinary users' group (membership of a
+// system group such as tty, disk or ssl-cert gives far more than a port); otherwise the device's
+// owner, group and mode, and no group to join.
 std::string permissionText(const std::function<std::string(const char* key)>& text, const std::string& device,
                            const platform::DeviceAccess& access);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "common/checkedformat.h"
 #include "platform/cnumber.h"
@@ -71,7 +72,7 @@ std::vector<std::string> splitPluginValue(std::string_view value) {
 
 std::string pluginValue(const common::PluginEntry& entry) {
     return platform::formatInt(entry.downloadId) + ";" + quoted(entry.displayName) + ";" +
-           quoted(entry.modulePath);
+           quoted(entry.listedPath.empty() ? entry.modulePath : entry.listedPath);
 }
 
 int parsePluginId(std::string_view text) {
@@ -124,16 +125,12 @@ void scanPlugins(const std::string& folder, common::PluginList& list, const Plug
 }
 
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
-                    const PluginIdsReader& readIds, std::vector<RefusedModule>* refused) {
+                    const PluginIdsReader& readIds, std::vector<RefusedModule>* refused,
+                    std::vector<common::PluginEntry>* absent) {
     // The file is read once: a damaged COUNT or a long list costs one read, not one per key.
     const platform::ProfileSnapshot file(path);
     const int count = std::min(platform::parseAtoi(file.readString(countSection, countKey, "0")), maxEntries);
-    struct Listed {
-        std::string name;
-        int id;
-        std::string module;
-    };
-    std::vector<Listed> listed;
+    std::vector<common::PluginEntry> listed;
     std::vector<std::string> modules;
     for (int i = 1; i <= count; ++i) {
         std::vector<std::string> parts =
@@ -141,38 +138,48 @@ void loadPluginList(const std::string& path, const std::string& programFolder, c
         if (parts.size() != 3) continue;
         const int id = parsePluginId(parts[0]);
         if (id < 0 || list.Has(id)) continue;
-        std::string module = parts[2].front() == '/' ? parts[2] : programFolder + parts[2];
-        modules.push_back(module);
-        listed.push_back({std::move(parts[1]), id, std::move(module)});
+        common::PluginEntry entry{std::move(parts[1]), id, parts[2]};
+        if (parts[2].front() != '/') {
+            entry.modulePath = programFolder + parts[2];
+            entry.listedPath = std::move(parts[2]);
+        }
+        modules.push_back(entry.modulePath);
+        listed.push_back(std::move(entry));
     }
     const std::vector<ModuleId> ids = readIds(modules);
+    std::set<std::pair<int, std::string>> refusedLines;
     for (std::size_t i = 0; i < listed.size() && i < ids.size(); ++i) {
+        common::PluginEntry& entry = listed[i];
         // A later line for an id already taken is never used, whatever its module does.
-        if (list.Has(listed[i].id)) continue;
+        if (list.Has(entry.downloadId)) continue;
         if (ids[i].refused()) {
-            if (refused) {
-                refused->push_back({listed[i].module, ids[i],
-                                    common::PluginEntry{listed[i].name, listed[i].id, listed[i].module}});
+            // Once however often the file repeats the line.
+            if (refused && refusedLines.emplace(entry.downloadId, entry.modulePath).second) {
+                refused->push_back({entry.modulePath, ids[i], entry});
             }
             continue;
         }
-        if (ids[i].value != listed[i].id) continue;
-        (void)list.Add({listed[i].name, listed[i].id, listed[i].module});
+        if (ids[i].value != entry.downloadId) {
+            if (absent) absent->push_back(std::move(entry));
+            continue;
+        }
+        (void)list.Add(std::move(entry));
     }
 }
 
 bool savePluginList(const std::string& path, const common::PluginList& list,
-                    const std::vector<common::PluginEntry>& refused) {
+                    const std::vector<common::PluginEntry>& refused,
+                    const std::vector<common::PluginEntry>& absent) {
     // The whole list in one rewrite of the file: all of it or, on failure, nothing.
     std::vector<platform::ProfileEntry> entries;
-    entries.reserve(list.size() + refused.size() + 1);
+    entries.reserve(list.size() + refused.size() + absent.size() + 1);
     int position = 0;
-    for (const common::PluginEntry& entry : list.entries()) {
+    const auto write = [&](const common::PluginEntry& entry) {
         entries.push_back({listSection, platform::formatInt(++position), pluginValue(entry)});
-    }
-    for (const common::PluginEntry& entry : refused) {
-        entries.push_back({listSection, platform::formatInt(++position), pluginValue(entry)});
-    }
+    };
+    for (const common::PluginEntry& entry : list.entries()) write(entry);
+    for (const common::PluginEntry& entry : refused) write(entry);
+    for (const common::PluginEntry& entry : absent) write(entry);
     entries.push_back({countSection, countKey, platform::formatInt(position)});
     return platform::ProfileFile(path).writeEntries(entries) == 0;
 }

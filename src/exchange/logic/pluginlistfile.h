@@ -52,19 +52,23 @@ std::string pluginEntryName(const std::function<std::string(const char* key)>& t
 void scanPlugins(const std::string& folder, common::PluginList& list, const PluginNamer& name,
                  const PluginIdsReader& readIds, std::vector<RefusedModule>* refused = nullptr);
 
-// Appends the entries of the file whose modules still load with the stored id; the rest are
-// left out silently (the file is not rewritten). A module path that is not absolute is taken
-// inside programFolder (ending in '/'), wherever the program was started from; the entry holds
-// the path so resolved. Modules that failed when asked are left out too, and go to refused. The
-// file is read once, and its modules asked all together (readIds).
+// Appends the entries of the file whose modules still load with the stored id (the file is not
+// rewritten). A module path that is not absolute is taken inside programFolder (ending in '/'),
+// wherever the program was started from; the entry holds the path so resolved as its modulePath,
+// and the path as written as its listedPath. Modules that failed when asked are left out, and go
+// to refused (a line the file repeats, once). Entries whose module is not there with its id (missing,
+// or another module in its place) go to absent, to be kept in the file. The file is read once,
+// and its modules asked all together (readIds), each once.
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
-                    const PluginIdsReader& readIds, std::vector<RefusedModule>* refused = nullptr);
+                    const PluginIdsReader& readIds, std::vector<RefusedModule>* refused = nullptr,
+                    std::vector<common::PluginEntry>* absent = nullptr);
 
-// Writes every entry, then the refused entries kept for the user to remove, and the count, in one
-// rewrite of the file. False when the file could not be written; then the file on disk keeps its
-// last complete state.
+// Writes every entry, then the refused and the absent entries kept for the user to remove, and
+// the count, in one rewrite of the file; each path as the file had it. False when the file could
+// not be written; then the file on disk keeps its last complete state.
 [[nodiscard]] bool savePluginList(const std::string& path, const common::PluginList& list,
-                                  const std::vector<common::PluginEntry>& refused = {});
+                                  const std::vector<common::PluginEntry>& refused = {},
+                                  const std::vector<common::PluginEntry>& absent = {});
 
 // The entry for a module the user chose: its id, the namer's name and the path as chosen.
 std::optional<common::PluginEntry> makePluginEntry(const std::string& path, const PluginNamer& name,

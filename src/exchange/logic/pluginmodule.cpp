@@ -5,17 +5,23 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <numeric>
 #include <system_error>
 
 #include "platform/endsignals.h"
@@ -60,6 +66,19 @@ std::string modulePath(const std::string& givenPath) {
     return absolute.lexically_normal().string();
 }
 
+// A name for the file held open as fd, through /proc, spelt as no earlier call spelt it. The C
+// library finds a module already loaded by the name it was loaded by before it looks at the file:
+// a module it keeps (one with unique symbols, or linked to stay) would answer for any later file
+// held under the same descriptor number. Different spellings of the one folder ("//" and "/.")
+// make every name new; the library's own check of the file's device and inode still finds a
+// module that is the very same file.
+std::string heldFileName(int fd) {
+    static std::atomic<unsigned long long> given{0};
+    std::string name = "/proc/self/fd";
+    for (unsigned long long n = given++; n != 0; n >>= 1) name += (n & 1) ? "/." : "//";
+    return name + "/" + std::to_string(fd);
+}
+
 // The child's answer on the pipe: 'N' (no module, or no id), or 'I' and the id's four bytes.
 constexpr char answerNone = 'N';
 constexpr char answerId = 'I';
@@ -69,10 +88,16 @@ bool answerComplete(const std::string& answer) {
     return answer[0] == answerNone || answer.size() >= 1 + sizeof(std::int32_t);
 }
 
-[[noreturn]] void askInChild(const std::string& path, int answerFd) {
+[[noreturn]] void askInChild(const std::string& path, int answerFd, pid_t parent, int slot) {
     // A group of its own: a module that signals its group reaches only this child and its helpers,
     // and the parent ends them all together.
     (void)::setpgid(0, 0);
+    // Named before the module's code runs: a signal to end it sends the program is not the user's.
+    platform::nameUntrustedChild(slot);
+    // A parent that dies (killed, out of memory) without ending the probe takes the probe along;
+    // one that died before this was asked for has already left the child to another parent.
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(0);
     char answer[1 + sizeof(std::int32_t)] = {answerNone};
     std::size_t length = 1;
     // A module that faults must end the child by its signal, whatever handlers the program had
@@ -96,8 +121,10 @@ bool answerComplete(const std::string& answer) {
 // One probe under way: its child, the read end of the answer's pipe and what came on it.
 struct Probe {
     pid_t child = -1;
+    int slot = -1;  // the child's slot among the untrusted senders of signals
     int answerFd = -1;
     int endFd = -1;  // readable when the child has ended (a pidfd); -1 where the system has none
+    std::chrono::steady_clock::time_point deadline;  // from the probe's own start
     std::string answer;
     bool answered = false;
     bool ended = false;  // the child ended and was reaped: status holds how
@@ -105,28 +132,34 @@ struct Probe {
     bool done() const { return answered || ended; }
 };
 
-// Starts the probe of the module at path (absolute); child -1 when no process could be made.
-Probe startProbe(const std::string& path) {
+// Starts the probe of the module at path (absolute, or a name of the held file), with timeoutMs
+// from now; child -1 when no process could be made.
+Probe startProbe(const std::string& path, int timeoutMs) {
     Probe probe;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return probe;
+    probe.slot = platform::takeUntrustedSlot();
     // A module that calls exit() flushes the child's copy of the stdio buffers: empty them first.
     (void)std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
         platform::resetEndSignals();  // a signal to the child is not the program's to answer
-        askInChild(path, pipeFds[1]);
+        askInChild(path, pipeFds[1], parent, probe.slot);
     }
     ::close(pipeFds[1]);
     if (child < 0) {
         ::close(pipeFds[0]);
+        platform::releaseUntrustedSlot(probe.slot);
+        probe.slot = -1;
         return probe;
     }
     (void)::setpgid(child, child);  // as the child does, whichever of the two comes first
     probe.child = child;
     probe.answerFd = pipeFds[0];
     probe.endFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    probe.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     return probe;
 }
 
@@ -167,6 +200,15 @@ void checkEnded(Probe& probe) {
     }
 }
 
+// What came at the very end of a probe's time: an answer already in the pipe, or the child's end.
+void lastLook(Probe& probe) {
+    if (probe.answerFd >= 0) {
+        pollfd ready{probe.answerFd, POLLIN, 0};
+        if (::poll(&ready, 1, 0) > 0) readAnswer(probe);
+    }
+    checkEnded(probe);
+}
+
 // Ends the probe's process group (the child and any helper it started) and reaps the child.
 ModuleId finishProbe(Probe& probe) {
     ModuleId id;
@@ -175,6 +217,7 @@ ModuleId finishProbe(Probe& probe) {
     if (!probe.ended) ::kill(probe.child, SIGKILL);  // should its group not have been made yet
     while (::waitpid(probe.child, &probe.status, 0) < 0 && errno == EINTR) {
     }
+    platform::releaseUntrustedSlot(probe.slot);  // the child and its group are gone
     if (probe.answerFd >= 0) ::close(probe.answerFd);
     if (probe.endFd >= 0) ::close(probe.endFd);
     const std::string& answer = probe.answer;
@@ -203,37 +246,60 @@ constexpr std::size_t probesAtOnce = 32;
 // Without a pidfd, the ended children are looked for this often.
 constexpr int endCheckMs = 10;
 
-// Probes every path (absolute, or empty: no module) side by side until each has answered or
-// ended, or the one deadline has come.
+// Probes every path (absolute, or empty: no module) side by side, each until it has answered or
+// ended, or timeoutMs from its own start have passed: a module is refused only for what it did
+// itself, never for the time others took. A path named more than once is asked once.
 std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<Probe> probes(paths.size());
     std::vector<ModuleId> ids(paths.size());
-    std::size_t next = 0;
+    // Each distinct module once; the answer goes to every place that names it.
+    std::vector<std::string> distinct;
+    std::vector<std::size_t> asked(paths.size(), 0);
+    {
+        std::map<std::string, std::size_t, std::less<>> seen;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (paths[i].empty()) continue;
+            const auto [it, added] = seen.try_emplace(paths[i], distinct.size());
+            if (added) distinct.push_back(paths[i]);
+            asked[i] = it->second + 1;
+        }
+    }
+    std::vector<Probe> probes(distinct.size());
+    std::vector<ModuleId> answers(distinct.size());
+    std::deque<std::size_t> waiting(distinct.size());
+    std::iota(waiting.begin(), waiting.end(), std::size_t{0});
     std::vector<std::size_t> running;
     for (;;) {
-        while (running.size() < probesAtOnce && next < paths.size()) {
-            const std::size_t i = next++;
-            if (paths[i].empty()) continue;
-            probes[i] = startProbe(paths[i]);
-            if (probes[i].child >= 0) running.push_back(i);
+        while (running.size() < probesAtOnce && !waiting.empty()) {
+            const std::size_t i = waiting.front();
+            probes[i] = startProbe(distinct[i], timeoutMs);
+            if (probes[i].child < 0) {
+                // No process now (too many of them): tried again once a running probe has ended;
+                // with none running, the module stays unasked, neither refused nor answered.
+                if (running.empty()) waiting.pop_front();
+                break;
+            }
+            waiting.pop_front();
+            running.push_back(i);
         }
-        // Finished probes make room for the next.
+        const auto now = std::chrono::steady_clock::now();
+        // Finished probes, and those whose own time is up, make room for the next.
         std::vector<std::size_t> still;
         for (const std::size_t i : running) {
-            if (probes[i].done()) {
-                ids[i] = finishProbe(probes[i]);
+            if (!probes[i].done() && now >= probes[i].deadline) lastLook(probes[i]);
+            if (probes[i].done() || now >= probes[i].deadline) {
+                answers[i] = finishProbe(probes[i]);
             } else {
                 still.push_back(i);
             }
         }
         running.swap(still);
-        if (running.empty() && next >= paths.size()) break;
+        if (running.empty() && waiting.empty()) break;
         if (running.empty()) continue;
 
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        auto nearest = probes[running.front()].deadline;
+        for (const std::size_t i : running) nearest = std::min(nearest, probes[i].deadline);
+        const long long left =
+            std::chrono::ceil<std::chrono::milliseconds>(nearest - std::chrono::steady_clock::now()).count();
         std::vector<pollfd> watched;
         std::vector<std::size_t> owner;
         bool anyWithoutPidfd = false;
@@ -249,10 +315,14 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
                 anyWithoutPidfd = true;
             }
         }
-        const int wait = anyWithoutPidfd ? std::min<int>(endCheckMs, static_cast<int>(left.count()))
-                                         : static_cast<int>(left.count());
+        const int wait =
+            static_cast<int>(std::clamp<long long>(left, 0, anyWithoutPidfd ? endCheckMs : INT_MAX));
         const int ready = ::poll(watched.data(), watched.size(), wait);
-        if (ready < 0 && errno != EINTR) break;
+        if (ready < 0 && errno != EINTR) {
+            // Nothing can be watched: what runs is ended as it stands, unanswered.
+            for (const std::size_t i : running) probes[i].deadline = now;
+            continue;
+        }
         for (std::size_t k = 0; ready > 0 && k < watched.size(); ++k) {
             if (!watched[k].revents) continue;
             Probe& probe = probes[owner[k]];
@@ -266,13 +336,8 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
             for (const std::size_t i : running) checkEnded(probes[i]);
         }
     }
-    // The deadline: whatever still runs gets no more time; probes never started count as unanswered.
-    for (const std::size_t i : running) {
-        checkEnded(probes[i]);
-        ids[i] = finishProbe(probes[i]);
-    }
-    for (std::size_t i = next; i < paths.size(); ++i) {
-        if (!paths[i].empty()) ids[i].failure = ModuleId::Failure::Hung;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (asked[i] > 0) ids[i] = answers[asked[i] - 1];
     }
     return ids;
 }
@@ -295,7 +360,13 @@ struct ModuleLoader {
 std::unique_ptr<PluginModule> PluginModule::Load(const std::string& givenPath) {
     const std::string full = modulePath(givenPath);
     if (full.empty()) return nullptr;
-    return ModuleLoader::load(full, full);
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::string name = heldFileName(fd);
+    if (::access(name.c_str(), R_OK) != 0) name = full;
+    std::unique_ptr<PluginModule> module = ModuleLoader::load(name, full);
+    ::close(fd);
+    return module;
 }
 
 void* PluginModule::Proc(const char* name) const {
@@ -317,17 +388,23 @@ ModuleId readDownloadIdWithin(const std::string& givenPath, int timeoutMs) {
     return readDownloadIdsWithin({givenPath}, timeoutMs).front();
 }
 
-CheckedModule loadChecked(const std::string& givenPath, int timeoutMs) {
+void waitInPlace(const std::function<void()>& work) {
+    work();
+}
+
+CheckedModule loadChecked(const std::string& givenPath, int timeoutMs, const ProbeWait& wait) {
     CheckedModule checked;
     const std::string full = modulePath(givenPath);
     if (full.empty()) return checked;
     const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return checked;
     // The open file by its descriptor: the probe's child inherits it, and the load below reads it.
-    std::string held = "/proc/self/fd/" + std::to_string(fd);
-    if (::access(held.c_str(), R_OK) != 0) held = full;
-    checked.answer = probeAll({held}, timeoutMs).front();
-    if (!checked.answer.refused() && checked.answer.value) checked.module = ModuleLoader::load(held, full);
+    // Each under a name never given before (see heldFileName).
+    std::string probed = heldFileName(fd);
+    std::string loaded = heldFileName(fd);
+    if (::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
+    wait([&] { checked.answer = probeAll({probed}, timeoutMs).front(); });
+    if (!checked.answer.refused() && checked.answer.value) checked.module = ModuleLoader::load(loaded, full);
     ::close(fd);
     return checked;
 }

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,14 +81,16 @@ inline constexpr int moduleIdTimeoutMs = 2000;
 // process of a process group of its own: a module that aborts while it is loaded, crashes or ends
 // in GetDownloadId_, signals its group, or has not answered within timeoutMs takes only that group
 // with it. The answer is taken as soon as it has come or the child has ended (a helper process that
-// keeps the answer's pipe open does not hold it up); then the whole group is ended. Nothing when
-// the file does not load as a module or has no GetDownloadId_.
+// keeps the answer's pipe open does not hold it up); then the whole group is ended. The child dies
+// with the program, and a signal to end it sends the program is not taken for the user's. Nothing
+// when the file does not load as a module or has no GetDownloadId_.
 ModuleId readDownloadIdWithin(const std::string& path, int timeoutMs);
 // The same within moduleIdTimeoutMs.
 ModuleId readDownloadId(const std::string& path);
 
-// readDownloadIdWithin() for every path side by side, under the one limit: the answers in the
-// order of the paths.
+// readDownloadIdWithin() for every path side by side, each with timeoutMs from its own start: the
+// answers in the order of the paths. A path named more than once is asked once. A module that could
+// not be asked (no process could be made) has neither an answer nor a failure.
 std::vector<ModuleId> readDownloadIdsWithin(const std::vector<std::string>& paths, int timeoutMs);
 // The same within moduleIdTimeoutMs.
 std::vector<ModuleId> readDownloadIds(const std::vector<std::string>& paths);
@@ -99,6 +102,11 @@ struct CheckedModule {
     ModuleId answer;
     std::unique_ptr<PluginModule> module;
 };
-CheckedModule loadChecked(const std::string& path, int timeoutMs = moduleIdTimeoutMs);
+// Runs the work it is given to its end (waitInPlace: right here). A window hands in one that runs
+// it on another thread and keeps the window live meanwhile; the load itself comes after, here.
+using ProbeWait = std::function<void(const std::function<void()>& work)>;
+void waitInPlace(const std::function<void()>& work);
+CheckedModule loadChecked(const std::string& path, int timeoutMs = moduleIdTimeoutMs,
+                          const ProbeWait& wait = waitInPlace);
 
 }  // namespace exchange

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,55 @@ TEST(PluginListWorkflow, RefusedEntriesOfTheFileAreKeptForTheUserToRemove) {
     EXPECT_EQ(testsupport::readFile(listPath),
               "[DECOCOMPUTER]\n1=3001;New;/p/new.DLL\n2=2001;Broken;/p/broken.DLL\n"
               "[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+}
+
+// An entry whose module is not there at this start (on a stick not plugged in) is kept, as is a
+// path the file gives inside the program folder: a later registration writes both back as they were.
+TEST(PluginListWorkflow, AbsentEntriesAndRelativePathsAreWrittenBackAsTheyWere) {
+    testsupport::TempDir dir;
+    const std::string programDir = dir.path().string() + "/";
+    std::filesystem::copy_file(FAKE_OK_PLUGIN, programDir + "KOMX1.DLL");
+    const std::string listPath = programDir + "DECOCMP.INI";
+    testsupport::writeFile(
+        listPath,
+        "[DECOCOMPUTER]\n1=2001;Here;KOMX1.DLL\n2=3001;On the stick;/media/stick/KOMX.DLL\n"
+        "3=3002;Beside;gone/KOMX2.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=3\n");
+    common::DownloadSettings download;
+    common::LogbookState state;
+    (void)pluginflow::loadList(listPath, programDir, download, namer, exchange::readDownloadIds);
+    ASSERT_EQ(download.plugins.size(), 1u);
+    EXPECT_EQ(download.plugins.entries()[0].modulePath, programDir + "KOMX1.DLL")
+        << "used from the program folder";
+    ASSERT_EQ(download.absentPlugins.size(), 2u);
+    EXPECT_EQ(download.absentPlugins[0].displayName, "On the stick");
+
+    (void)pluginflow::registerPlugin({"New", 4001, "/p/new.DLL"}, listPath, download, state);
+    EXPECT_EQ(testsupport::readFile(listPath),
+              "[DECOCOMPUTER]\n1=2001;Here;KOMX1.DLL\n2=4001;New;/p/new.DLL\n"
+              "3=3001;On the stick;/media/stick/KOMX.DLL\n4=3002;Beside;gone/KOMX2.DLL\n"
+              "[DECOCOMPUTERCOUNT]\nCOUNT=4\n");
+}
+
+// The note of refused modules names each module once, and no more than fit on a screen.
+TEST(PluginListWorkflow, TheRefusedNoteNamesEachModuleOnceAndCountsTheRest) {
+    const auto text = [](const char* key) {
+        return std::string(key) + (std::string(key) == "SAFETY_STR580" ? " %ld" : " %s %d");
+    };
+    std::vector<exchange::RefusedModule> refused;
+    exchange::ModuleId hung;
+    hung.failure = exchange::ModuleId::Failure::Hung;
+    for (int i = 0; i < 3; ++i) refused.push_back({"/p/same.DLL", hung, std::nullopt});
+    std::string lines = pluginflow::refusedLines(text, refused);
+    EXPECT_EQ(lines, "\nSAFETY_STR005 /p/same.DLL 2");
+    for (int i = 1; i <= 100; ++i)
+        refused.push_back({"/p/" + std::to_string(i) + ".DLL", hung, std::nullopt});
+    lines = pluginflow::refusedLines(text, refused);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'),
+              static_cast<long>(pluginflow::refusedLinesShown) + 1)
+        << lines;
+    EXPECT_NE(lines.find("\nSAFETY_STR580 " + std::to_string(101 - pluginflow::refusedLinesShown)),
+              std::string::npos)
+        << lines;
 }
 
 TEST(PluginListWorkflow, TheFirstRegisteredPlugInIsChosenAndAnIdOnlyOnce) {

@@ -4,7 +4,9 @@
 // The hostile ones: FAKE_ABORT_ON_LOAD aborts as soon as it is loaded; FAKE_CRASH_ID crashes,
 // FAKE_EXIT_ID ends the process and FAKE_HANG_ID never returns in GetDownloadId_; FAKE_KILL_GROUP
 // signals its process group there, FAKE_HELPER starts a helper process that stays, FAKE_TOGETHER
-// answers only in company; FAKE_SET_HANDLERS leaves signal handlers and a mask behind.
+// answers only in company; FAKE_SET_HANDLERS leaves signal handlers and a mask behind;
+// FAKE_KILL_PARENT signals its parent process to end as soon as it is loaded, and has a helper
+// of its own say the same.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -37,6 +39,22 @@ void note(const std::string& line) {
 #ifdef FAKE_ABORT_ON_LOAD
 __attribute__((constructor)) static void abortOnLoad() {
     std::abort();
+}
+#endif
+
+#ifdef FAKE_KILL_PARENT
+__attribute__((constructor)) static void killParent() {
+    const pid_t parent = getppid();
+    kill(parent, SIGTERM);
+    int said[2];
+    if (pipe(said) != 0) return;
+    if (fork() == 0) {
+        kill(parent, SIGHUP);
+        (void)!write(said[1], "x", 1);
+        for (;;) pause();
+    }
+    char c;
+    (void)!read(said[0], &c, 1);  // the helper has spoken before the answer is given
 }
 #endif
 
@@ -92,6 +110,7 @@ FAKE_EXPORT int GetDownloadId_() {
     std::exit(3);
 #endif
 #ifdef FAKE_HANG_ID
+    note("pid " + std::to_string(getpid()));
     for (;;) pause();
 #endif
 #ifdef FAKE_KILL_GROUP

@@ -186,6 +186,21 @@ TEST_F(PluginHost, AModuleReplacedSinceTheStartIsAskedAgainAndRefused) {
     EXPECT_FALSE(stillLoaded(dir.file("KOMX1.DLL")));
 }
 
+// The C library keeps some modules loaded for good: another module, or a new file in the place of
+// the kept one, is still the module that runs, never the kept one under a name it held before.
+TEST_F(PluginHost, TheModuleThatRunsIsTheFileThatWasProbedEvenBesideAKeptOne) {
+    choose("fake_kept", 2002, "KOMX1.DLL");
+    EXPECT_EQ(run(), exchange::DownloadOutcome::NoImage);
+    ASSERT_TRUE(stillLoaded(dir.file("KOMX1.DLL"))) << "the module should have stayed loaded";
+
+    choose("fake_ok", 2001, "KOMX2.DLL");
+    EXPECT_EQ(run(), exchange::DownloadOutcome::Received) << "another module";
+
+    fs::remove(dir.file("KOMX1.DLL"));
+    choose("fake_ok", 2001, "KOMX1.DLL");
+    EXPECT_EQ(run(), exchange::DownloadOutcome::Received) << "a new file where the kept one was";
+}
+
 // What a module does to the signal dispositions and the mask while loaded or unloaded is undone:
 // a later SIGTERM reaches the program's own handler, never the unloaded module's code.
 TEST_F(PluginHost, TheProgramsSignalHandlersAndMaskOutliveAModule) {
@@ -238,7 +253,7 @@ TEST_F(PluginHost, AnImageWithAWrongSumIsRefusedAfterTheFlag) {
 }
 
 // The group to join is named only where joining it gives the port and nothing more.
-TEST(DownloadTexts, NamesAGroupOnlyWhenItMayUseTheDeviceAndIsNoSystemGroup) {
+TEST(DownloadTexts, NamesAGroupOnlyWhenItMayUseTheDeviceAndIsAPortOrUsersGroup) {
     const auto text = [](const char* key) {
         const std::string k = key;
         if (k == "ALADINRX_STR015") return k + " %s join %s (%s)";
@@ -272,9 +287,47 @@ TEST(DownloadTexts, NamesAGroupOnlyWhenItMayUseTheDeviceAndIsNoSystemGroup) {
              {access("root", "dialout", 20, 0600), "ALADINRX_STR600 /dev/ttyUSB0 root:dialout 0600"},
              {access("root", "", 4242, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:4242 0660"},
              {access("", "wheel", 10, 0660), "ALADINRX_STR600 /dev/ttyUSB0 0:wheel 0660"},
+             // System groups outside any fixed list: their members may do far more than use a port.
+             {access("root", "ssl-cert", 108, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:ssl-cert 0660"},
+             {access("root", "backup", 34, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:backup 0660"},
+             {access("root", "operator", 37, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:operator 0660"},
+             {access("root", "lp", 7, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:lp 0660"},
+             {access("root", "mail", 8, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:mail 0660"},
+             {access("root", "www-data", 33, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:www-data 0660"},
+             {access("root", "nogroup", 65534, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:nogroup 0660"},
+             // An ordinary users' group made for the divers of a club.
+             {access("root", "divers", 1001, 0660), "ALADINRX_STR015 /dev/ttyUSB0 join divers (divers)"},
+             {access("root", "divers", 60000, 0660), "ALADINRX_STR015 /dev/ttyUSB0 join divers (divers)"},
+             {access("root", "divers", 60001, 0660), "ALADINRX_STR600 /dev/ttyUSB0 root:divers 0660"},
              {platform::DeviceAccess{}, "ALADINRX_STR601 /dev/ttyUSB0"},
          }) {
         EXPECT_EQ(exchange::permissionText(text, dev, c.access), c.expected) << c.expected;
+    }
+    // Where the system's first users' group lies elsewhere, its account settings say so.
+    platform::DeviceAccess club = access("root", "divers", 600, 0660);
+    EXPECT_EQ(exchange::permissionText(text, dev, club), "ALADINRX_STR600 /dev/ttyUSB0 root:divers 0660");
+    club.userGroups = platform::parseUserGroupIds("# users\nUID_MIN 500\nGID_MIN\t\t500\nGID_MAX 0x7530\n");
+    EXPECT_EQ(exchange::permissionText(text, dev, club), "ALADINRX_STR015 /dev/ttyUSB0 join divers (divers)");
+}
+
+TEST(DownloadTexts, TheUsersGroupsAreReadAsTheSystemsToolsReadThem) {
+    struct Case {
+        const char* text;
+        unsigned first;
+        unsigned last;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", 1000, 60000},
+             {"GID_MIN 2000\nGID_MAX 3000\n", 2000, 3000},
+             {"UID_MIN 500\n", 500, 60000},
+             {"UID_MIN 500\nGID_MIN 700\n", 700, 60000},
+             {"#GID_MIN 5\n  GID_MIN   010\n", 8, 60000},  // octal, as strtoul(..., 0) reads it
+             {"GID_MIN -5\nGID_MAX lots\n", 1000, 60000},
+             {"GID_MIN 99999999999\n", 1000, 60000},
+         }) {
+        const platform::UserGroupIds ids = platform::parseUserGroupIds(c.text);
+        EXPECT_EQ(ids.first, c.first) << c.text;
+        EXPECT_EQ(ids.last, c.last) << c.text;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "exchange/logic/pluginmodule.h"
+#include "platform/endsignals.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -333,11 +335,12 @@ TEST_F(PluginScan, TheScanAndTheListLeaveOutModulesThatFailWhenAsked) {
     EXPECT_EQ(refused[0].entry->displayName, "Crashing");
     EXPECT_EQ(refused[0].entry->downloadId, 2001);
 
-    // Written back after the working entries, the refused entry stays until it is removed.
+    // Written back after the working entries, the refused entry stays until it is removed; each
+    // path as the file gave it.
     ASSERT_TRUE(exchange::savePluginList(dir.file("DECOCMP.INI"), listed, {*refused[0].entry}));
-    EXPECT_EQ(testsupport::readFile(dir.file("DECOCMP.INI")),
-              "[DECOCOMPUTER]\n1=3000;Good;" + folder + "good.DLL\n2=2001;Crashing;" + folder +
-                  "crash.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
+    EXPECT_EQ(
+        testsupport::readFile(dir.file("DECOCMP.INI")),
+        "[DECOCOMPUTER]\n1=3000;Good;good.DLL\n2=2001;Crashing;crash.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=2\n");
 }
 
 // A module that signals its process group reaches only the probe's own group: this process lives
@@ -413,6 +416,115 @@ TEST_F(PluginScan, ModulesAreAskedSideBySideUnderOneLimit) {
         EXPECT_EQ(module.path, silent + "KOMX" + std::to_string(n) + ".DLL");
         EXPECT_EQ(module.answer.failure, exchange::ModuleId::Failure::Hung);
     }
+}
+
+// Each module has its own time from its own start: a good one listed after more modules that never
+// answer than are asked at once is still asked, and listed.
+TEST_F(PluginScan, EachModuleHasItsOwnTimeFromItsOwnStart) {
+    for (int n = 1; n <= 40; ++n) put("fake_hang_id", "KOMX" + std::to_string(n) + ".DLL");
+    put("fake_3000", "KOMX41.DLL");
+    const std::string folder = dir.path().string() + "/";
+    common::PluginList list;
+    std::vector<exchange::RefusedModule> refused;
+    exchange::scanPlugins(
+        folder, list, nameOf,
+        [](const std::vector<std::string>& paths) { return exchange::readDownloadIdsWithin(paths, 300); },
+        &refused);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"computer 3000|3000|" + folder + "KOMX41.DLL"}));
+    ASSERT_EQ(refused.size(), 40u);
+    for (const exchange::RefusedModule& module : refused) {
+        EXPECT_EQ(module.answer.failure, exchange::ModuleId::Failure::Hung) << module.path;
+    }
+}
+
+// A module the list names many times is asked once and refused once.
+TEST_F(PluginScan, AModuleListedManyTimesIsAskedOnceAndShownOnce) {
+    put("fake_hang_id", "hang.DLL");
+    put("fake_3000", "good.DLL");
+    std::string file = "[DECOCOMPUTER]\n";
+    constexpr int lines = 200;
+    for (int i = 1; i <= lines; ++i) file += std::to_string(i) + "=2001;Silent;hang.DLL\n";
+    file += std::to_string(lines + 1) +
+            "=3000;Good;good.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=" + std::to_string(lines + 1) + "\n";
+    testsupport::writeFile(dir.file("DECOCMP.INI"), file);
+    const std::string log = dir.file("calls.log");
+    ::setenv("FAKE_PLUGIN_LOG", log.c_str(), 1);
+    common::PluginList list;
+    std::vector<exchange::RefusedModule> refused;
+    exchange::loadPluginList(
+        dir.file("DECOCMP.INI"), dir.path().string() + "/", list,
+        [](const std::vector<std::string>& paths) { return exchange::readDownloadIdsWithin(paths, 300); },
+        &refused);
+    ::unsetenv("FAKE_PLUGIN_LOG");
+    const std::string calls = testsupport::readFile(log);
+    EXPECT_EQ(calls.find("pid "), calls.rfind("pid ")) << "the silent module asked once:\n" << calls;
+    EXPECT_NE(calls.find("pid "), std::string::npos) << calls;
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Good|3000|" + dir.file("good.DLL")}));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].path, dir.file("hang.DLL"));
+}
+
+// A module that tells the program to end while it is asked for its id (by the program's pid, from
+// the probe or from a helper of its own) does not end the program; a signal from anyone else does.
+TEST_F(PluginScan, ASignalToEndFromAProbeIsNotTheUsers) {
+    put("fake_kill_parent", "KOMX1.DLL");
+    // In a process of its own: the program's handlers are installed there once and for good.
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        if (platform::installEndSignals() < 0) ::_exit(10);
+        const exchange::ModuleId answer = exchange::readDownloadIdWithin(dir.file("KOMX1.DLL"), roomMs);
+        if (answer.value != 2001) ::_exit(11);
+        ::usleep(100000);  // any signal still on its way
+        if (const int taken = platform::takeEndSignal(); taken != 0) ::_exit(taken == SIGTERM ? 12 : 13);
+        ::kill(::getpid(), SIGTERM);
+        ::_exit(platform::takeEndSignal() == SIGTERM ? 0 : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "12: the probe's SIGTERM taken, 13: its helper's SIGHUP taken, "
+                                         "14: the user's own signal lost";
+}
+
+// A program killed while it asks a module (SIGKILL, the out-of-memory killer) leaves no probe behind.
+TEST_F(PluginScan, ProbesDieWithTheProgram) {
+    put("fake_hang_id", "KOMX1.DLL");
+    const std::string log = dir.file("calls.log");
+    // Orphans come to this process, so that the probe's end can be seen here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::setenv("FAKE_PLUGIN_LOG", log.c_str(), 1);
+        (void)exchange::readDownloadIdWithin(dir.file("KOMX1.DLL"), roomMs);
+        ::_exit(0);
+    }
+    pid_t probe = 0;
+    for (int i = 0; i < 3000 && probe == 0; ++i) {
+        const std::string calls = testsupport::readFile(log);
+        if (const std::size_t at = calls.find("pid "); at != std::string::npos && calls.back() == '\n') {
+            probe = std::stoi(calls.substr(at + 4));
+        } else {
+            ::usleep(10000);
+        }
+    }
+    ::kill(program, SIGKILL);
+    (void)::waitpid(program, nullptr, 0);
+    ASSERT_GT(probe, 0) << "the probe never started";
+    int status = 0;
+    pid_t reaped = 0;
+    for (int i = 0; i < 500 && reaped == 0; ++i) {
+        reaped = ::waitpid(probe, &status, WNOHANG);
+        if (reaped == 0) ::usleep(10000);
+    }
+    if (reaped == 0) {
+        ::kill(probe, SIGKILL);
+        (void)::waitpid(probe, nullptr, 0);
+    }
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(reaped, probe) << "the probe outlived the program";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 }  // namespace
