@@ -126,8 +126,8 @@ enum DataTrakLoss : unsigned {
     LOSS_PRESSURE_USED = 1u << 6,      // below 0 or above 300 bar
     LOSS_CLASS = 1u << 7,              // altitude class, weather or suit outside 0..255
     // Starts in the hour the clocks go back: its local day and minute name two moments, and the
-    // file keeps no more. A second dive of the same minute in the other hour comes back an hour
-    // from the first, whichever of the two came first in the file.
+    // file keeps no more. The import takes the earlier, and the later where the records show it:
+    // one that would start no later than the record before it, or overlap a dive at the earlier.
     LOSS_REPEATED_HOUR = 1u << 8,
 };
 inline constexpr int dataTrakLossKinds = 9;
