@@ -475,8 +475,13 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
                     ++outcome.correctedPressures;
                 }
             }
-            dive->computerMatch = otherComputer ? answer : 0;
-            dive->computerSerial = otherComputer ? serial : computerSerial;
+            // A record without a dive computer's model and clock came from none: a dive typed by
+            // hand comes back as typed, without the file's serial, and never counts as a dive of
+            // the logbook's computer.
+            const bool fromAComputer = dive->computerModel != 0 || dive->deviceClock != 0;
+            if (!fromAComputer) dive->source = logbook::SourceUser;
+            dive->computerMatch = otherComputer && fromAComputer ? answer : 0;
+            dive->computerSerial = !fromAComputer ? 0 : otherComputer ? serial : computerSerial;
 
             logbook::DiveRecord* const record = dive.get();
             // In the hour the clocks go back the record's day and minute name two moments.

@@ -96,7 +96,9 @@ struct DataTrakImportOutcome {
 // a profile is read up to the end of the file or the next record and no further, and a dive whose
 // profile was cut so is listed (REJECT_PROFILE_CUT). computerSerial is the
 // logbook's serial (taken over on answer 0); presetStartPressure fills the start pressure of dives
-// that record only what was used.
+// that record only what was used. A dive comes in with the file's serial only when its record
+// names a dive computer (a model code or a device clock); one that names none, as a dive typed by
+// hand is written, comes back as typed by hand.
 [[nodiscard]] DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives,
                                                   std::int32_t& computerSerial,
                                                   std::int32_t presetStartPressure,

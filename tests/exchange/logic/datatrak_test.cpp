@@ -855,6 +855,40 @@ TEST(DataTrakRepeatedHour, ADiveTheLogbookHoldsComesBackAtItsOwnMomentAndIsRefus
     }
 }
 
+// A dive typed by hand carries no dive computer in its record (no model, no device clock): it
+// comes back as typed by hand and without the file's serial, so that it never counts as a dive
+// of the logbook's computer. A dive that came from a computer keeps the file's serial.
+TEST(DataTrakImport, ADiveThatCameFromNoComputerComesBackAsTypedByHand) {
+    const TimeZone zone("Europe/Prague");
+    logbook::DiveRecord typed;
+    ASSERT_TRUE(exchange::dataTrakStartTime(152005, 630, typed.startTime));
+    typed.source = logbook::SourceUser;
+    typed.diveLength = 40 * 60;
+    typed.site = "typed";
+    logbook::DiveRecord downloaded = typed;
+    downloaded.startTime += 86400;
+    downloaded.source = logbook::SourcePlugin;
+    downloaded.computerSerial = 4711;
+    downloaded.computerModel = 63;
+    downloaded.deviceClock = 123456;
+    logbook::DiveRecord clockOnly = downloaded;  // a model code the file held as 0
+    clockOnly.startTime += 86400;
+    clockOnly.computerModel = 0;
+    for (const int answer : {exchange::MATCH_NEW_COMPUTER, exchange::MATCH_OLD_COMPUTER}) {
+        SCOPED_TRACE(answer);
+        Imported in;
+        in.serial = answer == exchange::MATCH_NEW_COMPUTER ? 4711 : 1;
+        import(exchange::exportDataTrak({&typed, &downloaded, &clockOnly}, 4711), in, answer);
+        ASSERT_EQ(in.dives.size(), 3u);
+        EXPECT_EQ(in.dives.at(0).source, logbook::SourceUser);
+        EXPECT_EQ(in.dives.at(0).computerSerial, 0);
+        for (std::size_t i : {1u, 2u}) {
+            EXPECT_EQ(in.dives.at(i).source, logbook::SourceDataTrak);
+            EXPECT_EQ(in.dives.at(i).computerSerial, 4711);
+        }
+    }
+}
+
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     const TimeZone zone("Europe/Prague");
     logbook::DiveRecord d;
