@@ -478,7 +478,7 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
             // A record without a dive computer's model and clock came from none: a dive typed by
             // hand comes back as typed, without the file's serial, and never counts as a dive of
             // the logbook's computer.
-            const bool fromAComputer = dive->computerModel != 0 || dive->deviceClock != 0;
+            const bool fromAComputer = namesADiveComputer(*dive);
             if (!fromAComputer) dive->source = logbook::SourceUser;
             dive->computerMatch = otherComputer && fromAComputer ? answer : 0;
             dive->computerSerial = !fromAComputer ? 0 : otherComputer ? serial : computerSerial;
@@ -561,7 +561,7 @@ bool byteKept(std::int32_t v) {
     return v >= 0 && v <= 0xFF;
 }
 
-unsigned lossesOf(const logbook::DiveRecord& d) {
+unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> computerSerial) {
     unsigned losses = 0;
     if (!temperatureKept(d.airTemperature)) losses |= LOSS_AIR_TEMPERATURE;
     if (!temperatureKept(d.waterTemperature)) losses |= LOSS_WATER_TEMPERATURE;
@@ -575,6 +575,9 @@ unsigned lossesOf(const logbook::DiveRecord& d) {
     if (!byteKept(d.altitudeClass) || !byteKept(d.weather) || !byteKept(d.suit)) losses |= LOSS_CLASS;
     std::uint32_t other = 0;
     if (dataTrakOtherStartTime(d.startTime, other)) losses |= LOSS_REPEATED_HOUR;
+    if (computerSerial && namesADiveComputer(d) && d.computerSerial != *computerSerial) {
+        losses |= LOSS_OTHER_COMPUTER;
+    }
     return losses;
 }
 
@@ -599,10 +602,15 @@ bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
     return false;
 }
 
-std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives) {
+bool namesADiveComputer(const logbook::DiveRecord& dive) {
+    return dive.computerModel != 0 || dive.deviceClock != 0;
+}
+
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives,
+                                               std::optional<std::int32_t> computerSerial) {
     std::vector<DataTrakLosses> lost;
     for (std::size_t i = 0; i < dives.size(); ++i) {
-        if (const unsigned losses = lossesOf(*dives[i])) lost.push_back({i, losses});
+        if (const unsigned losses = lossesOf(*dives[i], computerSerial)) lost.push_back({i, losses});
     }
     return lost;
 }
@@ -613,7 +621,7 @@ std::string dataTrakLossesText(const common::Texts& texts,
     // DATATRAK_TEXT552.. name the losses in the order of their bits.
     static constexpr std::array<const char*, dataTrakLossKinds> names = {
         "DATATRAK_TEXT552", "DATATRAK_TEXT553", "DATATRAK_TEXT554", "DATATRAK_TEXT555", "DATATRAK_TEXT556",
-        "DATATRAK_TEXT557", "DATATRAK_TEXT558", "DATATRAK_TEXT559", "DATATRAK_TEXT560"};
+        "DATATRAK_TEXT557", "DATATRAK_TEXT558", "DATATRAK_TEXT559", "DATATRAK_TEXT560", "DATATRAK_TEXT562"};
     std::string lines;
     for (std::size_t i = 0; i < losses.size() && i < maxLines; ++i) {
         const DataTrakLosses& l = losses[i];

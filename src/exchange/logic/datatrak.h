@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -131,8 +132,11 @@ enum DataTrakLoss : unsigned {
     // file keeps no more. The import takes the earlier, and the later where the records show it:
     // one that would start no later than the record before it, or overlap a dive at the earlier.
     LOSS_REPEATED_HOUR = 1u << 8,
+    // From a dive computer other than the one the file names: the file holds one serial number,
+    // and the dive comes back as a dive of that computer.
+    LOSS_OTHER_COMPUTER = 1u << 9,
 };
-inline constexpr int dataTrakLossKinds = 9;
+inline constexpr int dataTrakLossKinds = 10;
 
 struct DataTrakLosses {
     std::size_t position = 0;  // in the dives given
@@ -140,8 +144,14 @@ struct DataTrakLosses {
 };
 
 // The dives whose values the file cannot keep, in order. The export tells the user before it
-// writes them, naming each dive and what it loses.
-std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives);
+// writes them, naming each dive and what it loses. computerSerial: the serial the file names, when
+// known.
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives,
+                                               std::optional<std::int32_t> computerSerial = std::nullopt);
+
+// Whether a dive's record names a dive computer (a model code or a device clock): a dive typed by
+// hand names none.
+bool namesADiveComputer(const logbook::DiveRecord& dive);
 
 // The question of the export about those dives: how many, then a line for each of the first
 // maxLines (its start and what it loses), and how many more.

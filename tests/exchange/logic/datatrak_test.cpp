@@ -889,6 +889,40 @@ TEST(DataTrakImport, ADiveThatCameFromNoComputerComesBackAsTypedByHand) {
     }
 }
 
+// The file names one dive computer: a dive of another comes back as that computer's dive, and
+// the export names it. A dive typed by hand names no computer and loses nothing.
+TEST(DataTrakExport, NamesTheDivesOfAnotherComputerThanTheFilesOne) {
+    const TimeZone zone("Europe/Prague");
+    logbook::DiveRecord own;
+    ASSERT_TRUE(exchange::dataTrakStartTime(152005, 630, own.startTime));
+    own.diveLength = 40 * 60;
+    own.source = logbook::SourcePlugin;
+    own.computerSerial = 4711;
+    own.computerModel = 63;
+    own.deviceClock = 123456;
+    logbook::DiveRecord borrowed = own;
+    borrowed.startTime += 86400;
+    borrowed.computerSerial = 999;
+    borrowed.computerMatch = exchange::MATCH_BORROWED;
+    logbook::DiveRecord typed;
+    typed.startTime = own.startTime + 2 * 86400;
+    typed.diveLength = 40 * 60;
+    typed.source = logbook::SourceUser;
+    const std::vector<const logbook::DiveRecord*> dives{&own, &borrowed, &typed};
+
+    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives, 4711);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].position, 1u);
+    EXPECT_EQ(lost[0].losses, exchange::LOSS_OTHER_COMPUTER);
+
+    Imported in;
+    import(exchange::exportDataTrak(dives, 4711), in);
+    ASSERT_EQ(in.dives.size(), 3u);
+    EXPECT_EQ(in.dives.at(0).computerSerial, 4711);
+    EXPECT_EQ(in.dives.at(1).computerSerial, 4711) << "what the export named";
+    EXPECT_EQ(in.dives.at(2).computerSerial, 0);
+}
+
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     const TimeZone zone("Europe/Prague");
     logbook::DiveRecord d;
