@@ -269,7 +269,8 @@ TEST(Lgbdump, ExportLogDoesNotReplaceAReadOnlyFile) {
     ASSERT_EQ(chmod(out.c_str(), 0444), 0);
     const ToolRun run = lgbdump("--export-log " + in + " " + out);
     EXPECT_EQ(run.status, 3) << run.out;
-    EXPECT_EQ(run.out, "error=Permission denied\nrefused=MAINFORM_STR206\n");
+    // Both dives are of another computer (12345) than the logbook's (4711): named, then refused.
+    EXPECT_EQ(run.out, "lost.0=512\nlost.1=512\nerror=Permission denied\nrefused=MAINFORM_STR206\n");
     EXPECT_EQ(testsupport::readFile(out), "kept");
 }
 

@@ -174,8 +174,9 @@ ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dive
         out.result = ExportOutcome::Declined;
         return out;
     }
-    // So would values outside what the file's fields hold, and the hour the clocks go back.
-    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives);
+    // So would values outside what the file's fields hold, the hour the clocks go back, and the
+    // dives of other computers than the one the file names.
+    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives, computerSerial);
     if (!lost.empty() && questions.writeLostValues && !questions.writeLostValues(lost)) {
         out.result = ExportOutcome::Declined;
         return out;

@@ -221,7 +221,12 @@ std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t seria
                                    dive->source == logbook::SourceRawImage ||
                                    dive->source == logbook::SourceDataTrak;
         if (!dive->deleted && fromAComputer && dive->computerSerial == serial) {
-            latest = std::max(latest, dive->startTime);
+            // A DataTrak file keeps the start to the minute: on the computer the same dive starts
+            // up to 59 s later, and is no newer.
+            const std::uint32_t start = dive->source == logbook::SourceDataTrak
+                                            ? std::max(dive->startTime, dive->startTime + 59)
+                                            : dive->startTime;
+            latest = std::max(latest, start);
         }
     }
     return latest;

@@ -297,6 +297,38 @@ std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
     return available;
 }
 
+// Whether a live dive of the list that this import did not bring starts at start: a record of
+// the repeated hour that names that moment is that dive coming back.
+bool heldDiveStartsAt(const logbook::DiveList& dives, std::uint32_t start,
+                      const std::vector<const logbook::DiveRecord*>& brought) {
+    auto it = std::lower_bound(
+        dives.begin(), dives.end(), start,
+        [](const std::unique_ptr<logbook::DiveRecord>& d, std::uint32_t t) { return d->startTime < t; });
+    for (; it != dives.end() && (*it)->startTime == start; ++it) {
+        if (!(*it)->deleted && std::ranges::find(brought, it->get()) == brought.end()) return true;
+    }
+    return false;
+}
+
+// The moment a record of the repeated hour is first tried at, of the two its day and minute name:
+// the earlier, unless the record before it shows the later (records stand in time order, so one
+// that would start no later than the record before is of the second pass, when the later moment
+// keeps the order), or a dive the logbook held before starts at the other moment (the record is
+// that dive coming back).
+std::uint32_t repeatedHourMoment(const logbook::DiveList& dives, std::uint32_t one, std::uint32_t other,
+                                 std::optional<std::uint32_t> previousStart,
+                                 const std::vector<const logbook::DiveRecord*>& brought) {
+    const std::uint32_t earlier = std::min(one, other);
+    const std::uint32_t later = std::max(one, other);
+    std::uint32_t start = earlier;
+    if (previousStart && earlier <= *previousStart && later > *previousStart) start = later;
+    const std::uint32_t otherMoment = start == earlier ? later : earlier;
+    if (heldDiveStartsAt(dives, otherMoment, brought) && !heldDiveStartsAt(dives, start, brought)) {
+        start = otherMoment;
+    }
+    return start;
+}
+
 int percentOf(int done, int total) {
     if (total <= 0) return 0;
     return std::min(100, static_cast<int>(static_cast<double>(done) / total * 100.0));
@@ -341,8 +373,8 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     if (t < 0 || static_cast<std::int64_t>(t) > 0xFFFFFFFFLL) return false;
     startTime = static_cast<std::uint32_t>(t);
     // In the hour the clocks go back the day and minute name two moments: the earlier is taken,
-    // so that the same file always reads the same way (the import takes the later one for a second
-    // dive of the same minute).
+    // so that the same file always reads the same way (the import takes the later one where the
+    // records around it show it).
     std::uint32_t other = 0;
     if (dataTrakOtherStartTime(startTime, other) && other < startTime) startTime = other;
     return true;
@@ -398,7 +430,8 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
 
     ImportReport& report = outcome.report;
     report.counted = count;
-    std::vector<const logbook::DiveRecord*> repeatedHourTaken;  // dives this file brought in that hour
+    std::vector<const logbook::DiveRecord*> broughtInTheHour;  // dives this file brought in that hour
+    std::optional<std::uint32_t> previousStart;                // of the record before
     int taken = 0;
     bool noMemory = false;
     // Memory running out part way ends the reading, never the program: what was inserted stays.
@@ -442,26 +475,36 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
                     ++outcome.correctedPressures;
                 }
             }
-            dive->computerMatch = otherComputer ? answer : 0;
-            dive->computerSerial = otherComputer ? serial : computerSerial;
+            // A record without a dive computer's model and clock came from none: a dive typed by
+            // hand comes back as typed, without the file's serial, and never counts as a dive of
+            // the logbook's computer.
+            const bool fromAComputer = namesADiveComputer(*dive);
+            if (!fromAComputer) dive->source = logbook::SourceUser;
+            dive->computerMatch = otherComputer && fromAComputer ? answer : 0;
+            dive->computerSerial = !fromAComputer ? 0 : otherComputer ? serial : computerSerial;
 
             logbook::DiveRecord* const record = dive.get();
-            logbook::DiveList::InsertResult inserted = dives.insert(dive);
-            // A dive in the hour the clocks go back that overlaps one this file brought in that hour
-            // takes the other of the two moments its day and minute name: the file held two dives
-            // there. One that overlaps a dive the logbook held before stays refused.
+            // In the hour the clocks go back the record's day and minute name two moments.
             std::uint32_t other = 0;
             const bool repeatedHour = dataTrakOtherStartTime(record->startTime, other);
+            if (repeatedHour) {
+                const std::uint32_t first =
+                    repeatedHourMoment(dives, record->startTime, other, previousStart, broughtInTheHour);
+                if (first != record->startTime) other = record->startTime;
+                record->startTime = first;
+            }
+            logbook::DiveList::InsertResult inserted = dives.insert(dive);
+            // Refused at one moment, it is tried at the other, unless a dive the logbook held
+            // before starts at that very moment: that is this dive coming back.
             if (inserted == logbook::DiveList::Overlaps && repeatedHour &&
-                std::ranges::any_of(repeatedHourTaken, [record](const logbook::DiveRecord* earlier) {
-                    return logbook::DiveList::overlap(*earlier, *record);
-                })) {
+                !heldDiveStartsAt(dives, record->startTime, broughtInTheHour)) {
                 const std::uint32_t first = record->startTime;
                 record->startTime = other;
                 inserted = dives.insert(dive);
                 if (inserted != logbook::DiveList::Inserted) record->startTime = first;
             }
-            if (inserted == logbook::DiveList::Inserted && repeatedHour) repeatedHourTaken.push_back(record);
+            previousStart = record->startTime;
+            if (inserted == logbook::DiveList::Inserted && repeatedHour) broughtInTheHour.push_back(record);
             if (inserted != logbook::DiveList::Inserted) {
                 ++report.rejected;
                 report.rejects.push_back({record->startTime, static_cast<int>(inserted)});
@@ -518,7 +561,7 @@ bool byteKept(std::int32_t v) {
     return v >= 0 && v <= 0xFF;
 }
 
-unsigned lossesOf(const logbook::DiveRecord& d) {
+unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> computerSerial) {
     unsigned losses = 0;
     if (!temperatureKept(d.airTemperature)) losses |= LOSS_AIR_TEMPERATURE;
     if (!temperatureKept(d.waterTemperature)) losses |= LOSS_WATER_TEMPERATURE;
@@ -532,6 +575,9 @@ unsigned lossesOf(const logbook::DiveRecord& d) {
     if (!byteKept(d.altitudeClass) || !byteKept(d.weather) || !byteKept(d.suit)) losses |= LOSS_CLASS;
     std::uint32_t other = 0;
     if (dataTrakOtherStartTime(d.startTime, other)) losses |= LOSS_REPEATED_HOUR;
+    if (computerSerial && namesADiveComputer(d) && d.computerSerial != *computerSerial) {
+        losses |= LOSS_OTHER_COMPUTER;
+    }
     return losses;
 }
 
@@ -556,10 +602,15 @@ bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
     return false;
 }
 
-std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives) {
+bool namesADiveComputer(const logbook::DiveRecord& dive) {
+    return dive.computerModel != 0 || dive.deviceClock != 0;
+}
+
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives,
+                                               std::optional<std::int32_t> computerSerial) {
     std::vector<DataTrakLosses> lost;
     for (std::size_t i = 0; i < dives.size(); ++i) {
-        if (const unsigned losses = lossesOf(*dives[i])) lost.push_back({i, losses});
+        if (const unsigned losses = lossesOf(*dives[i], computerSerial)) lost.push_back({i, losses});
     }
     return lost;
 }
@@ -570,7 +621,7 @@ std::string dataTrakLossesText(const common::Texts& texts,
     // DATATRAK_TEXT552.. name the losses in the order of their bits.
     static constexpr std::array<const char*, dataTrakLossKinds> names = {
         "DATATRAK_TEXT552", "DATATRAK_TEXT553", "DATATRAK_TEXT554", "DATATRAK_TEXT555", "DATATRAK_TEXT556",
-        "DATATRAK_TEXT557", "DATATRAK_TEXT558", "DATATRAK_TEXT559", "DATATRAK_TEXT560"};
+        "DATATRAK_TEXT557", "DATATRAK_TEXT558", "DATATRAK_TEXT559", "DATATRAK_TEXT560", "DATATRAK_TEXT562"};
     std::string lines;
     for (std::size_t i = 0; i < losses.size() && i < maxLines; ++i) {
         const DataTrakLosses& l = losses[i];

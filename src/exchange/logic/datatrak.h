@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -96,7 +97,9 @@ struct DataTrakImportOutcome {
 // a profile is read up to the end of the file or the next record and no further, and a dive whose
 // profile was cut so is listed (REJECT_PROFILE_CUT). computerSerial is the
 // logbook's serial (taken over on answer 0); presetStartPressure fills the start pressure of dives
-// that record only what was used.
+// that record only what was used. A dive comes in with the file's serial only when its record
+// names a dive computer (a model code or a device clock); one that names none, as a dive typed by
+// hand is written, comes back as typed by hand.
 [[nodiscard]] DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives,
                                                   std::int32_t& computerSerial,
                                                   std::int32_t presetStartPressure,
@@ -126,11 +129,14 @@ enum DataTrakLoss : unsigned {
     LOSS_PRESSURE_USED = 1u << 6,      // below 0 or above 300 bar
     LOSS_CLASS = 1u << 7,              // altitude class, weather or suit outside 0..255
     // Starts in the hour the clocks go back: its local day and minute name two moments, and the
-    // file keeps no more. A second dive of the same minute in the other hour comes back an hour
-    // from the first, whichever of the two came first in the file.
+    // file keeps no more. The import takes the earlier, and the later where the records show it:
+    // one that would start no later than the record before it, or overlap a dive at the earlier.
     LOSS_REPEATED_HOUR = 1u << 8,
+    // From a dive computer other than the one the file names: the file holds one serial number,
+    // and the dive comes back as a dive of that computer.
+    LOSS_OTHER_COMPUTER = 1u << 9,
 };
-inline constexpr int dataTrakLossKinds = 9;
+inline constexpr int dataTrakLossKinds = 10;
 
 struct DataTrakLosses {
     std::size_t position = 0;  // in the dives given
@@ -138,8 +144,14 @@ struct DataTrakLosses {
 };
 
 // The dives whose values the file cannot keep, in order. The export tells the user before it
-// writes them, naming each dive and what it loses.
-std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives);
+// writes them, naming each dive and what it loses. computerSerial: the serial the file names, when
+// known.
+std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives,
+                                               std::optional<std::int32_t> computerSerial = std::nullopt);
+
+// Whether a dive's record names a dive computer (a model code or a device clock): a dive typed by
+// hand names none.
+bool namesADiveComputer(const logbook::DiveRecord& dive);
 
 // The question of the export about those dives: how many, then a line for each of the first
 // maxLines (its start and what it loses), and how many more.

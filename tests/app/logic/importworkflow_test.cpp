@@ -210,6 +210,38 @@ TEST(ImportWorkflow, ADownloadWithoutAPlugInOrWithAGoodImage) {
     EXPECT_TRUE(state.logbookModified());
 }
 
+// A logbook of the computer's older dives and a dive typed by hand after them goes through the
+// program's own DataTrak file into a new logbook; the next download then adds every dive the
+// computer holds beyond them: the typed dive is not this computer's newest dive.
+TEST(ImportWorkflow, ADiveTypedByHandThroughADataTrakFileHidesNoDiveOfTheComputer) {
+    common::LogbookState old;
+    Asked asked;
+    ASSERT_EQ(importflow::importArwFile(old, realImage, asked.questions()).report.accepted, 37);
+    std::vector<const logbook::DiveRecord*> kept;
+    for (std::size_t i = 0; i < 30; ++i) kept.push_back(&old.dives.at(i));
+    logbook::DiveRecord typed;
+    typed.source = logbook::SourceUser;
+    typed.startTime = old.dives.at(36).startTime + 10 * 86400;
+    typed.diveLength = 1800;
+    typed.site = "Typed";
+    kept.push_back(&typed);
+
+    common::LogbookState state;
+    ASSERT_EQ(importflow::importDataTrak(exchange::exportDataTrak(kept, old.computer.serial), state,
+                                         asked.questions())
+                  .report.accepted,
+              31);
+    ASSERT_EQ(state.computer.serial, old.computer.serial);
+    EXPECT_EQ(state.dives.at(30).source, logbook::SourceUser);
+    EXPECT_EQ(state.dives.at(30).computerSerial, 0);
+
+    const importflow::Outcome download = importflow::importArwFile(state, realImage, asked.questions());
+    EXPECT_EQ(download.report.read, 7);
+    EXPECT_EQ(download.report.accepted, 7);
+    EXPECT_EQ(download.report.skipped, 30);
+    EXPECT_EQ(state.dives.size(), 38u);
+}
+
 TEST(ExportWorkflow, RefusalsAndTheExtension) {
     common::LogbookState state;
     EXPECT_STREQ(importflow::exportRefusalKey(state), "MAINFORM_STR202");

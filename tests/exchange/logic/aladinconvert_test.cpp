@@ -724,6 +724,31 @@ TEST(AladinMerge, OnlyTheNewestDiveOfThisComputerHidesOlderEntries) {
     }
 }
 
+// A dive of this computer that came back through a DataTrak file starts on the whole minute; the
+// computer still holds it to the second. It is not newer than itself, and is not offered again
+// only to be refused as an overlap.
+TEST(AladinMerge, TheComputersDiveBackFromADataTrakFileIsNotOfferedAgain) {
+    for (const std::uint32_t seconds : {1u, 30u, 59u}) {
+        SCOPED_TRACE(seconds);
+        const std::uint32_t onTheMinute = startOf(2 * day) / 60 * 60;
+        DiveList dives;
+        auto back = dive(onTheMinute, 123456);
+        back->source = logbook::SourceDataTrak;
+        back->diveLength = 1800;
+        add(dives, std::move(back));
+        AladinImageBuilder b;
+        b.logDive(entryAt(AladinImageBuilder::defaultNow - onTheMinute - seconds), {});
+        b.logDive(entryAt(day), {});
+        LogbookComputer computer;
+        computer.serial = 123456;
+        const exchange::ImportReport r = convert(b.image(), dives, computer).outcome.report;
+        EXPECT_EQ(r.read, 1);
+        EXPECT_EQ(r.accepted, 1);
+        EXPECT_EQ(r.rejected, 0);
+        EXPECT_EQ(r.skipped, 1);
+    }
+}
+
 // --- the logbook's dive computer ---------------------------------------------------------
 
 TEST(AladinIdentity, TheAnswerDecidesTheLogbooksComputerAndEveryDivesMatch) {

@@ -757,6 +757,172 @@ TEST(DataTrakExport, TwoDivesInTheRepeatedHourAreNamedAndBothComeBack) {
     }
 }
 
+// The nights the clocks go back, each with a moment ten minutes into the repeated hour (half
+// hour at Lord Howe Island) in summer time; the same wall-clock minute comes again shift seconds
+// later. In Santiago the repeated hour is the last of the day.
+struct RepeatedHour {
+    const char* zone;
+    std::uint32_t summer;
+    std::uint32_t shift;
+};
+constexpr RepeatedHour repeatedHours[] = {
+    {"Europe/Prague", 1477786200, 3600},       // 02:10 CEST, 30 October 2016
+    {"America/New_York", 1478409000, 3600},    // 01:10 EDT, 6 November 2016
+    {"America/Santiago", 1463278200, 3600},    // 23:10 -03, 14 May 2016
+    {"Australia/Lord_Howe", 1459608000, 1800}  // 01:40 +11, 3 April 2016
+};
+
+logbook::DiveRecord diveAt(std::uint32_t start, std::int32_t minutes, const char* site) {
+    logbook::DiveRecord d;
+    d.startTime = start;
+    d.diveLength = minutes * 60;
+    d.site = site;
+    d.deviceClock = 123456;  // from a dive computer
+    d.computerModel = 63;
+    return d;
+}
+
+void expectStarts(const logbook::DiveList& dives, const std::vector<std::uint32_t>& starts) {
+    ASSERT_EQ(dives.size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(dives.at(i).startTime, starts[i]) << "dive " << i << " (" << dives.at(i).site << ")";
+    }
+}
+
+// A dive that ran into the repeated hour, then one in its second pass: the second's first moment
+// lies within the first dive, so it takes the other one instead of being refused.
+TEST(DataTrakRepeatedHour, ADiveOfTheSecondPassAfterOneThatRanIntoTheHourComesBack) {
+    for (const RepeatedHour& h : repeatedHours) {
+        SCOPED_TRACE(h.zone);
+        const TimeZone zone(h.zone);
+        const logbook::DiveRecord before = diveAt(h.summer - 20 * 60, 40, "into the hour");
+        const logbook::DiveRecord second = diveAt(h.summer + h.shift + 10 * 60, 10, "second pass");
+        const Bytes file = exchange::exportDataTrak({&before, &second}, 4711);
+        Imported in;
+        import(file, in);
+        EXPECT_EQ(in.outcome.report.rejected, 0);
+        expectStarts(in.dives, {before.startTime, second.startTime});
+
+        import(file, in);
+        EXPECT_EQ(in.outcome.report.rejected, 2) << "the same file again adds nothing";
+        expectStarts(in.dives, {before.startTime, second.startTime});
+    }
+}
+
+// Records stand in time order: a record of the repeated hour whose first moment lies before the
+// record before it is of the second pass, even when the two dives do not overlap.
+TEST(DataTrakRepeatedHour, ARecordThatWouldStartBeforeTheOneBeforeItTakesTheLaterMoment) {
+    for (const RepeatedHour& h : repeatedHours) {
+        SCOPED_TRACE(h.zone);
+        const TimeZone zone(h.zone);
+        const logbook::DiveRecord first = diveAt(h.summer + 10 * 60, 5, "first pass");
+        const logbook::DiveRecord second = diveAt(h.summer + h.shift - 5 * 60, 5, "second pass");
+        const logbook::DiveRecord after = diveAt(h.summer + h.shift + 2 * 3600, 30, "after");
+        const Bytes file = exchange::exportDataTrak({&first, &second, &after}, 4711);
+        Imported in;
+        import(file, in);
+        EXPECT_EQ(in.outcome.report.rejected, 0);
+        expectStarts(in.dives, {first.startTime, second.startTime, after.startTime});
+
+        import(file, in);
+        EXPECT_EQ(in.outcome.report.rejected, 3) << "the same file again adds nothing";
+        expectStarts(in.dives, {first.startTime, second.startTime, after.startTime});
+
+        // A file not in time order there (dives grouped by area, say) gives no such hint: a record
+        // whose both moments lie before the one before it is read as any other.
+        const Bytes unordered = exchange::exportDataTrak({&after, &second}, 4711);
+        Imported other;
+        import(unordered, other);
+        expectStarts(other.dives, {h.summer - 5 * 60, after.startTime});
+    }
+}
+
+// A dive of the second pass that the logbook holds already is that dive coming back, not a
+// new dive an hour earlier.
+TEST(DataTrakRepeatedHour, ADiveTheLogbookHoldsComesBackAtItsOwnMomentAndIsRefused) {
+    for (const RepeatedHour& h : repeatedHours) {
+        SCOPED_TRACE(h.zone);
+        const TimeZone zone(h.zone);
+        const logbook::DiveRecord second = diveAt(h.summer + h.shift, 20, "second pass");
+        Imported in;
+        auto held = std::make_unique<logbook::DiveRecord>(second);
+        ASSERT_EQ(in.dives.insert(held), logbook::DiveList::Inserted);
+        import(exchange::exportDataTrak({&second}, 4711), in);
+        EXPECT_EQ(in.outcome.report.rejected, 1);
+        ASSERT_EQ(in.outcome.report.rejects.size(), 1u);
+        EXPECT_EQ(in.outcome.report.rejects[0].startTime, second.startTime);
+        expectStarts(in.dives, {second.startTime});
+    }
+}
+
+// A dive typed by hand carries no dive computer in its record (no model, no device clock): it
+// comes back as typed by hand and without the file's serial, so that it never counts as a dive
+// of the logbook's computer. A dive that came from a computer keeps the file's serial.
+TEST(DataTrakImport, ADiveThatCameFromNoComputerComesBackAsTypedByHand) {
+    const TimeZone zone("Europe/Prague");
+    logbook::DiveRecord typed;
+    ASSERT_TRUE(exchange::dataTrakStartTime(152005, 630, typed.startTime));
+    typed.source = logbook::SourceUser;
+    typed.diveLength = 40 * 60;
+    typed.site = "typed";
+    logbook::DiveRecord downloaded = typed;
+    downloaded.startTime += 86400;
+    downloaded.source = logbook::SourcePlugin;
+    downloaded.computerSerial = 4711;
+    downloaded.computerModel = 63;
+    downloaded.deviceClock = 123456;
+    logbook::DiveRecord clockOnly = downloaded;  // a model code the file held as 0
+    clockOnly.startTime += 86400;
+    clockOnly.computerModel = 0;
+    for (const int answer : {exchange::MATCH_NEW_COMPUTER, exchange::MATCH_OLD_COMPUTER}) {
+        SCOPED_TRACE(answer);
+        Imported in;
+        in.serial = answer == exchange::MATCH_NEW_COMPUTER ? 4711 : 1;
+        import(exchange::exportDataTrak({&typed, &downloaded, &clockOnly}, 4711), in, answer);
+        ASSERT_EQ(in.dives.size(), 3u);
+        EXPECT_EQ(in.dives.at(0).source, logbook::SourceUser);
+        EXPECT_EQ(in.dives.at(0).computerSerial, 0);
+        for (std::size_t i : {1u, 2u}) {
+            EXPECT_EQ(in.dives.at(i).source, logbook::SourceDataTrak);
+            EXPECT_EQ(in.dives.at(i).computerSerial, 4711);
+        }
+    }
+}
+
+// The file names one dive computer: a dive of another comes back as that computer's dive, and
+// the export names it. A dive typed by hand names no computer and loses nothing.
+TEST(DataTrakExport, NamesTheDivesOfAnotherComputerThanTheFilesOne) {
+    const TimeZone zone("Europe/Prague");
+    logbook::DiveRecord own;
+    ASSERT_TRUE(exchange::dataTrakStartTime(152005, 630, own.startTime));
+    own.diveLength = 40 * 60;
+    own.source = logbook::SourcePlugin;
+    own.computerSerial = 4711;
+    own.computerModel = 63;
+    own.deviceClock = 123456;
+    logbook::DiveRecord borrowed = own;
+    borrowed.startTime += 86400;
+    borrowed.computerSerial = 999;
+    borrowed.computerMatch = exchange::MATCH_BORROWED;
+    logbook::DiveRecord typed;
+    typed.startTime = own.startTime + 2 * 86400;
+    typed.diveLength = 40 * 60;
+    typed.source = logbook::SourceUser;
+    const std::vector<const logbook::DiveRecord*> dives{&own, &borrowed, &typed};
+
+    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives, 4711);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].position, 1u);
+    EXPECT_EQ(lost[0].losses, exchange::LOSS_OTHER_COMPUTER);
+
+    Imported in;
+    import(exchange::exportDataTrak(dives, 4711), in);
+    ASSERT_EQ(in.dives.size(), 3u);
+    EXPECT_EQ(in.dives.at(0).computerSerial, 4711);
+    EXPECT_EQ(in.dives.at(1).computerSerial, 4711) << "what the export named";
+    EXPECT_EQ(in.dives.at(2).computerSerial, 0);
+}
+
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     const TimeZone zone("Europe/Prague");
     logbook::DiveRecord d;
