@@ -902,17 +902,29 @@ TEST_F(PlannerPage, ThePlanPrintoutOnA4AndLetter) {
     }
 }
 
+// The texts of one of the shipped language files, for a printout in that language.
+struct ShippedLanguage {
+    explicit ShippedLanguage(const char* file)
+        : loaded(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / file).string(), store) ==
+                 common::LangStore::LoadResult::Loaded) {
+        words.Init(&store);
+    }
+    deco::PlanTexts texts() const {
+        return [this](std::string_view k) { return words.GetLangText(k); };
+    }
+    common::LangStore store;
+    bool loaded;
+    common::WUtils words;
+};
+
 // A deep yo-yo plan whose time axis ends 10 s after a grid line, in a proportional font, in both
 // languages on A4 and Letter: every page names the logbook, no word stands over another (the axis
 // end, the average depth, the point numbers) and none leaves the paper.
 TEST_F(PlannerPage, AYoYoPlanInAProportionalFontPrintsCleanlyInBothLanguagesOnBothPapers) {
     for (const char* language : {"Czech.LNG", "English.LNG"}) {
-        common::LangStore store;
-        ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / language).string(), store),
-                  common::LangStore::LoadResult::Loaded);
-        common::WUtils words;
-        words.Init(&store);
-        const auto texts = [&words](std::string_view k) { return words.GetLangText(k); };
+        const ShippedLanguage shipped(language);
+        ASSERT_TRUE(shipped.loaded);
+        const deco::PlanTexts texts = shipped.texts();
         deco::DivePlan plan;
         plan.ApplySettings(tables);
         const std::pair<std::int32_t, double> points[] = {{100, 60.0},   {600, 120.0},  {900, 30.0},
@@ -934,7 +946,7 @@ TEST_F(PlannerPage, AYoYoPlanInAProportionalFontPrintsCleanlyInBothLanguagesOnBo
                 pages::PainterCanvas canvas(painter);
                 const common::Font font{"10.Liberation Sans", true};
                 grid.SetPrintCanvas(&canvas, font);
-                grid.SetLogbookFooter(words, "/home/diver/Yo-yo.LGB");
+                grid.SetLogbookFooter(shipped.words, "/home/diver/Yo-yo.LGB");
                 canvas.setFont(font);
                 deco::printPlan(grid, plan, texts, [&printer] { printer.newPage(); });
                 grid.SetPrintCanvas(nullptr, font);
@@ -942,6 +954,89 @@ TEST_F(PlannerPage, AYoYoPlanInAProportionalFontPrintsCleanlyInBothLanguagesOnBo
             ASSERT_TRUE(painter.end());
             EXPECT_EQ(testsupport::pdfFaults(pdf, "Yo-yo.LGB"), std::vector<std::string>{});
         }
+    }
+}
+
+// A proportional font has letters wider and narrower than its cell. In both languages, a plan of
+// 125 points that runs into the reserve and empties the tank: the table's columns stand each after
+// the widest text of the one before (its head, a point's "122 - 123", the reserve mark, the note),
+// a blank apart, the mark right before its note, nothing cut and nothing past the right edge.
+TEST_F(PlannerPage, ThePlanTableKeepsItsColumnsApartInAProportionalFont) {
+    using Op = pages::RecordingCanvas::Op;
+    for (const char* language : {"Czech.LNG", "English.LNG"}) {
+        SCOPED_TRACE(language);
+        const ShippedLanguage shipped(language);
+        ASSERT_TRUE(shipped.loaded);
+        const deco::PlanTexts texts = shipped.texts();
+        deco::DivePlan plan;
+        deco::PlanSettings s;
+        s.tankVolume = 3;
+        plan.setSettings(s);
+        plan.ApplySettings(tables);
+        for (int i = 1; i < 125; ++i) plan.InsertWaypoint(tables, 30 * i, i % 2 ? 10.0 : 12.0);
+        ASSERT_GE(plan.points().size(), 125u);
+        ASSERT_LE(plan.points().back().pressure, 0);
+
+        // A4 at 300 dpi: cells of 31 x 55 pixels.
+        pages::RecordingCanvas canvas(2480, 3508);
+        const common::Font font{"10.Liberation Sans", true};
+        canvas.setMetrics(font.description, {30,
+                                             50,
+                                             {{U'H', 45},
+                                              {U'M', 45},
+                                              {U'W', 45},
+                                              {U'D', 45},
+                                              {U'm', 45},
+                                              {U'w', 45},
+                                              {U'+', 36},
+                                              {U'*', 36},
+                                              {U' ', 15},
+                                              {U'i', 15},
+                                              {U'l', 15},
+                                              {U'.', 15}}});
+        grid.SetPrintCanvas(&canvas, font);
+        const int right = common::PrintGrid::columns * grid.GetCellWidth();
+        std::vector<std::vector<Op>> sheets;
+        const auto endSheet = [&] {
+            sheets.push_back(canvas.ops(Op::Text));
+            canvas.clear();
+        };
+        deco::printPlan(grid, plan, texts, endSheet);
+        endSheet();
+        const auto width = [&canvas](const std::string& t) { return canvas.textExtent(t).width; };
+        const int blank = width(" ");
+        grid.SetPrintCanvas(nullptr, font);
+
+        int rows = 0;
+        for (const auto& sheet : sheets) {
+            // The table: from the column heads down to the summary's head or the sheet's end (a
+            // sheet of the summary alone has none).
+            int top = INT_MAX;
+            int bottom = INT_MAX;
+            for (const Op& t : sheet) {
+                if (t.x1 == 0 && t.text == texts("PLAN_TEXT038")) top = t.y1;
+                if (t.x1 == 0 && t.text == texts("PLAN_TEXT045")) bottom = t.y1;
+            }
+            if (top == INT_MAX) continue;
+            std::map<int, std::vector<Op>> lines;
+            for (const Op& t : sheet)
+                if (t.y1 >= top && t.y1 < bottom && t.textColour == common::Colour{})
+                    lines[t.y1].push_back(t);
+            for (auto& [y, line] : lines) {
+                std::sort(line.begin(), line.end(), [](const Op& a, const Op& b) { return a.x1 < b.x1; });
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    const Op& t = line[i];
+                    EXPECT_EQ(t.text.find(common::cutMark), std::string::npos) << "cut: " << t.text;
+                    EXPECT_LE(t.x1 + width(t.text), right) << "past the right edge: " << t.text;
+                    if (i + 1 == line.size()) continue;
+                    const bool mark = t.text == "*" || t.text == "+" || t.text == " ";
+                    EXPECT_GE(line[i + 1].x1, t.x1 + width(t.text) + (mark ? 0 : blank))
+                        << "\"" << t.text << "\" runs into \"" << line[i + 1].text << "\"";
+                }
+                rows += y > top;
+            }
+        }
+        EXPECT_GE(rows, 124);
     }
 }
 

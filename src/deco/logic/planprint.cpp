@@ -36,6 +36,9 @@ constexpr int blockColumnHeads = 8;
 constexpr int blockWarnings = 16;
 constexpr int blockSummaryHead = 32;
 constexpr int lastTextLine = 60;
+// The heads of the point table's columns: point, note, time, depth, pressure and speed.
+constexpr std::array<const char*, 6> tableHeads{"PLAN_TEXT038", "PLAN_TEXT039", "PLAN_TEXT040",
+                                                "PLAN_TEXT041", "PLAN_TEXT042", "PLAN_TEXT043"};
 constexpr int pageBreakLine = 999;
 
 int pixel(double v) {
@@ -149,24 +152,58 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
     return lines;
 }
 
-// Where the values of a point row start: at their columns, each a blank clear of the one before
-// however wide it is, and pulled left where the last would run past the grid's right edge.
-std::array<int, 4> valueColumns(const std::array<std::string, 4>& values) {
-    constexpr std::array<int, 4> nominal{55, 64, 71, 75};
-    std::array<int, 4> at = nominal;
-    const auto length = [&](std::size_t i) { return static_cast<int>(platform::utf8Length(values[i])); };
-    for (std::size_t i = 1; i < at.size(); ++i) at[i] = std::max(nominal[i], at[i - 1] + length(i - 1) + 1);
-    at[3] = std::min(at[3], common::PrintGrid::columns - length(3));
-    for (std::size_t i = at.size() - 1; i > 0; --i)
-        at[i - 1] = std::min(at[i - 1], at[i] - length(i - 1) - 1);
-    return at;
-}
+// A printed row of the point table: its title, the reserve mark, its values and its note.
+struct TableRow {
+    std::string title;
+    const char* mark = " ";
+    std::array<std::string, 4> values;
+    std::string note;
+};
+
+// Where the columns of the point table start, in cells. Each stands after the widest text of the
+// one before, the heads' included, a blank apart; the reserve mark right before the note. The
+// values keep at least their usual places and are pulled left where the last would run past the
+// grid's right edge; the note wraps short of the first value. A text takes the cells of its
+// characters or of its width on the canvas, whichever is more: a proportional font's wide letters
+// take more room than a cell.
+struct TableColumns {
+    int mark = 8;
+    int note = 9;
+    std::array<int, 4> values{55, 64, 71, 75};
+
+    TableColumns(const common::PrintGrid& grid, const std::vector<TableRow>& rows,
+                 const std::array<std::string, 6>& heads) {
+        const common::Canvas& canvas = *grid.canvas();
+        const int cell = std::max(1, grid.GetCellWidth());
+        const auto cells = [&](const std::string& text) {
+            const int width = canvas.textExtent(text).width;
+            return std::max(static_cast<int>(platform::utf8Length(text)), (width + cell - 1) / cell);
+        };
+        int title = cells(heads[0]);
+        for (const TableRow& r : rows) title = std::max(title, cells(r.title));
+        mark = std::max(mark, title + 1);
+        note = std::max(note, mark + std::max(cells("*"), cells("+")));
+        std::array<int, 4> widest{};
+        for (std::size_t v = 0; v < widest.size(); ++v) {
+            widest[v] = cells(heads[v + 2]);
+            for (const TableRow& r : rows) widest[v] = std::max(widest[v], cells(r.values[v]));
+        }
+        for (std::size_t v = 1; v < values.size(); ++v)
+            values[v] = std::max(values[v], values[v - 1] + widest[v - 1] + 1);
+        values[3] = std::min(values[3], common::PrintGrid::columns - widest[3]);
+        for (std::size_t v = values.size() - 1; v > 0; --v)
+            values[v - 1] = std::min(values[v - 1], values[v] - widest[v - 1] - 1);
+        // However wide the values, the note keeps a few cells of its own.
+        values[0] = std::max(values[0], note + 4);
+    }
+};
 
 struct Printer {
     common::PrintGrid& grid;
     const DivePlan& plan;
     const PlanTexts& texts;
     const std::function<void()>& newPage;
+    const TableColumns* columns = nullptr;
     int line = 0;
     bool pageOpen = false;
 
@@ -200,12 +237,12 @@ struct Printer {
             line += 2;
         }
         if (flags & blockColumnHeads) {
-            grid.PrintText(0, line, texts("PLAN_TEXT038"));
-            grid.PrintText(9, line, texts("PLAN_TEXT039"));
-            grid.PrintText(55, line, texts("PLAN_TEXT040"));
-            grid.PrintText(64, line, texts("PLAN_TEXT041"));
-            grid.PrintText(71, line, texts("PLAN_TEXT042"));
-            grid.PrintText(75, line, texts("PLAN_TEXT043"));
+            grid.PrintText(0, line, texts(tableHeads[0]));
+            if (columns) {
+                grid.PrintText(columns->note, line, texts(tableHeads[1]));
+                for (std::size_t v = 0; v < columns->values.size(); ++v)
+                    grid.PrintText(columns->values[v], line, texts(tableHeads[v + 2]));
+            }
             grid.PrintLine(0, line + 2, 80, line + 2);
             line += 2;
         }
@@ -415,10 +452,10 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
     drawPlanGraph(*canvas, plan, false, left, top, e - left - grid.GetCellWidth(), 22 * cell - cell / 2, 0);
     canvas->setPen({});
     canvas->setTextColour({});
-    p.blocks(blockWarnings | blockSettings | blockColumnHeads);
 
     const int endPressure = plan.head().endPressure;
     const std::vector<PlanLegendRow> legend = plan.LegendRows(texts);
+    std::vector<TableRow> rows;
     const char* mark = " ";
     for (std::size_t i = 0; i < legend.size() && i < plan.points().size(); ++i) {
         const int pressure = plan.points()[i].pressure;
@@ -426,17 +463,32 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
             mark = "+";
         else if (pressure < endPressure && *mark == ' ')
             mark = "*";
-        grid.PrintText(0, p.line, legend[i].title);
-        grid.PrintText(8, p.line, mark);
         // A tank holds no less than nothing: the paper says 0 bar where the plan runs out.
-        const std::array<std::string, 4> values{legend[i].cells[1], legend[i].cells[2],
-                                                pressure < 0 ? std::string("0") : legend[i].cells[3],
-                                                legend[i].cells[4]};
-        const std::array<int, 4> at = valueColumns(values);
-        for (std::size_t v = 0; v < values.size(); ++v) grid.PrintText(at[v], p.line, values[v]);
-        // The note wraps in its column, short of the time column, on as many lines as it needs.
-        for (const std::string& noteLine : wrapped(legend[i].cells[0], 55 - 9 - 1)) {
-            grid.PrintText(9, p.line, noteLine);
+        rows.push_back({legend[i].title,
+                        mark,
+                        {legend[i].cells[1], legend[i].cells[2],
+                         pressure < 0 ? std::string("0") : legend[i].cells[3], legend[i].cells[4]},
+                        legend[i].cells[0]});
+    }
+    std::array<std::string, 6> heads;
+    for (std::size_t h = 0; h < heads.size(); ++h) heads[h] = texts(tableHeads[h]);
+    const TableColumns columns(grid, rows, heads);
+    p.columns = &columns;
+    p.blocks(blockWarnings | blockSettings | blockColumnHeads);
+
+    for (TableRow& row : rows) {
+        grid.PrintText(0, p.line, row.title);
+        grid.PrintText(columns.mark, p.line, row.mark);
+        for (std::size_t v = 0; v < row.values.size(); ++v)
+            grid.PrintText(columns.values[v], p.line, row.values[v]);
+        // The note wraps in its column by the width its words take, short of the time column, on
+        // as many lines as it needs.
+        while (!row.note.empty() && row.note.back() == ' ') row.note.pop_back();
+        std::vector<std::string> note =
+            grid.LayoutTextBlock(columns.note, 0, columns.values[0] - 1, 1 << 20, row.note, false).lines;
+        if (note.empty()) note.emplace_back();  // every point has its line
+        for (const std::string& noteLine : note) {
+            grid.PrintText(columns.note, p.line, noteLine);
             ++p.line;
             if (p.line > lastTextLine)
                 p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);

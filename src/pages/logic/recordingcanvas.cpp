@@ -10,8 +10,10 @@ RecordingCanvas::Metrics RecordingCanvas::metricsOf(const common::Font& font) co
     // Shrinks both figures by the same ratio; integer pixels round down, so the result fits.
     auto shrink = [&m](int have, int limit) {
         if (limit <= 0 || have <= limit) return;
-        m.charWidth = static_cast<int>(static_cast<long long>(m.charWidth) * limit / have);
-        m.lineHeight = static_cast<int>(static_cast<long long>(m.lineHeight) * limit / have);
+        const auto scaled = [&](int v) { return static_cast<int>(static_cast<long long>(v) * limit / have); };
+        m.charWidth = scaled(m.charWidth);
+        m.lineHeight = scaled(m.lineHeight);
+        for (auto& [letter, width] : m.letterWidths) width = scaled(width);
     };
     shrink(m.lineHeight, maxHeight_);
     shrink(m.charWidth, maxCharWidth_);
@@ -25,7 +27,16 @@ common::FontMetrics RecordingCanvas::fontMetrics() const {
 
 common::TextExtent RecordingCanvas::textExtent(std::string_view text) const {
     const Metrics m = metricsOf(font_);
-    return {static_cast<int>(platform::utf8Length(text)) * m.charWidth, m.lineHeight};
+    int width = 0;
+    // Counted as a character count counts: every byte that continues no character starts one.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        char32_t letter = 0;
+        const auto own =
+            platform::decodeUtf8(text, i, letter) > 0 ? m.letterWidths.find(letter) : m.letterWidths.end();
+        width += own == m.letterWidths.end() ? m.charWidth : own->second;
+    }
+    return {width, m.lineHeight};
 }
 
 void RecordingCanvas::record(Op::Kind kind, int x1, int y1, int x2, int y2, std::string text) {

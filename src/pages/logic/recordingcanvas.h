@@ -1,7 +1,7 @@
 // A canvas that draws nothing and logs every text, line and shape with its coordinates and the
 // tools in force, so that layouts are tested as data. Text is measured with fixed figures per font:
-// every character is charWidth wide and a line is lineHeight high. A font limit scales those
-// figures down in proportion, as a real canvas draws a smaller size.
+// every character is charWidth wide (or its own width) and a line is lineHeight high. A font limit scales
+// those figures down in proportion, as a real canvas draws a smaller size.
 #pragma once
 
 #include <map>
@@ -12,10 +12,12 @@
 
 namespace pages {
 
-// Fixed text figures of one font.
+// Fixed text figures of one font. Letters given a width of their own are that wide, as the wide
+// and narrow letters of a proportional font are; every other character is charWidth wide.
 struct RecordedFontMetrics {
     int charWidth = 6;
     int lineHeight = 13;
+    std::map<char32_t, int> letterWidths = {};
 };
 
 class RecordingCanvas final : public common::Canvas {
