@@ -449,8 +449,11 @@ bool logbookReadsWhole(const std::string& path) {
     return loadLogbook(path, header, dives, report) == LoadOk && report.complete;
 }
 
-bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
-                  const std::function<void(int percent)>& progress, TooLongText* tooLong) {
+namespace {
+
+bool writeLogbookWith(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
+                      bool codeLater, const std::function<void(int percent)>& progress,
+                      TooLongText* tooLong) {
     out.write(logbookSignature.data(), logbookSignature.size());
     const std::uint32_t version =
         static_cast<std::uint32_t>(logbookFormat) | (packed ? logbookCompressedBit : 0);
@@ -458,6 +461,7 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
 
     auto cx = std::make_unique<Compressx>();
     cx->ResetWriter();
+    cx->SetCodeLater(codeLater);
     FieldWriter writer(*cx, out, packed);
     LogbookHeader head = header;
     head.diveCount = dives.liveCount();
@@ -489,6 +493,13 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
     }
     if (packed) cx->Flush(out);
     return writer.ok() && out.flush();
+}
+
+}  // namespace
+
+bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
+                  const std::function<void(int percent)>& progress, TooLongText* tooLong) {
+    return writeLogbookWith(out, header, dives, packed, false, progress, tooLong);
 }
 
 namespace {
@@ -536,18 +547,42 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
 SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                          std::vector<std::uint8_t>& bytes, SaveReport& report,
                          const std::function<void(int percent)>& progress) {
+    const SaveResult result = encodeLogbookItems(header, dives, packed, bytes, report, progress);
+    if (result == SaveOk && packed) bytes = codeLogbookBlocks(bytes);
+    return result;
+}
+
+SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives, bool packed,
+                              std::vector<std::uint8_t>& bytes, SaveReport& report,
+                              const std::function<void(int percent)>& progress) {
     report = {};
     ByteWriter out;
     // Packed blocks hold no more than their items and 3 bytes each.
     const std::size_t plain = plainSizeOf(header, dives);
     out.reserve(packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain);
-    if (!writeLogbook(out, header, dives, packed, progress, &report.tooLong)) {
+    if (!writeLogbookWith(out, header, dives, packed, true, progress, &report.tooLong)) {
         // In memory only a text too long for a packed block fails.
         if (report.tooLong.field.empty()) report.error = EIO;
         return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
     }
     bytes = out.takeBytes();
     return SaveOk;
+}
+
+std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {
+    constexpr std::size_t head = logbookSignature.size() + 4;
+    ByteWriter out;
+    out.reserve(items.size());
+    out.write(items.data(), std::min(head, items.size()));
+    auto cx = std::make_unique<Compressx>();
+    cx->ResetWriter();
+    for (std::size_t at = head; at + 2 <= items.size();) {
+        const std::size_t n = items[at] | std::size_t{items[at + 1]} << 8;
+        at += 2;
+        cx->CodeBlock(items.data() + at, std::min(n, items.size() - at), out);
+        at += n;
+    }
+    return out.takeBytes();
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
