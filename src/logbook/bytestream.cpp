@@ -72,6 +72,10 @@ std::uint64_t ByteReader::remaining() const {
 
 ByteWriter::ByteWriter() = default;
 
+ByteWriter::ByteWriter(std::vector<std::uint8_t> room) : buffer_(std::move(room)) {
+    buffer_.resize(buffer_.capacity());
+}
+
 ByteWriter::ByteWriter(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
 
 std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {

@@ -58,6 +58,8 @@ class ByteWriter {
 public:
     // Collects the bytes in memory (bytes(), takeBytes()).
     ByteWriter();
+    // The same into room, whose memory (already touched by earlier writes) is reused.
+    explicit ByteWriter(std::vector<std::uint8_t> room);
     // Writes into an open file (not owned) through an internal buffer.
     explicit ByteWriter(std::FILE* file);
     ByteWriter(const ByteWriter&) = delete;

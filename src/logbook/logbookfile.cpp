@@ -556,7 +556,7 @@ SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives
                               std::vector<std::uint8_t>& bytes, SaveReport& report,
                               const std::function<void(int percent)>& progress) {
     report = {};
-    ByteWriter out;
+    ByteWriter out(std::move(bytes));
     // Packed blocks hold no more than their items and 3 bytes each.
     const std::size_t plain = plainSizeOf(header, dives);
     out.reserve(packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain);

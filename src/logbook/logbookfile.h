@@ -106,6 +106,7 @@ struct SaveReport {
 
 // The two halves of saveLogbook, for a save whose write runs on another thread than the one that
 // owns the dives. The file's bytes built in memory: SaveOk, or SaveTextTooLong (report.tooLong).
+// The memory bytes holds on entry is reused for them.
 [[nodiscard]] SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                                        std::vector<std::uint8_t>& bytes, SaveReport& report,
                                        const std::function<void(int percent)>& progress = {});

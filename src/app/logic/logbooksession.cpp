@@ -131,6 +131,7 @@ void LogbookSession::startNew(const std::string& path) {
 }
 
 void LogbookSession::leaveFor(const std::string& path, bool makeDefault) {
+    spare_ = {};
     logbook_.logbookPath = path;
     logbook_.isDefaultLogbook = makeDefault;
     lock_.release();
@@ -151,7 +152,9 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
 
 void LogbookSession::PendingSave::write() {
     if (codeBlocks_) {
-        bytes_ = logbook::codeLogbookBlocks(bytes_);
+        std::vector<std::uint8_t> coded = logbook::codeLogbookBlocks(bytes_);
+        spare_ = std::move(bytes_);
+        bytes_ = std::move(coded);
         codeBlocks_ = false;
     }
     result_ = writer_(path_, bytes_, report_);
@@ -183,6 +186,7 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const s
     pending->changeCount_ = logbook_.changeCount();
     failurePath_ = path;
     pending->codeBlocks_ = logbook_.packLogbook;
+    pending->bytes_ = std::move(spare_);
     if (logbook::encodeLogbookItems(header(selectedStart), logbook_.dives, logbook_.packLogbook,
                                     pending->bytes_, failure_, hooks.progress) != logbook::SaveOk) {
         refusal = SaveResult::Failed;
@@ -194,6 +198,7 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const s
 
 LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, const SaveHooks& hooks) {
     saving_ = false;
+    spare_ = std::move(pending.codeBlocks_ || pending.spare_.empty() ? pending.bytes_ : pending.spare_);
     failurePath_ = pending.path_;
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;

@@ -88,8 +88,9 @@ public:
         friend class LogbookSession;
         std::string path_;
         std::vector<std::uint8_t> bytes_;
-        bool codeBlocks_ = false;  // bytes_ holds a packed logbook's blocks uncoded
-        bool keepMark_ = false;    // a copy under another name: the logbook's own file still waits
+        bool codeBlocks_ = false;          // bytes_ holds a packed logbook's blocks uncoded
+        std::vector<std::uint8_t> spare_;  // the uncoded blocks' memory, once coded
+        bool keepMark_ = false;            // a copy under another name: the logbook's own file still waits
         Writer writer_;
         std::uint64_t changeCount_ = 0;  // the logbook's when the bytes were built
         logbook::SaveResult result_ = logbook::SaveFailed;
@@ -192,6 +193,9 @@ private:
     platform::LogbookLock lock_;
     Writer writer_ = &logbook::writeLogbookFile;
     bool saving_ = false;
+    // The memory of the last save's bytes, kept for the next one: memory touched once is written
+    // many times faster than new memory, and it is the window's thread that builds the bytes.
+    std::vector<std::uint8_t> spare_;
     bool partlyRead_ = false;
     std::string failurePath_;
     logbook::SaveReport failure_;
