@@ -544,29 +544,37 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
     });
 }
 
-SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
-                         std::vector<std::uint8_t>& bytes, SaveReport& report,
-                         const std::function<void(int percent)>& progress) {
-    const SaveResult result = encodeLogbookItems(header, dives, packed, bytes, report, progress);
-    if (result == SaveOk && packed) bytes = codeLogbookBlocks(bytes);
-    return result;
-}
+namespace {
 
-SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives, bool packed,
-                              std::vector<std::uint8_t>& bytes, SaveReport& report,
-                              const std::function<void(int percent)>& progress) {
+SaveResult encodeWith(const LogbookHeader& header, const DiveList& dives, bool packed, bool codeLater,
+                      std::vector<std::uint8_t>& bytes, SaveReport& report,
+                      const std::function<void(int percent)>& progress) {
     report = {};
     ByteWriter out(std::move(bytes));
     // Packed blocks hold no more than their items and 3 bytes each.
     const std::size_t plain = plainSizeOf(header, dives);
     out.reserve(packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain);
-    if (!writeLogbookWith(out, header, dives, packed, true, progress, &report.tooLong)) {
+    if (!writeLogbookWith(out, header, dives, packed, codeLater, progress, &report.tooLong)) {
         // In memory only a text too long for a packed block fails.
         if (report.tooLong.field.empty()) report.error = EIO;
         return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
     }
     bytes = out.takeBytes();
     return SaveOk;
+}
+
+}  // namespace
+
+SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
+                         std::vector<std::uint8_t>& bytes, SaveReport& report,
+                         const std::function<void(int percent)>& progress) {
+    return encodeWith(header, dives, packed, false, bytes, report, progress);
+}
+
+SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives, bool packed,
+                              std::vector<std::uint8_t>& bytes, SaveReport& report,
+                              const std::function<void(int percent)>& progress) {
+    return encodeWith(header, dives, packed, true, bytes, report, progress);
 }
 
 std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {

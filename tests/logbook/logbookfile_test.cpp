@@ -362,6 +362,10 @@ TEST(LogbookFile, ALogbookOfManyBlocksKeepsItsBytes) {
         logbook::SaveReport report;
         ASSERT_EQ(logbook::encodeLogbook(header, dives, c.packed, encoded, report), logbook::SaveOk);
         EXPECT_EQ(fnv1a(encoded), c.fnv) << "packed " << c.packed;
+        // Built with the blocks uncoded and coded after, as a save off the window's thread does.
+        ASSERT_EQ(logbook::encodeLogbookItems(header, dives, c.packed, encoded, report), logbook::SaveOk);
+        if (c.packed) encoded = logbook::codeLogbookBlocks(encoded);
+        EXPECT_EQ(fnv1a(encoded), c.fnv) << "packed " << c.packed;
         testsupport::TempDir dir;
         ASSERT_EQ(logbook::saveLogbook(dir.file("Dives.LGB"), header, dives, c.packed, report),
                   logbook::SaveOk);
