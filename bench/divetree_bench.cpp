@@ -17,16 +17,13 @@
 #include "common/wutils.h"
 #include "largelogbook.h"
 #include "logbook/logbookfile.h"
+#include "windowbench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Window {
-    MINFO state;
-    common::WUtils utils;
-    Form1 form{state, utils};
-};
+using bench::Window;
 
 // Made at the first benchmark, after the application; gone before it.
 std::unique_ptr<Window> theWindow;
@@ -101,22 +98,5 @@ BENCHMARK(BM_LoadIntoTree)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const fs::path home = fs::temp_directory_path() / ("pelagordin-tree-bench-" + std::to_string(getpid()));
-    fs::create_directories(home);
-    setenv("PELAGORDIN_HOME", home.c_str(), 1);
-    for (const char* file : {"Czech.LNG", "English.LNG"})
-        fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / file, home / file, fs::copy_options::overwrite_existing);
-    (void)bench::largeFiles();
-    for (int i = 0; i < 3; ++i) (void)bench::unitL();
-    {
-        QApplication app(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        theWindow.reset();
-    }
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv, "tree-bench", [] { theWindow.reset(); });
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "largelogbook.h"
 #include "logbook/bytestream.h"
@@ -77,12 +78,17 @@ void load(benchmark::State& state, const std::string& path) {
     state.counters["peakAbovePlain"] = peakAbove / plainBytes;
 }
 
+// The large logbook's plain file read into header and dives.
+void loadLarge(logbook::LogbookHeader& header, logbook::DiveList& dives) {
+    logbook::LoadReport report;
+    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, report) != logbook::LoadOk)
+        std::abort();
+}
+
 void save(benchmark::State& state, bool packed) {
     logbook::LogbookHeader header;
     logbook::DiveList dives;
-    logbook::LoadReport loadReport;
-    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk)
-        std::abort();
+    loadLarge(header, dives);
     const std::string path = bench::largeFiles().plain + ".out";
     bench::BestOf best;
     for (auto _ : state) {
@@ -103,9 +109,7 @@ void save(benchmark::State& state, bool packed) {
 void write(benchmark::State& state, bool packed) {
     logbook::LogbookHeader header;
     logbook::DiveList dives;
-    logbook::LoadReport loadReport;
-    if (logbook::loadLogbook(bench::largeFiles().plain, header, dives, loadReport) != logbook::LoadOk)
-        std::abort();
+    loadLarge(header, dives);
     std::FILE* sink = std::fopen("/dev/null", "wb");
     if (!sink) std::abort();
     bench::BestOf best;
@@ -117,6 +121,24 @@ void write(benchmark::State& state, bool packed) {
     }
     best.report(state);
     std::fclose(sink);
+}
+
+// The bytes of a save built in memory, as a save builds them before the file is written.
+void encode(benchmark::State& state, bool packed) {
+    logbook::LogbookHeader header;
+    logbook::DiveList dives;
+    loadLarge(header, dives);
+    bench::BestOf best;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        logbook::SaveReport report;
+        best.start();
+        if (logbook::encodeLogbook(header, dives, packed, bytes, report) != logbook::SaveOk)
+            state.SkipWithError("encode failed");
+        best.stop();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    best.report(state);
 }
 
 // The rest of a save: the bytes already serialised, written through the one platform writer as a
@@ -155,6 +177,12 @@ void BM_WritePacked(benchmark::State& state) {
 void BM_WritePlain(benchmark::State& state) {
     write(state, false);
 }
+void BM_EncodePacked(benchmark::State& state) {
+    encode(state, true);
+}
+void BM_EncodePlain(benchmark::State& state) {
+    encode(state, false);
+}
 
 void BM_ReplacePacked(benchmark::State& state) {
     replace(state, bench::largeFiles().packed);
@@ -169,6 +197,8 @@ BENCHMARK(BM_SavePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SavePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WritePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EncodePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EncodePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReplacePacked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReplacePlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -34,6 +36,9 @@
 
 namespace {
 
+// How often the wait window of a save moves on while the worker writes.
+constexpr int waitStepMs = 100;
+
 // The wait cursor for as long as it lives.
 class WaitCursor {
 public:
@@ -60,12 +65,15 @@ struct LogbookFiles::SaveShown {
     std::function<void(int percent)> showPercent;
 };
 
-// The write of an autosave, shared with its worker.
-struct LogbookFiles::AutosaveWrite {
+// A save's write, shared with its worker.
+struct LogbookFiles::PendingWrite {
     std::shared_ptr<app::LogbookSession::PendingSave> save;
-    std::function<void(int percent)> showPercent;  // called on the window's thread only
+    bool automatic = false;  // the autosave's: nobody waits for it, and its end is told when it comes
     std::promise<void> written;
     std::shared_future<void> ended = written.get_future().share();
+    // Its outcome, once taken on the window's thread.
+    std::optional<app::LogbookSession::SaveResult> result;
+    bool told = false;  // the autosave's outcome has been shown
 };
 
 LogbookFiles::LogbookFiles(Parts parts, Handlers handlers)
@@ -120,7 +128,21 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
     finishAutosave();
     SaveShown shown;
     const app::LogbookSession::SaveHooks hooks = saveHooks(options.quiet, shown);
-    const auto result = options.copy ? session_.saveAs(path, hooks) : session_.save(path, hooks);
+    // The bytes are built here, where the dives live; the worker codes and writes them while the
+    // window goes on painting under its wait window.
+    auto result = app::LogbookSession::SaveResult::Saved;
+    std::shared_ptr<app::LogbookSession::PendingSave> prepared =
+        options.copy ? session_.prepareSaveAs(path, hooks, result)
+                     : session_.prepareSave(path, hooks, result);
+    if (prepared) {
+        const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared), false);
+        QTimer alive;
+        if (!options.quiet) {
+            QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
+            alive.start(waitStepMs);
+        }
+        result = finishWrite(write, hooks);
+    }
     shown.cursor.reset();
     saveEnded(shown, result);
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
@@ -139,37 +161,49 @@ void LogbookFiles::autosave() {
     if (pending_) return;
     SaveShown shown;
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
-    // Only a copy of the dives is taken here; the worker builds the bytes from it.
-    std::shared_ptr<app::LogbookSession::PendingSave> save = session_.prepareSave(
-        parts_.state.logbookPath, saveHooks(true, shown), refusal, app::LogbookSession::Encode::InWrite);
+    std::shared_ptr<app::LogbookSession::PendingSave> save =
+        session_.prepareSave(parts_.state.logbookPath, saveHooks(true, shown), refusal);
     if (!save) {
         saveEnded(shown, refusal);
         if (refusal == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
         handlers_.showIdleStatus();
         return;
     }
-    auto write = std::make_shared<AutosaveWrite>();
+    (void)startWrite(std::move(save), true);
+}
+
+std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
+    std::shared_ptr<app::LogbookSession::PendingSave> save, bool automatic) {
+    auto write = std::make_shared<PendingWrite>();
     write->save = std::move(save);
-    write->showPercent = std::move(shown.showPercent);
+    write->automatic = automatic;
     pending_ = write;
-    autosaveWork_.Start(
-        [this, write] {
-            // Each new percent is posted to the window; the worker reads nothing of it.
-            int posted = -1;
-            write->save->write([this, write, &posted](int percent) {
-                if (percent == posted) return;
-                posted = percent;
-                QMetaObject::invokeMethod(
-                    &autosaveWork_,
-                    [this, write, percent] {
-                        if (pending_ == write) write->showPercent(percent);
-                    },
-                    Qt::QueuedConnection);
-            });
+    saveWork_.Start(
+        [write] {
+            write->save->write();
             write->written.set_value();
             return 0;
         },
-        [this, write](int) { autosaveWritten(write); });
+        [this, write](int) {
+            if (write->automatic) autosaveWritten(write);
+        });
+    return write;
+}
+
+app::LogbookSession::SaveResult LogbookFiles::finishWrite(const std::shared_ptr<PendingWrite>& write,
+                                                          const app::LogbookSession::SaveHooks& hooks) {
+    if (write->result) return *write->result;
+    if (write->ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        (void)common::waitOffWindowThread([ended = write->ended] {
+            ended.wait();
+            return 0;
+        });
+        // Whatever the wait let through may have taken the outcome already.
+        if (write->result) return *write->result;
+    }
+    if (pending_ == write) pending_.reset();
+    write->result = session_.finishSave(*write->save, hooks);
+    return *write->result;
 }
 
 void LogbookFiles::autosaveTick() {
@@ -192,23 +226,26 @@ void LogbookFiles::autosaveTick() {
 
 void LogbookFiles::finishAutosave() {
     if (!pending_) return;
-    const std::shared_ptr<AutosaveWrite> write = pending_;
-    (void)common::waitOffWindowThread([ended = write->ended] {
-        ended.wait();
-        return 0;
-    });
-    autosaveWritten(write);
+    const std::shared_ptr<PendingWrite> write = pending_;
+    // A chosen save's write is waited for by the save itself, which tells its outcome.
+    if (write->automatic) {
+        autosaveWritten(write);
+    } else {
+        (void)finishWrite(write, {});
+    }
 }
 
-// Called twice for a write that was waited for: once its end is known, and again when the
-// worker's report arrives.
-void LogbookFiles::autosaveWritten(const std::shared_ptr<AutosaveWrite>& write) {
-    if (pending_ != write) return;
-    pending_.reset();
+// Called when the worker's report arrives, or sooner by whatever must wait for the write; once
+// only does it take the outcome.
+void LogbookFiles::autosaveWritten(const std::shared_ptr<PendingWrite>& write) {
+    if (write->result) return;
     SaveShown shown;
     app::LogbookSession::SaveHooks hooks = saveHooks(true, shown);
     shown.started = true;
-    const app::LogbookSession::SaveResult result = session_.finishSave(*write->save, hooks);
+    const app::LogbookSession::SaveResult result = finishWrite(write, hooks);
+    // The worker's report, let through while this waited, told it already.
+    if (write->told) return;
+    write->told = true;
     saveEnded(shown, result);
     if (result == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
     handlers_.showIdleStatus();

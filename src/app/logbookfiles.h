@@ -91,13 +91,13 @@ public:
     // tells why: saveFailureText); otherwise it was written, or refused and said so where asked.
     enum class SaveOutcome { NotFailed, Failed };
 
-    // Saves through the session, with the window's progress, once a pending autosave has ended.
+    // Saves through the session once a pending autosave has ended: the bytes are built here, and a
+    // worker writes them while the window paints its wait window; returns when the write has ended.
     [[nodiscard]] SaveOutcome save(const std::string& path, const SaveOptions& options);
-    // The autosave of the logbook to its own file: a copy of the dives is taken here, and a worker
-    // builds the bytes from it and writes them while the window goes on; a failure is told when
-    // the write has ended.
+    // The autosave of the logbook to its own file: the bytes are built here, and a worker writes
+    // them while the window goes on; a failure is told when the write has ended.
     void autosave();
-    // An autosave's write is under way.
+    // A save's write is under way (the autosave's, or a chosen save's that is being waited for).
     bool autosavePending() const { return pending_ != nullptr; }
     // One tick of the autosave timer: after the chosen number of ticks a changed logbook is saved,
     // unless a hold is in force.
@@ -107,8 +107,8 @@ public:
     void restartAutosaveCount() { autosaveCounter_ = 0; }
     // No automatic save writes while the hold lives (a question about the open logbook on screen).
     [[nodiscard]] AutosaveHold holdAutosave() { return AutosaveHold(autosaveHeld_); }
-    // Waits for a pending autosave's write, the window painting meanwhile, and takes its outcome:
-    // whatever then leaves, saves or reads the logbook acts on the true modified mark.
+    // Waits for a pending write, the window painting meanwhile, and takes its outcome: whatever
+    // then leaves, saves or reads the logbook acts on the true modified mark.
     void finishAutosave();
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
@@ -128,11 +128,17 @@ public:
 
 private:
     struct SaveShown;
-    struct AutosaveWrite;
+    struct PendingWrite;
     app::LogbookSession::SaveHooks saveHooks(bool quiet, SaveShown& shown);
     // After a save ended: the progress undone where it failed.
     void saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result);
-    void autosaveWritten(const std::shared_ptr<AutosaveWrite>& write);
+    // Hands the prepared save to the worker; it is pending until its outcome is taken.
+    std::shared_ptr<PendingWrite> startWrite(std::shared_ptr<app::LogbookSession::PendingSave> save,
+                                             bool automatic);
+    // Waits for the write's end, the window painting meanwhile, and takes its outcome (once).
+    app::LogbookSession::SaveResult finishWrite(const std::shared_ptr<PendingWrite>& write,
+                                                const app::LogbookSession::SaveHooks& hooks);
+    void autosaveWritten(const std::shared_ptr<PendingWrite>& write);
     void tellAutosaveFailure();
 
     using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
@@ -148,6 +154,6 @@ private:
     bool opened_ = false;
     int autosaveCounter_ = 0;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
-    common::BackgroundWork autosaveWork_;
-    std::shared_ptr<AutosaveWrite> pending_;
+    common::BackgroundWork saveWork_;
+    std::shared_ptr<PendingWrite> pending_;
 };

@@ -10,6 +10,7 @@ namespace logbook {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kFirstMemorySize = 64 * 1024;
 
 // An empty span may carry a null pointer; memcpy must never see one, even for 0 bytes.
 constexpr std::uint8_t kNoBytes[1] = {};
@@ -71,6 +72,10 @@ std::uint64_t ByteReader::remaining() const {
 
 ByteWriter::ByteWriter() = default;
 
+ByteWriter::ByteWriter(std::vector<std::uint8_t> room) : buffer_(std::move(room)) {
+    buffer_.resize(buffer_.capacity());
+}
+
 ByteWriter::ByteWriter(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
 
 std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
@@ -78,7 +83,10 @@ std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
     if (n == 0) return 0;
     const auto* src = static_cast<const std::uint8_t*>(data);
     if (!file_) {
-        memory_.insert(memory_.end(), src, src + n);
+        // Doubling keeps the copies of a growing logbook to about one per byte.
+        buffer_.resize(std::max({used_ + n, 2 * buffer_.size(), kFirstMemorySize}));
+        std::memcpy(buffer_.data() + used_, src, n);
+        used_ += n;
         return n;
     }
     // The inline path only falls through here when the buffer cannot take n more bytes.
@@ -94,6 +102,17 @@ std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
     std::memcpy(buffer_.data(), src, n);
     used_ = n;
     return n;
+}
+
+void ByteWriter::reserve(std::size_t n) {
+    if (!file_ && n > buffer_.size()) buffer_.resize(n);
+}
+
+std::vector<std::uint8_t> ByteWriter::takeBytes() {
+    if (file_) return {};
+    buffer_.resize(used_);
+    used_ = 0;
+    return std::move(buffer_);
 }
 
 void ByteWriter::fail() {

@@ -56,8 +56,10 @@ private:
 
 class ByteWriter {
 public:
-    // Collects the bytes in memory (bytes()).
+    // Collects the bytes in memory (bytes(), takeBytes()).
     ByteWriter();
+    // The same into room, whose memory (already touched by earlier writes) is reused.
+    explicit ByteWriter(std::vector<std::uint8_t> room);
     // Writes into an open file (not owned) through an internal buffer.
     explicit ByteWriter(std::FILE* file);
     ByteWriter(const ByteWriter&) = delete;
@@ -65,7 +67,7 @@ public:
 
     // Returns n, or 0 once any write has failed; a failure is remembered in hasError().
     std::size_t write(const void* data, std::size_t n) {
-        if (!error_ && file_ && n <= buffer_.size() - used_) {
+        if (!error_ && n <= buffer_.size() - used_) {
             std::memcpy(buffer_.data() + used_, data, n);
             used_ += n;
             return n;
@@ -78,16 +80,22 @@ public:
     // The errno of the first failed write or flush; 0 when none failed.
     int errorCode() const { return errorCode_; }
 
-    const std::vector<std::uint8_t>& bytes() const { return memory_; }
+    // In memory: room for n bytes in all, taken at once, so that a writer that knows about how
+    // much it will write grows its buffer once.
+    void reserve(std::size_t n);
+    // The bytes collected in memory so far; takeBytes() hands them over and leaves none.
+    std::span<const std::uint8_t> bytes() const { return {buffer_.data(), file_ ? 0 : used_}; }
+    std::vector<std::uint8_t> takeBytes();
 
 private:
     std::size_t writeSlow(const void* data, std::size_t n);
     void fail();
 
     std::FILE* file_ = nullptr;
+    // Into a file: the bytes not yet handed to it. In memory: every byte so far, with room to
+    // grow behind them, so that a small write is one copy.
     std::vector<std::uint8_t> buffer_;
     std::size_t used_ = 0;
-    std::vector<std::uint8_t> memory_;
     bool error_ = false;
     int errorCode_ = 0;
 };

@@ -341,8 +341,19 @@ void Compressx::Flush(ByteWriter& stream) {
 }
 
 void Compressx::emitBlock(ByteWriter& stream) {
-    const std::size_t length = CompressBlock(writeBuffer_.data(), blockBuffer_.data(), pending_);
+    const std::size_t n = pending_;
     pending_ = 0;
+    if (!codeLater_) {
+        CodeBlock(writeBuffer_.data(), n, stream);
+        return;
+    }
+    const std::uint8_t count[2] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)};
+    stream.write(count, sizeof count);
+    stream.write(writeBuffer_.data(), n);
+}
+
+void Compressx::CodeBlock(const std::uint8_t* items, std::size_t n, ByteWriter& stream) {
+    const std::size_t length = CompressBlock(items, blockBuffer_.data(), n);
     if (length == 0) return;
     const std::uint8_t header[2] = {static_cast<std::uint8_t>(length),
                                     static_cast<std::uint8_t>(length >> 8)};

@@ -92,6 +92,12 @@ public:
     // Emits the pending bytes as the last block. Nothing pending sets the error flag.
     void Flush(ByteWriter& stream);
 
+    // With codeLater, the writer emits each block uncoded, as its u16 item count and the items, for
+    // CodeBlock to code later (on another thread): the same blocks, split where they would be.
+    void SetCodeLater(bool codeLater) { codeLater_ = codeLater; }
+    // Codes items[0..n) (n at most blockLimit) as one block and writes it with its length.
+    void CodeBlock(const std::uint8_t* items, std::size_t n, ByteWriter& stream);
+
     bool HasError() const { return error_; }
 
     // Bytes left in the current block of the reader.
@@ -122,6 +128,7 @@ private:
     std::size_t readPos_ = 0;
     std::size_t fill_ = 0;
     bool error_ = false;
+    bool codeLater_ = false;
 };
 
 }  // namespace logbook

@@ -255,6 +255,47 @@ private:
     bool ok_ = true;
 };
 
+// The bytes a plain logbook of these dives takes, or a little more: a text counts its UTF-8 bytes,
+// which its code-page bytes never exceed.
+class SizeCounter {
+public:
+    std::size_t total = 0;
+
+    void i32(const char*, const auto&) { total += 4; }
+    void u32(const char*, const auto&) { total += 4; }
+    void f64(const char*, const auto&) { total += 8; }
+    void flag(const char*, const auto&) { total += 1; }
+    void character(const char*, const auto&) { total += 1; }
+    void bytes(const char*, const std::uint8_t*, std::size_t n) { total += 4 * n; }
+    template <class Text>
+    void text(const char*, const Text& v) {
+        total += 4 + static_cast<const std::string&>(v).size();
+    }
+    void samplesFlag(const DiveRecord&) { total += 1; }
+    void attachmentsFlag(const DiveRecord&) { total += 1; }
+};
+
+std::size_t plainSizeOf(const LogbookHeader& header, const DiveList& dives) {
+    SizeCounter count;
+    count.total = logbookSignature.size() + 4;
+    LogbookHeader head = header;  // the header's visitors take it to fill
+    visitHeader(count, head, logbookFormat);
+    visitFilter(count, head.filter);
+    for (const auto& d : dives) {
+        count.total += 4;
+        visitDive(count, *d, logbookFormat);
+        for (const ProfileSample& s : d->samples) {
+            count.total += 1;
+            visitSample(count, s, logbookFormat);
+        }
+        for (const Attachment& a : d->attachments) {
+            count.total += 1;
+            visitAttachment(count, a, logbookFormat);
+        }
+    }
+    return count.total;
+}
+
 enum class DiveRead { Ok, NotARecord, Damaged };
 
 DiveRead readDive(FieldReader& r, int format, DiveRecord& d) {
@@ -408,8 +449,11 @@ bool logbookReadsWhole(const std::string& path) {
     return loadLogbook(path, header, dives, report) == LoadOk && report.complete;
 }
 
-bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
-                  const std::function<void(int percent)>& progress, TooLongText* tooLong) {
+namespace {
+
+bool writeLogbookWith(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
+                      bool codeLater, const std::function<void(int percent)>& progress,
+                      TooLongText* tooLong) {
     out.write(logbookSignature.data(), logbookSignature.size());
     const std::uint32_t version =
         static_cast<std::uint32_t>(logbookFormat) | (packed ? logbookCompressedBit : 0);
@@ -417,6 +461,7 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
 
     auto cx = std::make_unique<Compressx>();
     cx->ResetWriter();
+    cx->SetCodeLater(codeLater);
     FieldWriter writer(*cx, out, packed);
     LogbookHeader head = header;
     head.diveCount = dives.liveCount();
@@ -450,34 +495,20 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
     return writer.ok() && out.flush();
 }
 
-std::string backupPath(const std::string& path) {
-    return platform::withoutExtension(path) + ".BAK";
+}  // namespace
+
+bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
+                  const std::function<void(int percent)>& progress, TooLongText* tooLong) {
+    return writeLogbookWith(out, header, dives, packed, false, progress, tooLong);
 }
 
-SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
-                       bool packed, SaveReport& report, const std::function<void(int percent)>& progress) {
-    std::vector<std::uint8_t> bytes;
-    const SaveResult encoded = encodeLogbook(header, dives, packed, bytes, report, progress);
-    if (encoded != SaveOk) return encoded;
-    return writeLogbookFile(path, bytes, report);
-}
+namespace {
 
-SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
-                         std::vector<std::uint8_t>& bytes, SaveReport& report,
-                         const std::function<void(int percent)>& progress) {
-    report = {};
-    ByteWriter out;
-    if (!writeLogbook(out, header, dives, packed, progress, &report.tooLong)) {
-        // In memory only a text too long for a packed block fails.
-        if (report.tooLong.field.empty()) report.error = EIO;
-        return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
-    }
-    bytes = out.bytes();
-    return SaveOk;
-}
-
-SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                            SaveReport& report) {
+// Writes a new file at path through the platform writer and puts it in place, the previous file
+// kept as ".BAK": fill writes the bytes into the stream (not SaveOk: the save ends there, with
+// report.error or report.tooLong set).
+template <class Fill>
+SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill) {
     report = {};
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
     platform::FileReplacer file(path, {".BAK"});
@@ -485,16 +516,91 @@ SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint
     report.folderRefused = file.folderRefused();
     if (report.error != 0) return SaveFailed;
     errno = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        report.error = errno != 0 ? errno : EIO;
-        return SaveFailed;
-    }
+    const SaveResult filled = fill(file.stream());
+    if (filled != SaveOk) return filled;
     const platform::ReplaceResult replaced = file.commit();
     report.error = replaced.error;
     report.backupFailed = replaced.backupFailed;
     report.backupPath = replaced.backupPath;
     report.keptCopy = replaced.keptCopy;
     return replaced ? SaveOk : SaveFailed;
+}
+
+}  // namespace
+
+std::string backupPath(const std::string& path) {
+    return platform::withoutExtension(path) + ".BAK";
+}
+
+SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,
+                       bool packed, SaveReport& report, const std::function<void(int percent)>& progress) {
+    // Straight into the new file through the stream's buffer: no image of the whole logbook.
+    return replaceLogbook(path, report, [&](std::FILE* stream) {
+        ByteWriter out(stream);
+        if (writeLogbook(out, header, dives, packed, progress, &report.tooLong)) return SaveOk;
+        if (!report.tooLong.field.empty()) return SaveTextTooLong;
+        report.error = out.errorCode() != 0 ? out.errorCode() : EIO;
+        return SaveFailed;
+    });
+}
+
+namespace {
+
+SaveResult encodeWith(const LogbookHeader& header, const DiveList& dives, bool packed, bool codeLater,
+                      std::vector<std::uint8_t>& bytes, SaveReport& report,
+                      const std::function<void(int percent)>& progress) {
+    report = {};
+    ByteWriter out(std::move(bytes));
+    // Packed blocks hold no more than their items and 3 bytes each.
+    const std::size_t plain = plainSizeOf(header, dives);
+    out.reserve(packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain);
+    if (!writeLogbookWith(out, header, dives, packed, codeLater, progress, &report.tooLong)) {
+        // In memory only a text too long for a packed block fails.
+        if (report.tooLong.field.empty()) report.error = EIO;
+        return report.tooLong.field.empty() ? SaveFailed : SaveTextTooLong;
+    }
+    bytes = out.takeBytes();
+    return SaveOk;
+}
+
+}  // namespace
+
+SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
+                         std::vector<std::uint8_t>& bytes, SaveReport& report,
+                         const std::function<void(int percent)>& progress) {
+    return encodeWith(header, dives, packed, false, bytes, report, progress);
+}
+
+SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives, bool packed,
+                              std::vector<std::uint8_t>& bytes, SaveReport& report,
+                              const std::function<void(int percent)>& progress) {
+    return encodeWith(header, dives, packed, true, bytes, report, progress);
+}
+
+std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {
+    constexpr std::size_t head = logbookSignature.size() + 4;
+    ByteWriter out;
+    out.reserve(items.size());
+    out.write(items.data(), std::min(head, items.size()));
+    auto cx = std::make_unique<Compressx>();
+    cx->ResetWriter();
+    for (std::size_t at = head; at + 2 <= items.size();) {
+        const std::size_t n = items[at] | std::size_t{items[at + 1]} << 8;
+        at += 2;
+        cx->CodeBlock(items.data() + at, std::min(n, items.size() - at), out);
+        at += n;
+    }
+    return out.takeBytes();
+}
+
+SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                            SaveReport& report) {
+    return replaceLogbook(path, report, [&](std::FILE* stream) {
+        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size())
+            return SaveOk;
+        report.error = errno != 0 ? errno : EIO;
+        return SaveFailed;
+    });
 }
 
 std::string makeLogbookId() {

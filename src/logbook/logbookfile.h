@@ -106,9 +106,17 @@ struct SaveReport {
 
 // The two halves of saveLogbook, for a save whose write runs on another thread than the one that
 // owns the dives. The file's bytes built in memory: SaveOk, or SaveTextTooLong (report.tooLong).
+// The memory bytes holds on entry is reused for them.
 [[nodiscard]] SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                                        std::vector<std::uint8_t>& bytes, SaveReport& report,
                                        const std::function<void(int percent)>& progress = {});
+// As encodeLogbook, but a packed logbook's blocks are left uncoded (each its u16 item count and its
+// items), for codeLogbookBlocks to code on another thread: the two give encodeLogbook's bytes. The
+// blocks are split where they would be, so a text too long is found here.
+[[nodiscard]] SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives, bool packed,
+                                            std::vector<std::uint8_t>& bytes, SaveReport& report,
+                                            const std::function<void(int percent)>& progress = {});
+std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items);
 // Writes the bytes of encodeLogbook to path as saveLogbook does; touches nothing but the files.
 [[nodiscard]] SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
                                           SaveReport& report);

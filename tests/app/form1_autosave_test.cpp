@@ -20,6 +20,7 @@
 #include "app/form1.h"
 #include "app/logbookfiles.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "logbook/compressx.h"
 #include "logbook/logbookfile.h"
 #include "testsupport/smalltmpfs.h"
@@ -232,22 +233,61 @@ TEST_F(Autosave, AFullDiskLeavesTheFileAndIsTold) {
         << dialogs.messages().back().text;
 }
 
-// The window's thread only copies the dives: a text too long for a packed logbook is found by the
-// worker that builds the bytes, and told, with the dive and the lengths, once it has ended.
-TEST_F(Autosave, TheBytesAreBuiltByTheWorkerWhichFindsATextTooLong) {
+// A text too long for a packed logbook is found while the bytes are built, before any write
+// starts, and told with the dive and the lengths.
+TEST_F(Autosave, ATextTooLongStartsNoWriteAndIsTold) {
     programState.packLogbook = true;
     addDive(1000000000);
     programState.dives.at(0).comment = std::string(logbook::Compressx::blockLimit + 10, 'x');
     dialogs.expectMessage("MAINFORM_STR263");
     form->OnAutosaveTick();
-    ASSERT_TRUE(form->logbookFiles().autosavePending()) << "the bytes were built on the window's thread";
-    awaitAutosave();
+    EXPECT_FALSE(form->logbookFiles().autosavePending());
     EXPECT_EQ(held.writes(), 0);
     EXPECT_TRUE(programState.logbookModified());
     EXPECT_FALSE(fs::exists(path));
     ASSERT_FALSE(dialogs.messages().empty());
     const std::string& told = dialogs.messages().back().text;
     EXPECT_NE(told.find(std::to_string(logbook::Compressx::blockLimit + 10)), std::string::npos) << told;
+}
+
+// Save (F2) and Save As take the autosave's road: the bytes are built on the window's thread, the
+// worker writes them, and meanwhile the window handles its events under the wait window; the save
+// returns once the file is in place, with the logbook's mark as the save leaves it.
+TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
+    const struct {
+        bool copy;
+        const char* file;
+        bool markAfter;
+    } cases[] = {{false, "Dives.LGB", false}, {true, "Copy.LGB", true}};
+    int changes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HeldWriter writer;
+        form->logbookFiles().setWriter(writer.writer());
+        addDive(1000000000 + static_cast<std::uint32_t>(++changes) * 100000);
+        const std::string target = home.file(c.file);
+        // Let go only while the write is pending: a window that wrote itself never gets here.
+        bool answered = false;
+        bool waitShown = false;
+        QTimer pending;
+        QObject::connect(&pending, &QTimer::timeout, [&] {
+            if (!form->logbookFiles().autosavePending()) return;
+            answered = true;
+            waitShown = form->progressWindow->isVisible();
+            writer.let();
+            pending.stop();
+        });
+        pending.start(0);
+        EXPECT_EQ(form->logbookFiles().save(target, {.copy = c.copy}), LogbookFiles::SaveOutcome::NotFailed);
+        EXPECT_TRUE(answered) << "the window handled no event while the file was written";
+        EXPECT_TRUE(waitShown);
+        EXPECT_EQ(writer.writes(), 1);
+        EXPECT_NE(writer.firstThread(), std::this_thread::get_id());
+        EXPECT_FALSE(form->logbookFiles().autosavePending());
+        EXPECT_FALSE(form->progressWindow->isVisible());
+        EXPECT_EQ(programState.logbookModified(), c.markAfter);
+        EXPECT_EQ(divesIn(target), changes);
+    }
 }
 
 // A read-only logbook is never written: no write starts, the mark stays, nothing is said.

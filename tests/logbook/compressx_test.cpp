@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "logbook/bytestream.h"
@@ -94,7 +95,7 @@ Bytes framed(const Bytes& block) {
 }
 
 // The blocks of a stream, expanded.
-std::vector<Bytes> expandedBlocks(const Bytes& stream) {
+std::vector<Bytes> expandedBlocks(std::span<const std::uint8_t> stream) {
     std::vector<Bytes> blocks;
     for (std::size_t at = 0; at + 2 <= stream.size();) {
         const std::size_t length = stream[at] | stream[at + 1] << 8;
@@ -590,7 +591,9 @@ TEST(ByteStream, MemoryWriterCollectsEverything) {
     EXPECT_EQ(writer.write(a.data(), a.size()), a.size());
     EXPECT_EQ(writer.write(b.data(), b.size()), b.size());
     EXPECT_TRUE(writer.flush());
-    EXPECT_EQ(writer.bytes(), join({a, b}));
+    EXPECT_EQ(Bytes(writer.bytes().begin(), writer.bytes().end()), join({a, b}));
+    EXPECT_EQ(writer.takeBytes(), join({a, b}));
+    EXPECT_TRUE(writer.bytes().empty());
 }
 
 }  // namespace

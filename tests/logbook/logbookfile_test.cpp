@@ -331,7 +331,7 @@ inline void fillVariedLogbook(logbook::DiveList& dives) {
     }
 }
 
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
     std::uint64_t h = 14695981039346656037ull;
     for (const std::uint8_t b : bytes) {
         h ^= b;
@@ -357,6 +357,20 @@ TEST(LogbookFile, ALogbookOfManyBlocksKeepsItsBytes) {
         ASSERT_TRUE(logbook::writeLogbook(out, header, dives, c.packed));
         EXPECT_EQ(out.bytes().size(), c.size) << "packed " << c.packed;
         EXPECT_EQ(fnv1a(out.bytes()), c.fnv) << "packed " << c.packed;
+        // The bytes built in memory for a save and those a save streams into its file are these.
+        std::vector<std::uint8_t> encoded;
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::encodeLogbook(header, dives, c.packed, encoded, report), logbook::SaveOk);
+        EXPECT_EQ(fnv1a(encoded), c.fnv) << "packed " << c.packed;
+        // Built with the blocks uncoded and coded after, as a save off the window's thread does.
+        ASSERT_EQ(logbook::encodeLogbookItems(header, dives, c.packed, encoded, report), logbook::SaveOk);
+        if (c.packed) encoded = logbook::codeLogbookBlocks(encoded);
+        EXPECT_EQ(fnv1a(encoded), c.fnv) << "packed " << c.packed;
+        testsupport::TempDir dir;
+        ASSERT_EQ(logbook::saveLogbook(dir.file("Dives.LGB"), header, dives, c.packed, report),
+                  logbook::SaveOk);
+        const std::string saved = testsupport::readFile(dir.file("Dives.LGB"));
+        EXPECT_EQ(fnv1a({reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()}), c.fnv);
 
         const std::string bytes(out.bytes().begin(), out.bytes().end());
         Loaded l = loadBytes(bytes);

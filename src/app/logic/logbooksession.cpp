@@ -131,6 +131,7 @@ void LogbookSession::startNew(const std::string& path) {
 }
 
 void LogbookSession::leaveFor(const std::string& path, bool makeDefault) {
+    spare_ = {};
     logbook_.logbookPath = path;
     logbook_.isDefaultLogbook = makeDefault;
     lock_.release();
@@ -149,20 +150,19 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
     return finishSave(*pending, hooks);
 }
 
-void LogbookSession::PendingSave::write(const std::function<void(int percent)>& progress) {
-    if (snapshot_) {
-        result_ = logbook::encodeLogbook(snapshot_->header, snapshot_->dives, snapshot_->packed, bytes_,
-                                         report_, progress);
-        // The copy goes here, off the thread that made it.
-        snapshot_.reset();
-        if (result_ != logbook::SaveOk) return;
+void LogbookSession::PendingSave::write() {
+    if (codeBlocks_) {
+        std::vector<std::uint8_t> coded = logbook::codeLogbookBlocks(bytes_);
+        spare_ = std::move(bytes_);
+        bytes_ = std::move(coded);
+        codeBlocks_ = false;
     }
     result_ = writer_(path_, bytes_, report_);
 }
 
 std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,
                                                                          const SaveHooks& hooks,
-                                                                         SaveResult& refusal, Encode encode) {
+                                                                         SaveResult& refusal) {
     // A save shows its progress, and the events that lets through may start another (the autosave).
     refusal = saving_                    ? SaveResult::Busy
               : logbook_.logbookReadOnly ? SaveResult::ReadOnly
@@ -185,14 +185,10 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const s
     pending->writer_ = writer_;
     pending->changeCount_ = logbook_.changeCount();
     failurePath_ = path;
-    if (encode == Encode::InWrite) {
-        pending->snapshot_ = std::make_unique<PendingSave::Snapshot>(
-            PendingSave::Snapshot{header(selectedStart), logbook_.dives.copy(), logbook_.packLogbook});
-        done.keep = true;
-        return pending;
-    }
-    if (logbook::encodeLogbook(header(selectedStart), logbook_.dives, logbook_.packLogbook, pending->bytes_,
-                               failure_, hooks.progress) != logbook::SaveOk) {
+    pending->codeBlocks_ = logbook_.packLogbook;
+    pending->bytes_ = std::move(spare_);
+    if (logbook::encodeLogbookItems(header(selectedStart), logbook_.dives, logbook_.packLogbook,
+                                    pending->bytes_, failure_, hooks.progress) != logbook::SaveOk) {
         refusal = SaveResult::Failed;
         return nullptr;
     }
@@ -202,6 +198,7 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const s
 
 LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, const SaveHooks& hooks) {
     saving_ = false;
+    spare_ = std::move(pending.codeBlocks_ || pending.spare_.empty() ? pending.bytes_ : pending.spare_);
     failurePath_ = pending.path_;
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
@@ -210,10 +207,21 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     lock_.followFile(logbook_.logbookPath);
     // What changed while the file was written is not in it.
     if (logbook_.changeCount() == pending.changeCount_) logbook_.setLogbookModified(false);
+    if (pending.keepMark_) logbook_.markLogbookModified();
     return SaveResult::Saved;
 }
 
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
+    SaveResult refusal = SaveResult::Saved;
+    const std::shared_ptr<PendingSave> pending = prepareSaveAs(chosen, hooks, refusal);
+    if (!pending) return refusal;
+    pending->write();
+    return finishSave(*pending, hooks);
+}
+
+std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSaveAs(const std::string& chosen,
+                                                                           const SaveHooks& hooks,
+                                                                           SaveResult& refusal) {
     const std::string path = openlogbook::withLogbookExtension(chosen);
     const bool modifiedBefore = logbook_.logbookModified();
     // The logbook's own file under any name: the same path, or the same file by a link.
@@ -221,11 +229,14 @@ LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, con
         path == logbook_.logbookPath ||
         platform::LogbookLock::pathKey(path) == platform::LogbookLock::pathKey(logbook_.logbookPath) ||
         platform::sameFile(path, logbook_.logbookPath);
-    if (!ownFile && platform::LogbookLock::isPathHeld(path)) return SaveResult::Held;
-    const SaveResult result = save(path, hooks);
-    // The copy's save cleared the mark; the logbook's own file was not written.
-    if (result == SaveResult::Saved && !ownFile && modifiedBefore) logbook_.markLogbookModified();
-    return result;
+    if (!ownFile && platform::LogbookLock::isPathHeld(path)) {
+        refusal = SaveResult::Held;
+        return nullptr;
+    }
+    std::shared_ptr<PendingSave> pending = prepareSave(path, hooks, refusal);
+    // The copy's save clears the mark; the logbook's own file is not written.
+    if (pending) pending->keepMark_ = !ownFile && modifiedBefore;
+    return pending;
 }
 
 std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::time_t now, int* error) {

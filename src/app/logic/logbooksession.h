@@ -75,29 +75,22 @@ public:
     using Writer = std::function<logbook::SaveResult(
         const std::string& path, const std::vector<std::uint8_t>& bytes, logbook::SaveReport& report)>;
 
-    // Where a prepared save's bytes are built: at once from the dives themselves, or by write()
-    // from a copy of the dives and the header's values taken when the save was prepared.
-    enum class Encode { Now, InWrite };
-
-    // A save that is prepared and whose write has not been finished. write() runs on any thread and
-    // touches nothing but its own members and the files; finishSave() then takes its outcome on the
-    // session's thread.
+    // A save that is prepared and whose write has not been finished: its bytes were built from the
+    // dives as they stood, so the dives are free to change meanwhile. write() runs on any thread
+    // and touches nothing but its own members and the files; finishSave() then takes its outcome
+    // on the session's thread.
     class PendingSave {
     public:
-        // Builds the bytes from the copy (progress, when given, is called on write's thread), then
-        // writes them.
-        void write(const std::function<void(int percent)>& progress = {});
+        // Codes a packed logbook's blocks, then writes the bytes.
+        void write();
 
     private:
         friend class LogbookSession;
-        struct Snapshot {
-            logbook::LogbookHeader header;
-            logbook::DiveList dives;
-            bool packed = false;
-        };
         std::string path_;
-        std::unique_ptr<Snapshot> snapshot_;  // Encode::InWrite: what the bytes are built from
         std::vector<std::uint8_t> bytes_;
+        bool codeBlocks_ = false;          // bytes_ holds a packed logbook's blocks uncoded
+        std::vector<std::uint8_t> spare_;  // the uncoded blocks' memory, once coded
+        bool keepMark_ = false;            // a copy under another name: the logbook's own file still waits
         Writer writer_;
         std::uint64_t changeCount_ = 0;  // the logbook's when the bytes were built
         logbook::SaveResult result_ = logbook::SaveFailed;
@@ -151,12 +144,14 @@ public:
     // no longer modified, unless it was changed while the file was written.
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
     // The first half of save(), for a write on another thread: the hooks run and the bytes are
-    // built from the dives as they stand (Encode::Now), or the dives are copied for write() to
-    // build them (Encode::InWrite: hooks.progress is not called, a text too long is found by
-    // write()). Null when the save cannot go on (refusal says why: as save() does); until
-    // finishSave() any other save is refused as Busy.
+    // built from the dives as they stand (a packed logbook's blocks are coded by write()). Null
+    // when the save cannot go on (refusal says why: as save() does); until finishSave() any other
+    // save is refused as Busy.
     std::shared_ptr<PendingSave> prepareSave(const std::string& path, const SaveHooks& hooks,
-                                             SaveResult& refusal, Encode encode = Encode::Now);
+                                             SaveResult& refusal);
+    // The same for saveAs().
+    std::shared_ptr<PendingSave> prepareSaveAs(const std::string& chosen, const SaveHooks& hooks,
+                                               SaveResult& refusal);
     // The second half, once pending's write has ended: the logbook is no longer modified only when
     // the write succeeded and no change came after the bytes were built. Of the hooks only
     // backupFailed is called.
@@ -198,6 +193,9 @@ private:
     platform::LogbookLock lock_;
     Writer writer_ = &logbook::writeLogbookFile;
     bool saving_ = false;
+    // The memory of the last save's bytes, kept for the next one: memory touched once is written
+    // many times faster than new memory, and it is the window's thread that builds the bytes.
+    std::vector<std::uint8_t> spare_;
     bool partlyRead_ = false;
     std::string failurePath_;
     logbook::SaveReport failure_;

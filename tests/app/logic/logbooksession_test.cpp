@@ -427,10 +427,10 @@ TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     EXPECT_EQ(program.session.lastFailurePath(), path);
 }
 
-// A save prepared to build its bytes in the write copies the dives and the header's values: what
-// changes after it is not in the file, which is byte for byte a plain save of that moment, built
-// on the thread that writes it.
-TEST_F(LogbookSession, ASaveBuiltInTheWriteIsTheCopysByteForByte) {
+// A prepared save holds the dives and the header's values as they were: what changes after it is
+// not in the file, which is byte for byte a save of that moment. Its bytes are built where the
+// dives live; the packed blocks are coded on the thread that writes them.
+TEST_F(LogbookSession, APreparedSaveIsTheSaveOfItsMomentByteForByte) {
     testsupport::TempDir dir;
     Program program;
     program.session.startNew(dir.file("Dives.LGB"));
@@ -453,10 +453,11 @@ TEST_F(LogbookSession, ASaveBuiltInTheWriteIsTheCopysByteForByte) {
     std::vector<std::thread::id> progressThreads;
     hooks.progress = [&progressThreads](int) { progressThreads.push_back(std::this_thread::get_id()); };
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
-    const auto pending = program.session.prepareSave(dir.file("Dives.LGB"), hooks, refusal,
-                                                     app::LogbookSession::Encode::InWrite);
+    const auto pending = program.session.prepareSave(dir.file("Dives.LGB"), hooks, refusal);
     ASSERT_TRUE(pending);
-    EXPECT_TRUE(progressThreads.empty()) << "no byte built while the save was prepared";
+    ASSERT_FALSE(progressThreads.empty()) << "the bytes are built while the save is prepared";
+    EXPECT_EQ(progressThreads.back(), std::this_thread::get_id());
+    progressThreads.clear();
 
     logbook::DiveRecord& first = program.state.dives.at(0);
     first.site = "later";
@@ -471,13 +472,12 @@ TEST_F(LogbookSession, ASaveBuiltInTheWriteIsTheCopysByteForByte) {
     program.state.packLogbook = false;
     program.state.markLogbookModified();
 
-    std::thread worker([&pending, &hooks] { pending->write(hooks.progress); });
+    std::thread worker([&pending] { pending->write(); });
     worker.join();
     EXPECT_EQ(program.session.finishSave(*pending), app::LogbookSession::SaveResult::Saved);
     EXPECT_TRUE(program.state.logbookModified());
     EXPECT_EQ(testsupport::readFile(dir.file("Dives.LGB")), testsupport::readFile(dir.file("Plain.LGB")));
-    ASSERT_FALSE(progressThreads.empty());
-    EXPECT_NE(progressThreads.back(), std::this_thread::get_id());
+    EXPECT_TRUE(progressThreads.empty());
 }
 
 // A copy under another name leaves the logbook's own changes waiting; the own file saved as
