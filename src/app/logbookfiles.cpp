@@ -277,6 +277,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     hooks.hasPlugin = handlers_.hasPlugin;
     const app::LogbookSession::Opened opened = session_.open(path, hooks);
     if (opened.startedNew) {
+        // The new logbook's start values are shown as a read logbook's header is.
+        parts_.settings.ShowNewDiveDefaults();
+        handlers_.updateStatusPanes();
         handlers_.updateCaption();
         return opened;
     }

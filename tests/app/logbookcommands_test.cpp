@@ -42,6 +42,7 @@
 #include "platform/qt/qtdialogservice.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
+#include "settings/tabform5.h"
 #include "settings/wbrowsefolder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/otherprocess.h"
@@ -545,6 +546,10 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000}, "first-logbook");
     startEnglish();
+    // The logbook left has a dive computer and presets of its own; the new one takes none of them.
+    programState.computer = {.serial = 41234, .model = 3, .batteryLevel = 61, .deviceDiveCounter = 200};
+    programState.presetTank = 15;
+    form->tabForm5->ShowNewDiveDefaults();
     const std::string newPath = home.file("Fresh");
     dialogs.answerFile(newPath);
     testsupport::ModalScript options;
@@ -554,10 +559,18 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     EXPECT_TRUE(programState.dives.empty());
     EXPECT_NE(programState.logbookId, "first-logbook");
     EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_EQ(programState.computer, logbook::LogbookComputer{});
+    EXPECT_EQ(programState.presetTank, 0);
+    EXPECT_EQ(form->tabForm5->textb_tanksize->text(), QStringLiteral("0"));
 
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(newPath + ".LGB"));
+    logbook::LogbookHeader header;
+    logbook::DiveList read;
+    logbook::LoadReport report;
+    ASSERT_EQ(logbook::loadLogbook(newPath + ".LGB", header, read, report), logbook::LoadOk);
+    EXPECT_EQ(header.computer, logbook::LogbookComputer{}) << "the logbook left's computer went into it";
 
     // The same file chosen again: nothing happens at all.
     programState.markLogbookModified();
