@@ -252,6 +252,46 @@ TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
     EXPECT_EQ(treeTexts()[0], "2001 - (1 dive)");
 }
 
+// A new dive given an area on the page is no longer new: the tree moves it into its own group once
+// the page has committed it, at once, not first when the logbook is opened again. Selected, it
+// stays selected; the one left behind keeps the new-dives group.
+TEST_F(Program, ADiveGivenAnAreaLeavesTheNewDivesGroup) {
+    startEnglish();
+    add(dive(1000000000, "Istrie"));
+    for (const std::uint32_t start : {1000100000u, 1000200000u}) {
+        auto fresh = dive(start);
+        fresh->isNew = true;
+        add(std::move(fresh));
+    }
+    ASSERT_EQ(treeTexts()[0], " New dives - (2 dives)");
+    QTreeWidgetItem* newGroup = form->tv_1->topLevelItem(0);
+    logbook::DiveRecord* typedIn = form->tv_1->diveOf(newGroup->child(0));
+    form->tv_1->setCurrentItem(newGroup->child(0));
+    ASSERT_EQ(form->tabForm1->shownDive(), typedIn);
+    form->tabForm1->combo_location->setEditText(QStringLiteral("Krk"));
+    form->OnTabSelect();  // the page commits
+    QApplication::processEvents();
+    EXPECT_FALSE(typedIn->isNew);
+    const std::vector<std::string> texts = treeTexts();
+    EXPECT_EQ(texts[0], " New dives - (1 dive)");
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[2], "2001 - (2 dives)");
+    EXPECT_EQ(form->selectedDive(), typedIn);
+    EXPECT_EQ(form->FindDiveTreeItem(typedIn)->parent()->text(0).toStdString(), "2001 - (2 dives)");
+    EXPECT_EQ(form->tabForm1->shownDive(), typedIn);
+
+    // The other one, given a site, leaves while another dive is chosen: the group goes with it.
+    logbook::DiveRecord* other = form->tv_1->diveOf(form->tv_1->topLevelItem(0)->child(0));
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
+    form->tabForm1->combo_place->setEditText(QStringLiteral("Wreck"));
+    form->tv_1->setCurrentItem(form->FindDiveTreeItem(typedIn));  // commits the other one
+    QApplication::processEvents();
+    EXPECT_FALSE(other->isNew);
+    EXPECT_EQ(treeTexts()[0], "2001 - (3 dives)");
+    EXPECT_EQ(form->selectedDive(), typedIn);
+    EXPECT_EQ(programState.shownCount, 3);
+}
+
 // A logbook named on the command line opens; a name no file has yet starts a new logbook there,
 // as Open starts one: taken relative to the folder the command was typed in, ".LGB" added, and
 // written at the first save, while the configured logbook stays as it was.
