@@ -134,6 +134,7 @@ private:
     void saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result);
     void autosaveWritten(const std::shared_ptr<AutosaveWrite>& write);
     void tellAutosaveFailure();
+    void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
 
     using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
     // Writes a group of settings, unless the logbook is read-only, telling of a failure.

@@ -332,6 +332,31 @@ TEST_F(Program, OpensTheCommandLineLogbookAndStartsANewOneUnderAMissingName) {
     EXPECT_FALSE(fs::exists(home.file("Pelagordin.LGB"))) << "the configured logbook takes nothing";
 }
 
+// A logbook named on the command line in a folder that is not there is said at the start, with the
+// folder and the reason, not first at the save after the dives were typed.
+TEST_F(Program, ACommandLineLogbookInAFolderThatIsNotThereIsSaidAtTheStart) {
+    const std::string folder = home.file("no-such-folder");
+    dialogs.expectMessage("MAINFORM_STR772");
+    startEnglish("", folder + "/newdiver");
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string& told = dialogs.messages().back().text;
+    EXPECT_EQ(told,
+              "The new logbook " + folder + "/newdiver.LGB cannot be saved: its folder " + folder +
+                  " cannot be used (" + std::strerror(ENOENT) +
+                  "). Make the folder, or save the logbook elsewhere with \"Save logbook as\" (Shift+F2).");
+    EXPECT_EQ(programState.logbookPath, folder + "/newdiver.LGB");
+
+    // A file where the folder should be.
+    form.reset();
+    programState.reset();
+    testsupport::writeFile(folder, "a file");
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR772");
+    startEnglish("", folder + "/newdiver");
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().text.find(std::strerror(ENOTDIR)), std::string::npos);
+}
+
 // Started with a file that is no logbook: one message names the file and the reason, and the
 // logbook stays read-only, so the file is never written. Its missing dive computer adds no box.
 TEST_F(Program, AStartWithAFileThatIsNoLogbookSaysWhichAndWhyOnce) {
@@ -374,7 +399,16 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     ASSERT_TRUE(firstProgram.acquire(id));
     const std::string before = testsupport::readFile(path);
 
+    // Said at the start, with the way out, not first at a save after the dives were typed.
+    dialogs.expectMessage("MAINFORM_STR771");
     startEnglish();
+    ASSERT_EQ(dialogs.messages().size(), 2u) << "the association's question, then this";
+    EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The logbook " + path +
+                  " is open in another running Pelagordin, so it is open here read-only: changes made "
+                  "here cannot be saved to it. Work on it in the other window, or keep changes made "
+                  "here in another file with \"Save logbook as\" (Shift+F2).");
     EXPECT_TRUE(programState.logbookReadOnly);
     EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos)
         << form->windowTitle().toStdString();
@@ -392,6 +426,7 @@ TEST_F(Program, ASecondProgramKeepsTheSettingsChangedInIt) {
     const std::string id = writeLogbook(path, {1000000000});
     platform::LogbookLock firstProgram;
     ASSERT_TRUE(firstProgram.acquire(id));
+    dialogs.expectMessage("MAINFORM_STR771");
     startEnglish();
     ASSERT_TRUE(programState.logbookReadOnly);
     for (const int request : {REQUEST_SAVE_SETTINGS, REQUEST_SAVE_EMAIL_SETTINGS, REQUEST_SAVE_COLORS}) {
@@ -421,6 +456,7 @@ TEST_F(Program, EveryFailedSettingsWriteIsShownTheSameWay) {
             }
             // The association is offered at each start (the fixture answers the first).
             if (readOnly || !folder) dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+            if (readOnly) dialogs.expectMessage("MAINFORM_STR771");
             startEnglish();
             ASSERT_EQ(programState.logbookReadOnly, readOnly);
             const std::string ini = home.file("Pelagordin.INI");
@@ -768,6 +804,7 @@ TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
             programState.reset();
             dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
         }
+        if (!damaged) dialogs.expectMessage("MAINFORM_STR771");
         startEnglish();
         ASSERT_TRUE(programState.logbookReadOnly);
         ASSERT_TRUE(programState.isDefaultLogbook);
@@ -790,6 +827,7 @@ TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
     ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
     const std::string second = home.file("Second.LGB");
     writeLogbook(second, {1200000000, 1200100000}, "second");
+    dialogs.expectMessage("MAINFORM_STR771");
     startEnglish();
     ASSERT_TRUE(programState.logbookReadOnly);
     programState.markLogbookModified();
