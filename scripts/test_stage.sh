@@ -26,8 +26,9 @@ if [ ${#rooted[@]} -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
     echo
     echo "Running as the root of a user namespace the tests that need root: ${rooted[*]}"
     pattern=$(printf '%s\n' "${rooted[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd '|')
+    # The options given come first, so that the selection here has the last word.
     unshare --user --map-root-user --mount \
-      ctest --test-dir "$folder" --output-on-failure --output-junit "$work/rooted.xml" -R "^($pattern)\$" "$@" ||
+      ctest --test-dir "$folder" "$@" --output-on-failure --output-junit "$work/rooted.xml" -R "^($pattern)\$" ||
       status=$?
     # What still did not run there replaces the first run's entries of these tests.
     awk -F '\t' '$2 !~ /needs root$/' "$work/skipped" >"$work/left"
