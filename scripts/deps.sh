@@ -4,10 +4,11 @@
 # listed by name: the fonts they measure texts with, Xvfb with xauth (xvfb-run needs it, and xvfb
 # only recommends it) for looking at the program under a virtual display, poppler-utils (pdftotext,
 # pdftoppm) for the printouts, python3-aiosmtpd for the SMTP server of the mail tests, locales for
-# the comma-decimal locale, tzdata for the time-zone tests. clang is pinned to 14 together with its
+# the comma-decimal locale, tzdata for the time-zone tests, ccache, through which the test command's
+# release build compiles, so that a removed build folder of unchanged sources is cheap again. clang is pinned to 14 together with its
 # sanitizer and fuzzer runtime, and clang-format to the version the layout is checked with.
 set -euo pipefail
-packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(build-essential ccache cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           liblz4-dev zlib1g-dev libjpeg62-turbo-dev fonts-liberation2 fonts-dejavu-core xvfb xauth poppler-utils
           clang-14 libclang-rt-14-dev clang-format-14 qt6-translations-l10n locales python3-aiosmtpd tzdata)
 

@@ -329,6 +329,10 @@ void Form1::createChildren() {
         popupMenu->popup(tv_1->viewport()->mapToGlobal(at));
     });
     connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::OnTreeSelect);
+    // The page commits while the tree changes its selection: the dive moves once that is done.
+    connect(tabForm1, &TabForm1::diveLeftNewDives, this, [this](logbook::DiveRecord* dive) {
+        QTimer::singleShot(0, this, [this, dive] { MoveOutOfNewDives(dive); });
+    });
     connect(tabctrl_1, &QTabWidget::currentChanged, this, [this] { OnTabSelect(); });
     connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
     setTabOrder(tv_1, cb_helpindex);

@@ -170,6 +170,9 @@ public:
     void FreeDecoTables();
     const deco::DecoTables& decoTables() const { return decoTables_; }
     void RefreshDiveIcon();
+    // Moves a dive that is no longer new out of the new-dives group into its own, as a load
+    // places it; nothing for a dive that is not in that group (or no longer in the list).
+    void MoveOutOfNewDives(logbook::DiveRecord* dive);
 
     // Layout.
     void LayoutChildren();

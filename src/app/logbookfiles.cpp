@@ -314,6 +314,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     hooks.hasPlugin = handlers_.hasPlugin;
     const app::LogbookSession::Opened opened = session_.open(path, hooks);
     if (opened.startedNew) {
+        // The new logbook's start values are shown as a read logbook's header is.
+        parts_.settings.ShowNewDiveDefaults();
+        handlers_.updateStatusPanes();
         handlers_.updateCaption();
         return opened;
     }
@@ -391,8 +394,32 @@ app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
                               platform::MessageButtons::Ok, message);
         handlers_.updateCaption();
     }
+    tellWhyNotWritable(path, opened);
     opened_ = true;
     return opened;
+}
+
+// What the user meets only at the first save is said when the logbook opens: a new logbook whose
+// folder is not there, and a logbook another running program holds, open here read-only (a file
+// read only in part has had its own message).
+void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened) {
+    const bool whole = opened.startedNew || (opened.result == logbook::LoadOk && opened.report.complete);
+    if (!whole) return;
+    if (parts_.state.logbookReadOnly && !session_.lock().isHeld()) {
+        handlers_.showMessage("MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::Ok,
+                              common::formatText(text("MAINFORM_STR771"), path));
+        return;
+    }
+    if (!opened.startedNew) return;
+    if (const int problem = openlogbook::folderProblem(path); problem != 0) {
+        std::string folder = platform::folderOf(path);
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        handlers_.showMessage(
+            "MSG_HEAD004", "MAINFORM_STR772", platform::MessageIcon::Exclamation,
+            platform::MessageButtons::Ok,
+            common::formatText(text("MAINFORM_STR772"), path, folder, std::strerror(problem)));
+    }
 }
 
 void LogbookFiles::saveSettings() {

@@ -140,6 +140,7 @@ private:
                                                 const app::LogbookSession::SaveHooks& hooks);
     void autosaveWritten(const std::shared_ptr<PendingWrite>& write);
     void tellAutosaveFailure();
+    void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
 
     using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
     // Writes a group of settings, unless the logbook is read-only, telling of a failure.

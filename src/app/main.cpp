@@ -1,15 +1,42 @@
 // The program's entry: the main window is made, started up and run until it closes.
 #include <QApplication>
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/form1.h"
+#include "app/logic/openlogbook.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/endsignals.h"
 #include "platform/qt/qtdialogservice.h"
 
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char* argv[]) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // The usage needs no display: it is asked for before the application is made.
+    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "Pelagordin";
+    if (openlogbook::readArguments(argumentsOf(argc, argv)).kind == openlogbook::Arguments::Help) {
+        std::fputs(openlogbook::usageText(program).c_str(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
+    // Qt has taken its own options out of the arguments; what is left is the program's.
+    const openlogbook::Arguments arguments = openlogbook::readArguments(argumentsOf(argc, argv));
+    if (arguments.kind == openlogbook::Arguments::UnknownOption) {
+        std::fprintf(stderr, "%s: unknown option %s\n\n%s", program.c_str(), arguments.value.c_str(),
+                     openlogbook::usageText(program).c_str());
+        return 2;
+    }
     // Qt takes the process locale from the environment; numbers in files stay in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     // A signal to end that comes while the program starts waits until it is ready to close.
@@ -17,7 +44,7 @@ int main(int argc, char* argv[]) {
 
     platform::QtDialogService dialogs;
     platform::setDialogService(&dialogs);
-    const std::string commandLineLogbook = argc > 1 ? argv[1] : "";
+    const std::string& commandLineLogbook = arguments.value;
     int exitCode = 0;
     {
         // The program's state and its language texts belong to the application; the window and

@@ -486,7 +486,9 @@ void TabForm1::SaveDive() {
         in.activityBoxes[bit] = activityBoxes_[bit]->isChecked();
     in.otherActivity = textb_actdesc->storedText();
     in.comment = textb_comment->storedText();
+    const bool wasNew = dive_->isNew;
     details::commitDetails(in, *dive_);
+    if (wasNew && !dive_->isNew) emit diveLeftNewDives(dive_);
 }
 
 void TabForm1::ShowDive(logbook::DiveRecord* d) {

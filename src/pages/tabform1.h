@@ -56,6 +56,12 @@ public:
     logbook::DiveRecord* shownDive() const { return dive_; }
     bool filling() const { return filling_; }
 
+signals:
+    // A commit gave a new dive an area or a site: it is no longer new, and the tree's new-dives
+    // group no longer holds it.
+    void diveLeftNewDives(logbook::DiveRecord* dive);
+
+public:
     // Controls, by id 101..196, under their design names.
     QGroupBox* groupb_inputtype = nullptr;
     QLabel* label_3 = nullptr;

@@ -96,13 +96,17 @@ UserGroupIds parseUserGroupIds(std::string_view loginDefs) {
     return ids;
 }
 
-bool probeComPort(int n) {
+ComPortState comPortState(int n) {
     const std::string path = comDevicePath(n);
-    if (path.empty()) return false;
+    if (path.empty()) return ComPortState::Missing;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == EACCES || errno == EPERM ? ComPortState::NoAccess : ComPortState::Missing;
     ::close(fd);
-    return true;
+    return ComPortState::Ready;
+}
+
+bool probeComPort(int n) {
+    return comPortState(n) == ComPortState::Ready;
 }
 
 }  // namespace platform

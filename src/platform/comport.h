@@ -42,8 +42,14 @@ DeviceAccess deviceAccess(const std::string& path);
 // system's tools read the number; the defaults where the text has none.
 UserGroupIds parseUserGroupIds(std::string_view loginDefs);
 
-// Whether COM n opens now (for reading, without waiting for the carrier, not held exclusively by
-// another program); it is closed again at once.
+// What COM n is now, found by opening it (for reading, without waiting for the carrier) and
+// closing it again at once: Ready when it opens; NoAccess when its device is there but this user
+// may not open it (its permissions, as the download says them: deviceAccess); Missing otherwise
+// (no device, or one held exclusively by another program).
+enum class ComPortState { Ready, NoAccess, Missing };
+ComPortState comPortState(int n);
+
+// Whether COM n opens now: comPortState(n) is Ready.
 bool probeComPort(int n);
 
 }  // namespace platform

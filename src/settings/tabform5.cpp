@@ -341,9 +341,10 @@ void TabForm5::ScanComPorts() {
     combo_com_port->setEnabled(true);
 }
 
-// A configured port whose device is gone is still named, at the top of the list (without a port
-// number of its own, so choosing it changes nothing), and the line under the box says that its
-// device is missing; with no port at all it stands in for the "???" of an empty scan.
+// A configured port that did not open is still named, at the top of the list (without a port
+// number of its own, so choosing it changes nothing), and the line under the box says why: its
+// device is missing, or it is there and this user may not open it ("no access", as the download
+// would say at length); with no port at all it stands in for the "???" of an empty scan.
 void TabForm5::selectComPort() {
     const int missing = combo_com_port->findData(missingPortMark, missingPortRole);
     if (missing >= 0) combo_com_port->removeItem(missing);
@@ -358,6 +359,10 @@ void TabForm5::selectComPort() {
     combo_com_port->insertItem(0, QStringLiteral("COM%1").arg(state_.download.comPort));
     combo_com_port->setItemData(0, missingPortMark, missingPortRole);
     combo_com_port->setCurrentIndex(0);
+    portLabelKey_ = platform::comPortState(state_.download.comPort) == platform::ComPortState::NoAccess
+                        ? "SETTING_TEXT051"
+                        : "SETTING_TEXT050";
+    label_commissing->setText(qText(text(portLabelKey_)));
     label_commissing->show();
 }
 
@@ -422,8 +427,13 @@ void TabForm5::ShowNewDiveDefaults() {
     presetsLoaded_ = true;
 }
 
+// A logbook opened for this run only (named on the command line, or opened "this time only") is
+// not the one the next start opens: the caption says so, and the box's tip says why.
 void TabForm5::ShowDataFile() {
     textb_datafile->setText(qText(state_.logbook.logbookPath));
+    const bool thisRunOnly = !state_.logbook.isDefaultLogbook;
+    label_1->setText(qText(text(thisRunOnly ? "SETTING_TEXT052" : "SETTING_TEXT028")));
+    textb_datafile->setToolTip(thisRunOnly ? qText(text("SETTING_TEXT053")) : QString());
 }
 
 void TabForm5::ShowTableFile() {
@@ -462,7 +472,6 @@ void TabForm5::SetTexts() {
     settingTexts_ = true;
     static constexpr std::pair<const char*, const char*> keyed[] = {
         {"groupb_2", "SETTING_TEXT035"},
-        {"label_1", "SETTING_TEXT028"},
         {"label_2", "SETTING_TEXT030"},
         {"label_3", "SETTING_TEXT036"},
         {"label_4", "SETTING_TEXT012"},
@@ -503,7 +512,6 @@ void TabForm5::SetTexts() {
         {"label_sekund", "SETTING_TEXT021"},
         {"label_decocomputer", "SETTING_TEXT043"},
         {"label_plandirectory", "SETTING_TEXT049"},
-        {"label_commissing", "SETTING_TEXT050"},
     };
     for (const auto& [name, key] : keyed) {
         QObject* control = findChild<QObject*>(QLatin1String(name));
@@ -520,6 +528,8 @@ void TabForm5::SetTexts() {
     combo_suit->clear();
     for (const char* key : suitKeys) combo_suit->addItem(qText(text(key)));
     combo_suit->setCurrentIndex(suit);
+    label_commissing->setText(qText(text(portLabelKey_)));
+    ShowDataFile();
     ShowSelectedComputer();
     settingTexts_ = false;
 }

@@ -91,7 +91,8 @@ public:
 
     QGroupBox* groupb_1 = nullptr;
     QComboBox* combo_com_port = nullptr;
-    QLabel* label_commissing = nullptr;  // under the port box: the configured port's device is missing
+    // Under the port box: why the configured port did not open (its device is missing, or no access).
+    QLabel* label_commissing = nullptr;
     QPushButton* cb_comcheck = nullptr;
     QProgressBar* progb_comcheck = nullptr;
     QGroupBox* groupb_4 = nullptr;
@@ -204,5 +205,6 @@ private:
     int previousLanguage_ = -1;
     bool revertingLanguage_ = false;
     bool settingTexts_ = false;
-    bool filling_ = false;  // LoadFromState runs
+    bool filling_ = false;                          // LoadFromState runs
+    const char* portLabelKey_ = "SETTING_TEXT050";  // the text label_commissing shows
 };

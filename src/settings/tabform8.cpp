@@ -6,8 +6,9 @@
 
 #include "platform/qt/dialogunits.h"
 
-const QString TabForm8::infoText =
-    QStringLiteral("Tato stránka je připravena pro Pelagord v3\n\nThis page will be active in Pelagord v3");
+const QString TabForm8::infoText = QStringLiteral(
+    "Oblek a příslušenství: tato verze programu Pelagordin zde nic nevede\n\n"
+    "Suit and equipment: this version of Pelagordin keeps nothing here");
 
 TabForm8::TabForm8(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabForm8"));

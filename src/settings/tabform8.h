@@ -1,5 +1,6 @@
-// The information page: one fixed notice that the page is kept for a later version. It has no
-// inputs, reads no data and posts no request; its text is not a language text.
+// The information page: one fixed notice that this version keeps nothing on the page (suit and
+// equipment). It has no inputs, reads no data and posts no request; its text is not a language
+// text.
 #pragma once
 
 #include <QWidget>

@@ -59,7 +59,8 @@ statwin::statwin(const common::Texts& texts, common::NameTables& names, const co
     label_4 = label(this, "label_4", du(220, 18, 30, 9));
     label_5 = label(this, "label_5", du(255, 18, 100, 9));
     label_6 = label(this, "label_6", du(355, 18, 50, 9));
-    label_newdives = label(this, "label_newdives", du(35, 26, 370, 9));
+    // Below the counters' frame, beside the buttons: the header rows above it have no room left.
+    label_newdives = label(this, "label_newdives", du(7, 271, 293, 9));
     frame_1 = control<QFrame>(this, "frame_1", du(7, 30, 403, 235));
     frame_1->setFrameShape(QFrame::Box);
     frame_1->setFrameShadow(QFrame::Sunken);

@@ -214,7 +214,7 @@ TEST_F(Autosave, ALogbookWithTwoNamesIsWrittenInPlace) {
 // A full disk: the file stays as it was, the mark stays and the reason is told.
 TEST_F(Autosave, AFullDiskLeavesTheFileAndIsTold) {
     testsupport::SmallTmpfs disk(256);
-    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
     held.let();
     path = programState.logbookPath = disk.file("Dives.LGB");
     addDive(1000000000);

@@ -25,6 +25,7 @@
 #include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "platform/profilefile.h"
+#include "testsupport/inheritedsignals.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 
@@ -66,7 +67,8 @@ protected:
 // A changed logbook that can be written is saved as the autosave saves it, the previous file kept
 // as the backup; nothing is asked. Ctrl+C in the terminal is a signal to end like the others.
 TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    std::vector<int> skipped;
+    for (const int signal : testsupport::signalsToTest({SIGTERM, SIGHUP, SIGINT}, skipped)) {
         SCOPED_TRACE(signal);
         const std::string path = programState.logbookPath;
         addDive(1000000000);
@@ -86,11 +88,14 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
         fs::remove(logbook::backupPath(path));
         ASSERT_NO_FATAL_FAILURE(SetUp());
     }
+    if (!skipped.empty()) GTEST_SKIP() << testsupport::ignoredSignalsReason(skipped);
 }
 
 // A logbook that cannot be written (read-only: held by another program) keeps its file as it is;
 // the changes go into a recovery copy in the program folder, which the next start names once.
 TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextStart) {
+    if (testsupport::ignoredWhenTheRunBegan(SIGHUP))
+        GTEST_SKIP() << testsupport::ignoredSignalsReason({SIGHUP});
     const std::string path = programState.logbookPath;
     addDive(1000000000);
     ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
@@ -214,6 +219,8 @@ TEST_F(Ending, AChangedPlanIsKeptAtASignalToEnd) {
     addPoint(5);
     const int more = pointsOf();
     ASSERT_GT(more, planPointsIn(own));
+    if (testsupport::ignoredWhenTheRunBegan(SIGHUP))
+        GTEST_SKIP() << testsupport::ignoredSignalsReason({SIGHUP});
     endWith(SIGHUP);
     EXPECT_TRUE(ended);
     EXPECT_EQ(planPointsIn(own), more);
@@ -292,6 +299,8 @@ void prepareRealProgramHome(const testsupport::ProgramHome& home, const std::str
 // normally once its start-up is done. The plug-in chosen there is the new logbook's start value, no
 // change, so nothing is written (a changed logbook saved at a signal: ASignalToEndSavesAChangedLogbook).
 TEST_F(Ending, TheRealProgramEndsNormallyOnSigtermAndWritesNoUnchangedLogbook) {
+    if (testsupport::ignoredWhenTheRunBegan(SIGTERM))
+        GTEST_SKIP() << testsupport::ignoredSignalsReason({SIGTERM});
     form.reset();
     testsupport::ProgramHome other;
     prepareRealProgramHome(other, "");
@@ -308,7 +317,8 @@ TEST_F(Ending, TheRealProgramEndsNormallyOnSigtermAndWritesNoUnchangedLogbook) {
 // signal to end ends the box and the program. The notice, never read, is given again next time.
 TEST_F(Ending, ASignalUnderAStartUpBoxEndsTheProgram) {
     form.reset();
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    std::vector<int> skipped;
+    for (const int signal : testsupport::signalsToTest({SIGTERM, SIGHUP, SIGINT}, skipped)) {
         SCOPED_TRACE(signal);
         testsupport::ProgramHome other;
         prepareRealProgramHome(
@@ -320,6 +330,7 @@ TEST_F(Ending, ASignalUnderAStartUpBoxEndsTheProgram) {
         const platform::ProfileFile ini(other.file("Pelagordin.INI"));
         EXPECT_EQ(ini.readString("RECOVERY", "COPY1", ""), "/logs/Dives-recovered.LGB");
     }
+    if (!skipped.empty()) GTEST_SKIP() << testsupport::ignoredSignalsReason(skipped);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "platform/qt/qtdialogservice.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
+#include "settings/tabform5.h"
 #include "settings/wbrowsefolder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/otherprocess.h"
@@ -251,6 +252,46 @@ TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
     EXPECT_EQ(treeTexts()[0], "2001 - (1 dive)");
 }
 
+// A new dive given an area on the page is no longer new: the tree moves it into its own group once
+// the page has committed it, at once, not first when the logbook is opened again. Selected, it
+// stays selected; the one left behind keeps the new-dives group.
+TEST_F(Program, ADiveGivenAnAreaLeavesTheNewDivesGroup) {
+    startEnglish();
+    add(dive(1000000000, "Istrie"));
+    for (const std::uint32_t start : {1000100000u, 1000200000u}) {
+        auto fresh = dive(start);
+        fresh->isNew = true;
+        add(std::move(fresh));
+    }
+    ASSERT_EQ(treeTexts()[0], " New dives - (2 dives)");
+    QTreeWidgetItem* newGroup = form->tv_1->topLevelItem(0);
+    logbook::DiveRecord* typedIn = form->tv_1->diveOf(newGroup->child(0));
+    form->tv_1->setCurrentItem(newGroup->child(0));
+    ASSERT_EQ(form->tabForm1->shownDive(), typedIn);
+    form->tabForm1->combo_location->setEditText(QStringLiteral("Krk"));
+    form->OnTabSelect();  // the page commits
+    QApplication::processEvents();
+    EXPECT_FALSE(typedIn->isNew);
+    const std::vector<std::string> texts = treeTexts();
+    EXPECT_EQ(texts[0], " New dives - (1 dive)");
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[2], "2001 - (2 dives)");
+    EXPECT_EQ(form->selectedDive(), typedIn);
+    EXPECT_EQ(form->FindDiveTreeItem(typedIn)->parent()->text(0).toStdString(), "2001 - (2 dives)");
+    EXPECT_EQ(form->tabForm1->shownDive(), typedIn);
+
+    // The other one, given a site, leaves while another dive is chosen: the group goes with it.
+    logbook::DiveRecord* other = form->tv_1->diveOf(form->tv_1->topLevelItem(0)->child(0));
+    form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
+    form->tabForm1->combo_place->setEditText(QStringLiteral("Wreck"));
+    form->tv_1->setCurrentItem(form->FindDiveTreeItem(typedIn));  // commits the other one
+    QApplication::processEvents();
+    EXPECT_FALSE(other->isNew);
+    EXPECT_EQ(treeTexts()[0], "2001 - (3 dives)");
+    EXPECT_EQ(form->selectedDive(), typedIn);
+    EXPECT_EQ(programState.shownCount, 3);
+}
+
 // A logbook named on the command line opens; a name no file has yet starts a new logbook there,
 // as Open starts one: taken relative to the folder the command was typed in, ".LGB" added, and
 // written at the first save, while the configured logbook stays as it was.
@@ -289,6 +330,31 @@ TEST_F(Program, OpensTheCommandLineLogbookAndStartsANewOneUnderAMissingName) {
     ASSERT_EQ(logbook::loadLogbook(made, header, read, report), logbook::LoadOk);
     EXPECT_EQ(read.size(), 1u);
     EXPECT_FALSE(fs::exists(home.file("Pelagordin.LGB"))) << "the configured logbook takes nothing";
+}
+
+// A logbook named on the command line in a folder that is not there is said at the start, with the
+// folder and the reason, not first at the save after the dives were typed.
+TEST_F(Program, ACommandLineLogbookInAFolderThatIsNotThereIsSaidAtTheStart) {
+    const std::string folder = home.file("no-such-folder");
+    dialogs.expectMessage("MAINFORM_STR772");
+    startEnglish("", folder + "/newdiver");
+    ASSERT_FALSE(dialogs.messages().empty());
+    const std::string& told = dialogs.messages().back().text;
+    EXPECT_EQ(told,
+              "The new logbook " + folder + "/newdiver.LGB cannot be saved: its folder " + folder +
+                  " cannot be used (" + std::strerror(ENOENT) +
+                  "). Make the folder, or save the logbook elsewhere with \"Save logbook as\" (Shift+F2).");
+    EXPECT_EQ(programState.logbookPath, folder + "/newdiver.LGB");
+
+    // A file where the folder should be.
+    form.reset();
+    programState.reset();
+    testsupport::writeFile(folder, "a file");
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    dialogs.expectMessage("MAINFORM_STR772");
+    startEnglish("", folder + "/newdiver");
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().text.find(std::strerror(ENOTDIR)), std::string::npos);
 }
 
 // Started with a file that is no logbook: one message names the file and the reason, and the
@@ -333,7 +399,16 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     ASSERT_TRUE(firstProgram.acquire(id));
     const std::string before = testsupport::readFile(path);
 
+    // Said at the start, with the way out, not first at a save after the dives were typed.
+    dialogs.expectMessage("MAINFORM_STR771");
     startEnglish();
+    ASSERT_EQ(dialogs.messages().size(), 2u) << "the association's question, then this";
+    EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The logbook " + path +
+                  " is open in another running Pelagordin, so it is open here read-only: changes made "
+                  "here cannot be saved to it. Work on it in the other window, or keep changes made "
+                  "here in another file with \"Save logbook as\" (Shift+F2).");
     EXPECT_TRUE(programState.logbookReadOnly);
     EXPECT_NE(form->windowTitle().toStdString().find("[read only]"), std::string::npos)
         << form->windowTitle().toStdString();
@@ -351,6 +426,7 @@ TEST_F(Program, ASecondProgramKeepsTheSettingsChangedInIt) {
     const std::string id = writeLogbook(path, {1000000000});
     platform::LogbookLock firstProgram;
     ASSERT_TRUE(firstProgram.acquire(id));
+    dialogs.expectMessage("MAINFORM_STR771");
     startEnglish();
     ASSERT_TRUE(programState.logbookReadOnly);
     for (const int request : {REQUEST_SAVE_SETTINGS, REQUEST_SAVE_EMAIL_SETTINGS, REQUEST_SAVE_COLORS}) {
@@ -380,6 +456,7 @@ TEST_F(Program, EveryFailedSettingsWriteIsShownTheSameWay) {
             }
             // The association is offered at each start (the fixture answers the first).
             if (readOnly || !folder) dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+            if (readOnly) dialogs.expectMessage("MAINFORM_STR771");
             startEnglish();
             ASSERT_EQ(programState.logbookReadOnly, readOnly);
             const std::string ini = home.file("Pelagordin.INI");
@@ -545,6 +622,10 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     const std::string path = home.file("Pelagordin.LGB");
     writeLogbook(path, {1000000000}, "first-logbook");
     startEnglish();
+    // The logbook left has a dive computer and presets of its own; the new one takes none of them.
+    programState.computer = {.serial = 41234, .model = 3, .batteryLevel = 61, .deviceDiveCounter = 200};
+    programState.presetTank = 15;
+    form->tabForm5->ShowNewDiveDefaults();
     const std::string newPath = home.file("Fresh");
     dialogs.answerFile(newPath);
     testsupport::ModalScript options;
@@ -554,10 +635,18 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     EXPECT_TRUE(programState.dives.empty());
     EXPECT_NE(programState.logbookId, "first-logbook");
     EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_EQ(programState.computer, logbook::LogbookComputer{});
+    EXPECT_EQ(programState.presetTank, 0);
+    EXPECT_EQ(form->tabForm5->textb_tanksize->text(), QStringLiteral("0"));
 
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_TRUE(fs::exists(newPath + ".LGB"));
+    logbook::LogbookHeader header;
+    logbook::DiveList read;
+    logbook::LoadReport report;
+    ASSERT_EQ(logbook::loadLogbook(newPath + ".LGB", header, read, report), logbook::LoadOk);
+    EXPECT_EQ(header.computer, logbook::LogbookComputer{}) << "the logbook left's computer went into it";
 
     // The same file chosen again: nothing happens at all.
     programState.markLogbookModified();
@@ -715,6 +804,7 @@ TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
             programState.reset();
             dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
         }
+        if (!damaged) dialogs.expectMessage("MAINFORM_STR771");
         startEnglish();
         ASSERT_TRUE(programState.logbookReadOnly);
         ASSERT_TRUE(programState.isDefaultLogbook);
@@ -737,6 +827,7 @@ TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
     ASSERT_TRUE(otherProgram.acquire(writeLogbook(first, {1000000000}, "held")));
     const std::string second = home.file("Second.LGB");
     writeLogbook(second, {1200000000, 1200100000}, "second");
+    dialogs.expectMessage("MAINFORM_STR771");
     startEnglish();
     ASSERT_TRUE(programState.logbookReadOnly);
     programState.markLogbookModified();

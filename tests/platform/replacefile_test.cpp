@@ -148,7 +148,7 @@ TEST(ReplaceFile, AFileWithSeveralNamesIsNotTouchedWhereTheDiskHasNoRoom) {
     };
     for (const Case& c : cases) {
         testsupport::SmallTmpfs disk(512);
-        if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (root only)";
+        if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
         const std::string path = disk.file("lb.LGB");
         const std::string old(c.oldSize, 'o');
         testsupport::writeFile(path, old);
@@ -223,7 +223,7 @@ TEST(ReplaceFile, ASaveInProgressKeepsItsTemporaryFromAProgramInAnotherPidNamesp
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no PID namespace can be made here (root only)";
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no PID namespace can be made here: needs root";
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     const platform::ReplaceResult written = file.commit();

@@ -4,8 +4,11 @@
 #include "settings/tabform5.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -36,6 +39,7 @@
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "platform/clock.h"
+#include "platform/comport.h"
 #include "settings/logic/memoryload.h"
 #include "settings/logic/settingsvalues.h"
 #include "settings/updown.h"
@@ -398,6 +402,65 @@ TEST_F(SettingsPage, SerialPortsAreProbedAndTheChosenOneStored) {
     EXPECT_EQ(page->combo_com_port->currentText(), QStringLiteral("COM12"));
     EXPECT_EQ(page->combo_com_port->findText(QStringLiteral("COM7")), -1) << "the entry went";
     EXPECT_TRUE(page->label_commissing->isHidden());
+}
+
+// A logbook opened for this run only (named on the command line) is not the one the next start
+// opens: the caption over its name says so, also after a language switch, and its tip says why.
+TEST_F(SettingsPage, ALogbookForThisRunOnlyIsSaidToBeSo) {
+    state.logbookPath = "/home/diver/newdiver.LGB";
+    state.isDefaultLogbook = false;
+    page->LoadFromState();
+    EXPECT_EQ(page->label_1->text(), QStringLiteral("Logbook file, this run only:"));
+    EXPECT_NE(page->textb_datafile->toolTip().indexOf(QStringLiteral("next start")), -1);
+    loadLanguage("Czech.LNG");
+    page->SetTexts();
+    EXPECT_EQ(page->label_1->text(), QString::fromUtf8("Soubor deníku, jen pro tento běh:"));
+
+    state.isDefaultLogbook = true;  // made the logbook of every start through Open
+    page->ShowDataFile();
+    EXPECT_EQ(page->label_1->text(), QString::fromUtf8("Soubor deníku:"));
+    EXPECT_TRUE(page->textb_datafile->toolTip().isEmpty());
+}
+
+// A port whose device is there but may not be opened by this user is no missing device: the line
+// under the box says "No access", in the language switched to as well. Root opens any device, so
+// the page looks at it as a user it binds (nobody where the suite runs as root), in a child.
+TEST_F(SettingsPage, APortThatIsThereButMayNotBeOpenedSaysNoAccess) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string device = dir.file("ttyUSB3");
+    testsupport::writeFile(device, "");
+    ASSERT_EQ(chmod(device.c_str(), 0), 0);
+    ports.map(4, device);
+    state.comPort = 4;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+            _exit(10);
+        if (platform::comPortState(4) != platform::ComPortState::NoAccess) _exit(11);
+        page->OnComCheck();
+        if (page->combo_com_port->currentText() != QStringLiteral("COM4")) _exit(12);
+        if (page->label_commissing->isHidden() ||
+            page->label_commissing->text() != QStringLiteral("No access"))
+            _exit(13);
+        if (common::LangStore::load(std::string(PELAGORDIN_LNG_DIR "/Czech.LNG"), store) !=
+            common::LangStore::LoadResult::Loaded)
+            _exit(14);
+        page->SetTexts();
+        _exit(page->label_commissing->text() == QString::fromUtf8("Bez přístupu") ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no user to be, 11 the port's state, 12 the port, 13 the "
+                                         "line, 14 the language, 15 the line after the language switch";
+
+    // Where the device is not there at all, the line says so.
+    ports.map(4, dir.file("ttyUSB9"));
+    EXPECT_EQ(platform::comPortState(4), platform::ComPortState::Missing);
+    page->OnComCheck();
+    EXPECT_EQ(page->label_commissing->text(), QStringLiteral("Device missing"));
 }
 
 TEST_F(SettingsPage, LanguagesWithoutAFileBesideTheProgramAreGreyed) {

@@ -17,7 +17,8 @@ TEST(InformationPage, ShowsTheFixedNoticeThatCannotBeEdited) {
     page.show();
     QApplication::processEvents();
     const QString notice = QString::fromUtf8(
-        "Tato stránka je připravena pro Pelagord v3\n\nThis page will be active in Pelagord v3");
+        "Oblek a příslušenství: tato verze programu Pelagordin zde nic nevede\n\n"
+        "Suit and equipment: this version of Pelagordin keeps nothing here");
     EXPECT_EQ(page.rtb_info->toPlainText(), notice);
     EXPECT_EQ(page.rtb_info->palette().color(QPalette::Text), QColor(0, 0, 255));
     EXPECT_TRUE(page.rtb_info->font().bold());

@@ -1,6 +1,8 @@
-// A small disk of its own for one test: a tmpfs mounted on a fresh folder (root only; mounted()
-// says whether it is there) that can be filled until a chosen room is left, to see what a full
-// disk does to a write. Unmounted, with everything on it, when the object goes.
+// A small disk of its own for one test: a tmpfs mounted on a fresh folder (root only, or the root of
+// a user namespace, where the test stage runs such tests for a user; mounted() says whether it is
+// there) that can be filled until a chosen room is left, to see what a full disk does to a write.
+// Unmounted, with everything on it, when the object goes. A test that cannot have it skips with a
+// reason that ends "needs root", so that the test stage knows it.
 #pragma once
 
 #include <sys/mount.h>

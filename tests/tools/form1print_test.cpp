@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <utility>
 
 #include "app/form1.h"
@@ -42,6 +44,7 @@
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/textfit.h"
 #include "tools/logic/divestatistics.h"
 #include "tools/logic/logbookprint.h"
 #include "tools/statwin.h"
@@ -139,6 +142,11 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
             EXPECT_EQ(w.label_4->text().toStdString(), "no");
             EXPECT_EQ(w.label_newdives->text().toStdString(),
                       "New dives left out (no area or site entered yet): 1");
+            // Whole, and clear of the counters' frame and the buttons.
+            EXPECT_TRUE(testsupport::showsWholeText(*w.label_newdives));
+            for (const QWidget* other : std::initializer_list<const QWidget*>{w.frame_1, w.cb_tisk, w.cb_OK})
+                EXPECT_FALSE(w.label_newdives->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
             w.cb_tisk->setFocus();
             w.cb_tisk->click();
             // After printing, Enter closes the window (OK is the default) instead of printing again.

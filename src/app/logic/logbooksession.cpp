@@ -125,7 +125,13 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
 
 void LogbookSession::startNew(const std::string& path) {
     partlyRead_ = false;
-    logbook_.logbookId = logbook::makeLogbookId();
+    // Whichever road it comes by (the command line, the settings, Open), a new logbook starts as
+    // a fresh start makes one, with nothing of the logbook open before: no dive computer, no
+    // presets, the tree's first view without a filter, and downloads through the first plug-in.
+    logbook::LogbookHeader fresh;
+    fresh.logbookId = logbook::makeLogbookId();
+    if (!download_.plugins.empty()) fresh.selectedPluginId = download_.plugins.entries().front().downloadId;
+    applyHeader(fresh);
     lock_.release();
     logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, path);
 }

@@ -127,8 +127,10 @@ public:
     [[nodiscard]] logbook::LoadResult load(const std::string& path, const LoadHooks& hooks = {},
                                            logbook::LoadReport* report = nullptr);
 
-    // A logbook that has no file yet at path: a new identity and its own locks, writable unless
-    // another program holds the lock of the path (having started the same new logbook first).
+    // A logbook that has no file yet at path: a new identity, the start values of a new logbook's
+    // header (no dive computer, no presets, view 0 without a filter, the first plug-in) and its
+    // own locks, writable unless another program holds the lock of the path (having started the
+    // same new logbook first).
     void startNew(const std::string& path);
 
     // Leaves the open logbook for the one at path before it is opened: the path and whether it is

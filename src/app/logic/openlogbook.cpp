@@ -1,5 +1,8 @@
 #include "app/logic/openlogbook.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +36,45 @@ std::string commandLineLogbook(const std::string& argument) {
     const std::string named = path.lexically_normal().string();
     if (std::filesystem::exists(path, error)) return named;
     return withLogbookExtension(named);
+}
+
+Arguments readArguments(const std::vector<std::string>& arguments) {
+    Arguments read;
+    bool options = true;
+    bool named = false;
+    for (const std::string& argument : arguments) {
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "-h" || argument == "--help")) {
+            return {Arguments::Help, {}};
+        } else if (options && argument.size() > 1 && argument.front() == '-') {
+            if (read.kind == Arguments::Run) read = {Arguments::UnknownOption, argument};
+        } else if (!named && read.kind == Arguments::Run) {
+            read.value = argument;
+            named = true;
+        }
+    }
+    return read;
+}
+
+std::string usageText(const std::string& program) {
+    return "Usage: " + program +
+           " [LOGBOOK]\n"
+           "Starts Pelagordin, the dive logbook. LOGBOOK names a logbook file to open instead of the\n"
+           "one on the settings page, for this run only: the next start without a name opens that one\n"
+           "again (Open, F3, can make a logbook the one opened at every start). The name is taken in\n"
+           "the current folder; \".LGB\" is added when it names no file and no extension, and a name\n"
+           "no file has yet starts a new logbook there, written at the first save (F2).\n"
+           "\n"
+           "  -h, --help  show this text and end\n"
+           "  --          what follows is a logbook's name, also when it starts with \"-\"\n";
+}
+
+int folderProblem(const std::string& path) {
+    const std::string folder = platform::folderOf(path);
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 const char* refusalKey(logbook::LoadResult refusal) {

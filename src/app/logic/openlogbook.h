@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "logbook/logbookfile.h"
 
@@ -28,6 +29,25 @@ std::string withLogbookExtension(const std::string& path);
 // ".LGB" added where it names no extension, to start a new logbook there. Empty for an empty
 // argument.
 std::string commandLineLogbook(const std::string& argument);
+
+// The program's arguments, after its name and the options Qt takes for itself: "-h" or "--help"
+// asks for the usage (wherever it stands), any other word that starts with "-" is an option the
+// program does not know (a name that starts with "-" follows "--"), and the first other word names
+// the logbook. value: the logbook named (empty when none) or the unknown option.
+struct Arguments {
+    enum Kind { Run, Help, UnknownOption };
+    Kind kind = Run;
+    std::string value;
+};
+Arguments readArguments(const std::vector<std::string>& arguments);
+
+// What "--help" prints.
+std::string usageText(const std::string& program);
+
+// Why a new logbook at path could not be written into its folder, as an errno value: ENOENT when
+// the folder is not there, ENOTDIR when it is no folder, another value when it cannot be looked
+// at; 0 when the folder is there.
+int folderProblem(const std::string& path);
 
 // The language key naming why a logbook file is refused.
 const char* refusalKey(logbook::LoadResult refusal);

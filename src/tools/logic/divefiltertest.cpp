@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "common/numberformat.h"
 #include "logbook/divefilter.h"
 #include "logbook/diverecord.h"
 
@@ -36,7 +37,7 @@ bool compareMetres(bool atLeast, bool atMost, double value, double limit) {
 bool criteriaPass(const logbook::DiveRecord& d, const logbook::DiveFilter& f, const std::tm& start) {
     const std::int32_t year = start.tm_year + 1900;
     const std::int32_t month = start.tm_mon + 1;
-    const std::int32_t timeOfDay = start.tm_hour * 3600 + start.tm_min * 60;  // seconds of the minute ignored
+    const std::int32_t timeOfDay = start.tm_hour * 3600 + start.tm_min * 60;
 
     if (f.byYear) {
         Comparisons c;
@@ -106,10 +107,11 @@ bool containsText(std::string_view haystack, std::string_view needle) {
 
 bool DiveMatchesFilter(const logbook::DiveRecord* dive, const logbook::DiveFilter* filter) {
     if (!dive || !filter) return false;
-    const std::time_t start = static_cast<std::time_t>(dive->startTime);
-    std::tm local{};
-    if (!localtime_r(&start, &local)) return false;
-    return criteriaPass(*dive, *filter, local);
+    // The year, month and time of day compared are those of the minute every view shows the dive
+    // at, so that a dive listed at 20:44 is one of "from 20:44".
+    std::tm shown{};
+    if (!common::StartMinute(dive->startTime, shown)) return false;
+    return criteriaPass(*dive, *filter, shown);
 }
 
 }  // namespace tools

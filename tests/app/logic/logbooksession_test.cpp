@@ -230,6 +230,55 @@ TEST_F(LogbookSession, OpenReadsTheFileOrStartsANewLogbook) {
     EXPECT_FALSE(after.state.logbookReadOnly);
 }
 
+// A new logbook starts with the same values whichever road it comes by: none of the logbook open
+// before (its dive computer, presets, view, filter, plug-in) goes into it, and downloads go through
+// the first plug-in of the list, or none without a list.
+TEST_F(LogbookSession, ANewLogbookTakesNothingFromTheLogbookOpenBefore) {
+    testsupport::TempDir dir;
+    const std::string before = dir.file("Before.LGB");
+    {
+        Program writer;
+        writer.state.computer = {.serial = 41234, .model = 3, .batteryLevel = 61, .deviceDiveCounter = 200};
+        writer.state.presetTank = 15;
+        writer.state.presetStartPressure = 200;
+        writer.state.presetSuit = 2;
+        writer.state.presetBuddies = "Eva";
+        writer.state.treeViewType = 3;
+        writer.state.filterActive = true;
+        writer.state.filter.byYear = true;
+        writer.state.selectedPluginId = 7;
+        ASSERT_EQ(writer.session.save(before), app::LogbookSession::SaveResult::Saved);
+    }
+    for (const bool withPlugins : {true, false}) {
+        SCOPED_TRACE(withPlugins ? "a plug-in list" : "no plug-in");
+        Program program;
+        if (withPlugins) {
+            ASSERT_TRUE(program.state.plugins.Add({"First", 4, "KOMX1.DLL"}));
+            ASSERT_TRUE(program.state.plugins.Add({"Other", 7, "KOMX2.DLL"}));
+        }
+        app::LogbookSession::LoadHooks hooks;
+        hooks.hasPlugin = [](std::int32_t) { return true; };
+        ASSERT_EQ(program.session.open(before, hooks).result, logbook::LoadOk);
+        ASSERT_EQ(program.state.computer.batteryLevel, 61);
+        program.session.leaveFor(dir.file("newdiver.LGB"), false);
+        ASSERT_TRUE(program.session.open(dir.file("newdiver.LGB")).startedNew);
+
+        Program started;  // as a start with the new logbook's name makes it
+        if (withPlugins) started.state.selectedPluginId = 4;
+        EXPECT_EQ(program.state.computer, logbook::LogbookComputer{});
+        EXPECT_EQ(program.state.presetTank, 0);
+        EXPECT_EQ(program.state.presetStartPressure, 0);
+        EXPECT_EQ(program.state.presetSuit, 0);
+        EXPECT_EQ(program.state.presetBuddies, "");
+        EXPECT_EQ(program.state.treeViewType, 0);
+        EXPECT_FALSE(program.state.filterActive);
+        EXPECT_FALSE(program.state.filter.byYear);
+        EXPECT_EQ(program.state.selectedPluginId, started.state.selectedPluginId);
+        EXPECT_NE(program.state.logbookId, "");
+        EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::None) << "nothing of it changed";
+    }
+}
+
 // A program killed in the middle of a save leaves its temporary file beside the logbook; the next
 // program to open the logbook removes it, without waiting for a save of its own.
 TEST_F(LogbookSession, OpeningALogbookRemovesWhatAKilledSaveLeftBesideIt) {

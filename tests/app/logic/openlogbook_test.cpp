@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
@@ -80,6 +82,43 @@ TEST(OpenLogbook, TheOpenLogbookIsKnownByItsFileNotItsName) {
     EXPECT_EQ(openlogbook::choose(dir.file("sub/../New.LGB"), fresh).kind, K::OpenAlready);
     EXPECT_EQ(openlogbook::choose(dir.file("new.lgb"), fresh).kind, K::New);
     EXPECT_EQ(openlogbook::choose(open, fresh).kind, K::Existing);
+}
+
+// The command line: the usage wherever it is asked for, an option the program does not know,
+// and the logbook's name, which never starts with "-" unless it follows "--".
+TEST(OpenLogbook, TheCommandLineNamesALogbookOrAsksForTheUsage) {
+    using openlogbook::Arguments;
+    struct Case {
+        std::vector<std::string> arguments;
+        Arguments::Kind kind;
+        std::string value;
+    };
+    const Case cases[] = {
+        {{}, Arguments::Run, ""},
+        {{"newdiver"}, Arguments::Run, "newdiver"},
+        {{"a.LGB", "b.LGB"}, Arguments::Run, "a.LGB"},
+        {{"--help"}, Arguments::Help, ""},
+        {{"-h"}, Arguments::Help, ""},
+        {{"newdiver", "--help"}, Arguments::Help, ""},
+        {{"-x", "-h"}, Arguments::Help, ""},
+        {{"-x"}, Arguments::UnknownOption, "-x"},
+        {{"--version", "newdiver"}, Arguments::UnknownOption, "--version"},
+        {{"newdiver", "-q"}, Arguments::UnknownOption, "-q"},
+        {{"--", "--help"}, Arguments::Run, "--help"},
+        {{"--", "-dives.LGB"}, Arguments::Run, "-dives.LGB"},
+        {{"-"}, Arguments::Run, "-"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += " " + a;
+        const Arguments read = openlogbook::readArguments(c.arguments);
+        EXPECT_EQ(read.kind, c.kind) << shown;
+        EXPECT_EQ(read.value, c.value) << shown;
+    }
+    const std::string usage = openlogbook::usageText("Pelagordin");
+    EXPECT_EQ(usage.rfind("Usage: Pelagordin [LOGBOOK]\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("--help"), std::string::npos);
+    EXPECT_NE(usage.find("this run only"), std::string::npos);
 }
 
 }  // namespace

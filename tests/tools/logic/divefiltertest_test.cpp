@@ -105,7 +105,8 @@ TEST_F(FilterTest, YearAndMonthOperatorsTheLastSetFlagDecides) {
     });
 }
 
-TEST_F(FilterTest, TimeOfDayIgnoresTheSecondsOfTheMinute) {
+// The dive is compared at the minute every view shows it at: 20:43:40 is listed at 20:44.
+TEST_F(FilterTest, TimeOfDayIsTheMinuteTheDiveIsShownAt) {
     auto from = [](DiveFilter& f) {
         f.byTime = true;
         f.timeFrom = true;
@@ -120,11 +121,57 @@ TEST_F(FilterTest, TimeOfDayIgnoresTheSecondsOfTheMinute) {
         return [=](DiveRecord& d) { d.startTime = localTime(2003, 5, 17, h, m, s); };
     };
     check({
-        {"from 10:00, 09:59:59", from, at(9, 59, 59), false},
-        {"from 10:00, 10:00:30", from, at(10, 0, 30), true},
-        {"to 10:00, 10:00:30", to, at(10, 0, 30), true},
+        {"from 10:00, 09:59:29 shown at 09:59", from, at(9, 59, 29), false},
+        {"from 10:00, 09:59:30 shown at 10:00", from, at(9, 59, 30), true},
+        {"from 10:00, 09:59:59 shown at 10:00", from, at(9, 59, 59), true},
+        {"from 10:00, 10:00:29", from, at(10, 0, 29), true},
+        {"to 10:00, 10:00:29", to, at(10, 0, 29), true},
+        {"to 10:00, 10:00:30 shown at 10:01", to, at(10, 0, 30), false},
         {"to 10:00, 10:01", to, at(10, 1, 0), false},
         {"to 10:00, midnight", to, at(0, 0, 0), true},
+    });
+}
+
+// Near the end of an hour, a day, a month and a year the criteria agree with the minute shown: the
+// tree lists 20:43:40 at 20:44 and 23:59:45 on the last day at 23:59 of that day.
+TEST_F(FilterTest, TheCriteriaAgreeWithTheMinuteShownAtEveryBoundary) {
+    auto time = [](bool from, int h, int m) {
+        return [=](DiveFilter& f) {
+            f.byTime = true;
+            f.timeFrom = from;
+            f.timeTo = !from;
+            f.timeOfDay = h * 3600 + m * 60;
+        };
+    };
+    auto monthEq = [](int value) {
+        return [=](DiveFilter& f) {
+            f.byMonth = true;
+            f.monthLess = false;
+            f.monthEq = true;
+            f.month = value;
+        };
+    };
+    auto yearEq = [](int value) {
+        return [=](DiveFilter& f) {
+            f.byYear = true;
+            f.yearLess = false;
+            f.yearEq = true;
+            f.year = value;
+        };
+    };
+    auto at = [](int y, int mo, int d, int h, int m, int s) {
+        return [=](DiveRecord& dive) { dive.startTime = localTime(y, mo, d, h, m, s); };
+    };
+    check({
+        {"from 20:44, 20:43:40", time(true, 20, 44), at(2003, 5, 17, 20, 43, 40), true},
+        {"to 20:43, 20:43:40", time(false, 20, 43), at(2003, 5, 17, 20, 43, 40), false},
+        {"to 20:44, 20:43:40", time(false, 20, 44), at(2003, 5, 17, 20, 43, 40), true},
+        {"from 21:00, 20:59:30", time(true, 21, 0), at(2003, 5, 17, 20, 59, 30), true},
+        {"to 23:59, 23:59:45", time(false, 23, 59), at(2003, 5, 17, 23, 59, 45), true},
+        {"January, 31 Jan 23:59:45", monthEq(1), at(2004, 1, 31, 23, 59, 45), true},
+        {"February, 31 Jan 23:59:45", monthEq(2), at(2004, 1, 31, 23, 59, 45), false},
+        {"2003, 31 Dec 23:59:59", yearEq(2003), at(2003, 12, 31, 23, 59, 59), true},
+        {"2004, 31 Dec 23:59:59", yearEq(2004), at(2003, 12, 31, 23, 59, 59), false},
     });
 }
 
