@@ -313,19 +313,19 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     // A whole copy of the last save is put in place only at the user's word, and only where this
     // program alone has the logbook and the list held nothing else.
     if (!opened.wholeCopy.empty() && fillAtOnce && session_.lock().isHeld() &&
-        handlers_.showMessage("MSG_HEAD003", "INTACT_STR454", platform::MessageIcon::Question,
-                              platform::MessageButtons::YesNo,
-                              common::formatText(text("INTACT_STR454"), opened.wholeCopy, path)) ==
-            platform::MessageAnswer::Yes) {
-        const int error = session_.putCopyInPlace(opened.wholeCopy, path);
-        if (error == 0) {
-            parts_.tree.clearQuietly();
-            divetree::clearDives(parts_.treeModel, parts_.state);
-            return load(path);
+        putInPlaceAtUsersWord(opened.wholeCopy, "INTACT_STR454", path))
+        return load(path);
+    // A whole save newer than the file: put in place at the user's word, or else kept under a
+    // name of its own, since the next save would take the temporary file away.
+    if (!opened.newerCopy.empty() && fillAtOnce && session_.lock().isHeld()) {
+        if (putInPlaceAtUsersWord(opened.newerCopy, "INTACT_STR456", path)) return load(path);
+        int error = 0;
+        const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
+        if (!aside.empty()) {
+            handlers_.showMessage("MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
+                                  platform::MessageButtons::Ok,
+                                  common::formatText(text("INTACT_STR457"), aside));
         }
-        handlers_.showMessage(
-            "MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-            common::formatText(text("INTACT_STR455"), opened.wholeCopy, std::strerror(error)));
     }
     if (opened.result != logbook::LoadCannotOpen) {
         parts_.settings.ShowNewDiveDefaults();
@@ -335,6 +335,24 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
         parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
     return opened;
+}
+
+bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* questionKey,
+                                         const std::string& path) {
+    if (handlers_.showMessage(
+            "MSG_HEAD003", questionKey, platform::MessageIcon::Question, platform::MessageButtons::YesNo,
+            common::formatText(text(questionKey), copy, path)) != platform::MessageAnswer::Yes)
+        return false;
+    const int error = session_.putCopyInPlace(copy, path);
+    if (error == 0) {
+        parts_.tree.clearQuietly();
+        divetree::clearDives(parts_.treeModel, parts_.state);
+        return true;
+    }
+    handlers_.showMessage("MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop,
+                          platform::MessageButtons::Ok,
+                          common::formatText(text("INTACT_STR455"), copy, std::strerror(error)));
+    return false;
 }
 
 app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {

@@ -134,6 +134,10 @@ private:
     void saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result);
     void autosaveWritten(const std::shared_ptr<AutosaveWrite>& write);
     void tellAutosaveFailure();
+    // Asks with questionKey whether the whole copy a save left goes in place of the logbook at
+    // path, and puts it there (the tree emptied for a new load): true once it is there; a failure
+    // is told.
+    bool putInPlaceAtUsersWord(const std::string& copy, const char* questionKey, const std::string& path);
 
     using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
     // Writes a group of settings, unless the logbook is read-only, telling of a failure.

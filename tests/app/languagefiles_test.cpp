@@ -88,6 +88,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"INTACT_STR453", {K::String}},
         {"INTACT_STR454", {K::String, K::String}},
         {"INTACT_STR455", {K::String, K::String}},
+        {"INTACT_STR456", {K::String, K::String}},
+        {"INTACT_STR457", {K::String}},
         {"MAINFORM_STR001", {K::Integer}},
         {"MAINFORM_STR153", {K::String}},
         {"MAINFORM_STR154", {K::String}},
