@@ -111,8 +111,8 @@ void WindowLife::keepWorkQuietly() {
     leavelogbook::recordRecovery(places, entry);
 }
 
-// Every copy the ended runs kept and no start has named yet, in one message; then the lists are
-// emptied.
+// Every copy the ended runs kept and no start has named yet, in one message; then those entries
+// are taken out of the lists.
 void WindowLife::tellAboutRecovery() {
     const leavelogbook::KeepPlaces places =
         leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
@@ -125,9 +125,11 @@ void WindowLife::tellAboutRecovery() {
                                            entry);
     }
     handlers_.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok, told);
+    // Exactly the entries told go: one a program ending meanwhile added stays for the next start.
     for (std::size_t i = 0; i < places.lists.size(); ++i) {
-        if (found.counts[i] == 0) continue;
-        const settingsfile::Written cleared = settingsfile::clearRecoveries(places.lists[i], found.counts[i]);
+        if (found.byList[i].empty()) continue;
+        const settingsfile::Written cleared =
+            settingsfile::removeRecoveries(places.lists[i], found.byList[i]);
         if (i == 0) parts_.files.showSettingsFailure(cleared);
     }
 }

@@ -73,6 +73,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"SAFETY_STR501", {K::String}},
         {"SAFETY_STR502", {K::String, K::String}},
         {"SAFETY_STR503", {K::String}},
+        {"SAFETY_STR504", {K::String, K::String}},
+        {"SAFETY_STR505", {K::String}},
         {"GRAF_STR001", {K::Integer, K::Double}},
         {"GLOBAL_PRT001", {K::Integer, K::Double}},
         {"GLOBAL_PRT067", {K::Integer, K::String, K::Integer, K::Integer, K::Integer}},

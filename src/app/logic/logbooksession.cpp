@@ -290,6 +290,7 @@ std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::tim
         const std::string path = n == 1 ? base + ".LGB" : base + "-" + std::to_string(n) + ".LGB";
         platform::ReplaceOptions options;
         options.newFileOnly = true;
+        options.newFileMode = 0600;  // the user's dives, wherever the copy lands
         platform::FileReplacer file(path, options);
         failed = file.open();
         if (failed != 0) continue;
