@@ -22,6 +22,7 @@
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/readrefusal.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -136,7 +137,7 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
 }
 
 void LogbookFiles::autosave() {
-    if (pending_) return;
+    if (pending_ || quietEnd_) return;
     SaveShown shown;
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
     // Only a copy of the dives is taken here; the worker builds the bytes from it.
@@ -175,7 +176,7 @@ void LogbookFiles::autosave() {
 void LogbookFiles::autosaveTick() {
     MINFO& state = parts_.state;
     // The previous autosave's write has not ended: its end is told when it comes.
-    if (state.autosaveBusy || autosavePending()) return;
+    if (state.autosaveBusy || autosavePending() || quietEnd_) return;
     state.autosaveBusy = true;
     if (state.autosaveEnabled) {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
@@ -209,14 +210,28 @@ void LogbookFiles::autosaveWritten(const std::shared_ptr<AutosaveWrite>& write) 
     app::LogbookSession::SaveHooks hooks = saveHooks(true, shown);
     shown.started = true;
     const app::LogbookSession::SaveResult result = session_.finishSave(*write->save, hooks);
+    if (result == app::LogbookSession::SaveResult::Saved) savedSinceFailure_ = true;
     saveEnded(shown, result);
     if (result == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
     handlers_.showIdleStatus();
 }
 
 void LogbookFiles::tellAutosaveFailure() {
-    handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop,
-                          platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR263"));
+    // The end asks nothing: the changes go into a recovery copy instead.
+    if (quietEnd_) {
+        failedInQuietEnd_ = true;
+        return;
+    }
+    // One box at a time: while it is open the timer goes on trying, and a failure then is the one
+    // it tells of; a save that succeeds meanwhile closes it.
+    if (failureShown_) return;
+    failureShown_ = true;
+    savedSinceFailure_ = false;
+    (void)common::tellUserUntil(
+        parts_.utils,
+        {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+        saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
+    failureShown_ = false;
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {

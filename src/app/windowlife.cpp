@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 #include <cstdlib>
+#include <utility>
 
 #include "app/logbookfiles.h"
 #include "app/logic/leavelogbook.h"
@@ -22,7 +24,33 @@
 using platform::MessageButtons;
 using platform::MessageIcon;
 
+namespace {
+
+// The window whose work an unplanned end of the process keeps; null once it has gone.
+WindowLife* watchedLife = nullptr;
+
+}  // namespace
+
 WindowLife::WindowLife(Parts parts, Handlers handlers) : parts_(parts), handlers_(std::move(handlers)) {}
+
+WindowLife::~WindowLife() {
+    if (watchedLife == this) watchedLife = nullptr;
+}
+
+void WindowLife::keepWorkAtExit() {
+    WindowLife* life = std::exchange(watchedLife, nullptr);
+    if (!life || life->shutDown_ || life->quietClose_ || !life->parts_.files.opened()) return;
+    // Only the window's thread may read the dives: it is the one changing them.
+    if (QThread::currentThread() != life->parts_.window.thread()) return;
+    life->quietClose_ = true;
+    life->parts_.files.beginQuietEnd();
+    MINFO& state = life->parts_.state;
+    LogbookFiles& files = life->parts_.files;
+    // No save of the logbook: one may be under way on its worker, and nothing may wait here.
+    leavelogbook::keepWorkQuietly(
+        files.session(), state, [] {}, leavelogbook::keepPlaces(life->parts_.programDir, state.logbookPath),
+        platform::now(), files.session().partlyRead());
+}
 
 // The program is ending: a failure here costs the window's place, asked about by nobody.
 void WindowLife::saveStatusWindow() {
@@ -73,6 +101,7 @@ bool WindowLife::acceptClose() {
 void WindowLife::endWithoutQuestions() {
     if (shutDown_ || quietClose_) return;
     quietClose_ = true;
+    parts_.files.beginQuietEnd();
     // During the start-up (its boxes wait for the user), within a request or under a modal window,
     // whatever runs there still holds the state that the shutdown would free: the work is kept and
     // the program ends here. Before the start-up has opened the logbook there is no work yet, and
@@ -94,9 +123,13 @@ void WindowLife::keepWorkQuietly() {
     files.finishAutosave();
     const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(parts_.programDir, state.logbookPath);
     const std::time_t now = platform::now();
+    // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
     leavelogbook::keepWorkQuietly(
-        files.session(), state, [&] { (void)files.save(state.logbookPath, {.quiet = true}); }, places, now,
-        files.session().partlyRead());
+        files.session(), state,
+        [&] {
+            if (!files.failedInQuietEnd()) (void)files.save(state.logbookPath, {.quiet = true});
+        },
+        places, now, files.session().partlyRead());
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = parts_.planner;
     if (planner.KeepPlanQuietly()) return;
@@ -135,6 +168,13 @@ void WindowLife::tellAboutRecovery() {
 }
 
 void WindowLife::watchEndSignals() {
+    watchedLife = this;
+    static const bool hooked = [] {
+        (void)std::atexit(&WindowLife::keepWorkAtExit);
+        (void)std::at_quick_exit(&WindowLife::keepWorkAtExit);
+        return true;
+    }();
+    (void)hooked;
     QWidget& window = parts_.window;
     const int fd = platform::installEndSignals();
     if (fd >= 0) {
