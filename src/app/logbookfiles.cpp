@@ -24,6 +24,7 @@
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/readrefusal.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -158,7 +159,7 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
 }
 
 void LogbookFiles::autosave() {
-    if (pending_) return;
+    if (pending_ || quietEnd_) return;
     SaveShown shown;
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
     std::shared_ptr<app::LogbookSession::PendingSave> save =
@@ -209,7 +210,7 @@ app::LogbookSession::SaveResult LogbookFiles::finishWrite(const std::shared_ptr<
 void LogbookFiles::autosaveTick() {
     MINFO& state = parts_.state;
     // The previous autosave's write has not ended: its end is told when it comes.
-    if (state.autosaveBusy || autosavePending()) return;
+    if (state.autosaveBusy || autosavePending() || quietEnd_) return;
     state.autosaveBusy = true;
     if (state.autosaveEnabled) {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
@@ -246,14 +247,28 @@ void LogbookFiles::autosaveWritten(const std::shared_ptr<PendingWrite>& write) {
     // The worker's report, let through while this waited, told it already.
     if (write->told) return;
     write->told = true;
+    if (result == app::LogbookSession::SaveResult::Saved) savedSinceFailure_ = true;
     saveEnded(shown, result);
     if (result == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
     handlers_.showIdleStatus();
 }
 
 void LogbookFiles::tellAutosaveFailure() {
-    handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop,
-                          platform::MessageButtons::Ok, saveFailureText("MAINFORM_STR263"));
+    // The end asks nothing: the changes go into a recovery copy instead.
+    if (quietEnd_) {
+        failedInQuietEnd_ = true;
+        return;
+    }
+    // One box at a time: while it is open the timer goes on trying, and a failure then is the one
+    // it tells of; a save that succeeds meanwhile closes it.
+    if (failureShown_) return;
+    failureShown_ = true;
+    savedSinceFailure_ = false;
+    (void)common::tellUserUntil(
+        parts_.utils,
+        {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+        saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
+    failureShown_ = false;
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {
@@ -353,19 +368,19 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     // A whole copy of the last save is put in place only at the user's word, and only where this
     // program alone has the logbook and the list held nothing else.
     if (!opened.wholeCopy.empty() && fillAtOnce && session_.lock().isHeld() &&
-        handlers_.showMessage("MSG_HEAD003", "INTACT_STR454", platform::MessageIcon::Question,
-                              platform::MessageButtons::YesNo,
-                              common::formatText(text("INTACT_STR454"), opened.wholeCopy, path)) ==
-            platform::MessageAnswer::Yes) {
-        const int error = session_.putCopyInPlace(opened.wholeCopy, path);
-        if (error == 0) {
-            parts_.tree.clearQuietly();
-            divetree::clearDives(parts_.treeModel, parts_.state);
-            return load(path);
+        putInPlaceAtUsersWord(opened.wholeCopy, "INTACT_STR454", path))
+        return load(path);
+    // A whole save newer than the file: put in place at the user's word, or else kept under a
+    // name of its own, since the next save would take the temporary file away.
+    if (!opened.newerCopy.empty() && fillAtOnce && session_.lock().isHeld()) {
+        if (putInPlaceAtUsersWord(opened.newerCopy, "INTACT_STR456", path)) return load(path);
+        int error = 0;
+        const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
+        if (!aside.empty()) {
+            handlers_.showMessage("MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
+                                  platform::MessageButtons::Ok,
+                                  common::formatText(text("INTACT_STR457"), aside));
         }
-        handlers_.showMessage(
-            "MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-            common::formatText(text("INTACT_STR455"), opened.wholeCopy, std::strerror(error)));
     }
     if (opened.result != logbook::LoadCannotOpen) {
         parts_.settings.ShowNewDiveDefaults();
@@ -375,6 +390,24 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
         parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
     return opened;
+}
+
+bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* questionKey,
+                                         const std::string& path) {
+    if (handlers_.showMessage(
+            "MSG_HEAD003", questionKey, platform::MessageIcon::Question, platform::MessageButtons::YesNo,
+            common::formatText(text(questionKey), copy, path)) != platform::MessageAnswer::Yes)
+        return false;
+    const int error = session_.putCopyInPlace(copy, path);
+    if (error == 0) {
+        parts_.tree.clearQuietly();
+        divetree::clearDives(parts_.treeModel, parts_.state);
+        return true;
+    }
+    handlers_.showMessage("MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop,
+                          platform::MessageButtons::Ok,
+                          common::formatText(text("INTACT_STR455"), copy, std::strerror(error)));
+    return false;
 }
 
 app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {

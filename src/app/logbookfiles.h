@@ -110,6 +110,11 @@ public:
     // Waits for a pending write, the window painting meanwhile, and takes its outcome: whatever
     // then leaves, saves or reads the logbook acts on the true modified mark.
     void finishAutosave();
+    // The program ends without questions from here on: no automatic save starts, and one that
+    // fails says nothing (its changes stay unsaved, for the end to keep elsewhere).
+    void beginQuietEnd() { quietEnd_ = true; }
+    // An automatic save's write failed once the quiet end had begun: saving again is no use.
+    bool failedInQuietEnd() const { return failedInQuietEnd_; }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
     // The questions about leaving the open logbook, shown as messages.
@@ -141,6 +146,10 @@ private:
     void autosaveWritten(const std::shared_ptr<PendingWrite>& write);
     void tellAutosaveFailure();
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
+    // Asks with questionKey whether the whole copy a save left goes in place of the logbook at
+    // path, and puts it there (the tree emptied for a new load): true once it is there; a failure
+    // is told.
+    bool putInPlaceAtUsersWord(const std::string& copy, const char* questionKey, const std::string& path);
 
     using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
     // Writes a group of settings, unless the logbook is read-only, telling of a failure.
@@ -155,6 +164,10 @@ private:
     bool opened_ = false;
     int autosaveCounter_ = 0;
     bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    bool quietEnd_ = false;
+    bool failedInQuietEnd_ = false;
+    bool failureShown_ = false;       // the box of a failed automatic save is open
+    bool savedSinceFailure_ = false;  // a save succeeded since: the box is outdated
     common::BackgroundWork saveWork_;
     std::shared_ptr<PendingWrite> pending_;
 };

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 #include <cstdlib>
+#include <utility>
 
 #include "app/logbookfiles.h"
 #include "app/logic/leavelogbook.h"
@@ -23,7 +25,33 @@
 using platform::MessageButtons;
 using platform::MessageIcon;
 
+namespace {
+
+// The window whose work an unplanned end of the process keeps; null once it has gone.
+WindowLife* watchedLife = nullptr;
+
+}  // namespace
+
 WindowLife::WindowLife(Parts parts, Handlers handlers) : parts_(parts), handlers_(std::move(handlers)) {}
+
+WindowLife::~WindowLife() {
+    if (watchedLife == this) watchedLife = nullptr;
+}
+
+void WindowLife::keepWorkAtExit() {
+    WindowLife* life = std::exchange(watchedLife, nullptr);
+    if (!life || life->shutDown_ || life->quietClose_ || !life->parts_.files.opened()) return;
+    // Only the window's thread may read the dives: it is the one changing them.
+    if (QThread::currentThread() != life->parts_.window.thread()) return;
+    life->quietClose_ = true;
+    life->parts_.files.beginQuietEnd();
+    MINFO& state = life->parts_.state;
+    LogbookFiles& files = life->parts_.files;
+    // No save of the logbook: one may be under way on its worker, and nothing may wait here.
+    leavelogbook::keepWorkQuietly(
+        files.session(), state, [] {}, leavelogbook::keepPlaces(life->parts_.programDir, state.logbookPath),
+        platform::now(), files.session().partlyRead());
+}
 
 // The program is ending: a failure here costs the window's place, asked about by nobody.
 void WindowLife::saveStatusWindow() {
@@ -74,6 +102,7 @@ bool WindowLife::acceptClose() {
 void WindowLife::endWithoutQuestions() {
     if (shutDown_ || quietClose_) return;
     quietClose_ = true;
+    parts_.files.beginQuietEnd();
     // During the start-up (its boxes wait for the user), within a request or under a modal window,
     // whatever runs there still holds the state that the shutdown would free: the work is kept and
     // the program ends here. Before the start-up has opened the logbook there is no work yet, and
@@ -97,9 +126,13 @@ void WindowLife::keepWorkQuietly() {
     files.finishAutosave();
     const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(parts_.programDir, state.logbookPath);
     const std::time_t now = platform::now();
+    // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
     leavelogbook::keepWorkQuietly(
-        files.session(), state, [&] { (void)files.save(state.logbookPath, {.quiet = true}); }, places, now,
-        files.session().partlyRead());
+        files.session(), state,
+        [&] {
+            if (!files.failedInQuietEnd()) (void)files.save(state.logbookPath, {.quiet = true});
+        },
+        places, now, files.session().partlyRead());
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = parts_.planner;
     if (planner.KeepPlanQuietly()) return;
@@ -114,8 +147,8 @@ void WindowLife::keepWorkQuietly() {
     leavelogbook::recordRecovery(places, entry);
 }
 
-// Every copy the ended runs kept and no start has named yet, in one message; then the lists are
-// emptied.
+// Every copy the ended runs kept and no start has named yet, in one message; then those entries
+// are taken out of the lists.
 void WindowLife::tellAboutRecovery() {
     const leavelogbook::KeepPlaces places =
         leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
@@ -128,14 +161,23 @@ void WindowLife::tellAboutRecovery() {
                                            entry);
     }
     handlers_.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok, told);
+    // Exactly the entries told go: one a program ending meanwhile added stays for the next start.
     for (std::size_t i = 0; i < places.lists.size(); ++i) {
-        if (found.counts[i] == 0) continue;
-        const settingsfile::Written cleared = settingsfile::clearRecoveries(places.lists[i], found.counts[i]);
+        if (found.byList[i].empty()) continue;
+        const settingsfile::Written cleared =
+            settingsfile::removeRecoveries(places.lists[i], found.byList[i]);
         if (i == 0) parts_.files.showSettingsFailure(cleared);
     }
 }
 
 void WindowLife::watchEndSignals() {
+    watchedLife = this;
+    static const bool hooked = [] {
+        (void)std::atexit(&WindowLife::keepWorkAtExit);
+        (void)std::at_quick_exit(&WindowLife::keepWorkAtExit);
+        return true;
+    }();
+    (void)hooked;
     QWidget& window = parts_.window;
     const int fd = platform::installEndSignals();
     if (fd >= 0) {

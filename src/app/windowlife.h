@@ -40,6 +40,9 @@ public:
     };
 
     WindowLife(Parts parts, Handlers handlers);
+    ~WindowLife();
+    WindowLife(const WindowLife&) = delete;
+    WindowLife& operator=(const WindowLife&) = delete;
 
     // True refuses the close: the program keeps running.
     bool closeQuery();
@@ -51,7 +54,8 @@ public:
     void endWithoutQuestions();
     // Names the recovery copy an ended run left, once.
     void tellAboutRecovery();
-    // A signal to end is answered from here on.
+    // A signal to end is answered from here on; and where the process ends by another road (a
+    // module that calls exit()), the unsaved work is kept as a recovery copy the next start names.
     void watchEndSignals();
     void shutDown();
 
@@ -60,6 +64,8 @@ private:
     // endWithoutQuestions).
     void keepWorkQuietly();
     void saveStatusWindow();
+    // The process ends and this end never ran: what can be kept without waiting is kept.
+    static void keepWorkAtExit();
 
     Parts parts_;
     Handlers handlers_;

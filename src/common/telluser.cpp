@@ -18,7 +18,9 @@ platform::MessageAnswer tellUserText(const Texts& texts, const Message& message,
     return tellUserBuiltIn(message, texts.GetLangText(message.titleKey), std::move(text));
 }
 
-platform::MessageAnswer tellUserBuiltIn(const Message& message, std::string title, std::string text) {
+namespace {
+
+platform::MessageRequest requestOf(const Message& message, std::string title, std::string text) {
     platform::MessageRequest request;
     request.titleKey = message.titleKey;
     request.textKey = message.textKey;
@@ -28,6 +30,20 @@ platform::MessageAnswer tellUserBuiltIn(const Message& message, std::string titl
     request.buttons = message.buttons;
     request.defaultAnswer = message.buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
                                                                                : platform::MessageAnswer::Ok;
+    return request;
+}
+
+}  // namespace
+
+platform::MessageAnswer tellUserBuiltIn(const Message& message, std::string title, std::string text) {
+    return platform::dialogs().message(requestOf(message, std::move(title), std::move(text)));
+}
+
+platform::MessageAnswer tellUserUntil(const Texts& texts, const Message& message, std::string text,
+                                      std::function<bool()> outdated) {
+    platform::MessageRequest request =
+        requestOf(message, texts.GetLangText(message.titleKey), std::move(text));
+    request.outdated = std::move(outdated);
     return platform::dialogs().message(request);
 }
 

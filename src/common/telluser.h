@@ -4,6 +4,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ platform::MessageAnswer tellUser(const Texts& texts, const Message& message, con
 // The same box with a text the caller put together from several texts; the text key still names
 // the message.
 platform::MessageAnswer tellUserText(const Texts& texts, const Message& message, std::string text);
+
+// As tellUserText, for a box that a later event outdates: it closes by itself once outdated says
+// true (see platform::MessageRequest).
+platform::MessageAnswer tellUserUntil(const Texts& texts, const Message& message, std::string text,
+                                      std::function<bool()> outdated);
 
 // The same box with a title and text built into the program, for when no language text can be
 // trusted (no language file loaded); the keys may be empty.

@@ -318,6 +318,7 @@ std::size_t Compressx::Read(void* data, std::size_t size, std::size_t count, Byt
 bool Compressx::loadBlock(ByteReader& stream, std::size_t need) {
     readPos_ = 0;
     fill_ = 0;
+    blockSkippable_ = false;
     std::uint8_t header[2];
     std::size_t length = 0;
     if (stream.read(header, sizeof header) == sizeof header) length = header[0] | std::size_t{header[1]} << 8;
@@ -329,6 +330,32 @@ bool Compressx::loadBlock(ByteReader& stream, std::size_t need) {
     fill_ = ExpandBlock(blockBuffer_.data(), readBuffer_.data(), length, readBuffer_.size());
     if (fill_ >= need) return true;
     error_ = true;
+    blockSkippable_ = true;
+    return false;
+}
+
+bool Compressx::SkipDamagedBlock() {
+    if (!error_ || !blockSkippable_) return false;
+    error_ = false;
+    blockSkippable_ = false;
+    readPos_ = 0;
+    fill_ = 0;
+    return true;
+}
+
+bool Compressx::SeekPattern(std::span<const std::uint8_t> pattern, ByteReader& stream) {
+    if (pattern.empty()) return true;
+    while (!error_) {
+        const std::uint8_t* begin = readBuffer_.data() + readPos_;
+        const std::uint8_t* end = readBuffer_.data() + fill_;
+        const std::uint8_t* found = std::search(begin, end, pattern.begin(), pattern.end());
+        if (found != end) {
+            readPos_ = static_cast<std::size_t>(found - readBuffer_.data());
+            return true;
+        }
+        // An item never spans two blocks: the pattern, an item, starts in the next one or later.
+        (void)loadBlock(stream, 1);
+    }
     return false;
 }
 

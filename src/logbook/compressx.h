@@ -99,6 +99,15 @@ public:
     void CodeBlock(const std::uint8_t* items, std::size_t n, ByteWriter& stream);
 
     bool HasError() const { return error_; }
+    // After a block that could not be expanded (HasError while reading): drops it, clears the
+    // error flag and lets reading go on with the block after it. False when there is nothing to
+    // skip: the file ended, or the block's length could not be read, so where the next one starts
+    // is unknown.
+    bool SkipDamagedBlock();
+    // Moves the reader to where the bytes of pattern next start, at any offset, in the rest of
+    // this block or in the blocks after it: true when found (the next item read starts there);
+    // false with the error flag set at the end of the file or at a block that cannot be read.
+    bool SeekPattern(std::span<const std::uint8_t> pattern, ByteReader& stream);
 
     // Bytes left in the current block of the reader.
     std::size_t BlockBytesLeft() const { return fill_ - readPos_; }
@@ -129,6 +138,7 @@ private:
     std::size_t fill_ = 0;
     bool error_ = false;
     bool codeLater_ = false;
+    bool blockSkippable_ = false;  // the failed block was read whole: the next one follows it
 };
 
 }  // namespace logbook

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -347,6 +348,23 @@ int percentOf(long done, long total) {
 
 }  // namespace
 
+namespace {
+
+// The magic of a dive record as it stands in the file.
+constexpr std::array<std::uint8_t, 4> diveRecordMagicBytes = {
+    static_cast<std::uint8_t>(diveRecordMagic), static_cast<std::uint8_t>(diveRecordMagic >> 8),
+    static_cast<std::uint8_t>(diveRecordMagic >> 16), static_cast<std::uint8_t>(diveRecordMagic >> 24)};
+
+// After the header of a packed logbook could not be read: on to the first record after the
+// damage. False when nothing readable follows.
+bool skipDamage(Compressx& cx, ByteReader& in) {
+    if (cx.HasError() && !cx.SkipDamagedBlock()) return false;
+    (void)cx.SeekPattern(diveRecordMagicBytes, in);
+    return true;
+}
+
+}  // namespace
+
 LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, LoadReport& report,
                        const LoadCallbacks& callbacks) {
     report = {};
@@ -365,20 +383,45 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
     cx->ResetReader();
     FieldReader reader(*cx, in, report.compressed);
     LogbookHeader read;
-    if (!readHeader(reader, report.format, read)) return LoadNotALogbook;
-    header = std::move(read);
-    if (report.format < 4) {
+    long total = 0;
+    if (readHeader(reader, report.format, read)) {
+        header = std::move(read);
+        if (report.format < 4) {
+            header.logbookId = makeLogbookId();
+            report.identityRenewed = true;
+        }
+        total = header.diveCount;
+    } else if (report.compressed) {
+        // A damaged first block of a packed logbook: its header is lost, but the dives of the
+        // blocks after it can still be read. The file is no longer the logbook it was: it gets
+        // an identity of its own, and it is not read whole.
+        report.headerDamaged = true;
+        ++report.damaged;
         header.logbookId = makeLogbookId();
-        report.identityRenewed = true;
+        if (!skipDamage(*cx, in)) return LoadNotALogbook;
+    } else {
+        return LoadNotALogbook;
     }
 
-    const long total = header.diveCount;
     long liveRead = 0;
     DiveList::BulkInsert bulk(dives);
-    while (!in.atEnd() && !cx->HasError()) {
+    for (;;) {
+        // In a packed logbook, a block that cannot be expanded loses its own dives only.
+        if (cx->HasError()) {
+            if (!report.compressed || !cx->SkipDamagedBlock()) break;
+            ++report.damaged;
+            (void)cx->SeekPattern(diveRecordMagicBytes, in);
+            continue;
+        }
+        if (in.atEnd()) break;
         auto dive = std::make_unique<DiveRecord>();
         const DiveRead got = readDive(reader, report.format, *dive);
-        if (got == DiveRead::Damaged) ++report.damaged;
+        if (got == DiveRead::Damaged) {
+            ++report.damaged;
+            // A packed logbook's items no longer fall on the record's 4-byte steps: the next
+            // record is looked for at every byte.
+            if (report.compressed && !cx->HasError()) (void)cx->SeekPattern(diveRecordMagicBytes, in);
+        }
         if (got != DiveRead::Ok) continue;
         if (!dive->deleted) ++liveRead;
 
@@ -419,7 +462,10 @@ LoadResult checkLogbook(const std::string& path) {
             cx->ResetReader();
             FieldReader reader(*cx, in, (version & logbookCompressedBit) != 0);
             LogbookHeader header;
-            if (!readHeader(reader, static_cast<int>(version & 0xFFFF), header)) result = LoadNotALogbook;
+            // A packed logbook whose first block is damaged is still read past it (loadLogbook).
+            if (!readHeader(reader, static_cast<int>(version & 0xFFFF), header) &&
+                ((version & logbookCompressedBit) == 0 || !skipDamage(*cx, in)))
+                result = LoadNotALogbook;
         }
     }
     std::fclose(file);

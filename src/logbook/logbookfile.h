@@ -45,6 +45,8 @@ struct LoadReport {
     int loaded = 0;                // dives that went into the list
     int refused = 0;               // sound records the list refused (overlap)
     int damaged = 0;               // records dropped as damaged or cut off
+    bool headerDamaged = false;    // a packed logbook's header was lost with its block (the
+                                   // header passed in is kept, with a new identity)
     bool complete = false;         // every dive the header counts was read, nothing was damaged
 };
 

@@ -3,6 +3,7 @@
 // here knows about windows; the service is not owned by the caller.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     MessageAnswer defaultAnswer = MessageAnswer::Ok;
+    // A box that tells of something a later event may put right (a failed automatic save that a
+    // later one mends): asked now and then while the box is open; once true, the box closes by
+    // itself, as if answered with its default.
+    std::function<bool()> outdated{};
 };
 
 // What a caller adds to the open dialog of several files (a preview beside the list). The service

@@ -1,6 +1,7 @@
 #include "platform/profilefile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/cnumber.h"
 #include "platform/codepage.h"
+#include "platform/filepath.h"
 #include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "platform/utf8.h"
@@ -348,6 +350,22 @@ int ProfileFile::writeEntries(const std::vector<ProfileEntry>& entries) const {
     }
     if (old.exists && bytes == old.bytes) return 0;
     return replaceFile(path_, bytes).error;
+}
+
+int updateProfile(const ProfileFile& file,
+                  const std::function<std::vector<ProfileEntry>(const ProfileSnapshot&)>& change) {
+    std::string folder = folderOf(file.path());
+    if (folder.empty()) folder = "./";
+    // A folder's lock is taken whatever the file system lets a reader lock; where it keeps no
+    // locks at all, the update goes on without.
+    FileDescriptor lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (lock.isOpen()) {
+        while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    const ProfileSnapshot snapshot(file.path());
+    const std::vector<ProfileEntry> entries = change(snapshot);
+    return entries.empty() ? 0 : file.writeEntries(entries);
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +56,15 @@ public:
 private:
     std::string path_;
 };
+
+class ProfileSnapshot;
+
+// Reads the file once and writes the entries change makes of what it read, in one rewrite, while
+// every other update of a file in the same folder, by this program or another, waits (a lock on
+// the folder): two programs that each add an entry both find theirs in the file. 0, or the errno
+// of the failed write.
+[[nodiscard]] int updateProfile(
+    const ProfileFile& file, const std::function<std::vector<ProfileEntry>(const ProfileSnapshot&)>& change);
 
 // The file read once, for a reader that looks up many keys (a plan's thousands of points): every
 // lookup gives what ProfileFile::readString() gives for the file as it was read, in constant time.

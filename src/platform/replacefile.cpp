@@ -229,8 +229,11 @@ bool removeAbandonedTemporary(const std::string& temporary) {
     return removed;
 }
 
-void removeStaleTemporaries(const std::string& path) {
-    for (const std::string& temporary : abandonedTemporaries(path)) (void)removeAbandonedTemporary(temporary);
+void removeStaleTemporaries(const std::string& path, const std::string& spare) {
+    for (const std::string& temporary : abandonedTemporaries(path)) {
+        if (!spare.empty() && sameFile(temporary, spare)) continue;
+        (void)removeAbandonedTemporary(temporary);
+    }
 }
 
 FileReplacer::FileReplacer(std::string path, ReplaceOptions options)
@@ -270,7 +273,8 @@ int FileReplacer::createTemporary(int folderFd) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp_ = besideName(name_, temporaryMark, counter++, nameMaxOf(folderFd));
-        fd = ::openat(folderFd, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::openat(folderFd, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      static_cast<mode_t>(options_.newFileMode & 07777));
         if (fd < 0 && errno != EEXIST) break;
         if (fd >= 0 && !lockWhileWritten(fd)) {
             ::close(fd);
@@ -294,7 +298,7 @@ int FileReplacer::open() {
     // may not write is not replaced.
     if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     if (existed_ && markedReadOnly(old)) return EACCES;
-    removeStaleTemporaries(target_);
+    removeStaleTemporaries(target_, options_.spareTemporary);
 
     // Every name is made relative to the folder, so none is longer than the file's own path.
     folderFd_ = ::open(folderFor(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

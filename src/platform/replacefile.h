@@ -4,7 +4,7 @@
 // made relative to its folder and, for the longest names, cut to what the folder takes for one name:
 // a file whose own path fits can always be written. A failure at any step leaves
 // the file as it was. The new file keeps the previous one's mode, and its group where the owner may
-// set it; a new file gets 0666 less the umask. A symbolic link is written where it points.
+// set it; a new file gets newFileMode (0666) less the umask. A symbolic link is written where it points.
 // A file with more than one name (hard links) is written in place instead, so that all its names
 // stay one file: the temporary file is complete and synced first, the previous contents are copied
 // whole to the backup and the room for the new contents is reserved; only then are the file's bytes
@@ -33,6 +33,11 @@ struct ReplaceOptions {
     // the system's temporary folder first and then written over the file in place, its room
     // reserved first; no backup is kept. Without it such a file cannot be replaced.
     bool inPlaceWhereFolderRefuses = false;
+    // A temporary file beside the file that the clean-up of abandoned temporaries leaves alone:
+    // the whole copy a killed save left, being put in the file's place, stays until it is there.
+    std::string spareTemporary{};
+    // The mode of a file made new (less the umask); one that exists keeps its own.
+    unsigned newFileMode = 0666;
 };
 
 struct ReplaceResult {
@@ -111,9 +116,9 @@ private:
 std::vector<std::string> abandonedTemporaries(const std::string& path);
 // Removes the temporary file at that path when it is still one that no program writes.
 bool removeAbandonedTemporary(const std::string& temporary);
-// Removes every temporary file beside path that no program writes any more; those of a save in
-// progress stay.
-void removeStaleTemporaries(const std::string& path);
+// Removes every temporary file beside path that no program writes any more, except spare (a full
+// path, or empty); those of a save in progress stay.
+void removeStaleTemporaries(const std::string& path, const std::string& spare = {});
 
 // Removes the temporary files of every write of this program not yet committed: for a program
 // that must end at once (a signal), so that no half-written file is left behind. The files being

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "common/progres.h"
 #include "logbook/compressx.h"
 #include "logbook/logbookfile.h"
+#include "platform/qt/qtdialogservice.h"
 #include "testsupport/smalltmpfs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -231,6 +234,58 @@ TEST_F(Autosave, AFullDiskLeavesTheFileAndIsTold) {
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_NE(dialogs.messages().back().text.find(std::strerror(ENOSPC)), std::string::npos)
         << dialogs.messages().back().text;
+}
+
+// A failing automatic save opens one box, however often the timer tries again while it is open;
+// a later save that succeeds closes it. The real message box, driven as a user would leave it.
+TEST_F(Autosave, AFailingAutosaveOpensOneBoxWhichALaterSuccessCloses) {
+    held.let();
+    std::atomic<bool> failing{true};
+    std::atomic<int> writes{0};
+    form->logbookFiles().setWriter(
+        [&](const std::string& target, const std::vector<std::uint8_t>& bytes, logbook::SaveReport& report) {
+            ++writes;
+            if (failing) {
+                report.error = ENOSPC;
+                return logbook::SaveFailed;
+            }
+            return logbook::writeLogbookFile(target, bytes, report);
+        });
+    platform::QtDialogService real;
+    real.setParent(form.get());
+    platform::setDialogService(&real);
+    int mostOpen = 0;
+    int ticksWithTheBoxOpen = 0;
+    bool closedByTest = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++open;
+        }
+        mostOpen = std::max(mostOpen, open);
+        if (open == 0) return;
+        if (++ticksWithTheBoxOpen == 6) failing = false;  // the disk has room again
+        if (ticksWithTheBoxOpen > 500) {
+            closedByTest = true;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+            return;
+        }
+        if (!form->logbookFiles().autosavePending()) form->OnAutosaveTick();
+    });
+    driver.start();
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    awaitAutosave();
+    driver.stop();
+    platform::setDialogService(&dialogs);
+    EXPECT_GE(ticksWithTheBoxOpen, 6) << "the box never opened";
+    EXPECT_EQ(mostOpen, 1) << "a box opened inside another";
+    EXPECT_FALSE(closedByTest) << "the box stayed after a save succeeded";
+    EXPECT_GE(writes, 3);
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 1);
 }
 
 // A text too long for a packed logbook is found while the bytes are built, before any write

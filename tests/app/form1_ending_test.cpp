@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,6 +63,15 @@ protected:
     void endWith(int signal) {
         ASSERT_EQ(::kill(::getpid(), signal), 0);
         for (int i = 0; i < 200 && !ended; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // One dive saved in the logbook (its bytes in saved), then a second one added and not saved.
+    void saveThenChange(std::string& saved) {
+        addDive(1000000000);
+        ASSERT_EQ(form->logbookFiles().save(programState.logbookPath, {.quiet = true}),
+                  LogbookFiles::SaveOutcome::NotFailed);
+        saved = testsupport::readFile(programState.logbookPath);
+        addDive(1000100000);
     }
 
     bool ended = false;
@@ -124,6 +137,76 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     form.reset();
     programState.dives.clear();
     ASSERT_NO_FATAL_FAILURE(startAsWritten());
+}
+
+// A signal to end while the pending automatic save fails (a full disk, as a stand-in writer says):
+// the end asks nothing, counts the failed write as a failed save and keeps the changes in a
+// recovery copy; no automatic save starts once the end has begun.
+TEST_F(Ending, AnAutomaticSaveFailingDuringTheEndAsksNothingAndLeadsToARecoveryCopy) {
+    const std::string path = programState.logbookPath;
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> writes{0};
+    form->logbookFiles().setWriter([&writes, released](const std::string&, const std::vector<std::uint8_t>&,
+                                                       logbook::SaveReport& report) {
+        if (writes++ == 0) (void)released.wait_for(std::chrono::seconds(30));
+        report.error = ENOSPC;
+        return logbook::SaveFailed;
+    });
+    programState.autosaveEnabled = true;
+    programState.autosavePeriod = 0;
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
+    // The write fails only once the end waits for it, and the autosave timer ticks meanwhile.
+    bool let = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (ended) return;
+        form->OnAutosaveTick();
+        if (!let && QApplication::overrideCursor()) {
+            let = true;
+            release.set_value();
+        }
+    });
+    watch.start(0);
+
+    endWith(SIGTERM);
+    watch.stop();
+    if (!let) release.set_value();
+    EXPECT_TRUE(let) << "the end did not wait for the pending write";
+    EXPECT_TRUE(ended) << "the program ends";
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front().textKey;
+    EXPECT_EQ(writes, 1) << "a save started once the end had begun";
+    EXPECT_EQ(testsupport::readFile(path), saved);
+    const std::vector<std::string> copies = recoveryCopiesIn(home.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(divesIn(copies[0]), 2);
+}
+
+// A module that calls exit() ends the process by a road other than the program's own end: the
+// unsaved changes are kept as a recovery copy that the settings name for the next start.
+TEST_F(Ending, AnExitByAnotherRoadKeepsTheChangesAsARecoveryCopy) {
+    const std::string path = programState.logbookPath;
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::exit(3);  // as a module's exit() would, on the window's thread
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    EXPECT_EQ(testsupport::readFile(path), saved) << "nothing is saved over the logbook";
+    const std::vector<std::string> copies = recoveryCopiesIn(home.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(divesIn(copies[0]), 2);
+    const platform::ProfileFile ini(home.file("Pelagordin.INI"));
+    EXPECT_EQ(ini.readString("RECOVERY", "COPY1", ""), copies[0]);
+    fs::remove(copies[0]);
+    ASSERT_TRUE(ini.writeString("RECOVERY", "COPY1", ""));
+    ASSERT_TRUE(ini.writeString("RECOVERY", "LOGBOOK1", ""));
+    ASSERT_TRUE(ini.writeString("RECOVERY", "KIND1", ""));
 }
 
 // A logbook read only in part is open read-only; the dive computer the program chooses for it by

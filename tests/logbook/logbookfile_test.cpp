@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <span>
@@ -378,6 +379,50 @@ TEST(LogbookFile, ALogbookOfManyBlocksKeepsItsBytes) {
         EXPECT_TRUE(l.report.complete);
         EXPECT_EQ(logbook::diffDiveLists(l.dives, dives), std::vector<std::string>{})
             << "packed " << c.packed;
+    }
+}
+
+// A packed logbook with one block that cannot be expanded (its first item made a copy of bytes
+// before the block's start, as one flipped control bit does): the dives of every other block are
+// read, the file opens but not whole, and a damaged first block loses the header, not the logbook.
+TEST(LogbookFile, APackedLogbookIsReadPastADamagedBlock) {
+    logbook::DiveList dives;
+    fillVariedLogbook(dives);
+    logbook::LogbookHeader header;
+    header.logbookId = "varied";
+    logbook::ByteWriter out;
+    ASSERT_TRUE(logbook::writeLogbook(out, header, dives, true));
+    const std::string bytes(out.bytes().begin(), out.bytes().end());
+    std::vector<std::size_t> blocks;
+    for (std::size_t at = 28; at + 2 < bytes.size();) {
+        blocks.push_back(at);
+        at += 2 + (static_cast<std::uint8_t>(bytes[at]) |
+                   static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8);
+    }
+    ASSERT_GE(blocks.size(), 4u);
+    const std::size_t perBlock = dives.size() / blocks.size() + 2;
+    testsupport::TempDir dir;
+    for (const std::size_t damaged : {std::size_t{0}, blocks.size() / 2, blocks.size() - 1}) {
+        SCOPED_TRACE(damaged);
+        std::string file = bytes;
+        ASSERT_EQ(static_cast<std::uint8_t>(file[blocks[damaged] + 2]), logbook::Compressx::flagCoded);
+        file[blocks[damaged] + 3] = '\xFF';
+        file[blocks[damaged] + 4] = '\xFF';
+        Loaded l = loadBytes(file);
+        ASSERT_EQ(l.result, logbook::LoadOk);
+        EXPECT_FALSE(l.report.complete);
+        EXPECT_EQ(l.report.headerDamaged, damaged == 0);
+        EXPECT_GE(l.dives.size() + perBlock, dives.size());
+        EXPECT_LT(l.dives.size(), dives.size());
+        std::vector<std::uint32_t> starts;
+        for (const auto& d : dives) starts.push_back(d->startTime);
+        for (const auto& d : l.dives)
+            EXPECT_NE(std::find(starts.begin(), starts.end(), d->startTime), starts.end()) << d->startTime;
+        if (damaged + 1 < blocks.size()) {
+            EXPECT_EQ(l.dives.at(l.dives.size() - 1).startTime, starts.back());
+        }
+        testsupport::writeFile(dir.file("damaged.LGB"), file);
+        EXPECT_EQ(logbook::checkLogbook(dir.file("damaged.LGB")), logbook::LoadOk);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "common/checkedformat.h"
 #include "platform/filepath.h"
 #include "platform/lgbassociation.h"
+#include "platform/privatefolder.h"
 
 namespace leavelogbook {
 
@@ -68,29 +69,44 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask) {
            MessageAnswer::Yes;
 }
 
+namespace {
+
+// The folder itself, or where other users may write in it, the user's private folder inside it
+// (empty when that cannot be had).
+std::string ownPlaceIn(const std::string& folder) {
+    if (!platform::isSharedFolder(folder)) return folder;
+    return platform::privateFolder(folder, "Pelagordin-" + std::to_string(::geteuid()));
+}
+
+}  // namespace
+
 KeepPlaces keepPlaces(const std::string& programDir, const std::string& logbookPath) {
     KeepPlaces places;
     const std::string dataDir = platform::xdgFolders().dataHome + "Pelagordin/";
     const char* tmp = std::getenv("TMPDIR");
     std::string tempDir = tmp && *tmp ? tmp : "/tmp";
     if (tempDir.back() != '/') tempDir += '/';
-    for (const std::string& folder : {programDir, platform::folderOf(logbookPath), dataDir, tempDir}) {
+    const std::string ownTemp = ownPlaceIn(tempDir);
+    for (const std::string& candidate : {programDir, platform::folderOf(logbookPath), dataDir, tempDir}) {
+        const std::string folder = candidate.empty() ? candidate : ownPlaceIn(candidate);
         if (folder.empty()) continue;
         if (std::find(places.folders.begin(), places.folders.end(), folder) == places.folders.end())
             places.folders.push_back(folder);
     }
     places.lists.emplace_back(programDir + settingsfile::fileName);
     places.lists.emplace_back(dataDir + "recovery.INI");
-    places.lists.emplace_back(tempDir + "Pelagordin-recovery-" + std::to_string(::getuid()) + ".INI");
+    if (!ownTemp.empty())
+        places.lists.emplace_back(ownTemp + "Pelagordin-recovery-" + std::to_string(::geteuid()) + ".INI");
     return places;
 }
 
 Recoveries readRecoveries(const KeepPlaces& places) {
     Recoveries found;
     for (const platform::ProfileFile& list : places.lists) {
-        const std::vector<settingsfile::Recovery> entries = settingsfile::readRecoveries(list);
+        std::vector<settingsfile::Recovery> entries;
+        if (platform::isOwnFile(list.path())) entries = settingsfile::readRecoveries(list);
         found.entries.insert(found.entries.end(), entries.begin(), entries.end());
-        found.counts.push_back(entries.size());
+        found.byList.push_back(std::move(entries));
     }
     return found;
 }
@@ -104,7 +120,10 @@ std::string keepInFirstFolder(const KeepPlaces& places,
         std::filesystem::create_directories(folder, ignored);
         int failed = 0;
         const std::string path = write(folder, failed);
-        if (!path.empty()) return path;
+        if (!path.empty()) {
+            error = 0;
+            return path;
+        }
         error = failed != 0 ? failed : EIO;
     }
     return {};
@@ -112,6 +131,7 @@ std::string keepInFirstFolder(const KeepPlaces& places,
 
 void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry) {
     for (const platform::ProfileFile& list : places.lists) {
+        if (!platform::isOwnFile(list.path())) continue;
         std::error_code ignored;
         std::filesystem::create_directories(platform::folderOf(list.path()), ignored);
         if (settingsfile::addRecovery(list, entry)) return;
@@ -140,10 +160,14 @@ void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& l
 
 std::string recoveryText(const std::function<std::string(const char* key)>& text,
                          const settingsfile::Recovery& entry) {
+    std::error_code unknown;
+    const bool gone = !entry.copy.empty() && !std::filesystem::exists(entry.copy, unknown) && !unknown;
     if (entry.plan) {
+        if (gone) return common::formatText(text("SAFETY_STR505"), entry.copy);
         return entry.copy.empty() ? common::formatText(text("SAFETY_STR503"), std::strerror(entry.error))
                                   : common::formatText(text("SAFETY_STR501"), entry.copy);
     }
+    if (gone) return common::formatText(text("SAFETY_STR504"), entry.logbook, entry.copy);
     if (entry.copy.empty()) {
         return common::formatText(text("SAFETY_STR502"), entry.logbook,
                                   std::strerror(entry.error != 0 ? entry.error : EIO));

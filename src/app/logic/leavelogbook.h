@@ -44,17 +44,20 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask);
 // folders tried in turn for a recovery copy (the program folder, the logbook's folder, the user's
 // data folder, the temporary folder; each ending in '/'), and the lists that name the copy for the
 // next start, tried in turn (the settings file, then a list in the user's data folder and one in
-// the temporary folder), so that a full disk under the program folder still leaves a trace.
+// the temporary folder), so that a full disk under the program folder still leaves a trace. In a
+// folder other users may write in (the temporary folder), copies and lists go into a folder
+// private to the user inside it; where that cannot be had, the folder is left out.
 struct KeepPlaces {
     std::vector<std::string> folders;
     std::vector<platform::ProfileFile> lists;
 };
 KeepPlaces keepPlaces(const std::string& programDir, const std::string& logbookPath);
 
-// Every entry of the lists not yet told, and the count each list held (for clearing them).
+// Every entry of the lists not yet told, and those of each list (to take out once told). A list
+// the user does not own, or that is a link, is not believed.
 struct Recoveries {
     std::vector<settingsfile::Recovery> entries;
-    std::vector<std::size_t> counts;
+    std::vector<std::vector<settingsfile::Recovery>> byList;
 };
 Recoveries readRecoveries(const KeepPlaces& places);
 
@@ -64,7 +67,7 @@ std::string keepInFirstFolder(const KeepPlaces& places,
                               const std::function<std::string(const std::string& folder, int& error)>& write,
                               int& error);
 
-// Names entry in the first list that takes it.
+// Names entry in the first list that takes it (and that is the user's own).
 void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry);
 
 // At an end without questions (a signal to end, the end of the desktop session): unsaved changes
@@ -76,7 +79,8 @@ void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& l
                      const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
                      bool partlyRead);
 
-// What the next start says of one entry: where the changes were kept, or why nowhere.
+// What the next start says of one entry: where the changes were kept, or why nowhere; a copy
+// that is no longer there is said to be gone.
 std::string recoveryText(const std::function<std::string(const char* key)>& text,
                          const settingsfile::Recovery& entry);
 

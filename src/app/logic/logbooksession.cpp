@@ -50,6 +50,18 @@ void LogbookSession::applyHeader(const logbook::LogbookHeader& h) {
     view_.filter = h.filter;
 }
 
+namespace {
+
+// Whether both files hold the same bytes (false when either cannot be read).
+bool sameBytes(const std::string& a, const std::string& b) {
+    std::string first;
+    std::string second;
+    return platform::readWholeFile(a, platform::anySize, first) &&
+           platform::readWholeFile(b, platform::anySize, second) && first == second;
+}
+
+}  // namespace
+
 LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadHooks& hooks) {
     Opened opened;
     std::error_code error;
@@ -65,7 +77,22 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
     if (hooks.reading) hooks.reading();
     opened.result = load(path, hooks, &opened.report);
     if (opened.result == logbook::LoadOk && opened.report.complete) {
-        for (const std::string& temporary : left) (void)platform::removeAbandonedTemporary(temporary);
+        // A whole save newer than the file (killed after its temporary file was complete, before
+        // the file took it) is kept, the newest of them; the rest goes.
+        std::error_code unknown;
+        const auto written = std::filesystem::last_write_time(path, unknown);
+        std::filesystem::file_time_type newest;
+        for (const std::string& temporary : left) {
+            const auto time = std::filesystem::last_write_time(temporary, unknown);
+            if (unknown || time < written || (!opened.newerCopy.empty() && time < newest) ||
+                !logbook::logbookReadsWhole(temporary) || sameBytes(temporary, path))
+                continue;
+            opened.newerCopy = temporary;
+            newest = time;
+        }
+        for (const std::string& temporary : left) {
+            if (temporary != opened.newerCopy) (void)platform::removeAbandonedTemporary(temporary);
+        }
         return opened;
     }
     for (auto it = left.rbegin(); it != left.rend() && opened.wholeCopy.empty(); ++it) {
@@ -81,10 +108,29 @@ int LogbookSession::putCopyInPlace(const std::string& copy, const std::string& p
     const platform::ReadResult read = platform::readWholeFile(copy, platform::anySize, bytes);
     if (!read) return read.error != 0 ? read.error : EINVAL;
     // No backup: the one beside the logbook holds the save before, whole; the torn file does not.
-    const platform::ReplaceResult written = platform::replaceFile(path, bytes);
+    // The copy stays on disk until its contents are in the logbook's place and synced.
+    platform::ReplaceOptions options;
+    options.spareTemporary = copy;
+    const platform::ReplaceResult written = platform::replaceFile(path, bytes, options);
     if (!written) return written.error;
     (void)platform::removeAbandonedTemporary(copy);
     return 0;
+}
+
+std::string LogbookSession::keepCopyAside(const std::string& copy, const std::string& path, int& error) {
+    const std::string base = platform::withoutExtension(path) + "-unfinished-";
+    error = EEXIST;
+    for (int n = 1; n < 1000 && error == EEXIST; ++n) {
+        const std::string aside = base + std::to_string(n) + ".LGB";
+        // A link never replaces a file of that name; the temporary name goes once the new one holds.
+        if (::link(copy.c_str(), aside.c_str()) == 0) {
+            (void)::unlink(copy.c_str());
+            error = 0;
+            return aside;
+        }
+        error = errno;
+    }
+    return {};
 }
 
 logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHooks& hooks,
@@ -261,6 +307,7 @@ std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::tim
         const std::string path = n == 1 ? base + ".LGB" : base + "-" + std::to_string(n) + ".LGB";
         platform::ReplaceOptions options;
         options.newFileOnly = true;
+        options.newFileMode = 0600;  // the user's dives, wherever the copy lands
         platform::FileReplacer file(path, options);
         failed = file.open();
         if (failed != 0) continue;

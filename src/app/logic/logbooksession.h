@@ -43,6 +43,10 @@ public:
         std::string wholeCopy;
         // The logbook did not read whole, and its backup beside it does.
         std::string wholeBackup;
+        // The logbook read whole, and a program ended in the middle of a save left beside it this
+        // temporary file, a whole logbook newer than the file (a save killed before its new
+        // contents were in place); it is kept.
+        std::string newerCopy;
     };
 
     enum class SaveResult {
@@ -120,6 +124,9 @@ public:
     // Puts the whole copy a save left (Opened::wholeCopy) in place of the logbook's file at path,
     // under all its names, keeping the backup as it is; the copy then goes. 0 or the errno.
     [[nodiscard]] int putCopyInPlace(const std::string& copy, const std::string& path);
+    // Gives the copy a save left (Opened::newerCopy) a name of its own beside it, which no save
+    // removes ("<logbook>-unfinished-<n>.LGB"): the new name, or empty with the errno in error.
+    std::string keepCopyAside(const std::string& copy, const std::string& path, int& error);
 
     // Reads the file at path into the list as it stands and takes the header's values. 1: the file
     // cannot be opened (the logbook gets a new identity and is read-only; its locks are as they

@@ -1,5 +1,6 @@
 #include "app/logic/settingsfile.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/colour.h"
@@ -46,6 +47,7 @@ public:
         put(section, key, platform::formatInt(value));
     }
     void putFlag(const char* section, const char* key, bool value) { putInt(section, key, value ? 1 : 0); }
+    const std::vector<platform::ProfileEntry>& entries() const { return entries_; }
     Written writeTo(const platform::ProfileFile& ini) const {
         Written written;
         written.error = ini.writeEntries(entries_);
@@ -211,12 +213,20 @@ std::string recoveryKey(const char* name, int n) {
     return name + platform::formatInt(n);
 }
 
-}  // namespace
+// The entries in the file as read, and how many numbered places they took.
+struct RecoveryList {
+    std::vector<Recovery> entries;
+    bool older = false;  // the first entry is the older single one
+    int numbered = 0;
+};
 
-std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini) {
-    std::vector<Recovery> found;
+RecoveryList recoveriesIn(const platform::ProfileSnapshot& ini) {
+    RecoveryList list;
     Recovery older{ini.readString("RECOVERY", "LOGBOOK", ""), ini.readString("RECOVERY", "COPY", "")};
-    if (!older.copy.empty()) found.push_back(older);
+    if (!older.copy.empty()) {
+        list.entries.push_back(older);
+        list.older = true;
+    }
     for (int n = 1; n <= mostRecoveries; ++n) {
         Recovery entry;
         entry.logbook = ini.readString("RECOVERY", recoveryKey("LOGBOOK", n), "");
@@ -225,20 +235,14 @@ std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini) {
         if (entry.logbook.empty() && entry.copy.empty() && kind.empty()) break;
         entry.partlyRead = kind == "partly";
         entry.plan = kind == "plan";
-        entry.error = ini.readInt("RECOVERY", recoveryKey("ERROR", n), 0);
-        found.push_back(entry);
+        entry.error = platform::parseAtoi(ini.readString("RECOVERY", recoveryKey("ERROR", n), "0"));
+        list.entries.push_back(entry);
+        list.numbered = n;
     }
-    return found;
+    return list;
 }
 
-Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
-    int n = 1;
-    while (n < mostRecoveries && (!ini.readString("RECOVERY", recoveryKey("LOGBOOK", n), "").empty() ||
-                                  !ini.readString("RECOVERY", recoveryKey("COPY", n), "").empty() ||
-                                  !ini.readString("RECOVERY", recoveryKey("KIND", n), "").empty())) {
-        ++n;
-    }
-    Keys keys;
+void putRecovery(Keys& keys, int n, const Recovery& recovery) {
     keys.put("RECOVERY", recoveryKey("LOGBOOK", n), recovery.logbook);
     keys.put("RECOVERY", recoveryKey("COPY", n), recovery.copy);
     keys.put("RECOVERY", recoveryKey("KIND", n),
@@ -246,18 +250,48 @@ Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery) 
              : recovery.partlyRead ? "partly"
                                    : "logbook");
     keys.putInt("RECOVERY", recoveryKey("ERROR", n).c_str(), recovery.error);
-    return keys.writeTo(ini);
 }
 
-Written clearRecoveries(const platform::ProfileFile& ini, std::size_t count) {
-    Keys keys;
-    keys.put("RECOVERY", "LOGBOOK", "");
-    keys.put("RECOVERY", "COPY", "");
-    for (int n = 1; n <= static_cast<int>(count) && n <= mostRecoveries; ++n) {
-        for (const char* name : {"LOGBOOK", "COPY", "KIND", "ERROR"})
-            keys.put("RECOVERY", recoveryKey(name, n), "");
-    }
-    return keys.writeTo(ini);
+}  // namespace
+
+std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini) {
+    return recoveriesIn(platform::ProfileSnapshot(ini.path())).entries;
+}
+
+Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery) {
+    Written written;
+    written.error = platform::updateProfile(ini, [&](const platform::ProfileSnapshot& read) {
+        Keys keys;
+        putRecovery(keys, std::min(recoveriesIn(read).numbered + 1, mostRecoveries), recovery);
+        return keys.entries();
+    });
+    return written;
+}
+
+Written removeRecoveries(const platform::ProfileFile& ini, const std::vector<Recovery>& told) {
+    Written written;
+    written.error = platform::updateProfile(ini, [&](const platform::ProfileSnapshot& read) {
+        const RecoveryList list = recoveriesIn(read);
+        std::vector<Recovery> left = list.entries;
+        for (const Recovery& entry : told) {
+            const auto found = std::find(left.begin(), left.end(), entry);
+            if (found != left.end()) left.erase(found);
+        }
+        Keys keys;
+        if (left.size() == list.entries.size()) return keys.entries();
+        if (list.older) {
+            keys.put("RECOVERY", "LOGBOOK", "");
+            keys.put("RECOVERY", "COPY", "");
+        }
+        int n = 0;
+        for (const Recovery& entry : left) putRecovery(keys, ++n, entry);
+        while (++n <= list.numbered) {
+            for (const char* name : {"LOGBOOK", "COPY", "KIND", "ERROR"})
+                keys.put("RECOVERY", recoveryKey(name, n), "");
+        }
+        return keys.entries();
+    });
+    return written;
 }
 
 }  // namespace settingsfile

@@ -55,20 +55,24 @@ long readLastArchive(const platform::ProfileFile& ini);
 [[nodiscard]] Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);
 
 // What a run that ended without questions kept of its unsaved work, one entry per copy (section
-// RECOVERY, keys LOGBOOKn, COPYn, KINDn and ERRORn from 1 on), until the next start has told the
-// user (then the entries are written empty). A file of an older run may hold one entry under
-// LOGBOOK and COPY.
+// RECOVERY, keys LOGBOOKn, COPYn, KINDn and ERRORn from 1 on, without a gap), until the next start
+// has told the user. A file of an older run may hold one entry under LOGBOOK and COPY.
 struct Recovery {
     std::string logbook;      // the logbook the changes belong to (empty for a plan)
     std::string copy;         // the recovery copy; empty when the work could be kept nowhere
     bool partlyRead = false;  // the logbook had been read only in part: the copy holds what was read
     bool plan = false;        // an unsaved dive plan
     int error = 0;            // why nothing could be kept
+
+    bool operator==(const Recovery&) const = default;
 };
+// Every entry, the file read once.
 std::vector<Recovery> readRecoveries(const platform::ProfileFile& ini);
-// Appends one entry after those in the file.
+// Appends one entry after those in the file. Programs ending together each add theirs: the
+// file's folder is locked around the read and the write.
 [[nodiscard]] Written addRecovery(const platform::ProfileFile& ini, const Recovery& recovery);
-// Empties the first count entries (and the older single one).
-[[nodiscard]] Written clearRecoveries(const platform::ProfileFile& ini, std::size_t count);
+// Takes out the entries told (each once, however often it is there), under the same lock: an
+// entry added since they were read stays, and the list stays without a gap.
+[[nodiscard]] Written removeRecoveries(const platform::ProfileFile& ini, const std::vector<Recovery>& told);
 
 }  // namespace settingsfile

@@ -230,6 +230,7 @@ std::string writeRecoveryPlan(const std::string& folder, const DivePlan& plan, s
     // The name is taken only where it is free, so that no other program's plan is ever written over.
     platform::ReplaceOptions options;
     options.newFileOnly = true;
+    options.newFileMode = 0600;  // the user's plan, wherever it lands
     error = EEXIST;
     for (int n = 1; n < 1000 && error == EEXIST; ++n) {
         const std::string path = n == 1 ? base + ".DPF" : base + "-" + std::to_string(n) + ".DPF";

@@ -1,9 +1,17 @@
 #include "platform/qt/qtdialogservice.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
 
 #include "platform/qt/fonts.h"
 
@@ -77,12 +85,48 @@ MessageAnswer answerOf(int button, MessageButtons buttons) {
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 
+// A box taller than the screen would put its buttons out of reach: its text is cut, line by line
+// from the end, until it fits in half the screen's height at the width a box takes, and the whole
+// text goes into the details, which scroll. (The box lays its text out only once shown, so the
+// text is measured here.)
+void fitOnScreen(QMessageBox& box) {
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const int room = available.height() / 2;
+    const int width = std::min(available.width() / 2, 500);
+    const QFontMetrics metrics(box.font());
+    const auto heightOf = [&](const QString& text) {
+        return metrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, text).height();
+    };
+    const QString whole = box.text();
+    if (heightOf(whole) <= room) return;
+    box.setDetailedText(whole);
+    QStringList lines = whole.split(u'\n');
+    QString shown;
+    while (lines.size() > 1) {
+        lines.removeLast();
+        shown = lines.join(u'\n') + QStringLiteral("\n\u2026");
+        if (heightOf(shown) <= room) break;
+    }
+    box.setText(shown);
+}
+
 }  // namespace
 
 MessageAnswer QtDialogService::message(const MessageRequest& request) {
     QMessageBox box(iconOf(request.icon), QString::fromStdString(request.title),
                     QString::fromStdString(request.text), buttonsOf(request.buttons), parent_);
     box.setDefaultButton(buttonOf(request.defaultAnswer));
+    fitOnScreen(box);
+    QTimer watch;
+    if (request.outdated) {
+        QObject::connect(&watch, &QTimer::timeout, &box, [&box, &request] {
+            if (!request.outdated()) return;
+            if (QAbstractButton* answer = box.button(buttonOf(request.defaultAnswer))) answer->click();
+        });
+        watch.start(250);
+    }
     return answerOf(box.exec(), request.buttons);
 }
 

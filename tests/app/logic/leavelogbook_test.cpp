@@ -1,8 +1,12 @@
 #include "app/logic/leavelogbook.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +18,7 @@
 
 #include "app/logic/settingsfile.h"
 #include "common/programstate.h"
+#include "platform/privatefolder.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -214,14 +219,23 @@ TEST(LeaveLogbook, AnEndWithoutQuestionsKeepsTheChangesOneWayOrTheOther) {
 // A folder that refuses the copy sends it to the next one; a settings file that refuses the entry
 // sends it to the next list; when no folder takes it, the entry says why. Every entry not yet told
 // is named by the next start, and once told they are gone.
-TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
-    testsupport::TempDir dir;
+// A logbook at path with changes that no save can keep (read-only).
+struct ReadOnlyChanges {
     MINFO state;
     app::LogbookSession session{state, state, state};
-    state.logbookPath = dir.file("Dives.LGB");
-    session.startNew(state.logbookPath);
-    state.logbookReadOnly = true;
-    state.markLogbookModified();
+    explicit ReadOnlyChanges(const std::string& path) {
+        state.logbookPath = path;
+        session.startNew(path);
+        state.logbookReadOnly = true;
+        state.markLogbookModified();
+    }
+};
+
+TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
+    testsupport::TempDir dir;
+    ReadOnlyChanges changed(dir.file("Dives.LGB"));
+    MINFO& state = changed.state;
+    app::LogbookSession& session = changed.session;
     // A "folder" that is a file refuses every new name in it, as a full or read-only disk would.
     testsupport::writeFile(dir.file("full"), "");
     std::filesystem::create_directory(dir.file("spare"));
@@ -238,7 +252,9 @@ TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
 
     const leavelogbook::Recoveries found = leavelogbook::readRecoveries(places);
     ASSERT_EQ(found.entries.size(), 3u);
-    EXPECT_EQ(found.counts, (std::vector<std::size_t>{0, 3}));
+    ASSERT_EQ(found.byList.size(), 2u);
+    EXPECT_TRUE(found.byList[0].empty());
+    EXPECT_EQ(found.byList[1], found.entries);
     for (int i = 0; i < 2; ++i) {
         const settingsfile::Recovery& kept = found.entries[static_cast<std::size_t>(i)];
         EXPECT_EQ(kept.logbook, state.logbookPath);
@@ -256,8 +272,142 @@ TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
     EXPECT_EQ(leavelogbook::recoveryText(text, found.entries[2]),
               "SAFETY_STR502 " + state.logbookPath + " " + std::strerror(ENOTDIR));
 
-    ASSERT_TRUE(settingsfile::clearRecoveries(places.lists[1], found.counts[1]));
+    ASSERT_TRUE(settingsfile::removeRecoveries(places.lists[1], found.byList[1]));
     EXPECT_TRUE(leavelogbook::readRecoveries(places).entries.empty());
+}
+
+// The start-up tells what it read, and a program that ended meanwhile adds its entry: taking out
+// what was told keeps that entry, first in the list where the next start finds it. Copies that are
+// gone are said to be gone; a plan's copy, once written, carries no error.
+TEST(LeaveLogbook, TheRecoveryListLosesNoEntryAndSaysWhatIsGone) {
+    testsupport::TempDir dir;
+    const platform::ProfileFile list(dir.file("recovery.INI"));
+    const auto entry = [&](const std::string& name) {
+        settingsfile::Recovery r;
+        r.logbook = dir.file("Dives.LGB");
+        r.copy = dir.file(name);
+        return r;
+    };
+    for (const char* name : {"a.LGB", "b.LGB", "a.LGB"})
+        ASSERT_TRUE(settingsfile::addRecovery(list, entry(name)));
+    const std::vector<settingsfile::Recovery> told = settingsfile::readRecoveries(list);
+    ASSERT_EQ(told.size(), 3u);
+    ASSERT_TRUE(settingsfile::addRecovery(list, entry("meanwhile.LGB")));
+    ASSERT_TRUE(settingsfile::removeRecoveries(list, {told[0], told[1]}));
+    const std::vector<settingsfile::Recovery> left = settingsfile::readRecoveries(list);
+    EXPECT_EQ(left, (std::vector<settingsfile::Recovery>{entry("a.LGB"), entry("meanwhile.LGB")}));
+
+    const auto text = [](const char* key) { return std::string(key) + " %s %s"; };
+    testsupport::writeFile(dir.file("a.LGB"), "here");
+    EXPECT_EQ(leavelogbook::recoveryText(text, entry("a.LGB")).rfind("SAFETY_STR007 ", 0), 0u);
+    EXPECT_EQ(leavelogbook::recoveryText(text, entry("meanwhile.LGB")),
+              "SAFETY_STR504 " + dir.file("Dives.LGB") + " " + dir.file("meanwhile.LGB"));
+    settingsfile::Recovery plan;
+    plan.plan = true;
+    plan.copy = dir.file("Plan-recovered.DPF");
+    const auto oneValue = [](const char* key) { return std::string(key) + " %s"; };
+    EXPECT_EQ(leavelogbook::recoveryText(oneValue, plan), "SAFETY_STR505 " + plan.copy);
+
+    leavelogbook::KeepPlaces places;
+    places.folders = {dir.file("missing") + "/none/", dir.path().string() + "/"};
+    places.lists = {list};
+    int error = -1;
+    const std::string kept = leavelogbook::keepInFirstFolder(
+        places,
+        [&](const std::string& folder, int& failed) {
+            if (folder != places.folders[1]) {
+                failed = ENOSPC;
+                return std::string();
+            }
+            return folder + "Plan-recovered.DPF";
+        },
+        error);
+    EXPECT_EQ(kept, dir.file("Plan-recovered.DPF"));
+    EXPECT_EQ(error, 0) << "a copy that was written is stored with no error";
+}
+
+// Two programs ending together each name their copy: neither entry is lost.
+TEST(LeaveLogbook, ProgramsEndingTogetherEachNameTheirCopy) {
+    testsupport::TempDir dir;
+    const platform::ProfileFile list(dir.file("recovery.INI"));
+    constexpr int programs = 6;
+    constexpr int each = 15;
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0; i < each; ++i) {
+                settingsfile::Recovery r;
+                r.copy = dir.file("copy-" + std::to_string(p) + "-" + std::to_string(i) + ".LGB");
+                if (!settingsfile::addRecovery(list, r)) _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(settingsfile::readRecoveries(list).size(), static_cast<std::size_t>(programs * each));
+}
+
+// In a folder every user may write in, copies and lists go into a folder of the user's own (0700),
+// copies are the user's alone (0600), and a list that is a link or another user's is not believed
+// nor written.
+TEST(LeaveLogbook, RecoveryFilesInASharedFolderArePrivate) {
+    testsupport::TempDir dir;
+    const std::string shared = dir.file("tmp") + "/";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string own = shared + "Pelagordin-" + std::to_string(::geteuid()) + "/";
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", shared.c_str(), 1);
+    const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(dir.file("program") + "/", "");
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_FALSE(places.folders.empty());
+    EXPECT_EQ(places.folders.back(), own);
+    struct stat info {};
+    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(places.lists.size(), 3u);
+    EXPECT_EQ(places.lists[2].path().rfind(own, 0), 0u) << places.lists[2].path();
+
+    ReadOnlyChanges changed(dir.file("Dives.LGB"));
+    const std::string copy = changed.session.saveRecoveryCopy(own, 1700000000);
+    ASSERT_FALSE(copy.empty());
+    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A link planted where the list goes is neither written through nor read.
+    const std::string victim = dir.file("victim");
+    testsupport::writeFile(victim, "mine\n");
+    leavelogbook::KeepPlaces linked;
+    linked.folders = {own};
+    linked.lists = {platform::ProfileFile(dir.file("linked.INI"))};
+    ASSERT_EQ(::symlink(victim.c_str(), dir.file("linked.INI").c_str()), 0);
+    settingsfile::Recovery entry;
+    entry.copy = copy;
+    leavelogbook::recordRecovery(linked, entry);
+    EXPECT_EQ(testsupport::readFile(victim), "mine\n");
+    testsupport::writeFile(victim, "[RECOVERY]\nCOPY1=/somewhere/else.LGB\nKIND1=logbook\n");
+    EXPECT_TRUE(leavelogbook::readRecoveries(linked).entries.empty());
+
+    // Another user's list and another user's folder where the private one would be.
+    if (::geteuid() != 0) return;  // only the superuser gives a file away
+    const std::string foreign = dir.file("foreign.INI");
+    testsupport::writeFile(foreign, "[RECOVERY]\nCOPY1=/somewhere/else.LGB\nKIND1=logbook\n");
+    ASSERT_EQ(::chown(foreign.c_str(), 1001, 1001), 0);
+    linked.lists = {platform::ProfileFile(foreign)};
+    EXPECT_TRUE(leavelogbook::readRecoveries(linked).entries.empty());
+    ASSERT_EQ(::chown(own.c_str(), 1001, 1001), 0);
+    EXPECT_TRUE(platform::privateFolder(shared, "Pelagordin-" + std::to_string(::geteuid())).empty());
 }
 
 }  // namespace

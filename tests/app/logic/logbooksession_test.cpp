@@ -3,11 +3,13 @@
 #include "app/logic/logbooksession.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -692,6 +694,71 @@ TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
     EXPECT_TRUE(opened.wholeCopy.empty());
     EXPECT_TRUE(opened.wholeBackup.empty());
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// A save killed after its temporary file was whole but before the file took it (here: while it
+// copied the backup of a logbook with two names) leaves the file whole with the older save and a
+// newer whole save beside it: that one is kept and named, and can be given a name of its own that
+// no save takes away. A temporary file that holds the file's own bytes goes.
+TEST_F(LogbookSession, ANewerWholeSaveLeftBesideAWholeLogbookIsKept) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Dives.LGB");
+    const std::string id = "newer-" + std::to_string(getpid());
+    writeLogbook(path, id, {1000, 2000, 3000});
+    const std::string newer = dir.file("Dives.LGB.new4242-0");
+    writeLogbook(newer, id, {1000, 2000, 3000, 4000});
+    const std::string same = dir.file("Dives.LGB.new4242-1");
+    testsupport::writeFile(same, testsupport::readFile(path));
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
+    const std::string newerBytes = testsupport::readFile(newer);
+    std::string aside;
+    {
+        Program program;
+        program.session.leaveFor(path, true);
+        const app::LogbookSession::Opened opened = program.session.open(path);
+        EXPECT_TRUE(opened.report.complete);
+        EXPECT_EQ(opened.newerCopy, newer);
+        ASSERT_TRUE(std::filesystem::exists(newer)) << "the newer save was removed";
+        EXPECT_FALSE(std::filesystem::exists(same));
+        int error = -1;
+        aside = program.session.keepCopyAside(opened.newerCopy, path, error);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(aside, dir.file("Dives-unfinished-1.LGB"));
+        // The next save leaves it be.
+        program.state.markLogbookModified();
+        EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Saved);
+    }
+    EXPECT_FALSE(std::filesystem::exists(newer));
+    EXPECT_EQ(testsupport::readFile(aside), newerBytes);
+    Program next;
+    next.session.leaveFor(path, true);
+    EXPECT_TRUE(next.session.open(path).newerCopy.empty());
+}
+
+// Putting the whole copy in place when the disk refuses the new file (a file size limit stands in
+// for a full disk): the logbook stays as it was and the copy stays beside it, whole, since it is
+// the only whole copy of the last save.
+TEST_F(LogbookSession, TheWholeCopyStaysUntilItIsInPlace) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Torn.LGB");
+    writeLogbook(path, "torn-" + std::to_string(getpid()), {1000, 2000, 3000, 4000});
+    const std::string whole = testsupport::readFile(path);
+    const std::string torn = whole.substr(0, whole.size() * 2 / 3);
+    const std::string copy = dir.file("Torn.LGB.new4242-0");
+    testsupport::writeFile(copy, whole);
+    testsupport::writeFile(path, torn);
+    const int error = inAnotherProcess([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(whole.size() / 2), static_cast<rlim_t>(whole.size() / 2)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+        Program program;
+        return program.session.putCopyInPlace(copy, path);
+    });
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(testsupport::readFile(path), torn);
+    ASSERT_TRUE(std::filesystem::exists(copy)) << "the copy was removed before it was in place";
+    EXPECT_EQ(testsupport::readFile(copy), whole);
 }
 
 }  // namespace
