@@ -59,7 +59,22 @@ protected:
         form->DispatchRequest();
     }
 
+    // Clicks Cancel as soon as the wait window offers it (cancelShown tells it did): only events
+    // let through during a long import or export can do that.
+    void clickCancelWhenOffered() {
+        QObject::connect(&clicker, &QTimer::timeout, [this] {
+            QPushButton* cancel = form->progressWindow->cb_cancel;
+            if (cancel && cancel->isVisible()) {
+                cancelShown = true;
+                cancel->click();
+            }
+        });
+        clicker.start(1);
+    }
+
     testsupport::ModalScript modals;
+    QTimer clicker;
+    bool cancelShown = false;
 };
 
 TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
@@ -195,18 +210,7 @@ TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
     const std::string file = home.file("huge.LOG");
     testsupport::writeFile(file, bytesOf(exchange::exportDataTrak(dives, 4711)));
     owned.clear();
-    // Clicks Cancel as soon as the wait window offers it: only events let through during the
-    // import can do that.
-    bool cancelShown = false;
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        QPushButton* cancel = form->progressWindow->cb_cancel;
-        if (cancel && cancel->isVisible()) {
-            cancelShown = true;
-            cancel->click();
-        }
-    });
-    clicker.start(1);
+    clickCancelWhenOffered();
     dialogs.answerFile(file);
     int reported = -1;
     modals.expect("importwin", [&](QDialog& d) {
@@ -221,6 +225,29 @@ TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
     EXPECT_EQ(reported, static_cast<int>(programState.dives.size()));
     EXPECT_EQ(form->tv_1->topLevelItemCount() > 0, true);
     EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the import runs";
+}
+
+// An export of 65,535 dives takes as long: the same wait window with Cancel, and Cancel ends it
+// with no file written.
+TEST_F(DataTrakCommands, ALargeExportShowsTheWaitWindowAndStopsOnCancel) {
+    {
+        const logbook::DiveList::BulkInsert bulk(programState.dives);
+        for (std::uint32_t i = 0; i < 65535; ++i) {
+            auto dive = diveAt(1000000000 + i * 7200, "Egypt", "Ras Mohammed");
+            ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
+        }
+    }
+    programState.diveCount = programState.dives.liveCount();
+    form->RebuildDiveTree();
+    clickCancelWhenOffered();
+    const std::string out = home.file("huge");
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    run(REQUEST_EXPORT_LOG);
+    clicker.stop();
+    EXPECT_TRUE(cancelShown);
+    EXPECT_FALSE(std::filesystem::exists(out + ".LOG")) << "nothing written after Cancel";
+    EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the export runs";
 }
 
 TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
