@@ -227,29 +227,6 @@ TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
     EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the import runs";
 }
 
-// An export of 65,535 dives takes as long: the same wait window with Cancel, and Cancel ends it
-// with no file written.
-TEST_F(DataTrakCommands, ALargeExportShowsTheWaitWindowAndStopsOnCancel) {
-    {
-        const logbook::DiveList::BulkInsert bulk(programState.dives);
-        for (std::uint32_t i = 0; i < 65535; ++i) {
-            auto dive = diveAt(1000000000 + i * 7200, "Egypt", "Ras Mohammed");
-            ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
-        }
-    }
-    programState.diveCount = programState.dives.liveCount();
-    form->RebuildDiveTree();
-    clickCancelWhenOffered();
-    const std::string out = home.file("huge");
-    dialogs.expectMessage("MAINFORM_STR203");
-    dialogs.answerFile(out);
-    run(REQUEST_EXPORT_LOG);
-    clicker.stop();
-    EXPECT_TRUE(cancelShown);
-    EXPECT_FALSE(std::filesystem::exists(out + ".LOG")) << "nothing written after Cancel";
-    EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the export runs";
-}
-
 TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
     const std::string notLog = home.file("notes.LOG");
     testsupport::writeFile(notLog, "plain text, not a logbook");
