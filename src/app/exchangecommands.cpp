@@ -64,8 +64,39 @@ std::string ExchangeCommands::pluginListPath() const {
 
 namespace {
 
-// How often a long import lets the program's events through, milliseconds.
+// How often a long import or export lets the program's events through, milliseconds.
 constexpr qint64 importEventsMs = 40;
+
+// A DataTrak file of tens of thousands of dives takes seconds to read or to write: as a long
+// print job, the wait window with Cancel, shown at the first check, and the program's events let
+// through every few milliseconds. True once the user stopped the work.
+class WaitWithCancel {
+public:
+    WaitWithCancel(progres& window, QWidget* owner, bool& autosaveBusy)
+        : window_(window), owner_(owner), autosaveBusy_(autosaveBusy) {}
+
+    bool operator()() {
+        if (!wait_) {
+            wait_.emplace(window_, owner_, autosaveBusy_);
+            sinceEvents_.start();
+        }
+        if (sinceEvents_.elapsed() < importEventsMs) return false;
+        sinceEvents_.restart();
+        stopped_ = !wait_->pageStarting(++ticks_);
+        return stopped_;
+    }
+    bool stopped() const { return stopped_; }
+    void close() { wait_.reset(); }
+
+private:
+    progres& window_;
+    QWidget* owner_;
+    bool& autosaveBusy_;
+    std::optional<WindowPrintProgress> wait_;
+    QElapsedTimer sinceEvents_;
+    int ticks_ = 0;
+    bool stopped_ = false;
+};
 
 }  // namespace
 
@@ -114,26 +145,12 @@ void ExchangeCommands::importDataTrakLog() {
         handlers_.showAddedDive(&dive, last);
     };
     questions.progress = handlers_.percentShower(text("MAINFORM_STR001"));
-    // A file of tens of thousands of dives takes seconds: as a long print job, the wait window
-    // with Cancel, and the program's events let through every few milliseconds.
-    std::optional<WindowPrintProgress> wait;
-    QElapsedTimer sinceEvents;
-    int ticks = 0;
-    bool stopped = false;
-    questions.cancelled = [&] {
-        if (!wait) {
-            wait.emplace(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
-            sinceEvents.start();
-        }
-        if (sinceEvents.elapsed() < importEventsMs) return false;
-        sinceEvents.restart();
-        stopped = !wait->pageStarting(++ticks);
-        return stopped;
-    };
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    questions.cancelled = [&wait] { return wait(); };
 
     handlers_.showStatus(text("MSG_STATUS219"));
     const importflow::Outcome outcome = importflow::importDataTrak(file, state_, questions);
-    wait.reset();
+    wait.close();
     parts_.progressBar.setValue(0);
     switch (outcome.result) {
         case importflow::Result::WrongKind:
@@ -156,7 +173,7 @@ void ExchangeCommands::importDataTrakLog() {
     if (outcome.computerChanged) handlers_.updateStatusPanes();
     // A file whose reading the user stopped holds fewer dives than its header counts by that choice,
     // not by damage.
-    if (!stopped && outcome.report.damagedOrShort()) {
+    if (!wait.stopped() && outcome.report.damagedOrShort()) {
         showMessage(
             "MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
             platform::MessageButtons::Ok,
@@ -200,9 +217,16 @@ void ExchangeCommands::exportDataTrakLog() {
                            platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
     questions.progress = handlers_.percentShower(text("MAINFORM_STR207"));
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    questions.cancelled = [&wait] { return wait(); };
     const importflow::ExportOutcome outcome =
         importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
+    wait.close();
     if (outcome.result == importflow::ExportOutcome::Declined) return;
+    if (outcome.result == importflow::ExportOutcome::Cancelled) {
+        parts_.progressBar.setValue(0);
+        return;
+    }
     if (outcome.result == importflow::ExportOutcome::TooMany) {
         showMessage("MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop,
                     platform::MessageButtons::Ok,

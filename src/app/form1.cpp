@@ -436,8 +436,6 @@ void Form1::createLogbookFiles() {
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
             .showNoDive = [this] { showNoDive(); },
-            .showLoadedDive = [this](logbook::DiveRecord* dive,
-                                     bool select) { AddDiveToTree(dive, select, true); },
             .fillDiveTree =
                 [this](std::span<logbook::DiveRecord* const> dives, int viewType,
                        const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {

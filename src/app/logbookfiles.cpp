@@ -293,13 +293,15 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         parts_.progressWindow.Step();
         showPercent(percent);
     };
-    // Into an empty tree the dives go all at once after the load, in the order they were read; a
-    // tree that shows dives already takes each where it belongs as it comes. Dives marked deleted
-    // are never shown, and the list may free one when a later dive takes its place.
-    // Either way the tree ends under the logbook's own view type and filter, which come with its
-    // header at the end of the load: dives added as they came, under those in force before, are
-    // shown again when the logbook's differ.
+    // The tree is filled once after the load, under the logbook's own view type and filter, which
+    // come with its header at the end: into an empty tree the dives go in the order they were
+    // read; a tree that shows dives already (a merge) is emptied first and then shows the whole
+    // list, as a load does, rather than taking each dive where it belongs as it comes. Dives marked
+    // deleted are never shown, and the list may free one when a later dive takes its place: the
+    // tree holds none of them meanwhile.
     bool fillAtOnce = false;
+    bool merging = false;
+    const logbook::DiveRecord* selectedBefore = nullptr;
     int viewType = 0;
     bool filterActive = false;
     logbook::DiveFilter filter;
@@ -310,6 +312,11 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         parts_.progressWindow.SetLoadingText();
         cursor.emplace(true);
         fillAtOnce = parts_.treeModel.groupCount() == 0 && parts_.tree.topLevelItemCount() == 0;
+        merging = !fillAtOnce;
+        if (merging) {
+            selectedBefore = parts_.tree.selectedDive();
+            parts_.tree.clearQuietly();
+        }
         viewType = parts_.state.treeViewType;
         filterActive = parts_.state.filterActive;
         filter = parts_.state.filter;
@@ -318,12 +325,8 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     std::vector<logbook::DiveRecord*> added;
     std::vector<logbook::DiveRecord*> toSelect;
     hooks.diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
-        if (!fillAtOnce) {
-            handlers_.showLoadedDive(&dive, selected);
-            return;
-        }
         if (dive.deleted) return;
-        added.push_back(&dive);
+        if (!merging) added.push_back(&dive);
         if (selected) toSelect.push_back(&dive);
     };
     hooks.hasPlugin = handlers_.hasPlugin;
@@ -336,16 +339,22 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         return opened;
     }
     const bool ownView = opened.result == logbook::LoadOk;
-    const bool viewChanged =
-        ownView && (parts_.state.treeViewType != viewType || parts_.state.filterActive != filterActive ||
-                    parts_.state.filterActive);
     if (ownView) {
         viewType = parts_.state.treeViewType;
         filterActive = parts_.state.filterActive;
         filter = parts_.state.filter;
     }
-    if (!fillAtOnce && viewChanged) handlers_.rebuildDiveTree();
-    if (fillAtOnce) {
+    if (merging) {
+        // Every dive of the list, the ones there before among them, in the list's order.
+        // The dive selected before stays so unless the logbook read names its own.
+        const bool keepSelection = toSelect.empty();
+        for (const auto& dive : parts_.state.dives) {
+            if (dive->deleted) continue;
+            added.push_back(dive.get());
+            if (keepSelection && dive.get() == selectedBefore) toSelect.push_back(dive.get());
+        }
+    }
+    if (fillAtOnce || merging) {
         divetree::ShowFilter passes;
         if (filterActive)
             passes = [&filter](const logbook::DiveRecord& d) {

@@ -58,8 +58,6 @@ public:
         MessageShower showMessage;
         std::function<std::function<void(int percent)>(std::string format)> percentShower;
         std::function<void()> showNoDive;
-        // Shows a dive the load added to a tree that already shows dives.
-        std::function<void(logbook::DiveRecord* dive, bool select)> showLoadedDive;
         // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
         std::function<void(std::span<logbook::DiveRecord* const> dives, int viewType,
                            const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select)>

@@ -1,5 +1,6 @@
 #include "common/bitmap.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace common {
@@ -11,7 +12,55 @@ void putLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value, 
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+std::uint32_t getLe(std::span<const std::uint8_t> in, std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | in[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
 }  // namespace
+
+BmpClaim CheckBmpClaim(std::span<const std::uint8_t> head, std::uint64_t fileBytes) {
+    constexpr std::size_t fileHeader = 14;
+    constexpr std::size_t coreHeader = 12;  // the oldest information header: 16-bit sides
+    if (head.size() < fileHeader + 4) return BmpClaim::Damaged;
+    const std::uint64_t pixelOffset = getLe(head, 10, 4);
+    const std::uint32_t infoBytes = getLe(head, fileHeader, 4);
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+    if (infoBytes == coreHeader) {
+        if (head.size() < fileHeader + coreHeader) return BmpClaim::Damaged;
+        width = getLe(head, 18, 2);
+        height = getLe(head, 20, 2);
+        bits = getLe(head, 24, 2);
+    } else {
+        if (infoBytes < 40 || head.size() < fileHeader + 20) return BmpClaim::Damaged;
+        // A negative height stores the rows from the top down.
+        const auto side = [&](std::size_t at) {
+            return static_cast<std::uint64_t>(
+                std::abs(std::int64_t{static_cast<std::int32_t>(getLe(head, at, 4))}));
+        };
+        width = side(18);
+        height = side(22);
+        bits = getLe(head, 28, 2);
+        compression = getLe(head, 30, 4);
+    }
+    if (pixelOffset > fileBytes) return BmpClaim::Damaged;
+    const std::uint64_t dataBytes = fileBytes - pixelOffset;
+    const std::uint64_t pixels = width * height;
+    if (pixels == 0) return BmpClaim::Fits;  // nothing to allocate: the decoder refuses it
+    constexpr std::uint32_t rle8 = 1;
+    constexpr std::uint32_t rle4 = 2;
+    if (infoBytes != coreHeader && (compression == rle8 || compression == rle4))
+        return pixels <= dataBytes * 128 ? BmpClaim::Fits : BmpClaim::TooLarge;
+    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    const std::uint64_t lastRow = (width * bits + 7) / 8;
+    if (rowBytes == 0) return BmpClaim::Fits;  // no bits a pixel: the decoder refuses it
+    if (height - 1 > dataBytes / rowBytes) return BmpClaim::TooLarge;
+    return rowBytes * (height - 1) + lastRow <= dataBytes ? BmpClaim::Fits : BmpClaim::TooLarge;
+}
 
 std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
     if (bitmap.isNull() || (bitmap.bitsPerPixel != 8 && bitmap.bitsPerPixel != 24)) return {};

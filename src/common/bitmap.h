@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -53,5 +54,20 @@ constexpr int bmpRowBytes(int width, int bitsPerPixel) {
 // The picture as a Windows BMP file: a 54-byte header, for 8-bit pictures the 256-entry palette
 // (blue, green, red, 0), then the rows from the bottom one up. Empty for a null bitmap.
 std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
+
+// A BMP file's claim against its bytes, before a decoder allocates the picture its header claims.
+// An uncompressed picture holds its rows whole (the last one's padding may be missing); a
+// run-length coded one (RLE8, RLE4) paints at most 255 pixels with every two bytes of its data,
+// so it cannot claim more than 128 pixels a byte of what follows its pixel offset.
+enum class BmpClaim {
+    Fits,
+    TooLarge,  // more pixels than the file's bytes can give
+    Damaged,   // the headers are cut short, or the pixels start past the end of the file
+};
+// head: the file's first bytes (at least its file and information headers, 54 bytes will do);
+// fileBytes: the whole file's size.
+BmpClaim CheckBmpClaim(std::span<const std::uint8_t> head, std::uint64_t fileBytes);
+// What CheckBmpClaim needs of the file's start.
+inline constexpr std::size_t bmpHeadBytes = 54;
 
 }  // namespace common

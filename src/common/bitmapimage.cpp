@@ -1,11 +1,13 @@
 #include "common/bitmapimage.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QImageReader>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/filekinds.h"
@@ -81,6 +83,22 @@ LoadedPicture loadBitmapFile(const std::string& path, const std::atomic<bool>* c
     if (!opened) {
         const bool large = opened.refusal == platform::ReadRefusal::TooLarge;
         return {{}, {}, large ? WJpeg::Refusal::TooLarge : WJpeg::Refusal::CannotRead, {}};
+    }
+    // The picture the opened file's header claims against the bytes it has, before Qt's reader
+    // allocates it.
+    std::uint8_t headBytes[bmpHeadBytes] = {};
+    struct stat status {};
+    const ssize_t got = ::pread(fd, headBytes, sizeof headBytes, 0);
+    if (got < 0 || ::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return {{}, {}, WJpeg::Refusal::CannotRead, {}};
+    }
+    const BmpClaim claim =
+        CheckBmpClaim(std::span<const std::uint8_t>(headBytes, static_cast<std::size_t>(got)),
+                      static_cast<std::uint64_t>(status.st_size));
+    if (claim != BmpClaim::Fits) {
+        ::close(fd);
+        return {{}, {}, claim == BmpClaim::TooLarge ? WJpeg::Refusal::TooLarge : WJpeg::Refusal::Damaged, {}};
     }
     CancellableFile file(cancel, onRead);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

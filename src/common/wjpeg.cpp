@@ -65,24 +65,27 @@ unsigned fittingDenominator(std::uint32_t width, std::uint32_t height, std::int3
     return 1;
 }
 
-// Walks the markers of a JPEG stream as its bytes come, to find how many of them are the
-// picture's: up to its end marker (EOI), or, without one, up to its last byte that is not zero.
-// Bytes past the end, and zeros padding a cut-off stream, code nothing, so a header's claims are
-// measured against what is left. An APPn segment's content (a thumbnail with an end marker of
-// its own) is skipped by its length.
+// Walks the markers of a JPEG stream as its bytes come, to count the bytes of its scans' coded
+// data: only those code pixels. Segments (comments, APPn data with a thumbnail and an end marker
+// of its own, tables) are skipped by their lengths, bytes past the end marker are not the
+// picture's, and zeros that pad a stream cut off before its end marker code nothing, so a
+// header's claims are measured against what is left.
 class CodedExtent {
 public:
     void take(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i < size && !ended_; ++i, ++position_) step(data[i]);
+        for (std::size_t i = 0; i < size && !ended_; ++i) step(data[i]);
     }
     bool ended() const { return ended_; }
-    std::size_t bytes() const { return ended_ ? end_ : lastNonZero_; }
+    std::size_t bytes() const { return ended_ ? coded_ : codedToLastNonZero_; }
 
 private:
     enum class State { Marker, MarkerCode, Length1, Length2, Segment, Entropy, EntropyFF };
 
     void step(std::uint8_t byte) {
-        if (byte != 0) lastNonZero_ = position_ + 1;
+        if (state_ == State::Entropy || state_ == State::EntropyFF) {
+            ++coded_;
+            if (byte != 0) codedToLastNonZero_ = coded_;
+        }
         switch (state_) {
             case State::Marker:
                 if (byte == 0xFF) state_ = State::MarkerCode;
@@ -118,7 +121,6 @@ private:
     void marker(std::uint8_t code) {
         if (code == 0xD9) {
             ended_ = true;
-            end_ = position_ + 1;
         } else if (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
             state_ = State::Marker;  // markers without a segment
         } else {
@@ -129,11 +131,10 @@ private:
     State afterSegment() const { return inScanHeader_ ? State::Entropy : State::Marker; }
 
     State state_ = State::Marker;
-    std::size_t position_ = 0;
-    std::size_t lastNonZero_ = 0;
+    std::size_t coded_ = 0;
+    std::size_t codedToLastNonZero_ = 0;
     std::size_t length_ = 0;
     std::size_t left_ = 0;
-    std::size_t end_ = 0;
     bool inScanHeader_ = false;
     bool ended_ = false;
 };

@@ -25,6 +25,27 @@ std::uint32_t DiveList::reach(const DiveRecord& d) {
                     d.startTime + static_cast<std::uint32_t>(d.diveLength));
 }
 
+// How far past its start a dive reaches a later one: a sum that wraps around reaches no later
+// start (it ends below its own start), so such a length counts as none.
+std::uint32_t DiveList::span(const DiveRecord& d) {
+    std::uint32_t most = 0;
+    for (const std::int32_t length : {d.profileLength, d.diveLength}) {
+        const auto l = static_cast<std::uint32_t>(length);
+        if (d.startTime + l >= d.startTime) most = std::max(most, l);
+    }
+    return most;
+}
+
+// The first node that may reach start: the list is in order of start time, and a node that starts
+// more than the largest span before it does not get there.
+std::size_t DiveList::firstReaching(std::uint32_t start) const {
+    const auto after = std::upper_bound(dives_.begin(), dives_.end(), start,
+                                        [](std::uint32_t s, const auto& d) { return s < d->startTime; });
+    auto i = static_cast<std::size_t>(after - dives_.begin());
+    while (i > 0 && std::uint64_t{dives_[i - 1]->startTime} + maxSpan_ >= start) --i;
+    return i;
+}
+
 // A dive that starts after every dive of the list overlaps one of them only when that dive's
 // reach gets to its start; when no reach does, the walk would end appending it at the tail.
 bool DiveList::appendsCleanly(const DiveRecord& d) const {
@@ -39,9 +60,17 @@ DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive) {
 
     if (bulkDepth_ > 0 && !reachValid_) {
         maxReach_ = 0;
-        for (const auto& d : dives_) maxReach_ = std::max(maxReach_, reach(*d));
+        maxSpan_ = 0;
+        for (const auto& d : dives_) {
+            maxReach_ = std::max(maxReach_, reach(*d));
+            maxSpan_ = std::max(maxSpan_, span(*d));
+        }
+        // Inserts keep the order; a start time edited before the bulk insert may not have.
+        ordered_ = std::is_sorted(dives_.begin(), dives_.end(),
+                                  [](const auto& a, const auto& b) { return a->startTime < b->startTime; });
         reachValid_ = true;
     }
+    if (bulkDepth_ > 0) maxSpan_ = std::max(maxSpan_, span(*dive));
     if (bulkDepth_ > 0 && appendsCleanly(*dive)) {
         maxReach_ = dives_.empty() ? reach(*dive) : std::max(maxReach_, reach(*dive));
         reachValid_ = true;
@@ -50,8 +79,11 @@ DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive) {
     }
 
     // Walk from the head: the first node that starts after the new dive (once it has been tested
-    // for overlap) is where it goes; nodes behind it cannot overlap unless that one does.
-    std::size_t i = 0;
+    // for overlap) is where it goes; nodes behind it cannot overlap unless that one does. During a
+    // bulk insert (a merge of two logbooks) the walk starts at the first node whose span could
+    // reach the new dive: the nodes before it neither overlap it nor start after it, so the walk
+    // would only pass them.
+    std::size_t i = bulkDepth_ > 0 && ordered_ ? firstReaching(dive->startTime) : 0;
     while (i < dives_.size()) {
         DiveRecord& n = *dives_[i];
         if (overlap(n, *dive)) {

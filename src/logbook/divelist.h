@@ -81,13 +81,19 @@ public:
 
 private:
     static std::uint32_t reach(const DiveRecord& d);
+    static std::uint32_t span(const DiveRecord& d);
     bool appendsCleanly(const DiveRecord& d) const;
+    std::size_t firstReaching(std::uint32_t start) const;
 
     std::vector<std::unique_ptr<DiveRecord>> dives_;
     std::function<void(const DiveRecord&)> offerObserver_;
     // Largest reach (start plus the larger length) of any dive in the list; kept only during a
     // bulk insert, rebuilt at its first insert.
     std::uint32_t maxReach_ = 0;
+    // Largest span (span()) of any dive in the list, kept alongside.
+    std::uint32_t maxSpan_ = 0;
+    // The list is in order of start time (found with the reach).
+    bool ordered_ = false;
     bool reachValid_ = false;
     int bulkDepth_ = 0;
 };

@@ -48,7 +48,7 @@ std::string loadText(const std::string& path, int kind) {
     } else {
         text = PreviewText(data, cut);
     }
-    return text.empty() ? text : CutLongLines(text);
+    return text.empty() ? text : CutPreviewText(text);
 }
 
 // The placeholder says that a preview is on its way, and afterwards what it said before.

@@ -302,6 +302,60 @@ TEST(JpegLoader, ALyingHeaderPaddedWithZerosIsMeasuredOnItsCodedData) {
     EXPECT_EQ(bitmap.width, 640);
 }
 
+// Comments and APPn segments are the file's bytes but code no pixel: 790 KB of them after a small
+// progressive picture's header that claims 10,000 x 10,000 pixels, with or without the end
+// marker, leave the bound measured on the scans' data alone, and the file is refused at once.
+TEST(JpegLoader, SegmentsBesideTheScansDoNotCountAsCodedData) {
+    const auto segment = [](std::uint8_t code, std::size_t length, std::uint8_t fill) {
+        std::vector<std::uint8_t> bytes{0xFF, code, static_cast<std::uint8_t>((length + 2) >> 8),
+                                        static_cast<std::uint8_t>(length + 2)};
+        bytes.resize(bytes.size() + length, fill);
+        return bytes;
+    };
+    const auto claim =
+        withDeclaredSize(makeJpeg({.width = 64, .height = 64, .progressive = true}), 10000, 10000);
+    struct Case {
+        const char* what;
+        std::uint8_t code;
+        bool endMarker;
+    } cases[] = {
+        {"comments", 0xFE, true},
+        {"comments, no end marker", 0xFE, false},
+        {"APP2 data", 0xE2, true},
+        {"APP2 data, no end marker", 0xE2, false},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto jpeg = claim;
+        if (!c.endMarker) jpeg.resize(jpeg.size() - 2);
+        for (int i = 0; i < 13; ++i) {
+            const auto bytes = segment(c.code, 60'000, static_cast<std::uint8_t>('a' + i));
+            jpeg.insert(jpeg.begin() + 2, bytes.begin(), bytes.end());
+        }
+        ASSERT_GT(jpeg.size(), 780'000u);
+        ASSERT_TRUE(WJpeg::headerFits(10000, 10000, jpeg.size(), true)) << "the file's size lets it pass";
+        testsupport::writeFile(dir.file("claim.jpg"), asText(jpeg));
+        WJpeg loader;
+        loader.fitWidth = 150;
+        loader.fitHeight = 150;
+        loader.cancel = &cancelledFromTheStart;
+        Bitmap bitmap;
+        EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
+        EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge) << "refused before a row was decoded";
+        EXPECT_FALSE(loader.DecodeFile(dir.file("claim.jpg"), bitmap));
+        EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+    }
+    // The same picture with its own size and the same comments is decoded.
+    auto sound = makeJpeg({.width = 64, .height = 64, .progressive = true});
+    const auto comment = segment(0xFE, 60'000, 'x');
+    sound.insert(sound.begin() + 2, comment.begin(), comment.end());
+    WJpeg loader;
+    Bitmap bitmap;
+    EXPECT_TRUE(loader.DecodeBuffer(sound, bitmap));
+    EXPECT_EQ(bitmap.width, 64);
+}
+
 // The signature is read first and the rest only as the decoder asks for it: a 400 MB file that
 // is no JPEG costs three bytes, and a picture followed by 400 MB of anything is read to its end
 // marker only. Both files are sparse, so they take no room on the disk.

@@ -59,7 +59,22 @@ protected:
         form->DispatchRequest();
     }
 
+    // Clicks Cancel as soon as the wait window offers it (cancelShown tells it did): only events
+    // let through during a long import or export can do that.
+    void clickCancelWhenOffered() {
+        QObject::connect(&clicker, &QTimer::timeout, [this] {
+            QPushButton* cancel = form->progressWindow->cb_cancel;
+            if (cancel && cancel->isVisible()) {
+                cancelShown = true;
+                cancel->click();
+            }
+        });
+        clicker.start(1);
+    }
+
     testsupport::ModalScript modals;
+    QTimer clicker;
+    bool cancelShown = false;
 };
 
 TEST_F(DataTrakCommands, ImportAsksFirstToPurgeThenAddsTheDivesAndReports) {
@@ -195,18 +210,7 @@ TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
     const std::string file = home.file("huge.LOG");
     testsupport::writeFile(file, bytesOf(exchange::exportDataTrak(dives, 4711)));
     owned.clear();
-    // Clicks Cancel as soon as the wait window offers it: only events let through during the
-    // import can do that.
-    bool cancelShown = false;
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        QPushButton* cancel = form->progressWindow->cb_cancel;
-        if (cancel && cancel->isVisible()) {
-            cancelShown = true;
-            cancel->click();
-        }
-    });
-    clicker.start(1);
+    clickCancelWhenOffered();
     dialogs.answerFile(file);
     int reported = -1;
     modals.expect("importwin", [&](QDialog& d) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +28,25 @@ std::vector<std::uint32_t> starts(const DiveList& list) {
     std::vector<std::uint32_t> out;
     for (const auto& d : list) out.push_back(d->startTime);
     return out;
+}
+
+// Inserts the dives (start, length) into bulk under a bulk insert and into walked without one;
+// the answers of each.
+std::pair<std::vector<int>, std::vector<int>> insertBoth(
+    DiveList& bulk, DiveList& walked, const std::vector<std::tuple<std::uint32_t, std::int32_t>>& dives) {
+    std::pair<std::vector<int>, std::vector<int>> results;
+    {
+        DiveList::BulkInsert scope(bulk);
+        for (auto [s, l] : dives) {
+            auto d = dive(s, l);
+            results.first.push_back(bulk.insert(d));
+        }
+    }
+    for (auto [s, l] : dives) {
+        auto d = dive(s, l);
+        results.second.push_back(walked.insert(d));
+    }
+    return results;
 }
 
 TEST(DiveList, EmptyRecordHasTheEmptyValues) {
@@ -140,22 +162,46 @@ TEST(DiveList, BulkAppendGivesTheSameAnswersAsTheWalk) {
     const std::vector<std::tuple<std::uint32_t, std::int32_t>> dives = {
         {1000, 100}, {1100, 5000},         {2000, 10}, {2005, 0},       {7000, 10},
         {6100, 0},   {0xFFFFFF00u, 0x200}, {50, 10},   {0xFFFFFF10u, 0}};
-    std::vector<int> bulkResults;
-    std::vector<int> walkResults;
-    {
-        DiveList::BulkInsert scope(bulk);
-        for (auto [s, l] : dives) {
-            auto d = dive(s, l);
-            bulkResults.push_back(bulk.insert(d));
-        }
-    }
-    for (auto [s, l] : dives) {
-        auto d = dive(s, l);
-        walkResults.push_back(walked.insert(d));
-    }
+    const auto [bulkResults, walkResults] = insertBoth(bulk, walked, dives);
     EXPECT_EQ(bulkResults, walkResults);
     EXPECT_EQ(starts(bulk), starts(walked));
     EXPECT_EQ(bulkResults, (std::vector<int>{0, 2, 0, 2, 0, 0, 0, 0, 0}));
+}
+
+// A merge inserts the dives of one logbook between those of another: the bulk insert starts its
+// walk near where the dive goes, and answers as the walk from the head does, whatever lies before
+// (a long dive reaching far, deleted dives the new one replaces, a length that wraps around, a
+// negative one).
+TEST(DiveList, ABulkMergeGivesTheSameAnswersAsTheWalk) {
+    struct Held {
+        std::uint32_t start;
+        std::int32_t length, profile;
+        bool deleted;
+    };
+    const std::vector<Held> held = {{1000, 100, 0, false},          {5000, 90000, 0, false},
+                                    {200000, 60, 0, true},          {300000, 60, 0, false},
+                                    {400000, 0, 120, true},         {400100, 0, 0, true},
+                                    {500000, -1, 0, false},         {600000, 10, 0, false},
+                                    {0xFFFFFF00u, 0x200, 0, false}, {0xFFFFFFF0u, 0, 0x7FFFFFFF, false}};
+    const std::vector<std::tuple<std::uint32_t, std::int32_t>> merged = {
+        {500, 10},     {1050, 10},     {2000, 10},   {95000, 10},      {96000, 10},
+        {199990, 30},  {250000, 10},   {300030, 10}, {399990, 200},    {500010, 10},
+        {599000, 999}, {599000, 1001}, {700000, 10}, {0xFFFFFF50u, 0}, {0xFFFFFFF8u, 0}};
+    const auto fill = [&held](DiveList& list) {
+        for (const Held& h : held) {
+            auto d = dive(h.start, h.length, h.profile, h.deleted);
+            ASSERT_EQ(list.insert(d), DiveList::Inserted) << h.start;
+        }
+    };
+    DiveList bulk;
+    DiveList walked;
+    fill(bulk);
+    fill(walked);
+    const auto [bulkResults, walkResults] = insertBoth(bulk, walked, merged);
+    EXPECT_EQ(bulkResults, walkResults);
+    EXPECT_EQ(starts(bulk), starts(walked));
+    EXPECT_NE(std::count(walkResults.begin(), walkResults.end(), DiveList::Overlaps), 0);
+    EXPECT_NE(std::count(walkResults.begin(), walkResults.end(), DiveList::Inserted), 0);
 }
 
 }  // namespace

@@ -557,6 +557,39 @@ TEST_F(FilesPage, AOneLineTextOfMegabytesIsPreviewedAtOnceAndCut) {
     EXPECT_TRUE(shown.endsWith(QStringLiteral("a ...")));
 }
 
+// Texts of many short lines, plain (256 KiB of newlines, 131,072 one-letter lines) and rich (4 MB
+// of paragraph marks): the preview holds no more lines than it lays out at once.
+TEST_F(FilesPage, ATextOfManyShortLinesIsPreviewedCutByLines) {
+    std::string letters;
+    for (int i = 0; i < 131'072; ++i) letters += "a\n";
+    std::string paragraphs = "{\\rtf1\\ansi ";
+    while (paragraphs.size() < 4'000'000) paragraphs += "\\par";
+    paragraphs += "}";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"newlines.txt", std::string(256 * 1024, '\n')}, {"letters.txt", letters}, {"pars.rtf", paragraphs}};
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        testsupport::writeFile(home.file(file.name), file.bytes);
+        names.push_back(file.name);
+    }
+    DiveRecord dive = diveWith(names);
+    page->show();
+    page->ShowDive(&dive);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        select(static_cast<int>(i));
+        page->OnPreviewTimer();
+        settle();
+        ASSERT_TRUE(page->rtb_1->isVisible());
+        // The lines held and the one that says the text goes on.
+        EXPECT_EQ(page->rtb_1->document()->blockCount(), static_cast<int>(pages::maxPreviewLines) + 1);
+        EXPECT_TRUE(page->rtb_1->toPlainText().endsWith(QStringLiteral("\n..."))) << "said to go on";
+    }
+}
+
 // A 4 MB RTF document is read and parsed off the window's thread, and the preview holds no more
 // of its text than a plain text's preview does.
 TEST_F(FilesPage, ALongRtfDocumentIsParsedOffTheWindowsThreadAndItsTextCapped) {

@@ -257,4 +257,42 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
               std::string::npos);
 }
 
+// Opening a logbook while the tree shows dives (a merge) fills the tree once, as a load does, not
+// a row insertion per dive the view lays out again: the dives of both logbooks interleave, and
+// the dive selected before stays selected.
+TEST_F(TreeTools, AMergeFillsTheTreeOnceWithTheDivesOfBoth) {
+    std::vector<std::uint32_t> held;
+    std::vector<std::uint32_t> merged;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        held.push_back(year2001 + i * 86400 * 2);
+        merged.push_back(year2001 + i * 86400 * 2 + 86400);
+    }
+    const std::string first = home.file("First.LGB");
+    writeLogbook(first, held, "first");
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, merged, "second");
+    testsupport::ModalScript script;
+    dialogs.answerFile(first);
+    script.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+    form->OpenLogbookCommand();
+    ASSERT_EQ(programState.dives.size(), 300u);
+    logbook::DiveRecord* selected = &programState.dives.at(150);
+    form->tv_1->setCurrentItem(form->FindDiveTreeItem(selected));
+
+    int insertions = 0;
+    QObject::connect(form->tv_1->model(), &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+    dialogs.answerFile(second);
+    script.expect("newlogb", [](QDialog& d) {
+        auto& n = static_cast<newlogb&>(d);
+        if (n.checkbox_1->isChecked()) n.checkbox_1->click();
+        n.cb_1->click();
+    });
+    form->OpenLogbookCommand();
+    ASSERT_EQ(programState.dives.size(), 600u) << "merged into the dives in memory";
+    EXPECT_LE(insertions, 2) << "one fill, not one insertion per dive";
+    EXPECT_EQ(shownSites().size(), 600u);
+    const QTreeWidgetItem* current = form->tv_1->currentItem();
+    EXPECT_EQ(current, form->FindDiveTreeItem(selected)) << "the selection stays where it was";
+}
+
 }  // namespace

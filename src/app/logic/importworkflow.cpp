@@ -182,7 +182,11 @@ ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dive
         return out;
     }
     const std::vector<std::uint8_t> bytes =
-        exchange::exportDataTrak(dives, computerSerial, questions.progress);
+        exchange::exportDataTrak(dives, computerSerial, questions.progress, questions.cancelled);
+    if (bytes.empty()) {
+        out.result = ExportOutcome::Cancelled;
+        return out;
+    }
     const platform::ReplaceResult written = platform::replaceFile(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!written) {

@@ -99,8 +99,9 @@ const char* exportRefusalKey(const common::LogbookState& state);
 std::string withLogExtension(const std::string& path);
 
 struct ExportOutcome {
-    // TooMany: more dives than the file's count holds; nothing was written.
-    enum Result { Written, Declined, WriteFailed, TooMany };
+    // TooMany: more dives than the file's count holds; nothing was written. Cancelled: the user
+    // stopped it; nothing was written.
+    enum Result { Written, Declined, WriteFailed, TooMany, Cancelled };
     Result result = Written;
     int error = 0;  // errno of the failed write
 };
@@ -113,6 +114,8 @@ struct ExportQuestions {
     // bits); true writes them changed. Without it they are written changed.
     std::function<bool(const std::vector<exchange::DataTrakLosses>& losses)> writeLostValues;
     std::function<void(int percent)> progress;
+    // Asked while the records are built: true stops the export before anything is written.
+    std::function<bool()> cancelled;
 };
 
 // Writes the dives, in their order, as a DataTrak file at path through the platform writer, which

@@ -644,7 +644,8 @@ std::string dataTrakLossesText(const common::Texts& texts,
 
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
                                          std::int32_t computerSerial,
-                                         const std::function<void(int percent)>& progress) {
+                                         const std::function<void(int percent)>& progress,
+                                         const std::function<bool()>& cancelled) {
     Writer out;
     out.data().reserve(datatrak::headerSize + dives.size() * 96);
     out.u16(datatrak::fileKind);
@@ -690,6 +691,7 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
         out.bytes(dive->logBytes);
         out.u16(0);  // no profile
         if (progress) progress(percentOf(written, static_cast<int>(dives.size())));
+        if (cancelled && cancelled()) return {};
     }
     return out.take();
 }

@@ -167,9 +167,11 @@ inline constexpr std::size_t dataTrakMaxDives = 0xFFFF;
 
 // The .LOG file of the dives given, in that order: header with the serial and the count, one record
 // each without a profile. progress gets the share of records written. At most dataTrakMaxDives
-// dives: the caller refuses more before anything is written.
+// dives: the caller refuses more before anything is written. cancelled is asked after every
+// record: once it answers true the export stops and gives no bytes at all.
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
                                          std::int32_t computerSerial,
-                                         const std::function<void(int percent)>& progress = {});
+                                         const std::function<void(int percent)>& progress = {},
+                                         const std::function<bool()>& cancelled = {});
 
 }  // namespace exchange

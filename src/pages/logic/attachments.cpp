@@ -49,13 +49,21 @@ std::string PreviewText(std::string_view bytes, bool cut) {
     return platform::cp1250ToUtf8(bytes);
 }
 
-std::string CutLongLines(std::string_view text, std::size_t maxChars) {
+std::string CutPreviewText(std::string_view text, std::size_t maxChars, std::size_t maxLines) {
     std::string out;
     out.reserve(text.size());
     std::size_t chars = 0;  // characters of the current line so far
+    std::size_t lines = 1;  // the current line's number
     bool dropping = false;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '\n') {
+            // A newline that ends the text starts no line of its own.
+            if (lines == maxLines && i + 1 < text.size()) {
+                out += "\n...";
+                break;
+            }
+            ++lines;
             out += c;
             chars = 0;
             dropping = false;

@@ -29,8 +29,14 @@ std::string PreviewText(std::string_view bytes, bool cut);
 // as slowly as a whole book.
 constexpr std::size_t maxPreviewLineChars = 2000;
 
-// UTF-8 text with every line longer than maxChars characters cut there, " ..." after the cut.
-std::string CutLongLines(std::string_view text, std::size_t maxChars = maxPreviewLineChars);
+// The most lines a text preview holds: a rich-text box lays out a quarter of a million short lines
+// for seconds, a few thousand at once.
+constexpr std::size_t maxPreviewLines = 8192;
+
+// UTF-8 text with every line longer than maxChars characters cut there, " ..." after the cut,
+// and no more than maxLines lines: a text cut so ends with a line of "...".
+std::string CutPreviewText(std::string_view text, std::size_t maxChars = maxPreviewLineChars,
+                           std::size_t maxLines = maxPreviewLines);
 
 // Icon index of a file in the attached-files list.
 enum FileClass : int {

@@ -312,4 +312,21 @@ TEST(ExportWorkflow, MoreDivesThanTheFileCountsAreRefusedBeforeWriting) {
     EXPECT_FALSE(back.report.moreThanCounted);
 }
 
+// A long export is asked all along the records whether the user stopped it: Cancel halfway writes
+// nothing, and an earlier file of that name stays as it was.
+TEST(ExportWorkflow, ACancelWhileTheRecordsAreBuiltWritesNothing) {
+    testsupport::TempDir dir;
+    const auto dive = diveAt(1200000000);
+    const std::vector<const logbook::DiveRecord*> dives(65535, dive.get());
+    const std::string path = dir.file("out.LOG");
+    testsupport::writeFile(path, "an earlier export");
+    int asked = 0;
+    importflow::ExportQuestions questions;
+    questions.cancelled = [&asked] { return ++asked == 30000; };
+    EXPECT_EQ(importflow::exportDataTrak(dives, 4711, path, questions).result,
+              importflow::ExportOutcome::Cancelled);
+    EXPECT_EQ(asked, 30000) << "asked record by record, and no more once stopped";
+    EXPECT_EQ(testsupport::readFile(path), "an earlier export");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -260,5 +261,24 @@ TEST(FilePreviewText, LinesLongerThanThePreviewShowsAreCutByCharacters) {
         {"ěščřžý", "ěščřž ..."},  // five letters of two bytes each are five characters
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(pages::CutLongLines(c.text, 5), c.cut) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(pages::CutPreviewText(c.text, 5), c.cut) << c.text;
+}
+
+TEST(FilePreviewText, TextsOfMoreLinesThanThePreviewHoldsAreCutByLines) {
+    struct Case {
+        std::string text;
+        std::string cut;
+    };
+    const Case cases[] = {
+        {"one\ntwo\nthree", "one\ntwo\nthree"},
+        {"one\ntwo\nthree\n", "one\ntwo\nthree\n"},
+        {"one\ntwo\nthree\n\n", "one\ntwo\nthree\n..."},
+        {"one\ntwo\nthree\nfour\nfive", "one\ntwo\nthree\n..."},
+        {std::string(262'144, '\n'), "\n\n\n..."},
+        {"abcdefgh\nb\nc\nd", "abcde ...\nb\nc\n..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pages::CutPreviewText(c.text, 5, 3), c.cut) << c.text.substr(0, 40);
+    const std::string newlines(262'144, '\n');
+    const std::string cut = pages::CutPreviewText(newlines);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')), pages::maxPreviewLines);
 }
