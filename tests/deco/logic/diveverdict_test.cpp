@@ -248,6 +248,11 @@ TEST(DiveVerdict, AnAscentThatBreaksWhatTheTablesAskedIsWarnedAndSaysWhat) {
         if (v.kind == VerdictKind::TooFast) {
             EXPECT_GT(v.speed, v.allowedSpeed);
         }
+        // The hangs that skipped the deeper stops break the model too.
+        if (std::string(c.name).find(" at 1.5 m") != std::string::npos ||
+            std::string(c.name).find(" at 3 m") != std::string::npos) {
+            EXPECT_FALSE(modelClean(dive));
+        }
     }
 }
 
