@@ -86,7 +86,10 @@ std::string refusedLines(const std::function<std::string(const char* key)>& text
                 break;
         }
     }
-    if (more > 0) lines += "\n" + common::formatText(text("SAFETY_STR580"), static_cast<long>(more));
+    if (more > 0) {
+        lines += '\n';
+        lines += common::formatText(text("SAFETY_STR580"), static_cast<long>(more));
+    }
     return lines;
 }
 
