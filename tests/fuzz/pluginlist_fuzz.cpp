@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const common::PluginEntry& e : list.entries()) {
         if (!ids.insert(e.downloadId).second) std::abort();
         const auto parts = exchange::splitPluginValue(exchange::pluginValue(e));
-        if (parts.size() != 3 || parts[1] != e.displayName || parts[2] != e.modulePath) std::abort();
+        // The path is written back as the file had it.
+        const std::string& written = e.listedPath.empty() ? e.modulePath : e.listedPath;
+        if (parts.size() != 3 || parts[1] != e.displayName || parts[2] != written) std::abort();
         if (exchange::parsePluginId(parts[0]) != e.downloadId) std::abort();
     }
     // The raw text is a value too.
