@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace logbook {
 
@@ -11,6 +14,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kFirstMemorySize = 64 * 1024;
+// An overlapped writer's buffers: large enough that handing one over is rare, small enough that
+// the last one's write, which nothing overlaps, is short.
+constexpr std::size_t kOverlappedChunk = 1024 * 1024;
 
 // An empty span may carry a null pointer; memcpy must never see one, even for 0 bytes.
 constexpr std::uint8_t kNoBytes[1] = {};
@@ -70,6 +76,68 @@ std::uint64_t ByteReader::remaining() const {
     return buffered + static_cast<std::uint64_t>(info.st_size - position);
 }
 
+// The thread that writes an overlapped writer's full buffers into its file, one at a time.
+class ByteWriter::FileThread {
+public:
+    explicit FileThread(std::FILE* file) : file_(file), thread_([this] { run(); }) {}
+    ~FileThread() {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // Takes n bytes of chunk to write and gives back the buffer of the write before, once that
+    // write is done: the caller fills it next. Returns the errno of any failed write so far.
+    int handOver(std::vector<std::uint8_t>& chunk, std::size_t n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        if (error_ != 0) return error_;
+        std::swap(chunk, chunk_);
+        if (chunk.size() < chunk_.size()) chunk.resize(chunk_.size());
+        size_ = n;
+        busy_ = true;
+        lock.unlock();
+        changed_.notify_all();
+        return 0;
+    }
+    // Waits for the write in hand; returns the errno of any failed write.
+    int finish() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        return error_;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return busy_ || ending_; });
+            if (!busy_) return;
+            lock.unlock();
+            errno = 0;
+            const bool written = std::fwrite(chunk_.data(), 1, size_, file_) == size_;
+            const int error = written ? 0 : (errno != 0 ? errno : EIO);
+            lock.lock();
+            if (error_ == 0) error_ = error;
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::FILE* file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::uint8_t> chunk_;
+    std::size_t size_ = 0;
+    bool busy_ = false;
+    bool ending_ = false;
+    int error_ = 0;
+    std::thread thread_;  // last: it starts once the members it uses exist
+};
+
 ByteWriter::ByteWriter() = default;
 
 ByteWriter::ByteWriter(std::vector<std::uint8_t> room) : buffer_(std::move(room)) {
@@ -77,6 +145,22 @@ ByteWriter::ByteWriter(std::vector<std::uint8_t> room) : buffer_(std::move(room)
 }
 
 ByteWriter::ByteWriter(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
+
+ByteWriter::ByteWriter(std::FILE* file, Overlapped)
+    : file_(file), thread_(std::make_unique<FileThread>(file)), buffer_(kOverlappedChunk) {}
+
+ByteWriter::~ByteWriter() = default;
+
+bool ByteWriter::handOver() {
+    if (used_ == 0) return !error_;
+    if (thread_) {
+        if (const int error = thread_->handOver(buffer_, used_); error != 0) fail(error);
+    } else if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
+        fail();
+    }
+    used_ = 0;
+    return !error_;
+}
 
 std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
     if (error_) return 0;
@@ -90,17 +174,18 @@ std::size_t ByteWriter::writeSlow(const void* data, std::size_t n) {
         return n;
     }
     // The inline path only falls through here when the buffer cannot take n more bytes.
-    if (used_ > 0) {
-        if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) fail();
-        used_ = 0;
-        if (error_) return 0;
-    }
-    if (n >= buffer_.size()) {
+    if (!handOver()) return 0;
+    if (n >= buffer_.size() && !thread_) {
         if (std::fwrite(src, 1, n, file_) != n) fail();
         return error_ ? 0 : n;
     }
-    std::memcpy(buffer_.data(), src, n);
-    used_ = n;
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t take = std::min(n - done, buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, src + done, take);
+        used_ += take;
+        done += take;
+        if (done < n && !handOver()) return 0;
+    }
     return n;
 }
 
@@ -115,15 +200,18 @@ std::vector<std::uint8_t> ByteWriter::takeBytes() {
     return std::move(buffer_);
 }
 
-void ByteWriter::fail() {
-    if (!error_) errorCode_ = errno != 0 ? errno : EIO;
+void ByteWriter::fail(int errorCode) {
+    if (!error_) errorCode_ = errorCode != 0 ? errorCode : errno != 0 ? errno : EIO;
     error_ = true;
 }
 
 bool ByteWriter::flush() {
     if (!file_ || error_) return !error_;
-    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, file_) != used_) fail();
-    used_ = 0;
+    (void)handOver();
+    if (thread_) {
+        if (const int error = thread_->finish(); error != 0) fail(error);
+        if (error_) return false;
+    }
     if (std::fflush(file_) != 0) fail();
     return !error_;
 }

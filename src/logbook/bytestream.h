@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ public:
     explicit ByteWriter(std::vector<std::uint8_t> room);
     // Writes into an open file (not owned) through an internal buffer.
     explicit ByteWriter(std::FILE* file);
+    // The same, the file's writes made by a thread of the writer's own while the caller fills the
+    // next buffer, so that building the bytes and the file system's copy of them run side by side.
+    // The file is not touched by the caller's thread until flush() has returned.
+    enum Overlapped { overlapped };
+    ByteWriter(std::FILE* file, Overlapped);
+    ~ByteWriter();
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
 
@@ -88,10 +95,15 @@ public:
     std::vector<std::uint8_t> takeBytes();
 
 private:
+    class FileThread;
+
     std::size_t writeSlow(const void* data, std::size_t n);
-    void fail();
+    void fail(int errorCode = 0);
+    // Hands the used part of the buffer to the file (or its thread); false on failure.
+    bool handOver();
 
     std::FILE* file_ = nullptr;
+    std::unique_ptr<FileThread> thread_;
     // Into a file: the bytes not yet handed to it. In memory: every byte so far, with room to
     // grow behind them, so that a small write is one copy.
     std::vector<std::uint8_t> buffer_;

@@ -370,6 +370,10 @@ void Compressx::Flush(ByteWriter& stream) {
 void Compressx::emitBlock(ByteWriter& stream) {
     const std::size_t n = pending_;
     pending_ = 0;
+    if (sink_) {
+        sink_->take(writeBuffer_.data(), n);
+        return;
+    }
     if (!codeLater_) {
         CodeBlock(writeBuffer_.data(), n, stream);
         return;

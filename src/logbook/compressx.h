@@ -95,6 +95,16 @@ public:
     // With codeLater, the writer emits each block uncoded, as its u16 item count and the items, for
     // CodeBlock to code later (on another thread): the same blocks, split where they would be.
     void SetCodeLater(bool codeLater) { codeLater_ = codeLater; }
+    // Takes each block the writer emits, uncoded, in place of coding it there (for a coder that
+    // codes blocks on other threads and writes them in order). Not owned.
+    class BlockSink {
+    public:
+        virtual void take(const std::uint8_t* items, std::size_t n) = 0;
+
+    protected:
+        ~BlockSink() = default;
+    };
+    void SetBlockSink(BlockSink* sink) { sink_ = sink; }
     // Codes items[0..n) (n at most blockLimit) as one block and writes it with its length.
     void CodeBlock(const std::uint8_t* items, std::size_t n, ByteWriter& stream);
 
@@ -138,6 +148,7 @@ private:
     std::size_t fill_ = 0;
     bool error_ = false;
     bool codeLater_ = false;
+    BlockSink* sink_ = nullptr;
     bool blockSkippable_ = false;  // the failed block was read whole: the next one follows it
 };
 

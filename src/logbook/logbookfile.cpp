@@ -9,10 +9,15 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
@@ -497,6 +502,131 @@ bool logbookReadsWhole(const std::string& path) {
 
 namespace {
 
+// Codes the blocks a writer emits on threads of its own and writes them into out in the order they
+// came: the same bytes as coding each where it was emitted. Blocks go in batches, so a thread
+// has work for a while; at most a few batches are in hand, and their memory is used again, so a
+// save of any size holds a few megabytes here.
+class ParallelBlockCoder final : public Compressx::BlockSink {
+public:
+    ParallelBlockCoder(ByteWriter& out, std::size_t threads) : out_(out) {
+        for (std::size_t i = 0; i < threads; ++i) coders_.emplace_back([this] { code(); });
+    }
+    ~ParallelBlockCoder() {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        for (auto& coder : coders_) coder.join();
+    }
+    ParallelBlockCoder(const ParallelBlockCoder&) = delete;
+    ParallelBlockCoder& operator=(const ParallelBlockCoder&) = delete;
+
+    // The thread count worth using here, or 0 where one thread is all there is.
+    static std::size_t threadsHere() {
+        const std::size_t cores = std::min<std::size_t>(std::thread::hardware_concurrency(), 8);
+        return cores > 1 ? cores : 0;
+    }
+
+    void take(const std::uint8_t* items, std::size_t n) override {
+        if (!filling_) filling_ = freshBatch();
+        filling_->items.insert(filling_->items.end(), items, items + n);
+        filling_->sizes.push_back(n);
+        if (filling_->sizes.size() == batchBlocks) hand();
+    }
+
+    // Writes every block taken; the caller then flushes out.
+    void finish() {
+        if (filling_) hand();
+        while (!inOrder_.empty()) writeOldest();
+    }
+
+private:
+    static constexpr std::size_t batchBlocks = 16;
+
+    struct Batch {
+        std::vector<std::uint8_t> items;
+        std::vector<std::size_t> sizes;
+        std::vector<std::uint8_t> coded;
+        bool done = false;
+    };
+
+    std::unique_ptr<Batch> freshBatch() {
+        std::unique_ptr<Batch> batch;
+        if (spare_.empty()) return std::make_unique<Batch>();
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+        batch->items.clear();
+        batch->sizes.clear();
+        batch->done = false;
+        return batch;
+    }
+
+    void hand() {
+        {
+            std::lock_guard lock(mutex_);
+            todo_.push_back(filling_.get());
+            inOrder_.push_back(std::move(filling_));
+        }
+        changed_.notify_all();
+        // Batches done in order are written as soon as they are; the writer waits only when it is
+        // far ahead of the coders.
+        while (!inOrder_.empty() && (inOrder_.size() > 2 * coders_.size() || oldestDone())) writeOldest();
+    }
+
+    bool oldestDone() {
+        std::lock_guard lock(mutex_);
+        return inOrder_.front()->done;
+    }
+
+    void writeOldest() {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return inOrder_.front()->done; });
+        }
+        std::unique_ptr<Batch> batch = std::move(inOrder_.front());
+        {
+            std::lock_guard lock(mutex_);
+            inOrder_.pop_front();
+        }
+        out_.write(batch->coded.data(), batch->coded.size());
+        spare_.push_back(std::move(batch));
+    }
+
+    void code() {
+        auto cx = std::make_unique<Compressx>();
+        cx->ResetWriter();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return ending_ || !todo_.empty(); });
+            if (todo_.empty()) return;
+            Batch* batch = todo_.front();
+            todo_.pop_front();
+            lock.unlock();
+            ByteWriter coded(std::move(batch->coded));
+            std::size_t at = 0;
+            for (const std::size_t n : batch->sizes) {
+                cx->CodeBlock(batch->items.data() + at, n, coded);
+                at += n;
+            }
+            batch->coded = coded.takeBytes();
+            lock.lock();
+            batch->done = true;
+            changed_.notify_all();
+        }
+    }
+
+    ByteWriter& out_;
+    std::unique_ptr<Batch> filling_;
+    std::vector<std::unique_ptr<Batch>> spare_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<Batch>> inOrder_;  // handed, not yet written, oldest first
+    std::deque<Batch*> todo_;                     // handed, not yet taken by a coder
+    bool ending_ = false;
+    std::vector<std::thread> coders_;  // last: they start once the members they use exist
+};
+
 bool writeLogbookWith(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
                       bool codeLater, const std::function<void(int percent)>& progress,
                       TooLongText* tooLong) {
@@ -508,6 +638,11 @@ bool writeLogbookWith(ByteWriter& out, const LogbookHeader& header, const DiveLi
     auto cx = std::make_unique<Compressx>();
     cx->ResetWriter();
     cx->SetCodeLater(codeLater);
+    std::optional<ParallelBlockCoder> coder;
+    if (packed && !codeLater && ParallelBlockCoder::threadsHere() > 0) {
+        coder.emplace(out, ParallelBlockCoder::threadsHere());
+        cx->SetBlockSink(&*coder);
+    }
     FieldWriter writer(*cx, out, packed);
     LogbookHeader head = header;
     head.diveCount = dives.liveCount();
@@ -538,6 +673,7 @@ bool writeLogbookWith(ByteWriter& out, const LogbookHeader& header, const DiveLi
         if (progress) progress(percentOf(++done, total));
     }
     if (packed) cx->Flush(out);
+    if (coder) coder->finish();
     return writer.ok() && out.flush();
 }
 
@@ -582,7 +718,7 @@ SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, con
                        bool packed, SaveReport& report, const std::function<void(int percent)>& progress) {
     // Straight into the new file through the stream's buffer: no image of the whole logbook.
     return replaceLogbook(path, report, [&](std::FILE* stream) {
-        ByteWriter out(stream);
+        ByteWriter out(stream, ByteWriter::overlapped);
         if (writeLogbook(out, header, dives, packed, progress, &report.tooLong)) return SaveOk;
         if (!report.tooLong.field.empty()) return SaveTextTooLong;
         report.error = out.errorCode() != 0 ? out.errorCode() : EIO;
@@ -623,20 +759,68 @@ SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives
     return encodeWith(header, dives, packed, true, bytes, report, progress);
 }
 
-std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {
-    constexpr std::size_t head = logbookSignature.size() + 4;
-    ByteWriter out;
-    out.reserve(items.size());
-    out.write(items.data(), std::min(head, items.size()));
-    auto cx = std::make_unique<Compressx>();
-    cx->ResetWriter();
+namespace {
+
+// Where each block's items start in an image of encodeLogbookItems, and how many there are.
+struct BlockItems {
+    std::size_t at;
+    std::size_t n;
+};
+
+std::vector<BlockItems> blocksOf(const std::vector<std::uint8_t>& items, std::size_t head) {
+    std::vector<BlockItems> blocks;
     for (std::size_t at = head; at + 2 <= items.size();) {
         const std::size_t n = items[at] | std::size_t{items[at + 1]} << 8;
         at += 2;
-        cx->CodeBlock(items.data() + at, std::min(n, items.size() - at), out);
+        blocks.push_back({at, std::min(n, items.size() - at)});
         at += n;
     }
+    return blocks;
+}
+
+// The blocks [first, last) coded, one after the other.
+std::vector<std::uint8_t> codeBlocks(const std::vector<std::uint8_t>& items,
+                                     const std::vector<BlockItems>& blocks, std::size_t first,
+                                     std::size_t last) {
+    ByteWriter out;
+    std::size_t size = 0;
+    for (std::size_t i = first; i < last; ++i) size += blocks[i].n + 3;
+    out.reserve(size);
+    auto cx = std::make_unique<Compressx>();
+    cx->ResetWriter();
+    for (std::size_t i = first; i < last; ++i) cx->CodeBlock(items.data() + blocks[i].at, blocks[i].n, out);
     return out.takeBytes();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {
+    constexpr std::size_t head = logbookSignature.size() + 4;
+    const std::vector<BlockItems> blocks = blocksOf(items, head);
+    // Each block is coded on its own (the coder starts afresh), so runs of blocks are coded side by
+    // side and joined in order: the same bytes as one after the other. A small logbook is not worth
+    // a thread.
+    constexpr std::size_t blocksPerThread = 8;
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                blocks.size() / blocksPerThread + 1);
+    std::vector<std::vector<std::uint8_t>> runs(threads);
+    {
+        std::vector<std::thread> coders;
+        auto bound = [&](std::size_t k) { return blocks.size() * k / threads; };
+        for (std::size_t k = 1; k < threads; ++k)
+            coders.emplace_back([&, k] { runs[k] = codeBlocks(items, blocks, bound(k), bound(k + 1)); });
+        runs[0] = codeBlocks(items, blocks, 0, bound(1));
+        for (auto& coder : coders) coder.join();
+    }
+    std::vector<std::uint8_t> coded;
+    std::size_t size = std::min(head, items.size());
+    for (const auto& run : runs) size += run.size();
+    coded.reserve(size);
+    coded.insert(coded.end(), items.begin(),
+                 items.begin() + static_cast<std::ptrdiff_t>(std::min(head, items.size())));
+    for (const auto& run : runs) coded.insert(coded.end(), run.begin(), run.end());
+    return coded;
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,

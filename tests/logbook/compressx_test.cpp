@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <span>
 #include <vector>
@@ -524,17 +526,19 @@ TEST(ByteStream, EndIsSetByAShortReadLikeFeof) {
     }
 }
 
-TEST(ByteStream, FileRoundTripThroughTheBuffers) {
-    const Bytes bytes = recordBytes(1'500'000, 2);
-    const std::size_t chunks[] = {1, 7, 100, 300'000, 3, 262'144, 5000};
+void roundTripThroughAFile(bool overlapped) {
+    const Bytes bytes = recordBytes(3'500'000, 2);
+    const std::size_t chunks[] = {1, 7, 100, 300'000, 3, 262'144, 5000, 1'100'000};
     std::FILE* file = std::tmpfile();
-    ByteWriter writer(file);
+    auto writer = overlapped ? std::make_unique<ByteWriter>(file, ByteWriter::overlapped)
+                             : std::make_unique<ByteWriter>(file);
     for (std::size_t at = 0, i = 0; at < bytes.size(); ++i) {
         const std::size_t n = std::min(chunks[i % std::size(chunks)], bytes.size() - at);
-        ASSERT_EQ(writer.write(bytes.data() + at, n), n);
+        ASSERT_EQ(writer->write(bytes.data() + at, n), n);
         at += n;
     }
-    ASSERT_TRUE(writer.flush());
+    ASSERT_TRUE(writer->flush());
+    writer.reset();
     std::rewind(file);
 
     ByteReader reader(file);
@@ -549,6 +553,15 @@ TEST(ByteStream, FileRoundTripThroughTheBuffers) {
     EXPECT_EQ(back, bytes);
     EXPECT_FALSE(reader.atEnd());
     std::fclose(file);
+}
+
+// Written through the writer's own buffer, or handed in large buffers to a thread that writes them
+// while the next is filled.
+TEST(ByteStream, FileRoundTripThroughTheBuffers) {
+    for (const bool overlapped : {false, true}) {
+        SCOPED_TRACE(overlapped);
+        roundTripThroughAFile(overlapped);
+    }
 }
 
 TEST(ByteStream, FailedTransfersAreReported) {
@@ -574,6 +587,21 @@ TEST(ByteStream, FailedTransfersAreReported) {
         EXPECT_EQ(writer.write(bytes.data(), 1), 0u);
         std::fclose(readOnly);
     }
+
+    // A write the writer's thread makes is told at the next handing over or at the flush, with
+    // its reason; nothing is taken after it.
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    {
+        ByteWriter writer(full, ByteWriter::overlapped);
+        std::size_t taken = 0;
+        for (int i = 0; i < 20; ++i) taken += writer.write(bytes.data(), bytes.size());
+        EXPECT_LT(taken, 20 * bytes.size());
+        EXPECT_FALSE(writer.flush());
+        EXPECT_EQ(writer.errorCode(), ENOSPC);
+        EXPECT_EQ(writer.write(bytes.data(), 1), 0u);
+    }
+    std::fclose(full);
 
     std::FILE* writeOnly = std::fopen("/dev/null", "w");
     ByteReader reader(writeOnly);
