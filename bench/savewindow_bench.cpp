@@ -1,7 +1,8 @@
 // The window thread's share of saving the 10,000-dive logbook in the main window (offscreen): Save,
 // Save As and the automatic save, plain and packed. A timer that fires whenever the window's
 // thread handles its events meters the longest stretch it did not ("windowMs", best run); the
-// whole save, write included, is "bestMs". Goal: the window's share at most 250 ms.
+// whole save, write included, is "bestMs". Goal: the window's share at most 250 ms, in every run
+// ("worstWindowMs"), the first of the process ("firstWindowMs" of the first benchmark) too.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -80,6 +81,8 @@ void save(benchmark::State& state, Road road, bool packed) {
     bench::BestOf best;
     EventGaps gaps;
     double window = 1e300;
+    double first = -1;
+    double worst = 0;
     for (auto _ : state) {
         w.state.markLogbookModified();
         best.start();
@@ -99,9 +102,14 @@ void save(benchmark::State& state, Road road, bool packed) {
         gaps.stop();
         best.stop();
         window = std::min(window, gaps.longestMs());
+        worst = std::max(worst, gaps.longestMs());
+        if (first < 0) first = gaps.longestMs();
     }
     best.report(state);
     state.counters["windowMs"] = window;
+    // The first save of a session is the one that finds no memory of an earlier save to use.
+    state.counters["firstWindowMs"] = first;
+    state.counters["worstWindowMs"] = worst;
     for (const char* name : {"/window.LGB", "/window.BAK", "/window-copy.LGB", "/window-copy.BAK"})
         fs::remove(dir + name);
 }
