@@ -292,7 +292,7 @@ std::size_t Compressx::Write(const void* data, std::size_t size, std::size_t cou
         return 0;
     }
     if (n > blockLimit - pending_) emitBlock(stream);
-    std::memcpy(writeBuffer_.data() + pending_, data, n);
+    std::memcpy(writeTo_ + pending_, data, n);
     pending_ += n;
     return count;
 }
@@ -371,7 +371,8 @@ void Compressx::emitBlock(ByteWriter& stream) {
     const std::size_t n = pending_;
     pending_ = 0;
     if (sink_) {
-        sink_->take(writeBuffer_.data(), n);
+        sink_->take(n);
+        writeTo_ = sink_->room();
         return;
     }
     if (!codeLater_) {

@@ -61,7 +61,7 @@ public:
     }
     bool WriteItem(const void* data, std::size_t n, ByteWriter& stream, bool compressed) {
         if (compressed && n != 0 && n <= blockLimit - pending_) {
-            std::memcpy(writeBuffer_.data() + pending_, data, n);
+            std::memcpy(writeTo_ + pending_, data, n);
             pending_ += n;
             return true;
         }
@@ -96,15 +96,22 @@ public:
     // CodeBlock to code later (on another thread): the same blocks, split where they would be.
     void SetCodeLater(bool codeLater) { codeLater_ = codeLater; }
     // Takes each block the writer emits, uncoded, in place of coding it there (for a coder that
-    // codes blocks on other threads and writes them in order). Not owned.
+    // codes blocks on other threads and writes them in order): the writer gathers a block's items
+    // in the sink's room, and hands them over as a block. Not owned; set after ResetWriter.
     class BlockSink {
     public:
-        virtual void take(const std::uint8_t* items, std::size_t n) = 0;
+        // Where the next block's items are gathered: room for bufferSize bytes.
+        virtual std::uint8_t* room() = 0;
+        // The first n bytes of the last room() make a block.
+        virtual void take(std::size_t n) = 0;
 
     protected:
         ~BlockSink() = default;
     };
-    void SetBlockSink(BlockSink* sink) { sink_ = sink; }
+    void SetBlockSink(BlockSink* sink) {
+        sink_ = sink;
+        writeTo_ = sink ? sink->room() : writeBuffer_.data();
+    }
     // Codes items[0..n) (n at most blockLimit) as one block and writes it with its length.
     void CodeBlock(const std::uint8_t* items, std::size_t n, ByteWriter& stream);
 
@@ -149,7 +156,8 @@ private:
     bool error_ = false;
     bool codeLater_ = false;
     BlockSink* sink_ = nullptr;
-    bool blockSkippable_ = false;  // the failed block was read whole: the next one follows it
+    std::uint8_t* writeTo_ = writeBuffer_.data();  // where pending items are gathered
+    bool blockSkippable_ = false;                  // the failed block was read whole: the next one follows it
 };
 
 }  // namespace logbook

@@ -516,8 +516,9 @@ public:
             std::lock_guard lock(mutex_);
             ending_ = true;
         }
-        changed_.notify_all();
+        workReady_.notify_all();
         for (auto& coder : coders_) coder.join();
+        keepSpares();
     }
     ParallelBlockCoder(const ParallelBlockCoder&) = delete;
     ParallelBlockCoder& operator=(const ParallelBlockCoder&) = delete;
@@ -528,10 +529,13 @@ public:
         return cores > 1 ? cores : 0;
     }
 
-    void take(const std::uint8_t* items, std::size_t n) override {
+    std::uint8_t* room() override {
         if (!filling_) filling_ = freshBatch();
-        filling_->items.insert(filling_->items.end(), items, items + n);
+        return filling_->items.data() + filling_->used;
+    }
+    void take(std::size_t n) override {
         filling_->sizes.push_back(n);
+        filling_->used += n;
         if (filling_->sizes.size() == batchBlocks) hand();
     }
 
@@ -542,33 +546,63 @@ public:
     }
 
 private:
-    static constexpr std::size_t batchBlocks = 16;
+    static constexpr std::size_t batchBlocks = 32;
 
     struct Batch {
-        std::vector<std::uint8_t> items;
+        std::vector<std::uint8_t> items = std::vector<std::uint8_t>(batchBlocks * Compressx::bufferSize);
+        std::size_t used = 0;  // bytes of items taken
         std::vector<std::size_t> sizes;
         std::vector<std::uint8_t> coded;
         bool done = false;
     };
 
+    // Batches are kept between saves: fresh memory costs a page fault a page, which on some
+    // machines costs more than coding the page.
+    struct Kept {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Batch>> batches;
+    };
+    static Kept& kept() {
+        static Kept batches;
+        return batches;
+    }
+    void keepSpares() {
+        constexpr std::size_t most = 64;
+        Kept& k = kept();
+        std::lock_guard lock(k.mutex);
+        while (!spare_.empty() && k.batches.size() < most) {
+            k.batches.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        }
+    }
+
     std::unique_ptr<Batch> freshBatch() {
         std::unique_ptr<Batch> batch;
-        if (spare_.empty()) return std::make_unique<Batch>();
+        if (spare_.empty()) {
+            Kept& k = kept();
+            std::lock_guard lock(k.mutex);
+            if (k.batches.empty()) return std::make_unique<Batch>();
+            spare_.push_back(std::move(k.batches.back()));
+            k.batches.pop_back();
+        }
         batch = std::move(spare_.back());
         spare_.pop_back();
-        batch->items.clear();
+        batch->used = 0;
         batch->sizes.clear();
         batch->done = false;
         return batch;
     }
 
+    // A wake-up costs a system call: each side wakes the other only when it waits.
     void hand() {
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             todo_.push_back(filling_.get());
             inOrder_.push_back(std::move(filling_));
+            wake = idleCoders_ > 0;
         }
-        changed_.notify_all();
+        if (wake) workReady_.notify_one();
         // Batches done in order are written as soon as they are; the writer waits only when it is
         // far ahead of the coders.
         while (!inOrder_.empty() && (inOrder_.size() > 2 * coders_.size() || oldestDone())) writeOldest();
@@ -582,7 +616,11 @@ private:
     void writeOldest() {
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return inOrder_.front()->done; });
+            while (!inOrder_.front()->done) {
+                writerWaits_ = true;
+                batchDone_.wait(lock);
+                writerWaits_ = false;
+            }
         }
         std::unique_ptr<Batch> batch = std::move(inOrder_.front());
         {
@@ -598,7 +636,11 @@ private:
         cx->ResetWriter();
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return ending_ || !todo_.empty(); });
+            while (!ending_ && todo_.empty()) {
+                ++idleCoders_;
+                workReady_.wait(lock);
+                --idleCoders_;
+            }
             if (todo_.empty()) return;
             Batch* batch = todo_.front();
             todo_.pop_front();
@@ -612,7 +654,7 @@ private:
             batch->coded = coded.takeBytes();
             lock.lock();
             batch->done = true;
-            changed_.notify_all();
+            if (writerWaits_) batchDone_.notify_one();
         }
     }
 
@@ -620,7 +662,10 @@ private:
     std::unique_ptr<Batch> filling_;
     std::vector<std::unique_ptr<Batch>> spare_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable workReady_;  // coders wait here for a batch
+    std::condition_variable batchDone_;  // the writer waits here for the oldest batch
+    std::size_t idleCoders_ = 0;
+    bool writerWaits_ = false;
     std::deque<std::unique_ptr<Batch>> inOrder_;  // handed, not yet written, oldest first
     std::deque<Batch*> todo_;                     // handed, not yet taken by a coder
     bool ending_ = false;

@@ -297,13 +297,13 @@ TEST(LogbookFile, LoadAndSaveRoundTripIsByteIdentical) {
 
 // A logbook of many blocks: 90 dives of 0 to 300 samples, notes of every length up to 100 bytes
 // (some with accents, some longer than a short note), attachments and texts.
-inline void fillVariedLogbook(logbook::DiveList& dives) {
+inline void fillVariedLogbook(logbook::DiveList& dives, int count = 90) {
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) & 0xFFFFu;
     };
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto d = std::make_unique<logbook::DiveRecord>();
         d->startTime = 1000000000u + static_cast<std::uint32_t>(i) * 86400u;
         d->area = i % 4 == 0 ? "Žirje" : "Krk";
@@ -380,6 +380,40 @@ TEST(LogbookFile, ALogbookOfManyBlocksKeepsItsBytes) {
         EXPECT_EQ(logbook::diffDiveLists(l.dives, dives), std::vector<std::string>{})
             << "packed " << c.packed;
     }
+}
+
+// The blocks of a large packed logbook are coded on several threads: the file holds them in the
+// order the items came, each as coding it alone gives, whichever road the save takes.
+TEST(LogbookFile, ThePackedBlocksOfALargeLogbookKeepTheirOrder) {
+    logbook::DiveList dives;
+    fillVariedLogbook(dives, 2000);
+    logbook::LogbookHeader header;
+    std::vector<std::uint8_t> items;
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::encodeLogbookItems(header, dives, true, items, report), logbook::SaveOk);
+    // One block after the other: its u16 item count, its items.
+    constexpr std::size_t head = 28;
+    logbook::ByteWriter serial;
+    serial.write(items.data(), head);
+    logbook::Compressx cx;
+    cx.ResetWriter();
+    std::size_t blocks = 0;
+    for (std::size_t at = head; at < items.size(); ++blocks) {
+        const std::size_t n = items[at] | std::size_t{items[at + 1]} << 8;
+        cx.CodeBlock(items.data() + at + 2, n, serial);
+        at += 2 + n;
+    }
+    ASSERT_GT(blocks, 500u);
+    const std::vector<std::uint8_t> expected(serial.bytes().begin(), serial.bytes().end());
+
+    std::vector<std::uint8_t> encoded;
+    ASSERT_EQ(logbook::encodeLogbook(header, dives, true, encoded, report), logbook::SaveOk);
+    EXPECT_TRUE(encoded == expected);
+    EXPECT_TRUE(logbook::codeLogbookBlocks(items) == expected);
+    testsupport::TempDir dir;
+    ASSERT_EQ(logbook::saveLogbook(dir.file("Dives.LGB"), header, dives, true, report), logbook::SaveOk);
+    const std::string saved = testsupport::readFile(dir.file("Dives.LGB"));
+    EXPECT_TRUE(std::vector<std::uint8_t>(saved.begin(), saved.end()) == expected);
 }
 
 // A packed logbook with one block that cannot be expanded (its first item made a copy of bytes
