@@ -86,9 +86,13 @@ public:
         sinceEvents_.restart();
         return tick();
     }
-    // For work on a worker, on the window's thread every importEventsMs.
-    bool tick() {
+    // For work on a worker: holds the autosave from before the work starts.
+    void begin() {
         if (!wait_) wait_.emplace(window_, owner_, autosaveBusy_);
+    }
+    // Then on the window's thread every importEventsMs.
+    bool tick() {
+        begin();
         stopped_ = !wait_->pageStarting(++ticks_) || stopped_;
         return stopped_;
     }
@@ -228,6 +232,7 @@ void ExchangeCommands::exportDataTrakLog() {
     const std::function<void(int)> showPercent = handlers_.percentShower(text("MAINFORM_STR207"));
     int shownPercent = -1;
     const auto offWindowThread = [&](const std::function<void()>& work) {
+        wait.begin();
         (void)common::waitOffWindowThread(
             [&work] {
                 work();
