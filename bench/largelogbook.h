@@ -26,9 +26,9 @@ namespace bench {
 inline constexpr int largeDiveCount = 10000;
 inline constexpr int largeSamplesPerDive = 200;
 
-inline void fillLargeLogbook(logbook::DiveList& dives) {
+inline void fillLargeLogbook(logbook::DiveList& dives, int count = largeDiveCount) {
     std::uint32_t start = 946684800;  // 2000-01-01
-    for (int i = 0; i < largeDiveCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto d = std::make_unique<logbook::DiveRecord>();
         d->startTime = start;
         d->source = logbook::SourcePlugin;

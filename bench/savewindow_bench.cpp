@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using bench::EventGaps;
 using bench::Window;
 
 // Made at the first benchmark, after the application; gone before it.
@@ -40,34 +41,6 @@ Window& window() {
     }
     return *theWindow;
 }
-
-// The longest time between two turns of the window's event loop from start() to stop().
-class EventGaps {
-public:
-    EventGaps() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
-    }
-    void start() {
-        longest_ = 0;
-        last_ = std::chrono::steady_clock::now();
-        timer_.start(0);
-    }
-    void stop() {
-        turn();
-        timer_.stop();
-    }
-    double longestMs() const { return longest_; }
-
-private:
-    void turn() {
-        const auto now = std::chrono::steady_clock::now();
-        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
-        last_ = now;
-    }
-    QTimer timer_;
-    std::chrono::steady_clock::time_point last_;
-    double longest_ = 0;
-};
 
 enum class Road { Save, SaveAs, Autosave };
 

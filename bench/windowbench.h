@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +25,38 @@ struct Window {
     MINFO state;
     common::WUtils utils;
     Form1 form{state, utils};
+};
+
+// The longest time between two turns of the window's event loop from start() to stop().
+class EventGaps {
+public:
+    EventGaps() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start() {
+        longest_ = 0;
+        last_ = std::chrono::steady_clock::now();
+        timer_.start(0);
+    }
+    void stop() {
+        turn();
+        timer_.stop();
+    }
+    double longestMs() const { return longest_; }
+    // The stretch that stop() ended.
+    double lastMs() const { return lastGap_; }
+
+private:
+    void turn() {
+        const auto now = std::chrono::steady_clock::now();
+        lastGap_ = std::chrono::duration<double, std::milli>(now - last_).count();
+        longest_ = std::max(longest_, lastGap_);
+        last_ = now;
+    }
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    double longest_ = 0;
+    double lastGap_ = 0;
 };
 
 // Runs the benchmarks; windowGone drops what they made in the window before the application ends.

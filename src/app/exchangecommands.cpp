@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -75,6 +76,7 @@ public:
     WaitWithCancel(progres& window, QWidget* owner, bool& autosaveBusy)
         : window_(window), owner_(owner), autosaveBusy_(autosaveBusy) {}
 
+    // For work on the window's thread, asked as often as it likes.
     bool operator()() {
         if (!wait_) {
             wait_.emplace(window_, owner_, autosaveBusy_);
@@ -82,11 +84,26 @@ public:
         }
         if (sinceEvents_.elapsed() < importEventsMs) return false;
         sinceEvents_.restart();
-        stopped_ = !wait_->pageStarting(++ticks_);
+        return tick();
+    }
+    // For work on a worker: holds the autosave from before the work starts.
+    void begin() {
+        if (!wait_) wait_.emplace(window_, owner_, autosaveBusy_);
+    }
+    // Then on the window's thread every importEventsMs.
+    bool tick() {
+        begin();
+        stopped_ = !wait_->pageStarting(++ticks_) || stopped_;
         return stopped_;
     }
+    // The wait window is open and takes the program's input for itself.
+    bool takesInput() const { return wait_ && ticks_ > WindowPrintProgress::quietPages; }
     bool stopped() const { return stopped_; }
-    void close() { wait_.reset(); }
+    // Closes the wait window; the next work opens it anew after the quiet ticks.
+    void close() {
+        wait_.reset();
+        ticks_ = 0;
+    }
 
 private:
     progres& window_;
@@ -205,6 +222,36 @@ void ExchangeCommands::exportDataTrakLog() {
     const std::string path = importflow::withLogExtension(*chosen);
 
     const std::vector<const logbook::DiveRecord*> shown = parts_.treeModel.shownDives();
+    const std::int32_t serial = state_.computer.serial;
+    // The checks and the records are made on a worker, under the wait window with Cancel, while
+    // the window handles its events; the dives stay as they are meanwhile (the wait window takes
+    // the input, the autosave is held, no other request runs). The questions are asked here.
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    std::atomic<bool> stop{false};
+    std::atomic<int> percent{-1};
+    const std::function<void(int)> showPercent = handlers_.percentShower(text("MAINFORM_STR207"));
+    int shownPercent = -1;
+    const auto offWindowThread = [&](const std::function<void()>& work) {
+        wait.begin();
+        (void)common::waitOffWindowThread(
+            [&work] {
+                work();
+                return 0;
+            },
+            static_cast<int>(importEventsMs),
+            [&] {
+                if (wait.tick()) stop = true;
+                const int now = percent.load();
+                if (now != shownPercent && now >= 0) showPercent(shownPercent = now);
+                return wait.takesInput();
+            });
+    };
+    const auto stopped = [&stop] { return stop.load(); };
+
+    importflow::ExportCheck check;
+    offWindowThread([&] { check = importflow::checkExport(shown, serial, stopped); });
+    wait.close();
+
     importflow::ExportQuestions questions;
     questions.writeChangedTexts = [this](int count, int first) {
         const std::string question = common::formatText(text("DATATRAK_TEXT001"), count, first);
@@ -216,12 +263,15 @@ void ExchangeCommands::exportDataTrakLog() {
         return showMessage("MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
                            platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
     };
-    questions.progress = handlers_.percentShower(text("MAINFORM_STR207"));
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
-    questions.cancelled = [&wait] { return wait(); };
-    const importflow::ExportOutcome outcome =
-        importflow::exportDataTrak(shown, state_.computer.serial, path, questions);
-    wait.close();
+    importflow::ExportOutcome outcome;
+    outcome.result = importflow::askExport(check, questions);
+    if (outcome.result == importflow::ExportOutcome::Written) {
+        importflow::ExportQuestions work;
+        work.progress = [&percent](int now) { percent = now; };
+        work.cancelled = stopped;
+        offWindowThread([&] { outcome = importflow::writeExport(shown, serial, path, work, exportWriter_); });
+        wait.close();
+    }
     if (outcome.result == importflow::ExportOutcome::Declined) return;
     if (outcome.result == importflow::ExportOutcome::Cancelled) {
         parts_.progressBar.setValue(0);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/logic/importworkflow.h"
 #include "app/messageshower.h"
 #include "exchange/logic/pluginlistfile.h"
 #include "platform/dialogservice.h"
@@ -32,10 +33,6 @@ class DiveTree;
 namespace logbook {
 struct DiveRecord;
 }
-namespace importflow {
-struct Outcome;
-struct Questions;
-}  // namespace importflow
 
 class ExchangeCommands {
 public:
@@ -79,6 +76,8 @@ public:
     void importDataTrakLog();
     // The dives the tree shows, in its order, as a DataTrak logbook file.
     void exportDataTrakLog();
+    // What writes an exported file (platform::replaceFile when empty); on a worker.
+    void setExportWriter(importflow::ExportWriter writer) { exportWriter_ = std::move(writer); }
     // A saved raw image, chosen in the open dialog unless a path is given.
     void loadArwFile(const std::string& givenPath);
     // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
@@ -113,4 +112,5 @@ private:
     common::WUtils& utils_;
     std::string logFileFolder_;  // of the last DataTrak file chosen; empty before the first
     std::string arwFileFolder_;  // of the last raw image chosen; empty before the first
+    importflow::ExportWriter exportWriter_;
 };

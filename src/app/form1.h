@@ -128,6 +128,8 @@ public:
 
     // Logbook: loading, saving, the automatic save and the settings files.
     LogbookFiles& logbookFiles() { return *files_; }
+    // Downloads, raw images, DataTrak files and the plug-in list.
+    ExchangeCommands& exchangeCommands() { return *exchange_; }
     void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace common {
 
@@ -51,6 +52,38 @@ int waitOffWindowThread(const std::function<int()>& work) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
+    worker.join();
+    return result;
+}
+
+int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick) {
+    QEventLoop loop;
+    bool ended = false;  // written and read on the window's thread only
+    bool inputTaken = false;
+    int result = 0;
+    std::thread worker([&] {
+        result = work();
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                ended = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!tick() || inputTaken || ended) return;
+        // The loop starts again, now with the user's input.
+        inputTaken = true;
+        QApplication::restoreOverrideCursor();
+        loop.quit();
+    });
+    ticker.start(tickMs);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (!ended) loop.exec(inputTaken ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    ticker.stop();
+    if (!inputTaken) QApplication::restoreOverrideCursor();
     worker.join();
     return result;
 }

@@ -43,4 +43,9 @@ private:
 // around it must know the outcome of before it goes on (a message that tells what the tool said).
 int waitOffWindowThread(const std::function<int()>& work);
 
+// The same for work the user may stop: tick runs on the window's thread every tickMs while the
+// work runs. The user's input waits under the wait cursor until tick answers true (it has opened a
+// window that takes the program's input for itself, one with Cancel); from then on it is handled.
+int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick);
+
 }  // namespace common

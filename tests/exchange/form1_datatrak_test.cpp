@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
+#include "app/exchangecommands.h"
 #include "app/form1.h"
 #include "app/logic/divetreetext.h"
 #include "common/nametables.h"
@@ -20,6 +25,7 @@
 #include "exchange/importwin.h"
 #include "exchange/logic/datatrak.h"
 #include "platform/clock.h"
+#include "platform/replacefile.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
@@ -225,6 +231,61 @@ TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
     EXPECT_EQ(reported, static_cast<int>(programState.dives.size()));
     EXPECT_EQ(form->tv_1->topLevelItemCount() > 0, true);
     EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the import runs";
+}
+
+// The checks, the records and the write of an export are made on a worker while the window
+// handles its events: a write held until the window has shown the wait window with Cancel would
+// never end on the window's thread. The question between the checks and the write is the window's,
+// and the earlier file is replaced only once the user agreed.
+TEST_F(DataTrakCommands, AnExportIsMadeOffTheWindowsThreadUnderTheWaitWindow) {
+    addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
+    auto longComment = diveAt(1486000000, "Česko", "Lom Borek");
+    longComment->comment = std::string(300, 'x');  // longer than the file keeps: asked first
+    addDive(std::move(longComment));
+    form->RebuildDiveTree();
+    const std::string out = home.file("held.LOG");
+    testsupport::writeFile(out, "an earlier export");
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> writing{false};
+    std::thread::id writer;
+    form->exchangeCommands().setExportWriter([&](const std::string& path, std::string_view bytes) {
+        writer = std::this_thread::get_id();
+        writing = true;
+        // A window that wrote itself would wait here for ever: the bound only keeps such a fault
+        // from hanging the run.
+        if (released.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            platform::ReplaceResult timedOut;
+            timedOut.error = ETIMEDOUT;
+            return timedOut;
+        }
+        return platform::replaceFile(path, bytes);
+    });
+    bool cancelOffered = false;
+    QTimer pending;
+    QObject::connect(&pending, &QTimer::timeout, [&] {
+        if (!writing || !form->progressWindow->isVisible()) return;
+        cancelOffered = form->progressWindow->cb_cancel->isVisible();
+        EXPECT_EQ(testsupport::readFile(out), "an earlier export");
+        release.set_value();
+        pending.stop();
+    });
+    pending.start(0);
+    dialogs.expectMessage("MAINFORM_STR203");
+    dialogs.answerFile(out);
+    dialogs.expectMessage("DATATRAK_TEXT001", platform::MessageAnswer::Yes);
+    run(REQUEST_EXPORT_LOG);
+    pending.stop();
+    form->exchangeCommands().setExportWriter({});
+
+    EXPECT_TRUE(cancelOffered) << "the window handled no event while the file was written";
+    EXPECT_NE(writer, std::this_thread::get_id());
+    EXPECT_FALSE(form->progressWindow->isVisible());
+    EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the export runs";
+    const auto order =
+        divetree::treeOrder(programState.dives, programState.treeViewType, utils.names(), nullptr);
+    EXPECT_TRUE(testsupport::readFile(out) == bytesOf(exchange::exportDataTrak(order, 4711)));
 }
 
 TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {

@@ -157,44 +157,68 @@ std::string withLogExtension(const std::string& path) {
     return platform::hasExtension(path) ? path : path + ".LOG";
 }
 
-ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
-                             std::int32_t computerSerial, const std::string& path,
-                             const ExportQuestions& questions) {
-    ExportOutcome out;
+ExportCheck checkExport(const std::vector<const logbook::DiveRecord*>& dives, std::int32_t computerSerial,
+                        const std::function<bool()>& cancelled) {
+    ExportCheck check;
     // The header counts the dives in 16 bits: more would come back as a wrong number of dives.
     if (dives.size() > exchange::dataTrakMaxDives) {
-        out.result = ExportOutcome::TooMany;
-        return out;
+        check.tooMany = true;
+        return check;
     }
     // Texts the file cannot keep as they are would change in silence: the user decides first.
-    const std::vector<std::size_t> changed = exchange::dataTrakTextsChanged(dives);
-    if (!changed.empty() && questions.writeChangedTexts &&
-        !questions.writeChangedTexts(static_cast<int>(changed.size()),
-                                     static_cast<int>(changed.front() + 1))) {
-        out.result = ExportOutcome::Declined;
-        return out;
+    check.changedTexts = exchange::dataTrakTextsChanged(dives);
+    if (cancelled && cancelled()) {
+        check.stopped = true;
+        return check;
     }
     // So would values outside what the file's fields hold, the hour the clocks go back, and the
     // dives of other computers than the one the file names.
-    const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost(dives, computerSerial);
-    if (!lost.empty() && questions.writeLostValues && !questions.writeLostValues(lost)) {
-        out.result = ExportOutcome::Declined;
-        return out;
-    }
+    check.lostValues = exchange::dataTrakValuesLost(dives, computerSerial);
+    if (cancelled && cancelled()) check.stopped = true;
+    return check;
+}
+
+ExportOutcome::Result askExport(const ExportCheck& check, const ExportQuestions& questions) {
+    if (check.tooMany) return ExportOutcome::TooMany;
+    if (check.stopped) return ExportOutcome::Cancelled;
+    const std::vector<std::size_t>& changed = check.changedTexts;
+    if (!changed.empty() && questions.writeChangedTexts &&
+        !questions.writeChangedTexts(static_cast<int>(changed.size()), static_cast<int>(changed.front() + 1)))
+        return ExportOutcome::Declined;
+    if (!check.lostValues.empty() && questions.writeLostValues &&
+        !questions.writeLostValues(check.lostValues))
+        return ExportOutcome::Declined;
+    return ExportOutcome::Written;
+}
+
+ExportOutcome writeExport(const std::vector<const logbook::DiveRecord*>& dives, std::int32_t computerSerial,
+                          const std::string& path, const ExportQuestions& questions,
+                          const ExportWriter& writer) {
+    ExportOutcome out;
     const std::vector<std::uint8_t> bytes =
         exchange::exportDataTrak(dives, computerSerial, questions.progress, questions.cancelled);
-    if (bytes.empty()) {
+    // A Cancel that came after the last record was asked for still finds the file as it was.
+    if (bytes.empty() || (questions.cancelled && questions.cancelled())) {
         out.result = ExportOutcome::Cancelled;
         return out;
     }
-    const platform::ReplaceResult written = platform::replaceFile(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const platform::ReplaceResult written = writer ? writer(path, view) : platform::replaceFile(path, view);
     if (!written) {
         out.result = ExportOutcome::WriteFailed;
         out.error = written.error;
     }
     // No backup is asked for, so a written file never reports a failed one.
     return out;
+}
+
+ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
+                             std::int32_t computerSerial, const std::string& path,
+                             const ExportQuestions& questions) {
+    ExportOutcome out;
+    out.result = askExport(checkExport(dives, computerSerial), questions);
+    if (out.result != ExportOutcome::Written) return out;
+    return writeExport(dives, computerSerial, path, questions);
 }
 
 }  // namespace importflow

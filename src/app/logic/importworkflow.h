@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/logbookstate.h"
@@ -17,6 +18,7 @@
 #include "exchange/logic/pluginhost.h"
 #include "platform/clock.h"
 #include "platform/readfile.h"
+#include "platform/replacefile.h"
 
 namespace logbook {
 struct DiveRecord;
@@ -118,8 +120,33 @@ struct ExportQuestions {
     std::function<bool()> cancelled;
 };
 
+// Writes the file: platform::replaceFile, unless a caller puts another in its place.
+using ExportWriter = std::function<platform::ReplaceResult(const std::string& path, std::string_view bytes)>;
+
+// What the export must ask the user before it writes. The checks only read the dives, so they may
+// run on a worker while the dives stay as they are; the questions are asked where the user is.
+struct ExportCheck {
+    bool tooMany = false;  // more dives than the file's count holds: nothing more was checked
+    bool stopped = false;  // cancelled answered true between the checks
+    std::vector<std::size_t> changedTexts;
+    std::vector<exchange::DataTrakLosses> lostValues;
+};
+ExportCheck checkExport(const std::vector<const logbook::DiveRecord*>& dives, std::int32_t computerSerial,
+                        const std::function<bool()>& cancelled = {});
+
+// Asks the questions the check calls for: Written when the export goes on, else TooMany or Declined.
+ExportOutcome::Result askExport(const ExportCheck& check, const ExportQuestions& questions);
+
+// Builds the file's bytes and writes them (the second half of the export, once the user agreed);
+// only progress and cancelled of the questions are used, and may be called on a worker. A cancel
+// after the last record still writes nothing.
+ExportOutcome writeExport(const std::vector<const logbook::DiveRecord*>& dives, std::int32_t computerSerial,
+                          const std::string& path, const ExportQuestions& questions,
+                          const ExportWriter& writer = {});
+
 // Writes the dives, in their order, as a DataTrak file at path through the platform writer, which
-// refuses a file the user may not write rather than replacing it.
+// refuses a file the user may not write rather than replacing it: the check, the questions and the
+// write in one.
 ExportOutcome exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
                              std::int32_t computerSerial, const std::string& path,
                              const ExportQuestions& questions);

@@ -329,4 +329,20 @@ TEST(ExportWorkflow, ACancelWhileTheRecordsAreBuiltWritesNothing) {
     EXPECT_EQ(testsupport::readFile(path), "an earlier export");
 }
 
+// A Cancel that comes once the last record is built, while the export goes on from a worker to the
+// write, still finds the earlier file as it was.
+TEST(ExportWorkflow, ACancelAfterTheLastRecordWritesNothing) {
+    testsupport::TempDir dir;
+    const auto a = diveAt(1200000000);
+    const auto b = diveAt(1200086400);
+    const std::string path = dir.file("out.LOG");
+    testsupport::writeFile(path, "an earlier export");
+    int asked = 0;
+    importflow::ExportQuestions questions;
+    questions.cancelled = [&asked] { return ++asked > 2; };  // after both records
+    EXPECT_EQ(importflow::exportDataTrak({a.get(), b.get()}, 4711, path, questions).result,
+              importflow::ExportOutcome::Cancelled);
+    EXPECT_EQ(testsupport::readFile(path), "an earlier export");
+}
+
 }  // namespace
