@@ -18,6 +18,7 @@
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "largelogbook.h"
+#include "platform/memorytuning.h"
 
 namespace bench {
 
@@ -63,6 +64,8 @@ private:
 inline int runWindowBenchmarks(int argc, char** argv, const std::string& name,
                                const std::function<void()>& windowGone) {
     namespace fs = std::filesystem;
+    // The heap behaves as in the program.
+    platform::keepFreedMemoryForReuse();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path home = fs::temp_directory_path() / ("pelagordin-" + name + "-" + std::to_string(getpid()));
     fs::create_directories(home);

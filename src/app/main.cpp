@@ -12,6 +12,7 @@
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "platform/endsignals.h"
+#include "platform/memorytuning.h"
 #include "platform/qt/qtdialogservice.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::vector<std::string> argumentsOf(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    platform::keepFreedMemoryForReuse();
     // The usage needs no display: it is asked for before the application is made.
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "Pelagordin";
     if (openlogbook::readArguments(argumentsOf(argc, argv)).kind == openlogbook::Arguments::Help) {
