@@ -552,12 +552,15 @@ namespace {
 
 // Writes a new file at path through the platform writer and puts it in place, the previous file
 // kept as ".BAK": fill writes the bytes into the stream (not SaveOk: the save ends there, with
-// report.error or report.tooLong set).
+// report.error or report.tooLong set). stopped, when set, may stop it before the file is replaced.
 template <class Fill>
-SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill) {
+SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill,
+                          const std::function<bool()>& stopped = {}) {
     report = {};
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
-    platform::FileReplacer file(path, {".BAK"});
+    platform::ReplaceOptions options{".BAK"};
+    options.stopped = stopped;
+    platform::FileReplacer file(path, options);
     report.error = file.open();
     report.folderRefused = file.folderRefused();
     if (report.error != 0) return SaveFailed;
@@ -565,6 +568,7 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
     const SaveResult filled = fill(file.stream());
     if (filled != SaveOk) return filled;
     const platform::ReplaceResult replaced = file.commit();
+    if (replaced.error == ECANCELED && stopped && stopped()) return SaveStopped;
     report.error = replaced.error;
     report.backupFailed = replaced.backupFailed;
     report.backupPath = replaced.backupPath;
@@ -640,13 +644,23 @@ std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& ite
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                            SaveReport& report) {
-    return replaceLogbook(path, report, [&](std::FILE* stream) {
-        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size())
+                            SaveReport& report, const std::function<bool()>& stopped) {
+    // A stop is looked for after every chunk, so that it ends a long write soon.
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    return replaceLogbook(
+        path, report,
+        [&](std::FILE* stream) {
+            for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+                if (stopped && stopped()) return SaveStopped;
+                const std::size_t n = std::min(chunk, bytes.size() - at);
+                if (std::fwrite(bytes.data() + at, 1, n, stream) != n) {
+                    report.error = errno != 0 ? errno : EIO;
+                    return SaveFailed;
+                }
+            }
             return SaveOk;
-        report.error = errno != 0 ? errno : EIO;
-        return SaveFailed;
-    });
+        },
+        stopped);
 }
 
 std::string makeLogbookId() {
