@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
@@ -119,7 +120,8 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
 void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result) {
     if (shown.started && !shown.quiet) parts_.progressWindow.Close();
     // The box that tells of a failed save must not stand under a full bar that says it is saving.
-    if (shown.started && result == app::LogbookSession::SaveResult::Failed) {
+    if (shown.started && (result == app::LogbookSession::SaveResult::Failed ||
+                          result == app::LogbookSession::SaveResult::Stopped)) {
         parts_.progressBar.setValue(0);
         handlers_.showIdleStatus();
     }
@@ -138,14 +140,26 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
     if (prepared) {
         const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared), false);
         QTimer alive;
+        const bool cancellable = options.cancellable && !options.quiet;
         if (!options.quiet) {
             QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
             alive.start(waitStepMs);
         }
-        result = finishWrite(write, hooks);
+        if (cancellable) {
+            // A Cancel after the file took its place changes nothing: the save is done.
+            parts_.progressWindow.SetCancellable(true);
+            QObject::connect(parts_.progressWindow.cb_cancel, &QPushButton::clicked, &alive,
+                             [save = write->save] { save->stop(); });
+        }
+        result = finishWrite(write, hooks, cancellable);
+        if (cancellable) parts_.progressWindow.SetCancellable(false);
     }
     shown.cursor.reset();
     saveEnded(shown, result);
+    if (result == app::LogbookSession::SaveResult::Stopped) {
+        handlers_.holdStatus(text("INTACT_STR458"));
+        return SaveOutcome::Stopped;
+    }
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
                               platform::MessageButtons::Ok, {});
@@ -192,13 +206,15 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
 }
 
 app::LogbookSession::SaveResult LogbookFiles::finishWrite(const std::shared_ptr<PendingWrite>& write,
-                                                          const app::LogbookSession::SaveHooks& hooks) {
+                                                          const app::LogbookSession::SaveHooks& hooks,
+                                                          bool withInput) {
     if (write->result) return *write->result;
     if (write->ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        (void)common::waitOffWindowThread([ended = write->ended] {
+        const auto ended = [ended = write->ended] {
             ended.wait();
             return 0;
-        });
+        };
+        (void)(withInput ? common::waitOffWindowThreadWithInput(ended) : common::waitOffWindowThread(ended));
         // Whatever the wait let through may have taken the outcome already.
         if (write->result) return *write->result;
     }

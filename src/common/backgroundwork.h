@@ -42,5 +42,8 @@ private:
 // timers run, while the user's input waits under the wait cursor. For a step that the command
 // around it must know the outcome of before it goes on (a message that tells what the tool said).
 int waitOffWindowThread(const std::function<int()>& work);
+// The same, with the user's input let through, under the busy cursor: for a wait whose own window
+// is modal (the rest of the program takes no input meanwhile) and offers Cancel.
+int waitOffWindowThreadWithInput(const std::function<int()>& work);
 
 }  // namespace common
