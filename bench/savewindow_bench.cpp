@@ -1,7 +1,8 @@
 // The window thread's share of saving the 10,000-dive logbook in the main window (offscreen): Save,
-// Save As and the automatic save, plain and packed. A timer that fires whenever the window's
-// thread handles its events meters the longest stretch it did not ("windowMs", best run); the
-// whole save, write included, is "bestMs". Goal: the window's share at most 250 ms.
+// Save As and the automatic save, plain and packed; then the same for a logbook of 65,535 dives.
+// A timer that fires whenever the window's thread handles its events meters the longest stretch
+// it did not ("windowMs", best run); the whole save, write included, is "bestMs". Goal: the
+// window's share at most 250 ms for 10,000 dives, 1 s for 65,535.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,14 +29,17 @@ namespace fs = std::filesystem;
 
 using bench::Window;
 
-// Made at the first benchmark, after the application; gone before it.
+// Made at the first benchmark, after the application, with the logbook of that many dives; gone
+// before the application.
 std::unique_ptr<Window> theWindow;
 
-Window& window() {
-    if (!theWindow) {
+Window& window(int dives) {
+    if (!theWindow || theWindow->state.dives.size() != static_cast<std::size_t>(dives)) {
+        theWindow.reset();
         theWindow = std::make_unique<Window>();
-        (void)theWindow->form.logbookFiles().load(bench::largeFiles().packed);
-        if (theWindow->state.dives.size() != static_cast<std::size_t>(bench::largeDiveCount)) std::abort();
+        (void)theWindow->form.logbookFiles().load(dives == bench::largeDiveCount ? bench::largeFiles().packed
+                                                                                 : bench::hugePackedFile());
+        if (theWindow->state.dives.size() != static_cast<std::size_t>(dives)) std::abort();
     }
     return *theWindow;
 }
@@ -70,8 +74,9 @@ private:
 
 enum class Road { Save, SaveAs, Autosave };
 
-void save(benchmark::State& state, Road road, bool packed) {
-    Window& w = window();
+void save(benchmark::State& state, Road road) {
+    const bool packed = state.range(1) != 0;
+    Window& w = window(static_cast<int>(state.range(0)));
     LogbookFiles& files = w.form.logbookFiles();
     const std::string dir = fs::path(bench::largeFiles().plain).parent_path().string();
     w.state.logbookPath = dir + "/window.LGB";
@@ -106,19 +111,42 @@ void save(benchmark::State& state, Road road, bool packed) {
         fs::remove(dir + name);
 }
 
+// Arguments: the logbook's dives, and 1 for a packed logbook.
 void BM_SaveInWindow(benchmark::State& state) {
-    save(state, Road::Save, state.range(0) != 0);
+    save(state, Road::Save);
 }
 void BM_SaveAsInWindow(benchmark::State& state) {
-    save(state, Road::SaveAs, state.range(0) != 0);
+    save(state, Road::SaveAs);
 }
 void BM_AutosaveInWindow(benchmark::State& state) {
-    save(state, Road::Autosave, state.range(0) != 0);
+    save(state, Road::Autosave);
 }
 
-BENCHMARK(BM_SaveInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SaveAsInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_AutosaveInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Grouped by logbook, so that each is loaded once.
+BENCHMARK(BM_SaveInWindow)
+    ->ArgsProduct({{bench::largeDiveCount}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_SaveAsInWindow)
+    ->ArgsProduct({{bench::largeDiveCount}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_AutosaveInWindow)
+    ->ArgsProduct({{bench::largeDiveCount}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_SaveInWindow)
+    ->ArgsProduct({{bench::hugeDiveCount}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_SaveAsInWindow)
+    ->ArgsProduct({{bench::hugeDiveCount}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_AutosaveInWindow)
+    ->ArgsProduct({{bench::hugeDiveCount}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 
