@@ -40,6 +40,11 @@ Window& window(int dives) {
         (void)theWindow->form.logbookFiles().load(dives == bench::largeDiveCount ? bench::largeFiles().packed
                                                                                  : bench::hugePackedFile());
         if (theWindow->state.dives.size() != static_cast<std::size_t>(dives)) std::abort();
+        // A user saves some seconds after the load at the soonest: what the load started meanwhile
+        // has ended.
+        const auto loaded = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - loaded < std::chrono::seconds(3))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return *theWindow;
 }

@@ -15,6 +15,7 @@
 #include <future>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/divetreeview.h"
 #include "app/logic/divetreecommands.h"
@@ -223,6 +224,18 @@ app::LogbookSession::SaveResult LogbookFiles::finishWrite(const std::shared_ptr<
     return *write->result;
 }
 
+void LogbookFiles::readyRoom() {
+    const std::size_t wanted = session_.roomWanted();
+    if (wanted == 0) return;
+    auto room = std::make_shared<std::vector<std::uint8_t>>();
+    saveWork_.Start(
+        [room, wanted] {
+            room->resize(wanted);
+            return 0;
+        },
+        [this, room](int) { session_.takeRoom(std::move(*room)); });
+}
+
 void LogbookFiles::autosaveTick() {
     MINFO& state = parts_.state;
     // The previous autosave's write has not ended: its end is told when it comes.
@@ -414,6 +427,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     handlers_.updateCaption();
     if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
         parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
+    if (!parts_.state.logbookReadOnly) readyRoom();
     return opened;
 }
 

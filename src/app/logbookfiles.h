@@ -150,6 +150,9 @@ private:
                                                 const app::LogbookSession::SaveHooks& hooks,
                                                 bool withInput = false);
     void autosaveWritten(const std::shared_ptr<PendingWrite>& write);
+    // A worker readies the memory the next save's bytes take, so that the window's thread does not
+    // meet it fresh.
+    void readyRoom();
     void tellAutosaveFailure();
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
     // Asks with questionKey whether the whole copy a save left goes in place of the logbook at

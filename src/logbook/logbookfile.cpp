@@ -601,9 +601,7 @@ SaveResult encodeWith(const LogbookHeader& header, const DiveList& dives, bool p
                       const std::function<void(int percent)>& progress) {
     report = {};
     ByteWriter out(std::move(bytes));
-    // Packed blocks hold no more than their items and 3 bytes each.
-    const std::size_t plain = plainSizeOf(header, dives);
-    out.reserve(packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain);
+    out.reserve(encodedSizeOf(header, dives, packed));
     if (!writeLogbookWith(out, header, dives, packed, codeLater, progress, &report.tooLong)) {
         // In memory only a text too long for a packed block fails.
         if (report.tooLong.field.empty()) report.error = EIO;
@@ -614,6 +612,12 @@ SaveResult encodeWith(const LogbookHeader& header, const DiveList& dives, bool p
 }
 
 }  // namespace
+
+std::size_t encodedSizeOf(const LogbookHeader& header, const DiveList& dives, bool packed) {
+    // Packed blocks hold no more than their items and 3 bytes each.
+    const std::size_t plain = plainSizeOf(header, dives);
+    return packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain;
+}
 
 SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                          std::vector<std::uint8_t>& bytes, SaveReport& report,

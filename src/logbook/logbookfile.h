@@ -113,6 +113,8 @@ struct SaveReport {
 [[nodiscard]] SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                                        std::vector<std::uint8_t>& bytes, SaveReport& report,
                                        const std::function<void(int percent)>& progress = {});
+// The room in memory encodeLogbook and encodeLogbookItems take for these dives.
+std::size_t encodedSizeOf(const LogbookHeader& header, const DiveList& dives, bool packed);
 // As encodeLogbook, but a packed logbook's blocks are left uncoded (each its u16 item count and its
 // items), for codeLogbookBlocks to code on another thread: the two give encodeLogbook's bytes. The
 // blocks are split where they would be, so a text too long is found here.

@@ -266,6 +266,16 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     return SaveResult::Saved;
 }
 
+std::size_t LogbookSession::roomWanted() const {
+    const std::size_t wanted = logbook::encodedSizeOf(header(0), logbook_.dives, logbook_.packLogbook);
+    return wanted <= spare_.capacity() ? 0 : wanted + wanted / 16;
+}
+
+void LogbookSession::takeRoom(std::vector<std::uint8_t> room) {
+    if (saving_ || room.capacity() <= spare_.capacity()) return;
+    spare_ = std::move(room);
+}
+
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {
     SaveResult refusal = SaveResult::Saved;
     const std::shared_ptr<PendingSave> pending = prepareSaveAs(chosen, hooks, refusal);

@@ -177,6 +177,13 @@ public:
     SaveResult finishSave(PendingSave& pending, const SaveHooks& hooks = {});
     // A save is under way (its bytes may be being written on another thread).
     bool saving() const { return saving_; }
+    // The room the next save's bytes take beyond the memory kept for them, with some to spare for
+    // dives added meanwhile: 0 when that memory suffices. The first touch of fresh memory costs
+    // more than the bytes written into it, so another thread readies it (takeRoom).
+    std::size_t roomWanted() const;
+    // Memory readied on another thread for the next save's bytes, every byte of it touched: kept
+    // in place of a smaller spare, unless a save is under way.
+    void takeRoom(std::vector<std::uint8_t> room);
     void setWriter(Writer writer) { writer_ = std::move(writer); }
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
