@@ -63,6 +63,7 @@ private:
 // What a save shows while it runs: the wait cursor and the percent in the status bar.
 struct LogbookFiles::SaveShown {
     bool quiet = false;
+    bool cancellable = false;  // the wait window offers Cancel
     bool started = false;
     std::optional<WaitCursor> cursor;
     std::function<void(int percent)> showPercent;
@@ -96,6 +97,9 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
         if (QFileInfo::exists(QString::fromStdString(target))) handlers_.showStatus(text("MSG_STATUS182"));
         handlers_.showStatus(text("MSG_STATUS183"));
         if (!shown.quiet) {
+            // Cancel is there from the first paint: a click while the bytes are built waits for
+            // the button, not for a window that has none yet.
+            parts_.progressWindow.SetCancellable(shown.cancellable);
             parts_.progressWindow.Create(&parts_.window);
             parts_.progressWindow.SetSavingText();
         }
@@ -119,7 +123,10 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
 }
 
 void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result) {
-    if (shown.started && !shown.quiet) parts_.progressWindow.Close();
+    if (shown.started && !shown.quiet) {
+        parts_.progressWindow.Close();
+        if (shown.cancellable) parts_.progressWindow.SetCancellable(false);
+    }
     // The box that tells of a failed save must not stand under a full bar that says it is saving.
     if (shown.started && (result == app::LogbookSession::SaveResult::Failed ||
                           result == app::LogbookSession::SaveResult::Stopped)) {
@@ -131,6 +138,7 @@ void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveRe
 LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const SaveOptions& options) {
     finishAutosave();
     SaveShown shown;
+    shown.cancellable = options.cancellable && !options.quiet;
     const app::LogbookSession::SaveHooks hooks = saveHooks(options.quiet, shown);
     // The bytes are built here, where the dives live; the worker codes and writes them while the
     // window goes on painting under its wait window.
@@ -141,19 +149,16 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
     if (prepared) {
         const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared), false);
         QTimer alive;
-        const bool cancellable = options.cancellable && !options.quiet;
         if (!options.quiet) {
             QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
             alive.start(waitStepMs);
         }
-        if (cancellable) {
+        if (shown.cancellable) {
             // A Cancel after the file took its place changes nothing: the save is done.
-            parts_.progressWindow.SetCancellable(true);
             QObject::connect(parts_.progressWindow.cb_cancel, &QPushButton::clicked, &alive,
                              [save = write->save] { save->stop(); });
         }
-        result = finishWrite(write, hooks, cancellable);
-        if (cancellable) parts_.progressWindow.SetCancellable(false);
+        result = finishWrite(write, hooks, shown.cancellable);
     }
     shown.cursor.reset();
     saveEnded(shown, result);
