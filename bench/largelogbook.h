@@ -25,6 +25,8 @@ namespace bench {
 
 inline constexpr int largeDiveCount = 10000;
 inline constexpr int largeSamplesPerDive = 200;
+// The most dives a logbook holds, for the figures at the far end.
+inline constexpr int hugeDiveCount = 65535;
 
 inline void fillLargeLogbook(logbook::DiveList& dives, int count = largeDiveCount) {
     std::uint32_t start = 946684800;  // 2000-01-01
@@ -67,6 +69,23 @@ struct LargeFiles {
     std::string plain;
     std::string packed;
 };
+
+// The packed logbook of hugeDiveCount dives made as the large one is; written once per process,
+// when first asked for.
+inline const std::string& hugePackedFile() {
+    static const std::string path = [] {
+        const std::string dir = (std::filesystem::temp_directory_path() / "pelagordin-bench").string();
+        std::filesystem::create_directories(dir);
+        logbook::DiveList dives;
+        fillLargeLogbook(dives, hugeDiveCount);
+        logbook::LogbookHeader header;
+        logbook::SaveReport report;
+        const std::string out = dir + "/huge-packed.LGB";
+        if (logbook::saveLogbook(out, header, dives, true, report) != logbook::SaveOk) std::abort();
+        return out;
+    }();
+    return path;
+}
 
 // Written once per process.
 inline const LargeFiles& largeFiles() {

@@ -433,6 +433,11 @@ void Form1::createLogbookFiles() {
         LogbookFiles::Handlers{
             .showStatus = statusShower(),
             .showIdleStatus = [this] { ShowIdleStatus(); },
+            .holdStatus =
+                [this](const std::string& text) {
+                    heldStatus_ = text;
+                    ShowIdleStatus();
+                },
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
             .showNoDive = [this] { showNoDive(); },

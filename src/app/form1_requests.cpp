@@ -129,7 +129,7 @@ void Form1::runRequest(int code) {
         {REQUEST_SAVE_LOGBOOK,
          [](Form1& w, int) {
              LogbookFiles& files = *w.files_;
-             if (files.save(w.state_.logbookPath, {.reportReadOnly = true}) ==
+             if (files.save(w.state_.logbookPath, {.reportReadOnly = true, .cancellable = true}) ==
                  LogbookFiles::SaveOutcome::Failed) {
                  w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
                                platform::MessageButtons::Ok, files.saveFailureText("MAINFORM_STR262"));

@@ -172,7 +172,8 @@ void LogbookCommands::saveLogbookAs() {
     if (!chosen) return;
     LogbookFiles& files = parts_.files;
     // A copy under the chosen name; the open logbook stays where it is.
-    if (files.save(*chosen, {.reportReadOnly = true, .copy = true}) == LogbookFiles::SaveOutcome::Failed) {
+    if (files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true}) ==
+        LogbookFiles::SaveOutcome::Failed) {
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
                               files.saveFailureText("MAINFORM_STR262"));
     }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <future>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/divetreeview.h"
 #include "app/logic/divetreecommands.h"
@@ -61,6 +63,7 @@ private:
 // What a save shows while it runs: the wait cursor and the percent in the status bar.
 struct LogbookFiles::SaveShown {
     bool quiet = false;
+    bool cancellable = false;  // the wait window offers Cancel
     bool started = false;
     std::optional<WaitCursor> cursor;
     std::function<void(int percent)> showPercent;
@@ -94,6 +97,9 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
         if (QFileInfo::exists(QString::fromStdString(target))) handlers_.showStatus(text("MSG_STATUS182"));
         handlers_.showStatus(text("MSG_STATUS183"));
         if (!shown.quiet) {
+            // Cancel is there from the first paint: a click while the bytes are built waits for
+            // the button, not for a window that has none yet.
+            parts_.progressWindow.SetCancellable(shown.cancellable);
             parts_.progressWindow.Create(&parts_.window);
             parts_.progressWindow.SetSavingText();
         }
@@ -117,9 +123,13 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
 }
 
 void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result) {
-    if (shown.started && !shown.quiet) parts_.progressWindow.Close();
+    if (shown.started && !shown.quiet) {
+        parts_.progressWindow.Close();
+        if (shown.cancellable) parts_.progressWindow.SetCancellable(false);
+    }
     // The box that tells of a failed save must not stand under a full bar that says it is saving.
-    if (shown.started && result == app::LogbookSession::SaveResult::Failed) {
+    if (shown.started && (result == app::LogbookSession::SaveResult::Failed ||
+                          result == app::LogbookSession::SaveResult::Stopped)) {
         parts_.progressBar.setValue(0);
         handlers_.showIdleStatus();
     }
@@ -128,6 +138,7 @@ void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveRe
 LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const SaveOptions& options) {
     finishAutosave();
     SaveShown shown;
+    shown.cancellable = options.cancellable && !options.quiet;
     const app::LogbookSession::SaveHooks hooks = saveHooks(options.quiet, shown);
     // The bytes are built here, where the dives live; the worker codes and writes them while the
     // window goes on painting under its wait window.
@@ -142,10 +153,19 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
             QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
             alive.start(waitStepMs);
         }
-        result = finishWrite(write, hooks);
+        if (shown.cancellable) {
+            // A Cancel after the file took its place changes nothing: the save is done.
+            QObject::connect(parts_.progressWindow.cb_cancel, &QPushButton::clicked, &alive,
+                             [save = write->save] { save->stop(); });
+        }
+        result = finishWrite(write, hooks, shown.cancellable);
     }
     shown.cursor.reset();
     saveEnded(shown, result);
+    if (result == app::LogbookSession::SaveResult::Stopped) {
+        handlers_.holdStatus(text("INTACT_STR458"));
+        return SaveOutcome::Stopped;
+    }
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
                               platform::MessageButtons::Ok, {});
@@ -192,19 +212,33 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
 }
 
 app::LogbookSession::SaveResult LogbookFiles::finishWrite(const std::shared_ptr<PendingWrite>& write,
-                                                          const app::LogbookSession::SaveHooks& hooks) {
+                                                          const app::LogbookSession::SaveHooks& hooks,
+                                                          bool withInput) {
     if (write->result) return *write->result;
     if (write->ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        (void)common::waitOffWindowThread([ended = write->ended] {
+        const auto ended = [ended = write->ended] {
             ended.wait();
             return 0;
-        });
+        };
+        (void)(withInput ? common::waitOffWindowThreadWithInput(ended) : common::waitOffWindowThread(ended));
         // Whatever the wait let through may have taken the outcome already.
         if (write->result) return *write->result;
     }
     if (pending_ == write) pending_.reset();
     write->result = session_.finishSave(*write->save, hooks);
     return *write->result;
+}
+
+void LogbookFiles::readyRoom() {
+    const std::size_t wanted = session_.roomWanted();
+    if (wanted == 0) return;
+    auto room = std::make_shared<std::vector<std::uint8_t>>();
+    saveWork_.Start(
+        [room, wanted] {
+            room->resize(wanted);
+            return 0;
+        },
+        [this, room](int) { session_.takeRoom(std::move(*room)); });
 }
 
 void LogbookFiles::autosaveTick() {
@@ -398,6 +432,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     handlers_.updateCaption();
     if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
         parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
+    if (!parts_.state.logbookReadOnly) readyRoom();
     return opened;
 }
 

@@ -55,6 +55,8 @@ public:
     struct Handlers {
         std::function<void(const std::string& text)> showStatus;
         std::function<void()> showIdleStatus;
+        // Shows text in the status line in place of the idle text until the user's next command.
+        std::function<void(const std::string& text)> holdStatus;
         MessageShower showMessage;
         std::function<std::function<void(int percent)>(std::string format)> percentShower;
         std::function<void()> showNoDive;
@@ -84,10 +86,14 @@ public:
         bool reportReadOnly = false;  // a read-only logbook is said to be one
         bool quiet = false;           // no progress window and no wait cursor
         bool copy = false;            // a copy under the name path; the open logbook stays where it is
+        // The wait window offers Cancel, which stops the write while the file is not yet replaced
+        // (a save the user chose; never one that the program's end or another logbook waits for).
+        bool cancellable = false;
     };
     // What a save came to for its caller: Failed when the file could not be written (the caller
-    // tells why: saveFailureText); otherwise it was written, or refused and said so where asked.
-    enum class SaveOutcome { NotFailed, Failed };
+    // tells why: saveFailureText); Stopped by the user's Cancel (nothing written, the logbook still
+    // modified; said in the status bar); otherwise it was written, or refused and said so where asked.
+    enum class SaveOutcome { NotFailed, Failed, Stopped };
 
     // Saves through the session once a pending autosave has ended: the bytes are built here, and a
     // worker writes them while the window paints its wait window; returns when the write has ended.
@@ -138,10 +144,15 @@ private:
     // Hands the prepared save to the worker; it is pending until its outcome is taken.
     std::shared_ptr<PendingWrite> startWrite(std::shared_ptr<app::LogbookSession::PendingSave> save,
                                              bool automatic);
-    // Waits for the write's end, the window painting meanwhile, and takes its outcome (once).
+    // Waits for the write's end, the window painting meanwhile, and takes its outcome (once). With
+    // withInput the user's input reaches the wait window (its Cancel).
     app::LogbookSession::SaveResult finishWrite(const std::shared_ptr<PendingWrite>& write,
-                                                const app::LogbookSession::SaveHooks& hooks);
+                                                const app::LogbookSession::SaveHooks& hooks,
+                                                bool withInput = false);
     void autosaveWritten(const std::shared_ptr<PendingWrite>& write);
+    // A worker readies the memory the next save's bytes take, so that the window's thread does not
+    // meet it fresh.
+    void readyRoom();
     void tellAutosaveFailure();
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
     // Asks with questionKey whether the whole copy a save left goes in place of the logbook at

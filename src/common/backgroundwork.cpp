@@ -42,18 +42,30 @@ void BackgroundWork::joinEnded() {
     }
 }
 
-int waitOffWindowThread(const std::function<int()>& work) {
+namespace {
+
+int waitWith(const std::function<int()>& work, Qt::CursorShape cursor, QEventLoop::ProcessEventsFlags flags) {
     QEventLoop loop;
     int result = 0;
     std::thread worker([&] {
         result = work();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QApplication::setOverrideCursor(cursor);
+    loop.exec(flags);
     QApplication::restoreOverrideCursor();
     worker.join();
     return result;
+}
+
+}  // namespace
+
+int waitOffWindowThread(const std::function<int()>& work) {
+    return waitWith(work, Qt::WaitCursor, QEventLoop::ExcludeUserInputEvents);
+}
+
+int waitOffWindowThreadWithInput(const std::function<int()>& work) {
+    return waitWith(work, Qt::BusyCursor, QEventLoop::AllEvents);
 }
 
 int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick) {

@@ -42,6 +42,9 @@ private:
 // timers run, while the user's input waits under the wait cursor. For a step that the command
 // around it must know the outcome of before it goes on (a message that tells what the tool said).
 int waitOffWindowThread(const std::function<int()>& work);
+// The same, with the user's input let through, under the busy cursor: for a wait whose own window
+// is modal (the rest of the program takes no input meanwhile) and offers Cancel.
+int waitOffWindowThreadWithInput(const std::function<int()>& work);
 
 // The same for work the user may stop: tick runs on the window's thread every tickMs while the
 // work runs. The user's input waits under the wait cursor until tick answers true (it has opened a

@@ -733,12 +733,15 @@ namespace {
 
 // Writes a new file at path through the platform writer and puts it in place, the previous file
 // kept as ".BAK": fill writes the bytes into the stream (not SaveOk: the save ends there, with
-// report.error or report.tooLong set).
+// report.error or report.tooLong set). stopped, when set, may stop it before the file is replaced.
 template <class Fill>
-SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill) {
+SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill,
+                          const std::function<bool()>& stopped = {}) {
     report = {};
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
-    platform::FileReplacer file(path, {".BAK"});
+    platform::ReplaceOptions options{".BAK"};
+    options.stopped = stopped;
+    platform::FileReplacer file(path, options);
     report.error = file.open();
     report.folderRefused = file.folderRefused();
     if (report.error != 0) return SaveFailed;
@@ -746,6 +749,7 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
     const SaveResult filled = fill(file.stream());
     if (filled != SaveOk) return filled;
     const platform::ReplaceResult replaced = file.commit();
+    if (replaced.error == ECANCELED && stopped && stopped()) return SaveStopped;
     report.error = replaced.error;
     report.backupFailed = replaced.backupFailed;
     report.backupPath = replaced.backupPath;
@@ -778,9 +782,7 @@ SaveResult encodeWith(const LogbookHeader& header, const DiveList& dives, bool p
                       const std::function<void(int percent)>& progress) {
     report = {};
     ByteWriter out(std::move(bytes));
-    // Packed blocks hold no more than their items and 3 bytes each.
-    const std::size_t plain = plainSizeOf(header, dives);
-    out.reserve(packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain);
+    out.reserve(encodedSizeOf(header, dives, packed));
     if (!writeLogbookWith(out, header, dives, packed, codeLater, progress, &report.tooLong)) {
         // In memory only a text too long for a packed block fails.
         if (report.tooLong.field.empty()) report.error = EIO;
@@ -791,6 +793,12 @@ SaveResult encodeWith(const LogbookHeader& header, const DiveList& dives, bool p
 }
 
 }  // namespace
+
+std::size_t encodedSizeOf(const LogbookHeader& header, const DiveList& dives, bool packed) {
+    // Packed blocks hold no more than their items and 3 bytes each.
+    const std::size_t plain = plainSizeOf(header, dives);
+    return packed ? plain + 3 * (plain / Compressx::blockLimit + 2) : plain;
+}
 
 SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                          std::vector<std::uint8_t>& bytes, SaveReport& report,
@@ -869,13 +877,23 @@ std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& ite
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                            SaveReport& report) {
-    return replaceLogbook(path, report, [&](std::FILE* stream) {
-        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size())
+                            SaveReport& report, const std::function<bool()>& stopped) {
+    // A stop is looked for after every chunk, so that it ends a long write soon.
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    return replaceLogbook(
+        path, report,
+        [&](std::FILE* stream) {
+            for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+                if (stopped && stopped()) return SaveStopped;
+                const std::size_t n = std::min(chunk, bytes.size() - at);
+                if (std::fwrite(bytes.data() + at, 1, n, stream) != n) {
+                    report.error = errno != 0 ? errno : EIO;
+                    return SaveFailed;
+                }
+            }
             return SaveOk;
-        report.error = errno != 0 ? errno : EIO;
-        return SaveFailed;
-    });
+        },
+        stopped);
 }
 
 std::string makeLogbookId() {

@@ -36,6 +36,7 @@ enum SaveResult : int {
     SaveOk = 0,
     SaveFailed = 1,       // nothing was replaced: the previous file and its backup are as they were
     SaveTextTooLong = 2,  // the same; a text does not fit a packed block (SaveReport::tooLong)
+    SaveStopped = 3,      // the same; the write was stopped on request before the file took it
 };
 
 struct LoadReport {
@@ -112,6 +113,8 @@ struct SaveReport {
 [[nodiscard]] SaveResult encodeLogbook(const LogbookHeader& header, const DiveList& dives, bool packed,
                                        std::vector<std::uint8_t>& bytes, SaveReport& report,
                                        const std::function<void(int percent)>& progress = {});
+// The room in memory encodeLogbook and encodeLogbookItems take for these dives.
+std::size_t encodedSizeOf(const LogbookHeader& header, const DiveList& dives, bool packed);
 // As encodeLogbook, but a packed logbook's blocks are left uncoded (each its u16 item count and its
 // items), for codeLogbookBlocks to code on another thread: the two give encodeLogbook's bytes. The
 // blocks are split where they would be, so a text too long is found here.
@@ -120,8 +123,10 @@ struct SaveReport {
                                             const std::function<void(int percent)>& progress = {});
 std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items);
 // Writes the bytes of encodeLogbook to path as saveLogbook does; touches nothing but the files.
+// stopped (when set) is asked between chunks of the write and once more before the new file takes
+// the path: true ends the write there with SaveStopped, the temporary file removed.
 [[nodiscard]] SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                          SaveReport& report);
+                                          SaveReport& report, const std::function<bool()>& stopped = {});
 
 // The same into any writer; false when a write failed or an item did not fit a block (a text:
 // then named in tooLong when given).

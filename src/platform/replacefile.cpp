@@ -370,6 +370,7 @@ ReplaceResult FileReplacer::commit() {
     if (fsync(fileno(stream_)) != 0) return failed(errno);
     std::FILE* stream = std::exchange(stream_, nullptr);
     if (std::fclose(stream) != 0) return failed(errno);
+    if (options_.stopped && options_.stopped()) return failed(ECANCELED);
 
     if (inPlace_) return writeInPlace(result, std::string());
     if (options_.newFileOnly) return placeNew(result);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ struct ReplaceOptions {
     std::string spareTemporary{};
     // The mode of a file made new (less the umask); one that exists keeps its own.
     unsigned newFileMode = 0666;
+    // Asked by commit() once the new contents are whole and synced, just before they take the
+    // file's place: true stops the write there. The file and its backup stay as they were, the
+    // temporary file goes, and commit() fails with ECANCELED. Once asked and answered false, the
+    // write is no longer stopped.
+    std::function<bool()> stopped{};
 };
 
 struct ReplaceResult {

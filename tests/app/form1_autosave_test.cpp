@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -23,6 +25,8 @@
 #include "app/logbookfiles.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/requestcodes.h"
+#include "common/wutils.h"
 #include "logbook/compressx.h"
 #include "logbook/logbookfile.h"
 #include "platform/qt/qtdialogservice.h"
@@ -35,16 +39,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The logbook's writer for the tests: the first write waits until the test lets it go (then
-// writes the real file, or fails with failWith); later ones write at once.
+// writes the real file, or fails with failWith); later ones write at once. With holdAfterWrite the
+// first write puts the file in place first and then waits.
 class HeldWriter {
 public:
     ~HeldWriter() { let(); }
 
     app::LogbookSession::Writer writer() {
         return [this](const std::string& path, const std::vector<std::uint8_t>& bytes,
-                      logbook::SaveReport& report) {
+                      logbook::SaveReport& report, const std::function<bool()>& stopped) {
+            if (writes_ == 0 && holdAfterWrite) {
+                ++writes_;
+                const logbook::SaveResult result = logbook::writeLogbookFile(path, bytes, report, stopped);
+                (void)released_.wait_for(std::chrono::seconds(30));
+                return result;
+            }
             if (writes_++ == 0) {
                 firstThread_ = std::this_thread::get_id();
+                waiting_ = true;
                 // A window that waited here itself would never let it go: the bound only keeps such
                 // a fault from hanging the run, and the write then fails.
                 if (released_.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
@@ -56,23 +68,27 @@ public:
                     return logbook::SaveFailed;
                 }
             }
-            return logbook::writeLogbookFile(path, bytes, report);
+            return logbook::writeLogbookFile(path, bytes, report, stopped);
         };
     }
     void let() {
         if (!let_.exchange(true)) release_.set_value();
     }
     int writes() const { return writes_; }
+    // The first write has begun and waits to be let go.
+    bool waiting() const { return waiting_; }
     // Read once the write has ended.
     std::thread::id firstThread() const { return firstThread_; }
 
     int failWith = 0;
+    bool holdAfterWrite = false;
 
 private:
     std::promise<void> release_;
     std::shared_future<void> released_ = release_.get_future().share();
     std::atomic<bool> let_{false};
     std::atomic<int> writes_{0};
+    std::atomic<bool> waiting_{false};
     std::thread::id firstThread_;
 };
 
@@ -242,15 +258,15 @@ TEST_F(Autosave, AFailingAutosaveOpensOneBoxWhichALaterSuccessCloses) {
     held.let();
     std::atomic<bool> failing{true};
     std::atomic<int> writes{0};
-    form->logbookFiles().setWriter(
-        [&](const std::string& target, const std::vector<std::uint8_t>& bytes, logbook::SaveReport& report) {
-            ++writes;
-            if (failing) {
-                report.error = ENOSPC;
-                return logbook::SaveFailed;
-            }
-            return logbook::writeLogbookFile(target, bytes, report);
-        });
+    form->logbookFiles().setWriter([&](const std::string& target, const std::vector<std::uint8_t>& bytes,
+                                       logbook::SaveReport& report, const auto&) {
+        ++writes;
+        if (failing) {
+            report.error = ENOSPC;
+            return logbook::SaveFailed;
+        }
+        return logbook::writeLogbookFile(target, bytes, report);
+    });
     platform::QtDialogService real;
     real.setParent(form.get());
     platform::setDialogService(&real);
@@ -343,6 +359,88 @@ TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
         EXPECT_EQ(programState.logbookModified(), c.markAfter);
         EXPECT_EQ(divesIn(target), changes);
     }
+}
+
+// Cancel in the wait window of Save (F2) and of Save As, pressed while the write is under way:
+// the write stops, the logbook and the chosen file stay byte for byte as they were with their
+// backups, nothing is left beside them, the logbook keeps its mark and its name, and the status
+// line says it was not saved.
+TEST_F(Autosave, CancelInTheWaitWindowLeavesTheFilesAsTheyWereAndKeepsTheMark) {
+    held.let();
+    const std::string copy = home.file("Copy.LGB");
+    for (const std::string& target : {path, copy}) {
+        addDive(1000000000 + static_cast<std::uint32_t>(target.size()));
+        ASSERT_EQ(form->logbookFiles().save(target, {.copy = true}), LogbookFiles::SaveOutcome::NotFailed);
+        addDive(1000100000 + static_cast<std::uint32_t>(target.size()));
+        ASSERT_EQ(form->logbookFiles().save(target, {.copy = true}), LogbookFiles::SaveOutcome::NotFailed);
+    }
+    const struct {
+        int request;
+        const std::string target;
+    } cases[] = {{REQUEST_SAVE_LOGBOOK, path}, {REQUEST_SAVE_LOGBOOK_AS, copy}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string file = testsupport::readFile(c.target);
+        const std::string backup = testsupport::readFile(logbook::backupPath(c.target));
+        const auto entries = std::distance(fs::directory_iterator(home.path()), {});
+        addDive(1000200000 + static_cast<std::uint32_t>(c.request) * 100000);
+        HeldWriter writer;
+        form->logbookFiles().setWriter(writer.writer());
+        bool cancelShown = false;
+        QTimer pending;
+        QObject::connect(&pending, &QTimer::timeout, [&] {
+            if (!form->logbookFiles().autosavePending() || !writer.waiting()) return;
+            cancelShown = form->progressWindow->cb_cancel->isVisible();
+            form->progressWindow->cb_cancel->click();
+            writer.let();
+            pending.stop();
+        });
+        pending.start(0);
+        if (c.request == REQUEST_SAVE_LOGBOOK_AS) dialogs.answerFile(c.target);
+        programState.postRequest(c.request);
+        form->DispatchRequest();
+        EXPECT_TRUE(cancelShown);
+        EXPECT_EQ(writer.writes(), 1);
+        EXPECT_FALSE(form->logbookFiles().autosavePending());
+        EXPECT_FALSE(form->progressWindow->isVisible());
+        EXPECT_TRUE(programState.logbookModified());
+        EXPECT_EQ(programState.logbookPath, path);
+        EXPECT_EQ(testsupport::readFile(c.target), file);
+        EXPECT_EQ(testsupport::readFile(logbook::backupPath(c.target)), backup);
+        EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), {}), entries)
+            << "no temporary file left";
+        EXPECT_EQ(form->paneText(0).toStdString(), utils.GetLangText("INTACT_STR458"));
+    }
+    // The next save writes what the cancelled ones did not.
+    form->logbookFiles().setWriter(&logbook::writeLogbookFile);
+    EXPECT_EQ(form->logbookFiles().save(path, {}), LogbookFiles::SaveOutcome::NotFailed);
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 6);
+}
+
+// A Cancel that comes once the file is in place changes nothing: the save counts as done.
+TEST_F(Autosave, ALateCancelKeepsTheSavedState) {
+    addDive(1000000000);
+    HeldWriter writer;
+    writer.holdAfterWrite = true;
+    form->logbookFiles().setWriter(writer.writer());
+    bool cancelShown = false;
+    QTimer pending;
+    QObject::connect(&pending, &QTimer::timeout, [&] {
+        if (!form->logbookFiles().autosavePending() || !fs::exists(path)) return;
+        cancelShown = form->progressWindow->cb_cancel->isVisible();
+        form->progressWindow->cb_cancel->click();
+        writer.let();
+        pending.stop();
+    });
+    pending.start(0);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK);
+    form->DispatchRequest();
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(writer.writes(), 1);
+    EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 1);
+    EXPECT_NE(form->paneText(0).toStdString(), utils.GetLangText("INTACT_STR458"));
 }
 
 // A read-only logbook is never written: no write starts, the mark stays, nothing is said.

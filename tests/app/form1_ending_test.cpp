@@ -150,7 +150,7 @@ TEST_F(Ending, AnAutomaticSaveFailingDuringTheEndAsksNothingAndLeadsToARecoveryC
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> writes{0};
     form->logbookFiles().setWriter([&writes, released](const std::string&, const std::vector<std::uint8_t>&,
-                                                       logbook::SaveReport& report) {
+                                                       logbook::SaveReport& report, const auto&) {
         if (writes++ == 0) (void)released.wait_for(std::chrono::seconds(30));
         report.error = ENOSPC;
         return logbook::SaveFailed;

@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "lgbbuilder.h"
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
 #include "logbook/divecompare.h"
+#include "platform/replacefile.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -556,6 +559,74 @@ TEST(LogbookFile, AFailedSaveLeavesFileAndBackupAsTheyWere) {
     EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "older backup");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
         << "no temporary file left";
+}
+
+// A write stopped at any point before the new file takes the path (before the first chunk, between
+// chunks, once all is written and synced) leaves the logbook and its backup byte for byte as they
+// were and nothing beside them, under each of the ways a logbook is named (one name, a symbolic
+// link, two hard links); the first point not stopped writes the file whole.
+TEST(LogbookFile, AStoppedWriteLeavesFileAndBackupAsTheyWere) {
+    // More than two chunks of the write, so that a stop can fall between them.
+    std::vector<std::uint8_t> bytes(5u << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    const std::string written(bytes.begin(), bytes.end());
+    enum class Named { Once, BySymlink, ByTwoLinks };
+    for (const Named named : {Named::Once, Named::BySymlink, Named::ByTwoLinks}) {
+        SCOPED_TRACE(static_cast<int>(named));
+        testsupport::TempDir dir;
+        const std::string file = dir.file("Dives.LGB");
+        testsupport::writeFile(file, "previous");
+        testsupport::writeFile(dir.file("Dives.BAK"), "older backup");
+        std::string path = file;
+        if (named == Named::BySymlink) {
+            path = dir.file("Link.LGB");
+            std::filesystem::create_symlink(file, path);
+        } else if (named == Named::ByTwoLinks) {
+            std::filesystem::create_hard_link(file, dir.file("Other.LGB"));
+        }
+        const auto entries = [&] {
+            return std::distance(std::filesystem::directory_iterator(dir.path()), {});
+        };
+        const auto before = entries();
+        // The new contents whole in a file beside the logbook, synced and about to take its place.
+        const auto wholeBeside = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                if (entry.path().filename().string().find(".new") != std::string::npos &&
+                    entry.file_size() == bytes.size())
+                    return true;
+            }
+            return false;
+        };
+        int stops = 0;
+        bool stoppedWhenWhole = false;
+        for (int at = 1; at < 100; ++at) {
+            SCOPED_TRACE(at);
+            int asked = 0;
+            logbook::SaveReport report;
+            const logbook::SaveResult result = logbook::writeLogbookFile(path, bytes, report, [&] {
+                if (++asked != at) return asked > at;
+                stoppedWhenWhole = stoppedWhenWhole || wholeBeside();
+                return true;
+            });
+            if (result == logbook::SaveOk) {
+                EXPECT_EQ(testsupport::readFile(path), written);
+                EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "previous");
+                break;
+            }
+            ASSERT_EQ(result, logbook::SaveStopped);
+            ++stops;
+            EXPECT_EQ(testsupport::readFile(path), "previous");
+            EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "older backup");
+            EXPECT_EQ(entries(), before) << "no temporary file left";
+            EXPECT_TRUE(platform::abandonedTemporaries(path).empty());
+        }
+        EXPECT_GE(stops, 3) << "stopped before and between the chunks";
+        EXPECT_TRUE(stoppedWhenWhole)
+            << "stopped once the new contents were whole, before they took the path";
+        if (named == Named::ByTwoLinks) {
+            EXPECT_TRUE(std::filesystem::equivalent(file, dir.file("Other.LGB")));
+        }
+    }
 }
 
 // A logbook opened from its backup (Dives.BAK) is its own backup name: the save must leave the

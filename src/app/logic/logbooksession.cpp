@@ -203,13 +203,14 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
 }
 
 void LogbookSession::PendingSave::write() {
-    if (codeBlocks_) {
+    const std::function<bool()> stopped = [this] { return stop_.load(); };
+    if (codeBlocks_ && !stopped()) {
         std::vector<std::uint8_t> coded = logbook::codeLogbookBlocks(bytes_);
         spare_ = std::move(bytes_);
         bytes_ = std::move(coded);
         codeBlocks_ = false;
     }
-    result_ = writer_(path_, bytes_, report_);
+    result_ = stopped() ? logbook::SaveStopped : writer_(path_, bytes_, report_, stopped);
 }
 
 std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,
@@ -251,6 +252,8 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const s
 LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, const SaveHooks& hooks) {
     saving_ = false;
     spare_ = std::move(pending.codeBlocks_ || pending.spare_.empty() ? pending.bytes_ : pending.spare_);
+    // Nothing was written, and nothing failed.
+    if (pending.result_ == logbook::SaveStopped) return SaveResult::Stopped;
     failurePath_ = pending.path_;
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
@@ -261,6 +264,16 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     if (logbook_.changeCount() == pending.changeCount_) logbook_.setLogbookModified(false);
     if (pending.keepMark_) logbook_.markLogbookModified();
     return SaveResult::Saved;
+}
+
+std::size_t LogbookSession::roomWanted() const {
+    const std::size_t wanted = logbook::encodedSizeOf(header(0), logbook_.dives, logbook_.packLogbook);
+    return wanted <= spare_.capacity() ? 0 : wanted + wanted / 16;
+}
+
+void LogbookSession::takeRoom(std::vector<std::uint8_t> room) {
+    if (saving_ || room.capacity() <= spare_.capacity()) return;
+    spare_ = std::move(room);
 }
 
 LogbookSession::SaveResult LogbookSession::saveAs(const std::string& chosen, const SaveHooks& hooks) {

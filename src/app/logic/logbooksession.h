@@ -7,6 +7,7 @@
 // caller's: it hands in hooks and reads the results.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -55,6 +56,8 @@ public:
         ReadOnly,  // refused: a read-only logbook is never written
         Busy,      // refused: another save of this session is under way (its progress let this one in)
         Held,      // refused: another running program has the chosen file open as its logbook
+        Stopped,   // stopped on request before the file took the new contents: as Failed, nothing
+                   // was written and the logbook keeps its mark, but there is no failure to tell
     };
 
     struct SaveHooks {
@@ -75,9 +78,11 @@ public:
     enum class Unsaved { None, Writable, ReadOnly };
 
     // Writes a logbook file's bytes to path, on whatever thread it is called (the logbook layer's
-    // writeLogbookFile, unless setWriter put another in its place).
-    using Writer = std::function<logbook::SaveResult(
-        const std::string& path, const std::vector<std::uint8_t>& bytes, logbook::SaveReport& report)>;
+    // writeLogbookFile, unless setWriter put another in its place); stopped says, when asked, whether
+    // the write is to stop before the file is replaced (logbook::SaveStopped).
+    using Writer =
+        std::function<logbook::SaveResult(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                          logbook::SaveReport& report, const std::function<bool()>& stopped)>;
 
     // A save that is prepared and whose write has not been finished: its bytes were built from the
     // dives as they stood, so the dives are free to change meanwhile. write() runs on any thread
@@ -87,6 +92,10 @@ public:
     public:
         // Codes a packed logbook's blocks, then writes the bytes.
         void write();
+        // Asks the write to stop, from any thread: one that has not yet put the new file in place
+        // ends without changing a file, and finishSave() then gives Stopped. Once the file is in
+        // place the save counts as done.
+        void stop() { stop_ = true; }
 
     private:
         friend class LogbookSession;
@@ -99,6 +108,7 @@ public:
         std::uint64_t changeCount_ = 0;  // the logbook's when the bytes were built
         logbook::SaveResult result_ = logbook::SaveFailed;
         logbook::SaveReport report_;
+        std::atomic<bool> stop_{false};
     };
 
     // The parts of the program state belong to the caller and outlive the session.
@@ -167,6 +177,13 @@ public:
     SaveResult finishSave(PendingSave& pending, const SaveHooks& hooks = {});
     // A save is under way (its bytes may be being written on another thread).
     bool saving() const { return saving_; }
+    // The room the next save's bytes take beyond the memory kept for them, with some to spare for
+    // dives added meanwhile: 0 when that memory suffices. The first touch of fresh memory costs
+    // more than the bytes written into it, so another thread readies it (takeRoom).
+    std::size_t roomWanted() const;
+    // Memory readied on another thread for the next save's bytes, every byte of it touched: kept
+    // in place of a smaller spare, unless a save is under way.
+    void takeRoom(std::vector<std::uint8_t> room);
     void setWriter(Writer writer) { writer_ = std::move(writer); }
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.

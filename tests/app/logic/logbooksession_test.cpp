@@ -467,7 +467,7 @@ TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     EXPECT_FALSE(program.state.logbookModified());
 
     program.session.setWriter(
-        [](const std::string&, const std::vector<std::uint8_t>&, logbook::SaveReport& report) {
+        [](const std::string&, const std::vector<std::uint8_t>&, logbook::SaveReport& report, const auto&) {
             report.error = ENOSPC;
             return logbook::SaveFailed;
         });
