@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,36 @@ constexpr std::size_t kOverlappedChunk = 1024 * 1024;
 
 // An empty span may carry a null pointer; memcpy must never see one, even for 0 bytes.
 constexpr std::uint8_t kNoBytes[1] = {};
+
+// An overlapped writer's buffers, kept for the next writer: fresh memory costs a page fault a
+// page, which on some machines costs more than writing the page to the file.
+class KeptChunks {
+public:
+    static std::vector<std::uint8_t> take() {
+        std::lock_guard lock(mutex());
+        std::vector<std::vector<std::uint8_t>>& kept = chunks();
+        if (kept.empty()) return std::vector<std::uint8_t>(kOverlappedChunk);
+        std::vector<std::uint8_t> chunk = std::move(kept.back());
+        kept.pop_back();
+        return chunk;
+    }
+    static void give(std::vector<std::uint8_t>&& chunk) {
+        constexpr std::size_t most = 8;
+        if (chunk.size() != kOverlappedChunk) return;
+        std::lock_guard lock(mutex());
+        if (chunks().size() < most) chunks().push_back(std::move(chunk));
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::vector<std::uint8_t>>& chunks() {
+        static std::vector<std::vector<std::uint8_t>> kept;
+        return kept;
+    }
+};
 
 }  // namespace
 
@@ -76,37 +107,51 @@ std::uint64_t ByteReader::remaining() const {
     return buffered + static_cast<std::uint64_t>(info.st_size - position);
 }
 
-// The thread that writes an overlapped writer's full buffers into its file, one at a time.
+// The thread that writes an overlapped writer's full buffers into its file, in order. A few
+// buffers take turns, so that neither side waits for the other to wake while the other has work.
 class ByteWriter::FileThread {
 public:
-    explicit FileThread(std::FILE* file) : file_(file), thread_([this] { run(); }) {}
+    static constexpr std::size_t spareChunks = 3;  // beside the one the caller fills
+
+    explicit FileThread(std::FILE* file) : file_(file), thread_([this] { run(); }) {
+        for (std::size_t i = 0; i < spareChunks; ++i) empty_.push_back(KeptChunks::take());
+    }
     ~FileThread() {
         {
             std::lock_guard lock(mutex_);
             ending_ = true;
         }
-        changed_.notify_all();
+        writerWakes_.notify_one();
         thread_.join();
+        for (auto& chunk : empty_) KeptChunks::give(std::move(chunk));
+        for (auto& [chunk, n] : full_) KeptChunks::give(std::move(chunk));
     }
 
-    // Takes n bytes of chunk to write and gives back the buffer of the write before, once that
-    // write is done: the caller fills it next. Returns the errno of any failed write so far.
+    // Takes n bytes of chunk to write and gives back an empty buffer for the caller to fill next.
+    // Returns the errno of any failed write so far (nothing more is then written).
     int handOver(std::vector<std::uint8_t>& chunk, std::size_t n) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
         if (error_ != 0) return error_;
-        std::swap(chunk, chunk_);
-        if (chunk.size() < chunk_.size()) chunk.resize(chunk_.size());
-        size_ = n;
-        busy_ = true;
-        lock.unlock();
-        changed_.notify_all();
+        full_.emplace_back(std::move(chunk), n);
+        if (writerWaits_) writerWakes_.notify_one();
+        while (empty_.empty() && error_ == 0) {
+            callerWaits_ = true;
+            callerWakes_.wait(lock);
+            callerWaits_ = false;
+        }
+        if (error_ != 0) return error_;
+        chunk = std::move(empty_.back());
+        empty_.pop_back();
         return 0;
     }
-    // Waits for the write in hand; returns the errno of any failed write.
+    // Waits for every write handed over; returns the errno of any failed write.
     int finish() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
+        while ((!full_.empty() || writing_) && error_ == 0) {
+            callerWaits_ = true;
+            callerWakes_.wait(lock);
+            callerWaits_ = false;
+        }
         return error_;
     }
 
@@ -114,25 +159,36 @@ private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return busy_ || ending_; });
-            if (!busy_) return;
+            while (full_.empty() && !ending_) {
+                writerWaits_ = true;
+                writerWakes_.wait(lock);
+                writerWaits_ = false;
+            }
+            if (full_.empty() || error_ != 0) return;
+            auto [chunk, n] = std::move(full_.front());
+            full_.pop_front();
+            writing_ = true;
             lock.unlock();
             errno = 0;
-            const bool written = std::fwrite(chunk_.data(), 1, size_, file_) == size_;
+            const bool written = std::fwrite(chunk.data(), 1, n, file_) == n;
             const int error = written ? 0 : (errno != 0 ? errno : EIO);
             lock.lock();
+            writing_ = false;
             if (error_ == 0) error_ = error;
-            busy_ = false;
-            changed_.notify_all();
+            empty_.push_back(std::move(chunk));
+            if (callerWaits_) callerWakes_.notify_one();
         }
     }
 
     std::FILE* file_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::uint8_t> chunk_;
-    std::size_t size_ = 0;
-    bool busy_ = false;
+    std::condition_variable writerWakes_;
+    std::condition_variable callerWakes_;
+    std::deque<std::pair<std::vector<std::uint8_t>, std::size_t>> full_;  // to write, oldest first
+    std::vector<std::vector<std::uint8_t>> empty_;
+    bool writing_ = false;
+    bool writerWaits_ = false;
+    bool callerWaits_ = false;
     bool ending_ = false;
     int error_ = 0;
     std::thread thread_;  // last: it starts once the members it uses exist
@@ -147,9 +203,14 @@ ByteWriter::ByteWriter(std::vector<std::uint8_t> room) : buffer_(std::move(room)
 ByteWriter::ByteWriter(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
 
 ByteWriter::ByteWriter(std::FILE* file, Overlapped)
-    : file_(file), thread_(std::make_unique<FileThread>(file)), buffer_(kOverlappedChunk) {}
+    : file_(file), thread_(std::make_unique<FileThread>(file)), buffer_(KeptChunks::take()) {}
 
-ByteWriter::~ByteWriter() = default;
+ByteWriter::~ByteWriter() {
+    if (thread_) {
+        thread_.reset();
+        KeptChunks::give(std::move(buffer_));
+    }
+}
 
 bool ByteWriter::handOver() {
     if (used_ == 0) return !error_;

@@ -81,6 +81,12 @@ public:
         }
         return writeSlow(data, n);
     }
+    // Room for n bytes to be written in place, filled and then taken with wrote(n); null when the
+    // buffer cannot take them now (write() them then).
+    std::uint8_t* room(std::size_t n) {
+        return !error_ && n <= buffer_.size() - used_ ? buffer_.data() + used_ : nullptr;
+    }
+    void wrote(std::size_t n) { used_ += n; }
     // Hands the buffered bytes to the file and flushes it. False on any failure so far.
     [[nodiscard]] bool flush();
     bool hasError() const { return error_; }

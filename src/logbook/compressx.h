@@ -69,6 +69,20 @@ public:
         return Write(data, n, 1, stream, compressed) == 1;
     }
 
+    // Room for an item of n bytes to be written in place (in the block, or in the stream's buffer),
+    // then taken with ItemWritten(n); null when it does not fit there now (WriteItem it then).
+    std::uint8_t* ItemRoom(std::size_t n, ByteWriter& stream, bool compressed) {
+        if (!compressed) return stream.room(n);
+        return n <= blockLimit - pending_ ? writeTo_ + pending_ : nullptr;
+    }
+    void ItemWritten(std::size_t n, ByteWriter& stream, bool compressed) {
+        if (compressed) {
+            pending_ += n;
+        } else {
+            stream.wrote(n);
+        }
+    }
+
     // The bytes that items read now would be served from without another block or another read
     // from the file: the rest of the current block, or of the stream's buffer. A reader that finds
     // a whole run of items in them may take it at once (Consume); items read one by one would have

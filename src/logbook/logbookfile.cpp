@@ -223,20 +223,33 @@ public:
     std::size_t tooLongBytes() const { return tooLongBytes_; }
 
     // A sample behind its "last" flag. When its fields fit the room before the next block (or the
-    // file is plain) they are written as one run of the same bytes.
+    // file is plain) they are written as one run of the same bytes, in place where there is room.
     void sample(const ProfileSample& s, bool last) {
-        constexpr std::size_t head = 1 + 8 + 4 + 4 + 4 + 4;
-        constexpr std::size_t tail = 1 + 4;
-        constexpr std::size_t longestNote = 64;
         const std::string& note = s.note.str();
-        if (note.size() > longestNote || !isAscii(note) ||
-            (compressed_ && head + note.size() + tail > cx_.WritableRoom())) {
+        const std::size_t size = sampleHead + note.size() + sampleTail;
+        if (note.size() > longestNote || !isAscii(note) || (compressed_ && size > cx_.WritableRoom())) {
             flag("last", last);
             visitSample(*this, s, logbookFormat);
             return;
         }
+        if (std::uint8_t* room = cx_.ItemRoom(size, out_, compressed_)) {
+            fillSample(room, s, note, last);
+            cx_.ItemWritten(size, out_, compressed_);
+            return;
+        }
+        std::uint8_t run[sampleHead + longestNote + sampleTail];
+        fillSample(run, s, note, last);
+        put(run, size);
+    }
+
+private:
+    // A sample's run: its flag and fixed fields, its note, its reserved flag and attachment id.
+    static constexpr std::size_t sampleHead = 1 + 8 + 4 + 4 + 4 + 4;
+    static constexpr std::size_t sampleTail = 1 + 4;
+    static constexpr std::size_t longestNote = 64;
+
+    static void fillSample(std::uint8_t* run, const ProfileSample& s, const std::string& note, bool last) {
         static_assert(logbookFormat >= 5, "the run below holds the attachment id");
-        std::uint8_t run[head + longestNote + tail];
         run[0] = last ? 1 : 0;
         std::memcpy(run + 1, &s.depth, sizeof s.depth);
         std::memcpy(run + 9, &s.eventBits, sizeof s.eventBits);
@@ -244,15 +257,13 @@ public:
         std::memcpy(run + 17, &s.extraByte, sizeof s.extraByte);
         const auto noteBytes = static_cast<std::uint32_t>(note.size());
         std::memcpy(run + 21, &noteBytes, sizeof noteBytes);
-        std::uint8_t* p = run + head;
+        std::uint8_t* p = run + sampleHead;
         if (noteBytes > 0) std::memcpy(p, note.data(), noteBytes);
         p += noteBytes;
         p[0] = s.reservedFlag ? 1 : 0;
         std::memcpy(p + 1, &s.attachmentId, sizeof s.attachmentId);
-        put(run, head + noteBytes + tail);
     }
 
-private:
     Compressx& cx_;
     ByteWriter& out_;
     std::string tooLongField_;
