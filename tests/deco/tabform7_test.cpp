@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -1156,3 +1157,45 @@ TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
 }
 
 }  // namespace
+
+// The largest plan a file may hold, a point a second: on an 800-pixel canvas its graph draws the
+// part in view, a line and a mark where many points share a pixel column, and still covers every
+// segment in view with its own pen.
+TEST(PlanGraph, TheLargestPlanDrawsWhatCanBeSeenOnceAndAllOfIt) {
+    const deco::DecoTables t = oneBandTables();
+    deco::DivePlan plan;
+    plan.ApplySettings(t);
+    for (std::int32_t s = 1; s < deco::PlanLimits::maxUserPoints; ++s)
+        plan.InsertLoadedWaypoint(s, 10.0 + s % 7);
+    plan.setAxes(deco::PlanLimits::maxTimeAxis, 40.0);
+    plan.Recalculate(t);
+    constexpr int width = 800;
+    pages::RecordingCanvas canvas(width, 600);
+    const deco::PlanGraphScales scales = deco::drawPlanGraph(canvas, plan, true, 40, 20, width, 600, 2);
+    using Op = pages::RecordingCanvas::Op;
+    const std::vector<Op> lines = canvas.ops(Op::Line);
+    EXPECT_LT(lines.size(), 8u * width);
+    EXPECT_LT(canvas.ops(Op::Ellipse).size(), 8u * width);
+    EXPECT_LT(canvas.ops(Op::Text).size(), 2u * width);
+
+    const auto covered = [&lines](const common::Pen& pen, int x1, int y1, int x2, int y2) {
+        return std::any_of(lines.begin(), lines.end(), [&](const Op& l) {
+            if (!(l.pen == pen)) return false;
+            if (x1 != x2) return l.x1 == x1 && l.y1 == y1 && l.x2 == x2 && l.y2 == y2;
+            return l.x1 == x1 && l.x2 == x1 && std::min(l.y1, l.y2) <= std::min(y1, y2) &&
+                   std::max(l.y1, l.y2) >= std::max(y1, y2);
+        });
+    };
+    const auto& points = plan.points();
+    const auto xOf = [&](std::int32_t time) { return static_cast<int>(time * scales.timeScale + 40); };
+    const auto yOf = [&](double depth) { return static_cast<int>(depth * scales.depthScale + 10); };
+    int checked = 0;
+    for (std::size_t i = 1; i < points.size() && xOf(points[i].time) < width; i += 97, ++checked) {
+        const common::Pen pen{points[i].computed ? common::Colour{255, 0, 200} : common::Colour{255, 255, 0},
+                              1};
+        EXPECT_TRUE(covered(pen, xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                            yOf(points[i].depth)))
+            << i;
+    }
+    EXPECT_GT(checked, 100);
+}
