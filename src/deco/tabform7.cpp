@@ -492,6 +492,9 @@ void TabForm7::OpenPlan() {
     if (status != deco::PlanFileStatus::Ok) {
         if (status == deco::PlanFileStatus::WrongControl)
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT032", platform::MessageIcon::Stop});
+        else if (status == deco::PlanFileStatus::TooManyPoints)
+            common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT065", platform::MessageIcon::Stop}, path,
+                             deco::PlanLimits::maxUserPoints);
         else
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT033", platform::MessageIcon::Stop},
                              deco::PlanLimits::maxTimeAxis / 60, deco::PlanLimits::maxDepthAxis);

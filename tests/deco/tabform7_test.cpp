@@ -588,6 +588,24 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
     page->OnToolbarCommand(101, 2);
     EXPECT_EQ(users(), before);
 
+    // More points than a plan holds: refused with the file's name, not cut, in both languages.
+    const std::string crowded = home.file("crowded.DPF");
+    testsupport::writeFile(crowded, "[INITPLAN]\nCONTROL=11259885\n[WAY]\nWAYPOINT1=60;10\nVALIDCOUNT=" +
+                                        std::to_string(deco::PlanLimits::maxUserPoints + 1) + "\n");
+    for (const char* language : {"English", "Czech"}) {
+        ASSERT_EQ(common::LangStore::load(
+                      (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string(),
+                      state.langEntries),
+                  common::LangStore::LoadResult::Loaded);
+        dialogs.answerFile(crowded);
+        dialogs.expectMessage("PLAN_TEXT065");
+        page->OnToolbarCommand(101, 2);
+        EXPECT_EQ(users(), before) << language;
+        const std::string said = dialogs.messages().back().text;
+        EXPECT_NE(said.find(crowded), std::string::npos) << said;
+        EXPECT_NE(said.find(std::to_string(deco::PlanLimits::maxUserPoints)), std::string::npos) << said;
+    }
+
     dialogs.answerFile(home.file("no such folder/x.DPF"));
     dialogs.expectMessage("PLAN_TEXT046");
     page->OnToolbarCommand(102, 2);

@@ -118,7 +118,7 @@ TEST_F(PlanFileTest, ReadsWithoutTrust) {
                  "XAXIS=-5\nYAXIS=0\nSCONX=nan\nSCONSUMPTION=1e308\nTANKSIZE=0\nSTARTPRESS=99999999999\n"
                  "STARTGROUP=\x01\nPAUSE=-3\n[WAY]\n"
                  "WAYPOINT1=60\nWAYPOINT2=60;10;3\nWAYPOINT3=120;12.5\nWAYPOINT4=90000;10\n"
-                 "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=2147483647\n",
+                 "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=7\n",
              data),
         PlanFileStatus::Ok);
     EXPECT_EQ(data.timeAxis, 1800);
@@ -160,18 +160,25 @@ TEST_F(PlanFileTest, PointsOutOfOrderLoadAsInTimeOrder) {
               expected);
 }
 
-// A plan holds a point per second of a day at most: a count beyond that reads no further, and
-// points numbered with gaps are read up to it.
-TEST_F(PlanFileTest, NoMorePointsAreReadThanAPlanCanHold) {
+// A plan holds a point per second of a day at most: points numbered with gaps are read up to a
+// count at that limit, and a file that declares more is refused whole, not cut at the limit.
+TEST_F(PlanFileTest, AFileWithMorePointsThanAPlanHoldsIsRefusedNotCut) {
     const std::string last = std::to_string(deco::PlanLimits::maxUserPoints);
     const std::string beyond = std::to_string(deco::PlanLimits::maxUserPoints + 1);
+    const std::string points = std::string(header) + "[WAY]\nWAYPOINT1=10;5\nWAYPOINT" + last +
+                               "=20;6\nWAYPOINT" + beyond + "=30;7\n";
     PlanFileData data;
-    ASSERT_EQ(read(std::string(header) + "[WAY]\nWAYPOINT1=10;5\nWAYPOINT" + last + "=20;6\nWAYPOINT" +
-                       beyond + "=30;7\nVALIDCOUNT=2147483647\n",
-                   data),
-              PlanFileStatus::Ok);
+    ASSERT_EQ(read(points + "VALIDCOUNT=" + last + "\n", data), PlanFileStatus::Ok);
     ASSERT_EQ(data.points.size(), 2u);
     EXPECT_EQ(data.points[1].time, 20);
+    for (const std::string& count : {beyond, std::string("2147483647")}) {
+        PlanFileData refused;
+        refused.timeAxis = 1234;
+        EXPECT_EQ(read(points + "VALIDCOUNT=" + count + "\n", refused), PlanFileStatus::TooManyPoints)
+            << count;
+        EXPECT_TRUE(refused.points.empty()) << count;
+        EXPECT_EQ(refused.timeAxis, 1234) << "a refused file fills nothing";
+    }
 }
 
 TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
