@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/objectname.h"
 #include "common/printgrid.h"
@@ -487,8 +488,19 @@ void TabForm7::OpenPlan() {
     if (!AskToKeepPlan()) return;
     const std::string path = planFileName(false);
     if (path.empty()) return;
-    deco::PlanFileData loaded;
-    const deco::PlanFileStatus status = deco::readPlanFile(path, settings_, loaded);
+    // Read and recalculated on a worker, into a plan of its own, while the window keeps painting
+    // the plan it shows: the largest plan a file may hold takes its time. The worker has its own
+    // copy of the tables and the settings.
+    deco::DivePlan opened = plan_;
+    const deco::DecoTables tables = tables_ ? *tables_ : noTables();
+    const deco::PlanSettings current = settings_;
+    const int read = common::waitOffWindowThread([&] {
+        deco::PlanFileData loaded;
+        const deco::PlanFileStatus status = deco::readPlanFile(path, current, loaded);
+        if (status == deco::PlanFileStatus::Ok) deco::loadPlan(opened, loaded, tables);
+        return static_cast<int>(status);
+    });
+    const auto status = static_cast<deco::PlanFileStatus>(read);
     if (status != deco::PlanFileStatus::Ok) {
         if (status == deco::PlanFileStatus::WrongControl)
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT032", platform::MessageIcon::Stop});
@@ -500,7 +512,7 @@ void TabForm7::OpenPlan() {
                              deco::PlanLimits::maxTimeAxis / 60, deco::PlanLimits::maxDepthAxis);
         return;
     }
-    deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables());
+    plan_ = std::move(opened);
     settings_ = plan_.settings();
     planPath_ = path;
     unsaved_ = false;

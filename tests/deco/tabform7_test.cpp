@@ -486,16 +486,44 @@ TEST_F(PlannerPage, AGroupThePlanFileCannotKeepShowsAsNoGroupWithANote) {
     EXPECT_EQ(page->plan().head().startGroup, ' ') << "the plan reopens as it was shown";
 }
 
+// A plan file of count points, step s apart, 10 to 16 m deep by turns.
+std::string longPlanText(int count, int step) {
+    std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
+    for (int i = 1; i <= count; ++i)
+        text += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(step * i) + ";" +
+                std::to_string(10 + i % 7) + "\n";
+    return text + "VALIDCOUNT=" + std::to_string(count) + "\n";
+}
+
+// The largest plan a file may hold is read and recalculated while the window goes on with its
+// events: they are handled before the open command ends, and the window shows the plan it had until
+// the new one is whole.
+TEST_F(PlannerPage, TheLargestPlanOpensWhileTheWindowGoesOnWithItsEvents) {
+    constexpr int count = deco::PlanLimits::maxUserPoints;
+    testsupport::writeFile(home.file("largest.DPF"), longPlanText(count, 1));
+    state.planDir = home.path().string();
+    dialogs.answerFile(home.file("largest.DPF"));
+    bool opened = false;
+    std::vector<std::size_t> shownMeanwhile;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (!opened) shownMeanwhile.push_back(page->plan().points().size());
+    });
+    ticks.start(0);
+    page->OpenPlan();
+    opened = true;
+    ticks.stop();
+    EXPECT_FALSE(shownMeanwhile.empty()) << "no event was handled while the plan was read";
+    for (const std::size_t shown : shownMeanwhile) EXPECT_EQ(shown, 1u);
+    EXPECT_GT(page->plan().points().size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(page->grid_legend->rowCount(), static_cast<int>(page->plan().points().size()));
+}
+
 // A plan of 30,000 points opens without making the legend's 30,000 rows: the rows in view are
 // made, their texts and their cells, and the others when they are scrolled to.
 TEST_F(PlannerPage, TheLegendOfALongPlanMakesTheRowsInView) {
-    std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
     constexpr int count = 30000;
-    for (int i = 1; i <= count; ++i)
-        text += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(2 * i) + ";" +
-                std::to_string(10 + i % 7) + "\n";
-    text += "VALIDCOUNT=" + std::to_string(count) + "\n";
-    testsupport::writeFile(home.file("long.DPF"), text);
+    testsupport::writeFile(home.file("long.DPF"), longPlanText(count, 2));
     state.planDir = home.path().string();
     dialogs.answerFile(home.file("long.DPF"));
     counted.legendLookups = 0;
