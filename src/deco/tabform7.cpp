@@ -566,7 +566,9 @@ void TabForm7::PrintPlan() {
                                 planPath_.empty() ? langText("PLAN_TEXT700")
                                                   : std::filesystem::path(planPath_).filename().string());
             bool printed = true;
-            deco::printPlan(grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; });
+            deco::printPlan(
+                grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; },
+                [&] { return printed = sink.working() && printed; });
             return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;
         });
     common::reportPrintJob(langTexts_,

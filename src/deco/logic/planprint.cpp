@@ -41,6 +41,8 @@ constexpr int lastTextLine = 60;
 constexpr std::array<const char*, 6> tableHeads{"PLAN_TEXT038", "PLAN_TEXT039", "PLAN_TEXT040",
                                                 "PLAN_TEXT041", "PLAN_TEXT042", "PLAN_TEXT043"};
 constexpr int pageBreakLine = 999;
+// Rows made ready or measured between two words to the print job that the layout is still at work.
+constexpr std::size_t workPiece = 256;
 
 int pixel(double v) {
     return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
@@ -275,12 +277,15 @@ struct TableRow {
 // characters or of its width on the canvas, whichever is more: a proportional font's wide letters
 // take more room than a cell.
 struct TableColumns {
+    bool complete = true;
     int mark = 8;
     int note = 9;
     std::array<int, 4> values{55, 64, 71, 75};
 
+    // Measures every row's texts; working is told between pieces of rows. When it says the job is
+    // cancelled, the measuring stops and complete is false.
     TableColumns(const common::PrintGrid& grid, const std::vector<TableRow>& rows,
-                 const std::array<std::string, 6>& heads) {
+                 const std::array<std::string, 6>& heads, const std::function<bool()>& working) {
         const common::Canvas& canvas = *grid.canvas();
         const int cell = std::max(1, grid.GetCellWidth());
         const auto cells = [&](const std::string& text) {
@@ -288,14 +293,20 @@ struct TableColumns {
             return std::max(static_cast<int>(platform::utf8Length(text)), (width + cell - 1) / cell);
         };
         int title = cells(heads[0]);
-        for (const TableRow& r : rows) title = std::max(title, cells(r.title));
+        std::array<int, 4> widest{};
+        for (std::size_t v = 0; v < widest.size(); ++v) widest[v] = cells(heads[v + 2]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i % workPiece == workPiece - 1 && working && !working()) {
+                complete = false;
+                return;
+            }
+            const TableRow& r = rows[i];
+            title = std::max(title, cells(r.title));
+            for (std::size_t v = 0; v < widest.size(); ++v)
+                widest[v] = std::max(widest[v], cells(r.values[v]));
+        }
         mark = std::max(mark, title + 1);
         note = std::max(note, mark + std::max(cells("*"), cells("+")));
-        std::array<int, 4> widest{};
-        for (std::size_t v = 0; v < widest.size(); ++v) {
-            widest[v] = cells(heads[v + 2]);
-            for (const TableRow& r : rows) widest[v] = std::max(widest[v], cells(r.values[v]));
-        }
         for (std::size_t v = 1; v < values.size(); ++v)
             values[v] = std::max(values[v], values[v - 1] + widest[v - 1] + 1);
         values[3] = std::min(values[3], common::PrintGrid::columns - widest[3]);
@@ -581,7 +592,7 @@ bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellC
 }
 
 void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& texts,
-               const std::function<void()>& newPage) {
+               const std::function<void()>& newPage, const std::function<bool()>& working) {
     common::Canvas* canvas = grid.canvas();
     if (!canvas) return;
     Printer p{grid, plan, texts, newPage};
@@ -597,26 +608,31 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
     canvas->setPen({});
     canvas->setTextColour({});
 
+    // A plan may have tens of thousands of rows: the job hears now and then that the table is
+    // being made ready, so that it can show its wait and let the program's events through.
     const int endPressure = plan.head().endPressure;
-    const std::vector<PlanLegendRow> legend = plan.LegendRows(texts);
     std::vector<TableRow> rows;
+    rows.reserve(plan.points().size());
     const char* mark = " ";
-    for (std::size_t i = 0; i < legend.size() && i < plan.points().size(); ++i) {
+    for (std::size_t i = 0; i < plan.points().size(); ++i) {
+        if (i % workPiece == workPiece - 1 && working && !working()) return;
+        const PlanLegendRow row = plan.LegendRow(i, texts);
         const int pressure = plan.points()[i].pressure;
         if (pressure <= 0)
             mark = "+";
         else if (pressure < endPressure && *mark == ' ')
             mark = "*";
         // A tank holds no less than nothing: the paper says 0 bar where the plan runs out.
-        rows.push_back({legend[i].title,
-                        mark,
-                        {legend[i].cells[1], legend[i].cells[2],
-                         pressure < 0 ? std::string("0") : legend[i].cells[3], legend[i].cells[4]},
-                        legend[i].cells[0]});
+        rows.push_back(
+            {row.title,
+             mark,
+             {row.cells[1], row.cells[2], pressure < 0 ? std::string("0") : row.cells[3], row.cells[4]},
+             row.cells[0]});
     }
     std::array<std::string, 6> heads;
     for (std::size_t h = 0; h < heads.size(); ++h) heads[h] = texts(tableHeads[h]);
-    const TableColumns columns(grid, rows, heads);
+    const TableColumns columns(grid, rows, heads, working);
+    if (!columns.complete) return;
     p.columns = &columns;
     p.blocks(blockWarnings | blockSettings | blockColumnHeads);
 
