@@ -106,15 +106,41 @@ BENCHMARK(BM_OpenAPlanFile)
     ->Arg(deco::PlanLimits::maxUserPoints)
     ->Unit(benchmark::kMillisecond);
 
+// The largest plan a file may hold, a point a second, 10 to 16 m deep by turns; false, the
+// benchmark skipped, without the shipped tables.
+bool largestPlan(benchmark::State& state, deco::DecoTables& tables, deco::DivePlan& plan) {
+    if (!loadShippedTables(state, tables)) return false;
+    plan.ApplySettings(tables);
+    for (int i = 1; i < deco::PlanLimits::maxUserPoints; ++i) plan.InsertLoadedWaypoint(i, 10.0 + i % 7);
+    plan.Recalculate(tables);
+    return true;
+}
+
+// Saving the largest plan: its file made and written through the writer (target: well under a
+// second; the disk's sync comes on top).
+void BM_SaveTheLargestPlan(benchmark::State& state) {
+    deco::DecoTables tables;
+    deco::DivePlan plan;
+    if (!largestPlan(state, tables, plan)) return;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pelagordin_bench_save_" + std::to_string(getpid()) + ".DPF"))
+                                 .string();
+    for (auto _ : state) {
+        if (!deco::writePlanFile(path, plan, "")) {
+            state.SkipWithError("the plan file cannot be written");
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveTheLargestPlan)->Unit(benchmark::kMillisecond);
+
 // A click that changes the depth of one point in the middle of the largest plan, as the planner
 // makes it: the change and its recalculation (target: well under a second).
 void BM_ChangeOnePointOfTheLargestPlan(benchmark::State& state) {
     deco::DecoTables tables;
-    if (!loadShippedTables(state, tables)) return;
     deco::DivePlan plan;
-    plan.ApplySettings(tables);
-    for (int i = 1; i < deco::PlanLimits::maxUserPoints; ++i) plan.InsertLoadedWaypoint(i, 10.0 + i % 7);
-    plan.Recalculate(tables);
+    if (!largestPlan(state, tables, plan)) return;
     int n = 0;
     for (auto _ : state) {
         plan.InsertWaypoint(tables, deco::PlanLimits::maxPointTime / 2, 12.0 + n++ % 2);

@@ -530,7 +530,10 @@ bool TabForm7::SavePlan() {
                                   platform::MessageButtons::YesNo};
         if (common::tellUser(langTexts_, ask, path, trashDir_) != platform::MessageAnswer::Yes) return false;
     }
-    if (deco::writePlanFile(path, plan_, "")) {
+    // Written on a worker, from a copy of the plan, while the window goes on painting: the largest
+    // plan's file is megabytes, and the disk's sync waits on the disk.
+    const deco::DivePlan written = plan_;
+    if (common::waitOffWindowThread([&] { return deco::writePlanFile(path, written, "") ? 1 : 0; }) != 0) {
         planPath_ = path;
         unsaved_ = false;
         return true;

@@ -497,8 +497,8 @@ std::string longPlanText(int count, int step) {
 
 // The largest plan a file may hold is read and recalculated while the window goes on with its
 // events: they are handled before the open command ends, and the window shows the plan it had until
-// the new one is whole.
-TEST_F(PlannerPage, TheLargestPlanOpensWhileTheWindowGoesOnWithItsEvents) {
+// the new one is whole. Its file is written back the same way.
+TEST_F(PlannerPage, TheLargestPlanOpensAndSavesWhileTheWindowGoesOnWithItsEvents) {
     constexpr int count = deco::PlanLimits::maxUserPoints;
     testsupport::writeFile(home.file("largest.DPF"), longPlanText(count, 1));
     state.planDir = home.path().string();
@@ -517,6 +517,22 @@ TEST_F(PlannerPage, TheLargestPlanOpensWhileTheWindowGoesOnWithItsEvents) {
     for (const std::size_t shown : shownMeanwhile) EXPECT_EQ(shown, 1u);
     EXPECT_GT(page->plan().points().size(), static_cast<std::size_t>(count));
     EXPECT_EQ(page->grid_legend->rowCount(), static_cast<int>(page->plan().points().size()));
+
+    // Saved likewise: the file is written while the window goes on, and reads back whole.
+    const std::string saved = home.file("saved.DPF");
+    dialogs.answerFile(saved);
+    bool written = false;
+    bool handledMeanwhile = false;
+    QObject::disconnect(&ticks, nullptr, nullptr, nullptr);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { handledMeanwhile = handledMeanwhile || !written; });
+    ticks.start(0);
+    ASSERT_TRUE(page->SavePlan());
+    written = true;
+    ticks.stop();
+    EXPECT_TRUE(handledMeanwhile) << "no event was handled while the plan was written";
+    deco::PlanFileData back;
+    ASSERT_EQ(deco::readPlanFile(saved, page->plan().settings(), back), deco::PlanFileStatus::Ok);
+    EXPECT_EQ(back.points.size() + 1, users().size()) << "every user point but the head";
 }
 
 // A plan of 30,000 points opens without making the legend's 30,000 rows: the rows in view are
