@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "common/backgroundwork.h"
@@ -494,9 +495,10 @@ void TabForm7::OpenPlan() {
     deco::DivePlan opened = plan_;
     const deco::DecoTables tables = tables_ ? *tables_ : noTables();
     const deco::PlanSettings current = settings_;
+    int readError = 0;
     const int read = common::waitOffWindowThread([&] {
         deco::PlanFileData loaded;
-        const deco::PlanFileStatus status = deco::readPlanFile(path, current, loaded);
+        const deco::PlanFileStatus status = deco::readPlanFile(path, current, loaded, &readError);
         if (status == deco::PlanFileStatus::Ok) deco::loadPlan(opened, loaded, tables);
         return static_cast<int>(status);
     });
@@ -504,6 +506,9 @@ void TabForm7::OpenPlan() {
     if (status != deco::PlanFileStatus::Ok) {
         if (status == deco::PlanFileStatus::WrongControl)
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT032", platform::MessageIcon::Stop});
+        else if (status == deco::PlanFileStatus::Unreadable)
+            common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT066", platform::MessageIcon::Stop}, path,
+                             std::strerror(readError));
         else if (status == deco::PlanFileStatus::TooManyPoints)
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT065", platform::MessageIcon::Stop}, path,
                              deco::PlanLimits::maxUserPoints);

@@ -650,6 +650,16 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
         EXPECT_NE(said.find(std::to_string(deco::PlanLimits::maxUserPoints)), std::string::npos) << said;
     }
 
+    // A file that cannot be read is named with the reason, not taken for one that is no plan.
+    const std::string folder = home.file("folder.DPF");
+    fs::create_directory(folder);
+    dialogs.answerFile(folder);
+    dialogs.expectMessage("PLAN_TEXT066");
+    page->OnToolbarCommand(101, 2);
+    EXPECT_EQ(users(), before);
+    EXPECT_NE(dialogs.messages().back().text.find(folder), std::string::npos)
+        << dialogs.messages().back().text;
+
     dialogs.answerFile(home.file("no such folder/x.DPF"));
     dialogs.expectMessage("PLAN_TEXT046");
     page->OnToolbarCommand(102, 2);

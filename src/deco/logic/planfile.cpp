@@ -65,10 +65,16 @@ std::string withPlanExtension(const std::string& path) {
     return path;
 }
 
-PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out) {
+PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out,
+                            int* readError) {
     // Read once through the platform reader (a regular file, of a settings file's size at most);
     // every key is then looked up in constant time, however many points the file holds.
     const platform::ProfileSnapshot file(path);
+    // A file that cannot be read is not taken for one that is no plan: the reason is said.
+    if (file.error() != 0) {
+        if (readError) *readError = file.error();
+        return PlanFileStatus::Unreadable;
+    }
     const auto text = [&file](const char* section, const char* key, const std::string& fallback) {
         return file.readString(section, key, fallback);
     };

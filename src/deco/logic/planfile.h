@@ -23,6 +23,7 @@ enum class PlanFileStatus {
     WrongControl,   // not a plan file: PLAN_TEXT032
     AxisTooLong,    // an axis beyond its maximum: PLAN_TEXT033
     TooManyPoints,  // more waypoints declared than a plan holds: PLAN_TEXT065
+    Unreadable,     // the file is there but cannot be read (the reason as an errno): PLAN_TEXT066
 };
 
 // What a plan file gives: the settings, the head's consumption (margin included), the axes and
@@ -35,9 +36,10 @@ struct PlanFileData {
     std::vector<PlanPoint> points;
 };
 
-// Reads path; keys that are missing take the values of current. Only Ok fills out.
+// Reads path; keys that are missing take the values of current. Only Ok fills out; Unreadable
+// puts the reason (an errno) in readError when it is given.
 [[nodiscard]] PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current,
-                                          PlanFileData& out);
+                                          PlanFileData& out, int* readError = nullptr);
 
 // The plan as a plan file would hold it (for writing and for the tests).
 PlanFileData planFileData(const DivePlan& plan);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -178,6 +179,27 @@ TEST_F(PlanFileTest, AFileWithMorePointsThanAPlanHoldsIsRefusedNotCut) {
             << count;
         EXPECT_TRUE(refused.points.empty()) << count;
         EXPECT_EQ(refused.timeAxis, 1234) << "a refused file fills nothing";
+    }
+}
+
+// A file that is there but cannot be read is not taken for one that is no plan: the reason comes
+// back (a folder, a file beyond the size a settings file may have).
+TEST_F(PlanFileTest, AFileThatCannotBeReadSaysWhy) {
+    const std::string folder = dir.file("folder.DPF");
+    std::filesystem::create_directory(folder);
+    const std::string huge = dir.file("huge.DPF");
+    testsupport::writeFile(huge, std::string(header));
+    std::filesystem::resize_file(huge, 16 * 1024 * 1024 + 1);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{folder, EINVAL}, {huge, EFBIG}};
+    for (const auto& c : cases) {
+        PlanFileData data;
+        int error = 0;
+        EXPECT_EQ(deco::readPlanFile(c.path, deco::PlanSettings(), data, &error), PlanFileStatus::Unreadable)
+            << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
     }
 }
 
