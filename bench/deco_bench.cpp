@@ -70,8 +70,8 @@ void BM_RecalculateA50WaypointPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalculateA50WaypointPlan)->Unit(benchmark::kMicrosecond);
 
-// Opening a plan file: read, loaded and recalculated once, for 2,000 and 30,000 points (target:
-// time linear in the points; 30,000 well under a second).
+// Opening a plan file: read, loaded and recalculated once, for 2,000 and 30,000 points and for the
+// most a plan file may hold (target: time linear in the points; the largest well under a second).
 void BM_OpenAPlanFile(benchmark::State& state) {
     deco::DecoTables tables;
     if (!loadShippedTables(state, tables)) return;
@@ -100,7 +100,55 @@ void BM_OpenAPlanFile(benchmark::State& state) {
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_OpenAPlanFile)->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAPlanFile)
+    ->Arg(2000)
+    ->Arg(30000)
+    ->Arg(deco::PlanLimits::maxUserPoints)
+    ->Unit(benchmark::kMillisecond);
+
+// The largest plan a file may hold, a point a second, 10 to 16 m deep by turns; false, the
+// benchmark skipped, without the shipped tables.
+bool largestPlan(benchmark::State& state, deco::DecoTables& tables, deco::DivePlan& plan) {
+    if (!loadShippedTables(state, tables)) return false;
+    plan.ApplySettings(tables);
+    for (int i = 1; i < deco::PlanLimits::maxUserPoints; ++i) plan.InsertLoadedWaypoint(i, 10.0 + i % 7);
+    plan.Recalculate(tables);
+    return true;
+}
+
+// Saving the largest plan: its file made and written through the writer (target: well under a
+// second; the disk's sync comes on top).
+void BM_SaveTheLargestPlan(benchmark::State& state) {
+    deco::DecoTables tables;
+    deco::DivePlan plan;
+    if (!largestPlan(state, tables, plan)) return;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pelagordin_bench_save_" + std::to_string(getpid()) + ".DPF"))
+                                 .string();
+    for (auto _ : state) {
+        if (!deco::writePlanFile(path, plan, "")) {
+            state.SkipWithError("the plan file cannot be written");
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveTheLargestPlan)->Unit(benchmark::kMillisecond);
+
+// A click that changes the depth of one point in the middle of the largest plan, as the planner
+// makes it: the change and its recalculation (target: well under a second).
+void BM_ChangeOnePointOfTheLargestPlan(benchmark::State& state) {
+    deco::DecoTables tables;
+    deco::DivePlan plan;
+    if (!largestPlan(state, tables, plan)) return;
+    int n = 0;
+    for (auto _ : state) {
+        plan.InsertWaypoint(tables, deco::PlanLimits::maxPointTime / 2, 12.0 + n++ % 2);
+        benchmark::DoNotOptimize(plan.points().data());
+    }
+    state.counters["points"] = static_cast<double>(plan.points().size());
+}
+BENCHMARK(BM_ChangeOnePointOfTheLargestPlan)->Unit(benchmark::kMillisecond);
 
 // The legend of a 30,000-point plan: every row, as the printout makes it (arg 0), against the rows
 // the planner's window makes at a time, a page of 200 (arg 1).

@@ -42,6 +42,7 @@ public:
         }
         return printer_.newPage() || fail();
     }
+    bool working() override { return !failed_ && (!progress_ || progress_->working()); }
 
     // Ends the document; false when any part of it failed.
     bool finish() {
@@ -114,6 +115,7 @@ public:
         if (pages_++ == 0) grid_.SetPrintCanvas(&canvas_, font_);
         return !progress_ || progress_->pageStarting(pages_);
     }
+    bool working() override { return !progress_ || progress_->working(); }
     int pages() const { return pages_; }
 
 private:

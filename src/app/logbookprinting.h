@@ -24,6 +24,9 @@ public:
     virtual ~PrintProgress() = default;
     // Page counts from 1. False cancels the job: that page and any after it never begin.
     [[nodiscard]] virtual bool pageStarting(int page) = 0;
+    // The layout works at length between two pages (see common::PageSink::working). False cancels
+    // the job as pageStarting does.
+    [[nodiscard]] virtual bool working() { return !cancelled(); }
     virtual bool cancelled() const = 0;
 };
 

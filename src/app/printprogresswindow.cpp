@@ -14,15 +14,31 @@ WindowPrintProgress::~WindowPrintProgress() {
     }
 }
 
+void WindowPrintProgress::show() {
+    if (shown_) return;
+    shown_ = true;
+    window_.Create(owner_);
+    window_.SetCancellable(true);
+}
+
 bool WindowPrintProgress::pageStarting(int page) {
-    if (!shown_ && page > quietPages) {
-        shown_ = true;
-        window_.Create(owner_);
-        window_.SetCancellable(true);
-    }
+    if (page > quietPages) show();
     if (shown_) {
         window_.Step();
         QCoreApplication::processEvents();
+    }
+    return !cancelled();
+}
+
+// A layout that works at length belongs to a long job: the wait shows at once, without waiting
+// for the fourth page.
+bool WindowPrintProgress::working() {
+    show();
+    // The events at a pace the eye cannot tell from always, not at every call: letting them
+    // through costs the job its time.
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= eventPace) {
+        QCoreApplication::processEvents();
+        sinceEvents_.start();
     }
     return !cancelled();
 }

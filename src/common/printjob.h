@@ -15,6 +15,10 @@ public:
     // Starts the document before the first page, else the next page; false when the printer
     // cannot start either, and then nothing may be drawn.
     [[nodiscard]] virtual bool beginPage() = 0;
+    // Told now and then while a layout works at length between two pages (a long table made
+    // ready): the job is a long one, and whatever prints it may show its wait and let the
+    // program's events through. False when the job has been cancelled: the layout stops.
+    [[nodiscard]] virtual bool working() { return true; }
 };
 
 enum class PrintOutcome {

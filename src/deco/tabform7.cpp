@@ -17,8 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
+#include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/objectname.h"
 #include "common/printgrid.h"
@@ -487,17 +489,35 @@ void TabForm7::OpenPlan() {
     if (!AskToKeepPlan()) return;
     const std::string path = planFileName(false);
     if (path.empty()) return;
-    deco::PlanFileData loaded;
-    const deco::PlanFileStatus status = deco::readPlanFile(path, settings_, loaded);
+    // Read and recalculated on a worker, into a plan of its own, while the window keeps painting
+    // the plan it shows: the largest plan a file may hold takes its time. The worker has its own
+    // copy of the tables and the settings.
+    deco::DivePlan opened = plan_;
+    const deco::DecoTables tables = tables_ ? *tables_ : noTables();
+    const deco::PlanSettings current = settings_;
+    int readError = 0;
+    const int read = common::waitOffWindowThread([&] {
+        deco::PlanFileData loaded;
+        const deco::PlanFileStatus status = deco::readPlanFile(path, current, loaded, &readError);
+        if (status == deco::PlanFileStatus::Ok) deco::loadPlan(opened, loaded, tables);
+        return static_cast<int>(status);
+    });
+    const auto status = static_cast<deco::PlanFileStatus>(read);
     if (status != deco::PlanFileStatus::Ok) {
         if (status == deco::PlanFileStatus::WrongControl)
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT032", platform::MessageIcon::Stop});
+        else if (status == deco::PlanFileStatus::Unreadable)
+            common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT066", platform::MessageIcon::Stop}, path,
+                             std::strerror(readError));
+        else if (status == deco::PlanFileStatus::TooManyPoints)
+            common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT065", platform::MessageIcon::Stop}, path,
+                             deco::PlanLimits::maxUserPoints);
         else
             common::tellUser(langTexts_, {"MSG_HEAD001", "PLAN_TEXT033", platform::MessageIcon::Stop},
                              deco::PlanLimits::maxTimeAxis / 60, deco::PlanLimits::maxDepthAxis);
         return;
     }
-    deco::loadPlan(plan_, loaded, tables_ ? *tables_ : noTables());
+    plan_ = std::move(opened);
     settings_ = plan_.settings();
     planPath_ = path;
     unsaved_ = false;
@@ -515,7 +535,10 @@ bool TabForm7::SavePlan() {
                                   platform::MessageButtons::YesNo};
         if (common::tellUser(langTexts_, ask, path, trashDir_) != platform::MessageAnswer::Yes) return false;
     }
-    if (deco::writePlanFile(path, plan_, "")) {
+    // Written on a worker, from a copy of the plan, while the window goes on painting: the largest
+    // plan's file is megabytes, and the disk's sync waits on the disk.
+    const deco::DivePlan written = plan_;
+    if (common::waitOffWindowThread([&] { return deco::writePlanFile(path, written, "") ? 1 : 0; }) != 0) {
         planPath_ = path;
         unsaved_ = false;
         return true;
@@ -551,7 +574,9 @@ void TabForm7::PrintPlan() {
                                 planPath_.empty() ? langText("PLAN_TEXT700")
                                                   : std::filesystem::path(planPath_).filename().string());
             bool printed = true;
-            deco::printPlan(grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; });
+            deco::printPlan(
+                grid, plan_, texts_, [&] { printed = sink.beginPage() && printed; },
+                [&] { return printed = sink.working() && printed; });
             return printed ? common::PrintOutcome::Printed : common::PrintOutcome::Failed;
         });
     common::reportPrintJob(langTexts_,

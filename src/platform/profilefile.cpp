@@ -244,7 +244,8 @@ struct Contents {
     const ReadResult opened = openRegularFile(path, profileSizeLimit, fd);
     if (!opened) {
         if (opened.refusal == ReadRefusal::CannotOpen && opened.error == ENOENT) return 0;
-        return opened.error != 0 ? opened.error : EINVAL;
+        if (opened.error != 0) return opened.error;
+        return opened.refusal == ReadRefusal::TooLarge ? EFBIG : EINVAL;
     }
     FileDescriptor file(fd);
     struct stat info {};
@@ -286,7 +287,8 @@ std::string snapshotKey(std::string_view section, std::string_view key) {
 
 ProfileSnapshot::ProfileSnapshot(const std::string& path) {
     Contents contents;
-    if (readAll(path, contents) != 0 || !contents.exists) return;
+    error_ = readAll(path, contents);
+    if (error_ != 0 || !contents.exists) return;
     const std::string text = asUtf8(std::move(contents.bytes));
     // As find() reads: only the first section of a name counts, and in it the first of a key.
     std::unordered_set<std::string> sections;

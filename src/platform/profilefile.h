@@ -74,9 +74,14 @@ public:
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
+    // 0 when the file was read or is not there; else why it could not be read, as an errno
+    // (EFBIG: larger than a settings file may be; EINVAL: not a regular file). It then reads as
+    // empty.
+    int error() const { return error_; }
 
 private:
     std::unordered_map<std::string, std::string> values_;  // "section\nkey", lower case -> stored value
+    int error_ = 0;
 };
 
 }  // namespace platform

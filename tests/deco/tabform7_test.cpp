@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -485,16 +486,60 @@ TEST_F(PlannerPage, AGroupThePlanFileCannotKeepShowsAsNoGroupWithANote) {
     EXPECT_EQ(page->plan().head().startGroup, ' ') << "the plan reopens as it was shown";
 }
 
+// A plan file of count points, step s apart, 10 to 16 m deep by turns.
+std::string longPlanText(int count, int step) {
+    std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
+    for (int i = 1; i <= count; ++i)
+        text += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(step * i) + ";" +
+                std::to_string(10 + i % 7) + "\n";
+    return text + "VALIDCOUNT=" + std::to_string(count) + "\n";
+}
+
+// The largest plan a file may hold is read and recalculated while the window goes on with its
+// events: they are handled before the open command ends, and the window shows the plan it had until
+// the new one is whole. Its file is written back the same way.
+TEST_F(PlannerPage, TheLargestPlanOpensAndSavesWhileTheWindowGoesOnWithItsEvents) {
+    constexpr int count = deco::PlanLimits::maxUserPoints;
+    testsupport::writeFile(home.file("largest.DPF"), longPlanText(count, 1));
+    state.planDir = home.path().string();
+    dialogs.answerFile(home.file("largest.DPF"));
+    bool opened = false;
+    std::vector<std::size_t> shownMeanwhile;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (!opened) shownMeanwhile.push_back(page->plan().points().size());
+    });
+    ticks.start(0);
+    page->OpenPlan();
+    opened = true;
+    ticks.stop();
+    EXPECT_FALSE(shownMeanwhile.empty()) << "no event was handled while the plan was read";
+    for (const std::size_t shown : shownMeanwhile) EXPECT_EQ(shown, 1u);
+    EXPECT_GT(page->plan().points().size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(page->grid_legend->rowCount(), static_cast<int>(page->plan().points().size()));
+
+    // Saved likewise: the file is written while the window goes on, and reads back whole.
+    const std::string saved = home.file("saved.DPF");
+    dialogs.answerFile(saved);
+    bool written = false;
+    bool handledMeanwhile = false;
+    QObject::disconnect(&ticks, nullptr, nullptr, nullptr);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { handledMeanwhile = handledMeanwhile || !written; });
+    ticks.start(0);
+    ASSERT_TRUE(page->SavePlan());
+    written = true;
+    ticks.stop();
+    EXPECT_TRUE(handledMeanwhile) << "no event was handled while the plan was written";
+    deco::PlanFileData back;
+    ASSERT_EQ(deco::readPlanFile(saved, page->plan().settings(), back), deco::PlanFileStatus::Ok);
+    EXPECT_EQ(back.points.size() + 1, users().size()) << "every user point but the head";
+}
+
 // A plan of 30,000 points opens without making the legend's 30,000 rows: the rows in view are
 // made, their texts and their cells, and the others when they are scrolled to.
 TEST_F(PlannerPage, TheLegendOfALongPlanMakesTheRowsInView) {
-    std::string text = "[INITPLAN]\nCONTROL=11259885\nXAXIS=18000\nYAXIS=40.0\n[WAY]\n";
     constexpr int count = 30000;
-    for (int i = 1; i <= count; ++i)
-        text += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(2 * i) + ";" +
-                std::to_string(10 + i % 7) + "\n";
-    text += "VALIDCOUNT=" + std::to_string(count) + "\n";
-    testsupport::writeFile(home.file("long.DPF"), text);
+    testsupport::writeFile(home.file("long.DPF"), longPlanText(count, 2));
     state.planDir = home.path().string();
     dialogs.answerFile(home.file("long.DPF"));
     counted.legendLookups = 0;
@@ -586,6 +631,34 @@ TEST_F(PlannerPage, PlanFilesSaveOpenAndRefuse) {
     dialogs.expectMessage("PLAN_TEXT032");
     page->OnToolbarCommand(101, 2);
     EXPECT_EQ(users(), before);
+
+    // More points than a plan holds: refused with the file's name, not cut, in both languages.
+    const std::string crowded = home.file("crowded.DPF");
+    testsupport::writeFile(crowded, "[INITPLAN]\nCONTROL=11259885\n[WAY]\nWAYPOINT1=60;10\nVALIDCOUNT=" +
+                                        std::to_string(deco::PlanLimits::maxUserPoints + 1) + "\n");
+    for (const char* language : {"English", "Czech"}) {
+        ASSERT_EQ(common::LangStore::load(
+                      (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string(),
+                      state.langEntries),
+                  common::LangStore::LoadResult::Loaded);
+        dialogs.answerFile(crowded);
+        dialogs.expectMessage("PLAN_TEXT065");
+        page->OnToolbarCommand(101, 2);
+        EXPECT_EQ(users(), before) << language;
+        const std::string said = dialogs.messages().back().text;
+        EXPECT_NE(said.find(crowded), std::string::npos) << said;
+        EXPECT_NE(said.find(std::to_string(deco::PlanLimits::maxUserPoints)), std::string::npos) << said;
+    }
+
+    // A file that cannot be read is named with the reason, not taken for one that is no plan.
+    const std::string folder = home.file("folder.DPF");
+    fs::create_directory(folder);
+    dialogs.answerFile(folder);
+    dialogs.expectMessage("PLAN_TEXT066");
+    page->OnToolbarCommand(101, 2);
+    EXPECT_EQ(users(), before);
+    EXPECT_NE(dialogs.messages().back().text.find(folder), std::string::npos)
+        << dialogs.messages().back().text;
 
     dialogs.answerFile(home.file("no such folder/x.DPF"));
     dialogs.expectMessage("PLAN_TEXT046");
@@ -1156,3 +1229,45 @@ TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
 }
 
 }  // namespace
+
+// The largest plan a file may hold, a point a second: on an 800-pixel canvas its graph draws the
+// part in view, a line and a mark where many points share a pixel column, and still covers every
+// segment in view with its own pen.
+TEST(PlanGraph, TheLargestPlanDrawsWhatCanBeSeenOnceAndAllOfIt) {
+    const deco::DecoTables t = oneBandTables();
+    deco::DivePlan plan;
+    plan.ApplySettings(t);
+    for (std::int32_t s = 1; s < deco::PlanLimits::maxUserPoints; ++s)
+        plan.InsertLoadedWaypoint(s, 10.0 + s % 7);
+    plan.setAxes(deco::PlanLimits::maxTimeAxis, 40.0);
+    plan.Recalculate(t);
+    constexpr int width = 800;
+    pages::RecordingCanvas canvas(width, 600);
+    const deco::PlanGraphScales scales = deco::drawPlanGraph(canvas, plan, true, 40, 20, width, 600, 2);
+    using Op = pages::RecordingCanvas::Op;
+    const std::vector<Op> lines = canvas.ops(Op::Line);
+    EXPECT_LT(lines.size(), 8u * width);
+    EXPECT_LT(canvas.ops(Op::Ellipse).size(), 8u * width);
+    EXPECT_LT(canvas.ops(Op::Text).size(), 2u * width);
+
+    const auto covered = [&lines](const common::Pen& pen, int x1, int y1, int x2, int y2) {
+        return std::any_of(lines.begin(), lines.end(), [&](const Op& l) {
+            if (!(l.pen == pen)) return false;
+            if (x1 != x2) return l.x1 == x1 && l.y1 == y1 && l.x2 == x2 && l.y2 == y2;
+            return l.x1 == x1 && l.x2 == x1 && std::min(l.y1, l.y2) <= std::min(y1, y2) &&
+                   std::max(l.y1, l.y2) >= std::max(y1, y2);
+        });
+    };
+    const auto& points = plan.points();
+    const auto xOf = [&](std::int32_t time) { return static_cast<int>(time * scales.timeScale + 40); };
+    const auto yOf = [&](double depth) { return static_cast<int>(depth * scales.depthScale + 10); };
+    int checked = 0;
+    for (std::size_t i = 1; i < points.size() && xOf(points[i].time) < width; i += 97, ++checked) {
+        const common::Pen pen{points[i].computed ? common::Colour{255, 0, 200} : common::Colour{255, 255, 0},
+                              1};
+        EXPECT_TRUE(covered(pen, xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                            yOf(points[i].depth)))
+            << i;
+    }
+    EXPECT_GT(checked, 100);
+}

@@ -57,6 +57,12 @@ int dumpPlan(const Args& args) {
         case deco::PlanFileStatus::AxisTooLong:
             put("refused", "PLAN_TEXT033");
             return 3;
+        case deco::PlanFileStatus::Unreadable:
+            put("refused", "PLAN_TEXT066");
+            return 3;
+        case deco::PlanFileStatus::TooManyPoints:
+            put("refused", "PLAN_TEXT065");
+            return 3;
         case deco::PlanFileStatus::Ok:
             break;
     }

@@ -31,6 +31,10 @@
 #include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "deco/logic/decotables.h"
+#include "deco/logic/diveplan.h"
+#include "deco/logic/planfile.h"
+#include "deco/tabform7.h"
 #include "pages/divedetailsinput.h"
 #include "pages/tabform1.h"
 #include "pages/tabform4.h"
@@ -411,6 +415,49 @@ TEST_F(PrintProgram, ALongJobShowsTheWaitWindowAndTheWindowAnswersThroughout) {
                                    << " ms of "
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count();
     EXPECT_FALSE(programState.autosaveBusy) << "autosave free again after the job";
+}
+
+// A plan of tens of thousands of points prints hundreds of pages, its point table made ready
+// before its first row prints: the wait window shows while the table is made ready, and the
+// window's longest wait stays a small part of the job, not the making ready of the table.
+TEST_F(PrintProgram, ALongPlanShowsTheWaitWhileItsTableIsMadeReady) {
+    deco::DivePlan plan;
+    plan.ApplySettings(deco::DecoTables());
+    for (std::int32_t s = 2; s <= 24000; s += 2) plan.InsertLoadedWaypoint(s, 10.0 + s % 7);
+    const std::string path = home.file("long.DPF");
+    ASSERT_TRUE(deco::writePlanFile(path, plan, ""));
+    dialogs.answerFile(path);
+    form->tabForm7->OpenPlan();
+    ASSERT_GT(form->tabForm7->plan().points().size(), 12000u);
+
+    const std::string pdf = home.file("plan.pdf");
+    printer.answerPdf(pdf);
+    dialogs.expectMessage("PLAN_TEXT037");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{};
+    int stepsWhenFirstShown = -1;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (stepsWhenFirstShown < 0 && form->progressWindow->isVisible() &&
+            form->progressWindow->cb_cancel->isVisible())
+            stepsWhenFirstShown = form->progressWindow->stepCount();
+    });
+    tick.start(5);
+    const Clock::time_point began = last;
+    form->tabForm7->OnToolbarCommand(106, 2);
+    tick.stop();
+    const auto whole = Clock::now() - began;
+    longest = std::max(longest, Clock::now() - last);
+    EXPECT_GT(pdfPages(pdf), 200);
+    EXPECT_EQ(stepsWhenFirstShown, 0) << "the wait window shows before the first pages are counted";
+    EXPECT_FALSE(form->progressWindow->isVisible());
+    EXPECT_LT(longest * 20, whole) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                   << " ms of "
+                                   << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count();
 }
 
 TEST_F(PrintProgram, ACancelledJobStopsAndSaysSo) {

@@ -65,10 +65,16 @@ std::string withPlanExtension(const std::string& path) {
     return path;
 }
 
-PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out) {
+PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current, PlanFileData& out,
+                            int* readError) {
     // Read once through the platform reader (a regular file, of a settings file's size at most);
     // every key is then looked up in constant time, however many points the file holds.
     const platform::ProfileSnapshot file(path);
+    // A file that cannot be read is not taken for one that is no plan: the reason is said.
+    if (file.error() != 0) {
+        if (readError) *readError = file.error();
+        return PlanFileStatus::Unreadable;
+    }
     const auto text = [&file](const char* section, const char* key, const std::string& fallback) {
         return file.readString(section, key, fallback);
     };
@@ -107,9 +113,11 @@ PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current
     const double mostConsumption = PlanLimits::maxConsumption * (1.0 + PlanLimits::maxMargin / 100.0);
     data.headConsumption = std::clamp(data.headConsumption, PlanLimits::minConsumption, mostConsumption);
 
-    // No more waypoints than a plan can hold.
+    // A plan that holds more points than a plan can is refused whole: the points beyond would be
+    // lost without a word.
     const std::int32_t declared = platform::parseAtoi(text(waySection, "VALIDCOUNT", "0"));
-    const auto count = static_cast<std::size_t>(std::clamp(declared, 0, PlanLimits::maxUserPoints));
+    if (declared > PlanLimits::maxUserPoints) return PlanFileStatus::TooManyPoints;
+    const auto count = static_cast<std::size_t>(std::max(declared, 0));
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string key = "WAYPOINT" + std::to_string(i);
         const std::vector<std::string> parts = splitParts(text(waySection, key.c_str(), ""));

@@ -2,8 +2,8 @@
 // axes) and the section WAY (the user points as "time;depth"). Computed points are never stored;
 // a loaded plan is recalculated. The file comes from outside and is read without trust: every
 // number is finite and clamped to the range the planner accepts, a waypoint out of range is
-// skipped, and no more waypoints are read than a plan can hold. The file is read once, in time
-// linear in its size.
+// skipped, and a file that declares more waypoints than a plan can hold is refused whole, not cut.
+// The file is read once, in time linear in its size.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,10 @@ inline constexpr std::int32_t planFileControl = 11259885;
 
 enum class PlanFileStatus {
     Ok,
-    WrongControl,  // not a plan file: PLAN_TEXT032
-    AxisTooLong,   // an axis beyond its maximum: PLAN_TEXT033
+    WrongControl,   // not a plan file: PLAN_TEXT032
+    AxisTooLong,    // an axis beyond its maximum: PLAN_TEXT033
+    TooManyPoints,  // more waypoints declared than a plan holds: PLAN_TEXT065
+    Unreadable,     // the file is there but cannot be read (the reason as an errno): PLAN_TEXT066
 };
 
 // What a plan file gives: the settings, the head's consumption (margin included), the axes and
@@ -34,9 +36,10 @@ struct PlanFileData {
     std::vector<PlanPoint> points;
 };
 
-// Reads path; keys that are missing take the values of current. Only Ok fills out.
+// Reads path; keys that are missing take the values of current. Only Ok fills out; Unreadable
+// puts the reason (an errno) in readError when it is given.
 [[nodiscard]] PlanFileStatus readPlanFile(const std::string& path, const PlanSettings& current,
-                                          PlanFileData& out);
+                                          PlanFileData& out, int* readError = nullptr);
 
 // The plan as a plan file would hold it (for writing and for the tests).
 PlanFileData planFileData(const DivePlan& plan);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,8 @@ constexpr int lastTextLine = 60;
 constexpr std::array<const char*, 6> tableHeads{"PLAN_TEXT038", "PLAN_TEXT039", "PLAN_TEXT040",
                                                 "PLAN_TEXT041", "PLAN_TEXT042", "PLAN_TEXT043"};
 constexpr int pageBreakLine = 999;
+// Rows made ready or measured between two words to the print job that the layout is still at work.
+constexpr std::size_t workPiece = 256;
 
 int pixel(double v) {
     return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
@@ -85,7 +88,8 @@ bool crosses(const Box& b, double x1, double y1, double x2, double y2) {
 
 // The labels of the graph: along the axes each axis's last one first, then the points' numbers. A
 // label that would touch one already placed is left out, so the end of an axis always says where
-// it ends and no two labels print over each other.
+// it ends and no two labels print over each other. The placed labels are found by the strip of
+// columns they lie in: a long plan asks for a place for every one of tens of thousands of numbers.
 class AxisLabels {
 public:
     explicit AxisLabels(common::Canvas& canvas) : canvas_(canvas) {}
@@ -98,15 +102,22 @@ public:
         }
         labels_.clear();
     }
-    // Draws one label unless it would touch one already placed.
+    // Draws one label unless it would touch one already placed. A label whose corner lies in a
+    // placed one is left out before its text is measured.
     void put(int x, int y, const std::string& text, int gap) {
+        if (covered(x - gap, y - gap)) return;
         const common::TextExtent e = canvas_.textExtent(text);
         const Box box{x - gap, y - gap, e.width + 2 * gap, e.height + 2 * gap};
-        if (std::any_of(placed_.begin(), placed_.end(), [&](const Box& b) { return b.overlaps(box); }))
-            return;
+        if (touches(box)) return;
+        const std::size_t index = placed_.size();
         placed_.push_back(box);
+        for (long s = strip(box.x); s <= strip(box.x + std::max(box.width, 1) - 1); ++s)
+            strips_[s].push_back(index);
         canvas_.drawText(x, y, text);
     }
+
+    // Whether the pixel at (x, y) lies in a placed label: a label starting there cannot be placed.
+    bool covered(int x, int y) const { return touches({x, y, 1, 1}); }
 
 private:
     struct Label {
@@ -114,9 +125,108 @@ private:
         int y;
         std::string text;
     };
+    static constexpr int stripWidth = 32;  // px
+    static long strip(int x) { return static_cast<long>(std::floor(static_cast<double>(x) / stripWidth)); }
+    bool touches(const Box& box) const {
+        for (long s = strip(box.x); s <= strip(box.x + std::max(box.width, 1) - 1); ++s) {
+            const auto found = strips_.find(s);
+            if (found == strips_.end()) continue;
+            for (const std::size_t i : found->second)
+                if (placed_[i].overlaps(box)) return true;
+        }
+        return false;
+    }
     common::Canvas& canvas_;
     std::vector<Label> labels_;
     std::vector<Box> placed_;
+    std::map<long, std::vector<std::size_t>> strips_;
+};
+
+// Draws the plan's segments, each with its pen. A segment wholly out of view is left out, and
+// segments one after the other that run straight down or up the same pixel column with the same
+// pen are drawn as one line: they cover the same pixels, and a long plan has many points to a
+// column of the graph. On paper every line is cut at the frame.
+class Segments {
+public:
+    Segments(common::Canvas& canvas, bool screen, const Box& view)
+        : canvas_(canvas), screen_(screen), view_(view) {}
+    ~Segments() { flush(); }
+    Segments(const Segments&) = delete;
+    Segments& operator=(const Segments&) = delete;
+
+    void draw(const common::Pen& pen, int x1, int y1, int x2, int y2) {
+        if (x1 == x2 && run_ && pen == runPen_ && pen.style == common::Pen::Solid && x1 == runX_ &&
+            y1 == runEnd_) {
+            runLow_ = std::min(runLow_, y2);
+            runHigh_ = std::max(runHigh_, y2);
+            runEnd_ = y2;
+            return;
+        }
+        flush();
+        if (x1 == x2 && pen.style == common::Pen::Solid) {
+            run_ = true;
+            runPen_ = pen;
+            runX_ = x1;
+            runLow_ = std::min(y1, y2);
+            runHigh_ = std::max(y1, y2);
+            runStart_ = y1;
+            runEnd_ = y2;
+            return;
+        }
+        line(pen, x1, y1, x2, y2);
+    }
+    void flush() {
+        if (!run_) return;
+        run_ = false;
+        // A run that goes one way only is its own segment, drawn from where it started.
+        if (runLow_ == std::min(runStart_, runEnd_) && runHigh_ == std::max(runStart_, runEnd_))
+            line(runPen_, runX_, runStart_, runX_, runEnd_);
+        else
+            line(runPen_, runX_, runLow_, runX_, runHigh_);
+    }
+
+private:
+    void line(const common::Pen& pen, int x1, int y1, int x2, int y2) {
+        // The same line again in the same column (a plan that goes up and down the same way)
+        // draws nothing new.
+        if (x1 != column_) {
+            column_ = x1;
+            drawn_.clear();
+        }
+        const Drawn drawn{pen, y1, x2, y2};
+        if (std::find(drawn_.begin(), drawn_.end(), drawn) != drawn_.end()) return;
+        drawn_.push_back(drawn);
+        // Room for the widest pen's ends around the view.
+        double ax = x1, ay = y1, bx = x2, by = y2;
+        const Box around{view_.x - pen.width, view_.y - pen.width, view_.width + 2 * pen.width,
+                         view_.height + 2 * pen.width};
+        if (!clipped(screen_ ? around : view_, ax, ay, bx, by)) return;
+        if (!(pen == current_ && penSet_)) {
+            canvas_.setPen(pen);
+            current_ = pen;
+            penSet_ = true;
+        }
+        if (screen_)
+            canvas_.drawLine(x1, y1, x2, y2);
+        else
+            canvas_.drawLine(pixel(ax), pixel(ay), pixel(bx), pixel(by));
+    }
+
+    struct Drawn {
+        common::Pen pen;
+        int y1, x2, y2;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+    common::Canvas& canvas_;
+    const bool screen_;
+    const Box view_;
+    int column_ = 0;
+    std::vector<Drawn> drawn_;  // the lines drawn from the current column
+    common::Pen current_;
+    bool penSet_ = false;
+    bool run_ = false;
+    common::Pen runPen_;
+    int runX_ = 0, runLow_ = 0, runHigh_ = 0, runStart_ = 0, runEnd_ = 0;
 };
 
 // Splits text at blanks into lines of at most width characters; a word longer than a line is cut.
@@ -167,12 +277,15 @@ struct TableRow {
 // characters or of its width on the canvas, whichever is more: a proportional font's wide letters
 // take more room than a cell.
 struct TableColumns {
+    bool complete = true;
     int mark = 8;
     int note = 9;
     std::array<int, 4> values{55, 64, 71, 75};
 
+    // Measures every row's texts; working is told between pieces of rows. When it says the job is
+    // cancelled, the measuring stops and complete is false.
     TableColumns(const common::PrintGrid& grid, const std::vector<TableRow>& rows,
-                 const std::array<std::string, 6>& heads) {
+                 const std::array<std::string, 6>& heads, const std::function<bool()>& working) {
         const common::Canvas& canvas = *grid.canvas();
         const int cell = std::max(1, grid.GetCellWidth());
         const auto cells = [&](const std::string& text) {
@@ -180,14 +293,20 @@ struct TableColumns {
             return std::max(static_cast<int>(platform::utf8Length(text)), (width + cell - 1) / cell);
         };
         int title = cells(heads[0]);
-        for (const TableRow& r : rows) title = std::max(title, cells(r.title));
+        std::array<int, 4> widest{};
+        for (std::size_t v = 0; v < widest.size(); ++v) widest[v] = cells(heads[v + 2]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i % workPiece == workPiece - 1 && working && !working()) {
+                complete = false;
+                return;
+            }
+            const TableRow& r = rows[i];
+            title = std::max(title, cells(r.title));
+            for (std::size_t v = 0; v < widest.size(); ++v)
+                widest[v] = std::max(widest[v], cells(r.values[v]));
+        }
         mark = std::max(mark, title + 1);
         note = std::max(note, mark + std::max(cells("*"), cells("+")));
-        std::array<int, 4> widest{};
-        for (std::size_t v = 0; v < widest.size(); ++v) {
-            widest[v] = cells(heads[v + 2]);
-            for (const TableRow& r : rows) widest[v] = std::max(widest[v], cells(r.values[v]));
-        }
         for (std::size_t v = 1; v < values.size(); ++v)
             values[v] = std::max(values[v], values[v - 1] + widest[v - 1] + 1);
         values[3] = std::min(values[3], common::PrintGrid::columns - widest[3]);
@@ -289,16 +408,8 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         return screen ||
                (x >= frame.x && x <= frame.x + frame.width && y >= frame.y && y <= frame.y + frame.height);
     };
-    const auto segment = [&](int x1, int y1, int x2, int y2) {
-        if (screen) {
-            canvas.drawLine(x1, y1, x2, y2);
-            return;
-        }
-        double ax = x1, ay = y1, bx = x2, by = y2;
-        if (!clipped(frame, ax, ay, bx, by)) return;
-        canvas.drawLine(pixel(ax), pixel(ay), pixel(bx), pixel(by));
-    };
-
+    // What can be seen: the canvas on screen, the frame on paper.
+    const Box view = screen ? Box{0, 0, width, height} : frame;
     canvas.setPen({gridColour, 1});
     canvas.setTextColour(gridColour);
     const int textHeight = canvas.textExtent("0m").height;
@@ -342,19 +453,32 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         const common::TextExtent e = canvas.textExtent(label);
         // Below the line or above it, where neither the profile nor a point's mark or number
         // crosses it; left out when there is no such place. The points' places are worked out
-        // once, not for each place tried: a long plan has tens of thousands.
+        // once, not for each place tried, and only for the points up to the plot's right end (the
+        // points come in time order): a long plan has tens of thousands. A number is measured only
+        // where it could reach the rows the label may take.
         struct Placed {
             int x, y;
             Box mark, number;
         };
+        const int right = x0 + plotWidth;
+        const int bandTop = yOf(average) - e.height - 1;
+        const int bandBottom = yOf(average) + e.height;
+        const int numberHeight = canvas.textExtent("0").height;
         std::vector<Placed> placed;
-        placed.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
             const PlanWaypoint& p = points[i];
             const int x = xOf(p.time);
             const int y = yOf(p.depth);
-            const common::TextExtent n = canvas.textExtent(common::formatText("%d", static_cast<int>(i + 1)));
-            placed.push_back({x, y, {x - 5, y - 5, 10, 10}, {xOf(p.time + 10), y, n.width, n.height}});
+            Box number{xOf(p.time + 10), y, 0, 0};
+            if (y < bandTop + numberHeight + 1 && y + numberHeight > bandTop - 1 && y < bandBottom + 1 &&
+                number.x < right) {
+                const common::TextExtent n =
+                    canvas.textExtent(common::formatText("%d", static_cast<int>(i + 1)));
+                number.width = n.width;
+                number.height = n.height;
+            }
+            placed.push_back({x, y, {x - 5, y - 5, 10, 10}, number});
+            if (x - 5 > right) break;  // the segment into it is the last that can reach the plot
         }
         const auto clear = [&](const Box& box) {
             for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -377,26 +501,33 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
 
     // The reserve: thick segments that end below the end pressure, red once the tank is empty.
     const int endPressure = plan.head().endPressure;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const PlanWaypoint& p = points[i];
-        if (p.pressure >= endPressure) continue;
-        canvas.setPen({p.pressure <= 0 ? emptyColour : reserveColour, 6});
-        segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(p.time), yOf(p.depth));
+    const auto segment = [&](Segments& lines, const common::Pen& pen, std::size_t i) {
+        lines.draw(pen, xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
+                   yOf(points[i].depth));
+    };
+    {
+        Segments reserve(canvas, screen, view);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const PlanWaypoint& p = points[i];
+            if (p.pressure >= endPressure) continue;
+            segment(reserve, {p.pressure <= 0 ? emptyColour : reserveColour, 6}, i);
+        }
     }
     const common::Colour user = screen ? userColour : paperUserColour;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        canvas.setPen({points[i].computed ? computedColour : user, screen ? 1 : 2});
-        segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time), yOf(points[i].depth));
+    {
+        Segments profile(canvas, screen, view);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            segment(profile, {points[i].computed ? computedColour : user, screen ? 1 : 2}, i);
     }
     // A plan that violates the tables: its ascent to the surface in thick red and the plot framed
     // in red, as the decompression page turns its figures red.
     if (plan.violation()) {
-        canvas.setPen({violationColour, 3});
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            if (points[i].depth >= points[i - 1].depth) continue;
-            segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time),
-                    yOf(points[i].depth));
+        {
+            Segments ascent(canvas, screen, view);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                if (points[i].depth < points[i - 1].depth) segment(ascent, {violationColour, 3}, i);
         }
+        canvas.setPen({violationColour, 3});
         const int x1 = x0 + plotWidth;
         const int y1 = y0 + plotHeight;
         canvas.drawLine(x0, y0, x1, y0);
@@ -405,21 +536,45 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         canvas.drawLine(x0, y1, x0, y0);
     }
     // A drawn ascent faster than the tables allow: dashed in light blue over the profile.
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (!points[i].fastAscent()) continue;
-        canvas.setPen({fastAscentColour, 4, common::Pen::Dash});
-        segment(xOf(points[i - 1].time), yOf(points[i - 1].depth), xOf(points[i].time), yOf(points[i].depth));
+    {
+        Segments fast(canvas, screen, view);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            if (points[i].fastAscent()) segment(fast, {fastAscentColour, 4, common::Pen::Dash}, i);
     }
+    // Marks and numbers out of view are left out; so is a mark drawn already at the same place in
+    // the same colour in this pixel column (a long plan has many points to a column).
     canvas.setBrush(markerColour);
+    canvas.setTextColour(screen ? numberColour : paperNumberColour);
+    const Box markView{view.x - 5, view.y - 5, view.width + 10, view.height + 10};
+    int column = 0;
+    std::vector<std::pair<int, bool>> marked;  // in this column: y and whether computed
+    bool penSet = false;
+    bool penComputed = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PlanWaypoint& p = points[i];
-        if (!inFrame(xOf(p.time), yOf(p.depth))) continue;
-        canvas.setPen({p.computed ? computedColour : user, 1});
-        canvas.drawEllipse(xOf(p.time) - 5, yOf(p.depth) - 5, 10, 10);
-        canvas.setTextColour(screen ? numberColour : paperNumberColour);
+        const int x = xOf(p.time);
+        const int y = yOf(p.depth);
+        if (!inFrame(x, y) || !markView.overlaps({x, y, 1, 1})) continue;
+        if (x != column) {
+            column = x;
+            marked.clear();
+        }
+        const std::pair<int, bool> mark{y, p.computed};
+        if (std::find(marked.begin(), marked.end(), mark) == marked.end()) {
+            marked.push_back(mark);
+            if (!penSet || penComputed != p.computed) {
+                canvas.setPen({p.computed ? computedColour : user, 1});
+                penSet = true;
+                penComputed = p.computed;
+            }
+            canvas.drawEllipse(x - 5, y - 5, 10, 10);
+        }
+        const int numberX = xOf(p.time + 10);
+        if (screen ? numberX >= width || y >= height : !inFrame(numberX, y)) continue;
+        if (axisLabels.covered(numberX, y)) continue;
         const std::string number = common::formatText("%d", static_cast<int>(i + 1));
-        if (!inFrame(xOf(p.time + 10) + canvas.textExtent(number).width, yOf(p.depth))) continue;
-        axisLabels.put(xOf(p.time + 10), yOf(p.depth), number, 0);
+        if (!screen && !inFrame(numberX + canvas.textExtent(number).width, y)) continue;
+        axisLabels.put(numberX, y, number, 0);
     }
     return scales;
 }
@@ -437,7 +592,7 @@ bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellC
 }
 
 void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& texts,
-               const std::function<void()>& newPage) {
+               const std::function<void()>& newPage, const std::function<bool()>& working) {
     common::Canvas* canvas = grid.canvas();
     if (!canvas) return;
     Printer p{grid, plan, texts, newPage};
@@ -453,26 +608,31 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
     canvas->setPen({});
     canvas->setTextColour({});
 
+    // A plan may have tens of thousands of rows: the job hears now and then that the table is
+    // being made ready, so that it can show its wait and let the program's events through.
     const int endPressure = plan.head().endPressure;
-    const std::vector<PlanLegendRow> legend = plan.LegendRows(texts);
     std::vector<TableRow> rows;
+    rows.reserve(plan.points().size());
     const char* mark = " ";
-    for (std::size_t i = 0; i < legend.size() && i < plan.points().size(); ++i) {
+    for (std::size_t i = 0; i < plan.points().size(); ++i) {
+        if (i % workPiece == workPiece - 1 && working && !working()) return;
+        const PlanLegendRow row = plan.LegendRow(i, texts);
         const int pressure = plan.points()[i].pressure;
         if (pressure <= 0)
             mark = "+";
         else if (pressure < endPressure && *mark == ' ')
             mark = "*";
         // A tank holds no less than nothing: the paper says 0 bar where the plan runs out.
-        rows.push_back({legend[i].title,
-                        mark,
-                        {legend[i].cells[1], legend[i].cells[2],
-                         pressure < 0 ? std::string("0") : legend[i].cells[3], legend[i].cells[4]},
-                        legend[i].cells[0]});
+        rows.push_back(
+            {row.title,
+             mark,
+             {row.cells[1], row.cells[2], pressure < 0 ? std::string("0") : row.cells[3], row.cells[4]},
+             row.cells[0]});
     }
     std::array<std::string, 6> heads;
     for (std::size_t h = 0; h < heads.size(); ++h) heads[h] = texts(tableHeads[h]);
-    const TableColumns columns(grid, rows, heads);
+    const TableColumns columns(grid, rows, heads, working);
+    if (!columns.complete) return;
     p.columns = &columns;
     p.blocks(blockWarnings | blockSettings | blockColumnHeads);
 

@@ -34,8 +34,10 @@ struct LegendCellColours {
 bool legendCellColours(int pressure, int endPressure, bool selected, LegendCellColours& out);
 
 // The printed plan on the bound print grid: title, graph, legend rows, summary, page blocks.
-// newPage starts the next sheet after a page has been ended.
+// newPage starts the next sheet after a page has been ended. working (when set) is told now and
+// then while the point table is made ready, before its first row prints; when it says false the
+// job has been cancelled and nothing more is printed.
 void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& texts,
-               const std::function<void()>& newPage);
+               const std::function<void()>& newPage, const std::function<bool()>& working = {});
 
 }  // namespace deco

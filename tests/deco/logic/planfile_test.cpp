@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -118,7 +119,7 @@ TEST_F(PlanFileTest, ReadsWithoutTrust) {
                  "XAXIS=-5\nYAXIS=0\nSCONX=nan\nSCONSUMPTION=1e308\nTANKSIZE=0\nSTARTPRESS=99999999999\n"
                  "STARTGROUP=\x01\nPAUSE=-3\n[WAY]\n"
                  "WAYPOINT1=60\nWAYPOINT2=60;10;3\nWAYPOINT3=120;12.5\nWAYPOINT4=90000;10\n"
-                 "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=2147483647\n",
+                 "WAYPOINT5=200;1001\nWAYPOINT6=\"300\";;\"9.5\"\nWAYPOINT7=-1;5\nVALIDCOUNT=7\n",
              data),
         PlanFileStatus::Ok);
     EXPECT_EQ(data.timeAxis, 1800);
@@ -160,18 +161,46 @@ TEST_F(PlanFileTest, PointsOutOfOrderLoadAsInTimeOrder) {
               expected);
 }
 
-// A plan holds a point per second of a day at most: a count beyond that reads no further, and
-// points numbered with gaps are read up to it.
-TEST_F(PlanFileTest, NoMorePointsAreReadThanAPlanCanHold) {
+// A plan holds a point per second of a day at most: points numbered with gaps are read up to a
+// count at that limit, and a file that declares more is refused whole, not cut at the limit.
+TEST_F(PlanFileTest, AFileWithMorePointsThanAPlanHoldsIsRefusedNotCut) {
     const std::string last = std::to_string(deco::PlanLimits::maxUserPoints);
     const std::string beyond = std::to_string(deco::PlanLimits::maxUserPoints + 1);
+    const std::string points = std::string(header) + "[WAY]\nWAYPOINT1=10;5\nWAYPOINT" + last +
+                               "=20;6\nWAYPOINT" + beyond + "=30;7\n";
     PlanFileData data;
-    ASSERT_EQ(read(std::string(header) + "[WAY]\nWAYPOINT1=10;5\nWAYPOINT" + last + "=20;6\nWAYPOINT" +
-                       beyond + "=30;7\nVALIDCOUNT=2147483647\n",
-                   data),
-              PlanFileStatus::Ok);
+    ASSERT_EQ(read(points + "VALIDCOUNT=" + last + "\n", data), PlanFileStatus::Ok);
     ASSERT_EQ(data.points.size(), 2u);
     EXPECT_EQ(data.points[1].time, 20);
+    for (const std::string& count : {beyond, std::string("2147483647")}) {
+        PlanFileData refused;
+        refused.timeAxis = 1234;
+        EXPECT_EQ(read(points + "VALIDCOUNT=" + count + "\n", refused), PlanFileStatus::TooManyPoints)
+            << count;
+        EXPECT_TRUE(refused.points.empty()) << count;
+        EXPECT_EQ(refused.timeAxis, 1234) << "a refused file fills nothing";
+    }
+}
+
+// A file that is there but cannot be read is not taken for one that is no plan: the reason comes
+// back (a folder, a file beyond the size a settings file may have).
+TEST_F(PlanFileTest, AFileThatCannotBeReadSaysWhy) {
+    const std::string folder = dir.file("folder.DPF");
+    std::filesystem::create_directory(folder);
+    const std::string huge = dir.file("huge.DPF");
+    testsupport::writeFile(huge, std::string(header));
+    std::filesystem::resize_file(huge, 16 * 1024 * 1024 + 1);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{folder, EINVAL}, {huge, EFBIG}};
+    for (const auto& c : cases) {
+        PlanFileData data;
+        int error = 0;
+        EXPECT_EQ(deco::readPlanFile(c.path, deco::PlanSettings(), data, &error), PlanFileStatus::Unreadable)
+            << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
 }
 
 TEST_F(PlanFileTest, OverwrittenPlanGoesToTheTrash) {
