@@ -823,68 +823,30 @@ SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives
     return encodeWith(header, dives, packed, true, bytes, report, progress);
 }
 
-namespace {
-
-// Where each block's items start in an image of encodeLogbookItems, and how many there are.
-struct BlockItems {
-    std::size_t at;
-    std::size_t n;
-};
-
-std::vector<BlockItems> blocksOf(const std::vector<std::uint8_t>& items, std::size_t head) {
-    std::vector<BlockItems> blocks;
-    for (std::size_t at = head; at + 2 <= items.size();) {
-        const std::size_t n = items[at] | std::size_t{items[at + 1]} << 8;
-        at += 2;
-        blocks.push_back({at, std::min(n, items.size() - at)});
-        at += n;
-    }
-    return blocks;
-}
-
-// The blocks [first, last) coded, one after the other.
-std::vector<std::uint8_t> codeBlocks(const std::vector<std::uint8_t>& items,
-                                     const std::vector<BlockItems>& blocks, std::size_t first,
-                                     std::size_t last) {
-    ByteWriter out;
-    std::size_t size = 0;
-    for (std::size_t i = first; i < last; ++i) size += blocks[i].n + 3;
-    out.reserve(size);
-    auto cx = std::make_unique<Compressx>();
-    cx->ResetWriter();
-    for (std::size_t i = first; i < last; ++i) cx->CodeBlock(items.data() + blocks[i].at, blocks[i].n, out);
-    return out.takeBytes();
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {
     constexpr std::size_t head = logbookSignature.size() + 4;
-    const std::vector<BlockItems> blocks = blocksOf(items, head);
-    // Each block is coded on its own (the coder starts afresh), so runs of blocks are coded side by
-    // side and joined in order: the same bytes as one after the other. A small logbook is not worth
-    // a thread.
-    constexpr std::size_t blocksPerThread = 8;
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
-                                blocks.size() / blocksPerThread + 1);
-    std::vector<std::vector<std::uint8_t>> runs(threads);
-    {
-        std::vector<std::thread> coders;
-        auto bound = [&](std::size_t k) { return blocks.size() * k / threads; };
-        for (std::size_t k = 1; k < threads; ++k)
-            coders.emplace_back([&, k] { runs[k] = codeBlocks(items, blocks, bound(k), bound(k + 1)); });
-        runs[0] = codeBlocks(items, blocks, 0, bound(1));
-        for (auto& coder : coders) coder.join();
+    ByteWriter out;
+    out.reserve(items.size());
+    out.write(items.data(), std::min(head, items.size()));
+    // The blocks go to the coder threads a save codes with; one core codes them here, one by one.
+    std::optional<ParallelBlockCoder> coder;
+    if (ParallelBlockCoder::threadsHere() > 0) coder.emplace(out, ParallelBlockCoder::threadsHere());
+    auto cx = std::make_unique<Compressx>();
+    cx->ResetWriter();
+    for (std::size_t at = head; at + 2 <= items.size();) {
+        const std::size_t count = items[at] | std::size_t{items[at + 1]} << 8;
+        at += 2;
+        const std::size_t n = std::min({count, items.size() - at, Compressx::blockLimit});
+        if (coder) {
+            std::memcpy(coder->room(), items.data() + at, n);
+            coder->take(n);
+        } else {
+            cx->CodeBlock(items.data() + at, n, out);
+        }
+        at += count;
     }
-    std::vector<std::uint8_t> coded;
-    std::size_t size = std::min(head, items.size());
-    for (const auto& run : runs) size += run.size();
-    coded.reserve(size);
-    coded.insert(coded.end(), items.begin(),
-                 items.begin() + static_cast<std::ptrdiff_t>(std::min(head, items.size())));
-    for (const auto& run : runs) coded.insert(coded.end(), run.begin(), run.end());
-    return coded;
+    if (coder) coder->finish();
+    return out.takeBytes();
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
