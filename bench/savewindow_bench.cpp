@@ -109,33 +109,26 @@ void BM_AutosaveInWindow(benchmark::State& state) {
 }
 
 // Grouped by logbook, so that each is loaded once.
-BENCHMARK(BM_SaveInWindow)
-    ->ArgsProduct({{bench::largeDiveCount}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_SaveAsInWindow)
-    ->ArgsProduct({{bench::largeDiveCount}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_AutosaveInWindow)
-    ->ArgsProduct({{bench::largeDiveCount}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_SaveInWindow)
-    ->ArgsProduct({{bench::hugeDiveCount}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_SaveAsInWindow)
-    ->ArgsProduct({{bench::hugeDiveCount}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_AutosaveInWindow)
-    ->ArgsProduct({{bench::hugeDiveCount}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+void registerBenchmarks() {
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&);
+    } roads[] = {{"BM_SaveInWindow", BM_SaveInWindow},
+                 {"BM_SaveAsInWindow", BM_SaveAsInWindow},
+                 {"BM_AutosaveInWindow", BM_AutosaveInWindow}};
+    for (const int dives : {bench::largeDiveCount, bench::hugeDiveCount}) {
+        for (const auto& road : roads) {
+            benchmark::RegisterBenchmark(road.name, road.run)
+                ->ArgsProduct({{dives}, {0, 1}})
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+        }
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerBenchmarks();
     return bench::runWindowBenchmarks(argc, argv, "save-bench", [] { theWindow.reset(); });
 }
