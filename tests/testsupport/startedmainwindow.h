@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/logbookfiles.h"
@@ -73,6 +75,17 @@ protected:
         logbook::LoadReport report;
         if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk) return -1;
         return static_cast<int>(dives.size());
+    }
+    // The dive tree's texts from the top: each group, then its dives indented by two blanks.
+    std::vector<std::string> treeTexts() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
+            out.push_back(group->text(0).toStdString());
+            for (int j = 0; j < group->childCount(); ++j)
+                out.push_back("  " + group->child(j)->text(0).toStdString());
+        }
+        return out;
     }
     // Lets the window's loop run until the autosave's write has ended and been taken.
     void awaitAutosave() {
