@@ -50,11 +50,7 @@ int join(const std::vector<std::string>& args) {
     common::LogbookState state;  // the list as the program holds it while it joins
     logbook::DiveList& dives = state.dives;
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return 1;
-    }
+    if (!loadLogbookFile(input, header, dives, report)) return 1;
     const auto index = static_cast<std::size_t>(platform::parseAtoi(indexText));
     if (index >= dives.size()) {
         std::fprintf(stderr, "dive %zu is not in the logbook (%zu dives)\n", index, dives.size());
