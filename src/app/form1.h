@@ -116,6 +116,9 @@ public:
     void ShowIdleStatus();
     void UpdateStatusPanes();
     void FatalError(unsigned number);
+    // Dives whose start has no local time cannot be shown: one fatal box with their count, and the
+    // program ends. Nothing for none.
+    void FatalNoLocalTime(int dives);
     void OnAutosaveTick();
     void OnSplashTimer();
     void OnClockTimer();
@@ -281,6 +284,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Marks the fatal error and asks the loop to end the program.
+    void endAfterFatalBox();
     void createChildren();
     void createStatusBar();
     void createPages();

@@ -34,6 +34,7 @@ protected:
     void TearDown() override {
         form.reset();
         platform::setClock(nullptr);
+        platform::setLocalTimeConversion(nullptr);
         EXPECT_TRUE(dialogs.done());
         // A window that ended the program asked the application's loop to quit, and no such loop
         // runs in a test: the request would stay, and every later loop (a dialog's, in the tests
