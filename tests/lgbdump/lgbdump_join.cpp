@@ -66,7 +66,7 @@ int join(const std::vector<std::string>& args) {
     view.selectedDive = &dives.at(index);
     view.filterActive = header.filterActive;
     view.treeViewType = header.treeViewType;
-    view.request = with == "prev" ? 8 : 9;
+    view.with = with == "prev" ? tools::JoinWith::Previous : tools::JoinWith::Next;
     tools::JoinHooks hooks;
     hooks.confirm = [](const std::string&) { return true; };
     hooks.chooseOptions = [&optionsText](tools::JoinOptions& options) {
