@@ -444,8 +444,7 @@ void Form1::createLogbookFiles() {
             .fillDiveTree =
                 [this](std::span<logbook::DiveRecord* const> dives, int viewType,
                        const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {
-                    const int noLocalTime = tv_1->fill(dives, viewType, passes, select, true);
-                    for (int i = 0; i < noLocalTime; ++i) FatalError(1);
+                    FatalNoLocalTime(tv_1->fill(dives, viewType, passes, select, true));
                 },
             .rebuildDiveTree = [this] { RebuildDiveTree(); },
             .updateCaption = [this] { UpdateCaption(); },

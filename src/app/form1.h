@@ -80,6 +80,10 @@ namespace logbook {
 struct DiveRecord;
 }
 
+namespace tools {
+enum class JoinWith;
+}  // namespace tools
+
 class Form1 : public QMainWindow {
     Q_OBJECT
 
@@ -116,6 +120,9 @@ public:
     void ShowIdleStatus();
     void UpdateStatusPanes();
     void FatalError(unsigned number);
+    // Dives whose start has no local time cannot be shown: one fatal box with their count, and the
+    // program ends. Nothing for none.
+    void FatalNoLocalTime(int dives);
     void OnAutosaveTick();
     void OnSplashTimer();
     void OnClockTimer();
@@ -165,8 +172,8 @@ public:
     void LoadArwFile(const std::string& path);
     // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
     void ConvertAladinImage(const std::uint8_t* image, int source);
-    // Joins the selected dive with its neighbour: request 8 the previous one, 9 the next one.
-    void JoinDives(int request);
+    // Joins the selected dive with its previous or next neighbour.
+    void JoinDives(tools::JoinWith with);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
@@ -281,6 +288,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Marks the fatal error and asks the loop to end the program.
+    void endAfterFatalBox();
     void createChildren();
     void createStatusBar();
     void createPages();

@@ -30,7 +30,7 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     const divetree::AddResult result =
         tv_1->addDive(dive, state_.treeViewType, treeFilter(), select, restoreGroup);
     if (result != divetree::NoLocalTime) return result;
-    FatalError(1);
+    FatalNoLocalTime(1);
     return divetree::NoDive;
 }
 
@@ -46,7 +46,7 @@ void Form1::RebuildDiveTree() {
     dives.reserve(state_.dives.size());
     for (const auto& dive : state_.dives) dives.push_back(dive.get());
     const int noLocalTime = tv_1->rebuild(dives, state_.treeViewType, treeFilter(), selectedDive());
-    for (int i = 0; i < noLocalTime; ++i) FatalError(1);
+    FatalNoLocalTime(noLocalTime);
     QApplication::restoreOverrideCursor();
 }
 

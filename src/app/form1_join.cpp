@@ -1,4 +1,4 @@
-// Joining the selected dive with its previous or next dive (requests 8 and 9): the join itself runs
+// Joining the selected dive with its previous or next dive: the join itself runs
 // in app/logic/joinworkflow; here the pages commit before and show the merged dive after, the question
 // and the options dialog are asked, and the tree widget loses the later dive's item.
 #include <QTreeWidget>
@@ -10,7 +10,7 @@
 #include "pages/tabform1.h"
 #include "tools/joind.h"
 
-void Form1::JoinDives(int request) {
+void Form1::JoinDives(tools::JoinWith with) {
     // Edits on the pages belong to the dives they show before anything is compared or merged.
     tabForm1->SaveDive();
 
@@ -20,7 +20,7 @@ void Form1::JoinDives(int request) {
     view.selectedDive = selectedDive();
     view.filterActive = state_.filterActive;
     view.treeViewType = state_.treeViewType;
-    view.request = request;
+    view.with = with;
 
     tools::JoinHooks hooks;
     hooks.confirm = [this](const std::string& question) {

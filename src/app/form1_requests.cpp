@@ -15,6 +15,7 @@
 #include "app/languageswitch.h"
 #include "app/logbookcommands.h"
 #include "app/logbookfiles.h"
+#include "app/logic/printworkflow.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
 #include "common/profilemath.h"
@@ -26,6 +27,7 @@
 #include "pages/tabform2.h"
 #include "pages/tabform4.h"
 #include "tools/filterfrm.h"
+#include "tools/logic/joindives.h"
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
 
@@ -107,8 +109,8 @@ void Form1::runRequest(int code) {
              w.runChangedFlagDialog(c);
          }},
         {REQUEST_PURGE_DELETED, [](Form1& w, int) { w.files_->purgeDeleted(false); }},
-        {REQUEST_JOIN_PREVIOUS, [](Form1& w, int c) { w.JoinDives(c); }},
-        {REQUEST_JOIN_NEXT, [](Form1& w, int c) { w.JoinDives(c); }},
+        {REQUEST_JOIN_PREVIOUS, [](Form1& w, int) { w.JoinDives(tools::JoinWith::Previous); }},
+        {REQUEST_JOIN_NEXT, [](Form1& w, int) { w.JoinDives(tools::JoinWith::Next); }},
         {REQUEST_FILTER,
          [](Form1& w, int c) {
              w.SetStatusText(w.text("MSG_STATUS221"), false);
@@ -140,13 +142,19 @@ void Form1::runRequest(int code) {
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
         {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.logbookCommands_->saveLogbookAs(); }},
         {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.RefreshDiveIcon(); }},
-        {REQUEST_CHOOSE_ARCHIVE_DIR, [](Form1& w, int) { w.logbookCommands_->chooseDirectory(1); }},
-        {REQUEST_CHOOSE_PLAN_DIR, [](Form1& w, int) { w.logbookCommands_->chooseDirectory(2); }},
+        {REQUEST_CHOOSE_ARCHIVE_DIR,
+         [](Form1& w, int) { w.logbookCommands_->chooseDirectory(LogbookCommands::Folder::Archive); }},
+        {REQUEST_CHOOSE_PLAN_DIR,
+         [](Form1& w, int) { w.logbookCommands_->chooseDirectory(LogbookCommands::Folder::Plans); }},
         {REQUEST_MAIL_REPORT, [](Form1& w, int) { w.mail_->mailDiveReport(); }},
-        {REQUEST_TEXT_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(1); }},
-        {REQUEST_GRAPH_PRINT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(2); }},
-        {REQUEST_DEFAULT_TEXT_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(3); }},
-        {REQUEST_DEFAULT_GRAPH_FONT, [](Form1& w, int) { w.printing_->choosePrintFont(4); }},
+        {REQUEST_TEXT_PRINT_FONT,
+         [](Form1& w, int) { w.printing_->choosePrintFont(printflow::PrintFont::ChooseText); }},
+        {REQUEST_GRAPH_PRINT_FONT,
+         [](Form1& w, int) { w.printing_->choosePrintFont(printflow::PrintFont::ChooseGraph); }},
+        {REQUEST_DEFAULT_TEXT_FONT,
+         [](Form1& w, int) { w.printing_->choosePrintFont(printflow::PrintFont::DefaultText); }},
+        {REQUEST_DEFAULT_GRAPH_FONT,
+         [](Form1& w, int) { w.printing_->choosePrintFont(printflow::PrintFont::DefaultGraph); }},
         {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.language_->switchLanguage(true, true); }},
         {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.files_->saveEmailSettings(); }},
         {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.files_->saveColorSettings(); }},

@@ -42,7 +42,6 @@ void Form1::UpdateStatusPanes() {
 }
 
 void Form1::FatalError(unsigned number) {
-    fatalErrorShown_ = true;
     const char* key = number == 1   ? "MAINFORM_STR133"
                       : number == 2 ? "MAINFORM_STR134"
                       : number == 3 ? "MAINFORM_STR135"
@@ -54,6 +53,19 @@ void Form1::FatalError(unsigned number) {
         showMessage("MAINFORM_STR137", "MAINFORM_STR136", platform::MessageIcon::Stop,
                     platform::MessageButtons::Ok, message);
     }
+    endAfterFatalBox();
+}
+
+void Form1::FatalNoLocalTime(int dives) {
+    if (dives <= 0) return;
+    showMessage("MAINFORM_STR137", "MAINFORM_STR773", platform::MessageIcon::Stop,
+                platform::MessageButtons::Ok,
+                common::formatText(text("MAINFORM_STR773"), static_cast<long>(dives)));
+    endAfterFatalBox();
+}
+
+void Form1::endAfterFatalBox() {
+    fatalErrorShown_ = true;
     QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
 }
 

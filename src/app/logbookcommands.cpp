@@ -179,8 +179,8 @@ void LogbookCommands::saveLogbookAs() {
     }
 }
 
-void LogbookCommands::chooseDirectory(int which) {
-    const bool archive = which == 1;
+void LogbookCommands::chooseDirectory(Folder which) {
+    const bool archive = which == Folder::Archive;
     std::string& folder = archive ? parts_.state.archiveDir : parts_.state.planDir;
     handlers_.showStatus(text(archive ? "MSG_STATUS257" : "MSG_STATUS004"));
     std::string start = folder;

@@ -67,8 +67,8 @@ public:
     // The selected dive, or every dive of the selected group after a question, marked deleted.
     void deleteDive();
     void saveLogbookAs();
-    // 1 the archive folder, 2 the planner's folder.
-    void chooseDirectory(int which);
+    enum class Folder { Archive, Plans };
+    void chooseDirectory(Folder which);
     // The dialog that opens or saves a logbook, in the user's files' folder.
     platform::FileRequest fileRequest(platform::FileRequest::Mode mode, const char* titleKey) const;
 

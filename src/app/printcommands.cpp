@@ -138,11 +138,11 @@ void PrintCommands::printLogbook() {
     common::reportPrintJob(utils_, printflow::logbookReport, printed.outcome);
 }
 
-void PrintCommands::choosePrintFont(int mode) {
-    if (mode < 1 || mode > 4) return;
-    const std::string status = mode == 1   ? text("MSG_STATUS258")
-                               : mode == 2 ? text("MSG_STATUS259")
-                                           : std::string();
+void PrintCommands::choosePrintFont(printflow::PrintFont mode) {
+    if (mode < printflow::PrintFont::ChooseText || mode > printflow::PrintFont::DefaultGraph) return;
+    const std::string status = mode == printflow::PrintFont::ChooseText    ? text("MSG_STATUS258")
+                               : mode == printflow::PrintFont::ChooseGraph ? text("MSG_STATUS259")
+                                                                           : std::string();
     handlers_.showStatus(status);
     const bool changed = printflow::choosePrintFont(
         mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });

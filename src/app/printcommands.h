@@ -30,6 +30,10 @@ namespace logbook {
 struct DiveRecord;
 }
 
+namespace printflow {
+enum class PrintFont;
+}  // namespace printflow
+
 class PrintCommands {
 public:
     // What the commands read and show; each part outlives them.
@@ -56,8 +60,7 @@ public:
 
     void collectStatistics();
     void printLogbook();
-    // 1 text and 2 graph print font of the logbook, 3 and 4 the defaults.
-    void choosePrintFont(int mode);
+    void choosePrintFont(printflow::PrintFont mode);
     // Print jobs of the pages and dialogs on the printer the user chooses.
     common::PrintRunner printRunner();
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/checkedformat.h"
+#include "platform/clock.h"
 #include "platform/cnumber.h"
 
 namespace common {
@@ -42,8 +43,7 @@ std::tm& RoundToMinute(std::tm& time) {
 
 bool StartMinute(std::uint32_t startTime, std::tm& out) {
     const std::time_t start = static_cast<std::time_t>(startTime);
-    out = std::tm{};
-    if (!localtime_r(&start, &out)) return false;
+    if (!platform::toLocalTime(start, out)) return false;
     RoundToMinute(out);
     return true;
 }

@@ -672,6 +672,59 @@ TEST_F(MainWindow, ALogbookOpensUnderItsOwnFilter) {
     EXPECT_EQ(items, 4) << "the tree shows the logbook's dives";
 }
 
+// Dives whose start has no local time cannot be placed in the tree: however many there are, one
+// fatal box says how many and the program is asked to end once, whether the tree is filled from a
+// loaded logbook, rebuilt or given one dive. Each case in a window of its own: the end takes it.
+TEST_F(MainWindow, DivesWithoutALocalTimeGiveOneFatalBoxWithTheirCount) {
+    struct Case {
+        const char* what;
+        std::uint32_t withoutLocalTime;  // of the daily dives, the first ones
+        void (*show)(Form1& form, MINFO& state, const std::string& path);
+        const char* text;
+    };
+    const Case cases[] = {
+        {"loaded", 3, [](Form1& f, MINFO&, const std::string& path) { (void)f.logbookFiles().load(path); },
+         "Dives whose start has no local time: 3. They cannot be shown, and the program will end."},
+        {"rebuilt", 2, [](Form1& f, MINFO&, const std::string&) { f.RebuildDiveTree(); },
+         "Dives whose start has no local time: 2. They cannot be shown, and the program will end."},
+        {"added", 1,
+         [](Form1& f, MINFO& state, const std::string&) {
+             auto d = std::make_unique<logbook::DiveRecord>();
+             d->startTime = 1000000000 - 86400;
+             logbook::DiveRecord* dive = d.get();
+             ASSERT_EQ(state.dives.insert(d), logbook::DiveList::Inserted);
+             f.AddDiveToTree(dive, true, false);
+         },
+         "Dives whose start has no local time: 1. They cannot be shown, and the program will end."},
+    };
+    const std::string path = home.file("Five.LGB");
+    writeDailyDives(path, "no-local-time", 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        ASSERT_NO_FATAL_FAILURE(startAsWritten());
+        ASSERT_EQ(form->logbookFiles().load(path).result, logbook::LoadOk);
+        const std::time_t firstWithLocalTime =
+            1000000000 + static_cast<std::time_t>(c.withoutLocalTime) * 86400;
+        platform::setLocalTimeConversion([firstWithLocalTime](std::time_t t, std::tm& out) {
+            return t >= firstWithLocalTime && gmtime_r(&t, &out) != nullptr;
+        });
+        const std::size_t before = dialogs.messages().size();
+        dialogs.expectMessage("MAINFORM_STR773");
+        c.show(*form, programState, path);
+        platform::setLocalTimeConversion(nullptr);
+        ASSERT_EQ(dialogs.messages().size(), before + 1);
+        EXPECT_EQ(dialogs.messages().back().title, "Fatal error");
+        EXPECT_EQ(dialogs.messages().back().text, c.text);
+        EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Stop);
+        // The loop ends with 1 at the first turn, and no second end waits behind it.
+        EXPECT_EQ(QCoreApplication::exec(), 1);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+}
+
 // A lookup that gives up after its step limit tells the user, with the program's built-in notice.
 TEST_F(MainWindow, ATextNotFoundWithinTheLookupLimitIsReported) {
     for (std::size_t i = 0; i <= common::LangStore::maxLookupSteps; ++i)

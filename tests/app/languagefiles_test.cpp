@@ -56,6 +56,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
     using K = common::ArgKind;
     static const std::map<std::string, std::vector<K>> table = {
         {"MAINFORM_STR136", {K::Integer}},
+        {"MAINFORM_STR773", {K::Integer}},
         {"MAINFORM_STR161", {K::Integer}},
         {"MAINFORM_STR182", {K::String, K::Integer}},
         {"MAINFORM_STR184", {K::Integer}},

@@ -97,16 +97,6 @@ protected:
         start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n" + more, commandLine);
     }
 
-    std::vector<std::string> treeTexts() const {
-        std::vector<std::string> out;
-        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
-            out.push_back(group->text(0).toStdString());
-            for (int j = 0; j < group->childCount(); ++j)
-                out.push_back("  " + group->child(j)->text(0).toStdString());
-        }
-        return out;
-    }
     void add(std::unique_ptr<logbook::DiveRecord> d) {
         logbook::DiveRecord* placed = d.get();
         ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);

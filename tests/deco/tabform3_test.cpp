@@ -43,6 +43,7 @@
 #include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
 #include "testsupport/startedmainwindow.h"
+#include "testsupport/tablespagetest.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -114,13 +115,10 @@ DiveRecord withAscent(double depth, int bottomSamples, std::vector<std::pair<dou
 std::string text(const QLabel* l) {
     return l->text().toStdString();
 }
-class DecoPage : public testing::Test {
+class DecoPage : public testsupport::TablesPageTest<TabForm3> {
 protected:
     void SetUp() override {
-        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
-        utils.Init(&state.langEntries);
-        deco::readDecoTables(table, tables);
+        ASSERT_NO_FATAL_FAILURE(loadTextsAndTables(table));
         page = std::make_unique<TabForm3>(utils, state, state, state,
                                           testsupport::printerRunner(grid, utils, state.logbookPath));
         page->resize(660, 650);
@@ -128,22 +126,7 @@ protected:
         page->SetCanvasMaker([](QPainter& p) { return std::make_unique<pages::PainterCanvas>(p); });
         page->ApplyTexts();
     }
-    void TearDown() override {
-        page.reset();
-        EXPECT_TRUE(dialogs.done());
-    }
-
     void moveTo(int position) { page->slider_1->setValue(position); }
-
-    std::string lang(const char* key) const { return utils.GetLangText(key); }
-
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    deco::DecoTables tables;
-    MINFO state;
-    common::WUtils utils;
-    common::PrintGrid grid;  // the tests' own print jobs
-    std::unique_ptr<TabForm3> page;
 };
 
 TEST_F(DecoPage, WithoutADiveOnlyTheNoDiveTextShows) {

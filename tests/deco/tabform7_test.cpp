@@ -46,6 +46,7 @@
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
+#include "testsupport/tablespagetest.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -72,13 +73,10 @@ private:
     const common::Texts& texts_;
 };
 
-class PlannerPage : public testing::Test {
+class PlannerPage : public testsupport::TablesPageTest<TabForm7> {
 protected:
     void SetUp() override {
-        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / "English.LNG").string();
-        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
-        utils.Init(&state.langEntries);
-        deco::readDecoTables(table, tables);
+        ASSERT_NO_FATAL_FAILURE(loadTextsAndTables(table));
         page = std::make_unique<TabForm7>(counted, state, state,
                                           testsupport::printerRunner(grid, utils, state.logbookPath));
         page->resize(700, 620);
@@ -89,10 +87,6 @@ protected:
         QApplication::processEvents();
         // A drawing fixes the scales the mouse is read with.
         page->frame_grphplan->repaint();
-    }
-    void TearDown() override {
-        page.reset();
-        EXPECT_TRUE(dialogs.done());
     }
     // The frame pixel of a plan position, as the graph draws it.
     QPoint at(std::int32_t time, double depth) const {
@@ -114,8 +108,6 @@ protected:
         return out;
     }
 
-    std::string lang(const char* key) const { return utils.GetLangText(key); }
-
     // Opens the settings dialog; fill sets boxes first; then box is set to refused and confirmed,
     // and to accepted and confirmed again. True when the dialog stayed open after the first try.
     bool confirmSettingsTwice(const char* box, const char* refused, const char* accepted,
@@ -135,14 +127,7 @@ protected:
         return stayedOpen;
     }
 
-    testsupport::ProgramHome home;
-    testsupport::ScriptedDialogs dialogs;
-    deco::DecoTables tables;
-    MINFO state;
-    common::WUtils utils;
     CountedTexts counted{utils};  // the page's texts
-    common::PrintGrid grid;       // the tests' own print jobs
-    std::unique_ptr<TabForm7> page;
 };
 
 TEST_F(PlannerPage, StartsEmptyWithTheCommandsThatNeedPointsDisabled) {

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/arwfile.h"
@@ -16,11 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzsupport::ScratchCleanup cleanup;
-    const std::string& path = fuzzsupport::scratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    const std::string& path =
+        fuzzsupport::writeScratch(std::string_view(reinterpret_cast<const char*>(data), size));
 
     exchange::RxBuffer buffer;
     if (exchange::readArwFile(path, buffer) != exchange::ARW_OK) return 0;

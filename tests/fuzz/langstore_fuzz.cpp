@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/langstore.h"
 #include "scratchfile.h"
@@ -22,11 +22,8 @@ char lower(char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzsupport::ScratchCleanup cleanup;
-    const std::string& path = fuzzsupport::scratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    const std::string& path =
+        fuzzsupport::writeScratch(std::string_view(reinterpret_cast<const char*>(data), size));
 
     common::LangStore store;
     // A file without a single text leaves the store as it was; any other file loads.

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -37,12 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view contents = newline == std::string_view::npos ? input : input.substr(newline + 1);
 
     const fuzzsupport::ScratchCleanup cleanup;
-    const std::string& path = fuzzsupport::scratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size())
-        std::abort();
-    std::fclose(file);
+    const std::string& path = fuzzsupport::writeScratch(contents);
 
     const platform::ProfileFile ini(path);
     (void)ini.readString("FILES", "DATAFILE", "");

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,21 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzzsupport::ScratchCleanup cleanup;
     const std::uint64_t limit = data[0] == 255 ? platform::anySize : data[0];
     const std::string contents(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::FILE* file = std::fopen(fuzzsupport::scratchPath().c_str(), "wb");
-    if (!file) std::abort();
-    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size())
-        std::abort();
-    std::fclose(file);
+    const std::string& path = fuzzsupport::writeScratch(contents);
 
     std::string bytes;
-    const platform::ReadResult result = platform::readWholeFile(fuzzsupport::scratchPath(), limit, bytes);
+    const platform::ReadResult result = platform::readWholeFile(path, limit, bytes);
     const bool fits = contents.size() <= limit;
     if (fits != static_cast<bool>(result)) std::abort();
     if (fits ? bytes != contents : !bytes.empty() || result.refusal != platform::ReadRefusal::TooLarge)
         std::abort();
     std::string start;
-    if (!platform::readFileStart(fuzzsupport::scratchPath(), data[0], start) ||
-        start != contents.substr(0, data[0]))
-        std::abort();
+    if (!platform::readFileStart(path, data[0], start) || start != contents.substr(0, data[0])) std::abort();
     return 0;
 }

@@ -82,11 +82,7 @@ int dumpOrResave(const Args& args) {
         logbook::LogbookHeader header;
         logbook::DiveList dives;
         logbook::LoadReport report;
-        const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
-        if (loaded != logbook::LoadOk) {
-            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-            return 1;
-        }
+        if (!loadLogbookFile(input, header, dives, report)) return 1;
         dump(report, header, dives);
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "common/langstore.h"
 #include "common/logbookstate.h"
 #include "common/wutils.h"
+#include "deco/logic/decotables.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 #include "logbook/logbookfile.h"
@@ -45,6 +46,11 @@ struct ImportArgs {
 std::string escaped(const std::string& text);
 
 const char* loadReason(logbook::LoadResult result);
+// Loads the decompression tables at path; false, with the reason on stderr, when they cannot be read.
+[[nodiscard]] bool loadTableFile(const std::string& path, deco::DecoTables& tables);
+// Loads the logbook at path; false, with the result's code and reason on stderr, when it cannot.
+[[nodiscard]] bool loadLogbookFile(const std::string& path, logbook::LogbookHeader& header,
+                                   logbook::DiveList& dives, logbook::LoadReport& report);
 
 // The dives the dive tree would show for this logbook, in its order: not deleted, passing the
 // stored filter while its master switch is on (new dives always), grouped by the stored view type.

@@ -22,11 +22,7 @@ bool openImportLogbook(const std::string& into, ImportLogbook& book) {
         book.header.logbookId = logbook::makeLogbookId();
     } else {
         logbook::LoadReport report;
-        const logbook::LoadResult loaded = logbook::loadLogbook(into, book.header, dives, report);
-        if (loaded != logbook::LoadOk) {
-            std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-            return false;
-        }
+        if (!loadLogbookFile(into, book.header, dives, report)) return false;
         book.packed = report.compressed;
     }
     // The import works on the logbook as the program holds it.

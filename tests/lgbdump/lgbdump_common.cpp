@@ -91,6 +91,20 @@ const char* loadReason(logbook::LoadResult result) {
     }
 }
 
+bool loadTableFile(const std::string& path, deco::DecoTables& tables) {
+    if (deco::loadDecoTables(path, tables) == deco::TableLoadResult::Loaded) return true;
+    std::fprintf(stderr, "1 the table file cannot be read\n");
+    return false;
+}
+
+bool loadLogbookFile(const std::string& path, logbook::LogbookHeader& header, logbook::DiveList& dives,
+                     logbook::LoadReport& report) {
+    const logbook::LoadResult loaded = logbook::loadLogbook(path, header, dives, report);
+    if (loaded == logbook::LoadOk) return true;
+    std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
+    return false;
+}
+
 std::vector<const logbook::DiveRecord*> shownDives(const logbook::LogbookHeader& header,
                                                    const logbook::DiveList& dives) {
     return divetree::treeOrder(

@@ -175,18 +175,11 @@ int dumpDeco(const Args& args) {
     if (tableFile.empty()) return usage();
 
     deco::DecoTables tables;
-    if (deco::loadDecoTables(tableFile, tables) != deco::TableLoadResult::Loaded) {
-        std::fprintf(stderr, "1 the table file cannot be read\n");
-        return 1;
-    }
+    if (!loadTableFile(tableFile, tables)) return 1;
     logbook::LogbookHeader header;
     logbook::DiveList dives;
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(logbookFile, header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return 1;
-    }
+    if (!loadLogbookFile(logbookFile, header, dives, report)) return 1;
     if (dive) {
         if (static_cast<std::size_t>(*dive) >= dives.size()) {
             std::fprintf(stderr, "3 no such dive\n");

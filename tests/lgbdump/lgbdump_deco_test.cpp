@@ -13,12 +13,9 @@
 
 namespace {
 
+using testsupport::hasLine;
 using testsupport::lgbdump;
 using testsupport::ToolRun;
-
-bool has(const std::string& out, const std::string& line) {
-    return out.find(line + "\n") != std::string::npos;
-}
 
 const char* const table =
     "*SETFOR 0 700 2 A\n"
@@ -106,7 +103,7 @@ TEST_F(LgbdumpDeco, TablesPrintsWhatTheReaderLoaded) {
                              "gnd.0.row.0.times.1=480",
                              "fly.0.row.0.value=2000",
                              "fly.0.row.0.times.1=7200"}) {
-        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     }
     EXPECT_NE(lgbdump("--tables " + dir.file("none.dct")).status, 0);
 }
@@ -142,7 +139,7 @@ TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
           "dive.0.leg.0.fromDepth=9", "dive.0.leg.0.legTime=54", "dive.1.status=ok", "dive.1.noDeco=0",
           "dive.1.stop.0.depth=6", "dive.1.stop.0.duration=60", "dive.1.stop.1.depth=0",
           "dive.1.stopTime=300", "dive.2.status=none"}) {
-        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("dive.2.elapsedTime"), std::string::npos) << "none prints nothing more";
 
@@ -150,11 +147,11 @@ TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
     // and waits at least 18 h before flying, where the table alone says 30 min.
     for (const char* line : {"dive.0.repetitive=0", "dive.1.repetitive=0", "dive.2.repetitive=0",
                              "dive.3.repetitive=1", "dive.3.group=-", "dive.3.cabinFlightWait=64800"})
-        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
 
     run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --dive 1 --cursor 0");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(has(run.out, "dive.1.elapsedTime=0")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "dive.1.elapsedTime=0")) << run.out;
     EXPECT_EQ(run.out.find("dive.0."), std::string::npos);
 
     EXPECT_NE(lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("d.lgb") + " --dive 9").status, 0);
@@ -182,7 +179,7 @@ TEST_F(LgbdumpDeco, DecoSeesEveryDiveThatFollowsAnother) {
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line : {"dive.0.repetitive=1", "dive.0.zeroGroupTime=-", "dive.0.cabinFlightWait=64800",
                              "dive.0.group=-", "dive.2.repetitive=1", "dive.2.zeroGroupTime=-"})
-        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     EXPECT_EQ(run.out.find("dive.0.fly."), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("dive.2.fly."), std::string::npos) << run.out;
 }
@@ -214,8 +211,8 @@ TEST(LgbdumpDecoOfARealComputer, TheAladinImagesDivesAreNeverSaidToHaveBrokenThe
         for (const int cursor : {1, 40, 100, 150, 190}) {
             const ToolRun at =
                 lgbdump(deco + " --dive " + std::to_string(dive) + " --cursor " + std::to_string(cursor));
-            EXPECT_TRUE(has(at.out, "dive." + std::to_string(dive) + ".verdict=met")) << cursor << "\n"
-                                                                                      << at.out;
+            EXPECT_TRUE(hasLine(at.out, "dive." + std::to_string(dive) + ".verdict=met")) << cursor << "\n"
+                                                                                          << at.out;
         }
     }
 }

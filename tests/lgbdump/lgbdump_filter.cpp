@@ -27,11 +27,7 @@ int filterDives(const Args& args) {
     logbook::LogbookHeader header;
     logbook::DiveList dives;
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return 1;
-    }
+    if (!loadLogbookFile(input, header, dives, report)) return 1;
     for (std::size_t i = 0; i < dives.size(); ++i) {
         const bool passes = !header.filterActive || tools::DiveMatchesFilter(&dives.at(i), &header.filter);
         std::printf("dive.%zu.passes=%d\n", i, passes ? 1 : 0);

@@ -1,24 +1,16 @@
 // lgbdump --filter: the stored filter and its master switch applied to every dive of a logbook.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <string>
 
 #include "logbook/logbookfile.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
-std::string run(const std::string& args, int& status) {
-    const std::string command = "TZ=UTC " + std::string(LGBDUMP_PATH) + " " + args + " 2>&1";
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
-}
+using testsupport::lgbdump;
+using testsupport::ToolErrors;
 
 std::string writeLogbook(const testsupport::TempDir& dir, bool active) {
     logbook::LogbookHeader header;
@@ -47,17 +39,17 @@ std::string writeLogbook(const testsupport::TempDir& dir, bool active) {
 
 TEST(LgbdumpFilter, EveryDiveInListOrderByTheStoredFilter) {
     testsupport::TempDir dir;
-    int status = -1;
-    EXPECT_EQ(run("--filter " + writeLogbook(dir, true), status),
-              "dive.0.passes=1\ndive.1.passes=0\ndive.2.passes=1\ndive.3.passes=0\n");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(run("--filter " + writeLogbook(dir, false), status),
+    const auto filter = [](const std::string& args) {
+        return lgbdump("--filter" + args, ToolErrors::Kept, "TZ=UTC ");
+    };
+    const testsupport::ToolRun on = filter(" " + writeLogbook(dir, true));
+    EXPECT_EQ(on.out, "dive.0.passes=1\ndive.1.passes=0\ndive.2.passes=1\ndive.3.passes=0\n");
+    EXPECT_EQ(on.status, 0);
+    EXPECT_EQ(filter(" " + writeLogbook(dir, false)).out,
               "dive.0.passes=1\ndive.1.passes=1\ndive.2.passes=1\ndive.3.passes=1\n")
         << "the master switch off lets every dive pass";
-    run("--filter " + dir.file("missing.LGB"), status);
-    EXPECT_NE(status, 0);
-    run("--filter", status);
-    EXPECT_NE(status, 0);
+    EXPECT_NE(filter(" " + dir.file("missing.LGB")).status, 0);
+    EXPECT_NE(filter("").status, 0);
 }
 
 }  // namespace

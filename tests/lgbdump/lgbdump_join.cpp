@@ -50,11 +50,7 @@ int join(const std::vector<std::string>& args) {
     common::LogbookState state;  // the list as the program holds it while it joins
     logbook::DiveList& dives = state.dives;
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(input, header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return 1;
-    }
+    if (!loadLogbookFile(input, header, dives, report)) return 1;
     const auto index = static_cast<std::size_t>(platform::parseAtoi(indexText));
     if (index >= dives.size()) {
         std::fprintf(stderr, "dive %zu is not in the logbook (%zu dives)\n", index, dives.size());
@@ -66,7 +62,7 @@ int join(const std::vector<std::string>& args) {
     view.selectedDive = &dives.at(index);
     view.filterActive = header.filterActive;
     view.treeViewType = header.treeViewType;
-    view.request = with == "prev" ? 8 : 9;
+    view.with = with == "prev" ? tools::JoinWith::Previous : tools::JoinWith::Next;
     tools::JoinHooks hooks;
     hooks.confirm = [](const std::string&) { return true; };
     hooks.chooseOptions = [&optionsText](tools::JoinOptions& options) {

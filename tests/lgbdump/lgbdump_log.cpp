@@ -27,11 +27,7 @@ namespace {
 bool loadInto(const std::string& path, logbook::LogbookHeader& header, logbook::DiveList& dives,
               bool& packed) {
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(path, header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return false;
-    }
+    if (!loadLogbookFile(path, header, dives, report)) return false;
     packed = report.compressed;
     return true;
 }

@@ -64,11 +64,7 @@ int mail(const Args& args) {
     logbook::LogbookHeader header;
     logbook::DiveList& dives = state.dives;  // the list as the program holds it while it mails
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(logbookPath, header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return 1;
-    }
+    if (!loadLogbookFile(logbookPath, header, dives, report)) return 1;
     logbook::DiveRecord* dive = nullptr;
     long n = 0;
     for (const auto& d : dives) {

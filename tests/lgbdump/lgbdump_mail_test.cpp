@@ -12,23 +12,18 @@
 #include "../settings/logic/smtptestsupport.h"
 #include "logbook/divelist.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/runningprocess.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
-// args after lgbdump, or the whole command line without withTool.
-std::string run(const std::string& args, int port, bool withTool = true) {
-    const std::string command = "PELAGORDIN_SMTP_PORT=" + std::to_string(port) + " " +
-                                (withTool ? std::string(LGBDUMP_PATH) + " " : std::string()) + args + " 2>&1";
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+// What lgbdump args printed, with the mail server at port; env sets more of the tool's environment
+// ("NAME=value ").
+std::string run(const std::string& args, int port, const std::string& env = {}) {
+    return testsupport::lgbdump(args, testsupport::ToolErrors::Kept,
+                                "PELAGORDIN_SMTP_PORT=" + std::to_string(port) + " " + env)
+        .out;
 }
 
 // A program directory with the e-mail settings and a logbook of two dives.
@@ -127,7 +122,7 @@ TEST(LgbdumpMail, TheMailClientRoadHandsTheLinkToTheOpener) {
 
     // The client the opener starts lives 300 s: the tool answers while it still runs.
     opener("printf '%s' \"$1\" > '" + seen + "'\nsleep 300 &\necho $! >> '" + pids + "'\nexit 0\n");
-    std::string out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
+    std::string out = run("--mail " + home.logbook + " 0", 0, path + " ");
     const std::vector<pid_t> client = testsupport::pidsIn(pids);
     ASSERT_EQ(client.size(), 1u);
     EXPECT_TRUE(testsupport::stillRunning(client.front())) << "the tool waited for the client to end";
@@ -136,7 +131,7 @@ TEST(LgbdumpMail, TheMailClientRoadHandsTheLinkToTheOpener) {
     EXPECT_EQ(out, "link=" + link + "\nstatus=sent\nmessage=\n");
 
     opener("exit 3\n");
-    out = run(path + " " + LGBDUMP_PATH + " --mail " + home.logbook + " 0", 0, false);
+    out = run("--mail " + home.logbook + " 0", 0, path + " ");
     EXPECT_NE(out.find("\nstatus=failed\nmessage=MAINFORM_STR238\n"), std::string::npos) << out;
 
     std::ifstream in(pids);

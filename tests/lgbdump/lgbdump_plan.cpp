@@ -41,10 +41,7 @@ int dumpPlan(const Args& args) {
     if (tableFile.empty()) return usage();
 
     deco::DecoTables tables;
-    if (deco::loadDecoTables(tableFile, tables) != deco::TableLoadResult::Loaded) {
-        std::fprintf(stderr, "1 the table file cannot be read\n");
-        return 1;
-    }
+    if (!loadTableFile(tableFile, tables)) return 1;
     const ProgramTexts texts;
     const auto text = [&texts](std::string_view key) { return texts(key); };
     deco::DivePlan plan;

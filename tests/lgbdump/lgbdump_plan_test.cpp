@@ -13,12 +13,9 @@
 
 namespace {
 
+using testsupport::hasLine;
 using testsupport::lgbdump;
 using testsupport::ToolRun;
-
-bool has(const std::string& out, const std::string& line) {
-    return out.find(line + "\n") != std::string::npos;
-}
 
 const char* const table =
     "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
@@ -51,12 +48,12 @@ TEST_F(LgbdumpPlan, PrintsPointsLegendAndSummary) {
           "legend.1.3=197", "legend.1.4= 60.0", "legend.1.0=Descent. ", "legend.6.3=87",
           "summary.0=No-decompression dive; safety stop at 5 m for 3 min",
           "summary.6=The shipped tables are computed from a model and are not an official table."})
-        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
-    EXPECT_FALSE(has(run.out, "point.7.time=0"));
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    EXPECT_FALSE(hasLine(run.out, "point.7.time=0"));
 }
 
 TEST_F(LgbdumpPlan, AViolationIsPrintedAsOneAndAPlanWithinTheTablesAsZero) {
-    EXPECT_TRUE(has(lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF")).out, "violation=0"));
+    EXPECT_TRUE(hasLine(lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF")).out, "violation=0"));
     // Drawn straight up from 35 min at 24 m: the tables ask for stops at 6 and 3 m.
     std::string skipped = planFile;
     skipped.replace(
@@ -65,7 +62,7 @@ TEST_F(LgbdumpPlan, AViolationIsPrintedAsOneAndAPlanWithinTheTablesAsZero) {
     testsupport::writeFile(dir.file("s.DPF"), skipped);
     const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("s.DPF"));
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(has(run.out, "violation=1")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "violation=1")) << run.out;
 }
 
 // 30 m to 3 m in 30 s is 54 m/min where the tables rise at 10 m/min.
@@ -73,15 +70,16 @@ TEST_F(LgbdumpPlan, ADrawnAscentFasterThanTheTablesIsPrintedAsOne) {
     testsupport::ProgramHome home;
     home.installLanguageFiles(PELAGORDIN_LNG_DIR);
     testsupport::writeFile(home.file("Pelagordin.INI"), "[MISC]\nLANGUAGE=1\n");
-    EXPECT_TRUE(has(lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF")).out, "fastAscent=0"));
+    EXPECT_TRUE(
+        hasLine(lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF")).out, "fastAscent=0"));
     std::string fast = planFile;
     fast.replace(fast.find("WAYPOINT1"), std::string::npos,
                  "WAYPOINT1=20;30.000000\nWAYPOINT2=600;30.000000\nWAYPOINT3=630;3.000000\nVALIDCOUNT=3\n");
     testsupport::writeFile(dir.file("f.DPF"), fast);
     const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("f.DPF"));
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(has(run.out, "fastAscent=1")) << run.out;
-    EXPECT_TRUE(has(run.out, "legend.3.4=-54.0")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "fastAscent=1")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "legend.3.4=-54.0")) << run.out;
     EXPECT_NE(run.out.find("legend.3.0=Ascent. Faster than the tables' ascent speed of 10 m/min! "),
               std::string::npos)
         << run.out;
@@ -107,8 +105,8 @@ TEST_F(LgbdumpPlan, TextsFollowTheProgramsLanguageAndAreKeysWithoutAFile) {
         testsupport::writeFile(home.file("Pelagordin.INI"), c.settings);
         const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("p.DPF"));
         ASSERT_EQ(run.status, 0) << run.out;
-        EXPECT_TRUE(has(run.out, c.legend)) << c.legend << "\n" << run.out;
-        EXPECT_TRUE(has(run.out, c.summary)) << c.summary << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run.out, c.legend)) << c.legend << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run.out, c.summary)) << c.summary << "\n" << run.out;
     }
 }
 
@@ -124,8 +122,8 @@ TEST_F(LgbdumpPlan, AThirtyThousandPointPlanIsReadWhole) {
     testsupport::writeFile(dir.file("long.DPF"), plan);
     const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(has(run.out, "point.30000.time=60000"));
-    EXPECT_TRUE(has(run.out, "point.30000.kind=user"));
+    EXPECT_TRUE(hasLine(run.out, "point.30000.time=60000"));
+    EXPECT_TRUE(hasLine(run.out, "point.30000.kind=user"));
 }
 
 TEST_F(LgbdumpPlan, SaveWritesThePlanBack) {
@@ -139,11 +137,11 @@ TEST_F(LgbdumpPlan, RefusalsExitWithThree) {
     testsupport::writeFile(dir.file("bad.DPF"), "[INITPLAN]\nCONTROL=1\n");
     ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("bad.DPF"));
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT032")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "refused=PLAN_TEXT032")) << run.out;
     testsupport::writeFile(dir.file("long.DPF"), "[INITPLAN]\nCONTROL=11259885\nXAXIS=18001\n");
     run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("long.DPF"));
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(has(run.out, "refused=PLAN_TEXT033")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "refused=PLAN_TEXT033")) << run.out;
 }
 
 // A plan after an earlier dive (a start group, or a pause below a day) is repetitive and gives no
@@ -189,7 +187,7 @@ TEST_F(LgbdumpPlan, RepetitivePlansAndGasThatRunsOutAreSaid) {
         testsupport::writeFile(dir.file("c.DPF"), c.text);
         const ToolRun run = lgbdump("--plan " + dir.file("t.dct") + " " + dir.file("c.DPF"));
         ASSERT_EQ(run.status, 0) << run.out;
-        EXPECT_TRUE(has(run.out, c.repetitive)) << run.out;
+        EXPECT_TRUE(hasLine(run.out, c.repetitive)) << run.out;
         for (const std::string& line : c.lines)
             EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
         for (std::size_t at = run.out.find(".3=-"); at != std::string::npos;

@@ -18,11 +18,7 @@ int stats(const std::vector<std::string>& args) {
     logbook::LogbookHeader header;
     logbook::DiveList dives;
     logbook::LoadReport report;
-    const logbook::LoadResult loaded = logbook::loadLogbook(args[1], header, dives, report);
-    if (loaded != logbook::LoadOk) {
-        std::fprintf(stderr, "%d %s\n", static_cast<int>(loaded), loadReason(loaded));
-        return 1;
-    }
+    if (!loadLogbookFile(args[1], header, dives, report)) return 1;
     const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
     for (const auto& [name, value] : tools::statisticsFields(tools::countDives(shown))) {
         std::printf("%s=%ld\n", name.c_str(), static_cast<long>(value));

@@ -1,5 +1,6 @@
 // The tests' print service itself: an answer scripted for a print dialog that never opens fails the
-// test when the service goes, naming the answer, unless the test said why spare answers are fine.
+// test when the service goes, naming the answer, unless the test said why spare answers are fine; a
+// print dialog no answer was scripted for fails it at once.
 #include "testsupport/scriptedprintservice.h"
 
 #include <gtest/gtest-spi.h>
@@ -53,11 +54,17 @@ TEST(ScriptedPrintService, UsedAnswersAndSpareOnesWithAReasonPass) {
     EXPECT_FALSE(printers.done());
 }
 
-// A request no answer was scripted for counts as cancelled and is logged as unexpected.
-TEST(ScriptedPrintService, ARequestWithoutAnAnswerIsCancelledAndLogged) {
+// A print dialog no answer was scripted for fails the test naming it, and is cancelled and logged so
+// the page goes on and nothing waits.
+TEST(ScriptedPrintService, ARequestWithoutAnAnswerFailsTheTestAndIsCancelled) {
     testsupport::ScriptedPrintService printers;
-    EXPECT_EQ(platform::printService().choosePrinter(nullptr, "Print plan"), nullptr);
-    EXPECT_EQ(printers.log(), std::vector<std::string>{"unexpected:Print plan"});
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(platform::printService().choosePrinter(nullptr, "Print plan"), nullptr),
+                            "unexpected print dialog Print plan");
+    PrintRange range{PrintRange::Range, 2, 4};
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(platform::printService().choosePrinterWithRange(nullptr, "Print list", 9, range), nullptr),
+        "unexpected print dialog Print list");
+    EXPECT_EQ(printers.log(), (std::vector<std::string>{"unexpected:Print plan", "unexpected:Print list"}));
 }
 
 }  // namespace

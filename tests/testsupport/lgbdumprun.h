@@ -32,4 +32,9 @@ inline ToolRun lgbdump(const std::string& args, ToolErrors errors = ToolErrors::
     return run;
 }
 
+// True when the tool printed a line ending in line (a "name=value" line, mostly).
+inline bool hasLine(const std::string& out, const std::string& line) {
+    return out.find(line + "\n") != std::string::npos;
+}
+
 }  // namespace testsupport

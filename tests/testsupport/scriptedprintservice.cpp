@@ -1,5 +1,7 @@
 #include "scriptedprintservice.h"
 
+#include <gtest/gtest.h>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -48,7 +50,9 @@ bool ScriptedPrintService::done() const {
 
 std::unique_ptr<QPrinter> ScriptedPrintService::choosePrinter(QWidget*, const std::string& title) {
     if (answers_.empty()) {
+        // Cancelled, so the page goes on and nothing waits on a dialog, but the test fails.
         log_.push_back("unexpected:" + title);
+        ADD_FAILURE() << "unexpected print dialog " << title;
         return nullptr;
     }
     log_.push_back(title);

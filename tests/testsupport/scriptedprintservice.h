@@ -1,7 +1,7 @@
 // A print service for tests: each print dialog is answered from a script, a PDF file to print into
-// or a cancel, and every request is logged. When it goes it fails the test on an answer no print
-// dialog asked for (a printout that went missing), as the scripted dialogs do. Installed for its
-// lifetime.
+// or a cancel, and every request is logged. It fails the test on a print dialog no answer was
+// scripted for and, when it goes, on an answer no print dialog asked for (a printout that went
+// missing), as the scripted dialogs do. Installed for its lifetime.
 #pragma once
 
 #include <deque>
@@ -24,7 +24,7 @@ public:
     ScriptedPrintService& operator=(const ScriptedPrintService&) = delete;
 
     // The next print dialog prints into the PDF file path (A4 portrait), or is cancelled. A
-    // request without an answer counts as cancelled and is logged as unexpected.
+    // request without an answer fails the test; it is cancelled and logged as unexpected.
     void answerPdf(std::string path) { answers_.emplace_back(std::move(path)); }
     void answerCancel() { answers_.emplace_back(std::nullopt); }
     // The range the next request with a range choice answers; everything when none is queued.

@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/logbookfiles.h"
@@ -34,6 +36,7 @@ protected:
     void TearDown() override {
         form.reset();
         platform::setClock(nullptr);
+        platform::setLocalTimeConversion(nullptr);
         EXPECT_TRUE(dialogs.done());
         // A window that ended the program asked the application's loop to quit, and no such loop
         // runs in a test: the request would stay, and every later loop (a dialog's, in the tests
@@ -73,6 +76,17 @@ protected:
         logbook::LoadReport report;
         if (logbook::loadLogbook(path, header, dives, report) != logbook::LoadOk) return -1;
         return static_cast<int>(dives.size());
+    }
+    // The dive tree's texts from the top: each group, then its dives indented by two blanks.
+    std::vector<std::string> treeTexts() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
+            out.push_back(group->text(0).toStdString());
+            for (int j = 0; j < group->childCount(); ++j)
+                out.push_back("  " + group->child(j)->text(0).toStdString());
+        }
+        return out;
     }
     // Lets the window's loop run until the autosave's write has ended and been taken.
     void awaitAutosave() {

@@ -75,16 +75,6 @@ protected:
         programState.postRequest(code);
         form->DispatchRequest();
     }
-    std::vector<std::string> treeTexts() const {
-        std::vector<std::string> out;
-        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = form->tv_1->topLevelItem(i);
-            out.push_back(group->text(0).toStdString());
-            for (int j = 0; j < group->childCount(); ++j)
-                out.push_back("  " + group->child(j)->text(0).toStdString());
-        }
-        return out;
-    }
 };
 
 TEST_F(Program, TheAddDiveCommandInsertsTheDiveOfTheDialog) {

@@ -18,7 +18,7 @@ struct Joined {
     divetree::Removed removed;
 };
 
-// Runs the join of view.selectedDive (request 8 with the previous dive, 9 with the next). tree,
+// Runs the join of view.selectedDive (with its previous or next dive, as view says). tree,
 // when given, is the dive tree that shows the list: the later dive's item leaves it. The later
 // record stays in outcome.later for the caller to free once nothing shows it any more.
 Joined join(common::LogbookState& state, divetree::DiveTree* tree, const tools::JoinView& view,

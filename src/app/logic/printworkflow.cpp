@@ -36,11 +36,12 @@ Printed printLogbook(const Request& request, const tools::LogbookPrint& job, con
     return printed;
 }
 
-bool choosePrintFont(int mode, common::PrintFonts& fonts,
+bool choosePrintFont(PrintFont mode, common::PrintFonts& fonts,
                      const std::function<std::optional<std::string>(const std::string& font)>& chooseFont) {
-    if (mode < 1 || mode > 4) return false;
-    std::string& font = (mode == 1 || mode == 3) ? fonts.textPrintFont : fonts.graphPrintFont;
-    if (mode <= 2) {
+    if (mode < PrintFont::ChooseText || mode > PrintFont::DefaultGraph) return false;
+    const bool text = mode == PrintFont::ChooseText || mode == PrintFont::DefaultText;
+    std::string& font = text ? fonts.textPrintFont : fonts.graphPrintFont;
+    if (mode == PrintFont::ChooseText || mode == PrintFont::ChooseGraph) {
         const std::optional<std::string> chosen = chooseFont(font);
         if (!chosen) return false;
         font = *chosen;

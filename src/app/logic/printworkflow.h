@@ -61,11 +61,13 @@ inline constexpr common::PrintReport logbookReport{
     {"MSG_HEAD001", "MAINFORM_STR214", platform::MessageIcon::Stop},
 };
 
-// The print fonts' commands: 1 the text font and 2 the graph font chosen in the font dialog
-// (chooseFont gets the font in use and gives the chosen one, nothing when cancelled), 3 and 4 the
-// same fonts back to the system's fixed font. False when nothing changed (cancelled, or an unknown
-// command).
-bool choosePrintFont(int mode, common::PrintFonts& fonts,
+// The print fonts' commands: the text or the graph font chosen in the font dialog, or the same
+// fonts back to the system's fixed font.
+enum class PrintFont { ChooseText = 1, ChooseGraph, DefaultText, DefaultGraph };
+
+// chooseFont gets the font in use and gives the chosen one, nothing when cancelled. False when
+// nothing changed (cancelled, or an unknown command).
+bool choosePrintFont(PrintFont mode, common::PrintFonts& fonts,
                      const std::function<std::optional<std::string>(const std::string& font)>& chooseFont);
 
 }  // namespace printflow

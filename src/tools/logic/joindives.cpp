@@ -12,8 +12,6 @@ namespace tools {
 
 namespace {
 
-constexpr int requestJoinPrevious = 8;
-constexpr int requestJoinNext = 9;
 constexpr std::int32_t lastDownloadSource = 3;  // 1 plug-in, 2 raw image, 3 DataTrak; 5 is by hand
 constexpr std::int64_t maxSurfaceSamples = 65535;
 
@@ -117,11 +115,11 @@ JoinRefusal findJoinPair(const logbook::DiveList& dives, const JoinView& view, J
     // Only the views by year in time order keep neighbours in the list next to each other.
     if (view.treeViewType != 0 && view.treeViewType != 4) return JoinRefusal::TreeView;
     JoinPair found;
-    if (view.request == requestJoinPrevious) {
+    if (view.with == JoinWith::Previous) {
         found.later = view.selectedDive;
         found.earlier = dives.prev(view.selectedDive);
         if (!found.earlier) return JoinRefusal::NoNeighbour;
-    } else if (view.request == requestJoinNext) {
+    } else if (view.with == JoinWith::Next) {
         found.earlier = view.selectedDive;
         found.later = dives.next(view.selectedDive);
         if (!found.later) return JoinRefusal::NoNeighbour;

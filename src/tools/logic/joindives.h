@@ -48,13 +48,16 @@ enum class JoinRefusal {
 // The language key of a refusal's message; null for the silent ones and for None.
 const char* joinRefusalKey(JoinRefusal refusal);
 
+// The neighbour the selected dive is joined with; None is no join asked for.
+enum class JoinWith { None, Previous, Next };
+
 // What the dive tree and the dispatcher tell about the join asked for.
 struct JoinView {
     bool itemSelected = false;
     logbook::DiveRecord* selectedDive = nullptr;  // null for a group item
     bool filterActive = false;
     int treeViewType = 0;
-    int request = 0;  // 8 join with the previous dive, 9 with the next
+    JoinWith with = JoinWith::None;
 };
 
 struct JoinPair {

@@ -15,6 +15,8 @@
 
 namespace {
 
+using tools::JoinWith;
+
 constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
 
 class JoinWorkflow : public testing::Test {
@@ -36,11 +38,11 @@ protected:
         EXPECT_EQ(state.dives.insert(d), logbook::DiveList::Inserted);
         return placed;
     }
-    tools::JoinView view(logbook::DiveRecord* selected, int request) const {
+    tools::JoinView view(logbook::DiveRecord* selected, JoinWith with) const {
         tools::JoinView v;
         v.itemSelected = true;
         v.selectedDive = selected;
-        v.request = request;
+        v.with = with;
         return v;
     }
     tools::JoinHooks hooks(bool yes) {
@@ -67,7 +69,8 @@ TEST_F(JoinWorkflow, TheLaterDiveLeavesTheListAndTheTree) {
     tree.add(later, 0, nullptr);
     ASSERT_EQ(state.shownCount, 2);
 
-    joinflow::Joined joined = joinflow::join(state, &tree, view(later, 8), "%s", "%s", hooks(true));
+    joinflow::Joined joined =
+        joinflow::join(state, &tree, view(later, JoinWith::Previous), "%s", "%s", hooks(true));
     EXPECT_EQ(joined.outcome.result, tools::JoinOutcome::Joined);
     EXPECT_EQ(joined.outcome.earlier, earlier);
     EXPECT_EQ(joined.outcome.later.get(), later) << "the caller frees the later record";
@@ -81,7 +84,8 @@ TEST_F(JoinWorkflow, TheLaterDiveLeavesTheListAndTheTree) {
 }
 
 TEST_F(JoinWorkflow, WithoutATreeOnlyTheListChanges) {
-    joinflow::Joined joined = joinflow::join(state, nullptr, view(earlier, 9), "%s", "%s", hooks(true));
+    joinflow::Joined joined =
+        joinflow::join(state, nullptr, view(earlier, JoinWith::Next), "%s", "%s", hooks(true));
     EXPECT_EQ(joined.outcome.result, tools::JoinOutcome::Joined);
     EXPECT_FALSE(joined.removed.at.isDive());
     EXPECT_EQ(state.diveCount, 1);
@@ -89,12 +93,14 @@ TEST_F(JoinWorkflow, WithoutATreeOnlyTheListChanges) {
 }
 
 TEST_F(JoinWorkflow, ARefusalOrANoChangesNothing) {
-    joinflow::Joined refused = joinflow::join(state, nullptr, view(earlier, 8), "%s", "%s", hooks(true));
+    joinflow::Joined refused =
+        joinflow::join(state, nullptr, view(earlier, JoinWith::Previous), "%s", "%s", hooks(true));
     EXPECT_EQ(refused.outcome.result, tools::JoinOutcome::Refused) << "the first dive has no previous one";
     EXPECT_NE(tools::joinRefusalKey(refused.outcome.refusal), nullptr);
     EXPECT_EQ(questions, 0);
 
-    joinflow::Joined declined = joinflow::join(state, nullptr, view(earlier, 9), "%s", "%s", hooks(false));
+    joinflow::Joined declined =
+        joinflow::join(state, nullptr, view(earlier, JoinWith::Next), "%s", "%s", hooks(false));
     EXPECT_EQ(declined.outcome.result, tools::JoinOutcome::Declined);
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(state.dives.size(), 2u);

@@ -112,6 +112,7 @@ TEST_F(PrintWorkflow, ACancelledDialogPrintsNothingAndAFailedPageIsReported) {
 }
 
 TEST(PrintFonts, ChosenOrBackToTheFixedFont) {
+    using printflow::PrintFont;
     common::PrintFonts fonts;
     std::vector<std::string> offered;
     std::optional<std::string> answer = "10.Courier";
@@ -119,16 +120,16 @@ TEST(PrintFonts, ChosenOrBackToTheFixedFont) {
         offered.push_back(font);
         return answer;
     };
-    EXPECT_TRUE(printflow::choosePrintFont(1, fonts, choose));
+    EXPECT_TRUE(printflow::choosePrintFont(PrintFont::ChooseText, fonts, choose));
     EXPECT_EQ(fonts.textPrintFont, "10.Courier");
     answer = std::nullopt;
-    EXPECT_FALSE(printflow::choosePrintFont(2, fonts, choose)) << "cancelled";
+    EXPECT_FALSE(printflow::choosePrintFont(PrintFont::ChooseGraph, fonts, choose)) << "cancelled";
     EXPECT_EQ(fonts.graphPrintFont, "SystemFixed");
     EXPECT_EQ(offered, (std::vector<std::string>{"SystemFixed", "SystemFixed"}));
-    EXPECT_TRUE(printflow::choosePrintFont(3, fonts, choose));
+    EXPECT_TRUE(printflow::choosePrintFont(PrintFont::DefaultText, fonts, choose));
     EXPECT_EQ(fonts.textPrintFont, "SystemFixed");
-    EXPECT_FALSE(printflow::choosePrintFont(0, fonts, choose));
-    EXPECT_FALSE(printflow::choosePrintFont(5, fonts, choose));
+    EXPECT_FALSE(printflow::choosePrintFont(static_cast<PrintFont>(0), fonts, choose));
+    EXPECT_FALSE(printflow::choosePrintFont(static_cast<PrintFont>(5), fonts, choose));
     EXPECT_EQ(offered.size(), 2u) << "the fixed fonts need no dialog";
 }
 

@@ -18,6 +18,7 @@ namespace {
 using tools::JoinOptions;
 using tools::JoinOutcome;
 using tools::JoinRefusal;
+using tools::JoinWith;
 
 constexpr std::uint32_t march5th2001 = 983783220;  // 2001-03-05 09:07:00 UTC
 
@@ -46,23 +47,23 @@ protected:
         l->surfaceInterval = 300;
     }
 
-    tools::JoinView view(logbook::DiveRecord* selected, int request) const {
+    tools::JoinView view(logbook::DiveRecord* selected, JoinWith with) const {
         tools::JoinView v;
         v.itemSelected = true;
         v.selectedDive = selected;
-        v.request = request;
+        v.with = with;
         return v;
     }
-    JoinRefusal refusal(logbook::DiveRecord* selected, int request) {
+    JoinRefusal refusal(logbook::DiveRecord* selected, JoinWith request) {
         tools::JoinPair pair;
         return tools::findJoinPair(dives, view(selected, request), pair);
     }
     // One whole join, answered yes, with the options given.
-    JoinOutcome join(int request, const JoinOptions& options = {}) {
+    JoinOutcome join(JoinWith request, const JoinOptions& options = {}) {
         tools::JoinHooks hooks;
         hooks.confirm = [](const std::string&) { return true; };
         hooks.chooseOptions = [options](JoinOptions& o) { o = options; };
-        return tools::joinDives(dives, view(request == 8 ? l : e, request), {}, {}, hooks);
+        return tools::joinDives(dives, view(request == JoinWith::Previous ? l : e, request), {}, {}, hooks);
     }
 
     logbook::DiveList dives;
@@ -72,26 +73,26 @@ protected:
 
 TEST_F(Join, RefusalsComeInTheirOrder) {
     tools::JoinPair pair;
-    tools::JoinView v = view(e, 9);
+    tools::JoinView v = view(e, JoinWith::Next);
     v.itemSelected = false;
     EXPECT_EQ(tools::findJoinPair(dives, v, pair), JoinRefusal::NoSelection);
-    v = view(nullptr, 9);
+    v = view(nullptr, JoinWith::Next);
     EXPECT_EQ(tools::findJoinPair(dives, v, pair), JoinRefusal::GroupItem);
     // The filter and the tree view are looked at before the neighbour: the last dive with 9.
-    v = view(l, 9);
+    v = view(l, JoinWith::Next);
     v.filterActive = true;
     EXPECT_EQ(tools::findJoinPair(dives, v, pair), JoinRefusal::FilterActive);
     for (int type : {1, 2, 3}) {
-        v = view(l, 9);
+        v = view(l, JoinWith::Next);
         v.treeViewType = type;
         EXPECT_EQ(tools::findJoinPair(dives, v, pair), JoinRefusal::TreeView) << type;
     }
-    v = view(e, 9);
+    v = view(e, JoinWith::Next);
     v.treeViewType = 4;
     EXPECT_EQ(tools::findJoinPair(dives, v, pair), JoinRefusal::None);
-    EXPECT_EQ(refusal(e, 7), JoinRefusal::NotAJoinRequest);
-    EXPECT_EQ(refusal(e, 8), JoinRefusal::NoNeighbour);
-    EXPECT_EQ(refusal(l, 9), JoinRefusal::NoNeighbour);
+    EXPECT_EQ(refusal(e, JoinWith::None), JoinRefusal::NotAJoinRequest);
+    EXPECT_EQ(refusal(e, JoinWith::Previous), JoinRefusal::NoNeighbour);
+    EXPECT_EQ(refusal(l, JoinWith::Next), JoinRefusal::NoNeighbour);
 
     struct Case {
         const char* what;
@@ -127,9 +128,9 @@ TEST_F(Join, RefusalsComeInTheirOrder) {
         const logbook::DiveRecord savedE = *e;
         const logbook::DiveRecord savedL = *l;
         c.change(*e, *l);
-        for (int request : {8, 9}) {
-            const JoinRefusal got = refusal(request == 8 ? l : e, request);
-            EXPECT_EQ(got, c.expected) << c.what << " " << request;
+        for (JoinWith request : {JoinWith::Previous, JoinWith::Next}) {
+            const JoinRefusal got = refusal(request == JoinWith::Previous ? l : e, request);
+            EXPECT_EQ(got, c.expected) << c.what << " " << static_cast<int>(request);
             EXPECT_STREQ(tools::joinRefusalKey(got), c.key) << c.what;
         }
         *e = savedE;
@@ -138,7 +139,7 @@ TEST_F(Join, RefusalsComeInTheirOrder) {
     // Equal starts pass, as does DataTrak as the source.
     l->startTime = e->startTime;
     l->source = logbook::SourceDataTrak;
-    EXPECT_EQ(refusal(e, 9), JoinRefusal::None);
+    EXPECT_EQ(refusal(e, JoinWith::Next), JoinRefusal::None);
     EXPECT_EQ(tools::joinRefusalKey(JoinRefusal::NotAJoinRequest), nullptr);
     EXPECT_EQ(tools::joinRefusalKey(JoinRefusal::NoLocalTime), nullptr);
     EXPECT_STREQ(tools::joinRefusalKey(JoinRefusal::NoSelection), "MAINFORM_STR162");
@@ -152,12 +153,12 @@ TEST_F(Join, TheNeighbourMayBeADeletedDiveTheTreeDoesNotShow) {
     logbook::DiveRecord* gone = add(dives, march5th2001 + 20000, 600);
     gone->deleted = true;
     gone->surfaceInterval = 100;
-    EXPECT_EQ(refusal(l, 9), JoinRefusal::DeletedDive);
+    EXPECT_EQ(refusal(l, JoinWith::Next), JoinRefusal::DeletedDive);
 }
 
 TEST_F(Join, ThePresetAddsTheIntervalAndSurfaceSamplesInBothDirections) {
-    for (int request : {8, 9}) {
-        SCOPED_TRACE(request);
+    for (JoinWith request : {JoinWith::Previous, JoinWith::Next}) {
+        SCOPED_TRACE(static_cast<int>(request));
         dives.clear();
         SetUp();
         const JoinOutcome outcome = join(request);
@@ -180,7 +181,7 @@ TEST_F(Join, ThePresetAddsTheIntervalAndSurfaceSamplesInBothDirections) {
 
 TEST_F(Join, AnIntervalNotAMultipleOf20sGrowsTheProfileByTheWholeInterval) {
     l->surfaceInterval = 310;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_EQ(e->samples.size(), 90u + 15u + 60u);
     EXPECT_EQ(e->profileLength, 1800 + 310 + 1200);
     EXPECT_EQ(e->diveLength, 1800 + 310 + 1200);
@@ -189,7 +190,7 @@ TEST_F(Join, AnIntervalNotAMultipleOf20sGrowsTheProfileByTheWholeInterval) {
 TEST_F(Join, WithoutAllTimeOnlyTheTimesAddUp) {
     JoinOptions o;
     o.allTime = false;
-    ASSERT_EQ(join(9, o).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next, o).result, JoinOutcome::Joined);
     EXPECT_EQ(e->diveLength, 3000);
     EXPECT_EQ(e->profileLength, 3000);
     EXPECT_EQ(e->samples.size(), 150u);
@@ -198,7 +199,7 @@ TEST_F(Join, WithoutAllTimeOnlyTheTimesAddUp) {
 TEST_F(Join, SurfaceSamplesOnlyWhenTheLaterDiveHasAProfile) {
     l->samples.clear();
     l->profileLength = 0;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_EQ(e->samples.size(), 90u);
     EXPECT_EQ(e->profileLength, 1800 + 300);
 
@@ -207,7 +208,7 @@ TEST_F(Join, SurfaceSamplesOnlyWhenTheLaterDiveHasAProfile) {
     e = add(dives, march5th2001, 1800);
     l = add(dives, march5th2001 + 3000, 1200);
     l->surfaceInterval = 1200;
-    ASSERT_EQ(join(8).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Previous).result, JoinOutcome::Joined);
     EXPECT_EQ(e->profileLength, 0);
     EXPECT_EQ(e->diveLength, 4200);
     EXPECT_TRUE(e->samples.empty());
@@ -217,7 +218,7 @@ TEST_F(Join, SurfaceSamplesOnlyWhenTheLaterDiveHasAProfile) {
     e = add(dives, march5th2001, 1800);
     l = add(dives, march5th2001 + 3000, 1200, 3);
     l->surfaceInterval = 60;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_EQ(e->samples.size(), 6u);
     EXPECT_EQ(e->profileLength, 0 + 60 + 60);
 }
@@ -252,7 +253,7 @@ TEST_F(Join, FieldsFilledTakenAndCombined) {
     e->visibilityBottom = 8.0;
     l->visibilityBottom = 2.0;
     const logbook::DiveRecord before = *e;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     // Every field of the earlier dive that changed, and nothing else: the site and the bottom
     // visibility it had stay, the start pressure is its own, the later profile is appended.
     EXPECT_EQ(logbook::diffDiveRecords(before, *e),
@@ -276,7 +277,7 @@ TEST_F(Join, WhatTheEarlierDiveHasStays) {
     e->altitude = 200;
     l->altitudeClass = 3;
     l->altitude = 2000;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_DOUBLE_EQ(e->airTemperature, 18.0);
     EXPECT_EQ(e->comment, " ");
     EXPECT_EQ(e->pressureUsed, 0);  // 50 - 80 is negative
@@ -288,7 +289,7 @@ TEST_F(Join, WhatTheEarlierDiveHasStays) {
     SetUp();
     e->airTemperature = -0.0;
     l->airTemperature = 21.0;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_DOUBLE_EQ(e->airTemperature, 21.0);
 }
 
@@ -365,7 +366,7 @@ TEST_F(Join, EachOptionDecidesItsField) {
         SetUp();
         apply(*e, c.earlier);
         apply(*l, c.later);
-        ASSERT_EQ(join(9, c.options).result, JoinOutcome::Joined) << c.what;
+        ASSERT_EQ(join(JoinWith::Next, c.options).result, JoinOutcome::Joined) << c.what;
         EXPECT_TRUE(same(e->maxDepth, c.expected.maxDepth)) << c.what << " depth " << e->maxDepth;
         EXPECT_TRUE(same(e->waterTemperature, c.expected.water))
             << c.what << " water " << e->waterTemperature;
@@ -386,7 +387,7 @@ TEST_F(Join, LaterAttachmentsAreRenumberedAboveTheEarlierCounter) {
     l->lastAttachmentId = 2;
     l->samples[0].attachmentId = 1;
     l->samples[7].attachmentId = 2;
-    const JoinOutcome outcome = join(9);
+    const JoinOutcome outcome = join(JoinWith::Next);
     ASSERT_EQ(outcome.result, JoinOutcome::Joined);
     ASSERT_EQ(e->attachments.size(), 4u);
     EXPECT_EQ(e->attachments[0].id, 1);
@@ -405,7 +406,7 @@ TEST_F(Join, LaterAttachmentsAreRenumberedAboveTheEarlierCounter) {
     dives.clear();
     SetUp();
     e->lastAttachmentId = 7;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_EQ(e->lastAttachmentId, 7);
 }
 
@@ -443,7 +444,7 @@ TEST_F(Join, SumsBeyond32BitsAreRefusedBeforeAnythingChanges) {
         hooks.confirm = [](const std::string&) { return true; };
         hooks.chooseOptions = [o](JoinOptions& options) { options = o; };
         hooks.beforeMerge = [&merging] { merging = true; };
-        const JoinOutcome outcome = tools::joinDives(dives, view(e, 9), {}, {}, hooks);
+        const JoinOutcome outcome = tools::joinDives(dives, view(e, JoinWith::Next), {}, {}, hooks);
         EXPECT_EQ(outcome.result, JoinOutcome::Refused) << c.what;
         EXPECT_EQ(outcome.refusal, JoinRefusal::NotRepetitive) << c.what;
         EXPECT_FALSE(merging) << c.what;
@@ -455,7 +456,7 @@ TEST_F(Join, SumsBeyond32BitsAreRefusedBeforeAnythingChanges) {
     dives.clear();
     SetUp();
     l->surfaceInterval = 65535 * 20 + 19;
-    ASSERT_EQ(join(9).result, JoinOutcome::Joined);
+    ASSERT_EQ(join(JoinWith::Next).result, JoinOutcome::Joined);
     EXPECT_EQ(e->samples.size(), 90u + 65535u + 60u);
 }
 
@@ -488,8 +489,9 @@ TEST_F(Join, TheQuestionNamesBothDivesAndNoMeansNothingChanges) {
         return false;
     };
     hooks.chooseOptions = [&optionsShown](JoinOptions&) { optionsShown = true; };
-    const JoinOutcome outcome = tools::joinDives(dives, view(e, 9), "%02d.%02d.%04d %02d:%02d %s %s|",
-                                                 "%02d.%02d.%04d %02d:%02d %s %s", hooks);
+    const JoinOutcome outcome =
+        tools::joinDives(dives, view(e, JoinWith::Next), "%02d.%02d.%04d %02d:%02d %s %s|",
+                         "%02d.%02d.%04d %02d:%02d %s %s", hooks);
     EXPECT_EQ(outcome.result, JoinOutcome::Declined);
     EXPECT_EQ(asked, "05.03.2001 09:07 Krk Plic|05.03.2001 09:42 Krk ");
     EXPECT_FALSE(optionsShown);
@@ -505,10 +507,10 @@ TEST_F(Join, TheOptionsStartFromThePresetEveryTime) {
         seen.push_back(tools::joinOptionBits(o));
         o = tools::joinOptionsFromBits(0);
     };
-    ASSERT_EQ(tools::joinDives(dives, view(e, 9), {}, {}, hooks).result, JoinOutcome::Joined);
+    ASSERT_EQ(tools::joinDives(dives, view(e, JoinWith::Next), {}, {}, hooks).result, JoinOutcome::Joined);
     l = add(dives, march5th2001 + 20000, 600);
     l->surfaceInterval = 100;
-    ASSERT_EQ(tools::joinDives(dives, view(e, 9), {}, {}, hooks).result, JoinOutcome::Joined);
+    ASSERT_EQ(tools::joinDives(dives, view(e, JoinWith::Next), {}, {}, hooks).result, JoinOutcome::Joined);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x1B, 0x1B}));  // bits 0, 1, 3, 4
 }
 

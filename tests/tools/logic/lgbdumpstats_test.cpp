@@ -2,27 +2,16 @@
 // dives left out and new dives shown but not counted.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "logbook/divelist.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
-std::string runStats(const std::string& path, int& status) {
-    const std::string command = std::string(LGBDUMP_PATH) + " --stats " + path + " 2>&1";
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int result = pclose(pipe);
-    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return out;
-}
+using testsupport::lgbdump;
 
 TEST(LgbdumpStats, PrintsEveryCounterOfTheShownDives) {
     testsupport::TempDir dir;
@@ -46,9 +35,8 @@ TEST(LgbdumpStats, PrintsEveryCounterOfTheShownDives) {
     logbook::SaveReport report;
     ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
 
-    int status = -1;
-    const std::string out = runStats(path, status);
-    ASSERT_EQ(status, 0) << out;
+    const testsupport::ToolRun run = lgbdump("--stats " + path);
+    ASSERT_EQ(run.status, 0) << run.out;
     std::string expected =
         "countedDives=3\nrepetitiveDives=1\ntotalDiveTime=3600\ndepthBelow10=1\ndepth10To20=1\n"
         "depth20To30=0\ndepth30To40=0\ndepth40To50=0\ndepthFrom50=1\n";
@@ -57,14 +45,12 @@ TEST(LgbdumpStats, PrintsEveryCounterOfTheShownDives) {
     for (int i = 0; i < 13; ++i) expected += "activityCounts." + std::to_string(i) + "=0\n";
     for (int i = 0; i < 6; ++i)
         expected += "alarmCounts." + std::to_string(i) + "=" + (i == 5 ? "1" : "0") + "\n";
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(run.out, expected);
 }
 
 TEST(LgbdumpStats, AMissingFileFails) {
     testsupport::TempDir dir;
-    int status = -1;
-    runStats(dir.file("none.LGB"), status);
-    EXPECT_NE(status, 0);
+    EXPECT_NE(lgbdump("--stats " + dir.file("none.LGB")).status, 0);
 }
 
 }  // namespace
