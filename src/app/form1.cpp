@@ -123,7 +123,7 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     // A cleared mark (saved, or changes dropped) leaves the status line at once; a new mark shows
     // from the dispatcher's next tick.
     state_.setModifiedListener([this](bool modified) {
-        if (!modified) hideModifiedMark();
+        if (!modified) statusLine_.showModified(false);
     });
 }
 
@@ -368,10 +368,7 @@ void Form1::createTextsAndStartup() {
                               .help = *helpFile_},
         LanguageSwitch::Handlers{.statusTexts =
                                      [this](std::string idle, std::string modified) {
-                                         idleStatusText_ = std::move(idle);
-                                         modifiedText_ = std::move(modified);
-                                         // A mark already shown changes language with everything else.
-                                         if (!statusPrefix_.empty()) statusPrefix_ = modifiedText_;
+                                         statusLine_.setTexts(std::move(idle), std::move(modified));
                                      },
                                  .saveSettings = [this] { files_->saveSettings(); },
                                  .clearPages = [this] { clearPages(); },
@@ -406,7 +403,7 @@ void Form1::createTextsAndStartup() {
                     CheckMinimumSize();
                     LayoutChildren();
                 },
-            .hideModifiedMark = [this] { hideModifiedMark(); },
+            .hideModifiedMark = [this] { statusLine_.showModified(false); },
             .showNoDive = [this] { showNoDive(); },
             .showStatus = statusShower(),
             .showIdleStatus = [this] { ShowIdleStatus(); },
@@ -435,7 +432,7 @@ void Form1::createLogbookFiles() {
             .showIdleStatus = [this] { ShowIdleStatus(); },
             .holdStatus =
                 [this](const std::string& text) {
-                    heldStatus_ = text;
+                    statusLine_.hold(text);
                     ShowIdleStatus();
                 },
             .showMessage = messageShower(),

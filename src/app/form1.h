@@ -17,7 +17,9 @@
 #include "app/logic/divetree.h"
 #include "app/mailcommand.h"
 #include "app/statusbar.h"
+#include "app/statusline.h"
 #include "app/windowlayout.h"
+#include "app/windowservices.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
 #include "platform/dialogservice.h"
@@ -84,7 +86,7 @@ namespace tools {
 enum class JoinWith;
 }  // namespace tools
 
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, private WindowServices {
     Q_OBJECT
 
 public:
@@ -112,10 +114,6 @@ public:
 
     // Timers, status bar and caption.
     void SetStatusText(const std::string& text, bool withProgress);
-    // The progress of a long piece of work, shown in the status bar's bar and text with format
-    // (one "%d"): it paints only when the whole percentage moves, so that a loop over thousands of
-    // records paints at most 101 times.
-    std::function<void(int percent)> percentShower(std::string format);
     // The status of a program at rest: the held failure when there is one, else the ready text.
     void ShowIdleStatus();
     void UpdateStatusPanes();
@@ -196,11 +194,6 @@ public:
     MessageShower messageShower();
     // SetStatusText without the progress bar, as the helpers are told it.
     std::function<void(const std::string& text)> statusShower();
-    // Where a file dialog without a folder of its own opens: the open logbook's folder, unless
-    // that is the program's own, else the user's home.
-    std::string userFilesFolder() const;
-    // The pages show no dive and the tree is built again.
-    void clearPages();
     std::function<std::string(int downloadId)> pluginNamer() const;
 
     // Read by tests and the other windows.
@@ -209,8 +202,8 @@ public:
     QMenu* submenu(int position) const;
     QString paneText(int pane) const { return statusBar_->paneText(pane); }
     const std::string& programDir() const { return programDir_; }
-    const std::string& statusPrefix() const { return statusPrefix_; }
-    const std::string& idleStatusText() const { return idleStatusText_; }
+    const std::string& statusPrefix() const { return statusLine_.prefix(); }
+    const std::string& idleStatusText() const { return statusLine_.readyText(); }
     const std::array<std::string, 3>& groupLabelFormats() const { return tv_1->groupLabelFormats(); }
     bool scrollBarsShown() const { return layout_.scrollBarsShown; }
 
@@ -288,6 +281,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the window does for its helpers (WindowServices).
+    void showStatus(const std::string& text) override { SetStatusText(text, false); }
+    void showIdleStatus() override { ShowIdleStatus(); }
+    // A loop over thousands of records paints at most 101 times.
+    std::function<void(int percent)> percentShower(std::string format) override;
+    void updateStatusPanes() override { UpdateStatusPanes(); }
+    void updateCaption() override { UpdateCaption(); }
+    void showNoDive() override { emit currentDiveChanged(nullptr); }
+    void clearPages() override;
+    void rebuildDiveTree() override { RebuildDiveTree(); }
+    void showAddedDive(logbook::DiveRecord* dive, bool select) override {
+        AddDiveToTree(dive, select, false);
+    }
+    void treeSelected() override { OnTreeSelect(); }
+    void refreshDiveIcon() override { RefreshDiveIcon(); }
+    void endForDivesWithoutLocalTime(int dives) override { FatalNoLocalTime(dives); }
+    void updateCommandStates() override { UpdateCommandStates(); }
+    // The open logbook's folder, unless that is the program's own, else the user's home.
+    std::string userFilesFolder() const override;
+
     // Marks the fatal error and asks the loop to end the program.
     void endAfterFatalBox();
     void createChildren();
@@ -300,12 +313,7 @@ private:
     // the window takes; answers the size it wants before that is clamped to the screen.
     QSize measureLayout(QSize screen);
     void createTextsAndStartup();
-    void hideModifiedMark() {
-        modifiedMark_ = false;
-        statusPrefix_.clear();
-    }
     void runRequest(int code);
-    void showNoDive() { emit currentDiveChanged(nullptr); }
     void runChangedFlagDialog(int code);
     void showHelp(int context);
     bool hasPlugin(int downloadId) const;
@@ -343,13 +351,7 @@ private:
 
     std::string programDir_;
     int runningRequest_ = 0;
-    bool modifiedMark_ = false;
-    std::string statusPrefix_;
-    // A failure the user must see (a failed archive copy): the idle status shows it instead of the
-    // ready text until the user's next command.
-    std::string heldStatus_;
-    std::string idleStatusText_;
-    std::string modifiedText_;
+    StatusLine statusLine_;
     bool startupDone_ = false;
     bool fatalErrorShown_ = false;
     TrayIcon* trayIcon_ = nullptr;

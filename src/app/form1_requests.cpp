@@ -76,11 +76,7 @@ void Form1::DispatchRequest() {
     runningRequest_ = state_.takeRequest();
     if (runningRequest_ != 0) runRequest(runningRequest_);
 
-    if (modifiedMark_ != state_.logbookModified()) {
-        modifiedMark_ = state_.logbookModified();
-        statusPrefix_ = modifiedText_;
-        ShowIdleStatus();
-    }
+    if (statusLine_.showModified(state_.logbookModified())) ShowIdleStatus();
     if (runningRequest_ != 0) {
         ShowIdleStatus();
         UpdateCommandStates();
@@ -92,7 +88,7 @@ void Form1::DispatchRequest() {
 void Form1::runRequest(int code) {
     // The user has moved on: a held failure has been seen. Writing the settings file is no
     // command of the user's: the settings page asks for it while it fills itself at the start.
-    if (code != REQUEST_SAVE_SETTINGS) heldStatus_.clear();
+    if (code != REQUEST_SAVE_SETTINGS) statusLine_.releaseHeld();
     // What each request runs; REQUEST_COMPUTER_CHANGED and unknown codes run only the common tail.
     using Run = void (*)(Form1 & w, int code);
     static const std::map<int, Run> runs = {

@@ -29,7 +29,7 @@ std::function<void(int percent)> Form1::percentShower(std::string format) {
 }
 
 void Form1::ShowIdleStatus() {
-    SetStatusText(heldStatus_.empty() ? statusPrefix_ + idleStatusText_ : heldStatus_, false);
+    SetStatusText(statusLine_.idleText(), false);
 }
 
 void Form1::UpdateStatusPanes() {
