@@ -64,8 +64,8 @@ platform::ProfileFile open(const std::string& programDir) {
     return platform::ProfileFile(programDir + fileName);
 }
 
-void readLanguage(const platform::ProfileFile& ini, MINFO& state) {
-    state.language = ini.readInt("MISC", "LANGUAGE", -1);
+void readLanguage(const platform::ProfileFile& ini, common::ProgramSettings& program) {
+    program.language = ini.readInt("MISC", "LANGUAGE", -1);
 }
 
 void readSettings(const platform::ProfileFile& ini, MINFO& state, const std::string& programDir,
@@ -180,10 +180,10 @@ Written saveFirstStartDone(const platform::ProfileFile& ini, int language) {
     return keys.writeTo(ini);
 }
 
-Written saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state) {
+Written saveDefaultLogbook(const platform::ProfileFile& ini, const common::LogbookState& logbook) {
     Keys keys;
-    keys.putFlag("FILES", "PACKDATAFILE", state.packLogbook);
-    keys.put("FILES", "DATAFILE", state.logbookPath);
+    keys.putFlag("FILES", "PACKDATAFILE", logbook.packLogbook);
+    keys.put("FILES", "DATAFILE", logbook.logbookPath);
     return keys.writeTo(ini);
 }
 

@@ -11,6 +11,11 @@
 
 class MINFO;
 
+namespace common {
+class LogbookState;
+struct ProgramSettings;
+}  // namespace common
+
 namespace settingsfile {
 
 inline constexpr const char* fileName = "Pelagordin.INI";
@@ -24,7 +29,7 @@ struct ScreenSize {
 platform::ProfileFile open(const std::string& programDir);
 
 // MISC LANGUAGE alone: read before the language file is loaded.
-void readLanguage(const platform::ProfileFile& ini, MINFO& state);
+void readLanguage(const platform::ProfileFile& ini, common::ProgramSettings& program);
 
 // Every other key, then the corrections (the floating status window's position kept on the
 // screen; a logbook named on the command line taking the place of DATAFILE), then the colours.
@@ -49,7 +54,8 @@ struct Written {
 // start, the logbook the user made his own, the archive time and the floating status window
 // (written at exit).
 [[nodiscard]] Written saveFirstStartDone(const platform::ProfileFile& ini, int language);
-[[nodiscard]] Written saveDefaultLogbook(const platform::ProfileFile& ini, const MINFO& state);
+[[nodiscard]] Written saveDefaultLogbook(const platform::ProfileFile& ini,
+                                         const common::LogbookState& logbook);
 long readLastArchive(const platform::ProfileFile& ini);
 [[nodiscard]] Written saveLastArchive(const platform::ProfileFile& ini, long time);
 [[nodiscard]] Written saveStatusWindow(const platform::ProfileFile& ini, const MINFO& state);
