@@ -14,12 +14,15 @@
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
 #include "app/printprogresswindow.h"
+#include "app/windowservices.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
-#include "common/programstate.h"
+#include "common/logbookstate.h"
 #include "common/progres.h"
 #include "common/readrefusal.h"
-#include "common/wutils.h"
+#include "common/settingsstate.h"
+#include "common/telluser.h"
+#include "common/texts.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
 #include "exchange/logic/computermatch.h"
@@ -32,18 +35,11 @@
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
 
-ExchangeCommands::ExchangeCommands(Parts parts, Handlers handlers)
-    : parts_(parts), handlers_(std::move(handlers)), state_(parts.state), utils_(parts.utils) {}
+ExchangeCommands::ExchangeCommands(WindowServices& window, Parts parts, Handlers handlers)
+    : parts_(parts), window_(window), handlers_(std::move(handlers)) {}
 
 std::string ExchangeCommands::text(const char* key) const {
-    return utils_.GetLangText(key);
-}
-
-platform::MessageAnswer ExchangeCommands::showMessage(const char* titleKey, const char* textKey,
-                                                      platform::MessageIcon icon,
-                                                      platform::MessageButtons buttons,
-                                                      const std::string& formattedText) {
-    return handlers_.showMessage(titleKey, textKey, icon, buttons, formattedText);
+    return parts_.texts.GetLangText(key);
 }
 
 std::optional<std::string> ExchangeCommands::chooseFile(platform::FileRequest::Mode mode,
@@ -52,7 +48,7 @@ std::optional<std::string> ExchangeCommands::chooseFile(platform::FileRequest::M
     platform::FileRequest request;
     request.mode = mode;
     request.title = text(titleKey);
-    request.folder = folder.empty() ? handlers_.userFilesFolder() : folder;
+    request.folder = folder.empty() ? window_.userFilesFolder() : folder;
     request.filter = text(kindKey) + " (" + patterns + ");;" + text("MAINFORM_TEXT007") + " (*)";
     std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     if (chosen && chosen->empty()) chosen.reset();
@@ -61,6 +57,12 @@ std::optional<std::string> ExchangeCommands::chooseFile(platform::FileRequest::M
 
 std::string ExchangeCommands::pluginListPath() const {
     return parts_.programDir + "DECOCMP.INI";
+}
+
+exchange::PluginNamer ExchangeCommands::pluginNamer() const {
+    return [this](int id) {
+        return exchange::pluginEntryName([this](const char* key) { return text(key); }, id);
+    };
 }
 
 namespace {
@@ -119,16 +121,18 @@ private:
 
 // Request 4: dives from a DataTrak logbook file into the open logbook.
 void ExchangeCommands::importDataTrakLog() {
-    if (state_.dives.hasDeleted()) {
-        if (showMessage("MSG_HEAD004", "MAINFORM_STR149", platform::MessageIcon::Exclamation,
-                        platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
-            showMessage("MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information);
+    if (parts_.logbook.dives.hasDeleted()) {
+        if (common::tellUser(parts_.texts,
+                             {"MSG_HEAD004", "MAINFORM_STR149", platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::YesNo}) != platform::MessageAnswer::Yes) {
+            common::tellUser(parts_.texts,
+                             {"MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information});
             return;
         }
         handlers_.purgeDeleted(true);
     }
 
-    handlers_.showStatus(text("MSG_STATUS151"));
+    window_.showStatus(text("MSG_STATUS151"));
     const std::optional<std::string> chosen = chooseFile(platform::FileRequest::Open, "MAINFORM_STR152",
                                                          logFileFolder_, "MAINFORM_TEXT006", "*.log *.LOG");
     if (!chosen) return;
@@ -139,47 +143,45 @@ void ExchangeCommands::importDataTrakLog() {
     platform::FileStream file;
     const platform::ReadResult read = file.open(path);
     if (!read) {
-        showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
-                    platform::MessageButtons::Ok,
-                    common::formatText(text("MAINFORM_STR153"), path) + "\n\n" +
-                        common::readRefusalReason(utils_, read, platform::anySize));
+        common::tellUserText(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop},
+                             common::formatText(text("MAINFORM_STR153"), path) + "\n\n" +
+                                 common::readRefusalReason(parts_.texts, read, platform::anySize));
         return;
     }
-    handlers_.clearPages();
+    window_.clearPages();
 
     importflow::Questions questions;
     questions.acceptOldKind = [this] {
-        return showMessage("MSG_HEAD004", "MAINFORM_STR231", platform::MessageIcon::Exclamation,
-                           platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+        return common::tellUser(parts_.texts,
+                                {"MSG_HEAD004", "MAINFORM_STR231", platform::MessageIcon::Exclamation,
+                                 platform::MessageButtons::YesNo}) == platform::MessageAnswer::Yes;
     };
     questions.askOtherComputer = [this] {
-        handlers_.showStatus(text("MSG_STATUS155"));
+        window_.showStatus(text("MSG_STATUS155"));
         const int answer = parts_.computerQuestion.Create(&parts_.window);
-        handlers_.showStatus(text("MSG_STATUS219"));
+        window_.showStatus(text("MSG_STATUS219"));
         return answer;
     };
-    questions.inserted = [this](logbook::DiveRecord& dive, bool last) {
-        handlers_.showAddedDive(&dive, last);
-    };
-    questions.progress = handlers_.percentShower(text("MAINFORM_STR001"));
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    questions.inserted = [this](logbook::DiveRecord& dive, bool last) { window_.showAddedDive(&dive, last); };
+    questions.progress = window_.percentShower(text("MAINFORM_STR001"));
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
     questions.cancelled = [&wait] { return wait(); };
 
-    handlers_.showStatus(text("MSG_STATUS219"));
-    const importflow::Outcome outcome = importflow::importDataTrak(file, state_, questions);
+    window_.showStatus(text("MSG_STATUS219"));
+    const importflow::Outcome outcome = importflow::importDataTrak(file, parts_.logbook, questions);
     wait.close();
     parts_.progressBar.setValue(0);
     switch (outcome.result) {
         case importflow::Result::WrongKind:
-            showMessage("MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok, common::formatText(text("MAINFORM_STR154"), path));
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop},
+                             path);
             return;
         case importflow::Result::NoMemory:
             // What came in before stays in the logbook and the tree.
-            if (outcome.computerChanged) handlers_.updateStatusPanes();
-            showMessage("MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_STR153"), path) + "\n\n" + text("MAINFORM_STR222"));
+            if (outcome.computerChanged) window_.updateStatusPanes();
+            common::tellUserText(
+                parts_.texts, {"MSG_HEAD001", "MAINFORM_STR153", platform::MessageIcon::Stop},
+                common::formatText(text("MAINFORM_STR153"), path) + "\n\n" + text("MAINFORM_STR222"));
             return;
         case importflow::Result::Imported:
             break;
@@ -187,33 +189,31 @@ void ExchangeCommands::importDataTrakLog() {
             return;  // declined or abandoned: nothing changed
     }
 
-    if (outcome.computerChanged) handlers_.updateStatusPanes();
+    if (outcome.computerChanged) window_.updateStatusPanes();
     // A file whose reading the user stopped holds fewer dives than its header counts by that choice,
     // not by damage.
     if (!wait.stopped() && outcome.report.damagedOrShort()) {
-        showMessage(
-            "MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation,
-            platform::MessageButtons::Ok,
-            common::formatText(text("DATATRAK_TEXT550"), path, outcome.report.counted, outcome.report.found));
+        common::tellUser(parts_.texts,
+                         {"MSG_HEAD004", "DATATRAK_TEXT550", platform::MessageIcon::Exclamation}, path,
+                         outcome.report.counted, outcome.report.found);
     }
     if (outcome.correctedPressures > 0 && outcome.report.accepted > 0) {
-        showMessage("MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information,
-                    platform::MessageButtons::Ok,
-                    common::formatText(text("MAINFORM_STR156"), outcome.correctedPressures));
+        common::tellUser(parts_.texts, {"MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information},
+                         outcome.correctedPressures);
     }
     parts_.importReport.Create(&parts_.window, outcome.report, true, false);
 }
 
 // Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
 void ExchangeCommands::exportDataTrakLog() {
-    if (const char* refusal = importflow::exportRefusalKey(state_)) {
-        showMessage("MSG_HEAD001", refusal, platform::MessageIcon::Stop);
+    if (const char* refusal = importflow::exportRefusalKey(parts_.logbook)) {
+        common::tellUser(parts_.texts, {"MSG_HEAD001", refusal, platform::MessageIcon::Stop});
         return;
     }
     // The file holds the dives as the details page shows them, edits not yet taken included.
     parts_.diveDetails.SaveDive();
-    showMessage("MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation);
-    handlers_.showStatus(text("MSG_STATUS204"));
+    common::tellUser(parts_.texts, {"MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation});
+    window_.showStatus(text("MSG_STATUS204"));
 
     const std::optional<std::string> chosen = chooseFile(platform::FileRequest::Save, "MAINFORM_STR205",
                                                          logFileFolder_, "MAINFORM_TEXT006", "*.log *.LOG");
@@ -222,14 +222,14 @@ void ExchangeCommands::exportDataTrakLog() {
     const std::string path = importflow::withLogExtension(*chosen);
 
     const std::vector<const logbook::DiveRecord*> shown = parts_.treeModel.shownDives();
-    const std::int32_t serial = state_.computer.serial;
+    const std::int32_t serial = parts_.logbook.computer.serial;
     // The checks and the records are made on a worker, under the wait window with Cancel, while
     // the window handles its events; the dives stay as they are meanwhile (the wait window takes
     // the input, the autosave is held, no other request runs). The questions are asked here.
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
     std::atomic<bool> stop{false};
     std::atomic<int> percent{-1};
-    const std::function<void(int)> showPercent = handlers_.percentShower(text("MAINFORM_STR207"));
+    const std::function<void(int)> showPercent = window_.percentShower(text("MAINFORM_STR207"));
     int shownPercent = -1;
     const auto offWindowThread = [&](const std::function<void()>& work) {
         wait.begin();
@@ -254,14 +254,17 @@ void ExchangeCommands::exportDataTrakLog() {
 
     importflow::ExportQuestions questions;
     questions.writeChangedTexts = [this](int count, int first) {
-        const std::string question = common::formatText(text("DATATRAK_TEXT001"), count, first);
-        return showMessage("MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
-                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+        return common::tellUser(parts_.texts,
+                                {"MSG_HEAD004", "DATATRAK_TEXT001", platform::MessageIcon::Exclamation,
+                                 platform::MessageButtons::YesNo},
+                                count, first) == platform::MessageAnswer::Yes;
     };
     questions.writeLostValues = [this, &shown](const std::vector<exchange::DataTrakLosses>& losses) {
-        const std::string question = exchange::dataTrakLossesText(utils_, shown, losses);
-        return showMessage("MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
-                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+        const std::string question = exchange::dataTrakLossesText(parts_.texts, shown, losses);
+        return common::tellUserText(parts_.texts,
+                                    {"MSG_HEAD004", "DATATRAK_TEXT551", platform::MessageIcon::Exclamation,
+                                     platform::MessageButtons::YesNo},
+                                    question) == platform::MessageAnswer::Yes;
     };
     importflow::ExportOutcome outcome;
     outcome.result = importflow::askExport(check, questions);
@@ -278,16 +281,14 @@ void ExchangeCommands::exportDataTrakLog() {
         return;
     }
     if (outcome.result == importflow::ExportOutcome::TooMany) {
-        showMessage("MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop,
-                    platform::MessageButtons::Ok,
-                    common::formatText(text("DATATRAK_TEXT002"), static_cast<long>(shown.size()),
-                                       static_cast<long>(exchange::dataTrakMaxDives)));
+        common::tellUser(parts_.texts, {"MSG_HEAD001", "DATATRAK_TEXT002", platform::MessageIcon::Stop},
+                         static_cast<long>(shown.size()), static_cast<long>(exchange::dataTrakMaxDives));
         return;
     }
     parts_.progressBar.setValue(0);
     if (outcome.result == importflow::ExportOutcome::WriteFailed) {
-        showMessage(
-            "MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+        common::tellUserText(
+            parts_.texts, {"MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop},
             common::formatText(text("MAINFORM_STR206"), path) + "\n\n" + std::strerror(outcome.error));
     }
 }
@@ -296,7 +297,7 @@ void ExchangeCommands::exportDataTrakLog() {
 void ExchangeCommands::loadArwFile(const std::string& givenPath) {
     std::string path = givenPath;
     if (path.empty()) {
-        handlers_.showStatus(text("MSG_STATUS195"));
+        window_.showStatus(text("MSG_STATUS195"));
         const std::optional<std::string> chosen =
             chooseFile(platform::FileRequest::Open, "MAINFORM_STR196", arwFileFolder_, "MAINFORM_TEXT010",
                        "*.ARW *.arw");
@@ -305,8 +306,8 @@ void ExchangeCommands::loadArwFile(const std::string& givenPath) {
         arwFileFolder_ = platform::folderOf(path);  // the next dialog starts there
     }
 
-    handlers_.showStatus(text("MSG_STATUS197"));
-    showImageImport(importflow::importArwFile(state_, path, imageQuestions()), path);
+    window_.showStatus(text("MSG_STATUS197"));
+    showImageImport(importflow::importArwFile(parts_.logbook, path, imageQuestions()), path);
 }
 
 importflow::Questions ExchangeCommands::imageQuestions() {
@@ -315,7 +316,7 @@ importflow::Questions ExchangeCommands::imageQuestions() {
         const int answer = parts_.computerQuestion.Create(&parts_.window);
         return answer;
     };
-    questions.progress = handlers_.percentShower(text("MAINFORM_STR200"));
+    questions.progress = window_.percentShower(text("MAINFORM_STR200"));
     return questions;
 }
 
@@ -323,23 +324,23 @@ importflow::Questions ExchangeCommands::imageQuestions() {
 // follow it are read too.
 void ExchangeCommands::convertAladinImage(const std::uint8_t* image, int source) {
     if (!image) return;
-    showImageImport(importflow::importImage(state_, image, source, imageQuestions()), {});
+    showImageImport(importflow::importImage(parts_.logbook, image, source, imageQuestions()), {});
 }
 
 // The messages, the tree and the report of an image's import; path names a file not read.
 void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const std::string& path) {
     switch (outcome.result) {
         case importflow::Result::CannotRead:
-            showMessage("MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_STR198"), path) + "\n\n" +
-                            common::readRefusalReason(utils_, outcome.refusal, platform::anySize));
+            common::tellUserText(
+                parts_.texts, {"MSG_HEAD001", "MAINFORM_STR198", platform::MessageIcon::Stop},
+                common::formatText(text("MAINFORM_STR198"), path) + "\n\n" +
+                    common::readRefusalReason(parts_.texts, outcome.refusal, platform::anySize));
             return;
         case importflow::Result::Damaged:
-            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop});
             return;
         case importflow::Result::ClockWrong:
-            showMessage("MSG_HEAD001", "EXCHANGE_STR001", platform::MessageIcon::Stop);
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "EXCHANGE_STR001", platform::MessageIcon::Stop});
             return;
         case importflow::Result::Imported:
             break;
@@ -347,9 +348,9 @@ void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const
             return;  // abandoned: nothing changed
     }
 
-    if (outcome.computerChanged) handlers_.updateStatusPanes();
+    if (outcome.computerChanged) window_.updateStatusPanes();
     if (outcome.report.accepted > 0) {
-        handlers_.rebuildDiveTree();
+        window_.rebuildDiveTree();
         if (QTreeWidgetItem* item = parts_.tree.itemOf(outcome.newestInserted)) {
             parts_.tree.setCurrentItem(item);
             parts_.tree.scrollToItem(item);
@@ -363,17 +364,18 @@ void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const
 // dives. The download does not save the logbook.
 void ExchangeCommands::download() {
     exchange::DownloadRequest request;
-    request.selectedId = state_.selectedPluginId;
-    request.helpAvailable = state_.helpAvailable;
-    request.helpFile = state_.helpFile;
-    request.texts = exchange::downloadTexts([this](const char* key) { return text(key); }, state_.comPort,
-                                            state_.logbookPath);
-    request.comPort = state_.comPort;
+    const common::DownloadSettings& line = parts_.download;
+    request.selectedId = line.selectedPluginId;
+    request.helpAvailable = parts_.program.helpAvailable;
+    request.helpFile = parts_.program.helpFile;
+    request.texts = exchange::downloadTexts([this](const char* key) { return text(key); }, line.comPort,
+                                            parts_.logbook.logbookPath);
+    request.comPort = line.comPort;
     request.ownerForm = &parts_.window;
     request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(parts_.window.winId()));
     request.loadingText = text("MSG_STATUS267");
     request.handingText = text("MSG_STATUS201");
-    request.status = [this](const std::string& status) { handlers_.showStatus(status); };
+    request.status = [this](const std::string& status) { window_.showStatus(status); };
     // Asking the module for its id may take its whole limit: the window keeps painting meanwhile.
     request.waitForProbe = [](const std::function<void()>& work) {
         (void)common::waitOffWindowThread([&work] {
@@ -383,34 +385,31 @@ void ExchangeCommands::download() {
     };
 
     const importflow::DownloadOutcome outcome =
-        importflow::download(state_, state_.plugins, request, imageQuestions());
+        importflow::download(parts_.logbook, line.plugins, request, imageQuestions());
     switch (outcome.download) {
         case exchange::DownloadOutcome::NoPlugin:
-            showMessage("MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop);
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop});
             return;
         case exchange::DownloadOutcome::Failed:
-            showMessage("MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop,
-                        platform::MessageButtons::Ok,
-                        common::formatText(text("MAINFORM_TEXT057"), outcome.modulePath));
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop},
+                             outcome.modulePath);
             return;
         case exchange::DownloadOutcome::Refused:
             // Changed on disk since the start and refused when asked: named with what it did.
-            showMessage("MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
-                        platform::MessageButtons::Ok,
-                        text("SAFETY_STR002") + "\n" +
-                            pluginflow::refusedLines([this](const char* key) { return text(key); },
-                                                     {{outcome.modulePath, outcome.refusal, std::nullopt}}));
+            common::tellUserText(
+                parts_.texts, {"MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation},
+                text("SAFETY_STR002") + "\n" +
+                    pluginflow::refusedLines([this](const char* key) { return text(key); },
+                                             {{outcome.modulePath, outcome.refusal, std::nullopt}}));
             return;
         case exchange::DownloadOutcome::ChecksumFailed:
-            showMessage("MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop);
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR199", platform::MessageIcon::Stop});
             return;
         // A plug-in of a kind this program does not drive is not run: the user learns which one
         // and why, and where to choose another.
         case exchange::DownloadOutcome::NotDriven:
-            showMessage(
-                "MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                common::formatText(text("MAINFORM_STR753"), state_.plugins.Name(state_.selectedPluginId, ""),
-                                   outcome.modulePath));
+            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR753", platform::MessageIcon::Stop},
+                             line.plugins.Name(line.selectedPluginId, ""), outcome.modulePath);
             return;
         // No image: the plug-in's own dialog has told the user why.
         case exchange::DownloadOutcome::NoImage:
@@ -423,15 +422,15 @@ void ExchangeCommands::download() {
 
 // Request 39: a module of the user's choice joins the plug-in list under a name the user gives it.
 void ExchangeCommands::registerPlugin() {
-    handlers_.showStatus(text("MSG_STATUS002"));
+    window_.showStatus(text("MSG_STATUS002"));
     const std::optional<std::string> chosen = chooseFile(
         platform::FileRequest::Open, "MAINFORM_STR004", parts_.programDir, "MAINFORM_TEXT053", "*.dll *.DLL");
     if (!chosen) return;
 
     std::optional<common::PluginEntry> entry =
-        exchange::makePluginEntry(*chosen, handlers_.pluginNamer(), exchange::readDownloadId);
+        exchange::makePluginEntry(*chosen, pluginNamer(), exchange::readDownloadId);
     if (!entry) {
-        showMessage("MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop);
+        common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop});
         return;
     }
     const std::optional<std::string> name = parts_.pluginName.Create(&parts_.window, *entry);
@@ -439,27 +438,27 @@ void ExchangeCommands::registerPlugin() {
     entry->displayName = *name;
 
     const pluginflow::Registered registered =
-        pluginflow::registerPlugin(std::move(*entry), pluginListPath(), state_, state_);
+        pluginflow::registerPlugin(std::move(*entry), pluginListPath(), parts_.download, parts_.logbook);
     if (!registered.added) {
-        showMessage("MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop);
+        common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop});
         return;
     }
     parts_.settings.FillPluginList();
-    handlers_.showStatus(text("MSG_STATUS003"));
+    window_.showStatus(text("MSG_STATUS003"));
     if (registered.saveFailed) showPluginListSaveFailure();
     if (registered.chosen) parts_.settings.ShowSelectedComputer();
 }
 
 // Request 40 and every change of the list: DECOCMP.INI rewritten from the list.
 void ExchangeCommands::savePluginList() {
-    if (!exchange::savePluginList(pluginListPath(), state_.plugins, state_.refusedPlugins,
-                                  state_.absentPlugins))
+    const common::DownloadSettings& line = parts_.download;
+    if (!exchange::savePluginList(pluginListPath(), line.plugins, line.refusedPlugins, line.absentPlugins))
         showPluginListSaveFailure();
 }
 
 void ExchangeCommands::showPluginListSaveFailure() {
-    showMessage("MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-                common::formatText(text("KOMXDESC004"), pluginListPath()));
+    common::tellUser(parts_.texts, {"MSG_HEAD001", "KOMXDESC004", platform::MessageIcon::Stop},
+                     pluginListPath());
 }
 
 // The plug-in list of the program folder: read from DECOCMP.INI, or, when that file does not
@@ -467,12 +466,12 @@ void ExchangeCommands::showPluginListSaveFailure() {
 // chooses its first plug-in.
 void ExchangeCommands::loadPluginList() {
     const pluginflow::Loaded loaded = pluginflow::loadList(
-        pluginListPath(), parts_.programDir, state_, handlers_.pluginNamer(), exchange::readDownloadIds);
+        pluginListPath(), parts_.programDir, parts_.download, pluginNamer(), exchange::readDownloadIds);
     if (loaded.saveFailed) showPluginListSaveFailure();
     if (loaded.refused.empty()) return;
     // Left out of this run, and never loaded: the user learns which and why.
-    showMessage("MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation,
-                platform::MessageButtons::Ok,
-                text("SAFETY_STR002") + "\n" +
-                    pluginflow::refusedLines([this](const char* key) { return text(key); }, loaded.refused));
+    common::tellUserText(
+        parts_.texts, {"MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation},
+        text("SAFETY_STR002") + "\n" +
+            pluginflow::refusedLines([this](const char* key) { return text(key); }, loaded.refused));
 }

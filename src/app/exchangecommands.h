@@ -9,38 +9,40 @@
 #include <string>
 
 #include "app/logic/importworkflow.h"
-#include "app/messageshower.h"
 #include "exchange/logic/pluginlistfile.h"
 #include "platform/dialogservice.h"
 
 class DiveTreeView;
 class Form_decocompdescribe;
-class MINFO;
 class QProgressBar;
 class QWidget;
 class TabForm1;
 class TabForm5;
+class WindowServices;
 class importwin;
 class progres;
 class qcomp;
 
 namespace common {
-class WUtils;
-}
+class LogbookState;
+class Texts;
+struct DownloadSettings;
+struct ProgramSettings;
+}  // namespace common
 namespace divetree {
 class DiveTree;
-}
-namespace logbook {
-struct DiveRecord;
 }
 
 class ExchangeCommands {
 public:
     // What the commands read and show; each part outlives them.
     struct Parts {
-        QWidget& window;  // the owner of their dialogs and of the plug-in's
-        MINFO& state;
-        common::WUtils& utils;
+        QWidget& window;                         // the owner of their dialogs and of the plug-in's
+        common::LogbookState& logbook;           // where the dives come in and whence they go out
+        common::DownloadSettings& download;      // the line, the plug-ins and the chosen one
+        const common::ProgramSettings& program;  // the help file the plug-in's dialog offers
+        bool& autosaveBusy;                      // raised while a DataTrak file is read or written
+        const common::Texts& texts;
         const std::string& programDir;
         progres& progressWindow;
         QProgressBar& progressBar;  // the status bar's
@@ -52,25 +54,12 @@ public:
         importwin& importReport;
         Form_decocompdescribe& pluginName;
     };
-    // What the window does on the commands' word.
+    // What the window does on the commands' word, besides its services.
     struct Handlers {
-        std::function<void(const std::string& text)> showStatus;
-        MessageShower showMessage;
-        // The progress of a long piece of work through format (one "%d").
-        std::function<std::function<void(int percent)>(std::string format)> percentShower;
-        // Where a file dialog without a folder of its own opens.
-        std::function<std::string()> userFilesFolder;
         std::function<void(bool force)> purgeDeleted;
-        // The pages show no dive and the tree is built again.
-        std::function<void()> clearPages;
-        std::function<void()> rebuildDiveTree;
-        // Shows a dive new in the list in the tree; select makes it current.
-        std::function<void(logbook::DiveRecord* dive, bool select)> showAddedDive;
-        std::function<void()> updateStatusPanes;
-        std::function<exchange::PluginNamer()> pluginNamer;
     };
 
-    ExchangeCommands(Parts parts, Handlers handlers);
+    ExchangeCommands(WindowServices& window, Parts parts, Handlers handlers);
 
     // Dives from a DataTrak logbook file into the open logbook.
     void importDataTrakLog();
@@ -96,20 +85,18 @@ private:
                                           const std::string& folder, const char* kindKey,
                                           const char* patterns) const;
     std::string pluginListPath() const;
+    // The name a plug-in gets in the list when its module gives none.
+    exchange::PluginNamer pluginNamer() const;
     void showPluginListSaveFailure();
     // The questions of an image's import, and the messages, tree and report of its outcome.
     importflow::Questions imageQuestions();
     void showImageImport(const importflow::Outcome& outcome, const std::string& path);
 
     std::string text(const char* key) const;
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
-                                        const std::string& formattedText = {});
 
     Parts parts_;
+    WindowServices& window_;
     Handlers handlers_;
-    MINFO& state_;
-    common::WUtils& utils_;
     std::string logFileFolder_;  // of the last DataTrak file chosen; empty before the first
     std::string arwFileFolder_;  // of the last raw image chosen; empty before the first
     importflow::ExportWriter exportWriter_;

@@ -246,9 +246,13 @@ void Form1::createChildren() {
     createTimers();
     createLogbookFiles();
     exchange_ = std::make_unique<ExchangeCommands>(
+        services(),
         ExchangeCommands::Parts{.window = *this,
-                                .state = state_,
-                                .utils = utils_,
+                                .logbook = state_,
+                                .download = state_,
+                                .program = state_,
+                                .autosaveBusy = state_.autosaveBusy,
+                                .texts = utils_,
                                 .programDir = programDir_,
                                 .progressWindow = *progressWindow,
                                 .progressBar = *progb_1,
@@ -259,18 +263,7 @@ void Form1::createChildren() {
                                 .computerQuestion = *qcompForm,
                                 .importReport = *importwinForm,
                                 .pluginName = *formDecocompdescribe},
-        ExchangeCommands::Handlers{
-            .showStatus = statusShower(),
-            .showMessage = messageShower(),
-            .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
-            .userFilesFolder = [this] { return userFilesFolder(); },
-            .purgeDeleted = [this](bool force) { files_->purgeDeleted(force); },
-            .clearPages = [this] { clearPages(); },
-            .rebuildDiveTree = [this] { RebuildDiveTree(); },
-            .showAddedDive = [this](logbook::DiveRecord* dive,
-                                    bool select) { AddDiveToTree(dive, select, false); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
-            .pluginNamer = [this] { return pluginNamer(); }});
+        ExchangeCommands::Handlers{.purgeDeleted = [this](bool force) { files_->purgeDeleted(force); }});
     printing_ = std::make_unique<PrintCommands>(
         PrintCommands::Parts{.window = *this,
                              .state = state_,

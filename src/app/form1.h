@@ -16,6 +16,7 @@
 #include "app/divetreeview.h"
 #include "app/logic/divetree.h"
 #include "app/mailcommand.h"
+#include "app/messageshower.h"
 #include "app/statusbar.h"
 #include "app/statusline.h"
 #include "app/windowlayout.h"
@@ -194,7 +195,6 @@ public:
     MessageShower messageShower();
     // SetStatusText without the progress bar, as the helpers are told it.
     std::function<void(const std::string& text)> statusShower();
-    std::function<std::string(int downloadId)> pluginNamer() const;
 
     // Read by tests and the other windows.
     QAction* menuItem(int id) const;
@@ -300,6 +300,8 @@ private:
     void updateCommandStates() override { UpdateCommandStates(); }
     // The open logbook's folder, unless that is the program's own, else the user's home.
     std::string userFilesFolder() const override;
+    // What the helpers are handed: the window as their WindowServices.
+    WindowServices& services() { return *this; }
 
     // Marks the fatal error and asks the loop to end the program.
     void endAfterFatalBox();

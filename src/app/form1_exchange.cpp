@@ -2,7 +2,6 @@
 #include "app/exchangecommands.h"
 #include "app/form1.h"
 #include "common/programstate.h"
-#include "exchange/logic/pluginlistfile.h"
 
 void Form1::ImportDataTrakLog() {
     exchange_->importDataTrakLog();
@@ -14,12 +13,6 @@ void Form1::LoadArwFile(const std::string& path) {
 
 void Form1::ConvertAladinImage(const std::uint8_t* image, int source) {
     exchange_->convertAladinImage(image, source);
-}
-
-exchange::PluginNamer Form1::pluginNamer() const {
-    return [this](int id) {
-        return exchange::pluginEntryName([this](const char* key) { return text(key); }, id);
-    };
 }
 
 bool Form1::hasPlugin(int downloadId) const {
