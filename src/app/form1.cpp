@@ -265,8 +265,11 @@ void Form1::createChildren() {
                                 .pluginName = *formDecocompdescribe},
         ExchangeCommands::Handlers{.purgeDeleted = [this](bool force) { files_->purgeDeleted(force); }});
     printing_ = std::make_unique<PrintCommands>(
+        services(),
         PrintCommands::Parts{.window = *this,
-                             .state = state_,
+                             .logbook = state_,
+                             .fonts = state_,
+                             .autosaveBusy = state_.autosaveBusy,
                              .utils = utils_,
                              .grid = printGrid_,
                              .progressWindow = *progressWindow,
@@ -276,8 +279,7 @@ void Form1::createChildren() {
                              .settings = *tabForm5,
                              .statistics = *statwinForm,
                              .printOptions = *winprtdialogForm},
-        PrintCommands::Handlers{.showStatus = statusShower(),
-                                .saveSettings = [this] { files_->saveSettings(); }});
+        PrintCommands::Handlers{.saveSettings = [this] { files_->saveSettings(); }});
     logbookCommands_ = std::make_unique<LogbookCommands>(
         LogbookCommands::Parts{.window = *this,
                                .state = state_,

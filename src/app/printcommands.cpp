@@ -12,9 +12,11 @@
 #include "app/logic/divetree.h"
 #include "app/logic/printworkflow.h"
 #include "app/printprogresswindow.h"
+#include "app/windowservices.h"
+#include "common/logbookstate.h"
 #include "common/printreport.h"
-#include "common/programstate.h"
 #include "common/progres.h"
+#include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
 #include "pages/logic/profiledrawing.h"
@@ -28,8 +30,12 @@
 #include "tools/statwin.h"
 #include "tools/winprtdialog.h"
 
-PrintCommands::PrintCommands(Parts parts, Handlers handlers)
-    : parts_(parts), handlers_(std::move(handlers)), state_(parts.state), utils_(parts.utils) {}
+PrintCommands::PrintCommands(WindowServices& window, Parts parts, Handlers handlers)
+    : parts_(parts),
+      window_(window),
+      handlers_(std::move(handlers)),
+      logbook_(parts.logbook),
+      utils_(parts.utils) {}
 
 std::string PrintCommands::text(const char* key) const {
     return utils_.GetLangText(key);
@@ -40,10 +46,10 @@ common::PrintRunner PrintCommands::printRunner() {
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&parts_.window, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
         printing::FileRefusal refused;
         const common::PrintOutcome outcome = printing::runOnPrinter(
-            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress, &refused);
+            *printer, parts_.grid, utils_, logbook_.logbookPath, textFont, body, &progress, &refused);
         if (refused.error != 0) {
             // Said here, with the file and the reason, not as a printer's failure.
             printing::reportFileRefusal(utils_, refused);
@@ -59,9 +65,9 @@ common::PrintRunner PrintCommands::printRunner() {
 void PrintCommands::collectStatistics() {
     // Edits still in the details page count as the page shows them.
     parts_.diveDetails.SaveDive();
-    handlers_.showStatus(text("MSG_STATUS174"));
+    window_.showStatus(text("MSG_STATUS174"));
     const tools::DiveStatistics stats = tools::countDives(parts_.treeModel.shownDives());
-    handlers_.showStatus(text("MSG_STATUS288"));
+    window_.showStatus(text("MSG_STATUS288"));
     parts_.statistics.SetStatistics(&stats);
     parts_.statistics.SetPrintRunner(printRunner());
     parts_.statistics.Create(&parts_.window);
@@ -69,19 +75,19 @@ void PrintCommands::collectStatistics() {
 }
 
 void PrintCommands::printLogbook() {
-    if (state_.dives.size() == 0) return;
+    if (logbook_.dives.size() == 0) return;
     // A comment just typed belongs on the paper: the details page's edits are taken first.
     parts_.diveDetails.SaveDive();
-    const common::Font textFont{state_.textPrintFont, true};
-    handlers_.showStatus(text("MSG_STATUS208"));
+    const common::Font textFont{parts_.fonts.textPrintFont, true};
+    window_.showStatus(text("MSG_STATUS208"));
     // The last range belongs to the logbook it was chosen in: another logbook's dive numbers mean
     // other dives.
-    if (printRangeLogbook_ != state_.logbookPath) {
+    if (printRangeLogbook_ != logbook_.logbookPath) {
         printRange_ = {};
-        printRangeLogbook_ = state_.logbookPath;
+        printRangeLogbook_ = logbook_.logbookPath;
     }
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
-        &parts_.window, text("MAINFORM_STR209"), state_.shownCount, printRange_);
+        &parts_.window, text("MAINFORM_STR209"), logbook_.shownCount, printRange_);
     if (!printer) return;
 
     // The dives under the caret: the dive itself, or every dive of a group in tree order.
@@ -103,23 +109,23 @@ void PrintCommands::printLogbook() {
     job.to = printRange_.to;
     job.selected = std::move(selected);
 
-    const tools::LogbookPrint layout = printflow::logbookLayout(utils_, state_.logbookPath, state_.diveCount,
-                                                                state_, printing::profileDrawing(utils_));
+    const tools::LogbookPrint layout = printflow::logbookLayout(
+        utils_, logbook_.logbookPath, logbook_.diveCount, parts_.fonts, printing::profileDrawing(utils_));
 
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
-        handlers_.showStatus(text("MSG_STATUS211"));
+        window_.showStatus(text("MSG_STATUS211"));
         const std::optional<tools::PrintOptions> chosen = parts_.printOptions.Create(&parts_.window, options);
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
-        if (chosen) handlers_.showStatus(text("MSG_STATUS212"));
+        if (chosen) window_.showStatus(text("MSG_STATUS212"));
     };
     bool jobCancelled = false;
     printing::FileRefusal refused;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
         const common::PrintOutcome outcome = printing::runOnPrinter(
-            *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress, &refused);
+            *printer, parts_.grid, utils_, logbook_.logbookPath, textFont, body, &progress, &refused);
         jobCancelled = progress.cancelled();
         QApplication::restoreOverrideCursor();
         return outcome;
@@ -143,9 +149,9 @@ void PrintCommands::choosePrintFont(printflow::PrintFont mode) {
     const std::string status = mode == printflow::PrintFont::ChooseText    ? text("MSG_STATUS258")
                                : mode == printflow::PrintFont::ChooseGraph ? text("MSG_STATUS259")
                                                                            : std::string();
-    handlers_.showStatus(status);
+    window_.showStatus(status);
     const bool changed = printflow::choosePrintFont(
-        mode, state_, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
+        mode, parts_.fonts, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
     if (!changed) return;
     parts_.settings.ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells

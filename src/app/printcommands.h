@@ -11,23 +11,22 @@
 #include "platform/qt/printservice.h"
 
 class DiveTreeView;
-class MINFO;
 class QWidget;
 class TabForm1;
 class TabForm5;
+class WindowServices;
 class progres;
 class statwin;
 class winprtdialog;
 
 namespace common {
+class LogbookState;
 class PrintGrid;
 class WUtils;
+struct PrintFonts;
 }  // namespace common
 namespace divetree {
 class DiveTree;
-}
-namespace logbook {
-struct DiveRecord;
 }
 
 namespace printflow {
@@ -38,25 +37,26 @@ class PrintCommands {
 public:
     // What the commands read and show; each part outlives them.
     struct Parts {
-        QWidget& window;  // the owner of their dialogs and of the print progress
-        MINFO& state;
-        common::WUtils& utils;
+        QWidget& window;                      // the owner of their dialogs and of the print progress
+        const common::LogbookState& logbook;  // its name and dives on the paper
+        common::PrintFonts& fonts;            // the fonts the print-font commands choose
+        bool& autosaveBusy;                   // raised while a print job runs
+        const common::WUtils& utils;
         common::PrintGrid& grid;  // the grid of every print job of the main window
         progres& progressWindow;
-        DiveTreeView& tree;
+        const DiveTreeView& tree;
         const divetree::DiveTree& treeModel;  // what the tree shows, in its order
         TabForm1& diveDetails;
         TabForm5& settings;
         statwin& statistics;
         winprtdialog& printOptions;
     };
-    // What the window does on the commands' word.
+    // What the window does on the commands' word, besides its services.
     struct Handlers {
-        std::function<void(const std::string& text)> showStatus;
         std::function<void()> saveSettings;
     };
 
-    PrintCommands(Parts parts, Handlers handlers);
+    PrintCommands(WindowServices& window, Parts parts, Handlers handlers);
 
     void collectStatistics();
     void printLogbook();
@@ -68,9 +68,10 @@ private:
     std::string text(const char* key) const;
 
     Parts parts_;
+    WindowServices& window_;
     Handlers handlers_;
-    MINFO& state_;
-    common::WUtils& utils_;
+    const common::LogbookState& logbook_;
+    const common::WUtils& utils_;
     platform::PrintRange printRange_;  // the last range of the logbook print dialog
     std::string printRangeLogbook_;    // the logbook that range was chosen for
 };
