@@ -10,9 +10,11 @@
 #include "app/logic/logbooksession.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
-#include "common/checkedformat.h"
-#include "common/programstate.h"
-#include "common/wutils.h"
+#include "app/windowservices.h"
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
+#include "common/telluser.h"
+#include "common/texts.h"
 #include "logbook/diverecord.h"
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
@@ -24,11 +26,10 @@ using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
-LogbookCommands::LogbookCommands(Parts parts, Handlers handlers)
-    : parts_(parts), handlers_(std::move(handlers)) {}
+LogbookCommands::LogbookCommands(WindowServices& window, Parts parts) : parts_(parts), window_(window) {}
 
 std::string LogbookCommands::text(const char* key) const {
-    return parts_.utils.GetLangText(key);
+    return parts_.texts.GetLangText(key);
 }
 
 platform::FileRequest LogbookCommands::fileRequest(platform::FileRequest::Mode mode,
@@ -36,27 +37,28 @@ platform::FileRequest LogbookCommands::fileRequest(platform::FileRequest::Mode m
     platform::FileRequest request;
     request.mode = mode;
     request.title = text(titleKey);
-    request.folder = handlers_.userFilesFolder();
+    request.folder = window_.userFilesFolder();
     // The open dialog offers the logbook's name only in the logbook's own folder: elsewhere the
     // name would start a new logbook there.
-    if (mode == platform::FileRequest::Save || request.folder == platform::folderOf(parts_.state.logbookPath))
-        request.fileName = platform::fileNameOf(parts_.state.logbookPath);
+    if (mode == platform::FileRequest::Save ||
+        request.folder == platform::folderOf(parts_.logbook.logbookPath))
+        request.fileName = platform::fileNameOf(parts_.logbook.logbookPath);
     request.filter = text("MAINFORM_TEXT009") + " (*.lgb *.LGB);;" + text("MAINFORM_TEXT007") + " (*)";
     return request;
 }
 
 void LogbookCommands::openLogbook() {
-    MINFO& state = parts_.state;
+    common::LogbookState& state = parts_.logbook;
     LogbookFiles& files = parts_.files;
     app::LogbookSession& session = files.session();
-    handlers_.showStatus(text("MSG_STATUS189"));
+    window_.showStatus(text("MSG_STATUS189"));
     files.finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
     const AutosaveHold hold = files.holdAutosave();
 
     const leavelogbook::Ask ask = files.leaveQuestions();
-    const leavelogbook::Plan plan =
-        leavelogbook::decide(leavelogbook::Leaving::ForAnother, session.unsaved(), state.askOnExit, ask);
+    const leavelogbook::Plan plan = leavelogbook::decide(leavelogbook::Leaving::ForAnother, session.unsaved(),
+                                                         parts_.program.askOnExit, ask);
     if (plan == leavelogbook::Plan::Stay) return;
     // A name that no file has yet starts a new logbook.
     platform::FileRequest request = fileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
@@ -66,9 +68,8 @@ void LogbookCommands::openLogbook() {
     const openlogbook::Choice choice = openlogbook::choose(*chosen, state.logbookPath);
     if (choice.kind == openlogbook::Choice::OpenAlready) return;
     if (choice.kind == openlogbook::Choice::Refused) {
-        handlers_.showMessage("MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop, MessageButtons::Ok,
-                              common::formatText(text("SOUND_STR002"), choice.path,
-                                                 text(openlogbook::refusalKey(choice.refusal))));
+        common::tellUser(parts_.texts, {"MSG_HEAD001", "SOUND_STR002", MessageIcon::Stop}, choice.path,
+                         text(openlogbook::refusalKey(choice.refusal)));
         return;
     }
     const std::string& path = choice.path;
@@ -76,7 +77,7 @@ void LogbookCommands::openLogbook() {
         &parts_.window, (state.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
                             tools::NEWLOGB_CLEAR_LIST);
 
-    handlers_.showNoDive();
+    window_.showNoDive();
     if (plan == leavelogbook::Plan::Save && session.unsaved() == app::LogbookSession::Unsaved::Writable &&
         !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
                                       files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed,
@@ -97,7 +98,7 @@ void LogbookCommands::openLogbook() {
             settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
     }
     parts_.settings.ShowDataFile();
-    handlers_.updateStatusPanes();
+    window_.updateStatusPanes();
     // Without this option the dives of the logbook opened join those in the list (a merge).
     if (options & tools::NEWLOGB_CLEAR_LIST) {
         parts_.tree.clearQuietly();
@@ -106,20 +107,20 @@ void LogbookCommands::openLogbook() {
 
     // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
     // writable whatever the previous one was, unless another program started it first.
-    if (files.openFile(path).startedNew) handlers_.rebuildDiveTree();
+    if (files.openFile(path).startedNew) window_.rebuildDiveTree();
     parts_.settings.ShowSelectedComputer();
-    handlers_.updateCommandStates();
+    window_.updateCommandStates();
 }
 
 void LogbookCommands::deleteDive() {
     DiveTreeView& tree = parts_.tree;
     QTreeWidgetItem* item = tree.currentItem();
-    if (parts_.state.dives.empty() || !item || !item->isSelected()) return;
-    handlers_.showStatus(text("MSG_STATUS001"));
+    if (parts_.logbook.dives.empty() || !item || !item->isSelected()) return;
+    window_.showStatus(text("MSG_STATUS001"));
 
     const divetree::Position at = tree.position(item);
     if (at.isDive()) {
-        const divetree::DiveDeleted deleted = divetree::deleteShownDive(parts_.treeModel, at, parts_.state);
+        const divetree::DiveDeleted deleted = divetree::deleteShownDive(parts_.treeModel, at, parts_.logbook);
         {
             // While the item goes, the widget moves its selection by rows the model no longer has:
             // the pages would show another dive than the one selected. They follow once both agree.
@@ -130,43 +131,45 @@ void LogbookCommands::deleteDive() {
                 tree.scrollToItem(next);
             }
         }
-        handlers_.treeSelected();
+        window_.treeSelected();
         return;
     }
 
     const std::string question = text("MAINFORM_STR215") + " " + item->text(0).toStdString();
-    if (handlers_.showMessage("MSG_HEAD003", "MAINFORM_STR215", MessageIcon::Question, MessageButtons::YesNo,
-                              question) != MessageAnswer::Yes) {
+    if (common::tellUserText(parts_.texts,
+                             {"MSG_HEAD003", "MAINFORM_STR215", MessageIcon::Question, MessageButtons::YesNo},
+                             question) != MessageAnswer::Yes) {
         return;
     }
-    (void)divetree::deleteGroup(parts_.treeModel, at.group, parts_.state);
+    (void)divetree::deleteGroup(parts_.treeModel, at.group, parts_.logbook);
     tree.showGroupRemoved(at.group);
 }
 
 void LogbookCommands::addDive() {
-    handlers_.showStatus(text("MSG_STATUS142"));
+    window_.showStatus(text("MSG_STATUS142"));
     auto dive = std::make_unique<logbook::DiveRecord>();
     dive->isNew = true;
     parts_.newDive.SetDive(dive.get());
     parts_.newDive.Create(&parts_.window);
     if (!parts_.newDive.WasInserted()) return;
     logbook::DiveRecord* placed = dive.get();
-    const auto result = parts_.state.dives.insert(dive);
+    common::LogbookState& state = parts_.logbook;
+    const auto result = state.dives.insert(dive);
     if (result == logbook::DiveList::Inserted) {
-        parts_.state.recountDives();
-        handlers_.showAddedDive(placed);
-        parts_.state.markLogbookModified();
+        state.recountDives();
+        window_.showAddedDive(placed, true);
+        state.markLogbookModified();
     } else if (result == logbook::DiveList::Overlaps) {
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR145", MessageIcon::Stop, MessageButtons::Ok, {});
+        common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR145", MessageIcon::Stop});
     }
 }
 
 void LogbookCommands::saveLogbookAs() {
-    if (parts_.state.logbookReadOnly) {
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR228", MessageIcon::Stop, MessageButtons::Ok, {});
+    if (parts_.logbook.logbookReadOnly) {
+        common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR228", MessageIcon::Stop});
         return;
     }
-    handlers_.showStatus(text("MSG_STATUS217"));
+    window_.showStatus(text("MSG_STATUS217"));
     const auto chosen =
         platform::dialogs().chooseFile(fileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
@@ -174,15 +177,15 @@ void LogbookCommands::saveLogbookAs() {
     // A copy under the chosen name; the open logbook stays where it is.
     if (files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true}) ==
         LogbookFiles::SaveOutcome::Failed) {
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
-                              files.saveFailureText("MAINFORM_STR262"));
+        common::tellUserText(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop},
+                             files.saveFailureText("MAINFORM_STR262"));
     }
 }
 
 void LogbookCommands::chooseDirectory(Folder which) {
     const bool archive = which == Folder::Archive;
-    std::string& folder = archive ? parts_.state.archiveDir : parts_.state.planDir;
-    handlers_.showStatus(text(archive ? "MSG_STATUS257" : "MSG_STATUS004"));
+    std::string& folder = archive ? parts_.archive.archiveDir : parts_.program.planDir;
+    window_.showStatus(text(archive ? "MSG_STATUS257" : "MSG_STATUS004"));
     std::string start = folder;
     if (!start.empty() && start.back() == '/') start.pop_back();
     const auto chosen = parts_.browseFolder.BrowseForFolder(

@@ -2,29 +2,27 @@
 // dives, choose the archive and planner folders, and the file dialog of the logbook commands.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "app/messageshower.h"
 #include "platform/dialogservice.h"
 
 class DiveTreeView;
 class LogbookFiles;
-class MINFO;
 class QWidget;
 class TabForm5;
 class WBrowseFolder;
+class WindowServices;
 class newdive;
 class newlogb;
 
 namespace common {
-class WUtils;
-}
+class LogbookState;
+class Texts;
+struct ArchiveSettings;
+struct ProgramSettings;
+}  // namespace common
 namespace divetree {
 class DiveTree;
-}
-namespace logbook {
-struct DiveRecord;
 }
 
 class LogbookCommands {
@@ -32,8 +30,10 @@ public:
     // What the commands read and show; each part outlives them.
     struct Parts {
         QWidget& window;  // the owner of their dialogs
-        MINFO& state;
-        const common::WUtils& utils;
+        common::LogbookState& logbook;
+        common::ProgramSettings& program;  // the question on leaving, the planner's folder
+        common::ArchiveSettings& archive;  // the archive's folder
+        const common::Texts& texts;
         const std::string& programDir;
         LogbookFiles& files;  // the open logbook's loading and saving
         DiveTreeView& tree;
@@ -43,23 +43,8 @@ public:
         WBrowseFolder& browseFolder;
         TabForm5& settings;
     };
-    // What the window does on the commands' word.
-    struct Handlers {
-        std::function<void(const std::string& text)> showStatus;
-        MessageShower showMessage;
-        // Where a file dialog without a folder of its own opens.
-        std::function<std::string()> userFilesFolder;
-        // Shows the dive new in the list in the tree, selected.
-        std::function<void(logbook::DiveRecord* dive)> showAddedDive;
-        std::function<void()> showNoDive;
-        std::function<void()> rebuildDiveTree;
-        std::function<void()> updateStatusPanes;
-        std::function<void()> updateCommandStates;
-        // The pages follow the tree's selection.
-        std::function<void()> treeSelected;
-    };
 
-    LogbookCommands(Parts parts, Handlers handlers);
+    LogbookCommands(WindowServices& window, Parts parts);
 
     // Leaves the open logbook for one the user chooses, a merge or a new one.
     void openLogbook();
@@ -76,5 +61,5 @@ private:
     std::string text(const char* key) const;
 
     Parts parts_;
-    Handlers handlers_;
+    WindowServices& window_;
 };
