@@ -294,17 +294,14 @@ void Form1::createChildren() {
                                                                              .newLogbook = *newlogbForm,
                                                                              .browseFolder = *browseFolder,
                                                                              .settings = *tabForm5});
-    mail_ = std::make_unique<MailCommand>(
-        MailCommand::Parts{.window = *this,
-                           .state = state_,
-                           .utils = utils_,
-                           .tree = *tv_1,
-                           .diveDetails = *tabForm1,
-                           .composer = *formSendemail,
-                           .hooks = mailHooks},
-        MailCommand::Handlers{.showStatus = statusShower(),
-                              .showMessage = messageShower(),
-                              .refreshDiveIcon = [this] { RefreshDiveIcon(); }});
+    mail_ = std::make_unique<MailCommand>(services(), MailCommand::Parts{.window = *this,
+                                                                         .logbook = state_,
+                                                                         .mail = state_,
+                                                                         .texts = utils_,
+                                                                         .tree = *tv_1,
+                                                                         .diveDetails = *tabForm1,
+                                                                         .composer = *formSendemail,
+                                                                         .hooks = mailHooks});
     createTextsAndStartup();
     qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 

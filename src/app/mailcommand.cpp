@@ -5,9 +5,11 @@
 
 #include "app/divetreeview.h"
 #include "app/logic/mailworkflow.h"
+#include "app/windowservices.h"
 #include "common/backgroundwork.h"
-#include "common/programstate.h"
-#include "common/wutils.h"
+#include "common/settingsstate.h"
+#include "common/telluser.h"
+#include "common/texts.h"
 #include "logbook/diverecord.h"
 #include "pages/tabform1.h"
 #include "platform/clock.h"
@@ -32,17 +34,14 @@ platform::MessageIcon mailIcon(settings::MessageKind kind) {
 
 void MailCommand::mailDiveReport() {
     const Parts& parts = parts_;
-    const Handlers& handlers = handlers_;
-    MINFO& state = parts.state;
-    common::WUtils& utils = parts.utils;
-    SMTPMail smtp(utils, &parts.window);
+    const common::Texts& texts = parts.texts;
+    SMTPMail smtp(texts, &parts.window);
     smtp.SetVisible(false);
-    handlers.showStatus(utils.GetLangText("MSG_STATUS237"));
+    window_.showStatus(texts.GetLangText("MSG_STATUS237"));
     QTreeWidgetItem* item = parts.tree.currentItem();
     logbook::DiveRecord* dive = item ? parts.tree.selectedDive() : nullptr;
     if (!dive) {
-        handlers.showMessage("MSG_HEAD001", "MAINFORM_STR232", platform::MessageIcon::Stop,
-                             platform::MessageButtons::Ok, {});
+        common::tellUser(texts, {"MSG_HEAD001", "MAINFORM_STR232", platform::MessageIcon::Stop});
         return;
     }
     // Unsaved edits of the details page, area and site among them, belong in the report.
@@ -50,17 +49,17 @@ void MailCommand::mailDiveReport() {
     const std::time_t now = platform::now();
 
     settings::MailReportServices services;
-    services.text = [&](std::string_view key) { return utils.GetLangText(key); };
-    services.monthNames = utils.names().MonthNames;
+    services.text = [&](std::string_view key) { return texts.GetLangText(key); };
+    services.monthNames = texts.names().MonthNames;
     services.message = [&](const char* titleKey, const char* textKey, settings::MessageKind kind) {
         const auto buttons = kind == settings::MessageKind::Question ? platform::MessageButtons::YesNo
                                                                      : platform::MessageButtons::Ok;
-        return handlers.showMessage(titleKey, textKey, mailIcon(kind), buttons, {}) ==
+        return common::tellUser(texts, {titleKey, textKey, mailIcon(kind), buttons}) ==
                platform::MessageAnswer::Yes;
     };
     services.compose = [&](settings::MailDraft& draft) {
         parts.composer.SetMessage(draft.subject, draft.body);
-        parts.composer.SetAddresses(state.smtpEmail, draft.recipient);
+        parts.composer.SetAddresses(parts.mail.smtpEmail, draft.recipient);
         if (!parts.composer.Create(&parts.window)) return false;
         draft.subject = parts.composer.GetSubject();
         draft.body = parts.composer.GetBody();
@@ -89,9 +88,10 @@ void MailCommand::mailDiveReport() {
     services.client = &smtp.client();
     services.runExchange = [&smtp](const std::function<int()>& work) { return smtp.RunExchange(work); };
 
-    const settings::MailReportResult result = mailflow::mailReport(state, *dive, state, now, services);
+    const settings::MailReportResult result =
+        mailflow::mailReport(parts.logbook, *dive, parts.mail, now, services);
     if (result == settings::MailReportResult::NoAreaOrSite ||
         result == settings::MailReportResult::Incomplete)
         return;
-    handlers.refreshDiveIcon();
+    window_.refreshDiveIcon();
 }

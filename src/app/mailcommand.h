@@ -4,21 +4,21 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
-#include "app/messageshower.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
 
 class DiveTreeView;
 class Form_sendemail;
-class MINFO;
 class QWidget;
 class TabForm1;
+class WindowServices;
 
 namespace common {
-class WUtils;
-}
+class LogbookState;
+class Texts;
+struct MailSettings;
+}  // namespace common
 
 // What the e-mail report reaches outside the program; tests replace them.
 struct MailHooks {
@@ -31,27 +31,20 @@ class MailCommand {
 public:
     // What the report reads and shows; each part outlives the command.
     struct Parts {
-        QWidget& window;  // the owner of the composer and the status window
-        MINFO& state;
-        common::WUtils& utils;
-        DiveTreeView& tree;
+        QWidget& window;                   // the owner of the composer and the status window
+        common::LogbookState& logbook;     // the mailed dive is marked sent
+        const common::MailSettings& mail;  // the server, the sender and the addresses
+        const common::Texts& texts;
+        const DiveTreeView& tree;
         TabForm1& diveDetails;
         Form_sendemail& composer;
         const MailHooks& hooks;
     };
-    // What the window does on the report's word.
-    struct Handlers {
-        std::function<void(const std::string& text)> showStatus;
-        MessageShower showMessage;
-        // The sent dive's item shows its new picture.
-        std::function<void()> refreshDiveIcon;
-    };
-
-    MailCommand(Parts parts, Handlers handlers) : parts_(parts), handlers_(std::move(handlers)) {}
+    MailCommand(WindowServices& window, Parts parts) : parts_(parts), window_(window) {}
 
     void mailDiveReport();
 
 private:
     Parts parts_;
-    Handlers handlers_;
+    WindowServices& window_;
 };
