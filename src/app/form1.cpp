@@ -331,8 +331,10 @@ void Form1::createTextsAndStartup() {
     helpFile_ = std::make_unique<HelpFile>(state_, utils_, programDir_, *cb_helpindex);
     const MessageShower message = messageShower();
     language_ = std::make_unique<LanguageSwitch>(
+        services(),
         LanguageSwitch::Parts{.window = *this,
-                              .state = state_,
+                              .program = state_,
+                              .langEntries = state_.langEntries,
                               .utils = utils_,
                               .programDir = programDir_,
                               .languageChoice = *langStartSelForm,
@@ -349,14 +351,9 @@ void Form1::createTextsAndStartup() {
                               .settings = *tabForm5,
                               .about = *tabForm6,
                               .caption = *caption_,
-                              .help = *helpFile_},
-        LanguageSwitch::Handlers{.statusTexts =
-                                     [this](std::string idle, std::string modified) {
-                                         statusLine_.setTexts(std::move(idle), std::move(modified));
-                                     },
-                                 .saveSettings = [this] { files_->saveSettings(); },
-                                 .clearPages = [this] { clearPages(); },
-                                 .showMessage = message});
+                              .help = *helpFile_,
+                              .statusLine = statusLine_},
+        LanguageSwitch::Handlers{.saveSettings = [this] { files_->saveSettings(); }});
     startup_ = std::make_unique<StartupSteps>(
         StartupSteps::Parts{.window = *this,
                             .state = state_,

@@ -8,10 +8,13 @@
 #include "app/helpfile.h"
 #include "app/logic/settingsfile.h"
 #include "app/qttranslations.h"
+#include "app/statusline.h"
 #include "app/windowcaption.h"
+#include "app/windowservices.h"
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
-#include "common/programstate.h"
+#include "common/langstore.h"
+#include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
@@ -24,8 +27,8 @@
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
-LanguageSwitch::LanguageSwitch(Parts parts, Handlers handlers)
-    : parts_(std::move(parts)), handlers_(std::move(handlers)) {}
+LanguageSwitch::LanguageSwitch(WindowServices& window, Parts parts, Handlers handlers)
+    : parts_(parts), window_(window), handlers_(std::move(handlers)) {}
 
 std::string LanguageSwitch::text(const char* key) const {
     return parts_.utils.GetLangText(key);
@@ -34,9 +37,9 @@ std::string LanguageSwitch::text(const char* key) const {
 // The texts' language: the settings' choice, else asked now (true then: it is stored with the
 // first-start flag at the end of the start-up, so that the question does not come again).
 bool LanguageSwitch::start(const platform::ProfileFile& ini) {
-    MINFO& state = parts_.state;
+    common::ProgramSettings& state = parts_.program;
     state.helpFile = parts_.programDir;
-    parts_.utils.Init(&state.langEntries);
+    parts_.utils.Init(&parts_.langEntries);
     // A lookup that gave up tells the user; its texts are built in (no language text can be trusted).
     parts_.utils.SetNotice([](const std::string& caption, const std::string& noticeText) {
         common::tellUserBuiltIn({{}, caption, platform::MessageIcon::Information}, caption, noticeText);
@@ -52,20 +55,19 @@ bool LanguageSwitch::start(const platform::ProfileFile& ini) {
 }
 
 int LanguageSwitch::loadLanguageFile(int language) {
-    MINFO& state = parts_.state;
     const std::string path = common::languageFilePath(parts_.programDir, language);
-    const auto result = common::LangStore::load(path, state.langEntries);
+    const auto result = common::LangStore::load(path, parts_.langEntries);
     if (result != common::LangStore::LoadResult::Loaded) return static_cast<int>(result);
     loadedLanguage_ = language;
     return 0;
 }
 
 void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
-    MINFO& state = parts_.state;
+    common::ProgramSettings& state = parts_.program;
     const int failed = state.language;
     if (loadLanguageFile(state.language) != 0) {
         if (fromSettings) parts_.settings.RevertLanguage();
-        if (state.langEntries.empty()) {
+        if (parts_.langEntries.empty()) {
             common::tellUserBuiltIn(
                 {{}, {}, platform::MessageIcon::Stop}, "Error.",
                 "The selected language file was not found. Please terminate program immediately because no "
@@ -75,9 +77,8 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
             // load must not be saved as the choice, or every later start would come up without texts.
             state.language = loadedLanguage_;
             const std::string path = common::languageFilePath(parts_.programDir, failed);
-            handlers_.showMessage("MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop,
-                                  platform::MessageButtons::Ok,
-                                  common::formatText(text("SOUND_STR006"), path));
+            common::tellUser(parts_.utils, {"MSG_HEAD001", "SOUND_STR006", platform::MessageIcon::Stop},
+                             path);
         }
         return;
     }
@@ -88,7 +89,7 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
 }
 
 void LanguageSwitch::applyTexts() {
-    handlers_.statusTexts(text("MAINFORM_TEXT001"), text("MAINFORM_TEXT002"));
+    parts_.statusLine.setTexts(text("MAINFORM_TEXT001"), text("MAINFORM_TEXT002"));
     parts_.caption.update();
     parts_.tree.setGroupLabelFormats(
         {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")});
@@ -116,5 +117,5 @@ void LanguageSwitch::applyTexts() {
     parts_.planner.ApplyTexts();
     parts_.settings.SetTexts();
     parts_.about.SetTexts();
-    handlers_.clearPages();
+    window_.clearPages();
 }

@@ -5,14 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "app/messageshower.h"
-
 class CommandBar;
 class DiveTreeView;
 class Form_istatus;
 class HelpFile;
 class LangStartSelForm;
-class MINFO;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -23,11 +20,15 @@ class TabForm4;
 class TabForm5;
 class TabForm6;
 class TabForm7;
+class StatusLine;
 class WindowCaption;
+class WindowServices;
 
 namespace common {
+class LangStore;
 class WUtils;
-}
+struct ProgramSettings;
+}  // namespace common
 namespace platform {
 class ProfileFile;
 }
@@ -36,8 +37,9 @@ class LanguageSwitch {
 public:
     // What takes the texts; each part outlives the switch.
     struct Parts {
-        QWidget& window;  // the owner of the first-start language choice
-        MINFO& state;
+        QWidget& window;                   // the owner of the first-start language choice
+        common::ProgramSettings& program;  // the language chosen, and the help file's folder
+        common::LangStore& langEntries;    // the texts of the language loaded
         common::WUtils& utils;
         const std::string& programDir;  // filled by the start-up before the first switch
         LangStartSelForm& languageChoice;
@@ -55,18 +57,14 @@ public:
         TabForm6& about;
         WindowCaption& caption;
         HelpFile& help;
+        StatusLine& statusLine;  // takes the ready and modified-mark texts
     };
-    // What the window does on the switch's word.
+    // What the window does on the switch's word, besides its services.
     struct Handlers {
-        // The idle and modified-mark status texts in the language now in force.
-        std::function<void(std::string idle, std::string modified)> statusTexts;
         std::function<void()> saveSettings;
-        // The pages show no dive and the tree is built again.
-        std::function<void()> clearPages;
-        MessageShower showMessage;
     };
 
-    LanguageSwitch(Parts parts, Handlers handlers);
+    LanguageSwitch(WindowServices& window, Parts parts, Handlers handlers);
 
     // The settings' language, else asked now; true then (it is stored with the first-start flag).
     bool start(const platform::ProfileFile& ini);
@@ -78,6 +76,7 @@ private:
     std::string text(const char* key) const;
 
     Parts parts_;
+    WindowServices& window_;
     Handlers handlers_;
     int loadedLanguage_ = -1;  // the language whose texts are in the store
 };
