@@ -237,8 +237,7 @@ void Form1::createChildren() {
     progressWindow = std::make_unique<progres>(utils_);
     commands_ = std::make_unique<CommandBar>(
         this, canvas_,
-        CommandBar::Handlers{[this](int code) { OnMenuCommand(code); }, [this](int code) { OnCommand(code); },
-                             [this](int context) { showHelp(context); }, [this] { UpdateCommandStates(); }});
+        CommandBar::Handlers{[this](int code) { OnCommand(code); }, [this] { UpdateCommandStates(); }});
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();
@@ -334,7 +333,6 @@ void Form1::createChildren() {
         QTimer::singleShot(0, this, [this, dive] { MoveOutOfNewDives(dive); });
     });
     connect(tabctrl_1, &QTabWidget::currentChanged, this, [this] { OnTabSelect(); });
-    connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
     setTabOrder(tv_1, cb_helpindex);
     setTabOrder(cb_helpindex, tabctrl_1);
 }

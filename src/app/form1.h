@@ -102,8 +102,6 @@ public:
     bool StartUp(const std::string& commandLineLogbook);
 
     // Requests.
-    void OnMenuCommand(int code);
-    bool OnCommand(int commandId);
     // Runs the oldest waiting request, if any.
     void DispatchRequest();
     // The code of the request being run (the join reads which way to join); 0 between requests.
@@ -301,6 +299,9 @@ private:
     // The open logbook's folder, unless that is the program's own, else the user's home.
     std::string userFilesFolder() const override;
 
+    // A menu item, toolbar button or command key posts its request code.
+    void OnCommand(int code);
+
     // Marks the fatal error and asks the loop to end the program.
     void endAfterFatalBox();
     void createChildren();
@@ -315,7 +316,6 @@ private:
     void createTextsAndStartup();
     void runRequest(int code);
     void runChangedFlagDialog(int code);
-    void showHelp(int context);
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
     // Minimised with the option on, the window hides behind an icon in the notification area.

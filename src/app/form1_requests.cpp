@@ -31,13 +31,8 @@
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
 
-void Form1::OnMenuCommand(int code) {
+void Form1::OnCommand(int code) {
     state_.postRequest(code);
-}
-
-bool Form1::OnCommand(int commandId) {
-    state_.postRequest(commandId);
-    return true;
 }
 
 // The accelerators take a key only while the window system counts this window as the active one.
@@ -216,10 +211,4 @@ void Form1::OnTabSelect() {
     tabForm3->ShowDeco();
     tabForm2->UpdateLinkButtons();
     tabForm4->StopSmallSlideshow(true);
-}
-
-// There is no help viewer; help is offered only when its file exists,
-// and even then nothing can show it here.
-void Form1::showHelp(int) {
-    if (!state_.helpAvailable) return;
 }

@@ -111,9 +111,13 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
 
 TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     using Codes = std::deque<std::int32_t>;
+    // The menu, the toolbar and the accelerator keys post their request codes into one queue.
+    QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
+    ASSERT_NE(f4, nullptr);
+    EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     form->menuItem(10000)->trigger();
     form->toolbarButton(101)->trigger();
-    EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
+    emit f4->activated();
     form->menuItem(10000)->trigger();
     EXPECT_EQ(programState.waitingRequests(),
               (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
@@ -123,10 +127,6 @@ TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     form->DispatchRequest();
     EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}));
     EXPECT_EQ(form->runningRequest(), 0);
-    // The accelerator keys post their request codes into the same queue.
-    QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
-    ASSERT_NE(f4, nullptr);
-    EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     emit f4->activated();
     emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_REFRESH))->activated();
     EXPECT_EQ(programState.waitingRequests(),
