@@ -148,7 +148,7 @@ void Form1::SetHelpFile() {
     helpFile_->choose();
 }
 
-void Form1::UpdateCaption() {
+void Form1::updateCaption() {
     caption_->update();
 }
 
@@ -237,7 +237,7 @@ void Form1::createChildren() {
     progressWindow = std::make_unique<progres>(utils_);
     commands_ = std::make_unique<CommandBar>(
         this, canvas_,
-        CommandBar::Handlers{[this](int code) { OnCommand(code); }, [this] { UpdateCommandStates(); }});
+        CommandBar::Handlers{[this](int code) { OnCommand(code); }, [this] { updateCommandStates(); }});
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();
@@ -265,10 +265,10 @@ void Form1::createChildren() {
             .userFilesFolder = [this] { return userFilesFolder(); },
             .purgeDeleted = [this](bool force) { files_->purgeDeleted(force); },
             .clearPages = [this] { clearPages(); },
-            .rebuildDiveTree = [this] { RebuildDiveTree(); },
+            .rebuildDiveTree = [this] { rebuildDiveTree(); },
             .showAddedDive = [this](logbook::DiveRecord* dive,
                                     bool select) { AddDiveToTree(dive, select, false); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .updateStatusPanes = [this] { updateStatusPanes(); },
             .pluginNamer = [this] { return pluginNamer(); }});
     printing_ = std::make_unique<PrintCommands>(
         PrintCommands::Parts{.window = *this,
@@ -302,10 +302,10 @@ void Form1::createChildren() {
             .userFilesFolder = [this] { return userFilesFolder(); },
             .showAddedDive = [this](logbook::DiveRecord* dive) { AddDiveToTree(dive, true, false); },
             .showNoDive = [this] { showNoDive(); },
-            .rebuildDiveTree = [this] { RebuildDiveTree(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
-            .updateCommandStates = [this] { UpdateCommandStates(); },
-            .treeSelected = [this] { OnTreeSelect(); }});
+            .rebuildDiveTree = [this] { rebuildDiveTree(); },
+            .updateStatusPanes = [this] { updateStatusPanes(); },
+            .updateCommandStates = [this] { updateCommandStates(); },
+            .treeSelected = [this] { treeSelected(); }});
     mail_ = std::make_unique<MailCommand>(
         MailCommand::Parts{.window = *this,
                            .state = state_,
@@ -316,7 +316,7 @@ void Form1::createChildren() {
                            .hooks = mailHooks},
         MailCommand::Handlers{.showStatus = statusShower(),
                               .showMessage = messageShower(),
-                              .refreshDiveIcon = [this] { RefreshDiveIcon(); }});
+                              .refreshDiveIcon = [this] { refreshDiveIcon(); }});
     createTextsAndStartup();
     qApp->installEventFilter(this);  // keys that go astray as a dialog closes (eventFilter())
 
@@ -324,10 +324,10 @@ void Form1::createChildren() {
     scrollArea_->setWidget(canvas_);
     tv_1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tv_1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateCommandStates();
+        updateCommandStates();
         popupMenu->popup(tv_1->viewport()->mapToGlobal(at));
     });
-    connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::OnTreeSelect);
+    connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::treeSelected);
     // The page commits while the tree changes its selection: the dive moves once that is done.
     connect(tabForm1, &TabForm1::diveLeftNewDives, this, [this](logbook::DiveRecord* dive) {
         QTimer::singleShot(0, this, [this, dive] { MoveOutOfNewDives(dive); });
@@ -404,9 +404,9 @@ void Form1::createTextsAndStartup() {
             .hideModifiedMark = [this] { statusLine_.showModified(false); },
             .showNoDive = [this] { showNoDive(); },
             .showStatus = statusShower(),
-            .showIdleStatus = [this] { ShowIdleStatus(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
-            .updateCommandStates = [this] { UpdateCommandStates(); },
+            .showIdleStatus = [this] { showIdleStatus(); },
+            .updateStatusPanes = [this] { updateStatusPanes(); },
+            .updateCommandStates = [this] { updateCommandStates(); },
             .showClock = [this] { OnClockTimer(); },
             .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
             .showMessage = message,
@@ -427,11 +427,11 @@ void Form1::createLogbookFiles() {
                             .settings = *tabForm5},
         LogbookFiles::Handlers{
             .showStatus = statusShower(),
-            .showIdleStatus = [this] { ShowIdleStatus(); },
+            .showIdleStatus = [this] { showIdleStatus(); },
             .holdStatus =
                 [this](const std::string& text) {
                     statusLine_.hold(text);
-                    ShowIdleStatus();
+                    showIdleStatus();
                 },
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
@@ -439,11 +439,11 @@ void Form1::createLogbookFiles() {
             .fillDiveTree =
                 [this](std::span<logbook::DiveRecord* const> dives, int viewType,
                        const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {
-                    FatalNoLocalTime(tv_1->fill(dives, viewType, passes, select, true));
+                    endForDivesWithoutLocalTime(tv_1->fill(dives, viewType, passes, select, true));
                 },
-            .rebuildDiveTree = [this] { RebuildDiveTree(); },
-            .updateCaption = [this] { UpdateCaption(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .rebuildDiveTree = [this] { rebuildDiveTree(); },
+            .updateCaption = [this] { updateCaption(); },
+            .updateStatusPanes = [this] { updateStatusPanes(); },
             .hasPlugin = [this](std::int32_t id) { return hasPlugin(id); }});
     life_ = std::make_unique<WindowLife>(
         WindowLife::Parts{.window = *this,

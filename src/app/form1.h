@@ -106,19 +106,16 @@ public:
     void DispatchRequest();
     // The code of the request being run (the join reads which way to join); 0 between requests.
     int runningRequest() const { return runningRequest_; }
-    void UpdateCommandStates();
-    void OnTreeSelect();
     void OnTabSelect();
+
+    // What the window does for the helpers that carry out its commands: the status line and
+    // panes, the caption, the dive tree and the pages, the command states. Tests and benchmarks
+    // drive the window through it as a helper does.
+    WindowServices& services() { return *this; }
 
     // Timers, status bar and caption.
     void SetStatusText(const std::string& text, bool withProgress);
-    // The status of a program at rest: the held failure when there is one, else the ready text.
-    void ShowIdleStatus();
-    void UpdateStatusPanes();
     void FatalError(unsigned number);
-    // Dives whose start has no local time cannot be shown: one fatal box with their count, and the
-    // program ends. Nothing for none.
-    void FatalNoLocalTime(int dives);
     void OnAutosaveTick();
     void OnSplashTimer();
     void OnClockTimer();
@@ -127,13 +124,11 @@ public:
     // Language.
     void SwitchLanguage(bool fromSettings, bool applyTexts);
     void SetHelpFile();
-    void UpdateCaption();
 
     // Logbook: loading, saving, the automatic save and the settings files.
     LogbookFiles& logbookFiles() { return *files_; }
     // Downloads, raw images, DataTrak files and the plug-in list.
     ExchangeCommands& exchangeCommands() { return *exchange_; }
-    void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
     // Dive list and dive tree.
@@ -174,7 +169,6 @@ public:
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
     const deco::DecoTables& decoTables() const { return decoTables_; }
-    void RefreshDiveIcon();
     // Moves a dive that is no longer new out of the new-dives group into its own, as a load
     // places it; nothing for a dive that is not in that group (or no longer in the list).
     void MoveOutOfNewDives(logbook::DiveRecord* dive);
@@ -281,21 +275,21 @@ protected:
 private:
     // What the window does for its helpers (WindowServices).
     void showStatus(const std::string& text) override { SetStatusText(text, false); }
-    void showIdleStatus() override { ShowIdleStatus(); }
+    void showIdleStatus() override;
     // A loop over thousands of records paints at most 101 times.
     std::function<void(int percent)> percentShower(std::string format) override;
-    void updateStatusPanes() override { UpdateStatusPanes(); }
-    void updateCaption() override { UpdateCaption(); }
+    void updateStatusPanes() override;
+    void updateCaption() override;
     void showNoDive() override { emit currentDiveChanged(nullptr); }
     void clearPages() override;
-    void rebuildDiveTree() override { RebuildDiveTree(); }
+    void rebuildDiveTree() override;
     void showAddedDive(logbook::DiveRecord* dive, bool select) override {
         AddDiveToTree(dive, select, false);
     }
-    void treeSelected() override { OnTreeSelect(); }
-    void refreshDiveIcon() override { RefreshDiveIcon(); }
-    void endForDivesWithoutLocalTime(int dives) override { FatalNoLocalTime(dives); }
-    void updateCommandStates() override { UpdateCommandStates(); }
+    void treeSelected() override;
+    void refreshDiveIcon() override;
+    void endForDivesWithoutLocalTime(int dives) override;
+    void updateCommandStates() override;
     // The open logbook's folder, unless that is the program's own, else the user's home.
     std::string userFilesFolder() const override;
 

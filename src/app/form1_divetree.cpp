@@ -30,11 +30,11 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     const divetree::AddResult result =
         tv_1->addDive(dive, state_.treeViewType, treeFilter(), select, restoreGroup);
     if (result != divetree::NoLocalTime) return result;
-    FatalNoLocalTime(1);
+    endForDivesWithoutLocalTime(1);
     return divetree::NoDive;
 }
 
-void Form1::RebuildDiveTree() {
+void Form1::rebuildDiveTree() {
     // An empty list leaves nothing to show; items of dives that are gone must not stay behind.
     if (state_.dives.empty()) {
         tv_1->clearShown();
@@ -46,7 +46,7 @@ void Form1::RebuildDiveTree() {
     dives.reserve(state_.dives.size());
     for (const auto& dive : state_.dives) dives.push_back(dive.get());
     const int noLocalTime = tv_1->rebuild(dives, state_.treeViewType, treeFilter(), selectedDive());
-    FatalNoLocalTime(noLocalTime);
+    endForDivesWithoutLocalTime(noLocalTime);
     QApplication::restoreOverrideCursor();
 }
 
@@ -65,10 +65,10 @@ void Form1::MoveOutOfNewDives(logbook::DiveRecord* dive) {
     }
     // Shown again in its own group, selected when it was; a filter that refuses it now hides it,
     // and the pages follow the tree's selection.
-    if (AddDiveToTree(dive, selected, false) != divetree::Shown && selected) OnTreeSelect();
+    if (AddDiveToTree(dive, selected, false) != divetree::Shown && selected) treeSelected();
 }
 
-void Form1::RefreshDiveIcon() {
+void Form1::refreshDiveIcon() {
     QTreeWidgetItem* item = tv_1->currentItem();
     const logbook::DiveRecord* dive = diveOfItem(item);
     if (!dive) return;

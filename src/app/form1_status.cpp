@@ -28,17 +28,17 @@ std::function<void(int percent)> Form1::percentShower(std::string format) {
     };
 }
 
-void Form1::ShowIdleStatus() {
+void Form1::showIdleStatus() {
     SetStatusText(statusLine_.idleText(), false);
 }
 
-void Form1::UpdateStatusPanes() {
+void Form1::updateStatusPanes() {
     emit statusValuesChanged(
         {QString::fromStdString(platform::fileNameOf(state_.logbookPath)), state_.comPort,
          QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))),
          state_.computer.serial, state_.computer.deviceDiveCounter, state_.computer.batteryLevel});
     formIstatus->ShowStatusValues();
-    UpdateCaption();
+    updateCaption();
 }
 
 void Form1::FatalError(unsigned number) {
@@ -56,7 +56,7 @@ void Form1::FatalError(unsigned number) {
     endAfterFatalBox();
 }
 
-void Form1::FatalNoLocalTime(int dives) {
+void Form1::endForDivesWithoutLocalTime(int dives) {
     if (dives <= 0) return;
     showMessage("MAINFORM_STR137", "MAINFORM_STR773", platform::MessageIcon::Stop,
                 platform::MessageButtons::Ok,

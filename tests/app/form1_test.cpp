@@ -197,7 +197,7 @@ TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
 }
 
 TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
-    form->UpdateCommandStates();
+    form->services().updateCommandStates();
     EXPECT_FALSE(form->menuItem(10037)->isEnabled()) << "no help file";
     EXPECT_FALSE(form->submenu(17)->isEnabled()) << "nothing shown: no export";
     EXPECT_FALSE(form->toolbarButton(126)->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
     auto d = std::make_unique<logbook::DiveRecord>();
     d->deleted = true;
     ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
-    form->UpdateCommandStates();
+    form->services().updateCommandStates();
     EXPECT_TRUE(form->submenu(17)->isEnabled());
     EXPECT_TRUE(form->toolbarButton(122)->isEnabled());
     EXPECT_TRUE(form->menuItem(10013)->isEnabled());
@@ -293,7 +293,7 @@ TEST_F(MainWindow, TheModifiedMarkFollowsALanguageSwitch) {
     ASSERT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
     programState.language = 0;
     form->SwitchLanguage(true, true);
-    form->ShowIdleStatus();
+    form->services().showIdleStatus();
     EXPECT_EQ(form->paneText(0).toStdString(),
               utils.GetLangText("MAINFORM_TEXT002") + utils.GetLangText("MAINFORM_TEXT001"));
     EXPECT_FALSE(form->paneText(0).contains(QStringLiteral("Modified")));
@@ -325,14 +325,14 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
     for (const Case c :
          {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
         programState.computer.batteryLevel = c.battery;
-        form->UpdateStatusPanes();
+        form->services().updateStatusPanes();
         EXPECT_EQ(form->progb_battery->value(), c.battery);
         EXPECT_TRUE(form->progb_battery->styleSheet().contains(QLatin1String(c.colour))) << c.battery;
     }
     EXPECT_EQ(form->paneText(1), QStringLiteral("Moje ponory.LGB"));
     EXPECT_EQ(form->paneText(3), QStringLiteral("COM3"));
     programState.comPort = 12;
-    form->UpdateStatusPanes();
+    form->services().updateStatusPanes();
     EXPECT_TRUE(testsupport::showsWholeText(*form->findChild<QLabel*>(QStringLiteral("statusPane3"))))
         << "COM12 whole";
     EXPECT_TRUE(form->progb_battery->geometry().intersects(
@@ -609,7 +609,7 @@ TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {
 
 TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
     programState.logbookReadOnly = true;
-    form->UpdateCaption();
+    form->services().updateCaption();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read only]"));
 }
 
@@ -685,7 +685,7 @@ TEST_F(MainWindow, DivesWithoutALocalTimeGiveOneFatalBoxWithTheirCount) {
     const Case cases[] = {
         {"loaded", 3, [](Form1& f, MINFO&, const std::string& path) { (void)f.logbookFiles().load(path); },
          "Dives whose start has no local time: 3. They cannot be shown, and the program will end."},
-        {"rebuilt", 2, [](Form1& f, MINFO&, const std::string&) { f.RebuildDiveTree(); },
+        {"rebuilt", 2, [](Form1& f, MINFO&, const std::string&) { f.services().rebuildDiveTree(); },
          "Dives whose start has no local time: 2. They cannot be shown, and the program will end."},
         {"added", 1,
          [](Form1& f, MINFO& state, const std::string&) {
@@ -768,7 +768,7 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
 TEST_F(MainWindow, HelpStaysDisabledWithoutAHelpViewer) {
     testsupport::writeFile(home.file("Pelagordin.HLP"), "a Windows help file");
     form->SetHelpFile();
-    form->UpdateCommandStates();
+    form->services().updateCommandStates();
     EXPECT_FALSE(programState.helpAvailable);
     EXPECT_FALSE(form->cb_helpindex->isEnabled());
     EXPECT_FALSE(form->menuItem(10037)->isEnabled());

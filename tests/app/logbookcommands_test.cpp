@@ -119,17 +119,17 @@ TEST_F(Program, TheTreeInEveryViewType) {
     EXPECT_EQ(programState.shownCount, 4);
 
     programState.treeViewType = 3;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(treeTexts(),
               (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33", "? - (1 dive)",
                                         "  ? - 2001  05. March 09:08", "Istrie - (1 dive)",
                                         "  Baron - 2001  09. September 01:47", "Krk - (1 dive)",
                                         "  Plic - 2001  06. March 09:08"}));
     programState.treeViewType = 2;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(treeTexts()[3], "  2001  05. March 09:08 - ?");
     programState.treeViewType = 4;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(treeTexts()[2], "2001 - (3 dives)");
     EXPECT_EQ(treeTexts()[5], "  09. September 01:47 - Baron");
 }
@@ -158,12 +158,12 @@ TEST_F(Program, RebuildKeepsTheSelectedDiveAndDeletedDivesNeverShow) {
 
     logbook::DiveRecord* second = &programState.dives.at(1);
     form->tv_1->setCurrentItem(form->FindDiveTreeItem(second));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(form->selectedDive(), second);
     EXPECT_EQ(form->FindDiveTreeItem(hidden), nullptr);
 
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(form->selectedDive(), nullptr);
 }
 

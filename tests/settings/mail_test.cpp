@@ -290,7 +290,7 @@ protected:
         EXPECT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
         ++programState.diveCount;
         form->AddDiveToTree(dive, true, true);
-        form->OnTreeSelect();
+        form->services().treeSelected();
         return dive;
     }
     void run() {

@@ -99,11 +99,11 @@ TEST_F(TreeTools, TheTreeShowsOnlyDivesThatPassAnActiveFilterAndNewDivesAlways) 
     add(std::move(gone));
     programState.filter.bySite = true;
     programState.filter.siteText = "REEF";
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck", "Wreck too"})) << "filter off";
 
     programState.filterActive = true;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck too"}));
     EXPECT_EQ(programState.shownCount, 2);
     EXPECT_EQ(form->AddDiveToTree(&programState.dives.at(1), false, false), 2) << "filtered out";
@@ -114,7 +114,7 @@ TEST_F(TreeTools, TheTreeShowsOnlyDivesThatPassAnActiveFilterAndNewDivesAlways) 
 TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
     add(dive(year2001, "Coral reef"));
     add(dive(year2001 + 86400, "Wreck"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
 
     // Off at opening and at closing: no report, the tree stays as it is.
     bool rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
@@ -163,7 +163,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
 
 TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestoration) {
     add(dive(year2001, "One"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     request(REQUEST_RESTORE_DIVES, nullptr, nullptr);  // any dialog would fail the test
 
     auto gone = dive(year2001 + 86400, "Two");
@@ -189,7 +189,7 @@ TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestora
 TEST_F(TreeTools, TheTreeViewDialogRegroupsTheTreeWhenTheViewChanged) {
     add(dive(year2001, "One"));
     add(dive(year2004, "Two"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     ASSERT_EQ(form->tv_1->topLevelItemCount(), 2) << "two years";
     EXPECT_FALSE(request(REQUEST_TREE_VIEW, "tviewd", [](QDialog& d) {
         auto& t = static_cast<tviewd&>(d);
