@@ -85,6 +85,9 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
           return screen ? screen->size() : QSize(1024, 768);
       }),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
+      formStart(std::make_unique<Form_start>()),
+      formIstatus(std::make_unique<Form_istatus>(utils, state)),
+      browseFolder(std::make_unique<WBrowseFolder>()),
       newdiveForm(std::make_unique<newdive>(state, utils)),
       qcompForm(std::make_unique<qcomp>(utils)),
       undelfForm(std::make_unique<undelf>(state, utils)),
@@ -95,12 +98,9 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       newlogbForm(std::make_unique<newlogb>(utils)),
       winprtdialogForm(std::make_unique<winprtdialog>(utils)),
       importwinForm(std::make_unique<importwin>(utils)),
-      formStart(std::make_unique<Form_start>()),
-      formIstatus(std::make_unique<Form_istatus>(utils, state)),
       formSendemail(std::make_unique<Form_sendemail>(utils)),
       langStartSelForm(std::make_unique<LangStartSelForm>()),
       formDecocompdescribe(std::make_unique<Form_decocompdescribe>(utils)),
-      browseFolder(std::make_unique<WBrowseFolder>()),
       state_(state),
       utils_(utils),
       tree_(utils.names()) {
@@ -140,14 +140,6 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     return !fatalErrorShown_;
 }
 
-void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
-    language_->switchLanguage(fromSettings, applyTexts);
-}
-
-void Form1::SetHelpFile() {
-    helpFile_->choose();
-}
-
 void Form1::updateCaption() {
     caption_->update();
 }
@@ -158,14 +150,6 @@ std::string Form1::text(const char* key) const {
 
 std::string Form1::userFilesFolder() const {
     return platform::userFolder({platform::folderOf(state_.logbookPath)});
-}
-
-void Form1::OpenLogbookCommand() {
-    logbookCommands_->openLogbook();
-}
-
-void Form1::DeleteDiveCommand() {
-    logbookCommands_->deleteDive();
 }
 
 std::function<void(const std::string& text)> Form1::statusShower() {

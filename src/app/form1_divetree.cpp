@@ -19,11 +19,8 @@ int Form1::GetDiveImage(const logbook::DiveRecord* dive, int* image, short* stat
 
 divetree::ShowFilter Form1::treeFilter() const {
     if (!state_.filterActive) return nullptr;
-    return [this](const logbook::DiveRecord& dive) { return DiveMatchesFilter(&dive); };
-}
-
-bool Form1::DiveMatchesFilter(const logbook::DiveRecord* dive) const {
-    return tools::DiveMatchesFilter(dive, &state_.filter);
+    return
+        [this](const logbook::DiveRecord& dive) { return tools::DiveMatchesFilter(&dive, &state_.filter); };
 }
 
 int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup) {
@@ -76,7 +73,7 @@ void Form1::refreshDiveIcon() {
     int image = 0;
     short state = 0;
     GetDiveImage(dive, &image, &state);
-    item->setData(0, imageRole, image);
-    item->setData(0, stateImageRole, static_cast<int>(state));
+    item->setData(0, DiveTreeView::imageRole, image);
+    item->setData(0, DiveTreeView::stateImageRole, static_cast<int>(state));
     item->setIcon(0, treeIcon(image, state));
 }

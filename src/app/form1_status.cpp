@@ -41,21 +41,6 @@ void Form1::updateStatusPanes() {
     updateCaption();
 }
 
-void Form1::FatalError(unsigned number) {
-    const char* key = number == 1   ? "MAINFORM_STR133"
-                      : number == 2 ? "MAINFORM_STR134"
-                      : number == 3 ? "MAINFORM_STR135"
-                                    : nullptr;
-    if (key) {
-        showMessage("MAINFORM_STR137", key, platform::MessageIcon::Stop);
-    } else {
-        const std::string message = common::formatText(text("MAINFORM_STR136"), static_cast<long>(number));
-        showMessage("MAINFORM_STR137", "MAINFORM_STR136", platform::MessageIcon::Stop,
-                    platform::MessageButtons::Ok, message);
-    }
-    endAfterFatalBox();
-}
-
 void Form1::endForDivesWithoutLocalTime(int dives) {
     if (dives <= 0) return;
     showMessage("MAINFORM_STR137", "MAINFORM_STR773", platform::MessageIcon::Stop,
@@ -78,12 +63,9 @@ void Form1::OnSplashTimer() {
     formStart->Close();
 }
 
+// The caption keeps its text before the first dash and shows the time after it.
 void Form1::OnClockTimer() {
-    UpdateCaptionClock(this);
-}
-
-void Form1::UpdateCaptionClock(QWidget* window) {
-    const std::string caption = window->windowTitle().toStdString();
-    window->setWindowTitle(
+    const std::string caption = windowTitle().toStdString();
+    setWindowTitle(
         QString::fromStdString(app::captionWithClock(caption, platform::localTime(platform::now()))));
 }

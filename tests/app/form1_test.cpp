@@ -292,7 +292,7 @@ TEST_F(MainWindow, TheModifiedMarkFollowsALanguageSwitch) {
     form->DispatchRequest();
     ASSERT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
     programState.language = 0;
-    form->SwitchLanguage(true, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     form->services().showIdleStatus();
     EXPECT_EQ(form->paneText(0).toStdString(),
               utils.GetLangText("MAINFORM_TEXT002") + utils.GetLangText("MAINFORM_TEXT001"));
@@ -353,7 +353,7 @@ TEST_F(MainWindow, CaptionClockKeepsTheTextBeforeTheFirstDash) {
          {Case{"A - B", "A -  2. 4.2026 09:05:05"}, Case{"Plain", "Plain -  2. 4.2026 09:05:05"},
           Case{"-Mid-End", "Mid -  2. 4.2026 09:05:05"}, Case{"'x-y' - z", "x-y -  2. 4.2026 09:05:05"}}) {
         form->setWindowTitle(QString::fromUtf8(c.caption));
-        form->UpdateCaptionClock(form.get());
+        form->OnClockTimer();
         EXPECT_EQ(form->windowTitle().toStdString(), c.expected) << c.caption;
     }
 }
@@ -557,7 +557,7 @@ TEST_F(MainWindow, AnUnsavedPlanIsAskedAboutAtQuit) {
 
 TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     programState.language = 0;
-    form->SwitchLanguage(true, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(tabText(0), QStringLiteral("Ponor"));
     EXPECT_EQ(utils.names().MonthNames[0], "ledna");
     EXPECT_EQ(utils.names().NewDivesGroupName, " Nové ponory");
@@ -565,7 +565,7 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin"));
 
     programState.language = 1;
-    form->SwitchLanguage(true, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(utils.names().MonthNames[11], "December");
     EXPECT_EQ(utils.names().WeekdayNames[0], "Sunday");
     EXPECT_EQ(utils.names().ProfileEventNames[6], "Low reserve");
@@ -578,7 +578,7 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
         if (present) testsupport::writeFile(home.file("French.LNG"), "\n");
         programState.language = 3;
         dialogs.expectMessage("SOUND_STR006");
-        form->SwitchLanguage(true, true);
+        command(REQUEST_SWITCH_LANGUAGE);
         EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
         EXPECT_EQ(programState.language, 1);
         EXPECT_EQ(programState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
@@ -746,7 +746,7 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 
     programState.language = 0;
-    form->SwitchLanguage(false, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(form->menuItem(10004)->text(), QStringLiteral("Migrace deníku..."));
     EXPECT_EQ(form->toolbarButton(106)->toolTip(), form->menuItem(10007)->text());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ano"));
@@ -760,15 +760,14 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
     }
 
     programState.language = 1;
-    form->SwitchLanguage(false, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
 
 // There is no viewer for the Windows help file: its controls stay off even where the file is.
 TEST_F(MainWindow, HelpStaysDisabledWithoutAHelpViewer) {
     testsupport::writeFile(home.file("Pelagordin.HLP"), "a Windows help file");
-    form->SetHelpFile();
-    form->services().updateCommandStates();
+    command(REQUEST_SWITCH_LANGUAGE);  // chooses the language's help file
     EXPECT_FALSE(programState.helpAvailable);
     EXPECT_FALSE(form->cb_helpindex->isEnabled());
     EXPECT_FALSE(form->menuItem(10037)->isEnabled());
