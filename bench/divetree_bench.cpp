@@ -57,7 +57,7 @@ void rebuild(benchmark::State& state, int viewType, bool filtered) {
     bench::BestOf best;
     for (auto _ : state) {
         best.start();
-        w.form.RebuildDiveTree();
+        w.form.services().rebuildDiveTree();
         best.stop();
     }
     best.report(state);
@@ -81,7 +81,7 @@ void BM_LoadIntoTree(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         w.state.dives.clear();
-        w.form.RebuildDiveTree();
+        w.form.services().rebuildDiveTree();
         state.ResumeTiming();
         best.start();
         (void)w.form.logbookFiles().load(bench::largeFiles().packed);

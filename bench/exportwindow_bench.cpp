@@ -31,7 +31,7 @@ Window& window() {
         bench::fillLargeLogbook(theWindow->state.dives, exportedDives);
         theWindow->state.diveCount = theWindow->state.dives.liveCount();
         theWindow->state.computer.serial = 12345;  // the dives' computer: nothing to ask
-        theWindow->form.RebuildDiveTree();
+        theWindow->form.services().rebuildDiveTree();
         if (theWindow->state.shownCount != exportedDives) std::abort();
     }
     return *theWindow;

@@ -40,13 +40,11 @@ void CommandBar::buildPopupMenu(QWidget* window) {
     // import and export.
     for (const int idle : {10004, 10032, 10035}) menuItems_.at(idle)->setEnabled(false);
     menuItems_.at(10021)->setCheckable(true);
+    // There is no help viewer: the help item stays disabled (showStates) and runs nothing.
     for (const Command& c : mainCommands) {
-        QAction* item = menuItems_.at(c.menuId);
-        if (c.code == 0) {
-            connect(item, &QAction::triggered, this, [this] { handlers_.help(41); });
-        } else {
-            connect(item, &QAction::triggered, this, [this, code = c.code] { handlers_.menu(code); });
-        }
+        if (c.code == 0) continue;
+        connect(menuItems_.at(c.menuId), &QAction::triggered, this,
+                [this, code = c.code] { handlers_.command(code); });
     }
 }
 
@@ -68,12 +66,9 @@ void CommandBar::buildToolbar(QWidget* parent) {
     toolbarButtons_.at(104)->setEnabled(false);
     toolbarButtons_.at(120)->setCheckable(true);
     for (const Command& c : mainCommands) {
-        QAction* button = toolbarButtons_.at(c.toolbarId);
-        if (c.code == 0) {
-            connect(button, &QAction::triggered, this, [this] { handlers_.help(-1); });
-        } else {
-            connect(button, &QAction::triggered, this, [this, code = c.code] { handlers_.menu(code); });
-        }
+        if (c.code == 0) continue;  // help, as in the menu
+        connect(toolbarButtons_.at(c.toolbarId), &QAction::triggered, this,
+                [this, code = c.code] { handlers_.command(code); });
     }
 }
 
@@ -82,7 +77,7 @@ void CommandBar::buildAccelerators(QWidget* window) {
         if (!c.key) continue;
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(c.key)), window);
         shortcut->setObjectName(QStringLiteral("accel_%1").arg(c.code));
-        connect(shortcut, &QShortcut::activated, this, [this, code = c.code] { handlers_.key(code); });
+        connect(shortcut, &QShortcut::activated, this, [this, code = c.code] { handlers_.command(code); });
     }
 }
 

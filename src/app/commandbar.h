@@ -20,10 +20,8 @@ class QWidget;
 class CommandBar : public QObject {
 public:
     struct Handlers {
-        std::function<void(int code)> menu;  // a menu item or toolbar button
-        std::function<void(int code)> key;   // an accelerator
-        std::function<void(int context)> help;
-        std::function<void()> menuShowing;  // the popup menu is about to show
+        std::function<void(int code)> command;  // a menu item, toolbar button or accelerator
+        std::function<void()> menuShowing;      // the popup menu is about to show
     };
     // The popup menu and the accelerators belong to window, the toolbar to toolbarParent.
     CommandBar(QWidget* window, QWidget* toolbarParent, Handlers handlers);

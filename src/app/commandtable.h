@@ -10,7 +10,7 @@ struct Command {
     int menuId;
     int toolbarId;
     const char* key;  // Qt key sequence of the accelerator; null when none
-    int code;         // request code; 0 for help, which runs at once
+    int code;         // request code; 0 for help, which has no viewer and runs nothing
 };
 
 inline constexpr int menuHelp = 10037;

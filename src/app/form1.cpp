@@ -85,6 +85,9 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
           return screen ? screen->size() : QSize(1024, 768);
       }),
       trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable),
+      formStart(std::make_unique<Form_start>()),
+      formIstatus(std::make_unique<Form_istatus>(utils, state)),
+      browseFolder(std::make_unique<WBrowseFolder>()),
       newdiveForm(std::make_unique<newdive>(state, utils)),
       qcompForm(std::make_unique<qcomp>(utils)),
       undelfForm(std::make_unique<undelf>(state, utils)),
@@ -95,12 +98,9 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
       newlogbForm(std::make_unique<newlogb>(utils)),
       winprtdialogForm(std::make_unique<winprtdialog>(utils)),
       importwinForm(std::make_unique<importwin>(utils)),
-      formStart(std::make_unique<Form_start>()),
-      formIstatus(std::make_unique<Form_istatus>(utils, state)),
       formSendemail(std::make_unique<Form_sendemail>(utils)),
       langStartSelForm(std::make_unique<LangStartSelForm>()),
       formDecocompdescribe(std::make_unique<Form_decocompdescribe>(utils)),
-      browseFolder(std::make_unique<WBrowseFolder>()),
       state_(state),
       utils_(utils),
       tree_(utils.names()) {
@@ -140,15 +140,7 @@ bool Form1::StartUp(const std::string& commandLineLogbook) {
     return !fatalErrorShown_;
 }
 
-void Form1::SwitchLanguage(bool fromSettings, bool applyTexts) {
-    language_->switchLanguage(fromSettings, applyTexts);
-}
-
-void Form1::SetHelpFile() {
-    helpFile_->choose();
-}
-
-void Form1::UpdateCaption() {
+void Form1::updateCaption() {
     caption_->update();
 }
 
@@ -158,14 +150,6 @@ std::string Form1::text(const char* key) const {
 
 std::string Form1::userFilesFolder() const {
     return platform::userFolder({platform::folderOf(state_.logbookPath)});
-}
-
-void Form1::OpenLogbookCommand() {
-    logbookCommands_->openLogbook();
-}
-
-void Form1::DeleteDiveCommand() {
-    logbookCommands_->deleteDive();
 }
 
 std::function<void(const std::string& text)> Form1::statusShower() {
@@ -237,8 +221,7 @@ void Form1::createChildren() {
     progressWindow = std::make_unique<progres>(utils_);
     commands_ = std::make_unique<CommandBar>(
         this, canvas_,
-        CommandBar::Handlers{[this](int code) { OnMenuCommand(code); }, [this](int code) { OnCommand(code); },
-                             [this](int context) { showHelp(context); }, [this] { UpdateCommandStates(); }});
+        CommandBar::Handlers{[this](int code) { OnCommand(code); }, [this] { updateCommandStates(); }});
     popupMenu = commands_->popupMenu();
     toolb_1 = commands_->toolbar();
     createStatusBar();
@@ -309,16 +292,15 @@ void Form1::createChildren() {
     scrollArea_->setWidget(canvas_);
     tv_1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tv_1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateCommandStates();
+        updateCommandStates();
         popupMenu->popup(tv_1->viewport()->mapToGlobal(at));
     });
-    connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::OnTreeSelect);
+    connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::treeSelected);
     // The page commits while the tree changes its selection: the dive moves once that is done.
     connect(tabForm1, &TabForm1::diveLeftNewDives, this, [this](logbook::DiveRecord* dive) {
         QTimer::singleShot(0, this, [this, dive] { MoveOutOfNewDives(dive); });
     });
     connect(tabctrl_1, &QTabWidget::currentChanged, this, [this] { OnTabSelect(); });
-    connect(cb_helpindex, &QPushButton::clicked, this, [this] { showHelp(-1); });
     setTabOrder(tv_1, cb_helpindex);
     setTabOrder(cb_helpindex, tabctrl_1);
 }
@@ -387,9 +369,9 @@ void Form1::createTextsAndStartup() {
             .hideModifiedMark = [this] { statusLine_.showModified(false); },
             .showNoDive = [this] { showNoDive(); },
             .showStatus = statusShower(),
-            .showIdleStatus = [this] { ShowIdleStatus(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
-            .updateCommandStates = [this] { UpdateCommandStates(); },
+            .showIdleStatus = [this] { showIdleStatus(); },
+            .updateStatusPanes = [this] { updateStatusPanes(); },
+            .updateCommandStates = [this] { updateCommandStates(); },
             .showClock = [this] { OnClockTimer(); },
             .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
             .showMessage = message,
@@ -410,11 +392,11 @@ void Form1::createLogbookFiles() {
                             .settings = *tabForm5},
         LogbookFiles::Handlers{
             .showStatus = statusShower(),
-            .showIdleStatus = [this] { ShowIdleStatus(); },
+            .showIdleStatus = [this] { showIdleStatus(); },
             .holdStatus =
                 [this](const std::string& text) {
                     statusLine_.hold(text);
-                    ShowIdleStatus();
+                    showIdleStatus();
                 },
             .showMessage = messageShower(),
             .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
@@ -422,11 +404,11 @@ void Form1::createLogbookFiles() {
             .fillDiveTree =
                 [this](std::span<logbook::DiveRecord* const> dives, int viewType,
                        const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {
-                    FatalNoLocalTime(tv_1->fill(dives, viewType, passes, select, true));
+                    endForDivesWithoutLocalTime(tv_1->fill(dives, viewType, passes, select, true));
                 },
-            .rebuildDiveTree = [this] { RebuildDiveTree(); },
-            .updateCaption = [this] { UpdateCaption(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
+            .rebuildDiveTree = [this] { rebuildDiveTree(); },
+            .updateCaption = [this] { updateCaption(); },
+            .updateStatusPanes = [this] { updateStatusPanes(); },
             .hasPlugin = [this](std::int32_t id) { return hasPlugin(id); }});
     life_ = std::make_unique<WindowLife>(
         WindowLife::Parts{.window = *this,

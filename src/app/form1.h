@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QSize>
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,92 +101,53 @@ public:
     // Start-up after every child exists; false when the program must end (a fatal error).
     bool StartUp(const std::string& commandLineLogbook);
 
-    // Requests.
-    void OnMenuCommand(int code);
-    bool OnCommand(int commandId);
-    // Runs the oldest waiting request, if any.
+    // Requests: every command posts its code into the program state's queue (see
+    // common/requestcodes.h). Runs the oldest waiting request, if any: the request timer's tick,
+    // which tests run themselves.
     void DispatchRequest();
-    // The code of the request being run (the join reads which way to join); 0 between requests.
+    // The code of the request being run; 0 between requests (tests read it).
     int runningRequest() const { return runningRequest_; }
-    void UpdateCommandStates();
-    void OnTreeSelect();
-    void OnTabSelect();
 
-    // Timers, status bar and caption.
+    // What the window does for the helpers that carry out its commands: the status line and
+    // panes, the caption, the dive tree and the pages, the command states. Tests and benchmarks
+    // drive the window through it as a helper does.
+    WindowServices& services() { return *this; }
+    // The status line's text, with the progress bar or without (tests show both).
     void SetStatusText(const std::string& text, bool withProgress);
-    // The status of a program at rest: the held failure when there is one, else the ready text.
-    void ShowIdleStatus();
-    void UpdateStatusPanes();
-    void FatalError(unsigned number);
-    // Dives whose start has no local time cannot be shown: one fatal box with their count, and the
-    // program ends. Nothing for none.
-    void FatalNoLocalTime(int dives);
-    void OnAutosaveTick();
-    void OnSplashTimer();
-    void OnClockTimer();
-    void UpdateCaptionClock(QWidget* window);
 
-    // Language.
-    void SwitchLanguage(bool fromSettings, bool applyTexts);
-    void SetHelpFile();
-    void UpdateCaption();
+    // The ticks of the automatic save's timer and the caption clock's; tests tick them rather than
+    // wait for the timers.
+    void OnAutosaveTick();
+    void OnClockTimer();
 
     // Logbook: loading, saving, the automatic save and the settings files.
     LogbookFiles& logbookFiles() { return *files_; }
     // Downloads, raw images, DataTrak files and the plug-in list.
     ExchangeCommands& exchangeCommands() { return *exchange_; }
-    void RebuildDiveTree();
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
 
-    // Dive list and dive tree.
+    // The dive tree, as tests fill and read it: places a dive of the list in the tree under the
+    // logbook's view and filter (restoreGroup reopens its group) and answers a divetree::AddResult.
     int AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup);
-    int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
     QTreeWidgetItem* FindDiveTreeItem(const logbook::DiveRecord* dive) const { return tv_1->itemOf(dive); }
     // The dive of a dive item, by the item's place in the tree; null for a group or no item.
     logbook::DiveRecord* diveOfItem(const QTreeWidgetItem* item) const { return tv_1->diveOf(item); }
-    bool DiveMatchesFilter(const logbook::DiveRecord* dive) const;
 
-    // Closing.
-    // True refuses the close: the program keeps running.
+    // Closing. The close query, which tests ask without closing: true refuses the close, the
+    // program keeps running.
     bool OnCloseQuery();
-    // A click on the notification-area icon brings the window back.
+    // A click on the notification-area icon brings the window back (the icon's signal; tests click).
     void OnTrayActivated(int reason);
     bool trayIconShown() const;
     const QSystemTrayIcon* trayIcon() const;
-    // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
-    QIcon trayIconImage() const;
-    // Icon index (0..9) of the small icons the notification-area icon is chosen from.
-    QIcon smallIcon(int index) const;
     // Whether the desktop has a notification area; tests stand in for one.
     std::function<bool()> trayAvailable;
     // Told after each step of ShutDown, by name (tests follow the order).
     std::function<void(const char* step)> shutdownStep;
 
-    // Commands the window carries out itself, or hands to its command helpers (LogbookCommands,
-    // ExchangeCommands, PrintCommands, MailCommand), which the requests reach directly.
-    void DeleteDiveCommand();
-    void OpenLogbookCommand();
-    void ImportDataTrakLog();
-    void LoadArwFile(const std::string& path);
-    // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
-    void ConvertAladinImage(const std::uint8_t* image, int source);
-    // Joins the selected dive with its previous or next neighbour.
-    void JoinDives(tools::JoinWith with);
-    void ChooseDecoTableFile();
-    void LoadDecoTables(const std::string& path);
-    void FreeDecoTables();
+    // The decompression tables in use; the decompression page borrows them, tests read them.
     const deco::DecoTables& decoTables() const { return decoTables_; }
-    void RefreshDiveIcon();
-    // Moves a dive that is no longer new out of the new-dives group into its own, as a load
-    // places it; nothing for a dive that is not in that group (or no longer in the list).
-    void MoveOutOfNewDives(logbook::DiveRecord* dive);
 
-    // Layout.
-    void LayoutChildren();
-    void CheckMinimumSize();
-
-    // Lent to the helpers that carry out the window's commands.
-    std::string text(const char* key) const;
     platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
                                         platform::MessageButtons buttons = platform::MessageButtons::Ok,
                                         const std::string& formattedText = {});
@@ -201,7 +161,6 @@ public:
     QAction* toolbarButton(int id) const;
     QMenu* submenu(int position) const;
     QString paneText(int pane) const { return statusBar_->paneText(pane); }
-    const std::string& programDir() const { return programDir_; }
     const std::string& statusPrefix() const { return statusLine_.prefix(); }
     const std::string& idleStatusText() const { return statusLine_.readyText(); }
     const std::array<std::string, 3>& groupLabelFormats() const { return tv_1->groupLabelFormats(); }
@@ -231,31 +190,15 @@ public:
     TabForm8* tabForm8 = nullptr;
     std::unique_ptr<progres> progressWindow;
 
-    // Dialog objects, made once and shown again and again.
-    std::unique_ptr<newdive> newdiveForm;
-    std::unique_ptr<qcomp> qcompForm;
-    std::unique_ptr<undelf> undelfForm;
-    std::unique_ptr<tviewd> tviewdForm;
-    std::unique_ptr<joind> joindForm;
-    std::unique_ptr<filterfrm> filterfrmForm;
-    std::unique_ptr<statwin> statwinForm;
-    std::unique_ptr<newlogb> newlogbForm;
-    std::unique_ptr<winprtdialog> winprtdialogForm;
-    std::unique_ptr<importwin> importwinForm;
+    // Dialog objects, made once and shown again and again: the splash and floating status
+    // windows and the folder browser, which tests look at and answer; the others are the window's
+    // own (below).
     std::unique_ptr<Form_start> formStart;
     std::unique_ptr<Form_istatus> formIstatus;
-    std::unique_ptr<Form_sendemail> formSendemail;
-    std::unique_ptr<LangStartSelForm> langStartSelForm;
-    std::unique_ptr<Form_decocompdescribe> formDecocompdescribe;
-
     std::unique_ptr<WBrowseFolder> browseFolder;
 
     // What the e-mail report reaches outside the program; tests replace them.
     MailHooks mailHooks;
-
-    // Roles of the tree items' data: the icons they show.
-    static constexpr int imageRole = DiveTreeView::imageRole;
-    static constexpr int stateImageRole = DiveTreeView::stateImageRole;
 
 signals:
     // The dive the pages show: the selected one, or null when none is.
@@ -283,28 +226,49 @@ protected:
 private:
     // What the window does for its helpers (WindowServices).
     void showStatus(const std::string& text) override { SetStatusText(text, false); }
-    void showIdleStatus() override { ShowIdleStatus(); }
+    void showIdleStatus() override;
     // A loop over thousands of records paints at most 101 times.
     std::function<void(int percent)> percentShower(std::string format) override;
-    void updateStatusPanes() override { UpdateStatusPanes(); }
-    void updateCaption() override { UpdateCaption(); }
+    void updateStatusPanes() override;
+    void updateCaption() override;
     void showNoDive() override { emit currentDiveChanged(nullptr); }
     void clearPages() override;
-    void rebuildDiveTree() override { RebuildDiveTree(); }
+    void rebuildDiveTree() override;
     void showAddedDive(logbook::DiveRecord* dive, bool select) override {
         AddDiveToTree(dive, select, false);
     }
-    void treeSelected() override { OnTreeSelect(); }
-    void refreshDiveIcon() override { RefreshDiveIcon(); }
-    void endForDivesWithoutLocalTime(int dives) override { FatalNoLocalTime(dives); }
-    void updateCommandStates() override { UpdateCommandStates(); }
+    void treeSelected() override;
+    void refreshDiveIcon() override;
+    void endForDivesWithoutLocalTime(int dives) override;
+    void updateCommandStates() override;
     // The open logbook's folder, unless that is the program's own, else the user's home.
     std::string userFilesFolder() const override;
-    // What the helpers are handed: the window as their WindowServices.
-    WindowServices& services() { return *this; }
 
+    // A menu item, toolbar button or command key posts its request code.
+    void OnCommand(int code);
+    void OnSplashTimer();
     // Marks the fatal error and asks the loop to end the program.
     void endAfterFatalBox();
+    std::string text(const char* key) const;
+    std::function<std::string(int downloadId)> pluginNamer() const;
+
+    // On a change of page the pages commit what was typed and the page shown catches up.
+    void OnTabSelect();
+    int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
+    // Moves a dive that is no longer new out of the new-dives group into its own, as a load
+    // places it; nothing for a dive that is not in that group (or no longer in the list).
+    void MoveOutOfNewDives(logbook::DiveRecord* dive);
+    // Joins the selected dive with its previous or next neighbour.
+    void JoinDives(tools::JoinWith with);
+    void ChooseDecoTableFile();
+    void LoadDecoTables(const std::string& path);
+    void FreeDecoTables();
+    // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
+    QIcon trayIconImage() const;
+    // Icon index (0..9) of the small icons the notification-area icon is chosen from.
+    QIcon smallIcon(int index) const;
+    void LayoutChildren();
+    void CheckMinimumSize();
     void createChildren();
     void createStatusBar();
     void createPages();
@@ -317,7 +281,6 @@ private:
     void createTextsAndStartup();
     void runRequest(int code);
     void runChangedFlagDialog(int code);
-    void showHelp(int context);
     bool hasPlugin(int downloadId) const;
     std::string pluginName(int downloadId) const;
     // Minimised with the option on, the window hides behind an icon in the notification area.
@@ -333,6 +296,20 @@ private:
     // Reads a table file into tables, reporting a file that is missing or cannot be read.
     bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
+    // The window's own dialog objects, made once and shown again and again.
+    std::unique_ptr<newdive> newdiveForm;
+    std::unique_ptr<qcomp> qcompForm;
+    std::unique_ptr<undelf> undelfForm;
+    std::unique_ptr<tviewd> tviewdForm;
+    std::unique_ptr<joind> joindForm;
+    std::unique_ptr<filterfrm> filterfrmForm;
+    std::unique_ptr<statwin> statwinForm;
+    std::unique_ptr<newlogb> newlogbForm;
+    std::unique_ptr<winprtdialog> winprtdialogForm;
+    std::unique_ptr<importwin> importwinForm;
+    std::unique_ptr<Form_sendemail> formSendemail;
+    std::unique_ptr<LangStartSelForm> langStartSelForm;
+    std::unique_ptr<Form_decocompdescribe> formDecocompdescribe;
     MINFO& state_;
     common::WUtils& utils_;
     divetree::DiveTree tree_;                           // after utils_: it labels with utils_.names()

@@ -19,22 +19,19 @@ int Form1::GetDiveImage(const logbook::DiveRecord* dive, int* image, short* stat
 
 divetree::ShowFilter Form1::treeFilter() const {
     if (!state_.filterActive) return nullptr;
-    return [this](const logbook::DiveRecord& dive) { return DiveMatchesFilter(&dive); };
-}
-
-bool Form1::DiveMatchesFilter(const logbook::DiveRecord* dive) const {
-    return tools::DiveMatchesFilter(dive, &state_.filter);
+    return
+        [this](const logbook::DiveRecord& dive) { return tools::DiveMatchesFilter(&dive, &state_.filter); };
 }
 
 int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGroup) {
     const divetree::AddResult result =
         tv_1->addDive(dive, state_.treeViewType, treeFilter(), select, restoreGroup);
     if (result != divetree::NoLocalTime) return result;
-    FatalNoLocalTime(1);
+    endForDivesWithoutLocalTime(1);
     return divetree::NoDive;
 }
 
-void Form1::RebuildDiveTree() {
+void Form1::rebuildDiveTree() {
     // An empty list leaves nothing to show; items of dives that are gone must not stay behind.
     if (state_.dives.empty()) {
         tv_1->clearShown();
@@ -46,7 +43,7 @@ void Form1::RebuildDiveTree() {
     dives.reserve(state_.dives.size());
     for (const auto& dive : state_.dives) dives.push_back(dive.get());
     const int noLocalTime = tv_1->rebuild(dives, state_.treeViewType, treeFilter(), selectedDive());
-    FatalNoLocalTime(noLocalTime);
+    endForDivesWithoutLocalTime(noLocalTime);
     QApplication::restoreOverrideCursor();
 }
 
@@ -65,10 +62,10 @@ void Form1::MoveOutOfNewDives(logbook::DiveRecord* dive) {
     }
     // Shown again in its own group, selected when it was; a filter that refuses it now hides it,
     // and the pages follow the tree's selection.
-    if (AddDiveToTree(dive, selected, false) != divetree::Shown && selected) OnTreeSelect();
+    if (AddDiveToTree(dive, selected, false) != divetree::Shown && selected) treeSelected();
 }
 
-void Form1::RefreshDiveIcon() {
+void Form1::refreshDiveIcon() {
     QTreeWidgetItem* item = tv_1->currentItem();
     const logbook::DiveRecord* dive = diveOfItem(item);
     if (!dive) return;
@@ -76,7 +73,7 @@ void Form1::RefreshDiveIcon() {
     int image = 0;
     short state = 0;
     GetDiveImage(dive, &image, &state);
-    item->setData(0, imageRole, image);
-    item->setData(0, stateImageRole, static_cast<int>(state));
+    item->setData(0, DiveTreeView::imageRole, image);
+    item->setData(0, DiveTreeView::stateImageRole, static_cast<int>(state));
     item->setIcon(0, treeIcon(image, state));
 }

@@ -55,9 +55,9 @@ void Form1::JoinDives(tools::JoinWith with) {
             tv_1->setCurrentItem(kept);
             tv_1->scrollToItem(kept);
             // The merged dive may have gained a profile, files or alarms: its picture shows them.
-            RefreshDiveIcon();
+            refreshDiveIcon();
         }
     }
     joined.outcome.later.reset();
-    OnTreeSelect();
+    treeSelected();
 }

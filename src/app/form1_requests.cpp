@@ -31,13 +31,8 @@
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
 
-void Form1::OnMenuCommand(int code) {
+void Form1::OnCommand(int code) {
     state_.postRequest(code);
-}
-
-bool Form1::OnCommand(int commandId) {
-    state_.postRequest(commandId);
-    return true;
 }
 
 // The accelerators take a key only while the window system counts this window as the active one.
@@ -76,10 +71,10 @@ void Form1::DispatchRequest() {
     runningRequest_ = state_.takeRequest();
     if (runningRequest_ != 0) runRequest(runningRequest_);
 
-    if (statusLine_.showModified(state_.logbookModified())) ShowIdleStatus();
+    if (statusLine_.showModified(state_.logbookModified())) showIdleStatus();
     if (runningRequest_ != 0) {
-        ShowIdleStatus();
-        UpdateCommandStates();
+        showIdleStatus();
+        updateCommandStates();
     }
     runningRequest_ = 0;
     state_.dispatchBusy = false;
@@ -137,7 +132,7 @@ void Form1::runRequest(int code) {
         {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.logbookCommands_->deleteDive(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
         {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.logbookCommands_->saveLogbookAs(); }},
-        {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.RefreshDiveIcon(); }},
+        {REQUEST_REFRESH_DIVE_ICON, [](Form1& w, int) { w.refreshDiveIcon(); }},
         {REQUEST_CHOOSE_ARCHIVE_DIR,
          [](Form1& w, int) { w.logbookCommands_->chooseDirectory(LogbookCommands::Folder::Archive); }},
         {REQUEST_CHOOSE_PLAN_DIR,
@@ -184,10 +179,10 @@ void Form1::runChangedFlagDialog(int code) {
 
 void Form1::clearPages() {
     showNoDive();
-    RebuildDiveTree();
+    rebuildDiveTree();
 }
 
-void Form1::UpdateCommandStates() {
+void Form1::updateCommandStates() {
     const logbook::DiveRecord* dive = selectedDive();
     CommandBar::States states;
     states.helpAvailable = state_.helpAvailable;
@@ -202,8 +197,8 @@ void Form1::UpdateCommandStates() {
     commands_->showStates(states);
 }
 
-void Form1::OnTreeSelect() {
-    UpdateCommandStates();
+void Form1::treeSelected() {
+    updateCommandStates();
     logbook::DiveRecord* dive = selectedDive();
     state_.decoProfile.clear();
     if (dive) state_.decoProfile = common::BuildDecoProfile(dive->samples);
@@ -216,10 +211,4 @@ void Form1::OnTabSelect() {
     tabForm3->ShowDeco();
     tabForm2->UpdateLinkButtons();
     tabForm4->StopSmallSlideshow(true);
-}
-
-// There is no help viewer; help is offered only when its file exists,
-// and even then nothing can show it here.
-void Form1::showHelp(int) {
-    if (!state_.helpAvailable) return;
 }

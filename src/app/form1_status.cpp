@@ -28,35 +28,20 @@ std::function<void(int percent)> Form1::percentShower(std::string format) {
     };
 }
 
-void Form1::ShowIdleStatus() {
+void Form1::showIdleStatus() {
     SetStatusText(statusLine_.idleText(), false);
 }
 
-void Form1::UpdateStatusPanes() {
+void Form1::updateStatusPanes() {
     emit statusValuesChanged(
         {QString::fromStdString(platform::fileNameOf(state_.logbookPath)), state_.comPort,
          QString::fromStdString(utils_.GetModelName(static_cast<unsigned>(state_.computer.model))),
          state_.computer.serial, state_.computer.deviceDiveCounter, state_.computer.batteryLevel});
     formIstatus->ShowStatusValues();
-    UpdateCaption();
+    updateCaption();
 }
 
-void Form1::FatalError(unsigned number) {
-    const char* key = number == 1   ? "MAINFORM_STR133"
-                      : number == 2 ? "MAINFORM_STR134"
-                      : number == 3 ? "MAINFORM_STR135"
-                                    : nullptr;
-    if (key) {
-        showMessage("MAINFORM_STR137", key, platform::MessageIcon::Stop);
-    } else {
-        const std::string message = common::formatText(text("MAINFORM_STR136"), static_cast<long>(number));
-        showMessage("MAINFORM_STR137", "MAINFORM_STR136", platform::MessageIcon::Stop,
-                    platform::MessageButtons::Ok, message);
-    }
-    endAfterFatalBox();
-}
-
-void Form1::FatalNoLocalTime(int dives) {
+void Form1::endForDivesWithoutLocalTime(int dives) {
     if (dives <= 0) return;
     showMessage("MAINFORM_STR137", "MAINFORM_STR773", platform::MessageIcon::Stop,
                 platform::MessageButtons::Ok,
@@ -78,12 +63,9 @@ void Form1::OnSplashTimer() {
     formStart->Close();
 }
 
+// The caption keeps its text before the first dash and shows the time after it.
 void Form1::OnClockTimer() {
-    UpdateCaptionClock(this);
-}
-
-void Form1::UpdateCaptionClock(QWidget* window) {
-    const std::string caption = window->windowTitle().toStdString();
-    window->setWindowTitle(
+    const std::string caption = windowTitle().toStdString();
+    setWindowTitle(
         QString::fromStdString(app::captionWithClock(caption, platform::localTime(platform::now()))));
 }

@@ -111,9 +111,13 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
 
 TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     using Codes = std::deque<std::int32_t>;
+    // The menu, the toolbar and the accelerator keys post their request codes into one queue.
+    QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
+    ASSERT_NE(f4, nullptr);
+    EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     form->menuItem(10000)->trigger();
     form->toolbarButton(101)->trigger();
-    EXPECT_TRUE(form->OnCommand(REQUEST_STATISTICS));
+    emit f4->activated();
     form->menuItem(10000)->trigger();
     EXPECT_EQ(programState.waitingRequests(),
               (Codes{REQUEST_OPEN_LOGBOOK, REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}))
@@ -123,10 +127,6 @@ TEST_F(MainWindow, CommandsWaitInOrderAndNoneIsLost) {
     form->DispatchRequest();
     EXPECT_EQ(programState.waitingRequests(), (Codes{REQUEST_SAVE_LOGBOOK, REQUEST_STATISTICS}));
     EXPECT_EQ(form->runningRequest(), 0);
-    // The accelerator keys post their request codes into the same queue.
-    QShortcut* f4 = form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_STATISTICS));
-    ASSERT_NE(f4, nullptr);
-    EXPECT_EQ(f4->key(), QKeySequence(Qt::Key_F4));
     emit f4->activated();
     emit form->findChild<QShortcut*>(QStringLiteral("accel_%1").arg(REQUEST_REFRESH))->activated();
     EXPECT_EQ(programState.waitingRequests(),
@@ -197,7 +197,7 @@ TEST_F(MainWindow, PurgeReportsTheCountAndMarksTheLogbook) {
 }
 
 TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
-    form->UpdateCommandStates();
+    form->services().updateCommandStates();
     EXPECT_FALSE(form->menuItem(10037)->isEnabled()) << "no help file";
     EXPECT_FALSE(form->submenu(17)->isEnabled()) << "nothing shown: no export";
     EXPECT_FALSE(form->toolbarButton(126)->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(MainWindow, CommandStatesFollowTheLogbook) {
     auto d = std::make_unique<logbook::DiveRecord>();
     d->deleted = true;
     ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
-    form->UpdateCommandStates();
+    form->services().updateCommandStates();
     EXPECT_TRUE(form->submenu(17)->isEnabled());
     EXPECT_TRUE(form->toolbarButton(122)->isEnabled());
     EXPECT_TRUE(form->menuItem(10013)->isEnabled());
@@ -292,8 +292,8 @@ TEST_F(MainWindow, TheModifiedMarkFollowsALanguageSwitch) {
     form->DispatchRequest();
     ASSERT_EQ(form->paneText(0), QStringLiteral("[Modified] Ready"));
     programState.language = 0;
-    form->SwitchLanguage(true, true);
-    form->ShowIdleStatus();
+    command(REQUEST_SWITCH_LANGUAGE);
+    form->services().showIdleStatus();
     EXPECT_EQ(form->paneText(0).toStdString(),
               utils.GetLangText("MAINFORM_TEXT002") + utils.GetLangText("MAINFORM_TEXT001"));
     EXPECT_FALSE(form->paneText(0).contains(QStringLiteral("Modified")));
@@ -325,14 +325,14 @@ TEST_F(MainWindow, StatusPanesShowTheDiveComputer) {
     for (const Case c :
          {Case{39, "255, 0, 0"}, Case{40, "0, 0, 255"}, Case{69, "0, 0, 255"}, Case{70, "0, 128, 0"}}) {
         programState.computer.batteryLevel = c.battery;
-        form->UpdateStatusPanes();
+        form->services().updateStatusPanes();
         EXPECT_EQ(form->progb_battery->value(), c.battery);
         EXPECT_TRUE(form->progb_battery->styleSheet().contains(QLatin1String(c.colour))) << c.battery;
     }
     EXPECT_EQ(form->paneText(1), QStringLiteral("Moje ponory.LGB"));
     EXPECT_EQ(form->paneText(3), QStringLiteral("COM3"));
     programState.comPort = 12;
-    form->UpdateStatusPanes();
+    form->services().updateStatusPanes();
     EXPECT_TRUE(testsupport::showsWholeText(*form->findChild<QLabel*>(QStringLiteral("statusPane3"))))
         << "COM12 whole";
     EXPECT_TRUE(form->progb_battery->geometry().intersects(
@@ -353,7 +353,7 @@ TEST_F(MainWindow, CaptionClockKeepsTheTextBeforeTheFirstDash) {
          {Case{"A - B", "A -  2. 4.2026 09:05:05"}, Case{"Plain", "Plain -  2. 4.2026 09:05:05"},
           Case{"-Mid-End", "Mid -  2. 4.2026 09:05:05"}, Case{"'x-y' - z", "x-y -  2. 4.2026 09:05:05"}}) {
         form->setWindowTitle(QString::fromUtf8(c.caption));
-        form->UpdateCaptionClock(form.get());
+        form->OnClockTimer();
         EXPECT_EQ(form->windowTitle().toStdString(), c.expected) << c.caption;
     }
 }
@@ -557,7 +557,7 @@ TEST_F(MainWindow, AnUnsavedPlanIsAskedAboutAtQuit) {
 
 TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     programState.language = 0;
-    form->SwitchLanguage(true, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(tabText(0), QStringLiteral("Ponor"));
     EXPECT_EQ(utils.names().MonthNames[0], "ledna");
     EXPECT_EQ(utils.names().NewDivesGroupName, " Nové ponory");
@@ -565,7 +565,7 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin"));
 
     programState.language = 1;
-    form->SwitchLanguage(true, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(utils.names().MonthNames[11], "December");
     EXPECT_EQ(utils.names().WeekdayNames[0], "Sunday");
     EXPECT_EQ(utils.names().ProfileEventNames[6], "Low reserve");
@@ -578,7 +578,7 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
         if (present) testsupport::writeFile(home.file("French.LNG"), "\n");
         programState.language = 3;
         dialogs.expectMessage("SOUND_STR006");
-        form->SwitchLanguage(true, true);
+        command(REQUEST_SWITCH_LANGUAGE);
         EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
         EXPECT_EQ(programState.language, 1);
         EXPECT_EQ(programState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
@@ -609,7 +609,7 @@ TEST_F(MainWindow, ATooSmallWindowScrollsAndFloatsItsStatus) {
 
 TEST_F(MainWindow, ReadOnlyLogbookShowsInTheCaption) {
     programState.logbookReadOnly = true;
-    form->UpdateCaption();
+    form->services().updateCaption();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelagordin [read only]"));
 }
 
@@ -685,7 +685,7 @@ TEST_F(MainWindow, DivesWithoutALocalTimeGiveOneFatalBoxWithTheirCount) {
     const Case cases[] = {
         {"loaded", 3, [](Form1& f, MINFO&, const std::string& path) { (void)f.logbookFiles().load(path); },
          "Dives whose start has no local time: 3. They cannot be shown, and the program will end."},
-        {"rebuilt", 2, [](Form1& f, MINFO&, const std::string&) { f.RebuildDiveTree(); },
+        {"rebuilt", 2, [](Form1& f, MINFO&, const std::string&) { f.services().rebuildDiveTree(); },
          "Dives whose start has no local time: 2. They cannot be shown, and the program will end."},
         {"added", 1,
          [](Form1& f, MINFO& state, const std::string&) {
@@ -746,7 +746,7 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 
     programState.language = 0;
-    form->SwitchLanguage(false, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(form->menuItem(10004)->text(), QStringLiteral("Migrace deníku..."));
     EXPECT_EQ(form->toolbarButton(106)->toolTip(), form->menuItem(10007)->text());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ano"));
@@ -760,15 +760,14 @@ TEST_F(MainWindow, MenuAndToolbarTextsComeFromTheLanguageAndFollowRenames) {
     }
 
     programState.language = 1;
-    form->SwitchLanguage(false, true);
+    command(REQUEST_SWITCH_LANGUAGE);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
 
 // There is no viewer for the Windows help file: its controls stay off even where the file is.
 TEST_F(MainWindow, HelpStaysDisabledWithoutAHelpViewer) {
     testsupport::writeFile(home.file("Pelagordin.HLP"), "a Windows help file");
-    form->SetHelpFile();
-    form->UpdateCommandStates();
+    command(REQUEST_SWITCH_LANGUAGE);  // chooses the language's help file
     EXPECT_FALSE(programState.helpAvailable);
     EXPECT_FALSE(form->cb_helpindex->isEnabled());
     EXPECT_FALSE(form->menuItem(10037)->isEnabled());

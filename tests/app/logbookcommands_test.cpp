@@ -119,17 +119,17 @@ TEST_F(Program, TheTreeInEveryViewType) {
     EXPECT_EQ(programState.shownCount, 4);
 
     programState.treeViewType = 3;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(treeTexts(),
               (std::vector<std::string>{" New dives - (1 dive)", "  2004 09. November 11:33", "? - (1 dive)",
                                         "  ? - 2001  05. March 09:08", "Istrie - (1 dive)",
                                         "  Baron - 2001  09. September 01:47", "Krk - (1 dive)",
                                         "  Plic - 2001  06. March 09:08"}));
     programState.treeViewType = 2;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(treeTexts()[3], "  2001  05. March 09:08 - ?");
     programState.treeViewType = 4;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(treeTexts()[2], "2001 - (3 dives)");
     EXPECT_EQ(treeTexts()[5], "  09. September 01:47 - Baron");
 }
@@ -158,12 +158,12 @@ TEST_F(Program, RebuildKeepsTheSelectedDiveAndDeletedDivesNeverShow) {
 
     logbook::DiveRecord* second = &programState.dives.at(1);
     form->tv_1->setCurrentItem(form->FindDiveTreeItem(second));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(form->selectedDive(), second);
     EXPECT_EQ(form->FindDiveTreeItem(hidden), nullptr);
 
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(form->selectedDive(), nullptr);
 }
 
@@ -173,7 +173,7 @@ TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
     programState.diveCount = 3;
     QTreeWidgetItem* group = form->tv_1->topLevelItem(0);
     form->tv_1->setCurrentItem(group->child(1));
-    form->DeleteDiveCommand();
+    command(REQUEST_DELETE_DIVE);
     EXPECT_EQ(group->text(0), QStringLiteral("2001 - (2 dives)"));
     EXPECT_EQ(form->selectedDive(), &programState.dives.at(2)) << "the neighbour is selected";
     EXPECT_TRUE(programState.dives.at(1).deleted);
@@ -183,10 +183,10 @@ TEST_F(Program, DeletingDivesRelabelsOrRemovesTheirGroup) {
 
     form->tv_1->setCurrentItem(group);
     dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::No);
-    form->DeleteDiveCommand();
+    command(REQUEST_DELETE_DIVE);
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 1);
     dialogs.expectMessage("MAINFORM_STR215", MessageAnswer::Yes);
-    form->DeleteDiveCommand();
+    command(REQUEST_DELETE_DIVE);
     EXPECT_EQ(form->tv_1->topLevelItemCount(), 0);
     EXPECT_EQ(programState.diveCount, 0);
     EXPECT_EQ(programState.shownCount, 0);
@@ -209,7 +209,7 @@ TEST_F(Program, AfterADeleteThePageShowsTheSelectedDiveAndEditsLandThere) {
         QTreeWidgetItem* group = form->FindDiveTreeItem(added[0])->parent();
         form->tv_1->setCurrentItem(group->child(deleted));
         ASSERT_EQ(form->tabForm1->shownDive(), added[static_cast<std::size_t>(deleted)]);
-        form->DeleteDiveCommand();
+        command(REQUEST_DELETE_DIVE);
 
         logbook::DiveRecord* selected = form->selectedDive();
         ASSERT_NE(selected, nullptr);
@@ -220,7 +220,7 @@ TEST_F(Program, AfterADeleteThePageShowsTheSelectedDiveAndEditsLandThere) {
         EXPECT_EQ(form->tabForm2->shownDive(), selected);
         const std::string before = selected->area;
         form->tabForm1->combo_location->setEditText(QStringLiteral("Typed"));
-        form->OnTabSelect();
+        commitPages();
         EXPECT_EQ(selected->area, "Typed") << "was " << before;
         for (const logbook::DiveRecord* d : added) {
             if (d != selected) {
@@ -238,7 +238,7 @@ TEST_F(Program, DeletingTheOnlyDiveOfTheNewGroupRemovesIt) {
     add(std::move(fresh));
     add(dive(1100100000));
     form->tv_1->setCurrentItem(form->tv_1->topLevelItem(0)->child(0));
-    form->DeleteDiveCommand();
+    command(REQUEST_DELETE_DIVE);
     EXPECT_EQ(treeTexts()[0], "2001 - (1 dive)");
 }
 
@@ -259,7 +259,7 @@ TEST_F(Program, ADiveGivenAnAreaLeavesTheNewDivesGroup) {
     form->tv_1->setCurrentItem(newGroup->child(0));
     ASSERT_EQ(form->tabForm1->shownDive(), typedIn);
     form->tabForm1->combo_location->setEditText(QStringLiteral("Krk"));
-    form->OnTabSelect();  // the page commits
+    commitPages();  // the page commits
     QApplication::processEvents();
     EXPECT_FALSE(typedIn->isNew);
     const std::vector<std::string> texts = treeTexts();
@@ -551,7 +551,7 @@ TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
     dialogs.answerFile(foreign);
     dialogs.expectMessage("SOUND_STR002");
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     const std::string& message = dialogs.messages().back().text;
     EXPECT_NE(message.find(foreign), std::string::npos) << message;
     EXPECT_NE(message.find("it is not a logbook"), std::string::npos) << message;
@@ -600,10 +600,10 @@ TEST_F(Program, AStartOfAscentSetOnTheGraphSurvivesTheNextCommit) {
         if (form->tabForm2->checkbox_enddive->isChecked()) form->tabForm2->checkbox_enddive->click();
         form->tabForm2->checkbox_enddive->click();
         ASSERT_TRUE(form->tabForm2->checkbox_enddive->isChecked());
-        form->OnTabSelect();  // commits the details page before any tick
+        commitPages();  // commits the details page before any tick
         EXPECT_EQ(shown->bottomTime, c.stored) << "sample " << c.sample;
         form->DispatchRequest();
-        form->OnTabSelect();
+        commitPages();
         EXPECT_EQ(shown->bottomTime, c.stored) << "sample " << c.sample << " after the tick";
     }
 }
@@ -620,7 +620,7 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     dialogs.answerFile(newPath);
     testsupport::ModalScript options;
     options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(programState.logbookPath, newPath + ".LGB");
     EXPECT_TRUE(programState.dives.empty());
     EXPECT_NE(programState.logbookId, "first-logbook");
@@ -642,7 +642,7 @@ TEST_F(Program, OpeningAFileThatDoesNotExistStartsANewLogbook) {
     programState.markLogbookModified();
     dialogs.answerFile(newPath + ".LGB");
     dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_TRUE(programState.logbookModified());
 }
 
@@ -699,7 +699,7 @@ TEST_F(Program, TheRealOpenDialogTakesANameNoFileHasYet) {
         }
     });
     driver.start();
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     driver.stop();
     platform::setDialogService(&dialogs);
 
@@ -724,11 +724,11 @@ TEST_F(Program, FileDialogsOpenWhereTheUsersFilesAre) {
     const auto folders = [this] {
         const std::size_t before = dialogs.fileRequests().size();
         for (int i = 0; i < 6; ++i) dialogs.answerFile(std::nullopt);
-        form->OpenLogbookCommand();
+        command(REQUEST_OPEN_LOGBOOK);
         programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
         form->DispatchRequest();
-        form->ImportDataTrakLog();
-        form->LoadArwFile({});
+        command(REQUEST_IMPORT_LOG);
+        command(REQUEST_LOAD_ARW);
         form->tabForm7->OpenPlan();
         form->tabForm4->AddFiles();
         std::vector<std::string> opened;
@@ -748,9 +748,9 @@ TEST_F(Program, FileDialogsOpenWhereTheUsersFilesAre) {
     testsupport::TempDir logs;
     dialogs.answerFile(logs.file("none.LOG"));
     dialogs.expectMessage("MAINFORM_STR153");  // the file does not exist
-    form->ImportDataTrakLog();
+    command(REQUEST_IMPORT_LOG);
     dialogs.answerFile(std::nullopt);
-    form->ImportDataTrakLog();
+    command(REQUEST_IMPORT_LOG);
     EXPECT_EQ(dialogs.fileRequests().back().folder, logs.path().string() + "/") << "the folder chosen last";
 }
 
@@ -765,7 +765,7 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     dialogs.answerFile(second);
     testsupport::ModalScript options;
     options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(programState.logbookPath, second);
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_FALSE(programState.logbookModified()) << "answered No: the changes are dropped";
@@ -802,7 +802,7 @@ TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
         dialogs.answerFile(second);
         testsupport::ModalScript options;
         options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
-        form->OpenLogbookCommand();
+        command(REQUEST_OPEN_LOGBOOK);
         ASSERT_EQ(programState.logbookPath, second);
         const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
         EXPECT_NE(settings.find("DATAFILE=" + second), std::string::npos);
@@ -823,7 +823,7 @@ TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
     programState.markLogbookModified();
 
     dialogs.expectMessage("UNSAVED_STR002", MessageAnswer::No);
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(programState.logbookPath, first);
     EXPECT_TRUE(programState.logbookModified());
     EXPECT_EQ(dialogs.messages().back().text,
@@ -834,7 +834,7 @@ TEST_F(Program, ChangesInAReadOnlyLogbookAreDroppedOnlyWhenTheUserAgrees) {
     dialogs.answerFile(second);
     testsupport::ModalScript options;
     options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(programState.logbookPath, second);
     EXPECT_FALSE(programState.logbookReadOnly);
     EXPECT_FALSE(programState.logbookModified()) << "the dropped changes do not pass to the next logbook";

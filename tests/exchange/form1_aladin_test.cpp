@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "app/exchangecommands.h"
 #include "app/form1.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -118,7 +119,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     programState.setLogbookModified(false);
     Shown second;
     readReport(second, "importwin-real-image-again.png");
-    form->LoadArwFile(realImage);
+    form->exchangeCommands().loadArwFile(realImage);
     EXPECT_EQ(modals.handled(), 3) << "no question the second time";
     EXPECT_EQ(second.counts, (std::vector<std::string>{"0 dives", "0 dives", "0 dives"}));
     EXPECT_FALSE(second.refusedEnabled);
@@ -163,7 +164,7 @@ TEST_F(AladinImport, FilesThatCannotBeUsedAreRefusedWithoutAChange) {
                           Case{badSum, "MAINFORM_STR199"}, Case{damagedPointer, "MAINFORM_STR199"},
                           Case{wrongClock, "EXCHANGE_STR001"}}) {
         dialogs.expectMessage(c.message);
-        form->LoadArwFile(c.path);
+        form->exchangeCommands().loadArwFile(c.path);
         EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD001");
         EXPECT_EQ(dialogs.messages().back().icon, platform::MessageIcon::Stop);
         EXPECT_EQ(programState.dives.size(), 1u) << c.path;
@@ -192,7 +193,7 @@ TEST_P(AladinAnswer, DecidesTheLogbooksComputerAndTheMatches) {
     answer(c.buttons);
     Shown shown;
     readReport(shown);
-    form->LoadArwFile(path);
+    form->exchangeCommands().loadArwFile(path);
     ASSERT_EQ(programState.dives.size(), 2u);
     EXPECT_EQ(programState.computer.serial, c.serial);
     EXPECT_EQ(programState.dives.at(1).computerMatch, c.newMatch);
@@ -216,9 +217,9 @@ TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
     testsupport::AladinImageBuilder b = otherComputer();
     const std::string path = writeImage(b, "other.ARW");
     answer({"optb_1", "cb_quit"});
-    form->LoadArwFile(path);
+    form->exchangeCommands().loadArwFile(path);
     modals.expect("qcomp", [](QDialog& d) { d.close(); });
-    form->LoadArwFile(path);
+    form->exchangeCommands().loadArwFile(path);
     EXPECT_EQ(modals.handled(), 2) << "no report either time";
     EXPECT_EQ(programState.dives.size(), 1u);
     EXPECT_EQ(programState.dives.at(0).computerMatch, 0);
@@ -227,7 +228,7 @@ TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
 }
 
 TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
-    form->ConvertAladinImage(nullptr, logbook::SourcePlugin);
+    form->exchangeCommands().convertAladinImage(nullptr, logbook::SourcePlugin);
     EXPECT_EQ(modals.handled(), 0);
 
     testsupport::AladinImageBuilder b = otherComputer();
@@ -236,7 +237,7 @@ TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
     programState.presetTank = 15;
     Shown shown;
     readReport(shown);
-    form->ConvertAladinImage(b.buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
+    form->exchangeCommands().convertAladinImage(b.buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
     ASSERT_EQ(programState.dives.size(), 1u);
     EXPECT_EQ(programState.dives.at(0).source, logbook::SourcePlugin);
     EXPECT_EQ(programState.dives.at(0).tankVolume, 15);

@@ -242,7 +242,7 @@ TEST_F(DataTrakCommands, AnExportIsMadeOffTheWindowsThreadUnderTheWaitWindow) {
     auto longComment = diveAt(1486000000, "Česko", "Lom Borek");
     longComment->comment = std::string(300, 'x');  // longer than the file keeps: asked first
     addDive(std::move(longComment));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     const std::string out = home.file("held.LOG");
     testsupport::writeFile(out, "an earlier export");
 
@@ -322,7 +322,7 @@ TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
     for (int viewType = 0; viewType <= 4; ++viewType) {
         SCOPED_TRACE(viewType);
         programState.treeViewType = viewType;
-        form->RebuildDiveTree();
+        form->services().rebuildDiveTree();
         const std::string out = home.file("export" + std::to_string(viewType));
         dialogs.expectMessage("MAINFORM_STR203");
         dialogs.answerFile(out);
@@ -344,7 +344,7 @@ TEST_F(DataTrakCommands, ExportRefusesAReadOnlyOrEmptyTreeAndReportsAFailedWrite
     run(REQUEST_EXPORT_LOG);
 
     addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     dialogs.expectMessage("MAINFORM_STR203");
     dialogs.answerFile(home.file("no-such-folder/out.LOG"));
     dialogs.expectMessage("MAINFORM_STR206");
@@ -360,7 +360,7 @@ TEST_F(DataTrakCommands, ExportAsksBeforeItChangesATextAndWritesNothingOnNo) {
     auto longComment = diveAt(1486000000, "Česko", "Lom Borek");
     longComment->comment = std::string(300, 'x');
     addDive(std::move(longComment));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
 
     const std::string out = home.file("changed");
     dialogs.expectMessage("MAINFORM_STR203");
@@ -388,7 +388,7 @@ TEST_F(DataTrakCommands, ExportNamesTheDivesWhoseValuesTheFileCannotKeep) {
     auto deep = diveAt(1486000000, "Česko", "Lom Borek");
     deep->maxDepth = 700.0;
     addDive(std::move(deep));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
 
     const std::string out = home.file("values");
     dialogs.expectMessage("MAINFORM_STR203");
@@ -449,7 +449,7 @@ TEST_F(DataTrakCommands, ImportRefusesAFolderAPipeOrADeviceWithItsReason) {
 
 TEST_F(DataTrakCommands, ExportDoesNotReplaceAReadOnlyFile) {
     addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     const std::string out = home.file("DIVES.LOG");
     testsupport::writeFile(out, "kept");
     ASSERT_EQ(chmod(out.c_str(), 0444), 0);

@@ -677,7 +677,7 @@ TEST_F(GraphPageInTheMainWindow, FitsItsTabAndShowsTheSelectedDive) {
     auto dive = std::make_unique<DiveRecord>(sampleDive());
     DiveRecord* shown = dive.get();
     ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     QTreeWidgetItem* item = nullptr;
     for (QTreeWidgetItemIterator it(form->tv_1); *it; ++it)
         if (form->diveOfItem(*it) == shown) item = *it;

@@ -290,7 +290,7 @@ protected:
         EXPECT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
         ++programState.diveCount;
         form->AddDiveToTree(dive, true, true);
-        form->OnTreeSelect();
+        form->services().treeSelected();
         return dive;
     }
     void run() {
@@ -317,7 +317,7 @@ TEST_F(MailCommand, ASentReportMarksTheDiveAndItsImage) {
     run();
     EXPECT_EQ(dive->mailedTime, 1797262032u);
     EXPECT_TRUE(programState.logbookModified());
-    EXPECT_EQ(form->tv_1->currentItem()->data(0, Form1::imageRole).toInt(), 5);
+    EXPECT_EQ(form->tv_1->currentItem()->data(0, DiveTreeView::imageRole).toInt(), 5);
     EXPECT_EQ(commands.size(), 1u);
     const std::string got = server.received();
     EXPECT_NE(got.find("Subject: Dive: Lom - Sachta\r\n"), std::string::npos) << got;

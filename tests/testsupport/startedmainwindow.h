@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <ctime>
@@ -60,6 +61,13 @@ protected:
         for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
             t->stop();
     }
+    // A command of the user's: its request code posted and run by the request timer's tick.
+    void command(std::int32_t code) {
+        programState.postRequest(code);
+        form->DispatchRequest();
+    }
+    // The pages commit what was typed, as when the user turns to another page.
+    void commitPages() { emit form->tabctrl_1->currentChanged(form->tabctrl_1->currentIndex()); }
 
     // A dive starting at start added to the list, which is then changed.
     void addDive(std::uint32_t start) {

@@ -21,6 +21,7 @@
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "tools/filterfrm.h"
+#include "tools/logic/divefiltertest.h"
 #include "tools/newlogb.h"
 #include "tools/tviewd.h"
 #include "tools/undelf.h"
@@ -99,22 +100,22 @@ TEST_F(TreeTools, TheTreeShowsOnlyDivesThatPassAnActiveFilterAndNewDivesAlways) 
     add(std::move(gone));
     programState.filter.bySite = true;
     programState.filter.siteText = "REEF";
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck", "Wreck too"})) << "filter off";
 
     programState.filterActive = true;
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     EXPECT_EQ(shownSites(), (std::vector<std::string>{"Coral reef", "Wreck too"}));
     EXPECT_EQ(programState.shownCount, 2);
     EXPECT_EQ(form->AddDiveToTree(&programState.dives.at(1), false, false), 2) << "filtered out";
-    EXPECT_TRUE(form->DiveMatchesFilter(&programState.dives.at(0)));
-    EXPECT_FALSE(form->DiveMatchesFilter(nullptr));
+    EXPECT_TRUE(tools::DiveMatchesFilter(&programState.dives.at(0), &programState.filter));
+    EXPECT_FALSE(tools::DiveMatchesFilter(nullptr, &programState.filter));
 }
 
 TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
     add(dive(year2001, "Coral reef"));
     add(dive(year2001 + 86400, "Wreck"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
 
     // Off at opening and at closing: no report, the tree stays as it is.
     bool rebuilt = request(REQUEST_FILTER, "filterfrm", [](QDialog& d) {
@@ -163,7 +164,7 @@ TEST_F(TreeTools, TheFilterDialogRebuildsTheTreeExactlyWhenItReportsAChange) {
 
 TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestoration) {
     add(dive(year2001, "One"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     request(REQUEST_RESTORE_DIVES, nullptr, nullptr);  // any dialog would fail the test
 
     auto gone = dive(year2001 + 86400, "Two");
@@ -189,7 +190,7 @@ TEST_F(TreeTools, RestoreShowsNothingWithoutDeletedDivesAndRebuildsAfterARestora
 TEST_F(TreeTools, TheTreeViewDialogRegroupsTheTreeWhenTheViewChanged) {
     add(dive(year2001, "One"));
     add(dive(year2004, "Two"));
-    form->RebuildDiveTree();
+    form->services().rebuildDiveTree();
     ASSERT_EQ(form->tv_1->topLevelItemCount(), 2) << "two years";
     EXPECT_FALSE(request(REQUEST_TREE_VIEW, "tviewd", [](QDialog& d) {
         auto& t = static_cast<tviewd&>(d);
@@ -227,7 +228,7 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
         n.optb_1->click();
         n.cb_1->click();
     });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(preset, 6);
     EXPECT_FALSE(programState.isDefaultLogbook);
     EXPECT_EQ(programState.dives.size(), 1u);
@@ -239,7 +240,7 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
         n.checkbox_1->click();
         n.cb_1->click();
     });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(preset, 5) << "not the configured logbook: this time only is preset";
     EXPECT_EQ(programState.dives.size(), 2u) << "merged into the dives in memory";
     EXPECT_FALSE(programState.isDefaultLogbook);
@@ -250,7 +251,7 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
         n.optb_2->click();
         n.cb_1->click();
     });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     EXPECT_EQ(programState.dives.size(), 1u) << "the list emptied first";
     EXPECT_TRUE(programState.isDefaultLogbook);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + third),
@@ -274,7 +275,7 @@ TEST_F(TreeTools, AMergeFillsTheTreeOnceWithTheDivesOfBoth) {
     testsupport::ModalScript script;
     dialogs.answerFile(first);
     script.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     ASSERT_EQ(programState.dives.size(), 300u);
     logbook::DiveRecord* selected = &programState.dives.at(150);
     form->tv_1->setCurrentItem(form->FindDiveTreeItem(selected));
@@ -287,7 +288,7 @@ TEST_F(TreeTools, AMergeFillsTheTreeOnceWithTheDivesOfBoth) {
         if (n.checkbox_1->isChecked()) n.checkbox_1->click();
         n.cb_1->click();
     });
-    form->OpenLogbookCommand();
+    command(REQUEST_OPEN_LOGBOOK);
     ASSERT_EQ(programState.dives.size(), 600u) << "merged into the dives in memory";
     EXPECT_LE(insertions, 2) << "one fill, not one insertion per dive";
     EXPECT_EQ(shownSites().size(), 600u);

@@ -147,7 +147,7 @@ TEST_F(Program, JoinWithThePreviousDiveMergesAndShowsTheMergedDive) {
     EXPECT_NE(question.text.find("05.03.2001 09:42"), std::string::npos) << question.text;
 
     // A later commit of the pages writes the merged values, not those from before the join.
-    form->OnTabSelect();
+    commitPages();
     EXPECT_EQ(e->comment, "first second");
     EXPECT_EQ(e->endPressure, 30);
 
@@ -174,7 +174,7 @@ TEST_F(Program, JoinWithTheNextDiveNeverLetsThePagesWriteOldValues) {
     EXPECT_EQ(e->comment, " later");
     EXPECT_DOUBLE_EQ(e->airTemperature, 19.0);
     EXPECT_EQ(form->tabForm1->shownDive(), e);
-    form->OnTabSelect();
+    commitPages();
     EXPECT_EQ(e->comment, " later");
     EXPECT_EQ(e->endPressure, 40);
     EXPECT_EQ(treeTexts(), (std::vector<std::string>{"2001 - (1 dive)", "  05. March 09:07 - Krk"}));
