@@ -48,7 +48,6 @@ platform::FileRequest LogbookCommands::fileRequest(platform::FileRequest::Mode m
 void LogbookCommands::openLogbook() {
     MINFO& state = parts_.state;
     LogbookFiles& files = parts_.files;
-    app::LogbookSession& session = files.session();
     handlers_.showStatus(text("MSG_STATUS189"));
     files.finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
@@ -56,7 +55,7 @@ void LogbookCommands::openLogbook() {
 
     const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
-        leavelogbook::decide(leavelogbook::Leaving::ForAnother, session.unsaved(), state.askOnExit, ask);
+        leavelogbook::decide(leavelogbook::Leaving::ForAnother, files.unsaved(), state.askOnExit, ask);
     if (plan == leavelogbook::Plan::Stay) return;
     // A name that no file has yet starts a new logbook.
     platform::FileRequest request = fileRequest(platform::FileRequest::Open, "MAINFORM_STR190");
@@ -77,18 +76,15 @@ void LogbookCommands::openLogbook() {
                             tools::NEWLOGB_CLEAR_LIST);
 
     handlers_.showNoDive();
-    if (plan == leavelogbook::Plan::Save && session.unsaved() == app::LogbookSession::Unsaved::Writable &&
+    if (plan == leavelogbook::Plan::Save && files.unsaved() == app::LogbookSession::Unsaved::Writable &&
         !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
                                       files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed,
                                       ask)) {
         return;
     }
-    if (plan == leavelogbook::Plan::Drop) {
-        session.dropChanges();
-        files.restartAutosaveCount();
-    }
+    if (plan == leavelogbook::Plan::Drop) files.dropChanges();
     const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
-    session.leaveFor(path, makeDefault);
+    files.leaveFor(path, makeDefault);
     if (makeDefault) {
         files.saveSettings();
         // The user's own choice is stored even while the logbook being left is read-only (damaged,

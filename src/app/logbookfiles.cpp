@@ -317,6 +317,22 @@ leavelogbook::Ask LogbookFiles::leaveQuestions() {
     };
 }
 
+void LogbookFiles::dropChanges() {
+    session_.dropChanges();
+    restartAutosaveCount();
+}
+
+void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool mayWait) {
+    if (mayWait) finishAutosave();
+    // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
+    leavelogbook::keepWorkQuietly(
+        session_, parts_.state,
+        [&] {
+            if (mayWait && !failedInQuietEnd_) (void)save(parts_.state.logbookPath, {.quiet = true});
+        },
+        places, now, session_.partlyRead());
+}
+
 app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     finishAutosave();
     app::LogbookSession::LoadHooks hooks;

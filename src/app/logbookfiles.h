@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <span>
@@ -72,7 +73,6 @@ public:
 
     LogbookFiles(Parts parts, Handlers handlers);
 
-    app::LogbookSession& session() { return session_; }
     // Writes the logbook's file; tests put their own in place of the real one.
     void setWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
     // The program's settings file, named once the program's folder is known.
@@ -117,12 +117,20 @@ public:
     // The program ends without questions from here on: no automatic save starts, and one that
     // fails says nothing (its changes stay unsaved, for the end to keep elsewhere).
     void beginQuietEnd() { quietEnd_ = true; }
-    // An automatic save's write failed once the quiet end had begun: saving again is no use.
-    bool failedInQuietEnd() const { return failedInQuietEnd_; }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
     // The questions about leaving the open logbook, shown as messages.
     leavelogbook::Ask leaveQuestions();
+    // What leaving the open logbook would lose: nothing, or changes that a save could keep or not.
+    app::LogbookSession::Unsaved unsaved() const { return session_.unsaved(); }
+    // Forgets the changes the user chose not to save; the automatic save counts afresh.
+    void dropChanges();
+    // The logbook at path is the one to open next (see app::LogbookSession::leaveFor).
+    void leaveFor(const std::string& path, bool makeDefault) { session_.leaveFor(path, makeDefault); }
+    // The unsaved changes kept without a question: with mayWait a pending write is waited for and
+    // the logbook saved as the automatic save saves it, unless its write already failed in the
+    // quiet end; without, nothing waits. What is not saved goes into a recovery copy in places.
+    void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool mayWait);
     // Opens path into the dive list as it stands and shows what it holds.
     app::LogbookSession::Opened load(const std::string& path);
     // As load; a file that could not be read is said.

@@ -45,12 +45,10 @@ void WindowLife::keepWorkAtExit() {
     if (QThread::currentThread() != life->parts_.window.thread()) return;
     life->quietClose_ = true;
     life->parts_.files.beginQuietEnd();
-    MINFO& state = life->parts_.state;
-    LogbookFiles& files = life->parts_.files;
     // No save of the logbook: one may be under way on its worker, and nothing may wait here.
-    leavelogbook::keepWorkQuietly(
-        files.session(), state, [] {}, leavelogbook::keepPlaces(life->parts_.programDir, state.logbookPath),
-        platform::now(), files.session().partlyRead());
+    life->parts_.files.keepWorkQuietly(
+        leavelogbook::keepPlaces(life->parts_.programDir, life->parts_.state.logbookPath), platform::now(),
+        false);
 }
 
 // The program is ending: a failure here costs the window's place, asked about by nobody.
@@ -75,7 +73,7 @@ bool WindowLife::closeQuery() {
     const AutosaveHold hold = files.holdAutosave();
     const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
-        leavelogbook::decide(leavelogbook::Leaving::AtExit, files.session().unsaved(), state.askOnExit, ask);
+        leavelogbook::decide(leavelogbook::Leaving::AtExit, files.unsaved(), state.askOnExit, ask);
     const bool goOn = plan == leavelogbook::Plan::Drop ||
                       (plan == leavelogbook::Plan::Save &&
                        leavelogbook::leaveAfterSave(
@@ -121,18 +119,10 @@ void WindowLife::endWithoutQuestions() {
 }
 
 void WindowLife::keepWorkQuietly() {
-    MINFO& state = parts_.state;
-    LogbookFiles& files = parts_.files;
-    files.finishAutosave();
-    const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(parts_.programDir, state.logbookPath);
+    const leavelogbook::KeepPlaces places =
+        leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
     const std::time_t now = platform::now();
-    // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
-    leavelogbook::keepWorkQuietly(
-        files.session(), state,
-        [&] {
-            if (!files.failedInQuietEnd()) (void)files.save(state.logbookPath, {.quiet = true});
-        },
-        places, now, files.session().partlyRead());
+    parts_.files.keepWorkQuietly(places, now, true);
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = parts_.planner;
     if (planner.KeepPlanQuietly()) return;
