@@ -128,7 +128,7 @@ void Form1::runRequest(int code) {
          [](Form1& w, int) {
              LogbookFiles& files = *w.files_;
              if (files.save(w.state_.logbookPath, {.reportReadOnly = true, .cancellable = true}) ==
-                 LogbookFiles::SaveOutcome::Failed) {
+                 app::LogbookSession::SaveResult::Failed) {
                  w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
                                platform::MessageButtons::Ok, files.saveFailureText("MAINFORM_STR262"));
              }

@@ -77,9 +77,9 @@ void LogbookCommands::openLogbook() {
 
     handlers_.showNoDive();
     if (plan == leavelogbook::Plan::Save && files.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
-                                      files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed,
-                                      ask)) {
+        !leavelogbook::leaveAfterSave(
+            leavelogbook::Leaving::ForAnother,
+            files.save(state.logbookPath, {}) != app::LogbookSession::SaveResult::Failed, ask)) {
         return;
     }
     if (plan == leavelogbook::Plan::Drop) files.dropChanges();
@@ -169,7 +169,7 @@ void LogbookCommands::saveLogbookAs() {
     LogbookFiles& files = parts_.files;
     // A copy under the chosen name; the open logbook stays where it is.
     if (files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true}) ==
-        LogbookFiles::SaveOutcome::Failed) {
+        app::LogbookSession::SaveResult::Failed) {
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop, MessageButtons::Ok,
                               files.saveFailureText("MAINFORM_STR262"));
     }

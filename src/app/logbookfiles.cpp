@@ -135,7 +135,7 @@ void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveRe
     }
 }
 
-LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const SaveOptions& options) {
+app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, const SaveOptions& options) {
     finishAutosave();
     SaveShown shown;
     shown.cancellable = options.cancellable && !options.quiet;
@@ -162,10 +162,7 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
     }
     shown.cursor.reset();
     saveEnded(shown, result);
-    if (result == app::LogbookSession::SaveResult::Stopped) {
-        handlers_.holdStatus(text("INTACT_STR458"));
-        return SaveOutcome::Stopped;
-    }
+    if (result == app::LogbookSession::SaveResult::Stopped) handlers_.holdStatus(text("INTACT_STR458"));
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
         handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
                               platform::MessageButtons::Ok, {});
@@ -175,7 +172,7 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
             "MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
             common::formatText(text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
-    return result == app::LogbookSession::SaveResult::Failed ? SaveOutcome::Failed : SaveOutcome::NotFailed;
+    return result;
 }
 
 void LogbookFiles::autosave() {

@@ -90,14 +90,12 @@ public:
         // (a save the user chose; never one that the program's end or another logbook waits for).
         bool cancellable = false;
     };
-    // What a save came to for its caller: Failed when the file could not be written (the caller
-    // tells why: saveFailureText); Stopped by the user's Cancel (nothing written, the logbook still
-    // modified; said in the status bar); otherwise it was written, or refused and said so where asked.
-    enum class SaveOutcome { NotFailed, Failed, Stopped };
-
     // Saves through the session once a pending autosave has ended: the bytes are built here, and a
-    // worker writes them while the window paints its wait window; returns when the write has ended.
-    [[nodiscard]] SaveOutcome save(const std::string& path, const SaveOptions& options);
+    // worker writes them while the window paints its wait window; returns when the write has ended,
+    // with what the save came to. Failed: the file could not be written (the caller tells why:
+    // saveFailureText). Stopped by the user's Cancel: nothing written, the logbook still modified,
+    // said in the status line. ReadOnly is said where reportReadOnly asks, Held always.
+    [[nodiscard]] app::LogbookSession::SaveResult save(const std::string& path, const SaveOptions& options);
     // The autosave of the logbook to its own file: the bytes are built here, and a worker writes
     // them while the window goes on; a failure is told when the write has ended.
     void autosave();

@@ -74,11 +74,12 @@ bool WindowLife::closeQuery() {
     const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
         leavelogbook::decide(leavelogbook::Leaving::AtExit, files.unsaved(), state.askOnExit, ask);
-    const bool goOn = plan == leavelogbook::Plan::Drop ||
-                      (plan == leavelogbook::Plan::Save &&
-                       leavelogbook::leaveAfterSave(
-                           leavelogbook::Leaving::AtExit,
-                           files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask));
+    const bool goOn =
+        plan == leavelogbook::Plan::Drop ||
+        (plan == leavelogbook::Plan::Save &&
+         leavelogbook::leaveAfterSave(
+             leavelogbook::Leaving::AtExit,
+             files.save(state.logbookPath, {}) != app::LogbookSession::SaveResult::Failed, ask));
     if (!goOn) return true;
 
     if (state.batteryWarning && state.batteryThreshold > state.computer.batteryLevel) {

@@ -534,7 +534,7 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_EQ(form->logbookFiles().save(programState.logbookPath, {.quiet = true}),
-              LogbookFiles::SaveOutcome::NotFailed)
+              app::LogbookSession::SaveResult::ReadOnly)
         << "the autosave is refused silently";
 }
 

@@ -406,7 +406,7 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+    EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}), app::LogbookSession::SaveResult::ReadOnly);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
