@@ -57,7 +57,7 @@ void BM_PrintDivePagesToFile(benchmark::State& state) {
         best.start();
         gaps.start();
         {
-            WindowPrintProgress progress(*w.form.progressWindow, &w.form, w.state.autosaveBusy);
+            WindowPrintProgress progress(*w.form.progressWindow, &w.form, w.form.logbookFiles());
             if (printing::runOnPrinter(printer, grid, w.utils, "/home/diver/Dives.LGB",
                                        common::Font{w.state.textPrintFont, true}, body,
                                        &progress) != common::PrintOutcome::Printed)

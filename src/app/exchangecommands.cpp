@@ -73,13 +73,13 @@ constexpr qint64 importEventsMs = 40;
 // through every few milliseconds. True once the user stopped the work.
 class WaitWithCancel {
 public:
-    WaitWithCancel(progres& window, QWidget* owner, bool& autosaveBusy)
-        : window_(window), owner_(owner), autosaveBusy_(autosaveBusy) {}
+    WaitWithCancel(progres& window, QWidget* owner, LogbookFiles& autosave)
+        : window_(window), owner_(owner), autosave_(autosave) {}
 
     // For work on the window's thread, asked as often as it likes.
     bool operator()() {
         if (!wait_) {
-            wait_.emplace(window_, owner_, autosaveBusy_);
+            wait_.emplace(window_, owner_, autosave_);
             sinceEvents_.start();
         }
         if (sinceEvents_.elapsed() < importEventsMs) return false;
@@ -88,7 +88,7 @@ public:
     }
     // For work on a worker: holds the autosave from before the work starts.
     void begin() {
-        if (!wait_) wait_.emplace(window_, owner_, autosaveBusy_);
+        if (!wait_) wait_.emplace(window_, owner_, autosave_);
     }
     // Then on the window's thread every importEventsMs.
     bool tick() {
@@ -108,7 +108,7 @@ public:
 private:
     progres& window_;
     QWidget* owner_;
-    bool& autosaveBusy_;
+    LogbookFiles& autosave_;
     std::optional<WindowPrintProgress> wait_;
     QElapsedTimer sinceEvents_;
     int ticks_ = 0;
@@ -162,7 +162,7 @@ void ExchangeCommands::importDataTrakLog() {
         handlers_.showAddedDive(&dive, last);
     };
     questions.progress = handlers_.percentShower(text("MAINFORM_STR001"));
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosave);
     questions.cancelled = [&wait] { return wait(); };
 
     handlers_.showStatus(text("MSG_STATUS219"));
@@ -226,7 +226,7 @@ void ExchangeCommands::exportDataTrakLog() {
     // The checks and the records are made on a worker, under the wait window with Cancel, while
     // the window handles its events; the dives stay as they are meanwhile (the wait window takes
     // the input, the autosave is held, no other request runs). The questions are asked here.
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosave);
     std::atomic<bool> stop{false};
     std::atomic<int> percent{-1};
     const std::function<void(int)> showPercent = handlers_.percentShower(text("MAINFORM_STR207"));

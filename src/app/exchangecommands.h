@@ -14,6 +14,7 @@
 #include "platform/dialogservice.h"
 
 class DiveTreeView;
+class LogbookFiles;
 class Form_decocompdescribe;
 class MINFO;
 class QProgressBar;
@@ -51,6 +52,7 @@ public:
         qcomp& computerQuestion;
         importwin& importReport;
         Form_decocompdescribe& pluginName;
+        LogbookFiles& autosave;  // its automatic save is held while a DataTrak file is read or written
     };
     // What the window does on the commands' word.
     struct Handlers {

@@ -258,7 +258,8 @@ void Form1::createChildren() {
                                 .settings = *tabForm5,
                                 .computerQuestion = *qcompForm,
                                 .importReport = *importwinForm,
-                                .pluginName = *formDecocompdescribe},
+                                .pluginName = *formDecocompdescribe,
+                                .autosave = *files_},
         ExchangeCommands::Handlers{
             .showStatus = statusShower(),
             .showMessage = messageShower(),
@@ -282,7 +283,8 @@ void Form1::createChildren() {
                              .diveDetails = *tabForm1,
                              .settings = *tabForm5,
                              .statistics = *statwinForm,
-                             .printOptions = *winprtdialogForm},
+                             .printOptions = *winprtdialogForm,
+                             .autosave = *files_},
         PrintCommands::Handlers{.showStatus = statusShower(),
                                 .saveSettings = [this] { files_->saveSettings(); }});
     logbookCommands_ = std::make_unique<LogbookCommands>(

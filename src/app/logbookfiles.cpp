@@ -239,21 +239,21 @@ void LogbookFiles::readyRoom() {
 }
 
 void LogbookFiles::autosaveTick() {
-    MINFO& state = parts_.state;
+    const MINFO& state = parts_.state;
     // The previous autosave's write has not ended: its end is told when it comes.
-    if (state.autosaveBusy || autosavePending() || quietEnd_) return;
-    state.autosaveBusy = true;
+    if (autosaveHeld_ || autosavePending() || quietEnd_) return;
+    // A tick that a failure's box lets through while this one runs does nothing.
+    const AutosaveHold busy = holdAutosave();
     if (state.autosaveEnabled) {
         if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
         if (autosaveCounter_ > state.autosavePeriod) {
-            if (state.logbookModified() && !autosaveHeld_) autosave();
+            if (state.logbookModified()) autosave();
             autosaveCounter_ = 0;
             if (!autosavePending()) handlers_.showIdleStatus();
         }
     } else {
         autosaveCounter_ = 0;
     }
-    state.autosaveBusy = false;
 }
 
 void LogbookFiles::finishAutosave() {

@@ -101,14 +101,15 @@ public:
     void autosave();
     // A save's write is under way (the autosave's, or a chosen save's that is being waited for).
     bool autosavePending() const { return pending_ != nullptr; }
-    // One tick of the autosave timer: after the chosen number of ticks a changed logbook is saved,
-    // unless a hold is in force.
+    // One tick of the autosave timer: after the chosen number of ticks a changed logbook is saved.
+    // While a hold is in force the tick does nothing.
     void autosaveTick();
     // The ticks counted since the last automatic or chosen save.
     int autosaveCounter() const { return autosaveCounter_; }
     void restartAutosaveCount() { autosaveCounter_ = 0; }
-    // No automatic save writes while the hold lives (a question about the open logbook on screen).
+    // No automatic save starts while the hold lives (see AutosaveHold).
     [[nodiscard]] AutosaveHold holdAutosave() { return AutosaveHold(autosaveHeld_); }
+    bool autosaveHeld() const { return autosaveHeld_; }
     // Waits for a pending write, the window painting meanwhile, and takes its outcome: whatever
     // then leaves, saves or reads the logbook acts on the true modified mark.
     void finishAutosave();
@@ -178,7 +179,7 @@ private:
     std::string settingsPath_;
     bool opened_ = false;
     int autosaveCounter_ = 0;
-    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
+    bool autosaveHeld_ = false;  // a hold is in force
     bool quietEnd_ = false;
     bool failedInQuietEnd_ = false;
     bool failureShown_ = false;       // the box of a failed automatic save is open

@@ -40,7 +40,7 @@ common::PrintRunner PrintCommands::printRunner() {
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&parts_.window, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosave);
         printing::FileRefusal refused;
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress, &refused);
@@ -117,7 +117,7 @@ void PrintCommands::printLogbook() {
     printing::FileRefusal refused;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, state_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosave);
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, parts_.grid, utils_, state_.logbookPath, textFont, body, &progress, &refused);
         jobCancelled = progress.cancelled();

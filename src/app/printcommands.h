@@ -11,6 +11,7 @@
 #include "platform/qt/printservice.h"
 
 class DiveTreeView;
+class LogbookFiles;
 class MINFO;
 class QWidget;
 class TabForm1;
@@ -49,6 +50,7 @@ public:
         TabForm5& settings;
         statwin& statistics;
         winprtdialog& printOptions;
+        LogbookFiles& autosave;  // its automatic save is held while a job runs
     };
     // What the window does on the commands' word.
     struct Handlers {

@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "app/logbookfiles.h"
 #include "common/progres.h"
 
-WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy)
-    : window_(window), owner_(owner), autosave_(autosaveBusy) {}
+WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, LogbookFiles& autosave)
+    : window_(window), owner_(owner), autosave_(autosave.holdAutosave()) {}
 
 WindowPrintProgress::~WindowPrintProgress() {
     if (shown_) {

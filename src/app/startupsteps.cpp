@@ -40,7 +40,7 @@ constexpr int settingsPage = 6;
 }  // namespace
 
 StartupSteps::StartupSteps(Parts parts, Handlers handlers)
-    : parts_(std::move(parts)), handlers_(std::move(handlers)) {}
+    : parts_(std::move(parts)), handlers_(std::move(handlers)), autosaveHold_(parts_.files.holdAutosave()) {}
 
 platform::MessageAnswer StartupSteps::showMessage(const char* titleKey, const char* textKey,
                                                   platform::MessageIcon icon,
@@ -107,7 +107,6 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"timers", 1,
          [&p, &state] {
              state.dispatchBusy = true;
-             state.autosaveBusy = true;
              p.requestTimer.start();
              p.autosaveTimer.start();
          }},
@@ -209,7 +208,7 @@ void StartupSteps::openFirstLogbook() {
     handlers_.updateStatusPanes();
     parts_.about.ShowVersion();
     state.dispatchBusy = false;
-    state.autosaveBusy = false;
+    autosaveHold_.release();
 }
 
 // Logbook files open with this program when the user's folders say so; the check only reads them.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/autosavehold.h"
 #include "app/messageshower.h"
 #include "settings/form_istatus.h"
 
@@ -90,4 +91,6 @@ private:
 
     Parts parts_;
     Handlers handlers_;
+    // No automatic save starts before the start-up has opened the first logbook.
+    AutosaveHold autosaveHold_;
 };

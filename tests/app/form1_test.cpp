@@ -103,7 +103,7 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
         EXPECT_TRUE(programState.waitingRequests().empty()) << idle;
     }
     EXPECT_FALSE(programState.dispatchBusy);
-    EXPECT_FALSE(programState.autosaveBusy);
+    EXPECT_FALSE(form->logbookFiles().autosaveHeld());
     for (const std::string& text : {form->idleStatusText(), form->groupLabelFormats()[0]}) {
         EXPECT_NE(text.rfind('?', 0), 0u) << text;
     }
@@ -376,9 +376,9 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
     form->OnAutosaveTick();
     EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
     programState.autosaveEnabled = true;
-    programState.autosaveBusy = true;
+    const AutosaveHold hold = form->logbookFiles().holdAutosave();
     form->OnAutosaveTick();
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0) << "a busy tick does nothing";
+    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0) << "a held tick does nothing";
 }
 
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
