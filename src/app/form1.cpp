@@ -39,6 +39,7 @@
 #include "app/logbookcommands.h"
 #include "app/logbookfiles.h"
 #include "app/printcommands.h"
+#include "app/settingsfiles.h"
 #include "app/startupsteps.h"
 #include "app/trayicon.h"
 #include "app/windowcaption.h"
@@ -272,27 +273,27 @@ void Form1::createChildren() {
                                     bool select) { AddDiveToTree(dive, select, false); },
             .updateStatusPanes = [this] { UpdateStatusPanes(); },
             .pluginNamer = [this] { return pluginNamer(); }});
-    printing_ = std::make_unique<PrintCommands>(
-        PrintCommands::Parts{.window = *this,
-                             .state = state_,
-                             .utils = utils_,
-                             .grid = printGrid_,
-                             .progressWindow = *progressWindow,
-                             .tree = *tv_1,
-                             .treeModel = tree_,
-                             .diveDetails = *tabForm1,
-                             .settings = *tabForm5,
-                             .statistics = *statwinForm,
-                             .printOptions = *winprtdialogForm,
-                             .autosave = *files_},
-        PrintCommands::Handlers{.showStatus = statusShower(),
-                                .saveSettings = [this] { files_->saveSettings(); }});
+    printing_ = std::make_unique<PrintCommands>(PrintCommands::Parts{.window = *this,
+                                                                     .state = state_,
+                                                                     .utils = utils_,
+                                                                     .grid = printGrid_,
+                                                                     .progressWindow = *progressWindow,
+                                                                     .tree = *tv_1,
+                                                                     .treeModel = tree_,
+                                                                     .diveDetails = *tabForm1,
+                                                                     .settings = *tabForm5,
+                                                                     .statistics = *statwinForm,
+                                                                     .printOptions = *winprtdialogForm,
+                                                                     .autosave = *files_,
+                                                                     .settingsFiles = *settingsFiles_},
+                                                PrintCommands::Handlers{.showStatus = statusShower()});
     logbookCommands_ = std::make_unique<LogbookCommands>(
         LogbookCommands::Parts{.window = *this,
                                .state = state_,
                                .utils = utils_,
                                .programDir = programDir_,
                                .files = *files_,
+                               .settingsFiles = *settingsFiles_,
                                .tree = *tv_1,
                                .treeModel = tree_,
                                .newDive = *newdiveForm,
@@ -367,12 +368,12 @@ void Form1::createTextsAndStartup() {
                               .settings = *tabForm5,
                               .about = *tabForm6,
                               .caption = *caption_,
-                              .help = *helpFile_},
+                              .help = *helpFile_,
+                              .settingsFiles = *settingsFiles_},
         LanguageSwitch::Handlers{.statusTexts =
                                      [this](std::string idle, std::string modified) {
                                          statusLine_.setTexts(std::move(idle), std::move(modified));
                                      },
-                                 .saveSettings = [this] { files_->saveSettings(); },
                                  .clearPages = [this] { clearPages(); },
                                  .showMessage = message});
     startup_ = std::make_unique<StartupSteps>(
@@ -381,6 +382,7 @@ void Form1::createTextsAndStartup() {
                             .utils = utils_,
                             .programDir = programDir_,
                             .files = *files_,
+                            .settingsFiles = *settingsFiles_,
                             .life = *life_,
                             .splash = *formStart,
                             .statusWindow = *formIstatus,
@@ -418,11 +420,11 @@ void Form1::createTextsAndStartup() {
 }
 
 void Form1::createLogbookFiles() {
+    settingsFiles_ = std::make_unique<SettingsFiles>(state_, utils_, programDir_, services());
     files_ = std::make_unique<LogbookFiles>(
         LogbookFiles::Parts{.window = *this,
                             .state = state_,
                             .utils = utils_,
-                            .programDir = programDir_,
                             .progressWindow = *progressWindow,
                             .progressBar = *progb_1,
                             .tree = *tv_1,
@@ -455,6 +457,7 @@ void Form1::createLogbookFiles() {
                           .utils = utils_,
                           .programDir = programDir_,
                           .files = *files_,
+                          .settingsFiles = *settingsFiles_,
                           .planner = *tabForm7,
                           .statusWindow = *formIstatus},
         WindowLife::Handlers{.showMessage = messageShower(),

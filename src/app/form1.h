@@ -31,6 +31,7 @@ class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
 class LogbookFiles;
+class SettingsFiles;
 class WindowLife;
 class LanguageSwitch;
 class HelpFile;
@@ -133,6 +134,7 @@ public:
 
     // Logbook: loading, saving, the automatic save and the settings files.
     LogbookFiles& logbookFiles() { return *files_; }
+    SettingsFiles& settingsFiles() { return *settingsFiles_; }
     // Downloads, raw images, DataTrak files and the plug-in list.
     ExchangeCommands& exchangeCommands() { return *exchange_; }
     void RebuildDiveTree();
@@ -282,6 +284,7 @@ protected:
 
 private:
     // What the window does for its helpers (WindowServices).
+    WindowServices& services() { return *this; }
     void showStatus(const std::string& text) override { SetStatusText(text, false); }
     void showIdleStatus() override { ShowIdleStatus(); }
     // A loop over thousands of records paints at most 101 times.
@@ -337,6 +340,7 @@ private:
     std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
+    std::unique_ptr<SettingsFiles> settingsFiles_;      // the settings file's name and its writers
     std::unique_ptr<LogbookFiles> files_;               // loading and saving; holds the open logbook
     std::unique_ptr<WindowLife> life_;                  // the close query, the end on a signal, the shutdown
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "app/form1.h"
-#include "app/logbookfiles.h"
 #include "app/logic/decotablefile.h"
+#include "app/settingsfiles.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
@@ -52,7 +52,7 @@ void Form1::ChooseDecoTableFile() {
     SetStatusText(text("MSG_STATUS181"), false);
     decoTables_ = std::move(loaded);
     state_.decoTablePath = *chosen;
-    files_->saveSettings();
+    settingsFiles_->saveSettings();
     tabForm5->ShowTableFile();
     tabForm3->ShowDeco();
     tabForm7->Recalculate();

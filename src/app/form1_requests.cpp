@@ -18,6 +18,7 @@
 #include "app/logic/printworkflow.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
+#include "app/settingsfiles.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -92,7 +93,7 @@ void Form1::runRequest(int code) {
     // What each request runs; REQUEST_COMPUTER_CHANGED and unknown codes run only the common tail.
     using Run = void (*)(Form1 & w, int code);
     static const std::map<int, Run> runs = {
-        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.files_->saveSettings(); }},
+        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.settingsFiles_->saveSettings(); }},
         {REQUEST_ADD_DIVE, [](Form1& w, int) { w.logbookCommands_->addDive(); }},
         {REQUEST_IMPORT_LOG, [](Form1& w, int) { w.exchange_->importDataTrakLog(); }},
         {REQUEST_RESTORE_DIVES,
@@ -152,8 +153,8 @@ void Form1::runRequest(int code) {
         {REQUEST_DEFAULT_GRAPH_FONT,
          [](Form1& w, int) { w.printing_->choosePrintFont(printflow::PrintFont::DefaultGraph); }},
         {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.language_->switchLanguage(true, true); }},
-        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.files_->saveEmailSettings(); }},
-        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.files_->saveColorSettings(); }},
+        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.settingsFiles_->saveEmailSettings(); }},
+        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.settingsFiles_->saveColorSettings(); }},
         {REQUEST_ADD_PLUGIN, [](Form1& w, int) { w.exchange_->registerPlugin(); }},
         {REQUEST_SAVE_PLUGIN_LIST,
          [](Form1& w, int) {

@@ -8,6 +8,7 @@
 #include "app/helpfile.h"
 #include "app/logic/settingsfile.h"
 #include "app/qttranslations.h"
+#include "app/settingsfiles.h"
 #include "app/windowcaption.h"
 #include "common/checkedformat.h"
 #include "common/countrycode.h"
@@ -84,7 +85,7 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
     app::installQtTranslations(state.language);
     parts_.statusWindow.SetTexts();
     if (applyTexts) this->applyTexts();
-    if (fromSettings) handlers_.saveSettings();
+    if (fromSettings) parts_.settingsFiles.saveSettings();
 }
 
 void LanguageSwitch::applyTexts() {

@@ -16,6 +16,7 @@ class MINFO;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class SettingsFiles;
 class TabForm1;
 class TabForm2;
 class TabForm3;
@@ -55,12 +56,12 @@ public:
         TabForm6& about;
         WindowCaption& caption;
         HelpFile& help;
+        SettingsFiles& settingsFiles;  // stores the language chosen in the settings
     };
     // What the window does on the switch's word.
     struct Handlers {
         // The idle and modified-mark status texts in the language now in force.
         std::function<void(std::string idle, std::string modified)> statusTexts;
-        std::function<void()> saveSettings;
         // The pages show no dive and the tree is built again.
         std::function<void()> clearPages;
         MessageShower showMessage;

@@ -10,6 +10,7 @@
 #include "app/logic/logbooksession.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/settingsfiles.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
@@ -86,10 +87,10 @@ void LogbookCommands::openLogbook() {
     const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
     files.leaveFor(path, makeDefault);
     if (makeDefault) {
-        files.saveSettings();
+        parts_.settingsFiles.saveSettings();
         // The user's own choice is stored even while the logbook being left is read-only (damaged,
         // or held by another program), when saveSettings writes nothing.
-        files.showSettingsFailure(
+        parts_.settingsFiles.showSettingsFailure(
             settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
     }
     parts_.settings.ShowDataFile();
@@ -190,5 +191,5 @@ void LogbookCommands::chooseDirectory(Folder which) {
         parts_.settings.ShowArchivePath();
     else
         parts_.settings.ShowPlanPath();
-    parts_.files.saveSettings();
+    parts_.settingsFiles.saveSettings();
 }

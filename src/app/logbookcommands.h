@@ -12,6 +12,7 @@ class DiveTreeView;
 class LogbookFiles;
 class MINFO;
 class QWidget;
+class SettingsFiles;
 class TabForm5;
 class WBrowseFolder;
 class newdive;
@@ -36,6 +37,7 @@ public:
         const common::WUtils& utils;
         const std::string& programDir;
         LogbookFiles& files;  // the open logbook's loading and saving
+        SettingsFiles& settingsFiles;
         DiveTreeView& tree;
         divetree::DiveTree& treeModel;  // what the tree shows
         newdive& newDive;

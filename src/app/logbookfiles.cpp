@@ -21,7 +21,6 @@
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
-#include "app/logic/settingsfile.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -510,33 +509,6 @@ void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::Logboo
             platform::MessageButtons::Ok,
             common::formatText(text("MAINFORM_STR772"), path, folder, std::strerror(problem)));
     }
-}
-
-void LogbookFiles::saveSettings() {
-    saveWith(&settingsfile::saveSettings);
-}
-
-void LogbookFiles::saveEmailSettings() {
-    saveWith(&settingsfile::saveEmailSettings);
-}
-
-void LogbookFiles::saveColorSettings() {
-    saveWith(&settingsfile::saveColorSettings);
-}
-
-void LogbookFiles::saveWith(SettingsWriter write) {
-    handlers_.showStatus(text("MSG_STATUS138"));
-    showSettingsFailure(write(settingsfile::open(parts_.programDir), parts_.state));
-    handlers_.updateStatusPanes();
-}
-
-// One message per save that failed: the settings file and why; the values stay for this run.
-void LogbookFiles::showSettingsFailure(const settingsfile::Written& written) {
-    if (!written.failed()) return;
-    handlers_.showMessage(
-        "MSG_HEAD001", "SAFETY_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-        text("SAFETY_STR001") + "\n\n" +
-            common::formatText(text("MAINFORM_STR290"), settingsPath_, std::strerror(written.error)));
 }
 
 void LogbookFiles::purgeDeleted(bool force) {

@@ -1,6 +1,6 @@
-// Saving and loading the open logbook, the automatic save, the settings writers and purging
-// deleted dives: the window's side (questions, progress, the tree and the messages) of the logbook
-// session's work. It holds the session, and with it the logbook's lock.
+// Saving and loading the open logbook, the automatic save and purging deleted dives: the window's side
+// (questions, progress, the tree and the messages) of the logbook session's work. It holds the session, and
+// with it the logbook's lock.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,6 @@ class WUtils;
 namespace logbook {
 struct DiveRecord;
 }
-namespace platform {
-class ProfileFile;
-}
-namespace settingsfile {
-struct Written;
-}
 
 class LogbookFiles {
 public:
@@ -44,7 +38,6 @@ public:
         QWidget& window;  // the owner of the progress window
         MINFO& state;
         const common::WUtils& utils;
-        const std::string& programDir;
         progres& progressWindow;
         QProgressBar& progressBar;  // the status bar's
         DiveTreeView& tree;
@@ -75,9 +68,6 @@ public:
 
     // Writes the logbook's file; tests put their own in place of the real one.
     void setWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
-    // The program's settings file, named once the program's folder is known.
-    const std::string& settingsPath() const { return settingsPath_; }
-    void setSettingsPath(std::string path) { settingsPath_ = std::move(path); }
     // The first logbook has been opened and its messages said (openFile): from then on there is
     // work to keep.
     bool opened() const { return opened_; }
@@ -134,10 +124,6 @@ public:
     app::LogbookSession::Opened load(const std::string& path);
     // As load; a file that could not be read is said.
     app::LogbookSession::Opened openFile(const std::string& path);
-    void saveSettings();
-    void saveEmailSettings();
-    void saveColorSettings();
-    void showSettingsFailure(const settingsfile::Written& written);
     void purgeDeleted(bool force);
     // The session lets the logbook go (the program ends).
     void close() { session_.close(); }
@@ -167,16 +153,11 @@ private:
     // is told.
     bool putInPlaceAtUsersWord(const std::string& copy, const char* questionKey, const std::string& path);
 
-    using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
-    // Writes a group of settings, unless the logbook is read-only, telling of a failure.
-    void saveWith(SettingsWriter write);
-
     std::string text(const char* key) const;
 
     Parts parts_;
     Handlers handlers_;
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
-    std::string settingsPath_;
     bool opened_ = false;
     int autosaveCounter_ = 0;
     bool autosaveHeld_ = false;  // a hold is in force

@@ -12,6 +12,7 @@
 #include "app/logic/divetree.h"
 #include "app/logic/printworkflow.h"
 #include "app/printprogresswindow.h"
+#include "app/settingsfiles.h"
 #include "common/printreport.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -150,5 +151,5 @@ void PrintCommands::choosePrintFont(printflow::PrintFont mode) {
     parts_.settings.ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
     // no one; the font chosen is in use for this run either way.
-    handlers_.saveSettings();
+    parts_.settingsFiles.saveSettings();
 }

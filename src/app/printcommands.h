@@ -14,6 +14,7 @@ class DiveTreeView;
 class LogbookFiles;
 class MINFO;
 class QWidget;
+class SettingsFiles;
 class TabForm1;
 class TabForm5;
 class progres;
@@ -50,12 +51,12 @@ public:
         TabForm5& settings;
         statwin& statistics;
         winprtdialog& printOptions;
-        LogbookFiles& autosave;  // its automatic save is held while a job runs
+        LogbookFiles& autosave;        // its automatic save is held while a job runs
+        SettingsFiles& settingsFiles;  // stores the print fonts
     };
     // What the window does on the commands' word.
     struct Handlers {
         std::function<void(const std::string& text)> showStatus;
-        std::function<void()> saveSettings;
     };
 
     PrintCommands(Parts parts, Handlers handlers);

@@ -15,6 +15,7 @@
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/settingsfiles.h"
 #include "app/windowcaption.h"
 #include "app/windowlife.h"
 #include "common/backgroundwork.h"
@@ -58,7 +59,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     QSize wanted;
     std::optional<std::string> commandLine;
     bool languageChosen = false;
-    auto ini = [&p] { return platform::ProfileFile(p.files.settingsPath()); };
+    auto ini = [&p] { return platform::ProfileFile(p.settingsFiles.settingsPath()); };
 
     // The steps in order, each with its shares of the start window's bar. The bar moves in 26
     // shares, one for each piece of the start-up's work. The settings (their keys and their
@@ -89,7 +90,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"paths", 1,
          [&] {
              p.programDir = platform::programDirectory();
-             p.files.setSettingsPath(p.programDir + settingsfile::fileName);
+             p.settingsFiles.setSettingsPath(p.programDir + settingsfile::fileName);
              // A name no file has yet starts a new logbook there, as Open makes one.
              if (!commandLineLogbook.empty())
                  commandLine = openlogbook::commandLineLogbook(commandLineLogbook);
@@ -152,9 +153,9 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         state.firstStart = false;
         p.tabs.setCurrentIndex(settingsPage);
         showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        p.files.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        p.settingsFiles.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     } else if (languageChosen) {
-        p.files.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        p.settingsFiles.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     }
 
     p.splashTimer.start();
@@ -236,7 +237,7 @@ void StartupSteps::offerLgbAssociation() {
 void StartupSteps::archiveCopy() {
     const Parts& p = parts_;
     const archiveflow::Outcome outcome = archiveflow::copyIfDue(
-        p.state, p.state.logbookPath, platform::ProfileFile(p.files.settingsPath()), platform::now(),
+        p.state, p.state.logbookPath, platform::ProfileFile(p.settingsFiles.settingsPath()), platform::now(),
         [&p](bool copying) {
             if (!copying) {
                 p.progressWindow.Close();

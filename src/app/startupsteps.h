@@ -19,6 +19,7 @@ class MINFO;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class SettingsFiles;
 class TabForm2;
 class TabForm5;
 class TabForm6;
@@ -37,9 +38,10 @@ public:
         QWidget& window;  // the owner of the start-up's windows
         MINFO& state;
         common::WUtils& utils;
-        std::string& programDir;  // filled here
-        LogbookFiles& files;      // opens the first logbook; told the settings file's name here
-        WindowLife& life;         // answers a signal to end; names what an ended run kept
+        std::string& programDir;       // filled here
+        LogbookFiles& files;           // opens the first logbook
+        SettingsFiles& settingsFiles;  // told the settings file's name here
+        WindowLife& life;              // answers a signal to end; names what an ended run kept
         Form_start& splash;
         Form_istatus& statusWindow;
         progres& progressWindow;

@@ -11,6 +11,7 @@
 #include "app/logbookfiles.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/settingsfiles.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
@@ -53,7 +54,8 @@ void WindowLife::keepWorkAtExit() {
 
 // The program is ending: a failure here costs the window's place, asked about by nobody.
 void WindowLife::saveStatusWindow() {
-    (void)settingsfile::saveStatusWindow(platform::ProfileFile(parts_.files.settingsPath()), parts_.state);
+    (void)settingsfile::saveStatusWindow(platform::ProfileFile(parts_.settingsFiles.settingsPath()),
+                                         parts_.state);
 }
 
 bool WindowLife::closeQuery() {
@@ -157,7 +159,7 @@ void WindowLife::tellAboutRecovery() {
         if (found.byList[i].empty()) continue;
         const settingsfile::Written cleared =
             settingsfile::removeRecoveries(places.lists[i], found.byList[i]);
-        if (i == 0) parts_.files.showSettingsFailure(cleared);
+        if (i == 0) parts_.settingsFiles.showSettingsFailure(cleared);
     }
 }
 

@@ -11,6 +11,7 @@ class Form_istatus;
 class LogbookFiles;
 class MINFO;
 class QWidget;
+class SettingsFiles;
 class TabForm7;
 
 namespace common {
@@ -26,6 +27,7 @@ public:
         const common::WUtils& utils;
         const std::string& programDir;
         LogbookFiles& files;
+        SettingsFiles& settingsFiles;
         TabForm7& planner;
         Form_istatus& statusWindow;
     };

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/logbookfiles.h"
+#include "app/settingsfiles.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -582,7 +583,7 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
         EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
         EXPECT_EQ(programState.language, 1);
         EXPECT_EQ(programState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
-        form->logbookFiles().saveSettings();
+        form->settingsFiles().saveSettings();
         EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LANGUAGE=1"), std::string::npos);
     }
     EXPECT_NE(dialogs.messages().back().text.find("French.LNG"), std::string::npos)
