@@ -73,7 +73,7 @@ constexpr qint64 importEventsMs = 40;
 // through every few milliseconds. True once the user stopped the work.
 class WaitWithCancel {
 public:
-    WaitWithCancel(progres& window, QWidget* owner, LogbookFiles& autosave)
+    WaitWithCancel(progres& window, QWidget* owner, AutomaticSave& autosave)
         : window_(window), owner_(owner), autosave_(autosave) {}
 
     // For work on the window's thread, asked as often as it likes.
@@ -108,7 +108,7 @@ public:
 private:
     progres& window_;
     QWidget* owner_;
-    LogbookFiles& autosave_;
+    AutomaticSave& autosave_;
     std::optional<WindowPrintProgress> wait_;
     QElapsedTimer sinceEvents_;
     int ticks_ = 0;

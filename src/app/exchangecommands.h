@@ -13,8 +13,8 @@
 #include "exchange/logic/pluginlistfile.h"
 #include "platform/dialogservice.h"
 
+class AutomaticSave;
 class DiveTreeView;
-class LogbookFiles;
 class Form_decocompdescribe;
 class MINFO;
 class QProgressBar;
@@ -52,7 +52,7 @@ public:
         qcomp& computerQuestion;
         importwin& importReport;
         Form_decocompdescribe& pluginName;
-        LogbookFiles& autosave;  // its automatic save is held while a DataTrak file is read or written
+        AutomaticSave& autosave;  // held while a DataTrak file is read or written
     };
     // What the window does on the commands' word.
     struct Handlers {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/automaticsave.h"
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
@@ -260,7 +261,7 @@ void Form1::createChildren() {
                                 .computerQuestion = *qcompForm,
                                 .importReport = *importwinForm,
                                 .pluginName = *formDecocompdescribe,
-                                .autosave = *files_},
+                                .autosave = *automaticSave_},
         ExchangeCommands::Handlers{
             .showStatus = statusShower(),
             .showMessage = messageShower(),
@@ -284,7 +285,7 @@ void Form1::createChildren() {
                                                                      .settings = *tabForm5,
                                                                      .statistics = *statwinForm,
                                                                      .printOptions = *winprtdialogForm,
-                                                                     .autosave = *files_,
+                                                                     .autosave = *automaticSave_,
                                                                      .settingsFiles = *settingsFiles_},
                                                 PrintCommands::Handlers{.showStatus = statusShower()});
     logbookCommands_ = std::make_unique<LogbookCommands>(
@@ -293,6 +294,7 @@ void Form1::createChildren() {
                                .utils = utils_,
                                .programDir = programDir_,
                                .files = *files_,
+                               .autosave = *automaticSave_,
                                .settingsFiles = *settingsFiles_,
                                .tree = *tv_1,
                                .treeModel = tree_,
@@ -382,6 +384,7 @@ void Form1::createTextsAndStartup() {
                             .utils = utils_,
                             .programDir = programDir_,
                             .files = *files_,
+                            .autosave = *automaticSave_,
                             .settingsFiles = *settingsFiles_,
                             .life = *life_,
                             .splash = *formStart,
@@ -451,12 +454,14 @@ void Form1::createLogbookFiles() {
             .updateCaption = [this] { UpdateCaption(); },
             .updateStatusPanes = [this] { UpdateStatusPanes(); },
             .hasPlugin = [this](std::int32_t id) { return hasPlugin(id); }});
+    automaticSave_ = std::make_unique<AutomaticSave>(*files_, state_, state_, utils_, services());
     life_ = std::make_unique<WindowLife>(
         WindowLife::Parts{.window = *this,
                           .state = state_,
                           .utils = utils_,
                           .programDir = programDir_,
                           .files = *files_,
+                          .autosave = *automaticSave_,
                           .settingsFiles = *settingsFiles_,
                           .planner = *tabForm7,
                           .statusWindow = *formIstatus},

@@ -30,6 +30,7 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class AutomaticSave;
 class LogbookFiles;
 class SettingsFiles;
 class WindowLife;
@@ -135,6 +136,7 @@ public:
     // Logbook: loading, saving, the automatic save and the settings files.
     LogbookFiles& logbookFiles() { return *files_; }
     SettingsFiles& settingsFiles() { return *settingsFiles_; }
+    AutomaticSave& automaticSave() { return *automaticSave_; }
     // Downloads, raw images, DataTrak files and the plug-in list.
     ExchangeCommands& exchangeCommands() { return *exchange_; }
     void RebuildDiveTree();
@@ -342,6 +344,7 @@ private:
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
     std::unique_ptr<SettingsFiles> settingsFiles_;      // the settings file's name and its writers
     std::unique_ptr<LogbookFiles> files_;               // loading and saving; holds the open logbook
+    std::unique_ptr<AutomaticSave> automaticSave_;      // its timer's count, its hold and its failures
     std::unique_ptr<WindowLife> life_;                  // the close query, the end on a signal, the shutdown
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
     std::unique_ptr<MailCommand> mail_;                 // the dive report by e-mail

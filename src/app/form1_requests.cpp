@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <map>
 
+#include "app/automaticsave.h"
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
@@ -133,7 +134,7 @@ void Form1::runRequest(int code) {
                  w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
                                platform::MessageButtons::Ok, files.saveFailureText("MAINFORM_STR262"));
              }
-             files.restartAutosaveCount();
+             w.automaticSave_->restartCount();
          }},
         {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.logbookCommands_->deleteDive(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},

@@ -3,8 +3,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "app/automaticsave.h"
 #include "app/form1.h"
-#include "app/logbookfiles.h"
 #include "app/logic/captionclock.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
@@ -70,7 +70,7 @@ void Form1::endAfterFatalBox() {
 }
 
 void Form1::OnAutosaveTick() {
-    files_->autosaveTick();
+    automaticSave_->tick();
 }
 
 void Form1::OnSplashTimer() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/divetreeview.h"
 #include "app/logbookfiles.h"
 #include "app/logic/divetreecommands.h"
@@ -52,7 +53,7 @@ void LogbookCommands::openLogbook() {
     handlers_.showStatus(text("MSG_STATUS189"));
     files.finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
-    const AutosaveHold hold = files.holdAutosave();
+    const AutosaveHold hold = parts_.autosave.hold();
 
     const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
@@ -83,7 +84,10 @@ void LogbookCommands::openLogbook() {
             files.save(state.logbookPath, {}) != app::LogbookSession::SaveResult::Failed, ask)) {
         return;
     }
-    if (plan == leavelogbook::Plan::Drop) files.dropChanges();
+    if (plan == leavelogbook::Plan::Drop) {
+        files.dropChanges();
+        parts_.autosave.restartCount();
+    }
     const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
     files.leaveFor(path, makeDefault);
     if (makeDefault) {

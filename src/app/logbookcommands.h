@@ -8,6 +8,7 @@
 #include "app/messageshower.h"
 #include "platform/dialogservice.h"
 
+class AutomaticSave;
 class DiveTreeView;
 class LogbookFiles;
 class MINFO;
@@ -37,6 +38,7 @@ public:
         const common::WUtils& utils;
         const std::string& programDir;
         LogbookFiles& files;  // the open logbook's loading and saving
+        AutomaticSave& autosave;
         SettingsFiles& settingsFiles;
         DiveTreeView& tree;
         divetree::DiveTree& treeModel;  // what the tree shows

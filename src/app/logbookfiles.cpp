@@ -71,7 +71,8 @@ struct LogbookFiles::SaveShown {
 // A save's write, shared with its worker.
 struct LogbookFiles::PendingWrite {
     std::shared_ptr<app::LogbookSession::PendingSave> save;
-    bool automatic = false;  // the autosave's: nobody waits for it, and its end is told when it comes
+    // The autosave's: nobody waits for it, and its end is told when it comes.
+    std::function<void(app::LogbookSession::SaveResult result)> automaticEnded;
     std::promise<void> written;
     std::shared_future<void> ended = written.get_future().share();
     // Its outcome, once taken on the window's thread.
@@ -146,7 +147,7 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
         options.copy ? session_.prepareSaveAs(path, hooks, result)
                      : session_.prepareSave(path, hooks, result);
     if (prepared) {
-        const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared), false);
+        const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared));
         QTimer alive;
         if (!options.quiet) {
             QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
@@ -174,26 +175,27 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
     return result;
 }
 
-void LogbookFiles::autosave() {
-    if (pending_ || quietEnd_) return;
+void LogbookFiles::autosave(std::function<void(app::LogbookSession::SaveResult result)> ended) {
+    if (pending_) return;
     SaveShown shown;
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
     std::shared_ptr<app::LogbookSession::PendingSave> save =
         session_.prepareSave(parts_.state.logbookPath, saveHooks(true, shown), refusal);
     if (!save) {
         saveEnded(shown, refusal);
-        if (refusal == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
+        ended(refusal);
         handlers_.showIdleStatus();
         return;
     }
-    (void)startWrite(std::move(save), true);
+    (void)startWrite(std::move(save), std::move(ended));
 }
 
 std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
-    std::shared_ptr<app::LogbookSession::PendingSave> save, bool automatic) {
+    std::shared_ptr<app::LogbookSession::PendingSave> save,
+    std::function<void(app::LogbookSession::SaveResult result)> automaticEnded) {
     auto write = std::make_shared<PendingWrite>();
     write->save = std::move(save);
-    write->automatic = automatic;
+    write->automaticEnded = std::move(automaticEnded);
     pending_ = write;
     saveWork_.Start(
         [write] {
@@ -202,7 +204,7 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
             return 0;
         },
         [this, write](int) {
-            if (write->automatic) autosaveWritten(write);
+            if (write->automaticEnded) autosaveWritten(write);
         });
     return write;
 }
@@ -237,29 +239,11 @@ void LogbookFiles::readyRoom() {
         [this, room](int) { session_.takeRoom(std::move(*room)); });
 }
 
-void LogbookFiles::autosaveTick() {
-    const MINFO& state = parts_.state;
-    // The previous autosave's write has not ended: its end is told when it comes.
-    if (autosaveHeld_ || autosavePending() || quietEnd_) return;
-    // A tick that a failure's box lets through while this one runs does nothing.
-    const AutosaveHold busy = holdAutosave();
-    if (state.autosaveEnabled) {
-        if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
-        if (autosaveCounter_ > state.autosavePeriod) {
-            if (state.logbookModified()) autosave();
-            autosaveCounter_ = 0;
-            if (!autosavePending()) handlers_.showIdleStatus();
-        }
-    } else {
-        autosaveCounter_ = 0;
-    }
-}
-
 void LogbookFiles::finishAutosave() {
     if (!pending_) return;
     const std::shared_ptr<PendingWrite> write = pending_;
     // A chosen save's write is waited for by the save itself, which tells its outcome.
-    if (write->automatic) {
+    if (write->automaticEnded) {
         autosaveWritten(write);
     } else {
         (void)finishWrite(write, {});
@@ -277,28 +261,9 @@ void LogbookFiles::autosaveWritten(const std::shared_ptr<PendingWrite>& write) {
     // The worker's report, let through while this waited, told it already.
     if (write->told) return;
     write->told = true;
-    if (result == app::LogbookSession::SaveResult::Saved) savedSinceFailure_ = true;
     saveEnded(shown, result);
-    if (result == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
+    write->automaticEnded(result);
     handlers_.showIdleStatus();
-}
-
-void LogbookFiles::tellAutosaveFailure() {
-    // The end asks nothing: the changes go into a recovery copy instead.
-    if (quietEnd_) {
-        failedInQuietEnd_ = true;
-        return;
-    }
-    // One box at a time: while it is open the timer goes on trying, and a failure then is the one
-    // it tells of; a save that succeeds meanwhile closes it.
-    if (failureShown_) return;
-    failureShown_ = true;
-    savedSinceFailure_ = false;
-    (void)common::tellUserUntil(
-        parts_.utils,
-        {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
-        saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
-    failureShown_ = false;
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {
@@ -313,18 +278,11 @@ leavelogbook::Ask LogbookFiles::leaveQuestions() {
     };
 }
 
-void LogbookFiles::dropChanges() {
-    session_.dropChanges();
-    restartAutosaveCount();
-}
-
-void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool mayWait) {
-    if (mayWait) finishAutosave();
-    // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
+void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst) {
     leavelogbook::keepWorkQuietly(
         session_, parts_.state,
         [&] {
-            if (mayWait && !failedInQuietEnd_) (void)save(parts_.state.logbookPath, {.quiet = true});
+            if (saveFirst) (void)save(parts_.state.logbookPath, {.quiet = true});
         },
         places, now, session_.partlyRead());
 }

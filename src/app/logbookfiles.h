@@ -1,6 +1,6 @@
-// Saving and loading the open logbook, the automatic save and purging deleted dives: the window's side
-// (questions, progress, the tree and the messages) of the logbook session's work. It holds the session, and
-// with it the logbook's lock.
+// Saving and loading the open logbook, the writes of the automatic save and purging deleted dives: the
+// window's side (questions, progress, the tree and the messages) of the logbook session's work. It holds the
+// session, and with it the logbook's lock.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 
-#include "app/autosavehold.h"
 #include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
@@ -86,40 +85,29 @@ public:
     // saveFailureText). Stopped by the user's Cancel: nothing written, the logbook still modified,
     // said in the status line. ReadOnly is said where reportReadOnly asks, Held always.
     [[nodiscard]] app::LogbookSession::SaveResult save(const std::string& path, const SaveOptions& options);
-    // The autosave of the logbook to its own file: the bytes are built here, and a worker writes
-    // them while the window goes on; a failure is told when the write has ended.
-    void autosave();
+    // The automatic save of the logbook to its own file: the bytes are built here, and a worker
+    // writes them while the window goes on; ended learns the result once it is taken (at once
+    // when the save was refused). Nothing while a write is pending.
+    void autosave(std::function<void(app::LogbookSession::SaveResult result)> ended);
     // A save's write is under way (the autosave's, or a chosen save's that is being waited for).
     bool autosavePending() const { return pending_ != nullptr; }
-    // One tick of the autosave timer: after the chosen number of ticks a changed logbook is saved.
-    // While a hold is in force the tick does nothing.
-    void autosaveTick();
-    // The ticks counted since the last automatic or chosen save.
-    int autosaveCounter() const { return autosaveCounter_; }
-    void restartAutosaveCount() { autosaveCounter_ = 0; }
-    // No automatic save starts while the hold lives (see AutosaveHold).
-    [[nodiscard]] AutosaveHold holdAutosave() { return AutosaveHold(autosaveHeld_); }
-    bool autosaveHeld() const { return autosaveHeld_; }
     // Waits for a pending write, the window painting meanwhile, and takes its outcome: whatever
     // then leaves, saves or reads the logbook acts on the true modified mark.
     void finishAutosave();
-    // The program ends without questions from here on: no automatic save starts, and one that
-    // fails says nothing (its changes stay unsaved, for the end to keep elsewhere).
-    void beginQuietEnd() { quietEnd_ = true; }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
     // The questions about leaving the open logbook, shown as messages.
     leavelogbook::Ask leaveQuestions();
     // What leaving the open logbook would lose: nothing, or changes that a save could keep or not.
     app::LogbookSession::Unsaved unsaved() const { return session_.unsaved(); }
-    // Forgets the changes the user chose not to save; the automatic save counts afresh.
-    void dropChanges();
+    // Forgets the changes the user chose not to save.
+    void dropChanges() { session_.dropChanges(); }
     // The logbook at path is the one to open next (see app::LogbookSession::leaveFor).
     void leaveFor(const std::string& path, bool makeDefault) { session_.leaveFor(path, makeDefault); }
-    // The unsaved changes kept without a question: with mayWait a pending write is waited for and
-    // the logbook saved as the automatic save saves it, unless its write already failed in the
-    // quiet end; without, nothing waits. What is not saved goes into a recovery copy in places.
-    void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool mayWait);
+    // The unsaved changes kept without a question: with saveFirst the logbook is saved as the
+    // automatic save saves it (a pending write waited for first); what is not saved goes into a
+    // recovery copy in places.
+    void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst);
     // Opens path into the dive list as it stands and shows what it holds.
     app::LogbookSession::Opened load(const std::string& path);
     // As load; a file that could not be read is said.
@@ -135,8 +123,10 @@ private:
     // After a save ended: the progress undone where it failed.
     void saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result);
     // Hands the prepared save to the worker; it is pending until its outcome is taken.
-    std::shared_ptr<PendingWrite> startWrite(std::shared_ptr<app::LogbookSession::PendingSave> save,
-                                             bool automatic);
+    // An automatic save's write has ended when it is told.
+    std::shared_ptr<PendingWrite> startWrite(
+        std::shared_ptr<app::LogbookSession::PendingSave> save,
+        std::function<void(app::LogbookSession::SaveResult result)> automaticEnded = {});
     // Waits for the write's end, the window painting meanwhile, and takes its outcome (once). With
     // withInput the user's input reaches the wait window (its Cancel).
     app::LogbookSession::SaveResult finishWrite(const std::shared_ptr<PendingWrite>& write,
@@ -146,7 +136,6 @@ private:
     // A worker readies the memory the next save's bytes take, so that the window's thread does not
     // meet it fresh.
     void readyRoom();
-    void tellAutosaveFailure();
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
     // Asks with questionKey whether the whole copy a save left goes in place of the logbook at
     // path, and puts it there (the tree emptied for a new load): true once it is there; a failure
@@ -159,12 +148,6 @@ private:
     Handlers handlers_;
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     bool opened_ = false;
-    int autosaveCounter_ = 0;
-    bool autosaveHeld_ = false;  // a hold is in force
-    bool quietEnd_ = false;
-    bool failedInQuietEnd_ = false;
-    bool failureShown_ = false;       // the box of a failed automatic save is open
-    bool savedSinceFailure_ = false;  // a save succeeded since: the box is outdated
     common::BackgroundWork saveWork_;
     std::shared_ptr<PendingWrite> pending_;
 };

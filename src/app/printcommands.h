@@ -10,8 +10,8 @@
 #include "common/printjob.h"
 #include "platform/qt/printservice.h"
 
+class AutomaticSave;
 class DiveTreeView;
-class LogbookFiles;
 class MINFO;
 class QWidget;
 class SettingsFiles;
@@ -51,7 +51,7 @@ public:
         TabForm5& settings;
         statwin& statistics;
         winprtdialog& printOptions;
-        LogbookFiles& autosave;        // its automatic save is held while a job runs
+        AutomaticSave& autosave;       // held while a job runs
         SettingsFiles& settingsFiles;  // stores the print fonts
     };
     // What the window does on the commands' word.

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "app/logbookfiles.h"
+#include "app/automaticsave.h"
 #include "common/progres.h"
 
-WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, LogbookFiles& autosave)
-    : window_(window), owner_(owner), autosave_(autosave.holdAutosave()) {}
+WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, AutomaticSave& autosave)
+    : window_(window), owner_(owner), autosave_(autosave.hold()) {}
 
 WindowPrintProgress::~WindowPrintProgress() {
     if (shown_) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
 #include "app/languageswitch.h"
@@ -41,7 +42,7 @@ constexpr int settingsPage = 6;
 }  // namespace
 
 StartupSteps::StartupSteps(Parts parts, Handlers handlers)
-    : parts_(std::move(parts)), handlers_(std::move(handlers)), autosaveHold_(parts_.files.holdAutosave()) {}
+    : parts_(std::move(parts)), handlers_(std::move(handlers)), autosaveHold_(parts_.autosave.hold()) {}
 
 platform::MessageAnswer StartupSteps::showMessage(const char* titleKey, const char* textKey,
                                                   platform::MessageIcon icon,

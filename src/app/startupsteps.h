@@ -10,6 +10,7 @@
 #include "app/messageshower.h"
 #include "settings/form_istatus.h"
 
+class AutomaticSave;
 class ExchangeCommands;
 class Form_start;
 class HelpFile;
@@ -40,6 +41,7 @@ public:
         common::WUtils& utils;
         std::string& programDir;       // filled here
         LogbookFiles& files;           // opens the first logbook
+        AutomaticSave& autosave;       // held until the first logbook is open
         SettingsFiles& settingsFiles;  // told the settings file's name here
         WindowLife& life;              // answers a signal to end; names what an ended run kept
         Form_start& splash;

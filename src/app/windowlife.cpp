@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/logbookfiles.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
@@ -45,7 +46,7 @@ void WindowLife::keepWorkAtExit() {
     // Only the window's thread may read the dives: it is the one changing them.
     if (QThread::currentThread() != life->parts_.window.thread()) return;
     life->quietClose_ = true;
-    life->parts_.files.beginQuietEnd();
+    life->parts_.autosave.beginQuietEnd();
     // No save of the logbook: one may be under way on its worker, and nothing may wait here.
     life->parts_.files.keepWorkQuietly(
         leavelogbook::keepPlaces(life->parts_.programDir, life->parts_.state.logbookPath), platform::now(),
@@ -72,7 +73,7 @@ bool WindowLife::closeQuery() {
     if (!parts_.planner.AskToKeepPlan()) return true;
     // No automatic save may write while the user is asked about the logbook, nor after a logbook
     // the user chose not to save while the program ends.
-    const AutosaveHold hold = files.holdAutosave();
+    const AutosaveHold hold = parts_.autosave.hold();
     const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
         leavelogbook::decide(leavelogbook::Leaving::AtExit, files.unsaved(), state.askOnExit, ask);
@@ -103,7 +104,7 @@ bool WindowLife::acceptClose() {
 void WindowLife::endWithoutQuestions() {
     if (shutDown_ || quietClose_) return;
     quietClose_ = true;
-    parts_.files.beginQuietEnd();
+    parts_.autosave.beginQuietEnd();
     // During the start-up (its boxes wait for the user), within a request or under a modal window,
     // whatever runs there still holds the state that the shutdown would free: the work is kept and
     // the program ends here. Before the start-up has opened the logbook there is no work yet, and
@@ -125,7 +126,9 @@ void WindowLife::keepWorkQuietly() {
     const leavelogbook::KeepPlaces places =
         leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
     const std::time_t now = platform::now();
-    parts_.files.keepWorkQuietly(places, now, true);
+    parts_.files.finishAutosave();
+    // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
+    parts_.files.keepWorkQuietly(places, now, !parts_.autosave.failedInQuietEnd());
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = parts_.planner;
     if (planner.KeepPlanQuietly()) return;

@@ -7,6 +7,7 @@
 
 #include "app/messageshower.h"
 
+class AutomaticSave;
 class Form_istatus;
 class LogbookFiles;
 class MINFO;
@@ -27,6 +28,7 @@ public:
         const common::WUtils& utils;
         const std::string& programDir;
         LogbookFiles& files;
+        AutomaticSave& autosave;
         SettingsFiles& settingsFiles;
         TabForm7& planner;
         Form_istatus& statusWindow;

@@ -25,6 +25,7 @@
 #include <map>
 #include <vector>
 
+#include "app/automaticsave.h"
 #include "app/logbookfiles.h"
 #include "app/settingsfiles.h"
 #include "common/backgroundwork.h"
@@ -104,7 +105,7 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
         EXPECT_TRUE(programState.waitingRequests().empty()) << idle;
     }
     EXPECT_FALSE(programState.dispatchBusy);
-    EXPECT_FALSE(form->logbookFiles().autosaveHeld());
+    EXPECT_FALSE(form->automaticSave().held());
     for (const std::string& text : {form->idleStatusText(), form->groupLabelFormats()[0]}) {
         EXPECT_NE(text.rfind('?', 0), 0u) << text;
     }
@@ -371,15 +372,15 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
     awaitAutosave();
     EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
     EXPECT_FALSE(programState.logbookModified());
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
+    EXPECT_EQ(form->automaticSave().counter(), 0);
 
     programState.autosaveEnabled = false;
     form->OnAutosaveTick();
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
+    EXPECT_EQ(form->automaticSave().counter(), 0);
     programState.autosaveEnabled = true;
-    const AutosaveHold hold = form->logbookFiles().holdAutosave();
+    const AutosaveHold hold = form->automaticSave().hold();
     form->OnAutosaveTick();
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0) << "a held tick does nothing";
+    EXPECT_EQ(form->automaticSave().counter(), 0) << "a held tick does nothing";
 }
 
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
