@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/divetreeview.h"
+#include "app/logbookfiles.h"
 #include "app/logic/divetree.h"
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
@@ -125,7 +126,7 @@ void ExchangeCommands::importDataTrakLog() {
             showMessage("MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information);
             return;
         }
-        handlers_.purgeDeleted(true);
+        parts_.files.purgeDeleted(true);
     }
 
     handlers_.showStatus(text("MSG_STATUS151"));

@@ -15,6 +15,7 @@
 
 class AutomaticSave;
 class DiveTreeView;
+class LogbookFiles;
 class Form_decocompdescribe;
 class MINFO;
 class QProgressBar;
@@ -53,6 +54,7 @@ public:
         importwin& importReport;
         Form_decocompdescribe& pluginName;
         AutomaticSave& autosave;  // held while a DataTrak file is read or written
+        LogbookFiles& files;      // purges the dives marked deleted before a DataTrak file is read in
     };
     // What the window does on the commands' word.
     struct Handlers {
@@ -62,7 +64,6 @@ public:
         std::function<std::function<void(int percent)>(std::string format)> percentShower;
         // Where a file dialog without a folder of its own opens.
         std::function<std::string()> userFilesFolder;
-        std::function<void(bool force)> purgeDeleted;
         // The pages show no dive and the tree is built again.
         std::function<void()> clearPages;
         std::function<void()> rebuildDiveTree;
