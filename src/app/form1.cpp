@@ -424,36 +424,17 @@ void Form1::createTextsAndStartup() {
 
 void Form1::createLogbookFiles() {
     settingsFiles_ = std::make_unique<SettingsFiles>(state_, utils_, programDir_, services());
-    files_ = std::make_unique<LogbookFiles>(
-        LogbookFiles::Parts{.window = *this,
-                            .state = state_,
-                            .utils = utils_,
-                            .progressWindow = *progressWindow,
-                            .progressBar = *progb_1,
-                            .tree = *tv_1,
-                            .treeModel = tree_,
-                            .diveDetails = *tabForm1,
-                            .settings = *tabForm5},
-        LogbookFiles::Handlers{
-            .showStatus = statusShower(),
-            .showIdleStatus = [this] { ShowIdleStatus(); },
-            .holdStatus =
-                [this](const std::string& text) {
-                    statusLine_.hold(text);
-                    ShowIdleStatus();
-                },
-            .showMessage = messageShower(),
-            .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
-            .showNoDive = [this] { showNoDive(); },
-            .fillDiveTree =
-                [this](std::span<logbook::DiveRecord* const> dives, int viewType,
-                       const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {
-                    FatalNoLocalTime(tv_1->fill(dives, viewType, passes, select, true));
-                },
-            .rebuildDiveTree = [this] { RebuildDiveTree(); },
-            .updateCaption = [this] { UpdateCaption(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
-            .hasPlugin = [this](std::int32_t id) { return hasPlugin(id); }});
+    files_ = std::make_unique<LogbookFiles>(LogbookFiles::Parts{.window = *this,
+                                                                .state = state_,
+                                                                .utils = utils_,
+                                                                .progressWindow = *progressWindow,
+                                                                .progressBar = *progb_1,
+                                                                .tree = *tv_1,
+                                                                .treeModel = tree_,
+                                                                .diveDetails = *tabForm1,
+                                                                .settings = *tabForm5,
+                                                                .statusLine = statusLine_,
+                                                                .services = services()});
     automaticSave_ = std::make_unique<AutomaticSave>(*files_, state_, state_, utils_, services());
     life_ = std::make_unique<WindowLife>(
         WindowLife::Parts{.window = *this,

@@ -21,6 +21,8 @@
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
+#include "app/statusline.h"
+#include "app/windowservices.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -80,8 +82,8 @@ struct LogbookFiles::PendingWrite {
     bool told = false;  // the autosave's outcome has been shown
 };
 
-LogbookFiles::LogbookFiles(Parts parts, Handlers handlers)
-    : parts_(parts), handlers_(std::move(handlers)), session_(parts.state, parts.state, parts.state) {}
+LogbookFiles::LogbookFiles(Parts parts)
+    : parts_(parts), window_(parts.services), session_(parts.state, parts.state, parts.state) {}
 
 std::string LogbookFiles::text(const char* key) const {
     return parts_.utils.GetLangText(key);
@@ -89,13 +91,13 @@ std::string LogbookFiles::text(const char* key) const {
 
 app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& shown) {
     shown.quiet = quiet;
-    shown.showPercent = handlers_.percentShower(text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184"));
+    shown.showPercent = window_.percentShower(text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184"));
     app::LogbookSession::SaveHooks hooks;
     hooks.starting = [this, &shown](const std::string& target) {
         shown.started = true;
         parts_.diveDetails.SaveDive();
-        if (QFileInfo::exists(QString::fromStdString(target))) handlers_.showStatus(text("MSG_STATUS182"));
-        handlers_.showStatus(text("MSG_STATUS183"));
+        if (QFileInfo::exists(QString::fromStdString(target))) window_.showStatus(text("MSG_STATUS182"));
+        window_.showStatus(text("MSG_STATUS183"));
         if (!shown.quiet) {
             // Cancel is there from the first paint: a click while the bytes are built waits for
             // the button, not for a window that has none yet.
@@ -116,8 +118,8 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
         shown.showPercent(percent);
     };
     hooks.backupFailed = [this] {
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, {});
+        common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop,
+                                        platform::MessageButtons::Ok});
     };
     return hooks;
 }
@@ -131,7 +133,7 @@ void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveRe
     if (shown.started && (result == app::LogbookSession::SaveResult::Failed ||
                           result == app::LogbookSession::SaveResult::Stopped)) {
         parts_.progressBar.setValue(0);
-        handlers_.showIdleStatus();
+        window_.showIdleStatus();
     }
 }
 
@@ -162,14 +164,18 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
     }
     shown.cursor.reset();
     saveEnded(shown, result);
-    if (result == app::LogbookSession::SaveResult::Stopped) handlers_.holdStatus(text("INTACT_STR458"));
+    if (result == app::LogbookSession::SaveResult::Stopped) {
+        parts_.statusLine.hold(text("INTACT_STR458"));
+        window_.showIdleStatus();
+    }
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, {});
+        common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
+                                        platform::MessageButtons::Ok});
     // The chosen file is another program's logbook; the open one may well be writable.
     if (result == app::LogbookSession::SaveResult::Held) {
-        handlers_.showMessage(
-            "MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
             common::formatText(text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
     return result;
@@ -184,7 +190,7 @@ void LogbookFiles::autosave(std::function<void(app::LogbookSession::SaveResult r
     if (!save) {
         saveEnded(shown, refusal);
         ended(refusal);
-        handlers_.showIdleStatus();
+        window_.showIdleStatus();
         return;
     }
     (void)startWrite(std::move(save), std::move(ended));
@@ -263,7 +269,7 @@ void LogbookFiles::autosaveWritten(const std::shared_ptr<PendingWrite>& write) {
     write->told = true;
     saveEnded(shown, result);
     write->automaticEnded(result);
-    handlers_.showIdleStatus();
+    window_.showIdleStatus();
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {
@@ -273,8 +279,9 @@ std::string LogbookFiles::saveFailureText(const char* leadKey) const {
 
 leavelogbook::Ask LogbookFiles::leaveQuestions() {
     return [this](const leavelogbook::Question& q) {
-        return handlers_.showMessage(q.titleKey, q.textKey, q.icon, q.buttons,
-                                     q.tellsSaveFailure ? saveFailureText(q.textKey) : std::string());
+        const common::Message message{q.titleKey, q.textKey, q.icon, q.buttons};
+        return q.tellsSaveFailure ? common::tellUserText(parts_.utils, message, saveFailureText(q.textKey))
+                                  : common::tellUser(parts_.utils, message);
     };
 }
 
@@ -292,7 +299,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     app::LogbookSession::LoadHooks hooks;
     std::optional<WaitCursor> cursor;
     const std::string progressText = text("MAINFORM_STR187");
-    const auto showPercent = handlers_.percentShower(progressText);
+    const auto showPercent = window_.percentShower(progressText);
     hooks.progress = [&](int percent) {
         parts_.progressWindow.Step();
         showPercent(percent);
@@ -310,8 +317,8 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     bool filterActive = false;
     logbook::DiveFilter filter;
     hooks.reading = [&] {
-        handlers_.showStatus(text("MSG_STATUS186"));
-        handlers_.showNoDive();
+        window_.showStatus(text("MSG_STATUS186"));
+        window_.showNoDive();
         parts_.progressWindow.Create(&parts_.window);
         parts_.progressWindow.SetLoadingText();
         cursor.emplace(true);
@@ -333,13 +340,15 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         if (!merging) added.push_back(&dive);
         if (selected) toSelect.push_back(&dive);
     };
-    hooks.hasPlugin = handlers_.hasPlugin;
+    hooks.hasPlugin = [&plugins = parts_.state.plugins](std::int32_t downloadId) {
+        return plugins.Has(downloadId);
+    };
     const app::LogbookSession::Opened opened = session_.open(path, hooks);
     if (opened.startedNew) {
         // The new logbook's start values are shown as a read logbook's header is.
         parts_.settings.ShowNewDiveDefaults();
-        handlers_.updateStatusPanes();
-        handlers_.updateCaption();
+        window_.updateStatusPanes();
+        window_.updateCaption();
         return opened;
     }
     const bool ownView = opened.result == logbook::LoadOk;
@@ -364,7 +373,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
             passes = [&filter](const logbook::DiveRecord& d) {
                 return tools::DiveMatchesFilter(&d, &filter);
             };
-        handlers_.fillDiveTree(added, viewType, passes, toSelect);
+        window_.endForDivesWithoutLocalTime(parts_.tree.fill(added, viewType, passes, toSelect, true));
     }
     parts_.tree.setUpdatesEnabled(true);
     parts_.progressWindow.Close();
@@ -375,8 +384,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
             common::formatText(text("SOUND_STR001"), path, static_cast<long>(opened.report.loaded));
         if (!opened.wholeBackup.empty())
             said += "\n\n" + common::formatText(text("INTACT_STR453"), opened.wholeBackup);
-        handlers_.showMessage("MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, said);
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok}, said);
     }
     // A whole copy of the last save is put in place only at the user's word, and only where this
     // program alone has the logbook and the list held nothing else.
@@ -390,16 +400,17 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         int error = 0;
         const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
         if (!aside.empty()) {
-            handlers_.showMessage("MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
-                                  platform::MessageButtons::Ok,
-                                  common::formatText(text("INTACT_STR457"), aside));
+            common::tellUserText(parts_.utils,
+                                 {"MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
+                                  platform::MessageButtons::Ok},
+                                 common::formatText(text("INTACT_STR457"), aside));
         }
     }
     if (opened.result != logbook::LoadCannotOpen) {
         parts_.settings.ShowNewDiveDefaults();
-        handlers_.updateStatusPanes();
+        window_.updateStatusPanes();
     }
-    handlers_.updateCaption();
+    window_.updateCaption();
     if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
         parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
     if (!parts_.state.logbookReadOnly) readyRoom();
@@ -408,8 +419,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
 
 bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* questionKey,
                                          const std::string& path) {
-    if (handlers_.showMessage(
-            "MSG_HEAD003", questionKey, platform::MessageIcon::Question, platform::MessageButtons::YesNo,
+    if (common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD003", questionKey, platform::MessageIcon::Question, platform::MessageButtons::YesNo},
             common::formatText(text(questionKey), copy, path)) != platform::MessageAnswer::Yes)
         return false;
     const int error = session_.putCopyInPlace(copy, path);
@@ -418,9 +430,10 @@ bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* qu
         divetree::clearDives(parts_.treeModel, parts_.state);
         return true;
     }
-    handlers_.showMessage("MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop,
-                          platform::MessageButtons::Ok,
-                          common::formatText(text("INTACT_STR455"), copy, std::strerror(error)));
+    common::tellUserText(
+        parts_.utils,
+        {"MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+        common::formatText(text("INTACT_STR455"), copy, std::strerror(error)));
     return false;
 }
 
@@ -437,9 +450,11 @@ app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
             if (fd >= 0) ::close(fd);
             if (!read) message += "\n\n" + common::readRefusalReason(parts_.utils, read, platform::anySize);
         }
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR750", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, message);
-        handlers_.updateCaption();
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "MAINFORM_STR750", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+            message);
+        window_.updateCaption();
     }
     tellWhyNotWritable(path, opened);
     opened_ = true;
@@ -453,18 +468,20 @@ void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::Logboo
     const bool whole = opened.startedNew || (opened.result == logbook::LoadOk && opened.report.complete);
     if (!whole) return;
     if (parts_.state.logbookReadOnly && !session_.lock().isHeld()) {
-        handlers_.showMessage("MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,
-                              platform::MessageButtons::Ok,
-                              common::formatText(text("MAINFORM_STR771"), path));
+        common::tellUserText(parts_.utils,
+                             {"MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::Ok},
+                             common::formatText(text("MAINFORM_STR771"), path));
         return;
     }
     if (!opened.startedNew) return;
     if (const int problem = openlogbook::folderProblem(path); problem != 0) {
         std::string folder = platform::folderOf(path);
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        handlers_.showMessage(
-            "MSG_HEAD004", "MAINFORM_STR772", platform::MessageIcon::Exclamation,
-            platform::MessageButtons::Ok,
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD004", "MAINFORM_STR772", platform::MessageIcon::Exclamation,
+             platform::MessageButtons::Ok},
             common::formatText(text("MAINFORM_STR772"), path, folder, std::strerror(problem)));
     }
 }
@@ -472,15 +489,16 @@ void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::Logboo
 void LogbookFiles::purgeDeleted(bool force) {
     finishAutosave();
     if (!session_.hasDeletedDives()) return;
-    handlers_.showStatus(text("MSG_STATUS158"));
+    window_.showStatus(text("MSG_STATUS158"));
     if (!force &&
-        handlers_.showMessage("MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
-                              platform::MessageButtons::YesNo, {}) != platform::MessageAnswer::Yes) {
+        common::tellUser(parts_.utils, {"MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
+                                        platform::MessageButtons::YesNo}) != platform::MessageAnswer::Yes) {
         return;
     }
-    handlers_.showStatus(text("MSG_STATUS160"));
+    window_.showStatus(text("MSG_STATUS160"));
     const int purged = session_.purgeDeleted();
-    handlers_.showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information,
-                          platform::MessageButtons::Ok,
-                          common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
+    common::tellUserText(
+        parts_.utils,
+        {"MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok},
+        common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
 }

@@ -7,27 +7,24 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
-#include "app/messageshower.h"
 #include "common/backgroundwork.h"
 
 class DiveTreeView;
 class MINFO;
 class QProgressBar;
 class QWidget;
+class StatusLine;
 class TabForm1;
 class TabForm5;
+class WindowServices;
 class progres;
 namespace common {
 class WUtils;
-}
-namespace logbook {
-struct DiveRecord;
 }
 
 class LogbookFiles {
@@ -43,27 +40,11 @@ public:
         divetree::DiveTree& treeModel;  // what the tree shows
         TabForm1& diveDetails;          // its edits go into the dive before a save
         TabForm5& settings;             // shows the new logbook's dive defaults
-    };
-    // What the window does on their word.
-    struct Handlers {
-        std::function<void(const std::string& text)> showStatus;
-        std::function<void()> showIdleStatus;
-        // Shows text in the status line in place of the idle text until the user's next command.
-        std::function<void(const std::string& text)> holdStatus;
-        MessageShower showMessage;
-        std::function<std::function<void(int percent)>(std::string format)> percentShower;
-        std::function<void()> showNoDive;
-        // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
-        std::function<void(std::span<logbook::DiveRecord* const> dives, int viewType,
-                           const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select)>
-            fillDiveTree;
-        std::function<void()> rebuildDiveTree;
-        std::function<void()> updateCaption;
-        std::function<void()> updateStatusPanes;
-        std::function<bool(std::int32_t downloadId)> hasPlugin;
+        StatusLine& statusLine;         // holds the word of a save the user stopped
+        WindowServices& services;
     };
 
-    LogbookFiles(Parts parts, Handlers handlers);
+    explicit LogbookFiles(Parts parts);
 
     // Writes the logbook's file; tests put their own in place of the real one.
     void setWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
@@ -145,7 +126,7 @@ private:
     std::string text(const char* key) const;
 
     Parts parts_;
-    Handlers handlers_;
+    WindowServices& window_;
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
     bool opened_ = false;
     common::BackgroundWork saveWork_;
