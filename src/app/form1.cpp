@@ -401,7 +401,9 @@ void Form1::createTextsAndStartup() {
                             .language = *language_,
                             .caption = *caption_,
                             .help = *helpFile_,
-                            .exchange = *exchange_},
+                            .exchange = *exchange_,
+                            .statusLine = statusLine_,
+                            .services = services()},
         StartupSteps::Handlers{
             .screenSize = [this] { return screenSize(); },
             .measureLayout = [this](QSize screen) { return measureLayout(screen); },
@@ -410,15 +412,8 @@ void Form1::createTextsAndStartup() {
                     CheckMinimumSize();
                     LayoutChildren();
                 },
-            .hideModifiedMark = [this] { statusLine_.showModified(false); },
-            .showNoDive = [this] { showNoDive(); },
-            .showStatus = statusShower(),
-            .showIdleStatus = [this] { ShowIdleStatus(); },
-            .updateStatusPanes = [this] { UpdateStatusPanes(); },
-            .updateCommandStates = [this] { UpdateCommandStates(); },
             .showClock = [this] { OnClockTimer(); },
             .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
-            .showMessage = message,
         });
 }
 
@@ -446,8 +441,7 @@ void Form1::createLogbookFiles() {
                           .settingsFiles = *settingsFiles_,
                           .planner = *tabForm7,
                           .statusWindow = *formIstatus},
-        WindowLife::Handlers{.showMessage = messageShower(),
-                             .midWork = [this] { return !startupDone_ || runningRequest_ != 0; },
+        WindowLife::Handlers{.midWork = [this] { return !startupDone_ || runningRequest_ != 0; },
                              .release = [this] { releaseAll(); }});
 }
 

@@ -17,12 +17,15 @@
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
 #include "app/settingsfiles.h"
+#include "app/statusline.h"
 #include "app/windowcaption.h"
 #include "app/windowlife.h"
+#include "app/windowservices.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "pages/tabform2.h"
 #include "platform/clock.h"
@@ -43,13 +46,6 @@ constexpr int settingsPage = 6;
 
 StartupSteps::StartupSteps(Parts parts, Handlers handlers)
     : parts_(std::move(parts)), handlers_(std::move(handlers)), autosaveHold_(parts_.autosave.hold()) {}
-
-platform::MessageAnswer StartupSteps::showMessage(const char* titleKey, const char* textKey,
-                                                  platform::MessageIcon icon,
-                                                  platform::MessageButtons buttons,
-                                                  const std::string& formattedText) {
-    return handlers_.showMessage(titleKey, textKey, icon, buttons, formattedText);
-}
 
 void StartupSteps::run(const std::string& commandLineLogbook) {
     const Parts& p = parts_;
@@ -77,11 +73,11 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     const Step steps[] = {
         {"start window", 1, [&p] { p.splash.LoadPicture(); }},
         {"floating status window", 1,
-         [&p, &h] {
+         [&p] {
              p.statusWindow.Create(&p.window, [&p] { return statusWindowValues(p.state, p.utils); });
              p.statusWindow.Show(false);
              p.statusWindow.SetClosable(false);
-             h.hideModifiedMark();
+             p.statusLine.showModified(false);
          }},
         {"measuring", 3,
          [&] {
@@ -100,7 +96,9 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"screen check", 1,
          [&] {
              if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
-                 showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
+                 common::tellUser(parts_.utils,
+                                  {"MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information,
+                                   platform::MessageButtons::Ok});
              }
          }},
         {"notification area", 1, [&p] { p.caption.update(); }},
@@ -124,16 +122,16 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
              p.graph.ApplyGraphColours();
          }},
         {"empty pages", 2,
-         [&p, &h] {
+         [&p] {
              p.language.applyTexts();
              p.exchange.loadPluginList();
              p.settings.FillPluginList();
-             h.showNoDive();
+             p.services.showNoDive();
          }},
         {"association", 2, [this] { offerLgbAssociation(); }},
         {"decompression tables", 1,
          [&p, &h, &state] {
-             h.showStatus(p.utils.GetLangText("MSG_STATUS131"));
+             p.services.showStatus(p.utils.GetLangText("MSG_STATUS131"));
              h.loadDecoTables(state.decoTablePath);
          }},
         {"archive copy", 1, [this] { archiveCopy(); }},
@@ -153,7 +151,8 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     if (state.firstStart) {
         state.firstStart = false;
         p.tabs.setCurrentIndex(settingsPage);
-        showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
+        common::tellUser(parts_.utils, {"MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information,
+                                        platform::MessageButtons::Ok});
         p.settingsFiles.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     } else if (languageChosen) {
         p.settingsFiles.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
@@ -161,7 +160,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
 
     p.splashTimer.start();
     if (!p.splashTimer.isActive()) p.splash.Close();
-    h.updateCommandStates();
+    p.services.updateCommandStates();
     p.clockTimer.start();
     h.showClock();
 }
@@ -184,7 +183,7 @@ void StartupSteps::openFirstLogbook() {
     MINFO& state = parts_.state;
     // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
     // that happened before this point (a plug-in found in a fresh program folder).
-    handlers_.hideModifiedMark();
+    parts_.statusLine.showModified(false);
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
     const app::LogbookSession::Opened opened = parts_.files.openFile(state.logbookPath);
     // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
@@ -201,13 +200,15 @@ void StartupSteps::openFirstLogbook() {
         state.selectedPluginId = state.plugins.entries().front().downloadId;
         if (!opened.startedNew && opened.result == logbook::LoadOk) {
             if (!state.logbookReadOnly) state.markLogbookModified();
-            showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information);
+            common::tellUser(parts_.utils,
+                             {"MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information,
+                              platform::MessageButtons::Ok});
             parts_.tabs.setCurrentIndex(settingsPage);
         }
     }
     parts_.settings.ShowSelectedComputer();
-    handlers_.showIdleStatus();
-    handlers_.updateStatusPanes();
+    parts_.services.showIdleStatus();
+    parts_.services.updateStatusPanes();
     parts_.about.ShowVersion();
     state.dispatchBusy = false;
     autosaveHold_.release();
@@ -222,8 +223,8 @@ void StartupSteps::offerLgbAssociation() {
         platform::xdgFolders(), parts_.utils.GetLangText("ASSOC_TEXT752"),
         QCoreApplication::applicationFilePath().toStdString(), parts_.programDir);
     if (association.IsLgbAssociated()) return;
-    if (showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
-                    platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+    if (common::tellUser(parts_.utils, {"MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
+                                        platform::MessageButtons::YesNo}) != platform::MessageAnswer::Yes) {
         return;
     }
     const int failures = association.RegisterLgbAssociation();
@@ -232,7 +233,9 @@ void StartupSteps::offerLgbAssociation() {
     refresh->setObjectName(QStringLiteral("mimeRefresh"));
     refresh->Start(
         [command = association.MimeRefreshCommand()] { return platform::runTool(command) ? 0 : 1; });
-    if (failures != 0) showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
+    if (failures != 0)
+        common::tellUser(parts_.utils, {"MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop,
+                                        platform::MessageButtons::Ok});
 }
 
 void StartupSteps::archiveCopy() {
@@ -251,9 +254,10 @@ void StartupSteps::archiveCopy() {
         // Said once, whole: the folder and the reason, where a status text would be cut and replaced.
         std::string folder = platform::folderOf(outcome.target);
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        showMessage("MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
-                    platform::MessageButtons::Ok,
-                    common::formatText(parts_.utils.GetLangText("MAINFORM_STR500"), folder,
-                                       std::strerror(outcome.error)));
+        (void)common::tellUserText(parts_.utils,
+                                   {"MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
+                                    platform::MessageButtons::Ok},
+                                   common::formatText(parts_.utils.GetLangText("MAINFORM_STR500"), folder,
+                                                      std::strerror(outcome.error)));
     }
 }

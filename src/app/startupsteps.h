@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/autosavehold.h"
-#include "app/messageshower.h"
 #include "settings/form_istatus.h"
 
 class AutomaticSave;
@@ -20,12 +19,14 @@ class MINFO;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class StatusLine;
 class SettingsFiles;
 class TabForm2;
 class TabForm5;
 class TabForm6;
 class WindowCaption;
 class WindowLife;
+class WindowServices;
 class progres;
 
 namespace common {
@@ -59,6 +60,8 @@ public:
         WindowCaption& caption;
         HelpFile& help;
         ExchangeCommands& exchange;
+        StatusLine& statusLine;  // no modified mark until the first logbook is open
+        WindowServices& services;
     };
     // What the window does on the start-up's word.
     struct Handlers {
@@ -67,15 +70,8 @@ public:
         // wants before that is clamped to the screen.
         std::function<QSize(QSize screen)> measureLayout;
         std::function<void()> layOut;
-        std::function<void()> hideModifiedMark;
-        std::function<void()> showNoDive;
-        std::function<void(const std::string& text)> showStatus;
-        std::function<void()> showIdleStatus;
-        std::function<void()> updateStatusPanes;
-        std::function<void()> updateCommandStates;
         std::function<void()> showClock;
         std::function<void(const std::string& path)> loadDecoTables;
-        MessageShower showMessage;
     };
 
     StartupSteps(Parts parts, Handlers handlers);
@@ -87,9 +83,6 @@ private:
     void archiveCopy();
     // What the floating status window shows; it asks for as long as the window lives.
     static Form_istatus::Values statusWindowValues(const MINFO& state, const common::WUtils& utils);
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
-                                        const std::string& formattedText = {});
     void offerLgbAssociation();
     void openFirstLogbook();
 

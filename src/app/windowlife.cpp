@@ -15,6 +15,7 @@
 #include "app/settingsfiles.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/logic/planfile.h"
 #include "deco/tabform7.h"
@@ -86,8 +87,8 @@ bool WindowLife::closeQuery() {
     if (!goOn) return true;
 
     if (state.batteryWarning && state.batteryThreshold > state.computer.batteryLevel) {
-        handlers_.showMessage(
-            "MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
+        (void)common::tellUserText(
+            parts_.utils, {"MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok},
             common::formatText(parts_.utils.GetLangText("MAINFORM_STR126"), state.batteryThreshold));
     }
     saveStatusWindow();
@@ -156,7 +157,8 @@ void WindowLife::tellAboutRecovery() {
         told += leavelogbook::recoveryText([this](const char* key) { return parts_.utils.GetLangText(key); },
                                            entry);
     }
-    handlers_.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok, told);
+    (void)common::tellUserText(
+        parts_.utils, {"MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok}, told);
     // Exactly the entries told go: one a program ending meanwhile added stays for the next start.
     for (std::size_t i = 0; i < places.lists.size(); ++i) {
         if (found.byList[i].empty()) continue;

@@ -5,8 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "app/messageshower.h"
-
 class AutomaticSave;
 class Form_istatus;
 class LogbookFiles;
@@ -35,7 +33,6 @@ public:
     };
     // What the window does on its word.
     struct Handlers {
-        MessageShower showMessage;
         // The start-up has not ended or a request is running: what runs there holds state the
         // shutdown would free.
         std::function<bool()> midWork;
