@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/automaticsave.h"
 #include "app/logbookprinting.h"
 #include "app/logic/printworkflow.h"
 #include "app/printprogresswindow.h"
@@ -57,7 +58,7 @@ void BM_PrintDivePagesToFile(benchmark::State& state) {
         best.start();
         gaps.start();
         {
-            WindowPrintProgress progress(*w.form.progressWindow, &w.form, w.state.autosaveBusy);
+            WindowPrintProgress progress(*w.form.progressWindow, &w.form, w.form.automaticSave());
             if (printing::runOnPrinter(printer, grid, w.utils, "/home/diver/Dives.LGB",
                                        common::Font{w.state.textPrintFont, true}, body,
                                        &progress) != common::PrintOutcome::Printed)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/automaticsave.h"
 #include "app/form1.h"
 #include "app/logbookfiles.h"
 #include "common/programstate.h"
@@ -78,7 +79,7 @@ void save(benchmark::State& state, Road road) {
                 (void)files.save(dir + "/window-copy.LGB", {.copy = true});
                 break;
             case Road::Autosave:
-                files.autosave();
+                w.form.automaticSave().save();
                 while (files.autosavePending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 break;
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/divetreeview.h"
+#include "app/logbookfiles.h"
 #include "app/logic/divetree.h"
 #include "app/logic/importworkflow.h"
 #include "app/logic/pluginlistworkflow.h"
@@ -35,8 +36,7 @@
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
 
-ExchangeCommands::ExchangeCommands(WindowServices& window, Parts parts, Handlers handlers)
-    : parts_(parts), window_(window), handlers_(std::move(handlers)) {}
+ExchangeCommands::ExchangeCommands(WindowServices& window, Parts parts) : parts_(parts), window_(window) {}
 
 std::string ExchangeCommands::text(const char* key) const {
     return parts_.texts.GetLangText(key);
@@ -75,13 +75,13 @@ constexpr qint64 importEventsMs = 40;
 // through every few milliseconds. True once the user stopped the work.
 class WaitWithCancel {
 public:
-    WaitWithCancel(progres& window, QWidget* owner, bool& autosaveBusy)
-        : window_(window), owner_(owner), autosaveBusy_(autosaveBusy) {}
+    WaitWithCancel(progres& window, QWidget* owner, AutomaticSave& autosave)
+        : window_(window), owner_(owner), autosave_(autosave) {}
 
     // For work on the window's thread, asked as often as it likes.
     bool operator()() {
         if (!wait_) {
-            wait_.emplace(window_, owner_, autosaveBusy_);
+            wait_.emplace(window_, owner_, autosave_);
             sinceEvents_.start();
         }
         if (sinceEvents_.elapsed() < importEventsMs) return false;
@@ -90,7 +90,7 @@ public:
     }
     // For work on a worker: holds the autosave from before the work starts.
     void begin() {
-        if (!wait_) wait_.emplace(window_, owner_, autosaveBusy_);
+        if (!wait_) wait_.emplace(window_, owner_, autosave_);
     }
     // Then on the window's thread every importEventsMs.
     bool tick() {
@@ -110,7 +110,7 @@ public:
 private:
     progres& window_;
     QWidget* owner_;
-    bool& autosaveBusy_;
+    AutomaticSave& autosave_;
     std::optional<WindowPrintProgress> wait_;
     QElapsedTimer sinceEvents_;
     int ticks_ = 0;
@@ -129,7 +129,7 @@ void ExchangeCommands::importDataTrakLog() {
                              {"MSG_HEAD005", "MAINFORM_STR150", platform::MessageIcon::Information});
             return;
         }
-        handlers_.purgeDeleted(true);
+        parts_.files.purgeDeleted(true);
     }
 
     window_.showStatus(text("MSG_STATUS151"));
@@ -164,7 +164,7 @@ void ExchangeCommands::importDataTrakLog() {
     };
     questions.inserted = [this](logbook::DiveRecord& dive, bool last) { window_.showAddedDive(&dive, last); };
     questions.progress = window_.percentShower(text("MAINFORM_STR001"));
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosave);
     questions.cancelled = [&wait] { return wait(); };
 
     window_.showStatus(text("MSG_STATUS219"));
@@ -226,7 +226,7 @@ void ExchangeCommands::exportDataTrakLog() {
     // The checks and the records are made on a worker, under the wait window with Cancel, while
     // the window handles its events; the dives stay as they are meanwhile (the wait window takes
     // the input, the autosave is held, no other request runs). The questions are asked here.
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
+    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosave);
     std::atomic<bool> stop{false};
     std::atomic<int> percent{-1};
     const std::function<void(int)> showPercent = window_.percentShower(text("MAINFORM_STR207"));

@@ -12,7 +12,9 @@
 #include "exchange/logic/pluginlistfile.h"
 #include "platform/dialogservice.h"
 
+class AutomaticSave;
 class DiveTreeView;
+class LogbookFiles;
 class Form_decocompdescribe;
 class QProgressBar;
 class QWidget;
@@ -41,7 +43,6 @@ public:
         common::LogbookState& logbook;           // where the dives come in and whence they go out
         common::DownloadSettings& download;      // the line, the plug-ins and the chosen one
         const common::ProgramSettings& program;  // the help file the plug-in's dialog offers
-        bool& autosaveBusy;                      // raised while a DataTrak file is read or written
         const common::Texts& texts;
         const std::string& programDir;
         progres& progressWindow;
@@ -53,13 +54,11 @@ public:
         qcomp& computerQuestion;
         importwin& importReport;
         Form_decocompdescribe& pluginName;
-    };
-    // What the window does on the commands' word, besides its services.
-    struct Handlers {
-        std::function<void(bool force)> purgeDeleted;
+        AutomaticSave& autosave;  // held while a DataTrak file is read or written
+        LogbookFiles& files;      // purges the dives marked deleted before a DataTrak file is read in
     };
 
-    ExchangeCommands(WindowServices& window, Parts parts, Handlers handlers);
+    ExchangeCommands(WindowServices& window, Parts parts);
 
     // Dives from a DataTrak logbook file into the open logbook.
     void importDataTrakLog();
@@ -96,7 +95,6 @@ private:
 
     Parts parts_;
     WindowServices& window_;
-    Handlers handlers_;
     std::string logFileFolder_;  // of the last DataTrak file chosen; empty before the first
     std::string arwFileFolder_;  // of the last raw image chosen; empty before the first
     importflow::ExportWriter exportWriter_;

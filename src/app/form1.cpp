@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/automaticsave.h"
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
@@ -39,6 +40,7 @@
 #include "app/logbookcommands.h"
 #include "app/logbookfiles.h"
 #include "app/printcommands.h"
+#include "app/settingsfiles.h"
 #include "app/startupsteps.h"
 #include "app/trayicon.h"
 #include "app/windowcaption.h"
@@ -152,25 +154,6 @@ std::string Form1::userFilesFolder() const {
     return platform::userFolder({platform::folderOf(state_.logbookPath)});
 }
 
-std::function<void(const std::string& text)> Form1::statusShower() {
-    return [this](const std::string& status) { SetStatusText(status, false); };
-}
-
-MessageShower Form1::messageShower() {
-    return [this](const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                  platform::MessageButtons buttons, const std::string& formattedText) {
-        return showMessage(titleKey, textKey, icon, buttons, formattedText);
-    };
-}
-
-platform::MessageAnswer Form1::showMessage(const char* titleKey, const char* textKey,
-                                           platform::MessageIcon icon, platform::MessageButtons buttons,
-                                           const std::string& formattedText) {
-    const common::Message message{titleKey, textKey, icon, buttons};
-    return formattedText.empty() ? common::tellUser(utils_, message)
-                                 : common::tellUserText(utils_, message, formattedText);
-}
-
 bool Form1::trayIconShown() const {
     return trayIcon_->isShown();
 }
@@ -229,40 +212,38 @@ void Form1::createChildren() {
     createTimers();
     createLogbookFiles();
     exchange_ = std::make_unique<ExchangeCommands>(
-        services(),
-        ExchangeCommands::Parts{.window = *this,
-                                .logbook = state_,
-                                .download = state_,
-                                .program = state_,
-                                .autosaveBusy = state_.autosaveBusy,
-                                .texts = utils_,
-                                .programDir = programDir_,
-                                .progressWindow = *progressWindow,
-                                .progressBar = *progb_1,
-                                .tree = *tv_1,
-                                .treeModel = tree_,
-                                .diveDetails = *tabForm1,
-                                .settings = *tabForm5,
-                                .computerQuestion = *qcompForm,
-                                .importReport = *importwinForm,
-                                .pluginName = *formDecocompdescribe},
-        ExchangeCommands::Handlers{.purgeDeleted = [this](bool force) { files_->purgeDeleted(force); }});
-    printing_ = std::make_unique<PrintCommands>(
-        services(),
-        PrintCommands::Parts{.window = *this,
-                             .logbook = state_,
-                             .fonts = state_,
-                             .autosaveBusy = state_.autosaveBusy,
-                             .utils = utils_,
-                             .grid = printGrid_,
-                             .progressWindow = *progressWindow,
-                             .tree = *tv_1,
-                             .treeModel = tree_,
-                             .diveDetails = *tabForm1,
-                             .settings = *tabForm5,
-                             .statistics = *statwinForm,
-                             .printOptions = *winprtdialogForm},
-        PrintCommands::Handlers{.saveSettings = [this] { files_->saveSettings(); }});
+        services(), ExchangeCommands::Parts{.window = *this,
+                                            .logbook = state_,
+                                            .download = state_,
+                                            .program = state_,
+                                            .texts = utils_,
+                                            .programDir = programDir_,
+                                            .progressWindow = *progressWindow,
+                                            .progressBar = *progb_1,
+                                            .tree = *tv_1,
+                                            .treeModel = tree_,
+                                            .diveDetails = *tabForm1,
+                                            .settings = *tabForm5,
+                                            .computerQuestion = *qcompForm,
+                                            .importReport = *importwinForm,
+                                            .pluginName = *formDecocompdescribe,
+                                            .autosave = *automaticSave_,
+                                            .files = *files_});
+    printing_ =
+        std::make_unique<PrintCommands>(services(), PrintCommands::Parts{.window = *this,
+                                                                         .logbook = state_,
+                                                                         .fonts = state_,
+                                                                         .utils = utils_,
+                                                                         .grid = printGrid_,
+                                                                         .progressWindow = *progressWindow,
+                                                                         .tree = *tv_1,
+                                                                         .treeModel = tree_,
+                                                                         .diveDetails = *tabForm1,
+                                                                         .settings = *tabForm5,
+                                                                         .statistics = *statwinForm,
+                                                                         .printOptions = *winprtdialogForm,
+                                                                         .autosave = *automaticSave_,
+                                                                         .settingsFiles = *settingsFiles_});
     logbookCommands_ =
         std::make_unique<LogbookCommands>(services(), LogbookCommands::Parts{.window = *this,
                                                                              .logbook = state_,
@@ -271,6 +252,8 @@ void Form1::createChildren() {
                                                                              .texts = utils_,
                                                                              .programDir = programDir_,
                                                                              .files = *files_,
+                                                                             .autosave = *automaticSave_,
+                                                                             .settingsFiles = *settingsFiles_,
                                                                              .tree = *tv_1,
                                                                              .treeModel = tree_,
                                                                              .newDive = *newdiveForm,
@@ -311,37 +294,37 @@ void Form1::createTextsAndStartup() {
         *this, state_, utils_,
         [this](bool readOnly, const QString& toolTip) { emit readOnlyChanged(readOnly, toolTip); });
     helpFile_ = std::make_unique<HelpFile>(state_, utils_, programDir_, *cb_helpindex);
-    const MessageShower message = messageShower();
-    language_ = std::make_unique<LanguageSwitch>(
-        services(),
-        LanguageSwitch::Parts{.window = *this,
-                              .program = state_,
-                              .langEntries = state_.langEntries,
-                              .utils = utils_,
-                              .programDir = programDir_,
-                              .languageChoice = *langStartSelForm,
-                              .statusWindow = *formIstatus,
-                              .tree = *tv_1,
-                              .helpButton = *cb_helpindex,
-                              .commands = *commands_,
-                              .tabs = *tabctrl_1,
-                              .diveDetails = *tabForm1,
-                              .graph = *tabForm2,
-                              .deco = *tabForm3,
-                              .files = *tabForm4,
-                              .planner = *tabForm7,
-                              .settings = *tabForm5,
-                              .about = *tabForm6,
-                              .caption = *caption_,
-                              .help = *helpFile_,
-                              .statusLine = statusLine_},
-        LanguageSwitch::Handlers{.saveSettings = [this] { files_->saveSettings(); }});
+    language_ = std::make_unique<LanguageSwitch>(services(),
+                                                 LanguageSwitch::Parts{.window = *this,
+                                                                       .program = state_,
+                                                                       .langEntries = state_.langEntries,
+                                                                       .utils = utils_,
+                                                                       .programDir = programDir_,
+                                                                       .languageChoice = *langStartSelForm,
+                                                                       .statusWindow = *formIstatus,
+                                                                       .tree = *tv_1,
+                                                                       .helpButton = *cb_helpindex,
+                                                                       .commands = *commands_,
+                                                                       .tabs = *tabctrl_1,
+                                                                       .diveDetails = *tabForm1,
+                                                                       .graph = *tabForm2,
+                                                                       .deco = *tabForm3,
+                                                                       .files = *tabForm4,
+                                                                       .planner = *tabForm7,
+                                                                       .settings = *tabForm5,
+                                                                       .about = *tabForm6,
+                                                                       .caption = *caption_,
+                                                                       .help = *helpFile_,
+                                                                       .statusLine = statusLine_,
+                                                                       .settingsFiles = *settingsFiles_});
     startup_ = std::make_unique<StartupSteps>(
         StartupSteps::Parts{.window = *this,
                             .state = state_,
                             .utils = utils_,
                             .programDir = programDir_,
                             .files = *files_,
+                            .autosave = *automaticSave_,
+                            .settingsFiles = *settingsFiles_,
                             .life = *life_,
                             .splash = *formStart,
                             .statusWindow = *formIstatus,
@@ -357,7 +340,9 @@ void Form1::createTextsAndStartup() {
                             .language = *language_,
                             .caption = *caption_,
                             .help = *helpFile_,
-                            .exchange = *exchange_},
+                            .exchange = *exchange_,
+                            .statusLine = statusLine_,
+                            .services = services()},
         StartupSteps::Handlers{
             .screenSize = [this] { return screenSize(); },
             .measureLayout = [this](QSize screen) { return measureLayout(screen); },
@@ -366,60 +351,36 @@ void Form1::createTextsAndStartup() {
                     CheckMinimumSize();
                     LayoutChildren();
                 },
-            .hideModifiedMark = [this] { statusLine_.showModified(false); },
-            .showNoDive = [this] { showNoDive(); },
-            .showStatus = statusShower(),
-            .showIdleStatus = [this] { showIdleStatus(); },
-            .updateStatusPanes = [this] { updateStatusPanes(); },
-            .updateCommandStates = [this] { updateCommandStates(); },
             .showClock = [this] { OnClockTimer(); },
             .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
-            .showMessage = message,
         });
 }
 
 void Form1::createLogbookFiles() {
-    files_ = std::make_unique<LogbookFiles>(
-        LogbookFiles::Parts{.window = *this,
-                            .state = state_,
-                            .utils = utils_,
-                            .programDir = programDir_,
-                            .progressWindow = *progressWindow,
-                            .progressBar = *progb_1,
-                            .tree = *tv_1,
-                            .treeModel = tree_,
-                            .diveDetails = *tabForm1,
-                            .settings = *tabForm5},
-        LogbookFiles::Handlers{
-            .showStatus = statusShower(),
-            .showIdleStatus = [this] { showIdleStatus(); },
-            .holdStatus =
-                [this](const std::string& text) {
-                    statusLine_.hold(text);
-                    showIdleStatus();
-                },
-            .showMessage = messageShower(),
-            .percentShower = [this](std::string format) { return percentShower(std::move(format)); },
-            .showNoDive = [this] { showNoDive(); },
-            .fillDiveTree =
-                [this](std::span<logbook::DiveRecord* const> dives, int viewType,
-                       const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select) {
-                    endForDivesWithoutLocalTime(tv_1->fill(dives, viewType, passes, select, true));
-                },
-            .rebuildDiveTree = [this] { rebuildDiveTree(); },
-            .updateCaption = [this] { updateCaption(); },
-            .updateStatusPanes = [this] { updateStatusPanes(); },
-            .hasPlugin = [this](std::int32_t id) { return hasPlugin(id); }});
+    settingsFiles_ = std::make_unique<SettingsFiles>(state_, utils_, programDir_, services());
+    files_ = std::make_unique<LogbookFiles>(LogbookFiles::Parts{.window = *this,
+                                                                .state = state_,
+                                                                .utils = utils_,
+                                                                .progressWindow = *progressWindow,
+                                                                .progressBar = *progb_1,
+                                                                .tree = *tv_1,
+                                                                .treeModel = tree_,
+                                                                .diveDetails = *tabForm1,
+                                                                .settings = *tabForm5,
+                                                                .statusLine = statusLine_,
+                                                                .services = services()});
+    automaticSave_ = std::make_unique<AutomaticSave>(*files_, state_, state_, utils_, services());
     life_ = std::make_unique<WindowLife>(
         WindowLife::Parts{.window = *this,
                           .state = state_,
                           .utils = utils_,
                           .programDir = programDir_,
                           .files = *files_,
+                          .autosave = *automaticSave_,
+                          .settingsFiles = *settingsFiles_,
                           .planner = *tabForm7,
                           .statusWindow = *formIstatus},
-        WindowLife::Handlers{.showMessage = messageShower(),
-                             .midWork = [this] { return !startupDone_ || runningRequest_ != 0; },
+        WindowLife::Handlers{.midWork = [this] { return !startupDone_ || runningRequest_ != 0; },
                              .release = [this] { releaseAll(); }});
 }
 

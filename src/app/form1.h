@@ -15,7 +15,6 @@
 #include "app/divetreeview.h"
 #include "app/logic/divetree.h"
 #include "app/mailcommand.h"
-#include "app/messageshower.h"
 #include "app/statusbar.h"
 #include "app/statusline.h"
 #include "app/windowlayout.h"
@@ -30,7 +29,9 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class AutomaticSave;
 class LogbookFiles;
+class SettingsFiles;
 class WindowLife;
 class LanguageSwitch;
 class HelpFile;
@@ -122,6 +123,8 @@ public:
 
     // Logbook: loading, saving, the automatic save and the settings files.
     LogbookFiles& logbookFiles() { return *files_; }
+    SettingsFiles& settingsFiles() { return *settingsFiles_; }
+    AutomaticSave& automaticSave() { return *automaticSave_; }
     // Downloads, raw images, DataTrak files and the plug-in list.
     ExchangeCommands& exchangeCommands() { return *exchange_; }
     logbook::DiveRecord* selectedDive() const { return tv_1->selectedDive(); }
@@ -147,14 +150,6 @@ public:
 
     // The decompression tables in use; the decompression page borrows them, tests read them.
     const deco::DecoTables& decoTables() const { return decoTables_; }
-
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
-                                        const std::string& formattedText = {});
-    // showMessage, as the helpers are told it.
-    MessageShower messageShower();
-    // SetStatusText without the progress bar, as the helpers are told it.
-    std::function<void(const std::string& text)> statusShower();
 
     // Read by tests and the other windows.
     QAction* menuItem(int id) const;
@@ -316,7 +311,9 @@ private:
     std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
+    std::unique_ptr<SettingsFiles> settingsFiles_;      // the settings file's name and its writers
     std::unique_ptr<LogbookFiles> files_;               // loading and saving; holds the open logbook
+    std::unique_ptr<AutomaticSave> automaticSave_;      // its timer's count, its hold and its failures
     std::unique_ptr<WindowLife> life_;                  // the close query, the end on a signal, the shutdown
     std::unique_ptr<PrintCommands> printing_;           // statistics, the printed logbook, print fonts
     std::unique_ptr<MailCommand> mail_;                 // the dive report by e-mail

@@ -3,9 +3,10 @@
 #include <QFileInfo>
 
 #include "app/form1.h"
-#include "app/logbookfiles.h"
 #include "app/logic/decotablefile.h"
+#include "app/settingsfiles.h"
 #include "common/programstate.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"
@@ -14,8 +15,8 @@
 bool Form1::readDecoTables(const std::string& path, deco::DecoTables& into) {
     const auto failure = decoflow::readTables(path, into, utils_);
     if (failure) {
-        showMessage("MSG_HEAD001", failure->textKey, platform::MessageIcon::Stop,
-                    platform::MessageButtons::Ok, failure->text);
+        common::tellUserText(utils_, {"MSG_HEAD001", failure->textKey, platform::MessageIcon::Stop},
+                             failure->text);
     }
     return !failure;
 }
@@ -52,7 +53,7 @@ void Form1::ChooseDecoTableFile() {
     SetStatusText(text("MSG_STATUS181"), false);
     decoTables_ = std::move(loaded);
     state_.decoTablePath = *chosen;
-    files_->saveSettings();
+    settingsFiles_->saveSettings();
     tabForm5->ShowTableFile();
     tabForm3->ShowDeco();
     tabForm7->Recalculate();

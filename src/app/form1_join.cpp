@@ -7,6 +7,8 @@
 #include "app/logic/divetreecommands.h"
 #include "app/logic/joinworkflow.h"
 #include "common/programstate.h"
+#include "common/telluser.h"
+#include "common/wutils.h"
 #include "pages/tabform1.h"
 #include "tools/joind.h"
 
@@ -24,8 +26,10 @@ void Form1::JoinDives(tools::JoinWith with) {
 
     tools::JoinHooks hooks;
     hooks.confirm = [this](const std::string& question) {
-        return showMessage("MSG_HEAD003", "MAINFORM_STR172", platform::MessageIcon::Question,
-                           platform::MessageButtons::YesNo, question) == platform::MessageAnswer::Yes;
+        return common::tellUserText(utils_,
+                                    {"MSG_HEAD003", "MAINFORM_STR172", platform::MessageIcon::Question,
+                                     platform::MessageButtons::YesNo},
+                                    question) == platform::MessageAnswer::Yes;
     };
     hooks.chooseOptions = [this](tools::JoinOptions& options) {
         joindForm->SetOptions(&options);
@@ -40,7 +44,7 @@ void Form1::JoinDives(tools::JoinWith with) {
     const tools::JoinOutcome& outcome = joined.outcome;
     if (outcome.result == tools::JoinOutcome::Refused) {
         if (const char* key = tools::joinRefusalKey(outcome.refusal)) {
-            showMessage("MSG_HEAD001", key, platform::MessageIcon::Stop);
+            common::tellUser(utils_, {"MSG_HEAD001", key, platform::MessageIcon::Stop});
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <map>
 
+#include "app/automaticsave.h"
 #include "app/commandbar.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
@@ -18,9 +19,11 @@
 #include "app/logic/printworkflow.h"
 #include "app/mailcommand.h"
 #include "app/printcommands.h"
+#include "app/settingsfiles.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -87,7 +90,7 @@ void Form1::runRequest(int code) {
     // What each request runs; REQUEST_COMPUTER_CHANGED and unknown codes run only the common tail.
     using Run = void (*)(Form1 & w, int code);
     static const std::map<int, Run> runs = {
-        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.files_->saveSettings(); }},
+        {REQUEST_SAVE_SETTINGS, [](Form1& w, int) { w.settingsFiles_->saveSettings(); }},
         {REQUEST_ADD_DIVE, [](Form1& w, int) { w.logbookCommands_->addDive(); }},
         {REQUEST_IMPORT_LOG, [](Form1& w, int) { w.exchange_->importDataTrakLog(); }},
         {REQUEST_RESTORE_DIVES,
@@ -123,11 +126,12 @@ void Form1::runRequest(int code) {
          [](Form1& w, int) {
              LogbookFiles& files = *w.files_;
              if (files.save(w.state_.logbookPath, {.reportReadOnly = true, .cancellable = true}) ==
-                 LogbookFiles::SaveOutcome::Failed) {
-                 w.showMessage("MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop,
-                               platform::MessageButtons::Ok, files.saveFailureText("MAINFORM_STR262"));
+                 app::LogbookSession::SaveResult::Failed) {
+                 common::tellUserText(w.utils_,
+                                      {"MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop},
+                                      files.saveFailureText("MAINFORM_STR262"));
              }
-             files.restartAutosaveCount();
+             w.automaticSave_->restartCount();
          }},
         {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.logbookCommands_->deleteDive(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
@@ -147,8 +151,8 @@ void Form1::runRequest(int code) {
         {REQUEST_DEFAULT_GRAPH_FONT,
          [](Form1& w, int) { w.printing_->choosePrintFont(printflow::PrintFont::DefaultGraph); }},
         {REQUEST_SWITCH_LANGUAGE, [](Form1& w, int) { w.language_->switchLanguage(true, true); }},
-        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.files_->saveEmailSettings(); }},
-        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.files_->saveColorSettings(); }},
+        {REQUEST_SAVE_EMAIL_SETTINGS, [](Form1& w, int) { w.settingsFiles_->saveEmailSettings(); }},
+        {REQUEST_SAVE_COLORS, [](Form1& w, int) { w.settingsFiles_->saveColorSettings(); }},
         {REQUEST_ADD_PLUGIN, [](Form1& w, int) { w.exchange_->registerPlugin(); }},
         {REQUEST_SAVE_PLUGIN_LIST,
          [](Form1& w, int) {

@@ -3,11 +3,12 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "app/automaticsave.h"
 #include "app/form1.h"
-#include "app/logbookfiles.h"
 #include "app/logic/captionclock.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "platform/clock.h"
 #include "platform/filepath.h"
@@ -43,9 +44,8 @@ void Form1::updateStatusPanes() {
 
 void Form1::endForDivesWithoutLocalTime(int dives) {
     if (dives <= 0) return;
-    showMessage("MAINFORM_STR137", "MAINFORM_STR773", platform::MessageIcon::Stop,
-                platform::MessageButtons::Ok,
-                common::formatText(text("MAINFORM_STR773"), static_cast<long>(dives)));
+    common::tellUser(utils_, {"MAINFORM_STR137", "MAINFORM_STR773", platform::MessageIcon::Stop},
+                     static_cast<long>(dives));
     endAfterFatalBox();
 }
 
@@ -55,7 +55,7 @@ void Form1::endAfterFatalBox() {
 }
 
 void Form1::OnAutosaveTick() {
-    files_->autosaveTick();
+    automaticSave_->tick();
 }
 
 void Form1::OnSplashTimer() {

@@ -8,6 +8,7 @@
 #include "app/helpfile.h"
 #include "app/logic/settingsfile.h"
 #include "app/qttranslations.h"
+#include "app/settingsfiles.h"
 #include "app/statusline.h"
 #include "app/windowcaption.h"
 #include "app/windowservices.h"
@@ -27,8 +28,7 @@
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
 
-LanguageSwitch::LanguageSwitch(WindowServices& window, Parts parts, Handlers handlers)
-    : parts_(parts), window_(window), handlers_(std::move(handlers)) {}
+LanguageSwitch::LanguageSwitch(WindowServices& window, Parts parts) : parts_(parts), window_(window) {}
 
 std::string LanguageSwitch::text(const char* key) const {
     return parts_.utils.GetLangText(key);
@@ -85,7 +85,7 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
     app::installQtTranslations(state.language);
     parts_.statusWindow.SetTexts();
     if (applyTexts) this->applyTexts();
-    if (fromSettings) handlers_.saveSettings();
+    if (fromSettings) parts_.settingsFiles.saveSettings();
 }
 
 void LanguageSwitch::applyTexts() {

@@ -13,6 +13,7 @@ class LangStartSelForm;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class SettingsFiles;
 class TabForm1;
 class TabForm2;
 class TabForm3;
@@ -57,14 +58,11 @@ public:
         TabForm6& about;
         WindowCaption& caption;
         HelpFile& help;
-        StatusLine& statusLine;  // takes the ready and modified-mark texts
-    };
-    // What the window does on the switch's word, besides its services.
-    struct Handlers {
-        std::function<void()> saveSettings;
+        StatusLine& statusLine;        // takes the ready and modified-mark texts
+        SettingsFiles& settingsFiles;  // stores the language chosen in the settings
     };
 
-    LanguageSwitch(WindowServices& window, Parts parts, Handlers handlers);
+    LanguageSwitch(WindowServices& window, Parts parts);
 
     // The settings' language, else asked now; true then (it is stored with the first-start flag).
     bool start(const platform::ProfileFile& ini);
@@ -77,6 +75,5 @@ private:
 
     Parts parts_;
     WindowServices& window_;
-    Handlers handlers_;
     int loadedLanguage_ = -1;  // the language whose texts are in the store
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/divetreeview.h"
 #include "app/logbookfiles.h"
 #include "app/logic/divetreecommands.h"
@@ -10,11 +11,15 @@
 #include "app/logic/logbooksession.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/settingsfiles.h"
 #include "app/windowservices.h"
+#include "common/checkedformat.h"
 #include "common/logbookstate.h"
+#include "common/programstate.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/texts.h"
+#include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "platform/filepath.h"
 #include "settings/tabform5.h"
@@ -50,14 +55,13 @@ platform::FileRequest LogbookCommands::fileRequest(platform::FileRequest::Mode m
 void LogbookCommands::openLogbook() {
     common::LogbookState& state = parts_.logbook;
     LogbookFiles& files = parts_.files;
-    app::LogbookSession& session = files.session();
     window_.showStatus(text("MSG_STATUS189"));
     files.finishAutosave();
     // No automatic save may write while the user is asked about the logbook.
-    const AutosaveHold hold = files.holdAutosave();
+    const AutosaveHold hold = parts_.autosave.hold();
 
     const leavelogbook::Ask ask = files.leaveQuestions();
-    const leavelogbook::Plan plan = leavelogbook::decide(leavelogbook::Leaving::ForAnother, session.unsaved(),
+    const leavelogbook::Plan plan = leavelogbook::decide(leavelogbook::Leaving::ForAnother, files.unsaved(),
                                                          parts_.program.askOnExit, ask);
     if (plan == leavelogbook::Plan::Stay) return;
     // A name that no file has yet starts a new logbook.
@@ -78,23 +82,23 @@ void LogbookCommands::openLogbook() {
                             tools::NEWLOGB_CLEAR_LIST);
 
     window_.showNoDive();
-    if (plan == leavelogbook::Plan::Save && session.unsaved() == app::LogbookSession::Unsaved::Writable &&
-        !leavelogbook::leaveAfterSave(leavelogbook::Leaving::ForAnother,
-                                      files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed,
-                                      ask)) {
+    if (plan == leavelogbook::Plan::Save && files.unsaved() == app::LogbookSession::Unsaved::Writable &&
+        !leavelogbook::leaveAfterSave(
+            leavelogbook::Leaving::ForAnother,
+            files.save(state.logbookPath, {}) != app::LogbookSession::SaveResult::Failed, ask)) {
         return;
     }
     if (plan == leavelogbook::Plan::Drop) {
-        session.dropChanges();
-        files.restartAutosaveCount();
+        files.dropChanges();
+        parts_.autosave.restartCount();
     }
     const bool makeDefault = (options & tools::NEWLOGB_MAKE_DEFAULT) != 0;
-    session.leaveFor(path, makeDefault);
+    files.leaveFor(path, makeDefault);
     if (makeDefault) {
-        files.saveSettings();
+        parts_.settingsFiles.saveSettings();
         // The user's own choice is stored even while the logbook being left is read-only (damaged,
         // or held by another program), when saveSettings writes nothing.
-        files.showSettingsFailure(
+        parts_.settingsFiles.showSettingsFailure(
             settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
     }
     parts_.settings.ShowDataFile();
@@ -176,7 +180,7 @@ void LogbookCommands::saveLogbookAs() {
     LogbookFiles& files = parts_.files;
     // A copy under the chosen name; the open logbook stays where it is.
     if (files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true}) ==
-        LogbookFiles::SaveOutcome::Failed) {
+        app::LogbookSession::SaveResult::Failed) {
         common::tellUserText(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop},
                              files.saveFailureText("MAINFORM_STR262"));
     }
@@ -197,5 +201,5 @@ void LogbookCommands::chooseDirectory(Folder which) {
         parts_.settings.ShowArchivePath();
     else
         parts_.settings.ShowPlanPath();
-    parts_.files.saveSettings();
+    parts_.settingsFiles.saveSettings();
 }

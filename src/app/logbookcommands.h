@@ -6,9 +6,11 @@
 
 #include "platform/dialogservice.h"
 
+class AutomaticSave;
 class DiveTreeView;
 class LogbookFiles;
 class QWidget;
+class SettingsFiles;
 class TabForm5;
 class WBrowseFolder;
 class WindowServices;
@@ -36,6 +38,8 @@ public:
         const common::Texts& texts;
         const std::string& programDir;
         LogbookFiles& files;  // the open logbook's loading and saving
+        AutomaticSave& autosave;
+        SettingsFiles& settingsFiles;
         DiveTreeView& tree;
         divetree::DiveTree& treeModel;  // what the tree shows
         newdive& newDive;

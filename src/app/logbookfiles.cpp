@@ -21,7 +21,8 @@
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
-#include "app/logic/settingsfile.h"
+#include "app/statusline.h"
+#include "app/windowservices.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -72,7 +73,8 @@ struct LogbookFiles::SaveShown {
 // A save's write, shared with its worker.
 struct LogbookFiles::PendingWrite {
     std::shared_ptr<app::LogbookSession::PendingSave> save;
-    bool automatic = false;  // the autosave's: nobody waits for it, and its end is told when it comes
+    // The autosave's: nobody waits for it, and its end is told when it comes.
+    std::function<void(app::LogbookSession::SaveResult result)> automaticEnded;
     std::promise<void> written;
     std::shared_future<void> ended = written.get_future().share();
     // Its outcome, once taken on the window's thread.
@@ -80,8 +82,8 @@ struct LogbookFiles::PendingWrite {
     bool told = false;  // the autosave's outcome has been shown
 };
 
-LogbookFiles::LogbookFiles(Parts parts, Handlers handlers)
-    : parts_(parts), handlers_(std::move(handlers)), session_(parts.state, parts.state, parts.state) {}
+LogbookFiles::LogbookFiles(Parts parts)
+    : parts_(parts), window_(parts.services), session_(parts.state, parts.state, parts.state) {}
 
 std::string LogbookFiles::text(const char* key) const {
     return parts_.utils.GetLangText(key);
@@ -89,13 +91,13 @@ std::string LogbookFiles::text(const char* key) const {
 
 app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& shown) {
     shown.quiet = quiet;
-    shown.showPercent = handlers_.percentShower(text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184"));
+    shown.showPercent = window_.percentShower(text(quiet ? "MAINFORM_STR229" : "MAINFORM_STR184"));
     app::LogbookSession::SaveHooks hooks;
     hooks.starting = [this, &shown](const std::string& target) {
         shown.started = true;
         parts_.diveDetails.SaveDive();
-        if (QFileInfo::exists(QString::fromStdString(target))) handlers_.showStatus(text("MSG_STATUS182"));
-        handlers_.showStatus(text("MSG_STATUS183"));
+        if (QFileInfo::exists(QString::fromStdString(target))) window_.showStatus(text("MSG_STATUS182"));
+        window_.showStatus(text("MSG_STATUS183"));
         if (!shown.quiet) {
             // Cancel is there from the first paint: a click while the bytes are built waits for
             // the button, not for a window that has none yet.
@@ -116,8 +118,8 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
         shown.showPercent(percent);
     };
     hooks.backupFailed = [this] {
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, {});
+        common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop,
+                                        platform::MessageButtons::Ok});
     };
     return hooks;
 }
@@ -131,11 +133,11 @@ void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveRe
     if (shown.started && (result == app::LogbookSession::SaveResult::Failed ||
                           result == app::LogbookSession::SaveResult::Stopped)) {
         parts_.progressBar.setValue(0);
-        handlers_.showIdleStatus();
+        window_.showIdleStatus();
     }
 }
 
-LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const SaveOptions& options) {
+app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, const SaveOptions& options) {
     finishAutosave();
     SaveShown shown;
     shown.cancellable = options.cancellable && !options.quiet;
@@ -147,7 +149,7 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
         options.copy ? session_.prepareSaveAs(path, hooks, result)
                      : session_.prepareSave(path, hooks, result);
     if (prepared) {
-        const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared), false);
+        const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared));
         QTimer alive;
         if (!options.quiet) {
             QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
@@ -163,41 +165,43 @@ LogbookFiles::SaveOutcome LogbookFiles::save(const std::string& path, const Save
     shown.cursor.reset();
     saveEnded(shown, result);
     if (result == app::LogbookSession::SaveResult::Stopped) {
-        handlers_.holdStatus(text("INTACT_STR458"));
-        return SaveOutcome::Stopped;
+        parts_.statusLine.hold(text("INTACT_STR458"));
+        window_.showIdleStatus();
     }
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, {});
+        common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
+                                        platform::MessageButtons::Ok});
     // The chosen file is another program's logbook; the open one may well be writable.
     if (result == app::LogbookSession::SaveResult::Held) {
-        handlers_.showMessage(
-            "MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "INTACT_STR452", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
             common::formatText(text("INTACT_STR452"), openlogbook::withLogbookExtension(path)));
     }
-    return result == app::LogbookSession::SaveResult::Failed ? SaveOutcome::Failed : SaveOutcome::NotFailed;
+    return result;
 }
 
-void LogbookFiles::autosave() {
-    if (pending_ || quietEnd_) return;
+void LogbookFiles::autosave(std::function<void(app::LogbookSession::SaveResult result)> ended) {
+    if (pending_) return;
     SaveShown shown;
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
     std::shared_ptr<app::LogbookSession::PendingSave> save =
         session_.prepareSave(parts_.state.logbookPath, saveHooks(true, shown), refusal);
     if (!save) {
         saveEnded(shown, refusal);
-        if (refusal == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
-        handlers_.showIdleStatus();
+        ended(refusal);
+        window_.showIdleStatus();
         return;
     }
-    (void)startWrite(std::move(save), true);
+    (void)startWrite(std::move(save), std::move(ended));
 }
 
 std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
-    std::shared_ptr<app::LogbookSession::PendingSave> save, bool automatic) {
+    std::shared_ptr<app::LogbookSession::PendingSave> save,
+    std::function<void(app::LogbookSession::SaveResult result)> automaticEnded) {
     auto write = std::make_shared<PendingWrite>();
     write->save = std::move(save);
-    write->automatic = automatic;
+    write->automaticEnded = std::move(automaticEnded);
     pending_ = write;
     saveWork_.Start(
         [write] {
@@ -206,7 +210,7 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
             return 0;
         },
         [this, write](int) {
-            if (write->automatic) autosaveWritten(write);
+            if (write->automaticEnded) autosaveWritten(write);
         });
     return write;
 }
@@ -241,29 +245,11 @@ void LogbookFiles::readyRoom() {
         [this, room](int) { session_.takeRoom(std::move(*room)); });
 }
 
-void LogbookFiles::autosaveTick() {
-    MINFO& state = parts_.state;
-    // The previous autosave's write has not ended: its end is told when it comes.
-    if (state.autosaveBusy || autosavePending() || quietEnd_) return;
-    state.autosaveBusy = true;
-    if (state.autosaveEnabled) {
-        if (++autosaveCounter_ > 10000) autosaveCounter_ = 0;
-        if (autosaveCounter_ > state.autosavePeriod) {
-            if (state.logbookModified() && !autosaveHeld_) autosave();
-            autosaveCounter_ = 0;
-            if (!autosavePending()) handlers_.showIdleStatus();
-        }
-    } else {
-        autosaveCounter_ = 0;
-    }
-    state.autosaveBusy = false;
-}
-
 void LogbookFiles::finishAutosave() {
     if (!pending_) return;
     const std::shared_ptr<PendingWrite> write = pending_;
     // A chosen save's write is waited for by the save itself, which tells its outcome.
-    if (write->automatic) {
+    if (write->automaticEnded) {
         autosaveWritten(write);
     } else {
         (void)finishWrite(write, {});
@@ -281,28 +267,9 @@ void LogbookFiles::autosaveWritten(const std::shared_ptr<PendingWrite>& write) {
     // The worker's report, let through while this waited, told it already.
     if (write->told) return;
     write->told = true;
-    if (result == app::LogbookSession::SaveResult::Saved) savedSinceFailure_ = true;
     saveEnded(shown, result);
-    if (result == app::LogbookSession::SaveResult::Failed) tellAutosaveFailure();
-    handlers_.showIdleStatus();
-}
-
-void LogbookFiles::tellAutosaveFailure() {
-    // The end asks nothing: the changes go into a recovery copy instead.
-    if (quietEnd_) {
-        failedInQuietEnd_ = true;
-        return;
-    }
-    // One box at a time: while it is open the timer goes on trying, and a failure then is the one
-    // it tells of; a save that succeeds meanwhile closes it.
-    if (failureShown_) return;
-    failureShown_ = true;
-    savedSinceFailure_ = false;
-    (void)common::tellUserUntil(
-        parts_.utils,
-        {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
-        saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
-    failureShown_ = false;
+    write->automaticEnded(result);
+    window_.showIdleStatus();
 }
 
 std::string LogbookFiles::saveFailureText(const char* leadKey) const {
@@ -312,9 +279,19 @@ std::string LogbookFiles::saveFailureText(const char* leadKey) const {
 
 leavelogbook::Ask LogbookFiles::leaveQuestions() {
     return [this](const leavelogbook::Question& q) {
-        return handlers_.showMessage(q.titleKey, q.textKey, q.icon, q.buttons,
-                                     q.tellsSaveFailure ? saveFailureText(q.textKey) : std::string());
+        const common::Message message{q.titleKey, q.textKey, q.icon, q.buttons};
+        return q.tellsSaveFailure ? common::tellUserText(parts_.utils, message, saveFailureText(q.textKey))
+                                  : common::tellUser(parts_.utils, message);
     };
+}
+
+void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst) {
+    leavelogbook::keepWorkQuietly(
+        session_, parts_.state,
+        [&] {
+            if (saveFirst) (void)save(parts_.state.logbookPath, {.quiet = true});
+        },
+        places, now, session_.partlyRead());
 }
 
 app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
@@ -322,7 +299,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     app::LogbookSession::LoadHooks hooks;
     std::optional<WaitCursor> cursor;
     const std::string progressText = text("MAINFORM_STR187");
-    const auto showPercent = handlers_.percentShower(progressText);
+    const auto showPercent = window_.percentShower(progressText);
     hooks.progress = [&](int percent) {
         parts_.progressWindow.Step();
         showPercent(percent);
@@ -340,8 +317,8 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     bool filterActive = false;
     logbook::DiveFilter filter;
     hooks.reading = [&] {
-        handlers_.showStatus(text("MSG_STATUS186"));
-        handlers_.showNoDive();
+        window_.showStatus(text("MSG_STATUS186"));
+        window_.showNoDive();
         parts_.progressWindow.Create(&parts_.window);
         parts_.progressWindow.SetLoadingText();
         cursor.emplace(true);
@@ -363,13 +340,15 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         if (!merging) added.push_back(&dive);
         if (selected) toSelect.push_back(&dive);
     };
-    hooks.hasPlugin = handlers_.hasPlugin;
+    hooks.hasPlugin = [&plugins = parts_.state.plugins](std::int32_t downloadId) {
+        return plugins.Has(downloadId);
+    };
     const app::LogbookSession::Opened opened = session_.open(path, hooks);
     if (opened.startedNew) {
         // The new logbook's start values are shown as a read logbook's header is.
         parts_.settings.ShowNewDiveDefaults();
-        handlers_.updateStatusPanes();
-        handlers_.updateCaption();
+        window_.updateStatusPanes();
+        window_.updateCaption();
         return opened;
     }
     const bool ownView = opened.result == logbook::LoadOk;
@@ -394,7 +373,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
             passes = [&filter](const logbook::DiveRecord& d) {
                 return tools::DiveMatchesFilter(&d, &filter);
             };
-        handlers_.fillDiveTree(added, viewType, passes, toSelect);
+        window_.endForDivesWithoutLocalTime(parts_.tree.fill(added, viewType, passes, toSelect, true));
     }
     parts_.tree.setUpdatesEnabled(true);
     parts_.progressWindow.Close();
@@ -405,8 +384,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
             common::formatText(text("SOUND_STR001"), path, static_cast<long>(opened.report.loaded));
         if (!opened.wholeBackup.empty())
             said += "\n\n" + common::formatText(text("INTACT_STR453"), opened.wholeBackup);
-        handlers_.showMessage("MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, said);
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "SOUND_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok}, said);
     }
     // A whole copy of the last save is put in place only at the user's word, and only where this
     // program alone has the logbook and the list held nothing else.
@@ -420,16 +400,17 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         int error = 0;
         const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
         if (!aside.empty()) {
-            handlers_.showMessage("MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
-                                  platform::MessageButtons::Ok,
-                                  common::formatText(text("INTACT_STR457"), aside));
+            common::tellUserText(parts_.utils,
+                                 {"MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
+                                  platform::MessageButtons::Ok},
+                                 common::formatText(text("INTACT_STR457"), aside));
         }
     }
     if (opened.result != logbook::LoadCannotOpen) {
         parts_.settings.ShowNewDiveDefaults();
-        handlers_.updateStatusPanes();
+        window_.updateStatusPanes();
     }
-    handlers_.updateCaption();
+    window_.updateCaption();
     if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
         parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
     if (!parts_.state.logbookReadOnly) readyRoom();
@@ -438,8 +419,9 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
 
 bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* questionKey,
                                          const std::string& path) {
-    if (handlers_.showMessage(
-            "MSG_HEAD003", questionKey, platform::MessageIcon::Question, platform::MessageButtons::YesNo,
+    if (common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD003", questionKey, platform::MessageIcon::Question, platform::MessageButtons::YesNo},
             common::formatText(text(questionKey), copy, path)) != platform::MessageAnswer::Yes)
         return false;
     const int error = session_.putCopyInPlace(copy, path);
@@ -448,9 +430,10 @@ bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* qu
         divetree::clearDives(parts_.treeModel, parts_.state);
         return true;
     }
-    handlers_.showMessage("MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop,
-                          platform::MessageButtons::Ok,
-                          common::formatText(text("INTACT_STR455"), copy, std::strerror(error)));
+    common::tellUserText(
+        parts_.utils,
+        {"MSG_HEAD001", "INTACT_STR455", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+        common::formatText(text("INTACT_STR455"), copy, std::strerror(error)));
     return false;
 }
 
@@ -467,9 +450,11 @@ app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
             if (fd >= 0) ::close(fd);
             if (!read) message += "\n\n" + common::readRefusalReason(parts_.utils, read, platform::anySize);
         }
-        handlers_.showMessage("MSG_HEAD001", "MAINFORM_STR750", platform::MessageIcon::Stop,
-                              platform::MessageButtons::Ok, message);
-        handlers_.updateCaption();
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "MAINFORM_STR750", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+            message);
+        window_.updateCaption();
     }
     tellWhyNotWritable(path, opened);
     opened_ = true;
@@ -483,61 +468,37 @@ void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::Logboo
     const bool whole = opened.startedNew || (opened.result == logbook::LoadOk && opened.report.complete);
     if (!whole) return;
     if (parts_.state.logbookReadOnly && !session_.lock().isHeld()) {
-        handlers_.showMessage("MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,
-                              platform::MessageButtons::Ok,
-                              common::formatText(text("MAINFORM_STR771"), path));
+        common::tellUserText(parts_.utils,
+                             {"MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::Ok},
+                             common::formatText(text("MAINFORM_STR771"), path));
         return;
     }
     if (!opened.startedNew) return;
     if (const int problem = openlogbook::folderProblem(path); problem != 0) {
         std::string folder = platform::folderOf(path);
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        handlers_.showMessage(
-            "MSG_HEAD004", "MAINFORM_STR772", platform::MessageIcon::Exclamation,
-            platform::MessageButtons::Ok,
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD004", "MAINFORM_STR772", platform::MessageIcon::Exclamation,
+             platform::MessageButtons::Ok},
             common::formatText(text("MAINFORM_STR772"), path, folder, std::strerror(problem)));
     }
-}
-
-void LogbookFiles::saveSettings() {
-    saveWith(&settingsfile::saveSettings);
-}
-
-void LogbookFiles::saveEmailSettings() {
-    saveWith(&settingsfile::saveEmailSettings);
-}
-
-void LogbookFiles::saveColorSettings() {
-    saveWith(&settingsfile::saveColorSettings);
-}
-
-void LogbookFiles::saveWith(SettingsWriter write) {
-    handlers_.showStatus(text("MSG_STATUS138"));
-    showSettingsFailure(write(settingsfile::open(parts_.programDir), parts_.state));
-    handlers_.updateStatusPanes();
-}
-
-// One message per save that failed: the settings file and why; the values stay for this run.
-void LogbookFiles::showSettingsFailure(const settingsfile::Written& written) {
-    if (!written.failed()) return;
-    handlers_.showMessage(
-        "MSG_HEAD001", "SAFETY_STR001", platform::MessageIcon::Stop, platform::MessageButtons::Ok,
-        text("SAFETY_STR001") + "\n\n" +
-            common::formatText(text("MAINFORM_STR290"), settingsPath_, std::strerror(written.error)));
 }
 
 void LogbookFiles::purgeDeleted(bool force) {
     finishAutosave();
     if (!session_.hasDeletedDives()) return;
-    handlers_.showStatus(text("MSG_STATUS158"));
+    window_.showStatus(text("MSG_STATUS158"));
     if (!force &&
-        handlers_.showMessage("MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
-                              platform::MessageButtons::YesNo, {}) != platform::MessageAnswer::Yes) {
+        common::tellUser(parts_.utils, {"MSG_HEAD003", "MAINFORM_STR159", platform::MessageIcon::Question,
+                                        platform::MessageButtons::YesNo}) != platform::MessageAnswer::Yes) {
         return;
     }
-    handlers_.showStatus(text("MSG_STATUS160"));
+    window_.showStatus(text("MSG_STATUS160"));
     const int purged = session_.purgeDeleted();
-    handlers_.showMessage("MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information,
-                          platform::MessageButtons::Ok,
-                          common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
+    common::tellUserText(
+        parts_.utils,
+        {"MSG_HEAD005", "MAINFORM_STR161", platform::MessageIcon::Information, platform::MessageButtons::Ok},
+        common::formatText(text("MAINFORM_STR161"), static_cast<long>(purged)));
 }

@@ -1,39 +1,30 @@
-// Saving and loading the open logbook, the automatic save, the settings writers and purging
-// deleted dives: the window's side (questions, progress, the tree and the messages) of the logbook
-// session's work. It holds the session, and with it the logbook's lock.
+// Saving and loading the open logbook, the writes of the automatic save and purging deleted dives: the
+// window's side (questions, progress, the tree and the messages) of the logbook session's work. It holds the
+// session, and with it the logbook's lock.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
-#include "app/autosavehold.h"
 #include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
-#include "app/messageshower.h"
 #include "common/backgroundwork.h"
 
 class DiveTreeView;
 class MINFO;
 class QProgressBar;
 class QWidget;
+class StatusLine;
 class TabForm1;
 class TabForm5;
+class WindowServices;
 class progres;
 namespace common {
 class WUtils;
-}
-namespace logbook {
-struct DiveRecord;
-}
-namespace platform {
-class ProfileFile;
-}
-namespace settingsfile {
-struct Written;
 }
 
 class LogbookFiles {
@@ -43,41 +34,20 @@ public:
         QWidget& window;  // the owner of the progress window
         MINFO& state;
         const common::WUtils& utils;
-        const std::string& programDir;
         progres& progressWindow;
         QProgressBar& progressBar;  // the status bar's
         DiveTreeView& tree;
         divetree::DiveTree& treeModel;  // what the tree shows
         TabForm1& diveDetails;          // its edits go into the dive before a save
         TabForm5& settings;             // shows the new logbook's dive defaults
-    };
-    // What the window does on their word.
-    struct Handlers {
-        std::function<void(const std::string& text)> showStatus;
-        std::function<void()> showIdleStatus;
-        // Shows text in the status line in place of the idle text until the user's next command.
-        std::function<void(const std::string& text)> holdStatus;
-        MessageShower showMessage;
-        std::function<std::function<void(int percent)>(std::string format)> percentShower;
-        std::function<void()> showNoDive;
-        // Fills the empty tree with dives in one pass; the last of select that is shown becomes current.
-        std::function<void(std::span<logbook::DiveRecord* const> dives, int viewType,
-                           const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select)>
-            fillDiveTree;
-        std::function<void()> rebuildDiveTree;
-        std::function<void()> updateCaption;
-        std::function<void()> updateStatusPanes;
-        std::function<bool(std::int32_t downloadId)> hasPlugin;
+        StatusLine& statusLine;         // holds the word of a save the user stopped
+        WindowServices& services;
     };
 
-    LogbookFiles(Parts parts, Handlers handlers);
+    explicit LogbookFiles(Parts parts);
 
-    app::LogbookSession& session() { return session_; }
     // Writes the logbook's file; tests put their own in place of the real one.
     void setWriter(app::LogbookSession::Writer writer) { session_.setWriter(std::move(writer)); }
-    // The program's settings file, named once the program's folder is known.
-    const std::string& settingsPath() const { return settingsPath_; }
-    void setSettingsPath(std::string path) { settingsPath_ = std::move(path); }
     // The first logbook has been opened and its messages said (openFile): from then on there is
     // work to keep.
     bool opened() const { return opened_; }
@@ -90,47 +60,39 @@ public:
         // (a save the user chose; never one that the program's end or another logbook waits for).
         bool cancellable = false;
     };
-    // What a save came to for its caller: Failed when the file could not be written (the caller
-    // tells why: saveFailureText); Stopped by the user's Cancel (nothing written, the logbook still
-    // modified; said in the status bar); otherwise it was written, or refused and said so where asked.
-    enum class SaveOutcome { NotFailed, Failed, Stopped };
-
     // Saves through the session once a pending autosave has ended: the bytes are built here, and a
-    // worker writes them while the window paints its wait window; returns when the write has ended.
-    [[nodiscard]] SaveOutcome save(const std::string& path, const SaveOptions& options);
-    // The autosave of the logbook to its own file: the bytes are built here, and a worker writes
-    // them while the window goes on; a failure is told when the write has ended.
-    void autosave();
+    // worker writes them while the window paints its wait window; returns when the write has ended,
+    // with what the save came to. Failed: the file could not be written (the caller tells why:
+    // saveFailureText). Stopped by the user's Cancel: nothing written, the logbook still modified,
+    // said in the status line. ReadOnly is said where reportReadOnly asks, Held always.
+    [[nodiscard]] app::LogbookSession::SaveResult save(const std::string& path, const SaveOptions& options);
+    // The automatic save of the logbook to its own file: the bytes are built here, and a worker
+    // writes them while the window goes on; ended learns the result once it is taken (at once
+    // when the save was refused). Nothing while a write is pending.
+    void autosave(std::function<void(app::LogbookSession::SaveResult result)> ended);
     // A save's write is under way (the autosave's, or a chosen save's that is being waited for).
     bool autosavePending() const { return pending_ != nullptr; }
-    // One tick of the autosave timer: after the chosen number of ticks a changed logbook is saved,
-    // unless a hold is in force.
-    void autosaveTick();
-    // The ticks counted since the last automatic or chosen save.
-    int autosaveCounter() const { return autosaveCounter_; }
-    void restartAutosaveCount() { autosaveCounter_ = 0; }
-    // No automatic save writes while the hold lives (a question about the open logbook on screen).
-    [[nodiscard]] AutosaveHold holdAutosave() { return AutosaveHold(autosaveHeld_); }
     // Waits for a pending write, the window painting meanwhile, and takes its outcome: whatever
     // then leaves, saves or reads the logbook acts on the true modified mark.
     void finishAutosave();
-    // The program ends without questions from here on: no automatic save starts, and one that
-    // fails says nothing (its changes stay unsaved, for the end to keep elsewhere).
-    void beginQuietEnd() { quietEnd_ = true; }
-    // An automatic save's write failed once the quiet end had begun: saving again is no use.
-    bool failedInQuietEnd() const { return failedInQuietEnd_; }
     // The message of a failed save: the text of leadKey, then the file and why it was not saved.
     std::string saveFailureText(const char* leadKey) const;
     // The questions about leaving the open logbook, shown as messages.
     leavelogbook::Ask leaveQuestions();
+    // What leaving the open logbook would lose: nothing, or changes that a save could keep or not.
+    app::LogbookSession::Unsaved unsaved() const { return session_.unsaved(); }
+    // Forgets the changes the user chose not to save.
+    void dropChanges() { session_.dropChanges(); }
+    // The logbook at path is the one to open next (see app::LogbookSession::leaveFor).
+    void leaveFor(const std::string& path, bool makeDefault) { session_.leaveFor(path, makeDefault); }
+    // The unsaved changes kept without a question: with saveFirst the logbook is saved as the
+    // automatic save saves it (a pending write waited for first); what is not saved goes into a
+    // recovery copy in places.
+    void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst);
     // Opens path into the dive list as it stands and shows what it holds.
     app::LogbookSession::Opened load(const std::string& path);
     // As load; a file that could not be read is said.
     app::LogbookSession::Opened openFile(const std::string& path);
-    void saveSettings();
-    void saveEmailSettings();
-    void saveColorSettings();
-    void showSettingsFailure(const settingsfile::Written& written);
     void purgeDeleted(bool force);
     // The session lets the logbook go (the program ends).
     void close() { session_.close(); }
@@ -142,8 +104,10 @@ private:
     // After a save ended: the progress undone where it failed.
     void saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result);
     // Hands the prepared save to the worker; it is pending until its outcome is taken.
-    std::shared_ptr<PendingWrite> startWrite(std::shared_ptr<app::LogbookSession::PendingSave> save,
-                                             bool automatic);
+    // An automatic save's write has ended when it is told.
+    std::shared_ptr<PendingWrite> startWrite(
+        std::shared_ptr<app::LogbookSession::PendingSave> save,
+        std::function<void(app::LogbookSession::SaveResult result)> automaticEnded = {});
     // Waits for the write's end, the window painting meanwhile, and takes its outcome (once). With
     // withInput the user's input reaches the wait window (its Cancel).
     app::LogbookSession::SaveResult finishWrite(const std::shared_ptr<PendingWrite>& write,
@@ -153,30 +117,18 @@ private:
     // A worker readies the memory the next save's bytes take, so that the window's thread does not
     // meet it fresh.
     void readyRoom();
-    void tellAutosaveFailure();
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
     // Asks with questionKey whether the whole copy a save left goes in place of the logbook at
     // path, and puts it there (the tree emptied for a new load): true once it is there; a failure
     // is told.
     bool putInPlaceAtUsersWord(const std::string& copy, const char* questionKey, const std::string& path);
 
-    using SettingsWriter = settingsfile::Written (*)(const platform::ProfileFile& ini, const MINFO& state);
-    // Writes a group of settings, unless the logbook is read-only, telling of a failure.
-    void saveWith(SettingsWriter write);
-
     std::string text(const char* key) const;
 
     Parts parts_;
-    Handlers handlers_;
+    WindowServices& window_;
     app::LogbookSession session_;  // the open logbook's workflows; holds its lock
-    std::string settingsPath_;
     bool opened_ = false;
-    int autosaveCounter_ = 0;
-    bool autosaveHeld_ = false;  // a question about the open logbook is on screen
-    bool quietEnd_ = false;
-    bool failedInQuietEnd_ = false;
-    bool failureShown_ = false;       // the box of a failed automatic save is open
-    bool savedSinceFailure_ = false;  // a save succeeded since: the box is outdated
     common::BackgroundWork saveWork_;
     std::shared_ptr<PendingWrite> pending_;
 };

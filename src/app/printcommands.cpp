@@ -12,6 +12,7 @@
 #include "app/logic/divetree.h"
 #include "app/logic/printworkflow.h"
 #include "app/printprogresswindow.h"
+#include "app/settingsfiles.h"
 #include "app/windowservices.h"
 #include "common/logbookstate.h"
 #include "common/printreport.h"
@@ -30,12 +31,8 @@
 #include "tools/statwin.h"
 #include "tools/winprtdialog.h"
 
-PrintCommands::PrintCommands(WindowServices& window, Parts parts, Handlers handlers)
-    : parts_(parts),
-      window_(window),
-      handlers_(std::move(handlers)),
-      logbook_(parts.logbook),
-      utils_(parts.utils) {}
+PrintCommands::PrintCommands(WindowServices& window, Parts parts)
+    : parts_(parts), window_(window), logbook_(parts.logbook), utils_(parts.utils) {}
 
 std::string PrintCommands::text(const char* key) const {
     return utils_.GetLangText(key);
@@ -46,7 +43,7 @@ common::PrintRunner PrintCommands::printRunner() {
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
         std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&parts_.window, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosave);
         printing::FileRefusal refused;
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, parts_.grid, utils_, logbook_.logbookPath, textFont, body, &progress, &refused);
@@ -123,7 +120,7 @@ void PrintCommands::printLogbook() {
     printing::FileRefusal refused;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosaveBusy);
+        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosave);
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, parts_.grid, utils_, logbook_.logbookPath, textFont, body, &progress, &refused);
         jobCancelled = progress.cancelled();
@@ -156,5 +153,5 @@ void PrintCommands::choosePrintFont(printflow::PrintFont mode) {
     parts_.settings.ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
     // no one; the font chosen is in use for this run either way.
-    handlers_.saveSettings();
+    parts_.settingsFiles.saveSettings();
 }

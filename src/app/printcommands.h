@@ -10,8 +10,10 @@
 #include "common/printjob.h"
 #include "platform/qt/printservice.h"
 
+class AutomaticSave;
 class DiveTreeView;
 class QWidget;
+class SettingsFiles;
 class TabForm1;
 class TabForm5;
 class WindowServices;
@@ -40,7 +42,6 @@ public:
         QWidget& window;                      // the owner of their dialogs and of the print progress
         const common::LogbookState& logbook;  // its name and dives on the paper
         common::PrintFonts& fonts;            // the fonts the print-font commands choose
-        bool& autosaveBusy;                   // raised while a print job runs
         const common::WUtils& utils;
         common::PrintGrid& grid;  // the grid of every print job of the main window
         progres& progressWindow;
@@ -50,13 +51,11 @@ public:
         TabForm5& settings;
         statwin& statistics;
         winprtdialog& printOptions;
-    };
-    // What the window does on the commands' word, besides its services.
-    struct Handlers {
-        std::function<void()> saveSettings;
+        AutomaticSave& autosave;       // held while a job runs
+        SettingsFiles& settingsFiles;  // stores the print fonts
     };
 
-    PrintCommands(WindowServices& window, Parts parts, Handlers handlers);
+    PrintCommands(WindowServices& window, Parts parts);
 
     void collectStatistics();
     void printLogbook();
@@ -69,7 +68,6 @@ private:
 
     Parts parts_;
     WindowServices& window_;
-    Handlers handlers_;
     const common::LogbookState& logbook_;
     const common::WUtils& utils_;
     platform::PrintRange printRange_;  // the last range of the logbook print dialog

@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "app/automaticsave.h"
 #include "common/progres.h"
 
-WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy)
-    : window_(window), owner_(owner), autosave_(autosaveBusy) {}
+WindowPrintProgress::WindowPrintProgress(progres& window, QWidget* owner, AutomaticSave& autosave)
+    : window_(window), owner_(owner), autosave_(autosave.hold()) {}
 
 WindowPrintProgress::~WindowPrintProgress() {
     if (shown_) {

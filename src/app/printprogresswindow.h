@@ -9,6 +9,7 @@
 #include "app/autosavehold.h"
 #include "app/logbookprinting.h"
 
+class AutomaticSave;
 class QWidget;
 class progres;
 
@@ -17,7 +18,8 @@ public:
     static constexpr int quietPages = 3;
     static constexpr int eventPace = 20;  // ms between letting events through while the layout works
 
-    WindowPrintProgress(progres& window, QWidget* owner, bool& autosaveBusy);
+    // The automatic save is held while the job runs.
+    WindowPrintProgress(progres& window, QWidget* owner, AutomaticSave& autosave);
     ~WindowPrintProgress() override;
     WindowPrintProgress(const WindowPrintProgress&) = delete;
     WindowPrintProgress& operator=(const WindowPrintProgress&) = delete;

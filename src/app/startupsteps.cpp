@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
 #include "app/languageswitch.h"
@@ -15,12 +16,16 @@
 #include "app/logic/archiveworkflow.h"
 #include "app/logic/openlogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/settingsfiles.h"
+#include "app/statusline.h"
 #include "app/windowcaption.h"
 #include "app/windowlife.h"
+#include "app/windowservices.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
 #include "common/progres.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "pages/tabform2.h"
 #include "platform/clock.h"
@@ -40,14 +45,7 @@ constexpr int settingsPage = 6;
 }  // namespace
 
 StartupSteps::StartupSteps(Parts parts, Handlers handlers)
-    : parts_(std::move(parts)), handlers_(std::move(handlers)) {}
-
-platform::MessageAnswer StartupSteps::showMessage(const char* titleKey, const char* textKey,
-                                                  platform::MessageIcon icon,
-                                                  platform::MessageButtons buttons,
-                                                  const std::string& formattedText) {
-    return handlers_.showMessage(titleKey, textKey, icon, buttons, formattedText);
-}
+    : parts_(std::move(parts)), handlers_(std::move(handlers)), autosaveHold_(parts_.autosave.hold()) {}
 
 void StartupSteps::run(const std::string& commandLineLogbook) {
     const Parts& p = parts_;
@@ -58,7 +56,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     QSize wanted;
     std::optional<std::string> commandLine;
     bool languageChosen = false;
-    auto ini = [&p] { return platform::ProfileFile(p.files.settingsPath()); };
+    auto ini = [&p] { return platform::ProfileFile(p.settingsFiles.settingsPath()); };
 
     // The steps in order, each with its shares of the start window's bar. The bar moves in 26
     // shares, one for each piece of the start-up's work. The settings (their keys and their
@@ -75,11 +73,11 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     const Step steps[] = {
         {"start window", 1, [&p] { p.splash.LoadPicture(); }},
         {"floating status window", 1,
-         [&p, &h] {
+         [&p] {
              p.statusWindow.Create(&p.window, [&p] { return statusWindowValues(p.state, p.utils); });
              p.statusWindow.Show(false);
              p.statusWindow.SetClosable(false);
-             h.hideModifiedMark();
+             p.statusLine.showModified(false);
          }},
         {"measuring", 3,
          [&] {
@@ -89,7 +87,7 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"paths", 1,
          [&] {
              p.programDir = platform::programDirectory();
-             p.files.setSettingsPath(p.programDir + settingsfile::fileName);
+             p.settingsFiles.setSettingsPath(p.programDir + settingsfile::fileName);
              // A name no file has yet starts a new logbook there, as Open makes one.
              if (!commandLineLogbook.empty())
                  commandLine = openlogbook::commandLineLogbook(commandLineLogbook);
@@ -98,7 +96,9 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"screen check", 1,
          [&] {
              if (screen.width() < wanted.width() || screen.height() < wanted.height()) {
-                 showMessage("MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information);
+                 common::tellUser(parts_.utils,
+                                  {"MSG_HEAD005", "MAINFORM_STR128", platform::MessageIcon::Information,
+                                   platform::MessageButtons::Ok});
              }
          }},
         {"notification area", 1, [&p] { p.caption.update(); }},
@@ -107,7 +107,6 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
         {"timers", 1,
          [&p, &state] {
              state.dispatchBusy = true;
-             state.autosaveBusy = true;
              p.requestTimer.start();
              p.autosaveTimer.start();
          }},
@@ -123,16 +122,16 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
              p.graph.ApplyGraphColours();
          }},
         {"empty pages", 2,
-         [&p, &h] {
+         [&p] {
              p.language.applyTexts();
              p.exchange.loadPluginList();
              p.settings.FillPluginList();
-             h.showNoDive();
+             p.services.showNoDive();
          }},
         {"association", 2, [this] { offerLgbAssociation(); }},
         {"decompression tables", 1,
          [&p, &h, &state] {
-             h.showStatus(p.utils.GetLangText("MSG_STATUS131"));
+             p.services.showStatus(p.utils.GetLangText("MSG_STATUS131"));
              h.loadDecoTables(state.decoTablePath);
          }},
         {"archive copy", 1, [this] { archiveCopy(); }},
@@ -152,15 +151,16 @@ void StartupSteps::run(const std::string& commandLineLogbook) {
     if (state.firstStart) {
         state.firstStart = false;
         p.tabs.setCurrentIndex(settingsPage);
-        showMessage("MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information);
-        p.files.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        common::tellUser(parts_.utils, {"MSG_HEAD005", "MAINFORM_STR220", platform::MessageIcon::Information,
+                                        platform::MessageButtons::Ok});
+        p.settingsFiles.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     } else if (languageChosen) {
-        p.files.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
+        p.settingsFiles.showSettingsFailure(settingsfile::saveFirstStartDone(ini(), state.language));
     }
 
     p.splashTimer.start();
     if (!p.splashTimer.isActive()) p.splash.Close();
-    h.updateCommandStates();
+    p.services.updateCommandStates();
     p.clockTimer.start();
     h.showClock();
 }
@@ -183,7 +183,7 @@ void StartupSteps::openFirstLogbook() {
     MINFO& state = parts_.state;
     // No mark is shown yet: the first tick shows it if the logbook is modified by then, even when
     // that happened before this point (a plug-in found in a fresh program folder).
-    handlers_.hideModifiedMark();
+    parts_.statusLine.showModified(false);
     // A logbook without a file yet is new: its own identity and lock, as the Open command gives.
     const app::LogbookSession::Opened opened = parts_.files.openFile(state.logbookPath);
     // Nothing the user did can have changed the logbook yet: a mark is the program's own choice
@@ -200,16 +200,18 @@ void StartupSteps::openFirstLogbook() {
         state.selectedPluginId = state.plugins.entries().front().downloadId;
         if (!opened.startedNew && opened.result == logbook::LoadOk) {
             if (!state.logbookReadOnly) state.markLogbookModified();
-            showMessage("MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information);
+            common::tellUser(parts_.utils,
+                             {"MSG_HEAD005", "MAINFORM_STR006", platform::MessageIcon::Information,
+                              platform::MessageButtons::Ok});
             parts_.tabs.setCurrentIndex(settingsPage);
         }
     }
     parts_.settings.ShowSelectedComputer();
-    handlers_.showIdleStatus();
-    handlers_.updateStatusPanes();
+    parts_.services.showIdleStatus();
+    parts_.services.updateStatusPanes();
     parts_.about.ShowVersion();
     state.dispatchBusy = false;
-    state.autosaveBusy = false;
+    autosaveHold_.release();
 }
 
 // Logbook files open with this program when the user's folders say so; the check only reads them.
@@ -221,8 +223,8 @@ void StartupSteps::offerLgbAssociation() {
         platform::xdgFolders(), parts_.utils.GetLangText("ASSOC_TEXT752"),
         QCoreApplication::applicationFilePath().toStdString(), parts_.programDir);
     if (association.IsLgbAssociated()) return;
-    if (showMessage("MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
-                    platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+    if (common::tellUser(parts_.utils, {"MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
+                                        platform::MessageButtons::YesNo}) != platform::MessageAnswer::Yes) {
         return;
     }
     const int failures = association.RegisterLgbAssociation();
@@ -231,13 +233,15 @@ void StartupSteps::offerLgbAssociation() {
     refresh->setObjectName(QStringLiteral("mimeRefresh"));
     refresh->Start(
         [command = association.MimeRefreshCommand()] { return platform::runTool(command) ? 0 : 1; });
-    if (failures != 0) showMessage("MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop);
+    if (failures != 0)
+        common::tellUser(parts_.utils, {"MSG_HEAD001", "ASSOC_TEXT001", platform::MessageIcon::Stop,
+                                        platform::MessageButtons::Ok});
 }
 
 void StartupSteps::archiveCopy() {
     const Parts& p = parts_;
     const archiveflow::Outcome outcome = archiveflow::copyIfDue(
-        p.state, p.state.logbookPath, platform::ProfileFile(p.files.settingsPath()), platform::now(),
+        p.state, p.state.logbookPath, platform::ProfileFile(p.settingsFiles.settingsPath()), platform::now(),
         [&p](bool copying) {
             if (!copying) {
                 p.progressWindow.Close();
@@ -250,9 +254,10 @@ void StartupSteps::archiveCopy() {
         // Said once, whole: the folder and the reason, where a status text would be cut and replaced.
         std::string folder = platform::folderOf(outcome.target);
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        showMessage("MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
-                    platform::MessageButtons::Ok,
-                    common::formatText(parts_.utils.GetLangText("MAINFORM_STR500"), folder,
-                                       std::strerror(outcome.error)));
+        (void)common::tellUserText(parts_.utils,
+                                   {"MSG_HEAD004", "MAINFORM_STR500", platform::MessageIcon::Exclamation,
+                                    platform::MessageButtons::Ok},
+                                   common::formatText(parts_.utils.GetLangText("MAINFORM_STR500"), folder,
+                                                      std::strerror(outcome.error)));
     }
 }

@@ -6,9 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "app/messageshower.h"
+#include "app/autosavehold.h"
 #include "settings/form_istatus.h"
 
+class AutomaticSave;
 class ExchangeCommands;
 class Form_start;
 class HelpFile;
@@ -18,11 +19,14 @@ class MINFO;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class StatusLine;
+class SettingsFiles;
 class TabForm2;
 class TabForm5;
 class TabForm6;
 class WindowCaption;
 class WindowLife;
+class WindowServices;
 class progres;
 
 namespace common {
@@ -36,9 +40,11 @@ public:
         QWidget& window;  // the owner of the start-up's windows
         MINFO& state;
         common::WUtils& utils;
-        std::string& programDir;  // filled here
-        LogbookFiles& files;      // opens the first logbook; told the settings file's name here
-        WindowLife& life;         // answers a signal to end; names what an ended run kept
+        std::string& programDir;       // filled here
+        LogbookFiles& files;           // opens the first logbook
+        AutomaticSave& autosave;       // held until the first logbook is open
+        SettingsFiles& settingsFiles;  // told the settings file's name here
+        WindowLife& life;              // answers a signal to end; names what an ended run kept
         Form_start& splash;
         Form_istatus& statusWindow;
         progres& progressWindow;
@@ -54,6 +60,8 @@ public:
         WindowCaption& caption;
         HelpFile& help;
         ExchangeCommands& exchange;
+        StatusLine& statusLine;  // no modified mark until the first logbook is open
+        WindowServices& services;
     };
     // What the window does on the start-up's word.
     struct Handlers {
@@ -62,15 +70,8 @@ public:
         // wants before that is clamped to the screen.
         std::function<QSize(QSize screen)> measureLayout;
         std::function<void()> layOut;
-        std::function<void()> hideModifiedMark;
-        std::function<void()> showNoDive;
-        std::function<void(const std::string& text)> showStatus;
-        std::function<void()> showIdleStatus;
-        std::function<void()> updateStatusPanes;
-        std::function<void()> updateCommandStates;
         std::function<void()> showClock;
         std::function<void(const std::string& path)> loadDecoTables;
-        MessageShower showMessage;
     };
 
     StartupSteps(Parts parts, Handlers handlers);
@@ -82,12 +83,11 @@ private:
     void archiveCopy();
     // What the floating status window shows; it asks for as long as the window lives.
     static Form_istatus::Values statusWindowValues(const MINFO& state, const common::WUtils& utils);
-    platform::MessageAnswer showMessage(const char* titleKey, const char* textKey, platform::MessageIcon icon,
-                                        platform::MessageButtons buttons = platform::MessageButtons::Ok,
-                                        const std::string& formattedText = {});
     void offerLgbAssociation();
     void openFirstLogbook();
 
     Parts parts_;
     Handlers handlers_;
+    // No automatic save starts before the start-up has opened the first logbook.
+    AutosaveHold autosaveHold_;
 };

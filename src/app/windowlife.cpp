@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/logbookfiles.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
+#include "app/settingsfiles.h"
 #include "common/checkedformat.h"
 #include "common/programstate.h"
+#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/logic/planfile.h"
 #include "deco/tabform7.h"
@@ -44,18 +47,17 @@ void WindowLife::keepWorkAtExit() {
     // Only the window's thread may read the dives: it is the one changing them.
     if (QThread::currentThread() != life->parts_.window.thread()) return;
     life->quietClose_ = true;
-    life->parts_.files.beginQuietEnd();
-    MINFO& state = life->parts_.state;
-    LogbookFiles& files = life->parts_.files;
+    life->parts_.autosave.beginQuietEnd();
     // No save of the logbook: one may be under way on its worker, and nothing may wait here.
-    leavelogbook::keepWorkQuietly(
-        files.session(), state, [] {}, leavelogbook::keepPlaces(life->parts_.programDir, state.logbookPath),
-        platform::now(), files.session().partlyRead());
+    life->parts_.files.keepWorkQuietly(
+        leavelogbook::keepPlaces(life->parts_.programDir, life->parts_.state.logbookPath), platform::now(),
+        false);
 }
 
 // The program is ending: a failure here costs the window's place, asked about by nobody.
 void WindowLife::saveStatusWindow() {
-    (void)settingsfile::saveStatusWindow(platform::ProfileFile(parts_.files.settingsPath()), parts_.state);
+    (void)settingsfile::saveStatusWindow(platform::ProfileFile(parts_.settingsFiles.settingsPath()),
+                                         parts_.state);
 }
 
 bool WindowLife::closeQuery() {
@@ -72,20 +74,21 @@ bool WindowLife::closeQuery() {
     if (!parts_.planner.AskToKeepPlan()) return true;
     // No automatic save may write while the user is asked about the logbook, nor after a logbook
     // the user chose not to save while the program ends.
-    const AutosaveHold hold = files.holdAutosave();
+    const AutosaveHold hold = parts_.autosave.hold();
     const leavelogbook::Ask ask = files.leaveQuestions();
     const leavelogbook::Plan plan =
-        leavelogbook::decide(leavelogbook::Leaving::AtExit, files.session().unsaved(), state.askOnExit, ask);
-    const bool goOn = plan == leavelogbook::Plan::Drop ||
-                      (plan == leavelogbook::Plan::Save &&
-                       leavelogbook::leaveAfterSave(
-                           leavelogbook::Leaving::AtExit,
-                           files.save(state.logbookPath, {}) != LogbookFiles::SaveOutcome::Failed, ask));
+        leavelogbook::decide(leavelogbook::Leaving::AtExit, files.unsaved(), state.askOnExit, ask);
+    const bool goOn =
+        plan == leavelogbook::Plan::Drop ||
+        (plan == leavelogbook::Plan::Save &&
+         leavelogbook::leaveAfterSave(
+             leavelogbook::Leaving::AtExit,
+             files.save(state.logbookPath, {}) != app::LogbookSession::SaveResult::Failed, ask));
     if (!goOn) return true;
 
     if (state.batteryWarning && state.batteryThreshold > state.computer.batteryLevel) {
-        handlers_.showMessage(
-            "MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok,
+        (void)common::tellUserText(
+            parts_.utils, {"MSG_HEAD004", "MAINFORM_STR126", MessageIcon::Exclamation, MessageButtons::Ok},
             common::formatText(parts_.utils.GetLangText("MAINFORM_STR126"), state.batteryThreshold));
     }
     saveStatusWindow();
@@ -102,7 +105,7 @@ bool WindowLife::acceptClose() {
 void WindowLife::endWithoutQuestions() {
     if (shutDown_ || quietClose_) return;
     quietClose_ = true;
-    parts_.files.beginQuietEnd();
+    parts_.autosave.beginQuietEnd();
     // During the start-up (its boxes wait for the user), within a request or under a modal window,
     // whatever runs there still holds the state that the shutdown would free: the work is kept and
     // the program ends here. Before the start-up has opened the logbook there is no work yet, and
@@ -121,18 +124,12 @@ void WindowLife::endWithoutQuestions() {
 }
 
 void WindowLife::keepWorkQuietly() {
-    MINFO& state = parts_.state;
-    LogbookFiles& files = parts_.files;
-    files.finishAutosave();
-    const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(parts_.programDir, state.logbookPath);
+    const leavelogbook::KeepPlaces places =
+        leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
     const std::time_t now = platform::now();
+    parts_.files.finishAutosave();
     // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
-    leavelogbook::keepWorkQuietly(
-        files.session(), state,
-        [&] {
-            if (!files.failedInQuietEnd()) (void)files.save(state.logbookPath, {.quiet = true});
-        },
-        places, now, files.session().partlyRead());
+    parts_.files.keepWorkQuietly(places, now, !parts_.autosave.failedInQuietEnd());
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = parts_.planner;
     if (planner.KeepPlanQuietly()) return;
@@ -160,13 +157,14 @@ void WindowLife::tellAboutRecovery() {
         told += leavelogbook::recoveryText([this](const char* key) { return parts_.utils.GetLangText(key); },
                                            entry);
     }
-    handlers_.showMessage("MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok, told);
+    (void)common::tellUserText(
+        parts_.utils, {"MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok}, told);
     // Exactly the entries told go: one a program ending meanwhile added stays for the next start.
     for (std::size_t i = 0; i < places.lists.size(); ++i) {
         if (found.byList[i].empty()) continue;
         const settingsfile::Written cleared =
             settingsfile::removeRecoveries(places.lists[i], found.byList[i]);
-        if (i == 0) parts_.files.showSettingsFailure(cleared);
+        if (i == 0) parts_.settingsFiles.showSettingsFailure(cleared);
     }
 }
 

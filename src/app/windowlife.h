@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "app/messageshower.h"
-
+class AutomaticSave;
 class Form_istatus;
 class LogbookFiles;
 class MINFO;
 class QWidget;
+class SettingsFiles;
 class TabForm7;
 
 namespace common {
@@ -26,12 +26,13 @@ public:
         const common::WUtils& utils;
         const std::string& programDir;
         LogbookFiles& files;
+        AutomaticSave& autosave;
+        SettingsFiles& settingsFiles;
         TabForm7& planner;
         Form_istatus& statusWindow;
     };
     // What the window does on its word.
     struct Handlers {
-        MessageShower showMessage;
         // The start-up has not ended or a request is running: what runs there holds state the
         // shutdown would free.
         std::function<bool()> midWork;

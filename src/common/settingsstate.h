@@ -58,7 +58,6 @@ struct ArchiveSettings {
 struct AutosaveSettings {
     bool autosaveEnabled = false;
     std::int32_t autosavePeriod = 0;  // seconds
-    bool autosaveBusy = true;         // until start-up ends
 };
 
 struct PrintFonts {

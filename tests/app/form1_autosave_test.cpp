@@ -349,7 +349,8 @@ TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
             pending.stop();
         });
         pending.start(0);
-        EXPECT_EQ(form->logbookFiles().save(target, {.copy = c.copy}), LogbookFiles::SaveOutcome::NotFailed);
+        EXPECT_EQ(form->logbookFiles().save(target, {.copy = c.copy}),
+                  app::LogbookSession::SaveResult::Saved);
         EXPECT_TRUE(answered) << "the window handled no event while the file was written";
         EXPECT_TRUE(waitShown);
         EXPECT_EQ(writer.writes(), 1);
@@ -370,9 +371,9 @@ TEST_F(Autosave, CancelInTheWaitWindowLeavesTheFilesAsTheyWereAndKeepsTheMark) {
     const std::string copy = home.file("Copy.LGB");
     for (const std::string& target : {path, copy}) {
         addDive(1000000000 + static_cast<std::uint32_t>(target.size()));
-        ASSERT_EQ(form->logbookFiles().save(target, {.copy = true}), LogbookFiles::SaveOutcome::NotFailed);
+        ASSERT_EQ(form->logbookFiles().save(target, {.copy = true}), app::LogbookSession::SaveResult::Saved);
         addDive(1000100000 + static_cast<std::uint32_t>(target.size()));
-        ASSERT_EQ(form->logbookFiles().save(target, {.copy = true}), LogbookFiles::SaveOutcome::NotFailed);
+        ASSERT_EQ(form->logbookFiles().save(target, {.copy = true}), app::LogbookSession::SaveResult::Saved);
     }
     const struct {
         int request;
@@ -413,7 +414,7 @@ TEST_F(Autosave, CancelInTheWaitWindowLeavesTheFilesAsTheyWereAndKeepsTheMark) {
     }
     // The next save writes what the cancelled ones did not.
     form->logbookFiles().setWriter(&logbook::writeLogbookFile);
-    EXPECT_EQ(form->logbookFiles().save(path, {}), LogbookFiles::SaveOutcome::NotFailed);
+    EXPECT_EQ(form->logbookFiles().save(path, {}), app::LogbookSession::SaveResult::Saved);
     EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(divesIn(path), 6);
 }

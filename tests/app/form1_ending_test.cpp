@@ -69,7 +69,7 @@ protected:
     void saveThenChange(std::string& saved) {
         addDive(1000000000);
         ASSERT_EQ(form->logbookFiles().save(programState.logbookPath, {.quiet = true}),
-                  LogbookFiles::SaveOutcome::NotFailed);
+                  app::LogbookSession::SaveResult::Saved);
         saved = testsupport::readFile(programState.logbookPath);
         addDive(1000100000);
     }
@@ -85,7 +85,7 @@ TEST_F(Ending, ASignalToEndSavesAChangedLogbook) {
         SCOPED_TRACE(signal);
         const std::string path = programState.logbookPath;
         addDive(1000000000);
-        ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+        ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), app::LogbookSession::SaveResult::Saved);
         addDive(1000100000);
 
         endWith(signal);
@@ -111,7 +111,7 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
         GTEST_SKIP() << testsupport::ignoredSignalsReason({SIGHUP});
     const std::string path = programState.logbookPath;
     addDive(1000000000);
-    ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+    ASSERT_EQ(form->logbookFiles().save(path, {.quiet = true}), app::LogbookSession::SaveResult::Saved);
     const std::string saved = testsupport::readFile(path);
     addDive(1000100000);
     programState.logbookReadOnly = true;

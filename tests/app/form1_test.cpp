@@ -25,7 +25,9 @@
 #include <map>
 #include <vector>
 
+#include "app/automaticsave.h"
 #include "app/logbookfiles.h"
+#include "app/settingsfiles.h"
 #include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
@@ -103,7 +105,7 @@ TEST_F(MainWindow, StartsWithItsPagesToolbarAndStatusInTheChosenLanguage) {
         EXPECT_TRUE(programState.waitingRequests().empty()) << idle;
     }
     EXPECT_FALSE(programState.dispatchBusy);
-    EXPECT_FALSE(programState.autosaveBusy);
+    EXPECT_FALSE(form->automaticSave().held());
     for (const std::string& text : {form->idleStatusText(), form->groupLabelFormats()[0]}) {
         EXPECT_NE(text.rfind('?', 0), 0u) << text;
     }
@@ -370,15 +372,15 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
     awaitAutosave();
     EXPECT_TRUE(std::filesystem::exists(programState.logbookPath));
     EXPECT_FALSE(programState.logbookModified());
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
+    EXPECT_EQ(form->automaticSave().counter(), 0);
 
     programState.autosaveEnabled = false;
     form->OnAutosaveTick();
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
+    EXPECT_EQ(form->automaticSave().counter(), 0);
     programState.autosaveEnabled = true;
-    programState.autosaveBusy = true;
+    const AutosaveHold hold = form->automaticSave().hold();
     form->OnAutosaveTick();
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0) << "a busy tick does nothing";
+    EXPECT_EQ(form->automaticSave().counter(), 0) << "a held tick does nothing";
 }
 
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
@@ -534,7 +536,7 @@ TEST_F(MainWindow, ASavedLogbookClearsTheMarkAndAReadOnlyOneIsRefused) {
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_EQ(form->logbookFiles().save(programState.logbookPath, {.quiet = true}),
-              LogbookFiles::SaveOutcome::NotFailed)
+              app::LogbookSession::SaveResult::ReadOnly)
         << "the autosave is refused silently";
 }
 
@@ -582,7 +584,7 @@ TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
         EXPECT_EQ(tabText(0), QStringLiteral("Dive"));
         EXPECT_EQ(programState.language, 1);
         EXPECT_EQ(programState.langEntries.lookup("MAINFORM_TEXT015"), "Dive");
-        form->logbookFiles().saveSettings();
+        form->settingsFiles().saveSettings();
         EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("LANGUAGE=1"), std::string::npos);
     }
     EXPECT_NE(dialogs.messages().back().text.find("French.LNG"), std::string::npos)

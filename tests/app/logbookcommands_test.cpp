@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/automaticsave.h"
 #include "app/form1.h"
 #include "app/logbookfiles.h"
 #include "common/profilemath.h"
@@ -406,7 +407,7 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     dialogs.expectMessage("MAINFORM_STR228");
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
-    EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}), LogbookFiles::SaveOutcome::NotFailed);
+    EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}), app::LogbookSession::SaveResult::ReadOnly);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
@@ -769,7 +770,7 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_EQ(programState.logbookPath, second);
     EXPECT_EQ(programState.dives.size(), 2u);
     EXPECT_FALSE(programState.logbookModified()) << "answered No: the changes are dropped";
-    EXPECT_EQ(form->logbookFiles().autosaveCounter(), 0);
+    EXPECT_EQ(form->automaticSave().counter(), 0);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second),
               std::string::npos);
 }

@@ -14,8 +14,10 @@
 #include <future>
 #include <thread>
 
+#include "app/automaticsave.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "app/logic/divetreetext.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
@@ -230,7 +232,7 @@ TEST_F(DataTrakCommands, ALargeImportShowsTheWaitWindowAndStopsOnCancel) {
     EXPECT_LT(programState.dives.size(), count) << "the reading stopped at Cancel";
     EXPECT_EQ(reported, static_cast<int>(programState.dives.size()));
     EXPECT_EQ(form->tv_1->topLevelItemCount() > 0, true);
-    EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the import runs";
+    EXPECT_FALSE(form->automaticSave().held()) << "the autosave is held only while the import runs";
 }
 
 // The checks, the records and the write of an export are made on a worker while the window
@@ -282,7 +284,7 @@ TEST_F(DataTrakCommands, AnExportIsMadeOffTheWindowsThreadUnderTheWaitWindow) {
     EXPECT_TRUE(cancelOffered) << "the window handled no event while the file was written";
     EXPECT_NE(writer, std::this_thread::get_id());
     EXPECT_FALSE(form->progressWindow->isVisible());
-    EXPECT_FALSE(programState.autosaveBusy) << "the autosave is held only while the export runs";
+    EXPECT_FALSE(form->automaticSave().held()) << "the autosave is held only while the export runs";
     const auto order =
         divetree::treeOrder(programState.dives, programState.treeViewType, utils.names(), nullptr);
     EXPECT_TRUE(testsupport::readFile(out) == bytesOf(exchange::exportDataTrak(order, 4711)));

@@ -22,7 +22,9 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/automaticsave.h"
 #include "app/form1.h"
+#include "app/logbookfiles.h"
 #include "app/logbookprinting.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
@@ -414,7 +416,7 @@ TEST_F(PrintProgram, ALongJobShowsTheWaitWindowAndTheWindowAnswersThroughout) {
     EXPECT_LT(longest * 10, whole) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                    << " ms of "
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count();
-    EXPECT_FALSE(programState.autosaveBusy) << "autosave free again after the job";
+    EXPECT_FALSE(form->automaticSave().held()) << "autosave free again after the job";
 }
 
 // A plan of tens of thousands of points prints hundreds of pages, its point table made ready
@@ -601,7 +603,7 @@ TEST_F(PrintProgram, APagePrintsThroughTheWindowsJobAndItsCancelStopsIt) {
     EXPECT_EQ(dialogs.messages()[0].textKey, "PRINTJOB_TEXT001");
     EXPECT_LT(pdfPages(pdf), 8) << "51 paths a page: 8 pages when printed whole";
     EXPECT_FALSE(form->progressWindow->isVisible());
-    EXPECT_FALSE(programState.autosaveBusy) << "autosave free again after the job";
+    EXPECT_FALSE(form->automaticSave().held()) << "autosave free again after the job";
 }
 
 }  // namespace

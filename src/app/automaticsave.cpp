@@ -1,0 +1,57 @@
+#include "app/automaticsave.h"
+
+#include "app/logbookfiles.h"
+#include "app/windowservices.h"
+#include "common/logbookstate.h"
+#include "common/settingsstate.h"
+#include "common/telluser.h"
+#include "common/wutils.h"
+
+AutomaticSave::AutomaticSave(LogbookFiles& files, const common::AutosaveSettings& settings,
+                             const common::LogbookState& logbook, const common::WUtils& utils,
+                             WindowServices& window)
+    : files_(files), settings_(settings), logbook_(logbook), utils_(utils), window_(window) {}
+
+void AutomaticSave::tick() {
+    // The previous autosave's write has not ended: its end is told when it comes.
+    if (held_ || files_.autosavePending() || quietEnd_) return;
+    // A tick that a failure's box lets through while this one runs does nothing.
+    const AutosaveHold busy = hold();
+    if (settings_.autosaveEnabled) {
+        if (++counter_ > 10000) counter_ = 0;
+        if (counter_ > settings_.autosavePeriod) {
+            if (logbook_.logbookModified()) save();
+            counter_ = 0;
+            if (!files_.autosavePending()) window_.showIdleStatus();
+        }
+    } else {
+        counter_ = 0;
+    }
+}
+
+void AutomaticSave::save() {
+    if (quietEnd_) return;
+    files_.autosave([this](app::LogbookSession::SaveResult result) { written(result); });
+}
+
+void AutomaticSave::written(app::LogbookSession::SaveResult result) {
+    if (result == app::LogbookSession::SaveResult::Saved) savedSinceFailure_ = true;
+    if (result == app::LogbookSession::SaveResult::Failed) tellFailure();
+}
+
+void AutomaticSave::tellFailure() {
+    // The end asks nothing: the changes go into a recovery copy instead.
+    if (quietEnd_) {
+        failedInQuietEnd_ = true;
+        return;
+    }
+    // One box at a time: while it is open the timer goes on trying, and a failure then is the one
+    // it tells of; a save that succeeds meanwhile closes it.
+    if (failureShown_) return;
+    failureShown_ = true;
+    savedSinceFailure_ = false;
+    (void)common::tellUserUntil(
+        utils_, {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+        files_.saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
+    failureShown_ = false;
+}
