@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QEventLoop>
-#include <QTimer>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace common {
 
@@ -42,37 +49,85 @@ void BackgroundWork::joinEnded() {
     }
 }
 
+PostedTicks::PostedTicks(std::function<void()> tick, int everyMs)
+    : tick_(std::move(tick)), everyMs_(everyMs), thread_([this] { run(); }) {}
+
+PostedTicks::~PostedTicks() {
+    stop();
+}
+
+void PostedTicks::stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    woken_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    QCoreApplication::removePostedEvents(&context_);
+}
+
+void PostedTicks::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!woken_.wait_for(lock, std::chrono::milliseconds(everyMs_), [this] { return stopped_; })) {
+        if (queued_.exchange(true)) continue;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                // A tick already posted when stop() came runs no more.
+                if (!stopped_) tick_();
+                queued_ = false;
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 namespace {
 
-int waitWith(const std::function<int()>& work, Qt::CursorShape cursor, QEventLoop::ProcessEventsFlags flags) {
-    QEventLoop loop;
-    int result = 0;
-    std::thread worker([&] {
-        result = work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    QApplication::setOverrideCursor(cursor);
-    loop.exec(flags);
-    QApplication::restoreOverrideCursor();
-    worker.join();
-    return result;
-}
+// A socket notifier that becomes ready inside a wait sleeps until the wait is over and then
+// reports, its socket still unread. The flags of the loop keep notifiers out for the plain Unix
+// dispatcher; the glib one (the usual one under X11, Wayland and offscreen) reports them whatever
+// the flags say, so they are held here as well.
+class NotifiersHeld : public QObject {
+public:
+    NotifiersHeld() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NotifiersHeld() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QSocketNotifier>& notifier : held_) {
+            if (notifier) notifier->setEnabled(true);
+        }
+    }
+    NotifiersHeld(const NotifiersHeld&) = delete;
+    NotifiersHeld& operator=(const NotifiersHeld&) = delete;
 
-}  // namespace
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::SockAct && event->type() != QEvent::SockClose) return false;
+        auto* notifier = qobject_cast<QSocketNotifier*>(watched);
+        if (!notifier || !notifier->isEnabled()) return false;
+        // Disabled, a ready socket does not keep waking the loop.
+        notifier->setEnabled(false);
+        held_.emplace_back(notifier);
+        return true;
+    }
 
-int waitOffWindowThread(const std::function<int()>& work) {
-    return waitWith(work, Qt::WaitCursor, QEventLoop::ExcludeUserInputEvents);
-}
+private:
+    std::vector<QPointer<QSocketNotifier>> held_;
+};
 
-int waitOffWindowThreadWithInput(const std::function<int()>& work) {
-    return waitWith(work, Qt::BusyCursor, QEventLoop::AllEvents);
-}
-
-int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick) {
-    QEventLoop loop;
+// Without tick: the user's input is let through when withInput says so. With tick: it waits until
+// tick answers true.
+int waitWith(const std::function<int()>& work, bool withInput, int tickMs,
+             const std::function<bool()>& tick) {
+    const QEventLoop::ProcessEventsFlags paintOnly =
+        QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    const Qt::CursorShape cursor = withInput ? Qt::BusyCursor : Qt::WaitCursor;
     bool ended = false;  // written and read on the window's thread only
-    bool inputTaken = false;
+    bool inputTaken = withInput;
+    bool cursorSet = true;
     int result = 0;
+    // Declared after what its posted calls use, so that those die first.
+    QEventLoop loop;
+    const NotifiersHeld held;
     std::thread worker([&] {
         result = work();
         QMetaObject::invokeMethod(
@@ -83,21 +138,43 @@ int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std:
             },
             Qt::QueuedConnection);
     });
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const auto takeInput = [&] {
         if (!tick() || inputTaken || ended) return;
         // The loop starts again, now with the user's input.
         inputTaken = true;
+        cursorSet = false;
         QApplication::restoreOverrideCursor();
         loop.quit();
-    });
-    ticker.start(tickMs);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    while (!ended) loop.exec(inputTaken ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    ticker.stop();
-    if (!inputTaken) QApplication::restoreOverrideCursor();
+    };
+    QApplication::setOverrideCursor(cursor);
+    {
+        std::optional<PostedTicks> ticks;
+        if (tick) ticks.emplace(takeInput, tickMs);
+        while (!ended) {
+            const QEventLoop::ProcessEventsFlags flags =
+                inputTaken ? paintOnly : paintOnly | QEventLoop::ExcludeUserInputEvents;
+            // Once the program's end has begun (QCoreApplication::exit) no loop runs any more: the
+            // events are then let through here, until quit() interrupts the wait.
+            if (loop.exec(flags) < 0) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+        }
+    }
+    if (cursorSet) QApplication::restoreOverrideCursor();
     worker.join();
     return result;
+}
+
+}  // namespace
+
+int waitOffWindowThread(const std::function<int()>& work) {
+    return waitWith(work, false, 0, {});
+}
+
+int waitOffWindowThreadWithInput(const std::function<int()>& work) {
+    return waitWith(work, true, 0, {});
+}
+
+int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick) {
+    return waitWith(work, false, tickMs, tick);
 }
 
 }  // namespace common

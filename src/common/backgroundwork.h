@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,17 +41,53 @@ private:
     int running_ = 0;
 };
 
-// Runs work on a worker thread and gives its result; meanwhile the window keeps painting and its
-// timers run, while the user's input waits under the wait cursor. For a step that the command
-// around it must know the outcome of before it goes on (a message that tells what the tool said).
+// Runs tick on the constructing thread (the window's) every everyMs, by posted calls: as a
+// repeating timer would, but inside the waits below too. A tick not yet run is not followed by
+// another, so a tick that lets the events through never runs inside itself.
+class PostedTicks {
+public:
+    PostedTicks(std::function<void()> tick, int everyMs);
+    ~PostedTicks();
+    PostedTicks(const PostedTicks&) = delete;
+    PostedTicks& operator=(const PostedTicks&) = delete;
+
+    // On the constructing thread, from a tick too: no tick runs after it.
+    void stop();
+
+private:
+    void run();
+
+    const std::function<void()> tick_;
+    const int everyMs_;
+    QObject context_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool stopped_ = false;  // written under mutex_ on the constructing thread
+    std::atomic<bool> queued_{false};
+    std::thread thread_;
+};
+
+// The waits below run work on a worker thread and give its result. Meanwhile the window's thread
+// handles only what the window system sends (paints, exposes, a resize) and posted events: the
+// reports of BackgroundWork, queued calls and QTimer::singleShot(0). No timer fires inside a wait
+// (the request tick, the autosave tick, the clock) and no socket notifier (the signal to end, the
+// network): those run once the wait is over. So nothing the user or the program asked for starts
+// inside a save, a load or the close; the caller must not count on a timer of its own to run
+// meanwhile either.
+
+// The window paints while the user's input waits under the wait cursor. For a step that the
+// command around it must know the outcome of before it goes on (a message that tells what the
+// tool said).
 int waitOffWindowThread(const std::function<int()>& work);
 // The same, with the user's input let through, under the busy cursor: for a wait whose own window
 // is modal (the rest of the program takes no input meanwhile) and offers Cancel.
 int waitOffWindowThreadWithInput(const std::function<int()>& work);
 
 // The same for work the user may stop: tick runs on the window's thread every tickMs while the
-// work runs. The user's input waits under the wait cursor until tick answers true (it has opened a
-// window that takes the program's input for itself, one with Cancel); from then on it is handled.
+// work runs (a posted call, never two at once). The user's input waits under the wait cursor until
+// tick answers true (it has opened a window that takes the program's input for itself, one with
+// Cancel); from then on it is handled. Whatever tick lets through itself (its own processEvents)
+// runs there, but no socket notifier does.
 int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick);
 
 }  // namespace common

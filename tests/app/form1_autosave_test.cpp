@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -17,12 +18,14 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/form1.h"
 #include "app/logbookfiles.h"
+#include "common/backgroundwork.h"
 #include "common/programstate.h"
 #include "common/progres.h"
 #include "common/requestcodes.h"
@@ -30,6 +33,7 @@
 #include "logbook/compressx.h"
 #include "logbook/logbookfile.h"
 #include "platform/qt/qtdialogservice.h"
+#include "testsupport/inheritedsignals.h"
 #include "testsupport/smalltmpfs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -108,20 +112,25 @@ protected:
     }
 
     // Lets the held write go only once the window waits for it (its wait cursor shows), so that
-    // whatever ends then must have waited.
-    void letGoInsideTheWait() {
-        QObject::connect(&watch, &QTimer::timeout, [this] {
-            if (!QApplication::overrideCursor() || !form->logbookFiles().autosavePending()) return;
-            letInsideTheWait = true;
-            held.let();
-            watch.stop();
-        });
-        watch.start(0);
+    // whatever ends then must have waited. With heldForMs it is held that long inside the wait, the
+    // window's ticks having their turns, unless done says the wait has had what the test looks for.
+    void letGoInsideTheWait(int heldForMs = 0, std::function<bool()> done = {}) {
+        watch.emplace(
+            [this, heldForMs, done] {
+                if (!QApplication::overrideCursor() || !form->logbookFiles().autosavePending()) return;
+                if (!insideTheWait.isValid()) insideTheWait.start();
+                if (insideTheWait.elapsed() < heldForMs && !(done && done())) return;
+                letInsideTheWait = true;
+                held.let();
+                watch->stop();
+            },
+            1);
     }
 
     HeldWriter held;
-    QTimer watch;
+    std::optional<common::PostedTicks> watch;
     bool letInsideTheWait = false;
+    QElapsedTimer insideTheWait;
     std::string path;
 };
 
@@ -187,6 +196,57 @@ TEST_F(Autosave, AClosingWindowWaitsForThePendingWrite) {
     EXPECT_TRUE(letInsideTheWait);
     EXPECT_FALSE(form->logbookFiles().autosavePending());
     EXPECT_FALSE(programState.logbookModified());
+    EXPECT_EQ(divesIn(path), 1);
+}
+
+// A request waiting when the user closes (here the purge of deleted dives, which asks first) does
+// not run inside the close's wait for the pending write, however many request ticks pass there:
+// the close asks its own question first, and the request runs at a later tick.
+TEST_F(Autosave, ARequestWaitingWhenTheUserClosesRunsNotInsideTheClosesWait) {
+    auto deleted = std::make_unique<logbook::DiveRecord>();
+    deleted->startTime = 900000000;
+    deleted->deleted = true;
+    ASSERT_EQ(programState.dives.insert(deleted), logbook::DiveList::Inserted);
+    addDive(1000000000);
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
+    addDive(1000100000);  // a change the close asks about
+    programState.postRequest(REQUEST_PURGE_DELETED);
+    form->requestTimer->start();
+    letGoInsideTheWait(1000, [this] { return !programState.isRequestWaiting(REQUEST_PURGE_DELETED); });
+    programState.askOnExit = true;
+    dialogs.expectMessage("MAINFORM_STR230", platform::MessageAnswer::Cancel);
+    EXPECT_TRUE(form->OnCloseQuery()) << "the program stays";
+    form->requestTimer->stop();
+    EXPECT_TRUE(letInsideTheWait);
+    EXPECT_TRUE(programState.isRequestWaiting(REQUEST_PURGE_DELETED))
+        << "the purge ran inside the close's wait";
+
+    dialogs.expectMessage("MAINFORM_STR159", platform::MessageAnswer::No);
+    form->DispatchRequest();
+    EXPECT_FALSE(programState.isRequestWaiting(REQUEST_PURGE_DELETED));
+}
+
+// A signal to end that comes while a chosen save waits for its write is answered once the save is
+// done, not inside its wait: the save finishes, then the program ends.
+TEST_F(Autosave, ASignalToEndDuringASaveIsAnsweredOnceTheSaveIsDone) {
+    if (testsupport::ignoredWhenTheRunBegan(SIGTERM))
+        GTEST_SKIP() << testsupport::ignoredSignalsReason({SIGTERM});
+    form->show();
+    bool ended = false;
+    form->shutdownStep = [&ended](const char* step) { ended = ended || std::string(step) == "timers"; };
+    addDive(1000000000);
+    bool signalled = false;
+    letGoInsideTheWait(500, [&] {
+        if (!signalled) signalled = ::kill(::getpid(), SIGTERM) == 0;
+        return ended;
+    });
+    EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}), app::LogbookSession::SaveResult::Saved);
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(ended) << "the end ran inside the save's wait";
+    EXPECT_FALSE(programState.logbookModified());
+    for (int i = 0; i < 200 && !ended; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ended) << "the signal was lost";
     EXPECT_EQ(divesIn(path), 1);
 }
 
@@ -340,15 +400,16 @@ TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
         // Let go only while the write is pending: a window that wrote itself never gets here.
         bool answered = false;
         bool waitShown = false;
-        QTimer pending;
-        QObject::connect(&pending, &QTimer::timeout, [&] {
-            if (!form->logbookFiles().autosavePending()) return;
-            answered = true;
-            waitShown = form->progressWindow->isVisible();
-            writer.let();
-            pending.stop();
-        });
-        pending.start(0);
+        std::optional<common::PostedTicks> pending;
+        pending.emplace(
+            [&] {
+                if (!form->logbookFiles().autosavePending()) return;
+                answered = true;
+                waitShown = form->progressWindow->isVisible();
+                writer.let();
+                pending->stop();
+            },
+            1);
         EXPECT_EQ(form->logbookFiles().save(target, {.copy = c.copy}),
                   app::LogbookSession::SaveResult::Saved);
         EXPECT_TRUE(answered) << "the window handled no event while the file was written";
@@ -388,15 +449,16 @@ TEST_F(Autosave, CancelInTheWaitWindowLeavesTheFilesAsTheyWereAndKeepsTheMark) {
         HeldWriter writer;
         form->logbookFiles().setWriter(writer.writer());
         bool cancelShown = false;
-        QTimer pending;
-        QObject::connect(&pending, &QTimer::timeout, [&] {
-            if (!form->logbookFiles().autosavePending() || !writer.waiting()) return;
-            cancelShown = form->progressWindow->cb_cancel->isVisible();
-            form->progressWindow->cb_cancel->click();
-            writer.let();
-            pending.stop();
-        });
-        pending.start(0);
+        std::optional<common::PostedTicks> pending;
+        pending.emplace(
+            [&] {
+                if (!form->logbookFiles().autosavePending() || !writer.waiting()) return;
+                cancelShown = form->progressWindow->cb_cancel->isVisible();
+                form->progressWindow->cb_cancel->click();
+                writer.let();
+                pending->stop();
+            },
+            1);
         if (c.request == REQUEST_SAVE_LOGBOOK_AS) dialogs.answerFile(c.target);
         programState.postRequest(c.request);
         form->DispatchRequest();
@@ -426,15 +488,16 @@ TEST_F(Autosave, ALateCancelKeepsTheSavedState) {
     writer.holdAfterWrite = true;
     form->logbookFiles().setWriter(writer.writer());
     bool cancelShown = false;
-    QTimer pending;
-    QObject::connect(&pending, &QTimer::timeout, [&] {
-        if (!form->logbookFiles().autosavePending() || !fs::exists(path)) return;
-        cancelShown = form->progressWindow->cb_cancel->isVisible();
-        form->progressWindow->cb_cancel->click();
-        writer.let();
-        pending.stop();
-    });
-    pending.start(0);
+    std::optional<common::PostedTicks> pending;
+    pending.emplace(
+        [&] {
+            if (!form->logbookFiles().autosavePending() || !fs::exists(path)) return;
+            cancelShown = form->progressWindow->cb_cancel->isVisible();
+            form->progressWindow->cb_cancel->click();
+            writer.let();
+            pending->stop();
+        },
+        1);
     programState.postRequest(REQUEST_SAVE_LOGBOOK);
     form->DispatchRequest();
     EXPECT_TRUE(cancelShown);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,12 +17,14 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/form1.h"
 #include "app/logbookfiles.h"
+#include "common/backgroundwork.h"
 #include "common/programstate.h"
 #include "deco/logic/planfile.h"
 #include "deco/tabform7.h"
@@ -159,21 +160,23 @@ TEST_F(Ending, AnAutomaticSaveFailingDuringTheEndAsksNothingAndLeadsToARecoveryC
     programState.autosavePeriod = 0;
     form->OnAutosaveTick();
     ASSERT_TRUE(form->logbookFiles().autosavePending());
-    // The write fails only once the end waits for it, and the autosave timer ticks meanwhile.
+    // The write fails only once the end waits for it, and autosave ticks come meanwhile (posted:
+    // no timer fires inside the wait).
     bool let = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (ended) return;
-        form->OnAutosaveTick();
-        if (!let && QApplication::overrideCursor()) {
-            let = true;
-            release.set_value();
-        }
-    });
-    watch.start(0);
+    std::optional<common::PostedTicks> watch;
+    watch.emplace(
+        [&] {
+            if (ended) return;
+            form->OnAutosaveTick();
+            if (!let && QApplication::overrideCursor()) {
+                let = true;
+                release.set_value();
+            }
+        },
+        1);
 
     endWith(SIGTERM);
-    watch.stop();
+    watch.reset();
     if (!let) release.set_value();
     EXPECT_TRUE(let) << "the end did not wait for the pending write";
     EXPECT_TRUE(ended) << "the program ends";

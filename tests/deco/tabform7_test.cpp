@@ -18,7 +18,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
@@ -27,9 +26,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/backgroundwork.h"
 #include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
@@ -490,14 +491,15 @@ TEST_F(PlannerPage, TheLargestPlanOpensAndSavesWhileTheWindowGoesOnWithItsEvents
     dialogs.answerFile(home.file("largest.DPF"));
     bool opened = false;
     std::vector<std::size_t> shownMeanwhile;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        if (!opened) shownMeanwhile.push_back(page->plan().points().size());
-    });
-    ticks.start(0);
+    std::optional<common::PostedTicks> ticks;
+    ticks.emplace(
+        [&] {
+            if (!opened) shownMeanwhile.push_back(page->plan().points().size());
+        },
+        1);
     page->OpenPlan();
     opened = true;
-    ticks.stop();
+    ticks.reset();
     EXPECT_FALSE(shownMeanwhile.empty()) << "no event was handled while the plan was read";
     for (const std::size_t shown : shownMeanwhile) EXPECT_EQ(shown, 1u);
     EXPECT_GT(page->plan().points().size(), static_cast<std::size_t>(count));
@@ -508,12 +510,10 @@ TEST_F(PlannerPage, TheLargestPlanOpensAndSavesWhileTheWindowGoesOnWithItsEvents
     dialogs.answerFile(saved);
     bool written = false;
     bool handledMeanwhile = false;
-    QObject::disconnect(&ticks, nullptr, nullptr, nullptr);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { handledMeanwhile = handledMeanwhile || !written; });
-    ticks.start(0);
+    ticks.emplace([&] { handledMeanwhile = handledMeanwhile || !written; }, 1);
     ASSERT_TRUE(page->SavePlan());
     written = true;
-    ticks.stop();
+    ticks.reset();
     EXPECT_TRUE(handledMeanwhile) << "no event was handled while the plan was written";
     deco::PlanFileData back;
     ASSERT_EQ(deco::readPlanFile(saved, page->plan().settings(), back), deco::PlanFileStatus::Ok);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "app/automaticsave.h"
@@ -19,6 +20,7 @@
 #include "app/form1.h"
 #include "app/logbookfiles.h"
 #include "app/logic/divetreetext.h"
+#include "common/backgroundwork.h"
 #include "common/nametables.h"
 #include "common/programstate.h"
 #include "common/progres.h"
@@ -265,20 +267,21 @@ TEST_F(DataTrakCommands, AnExportIsMadeOffTheWindowsThreadUnderTheWaitWindow) {
         return platform::replaceFile(path, bytes);
     });
     bool cancelOffered = false;
-    QTimer pending;
-    QObject::connect(&pending, &QTimer::timeout, [&] {
-        if (!writing || !form->progressWindow->isVisible()) return;
-        cancelOffered = form->progressWindow->cb_cancel->isVisible();
-        EXPECT_EQ(testsupport::readFile(out), "an earlier export");
-        release.set_value();
-        pending.stop();
-    });
-    pending.start(0);
+    std::optional<common::PostedTicks> pending;
+    pending.emplace(
+        [&] {
+            if (!writing || !form->progressWindow->isVisible()) return;
+            cancelOffered = form->progressWindow->cb_cancel->isVisible();
+            EXPECT_EQ(testsupport::readFile(out), "an earlier export");
+            release.set_value();
+            pending->stop();
+        },
+        1);
     dialogs.expectMessage("MAINFORM_STR203");
     dialogs.answerFile(out);
     dialogs.expectMessage("DATATRAK_TEXT001", platform::MessageAnswer::Yes);
     run(REQUEST_EXPORT_LOG);
-    pending.stop();
+    pending.reset();
     form->exchangeCommands().setExportWriter({});
 
     EXPECT_TRUE(cancelOffered) << "the window handled no event while the file was written";

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "app/form1.h"
+#include "common/backgroundwork.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "exchange/form_decocompdescribe.h"
@@ -441,14 +442,12 @@ TEST_F(Registration, ADownloadWithAPlugInThisProgramDoesNotDriveSaysWhichAndWhy)
 }
 
 // Asking the chosen module for its id right before the download may take its whole limit: the
-// window keeps painting and its timers run meanwhile.
+// window keeps painting and handles its posted events meanwhile.
 TEST_F(Registration, TheWindowStaysLiveWhileTheModuleIsAsked) {
     ASSERT_TRUE(programState.plugins.Add({"Silent", 2001, fake("fake_hang_id")}));
     programState.selectedPluginId = 2001;
     int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(20);
+    const common::PostedTicks posted([&ticks] { ++ticks; }, 20);
     dialogs.expectMessage("SAFETY_STR002");
     download();
     EXPECT_GT(ticks, 10) << "the window waited on its own thread";
