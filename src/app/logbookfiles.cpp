@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -150,17 +149,17 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
                      : session_.prepareSave(path, hooks, result);
     if (prepared) {
         const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared));
-        QTimer alive;
-        if (!options.quiet) {
-            QObject::connect(&alive, &QTimer::timeout, &parts_.progressWindow, &progres::Step);
-            alive.start(waitStepMs);
-        }
+        // The wait runs no timer: the wait window's icon steps on posted ticks.
+        std::optional<common::PostedTicks> alive;
+        if (!options.quiet) alive.emplace([this] { parts_.progressWindow.Step(); }, waitStepMs);
+        QObject cancelled;
         if (shown.cancellable) {
             // A Cancel after the file took its place changes nothing: the save is done.
-            QObject::connect(parts_.progressWindow.cb_cancel, &QPushButton::clicked, &alive,
+            QObject::connect(parts_.progressWindow.cb_cancel, &QPushButton::clicked, &cancelled,
                              [save = write->save] { save->stop(); });
         }
         result = finishWrite(write, hooks, shown.cancellable);
+        if (alive) alive->stop();
     }
     shown.cursor.reset();
     saveEnded(shown, result);
