@@ -18,8 +18,9 @@ WindowPrintProgress::~WindowPrintProgress() {
 void WindowPrintProgress::show() {
     if (shown_) return;
     shown_ = true;
-    window_.Create(owner_);
+    // Cancel from the first paint: showing lets posted calls run, which may look at the window.
     window_.SetCancellable(true);
+    window_.Create(owner_);
 }
 
 bool WindowPrintProgress::pageStarting(int page) {
