@@ -320,10 +320,8 @@ importflow::Questions ExchangeCommands::imageQuestions() {
     return questions;
 }
 
-// image points at the memory image inside a receive buffer; the checksum and the time stamp that
-// follow it are read too.
-void ExchangeCommands::convertAladinImage(const std::uint8_t* image, int source) {
-    if (!image) return;
+// The memory image with the checksum and the time stamp that follow it.
+void ExchangeCommands::convertAladinImage(exchange::AladinImage image, int source) {
     showImageImport(importflow::importImage(parts_.logbook, image, source, imageQuestions()), {});
 }
 

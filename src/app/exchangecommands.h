@@ -69,7 +69,7 @@ public:
     // A saved raw image, chosen in the open dialog unless a path is given.
     void loadArwFile(const std::string& givenPath);
     // Turns a 2044-byte dive-computer memory image into dives (source 1 download, 2 raw-image file).
-    void convertAladinImage(const std::uint8_t* image, int source);
+    void convertAladinImage(exchange::AladinImage image, int source);
     // The chosen plug-in reads the dive computer in its own dialog; a good image becomes dives.
     void download();
     // A module of the user's choice joins the plug-in list under a name the user gives it.

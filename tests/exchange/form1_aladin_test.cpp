@@ -227,17 +227,16 @@ TEST_F(AladinImport, AbandoningOrDismissingTheQuestionChangesNothing) {
     EXPECT_FALSE(programState.logbookModified());
 }
 
-TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloadedAndNoImageIsNothing) {
-    form->exchangeCommands().convertAladinImage(nullptr, logbook::SourcePlugin);
-    EXPECT_EQ(modals.handled(), 0);
-
+TEST_F(AladinImport, ADownloadedImageIsMarkedAsDownloaded) {
     testsupport::AladinImageBuilder b = otherComputer();
     b.seal();
     programState.computer.serial = 123456;
     programState.presetTank = 15;
     Shown shown;
     readReport(shown);
-    form->exchangeCommands().convertAladinImage(b.buffer.data() + aladin::imageOffset, logbook::SourcePlugin);
+    form->exchangeCommands().convertAladinImage(
+        exchange::AladinImage(b.buffer.data() + aladin::imageOffset, aladin::convertedSize),
+        logbook::SourcePlugin);
     ASSERT_EQ(programState.dives.size(), 1u);
     EXPECT_EQ(programState.dives.at(0).source, logbook::SourcePlugin);
     EXPECT_EQ(programState.dives.at(0).tankVolume, 15);

@@ -12,13 +12,9 @@
 
 namespace importflow {
 
-Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int source,
+Outcome importImage(common::LogbookState& state, exchange::AladinImage image, int source,
                     const Questions& questions) {
     Outcome out;
-    if (!image) {
-        out.result = Result::Abandoned;
-        return out;
-    }
     const exchange::NewDivePresets presets{state.presetSuit, state.presetTank, state.presetStartPressure,
                                            state.presetBuddies};
     exchange::AladinImportHooks hooks;
@@ -27,8 +23,7 @@ Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int 
     if (questions.presentTime) hooks.presentTime = questions.presentTime();
     exchange::AladinImportOutcome outcome;
     const exchange::AladinImportResult result =
-        exchange::importAladinImage(exchange::AladinImage(image, aladin::convertedSize), source, state.dives,
-                                    state.computer, presets, hooks, outcome);
+        exchange::importAladinImage(image, source, state.dives, state.computer, presets, hooks, outcome);
     if (result == exchange::AladinImportResult::Damaged) {
         out.result = Result::Damaged;
         return out;
@@ -66,7 +61,9 @@ Outcome importArwFile(common::LogbookState& state, const std::string& path, cons
         case exchange::ARW_OK:
             break;
     }
-    return importImage(state, buffer.data() + aladin::imageOffset, logbook::SourceRawImage, questions);
+    return importImage(state,
+                       exchange::AladinImage(buffer.data() + aladin::imageOffset, aladin::convertedSize),
+                       logbook::SourceRawImage, questions);
 }
 
 namespace {
@@ -141,8 +138,9 @@ DownloadOutcome download(common::LogbookState& state, const common::PluginList& 
     exchange::RxBuffer buffer;
     out.download = exchange::runPluginDownload(plugins, request, buffer, out.modulePath, &out.refusal);
     if (out.download == exchange::DownloadOutcome::Received) {
-        out.import =
-            importImage(state, buffer.data() + aladin::imageOffset, logbook::SourcePlugin, questions);
+        out.import = importImage(
+            state, exchange::AladinImage(buffer.data() + aladin::imageOffset, aladin::convertedSize),
+            logbook::SourcePlugin, questions);
     }
     return out;
 }

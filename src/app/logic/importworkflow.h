@@ -13,6 +13,7 @@
 
 #include "common/logbookstate.h"
 #include "common/pluginlist.h"
+#include "exchange/logic/aladinconvert.h"
 #include "exchange/logic/datatrak.h"
 #include "exchange/logic/importreport.h"
 #include "exchange/logic/pluginhost.h"
@@ -66,9 +67,9 @@ struct Outcome {
     int correctedPressures = 0;
 };
 
-// A 2044-byte memory image (with the sum and time stamp after it) into the logbook; source is
-// logbook::SourcePlugin or logbook::SourceRawImage. A null image changes nothing (Abandoned).
-Outcome importImage(common::LogbookState& state, const std::uint8_t* image, int source,
+// A 2044-byte memory image with the sum and time stamp after it into the logbook; source is
+// logbook::SourcePlugin or logbook::SourceRawImage.
+Outcome importImage(common::LogbookState& state, exchange::AladinImage image, int source,
                     const Questions& questions);
 
 // A saved raw image (".ARW") into the logbook.

@@ -95,15 +95,13 @@ TEST(ImportWorkflow, AnAbandonedOrMissingImageChangesNothingAndADownloadedOneIsM
     e.clock = testsupport::clockBefore(86400);
     b.logDive(e, testsupport::profileBytes(22, {20, 40, 20}));
     b.seal();
-    const std::uint8_t* image = b.buffer.data() + aladin::imageOffset;
+    const exchange::AladinImage image(b.buffer.data() + aladin::imageOffset, aladin::convertedSize);
 
     common::LogbookState state;
     state.computer.serial = 42;  // another computer than the image's
     Asked asked;
     asked.answer = exchange::MATCH_ABANDON;
     EXPECT_EQ(importflow::importImage(state, image, logbook::SourcePlugin, asked.questions()).result,
-              importflow::Result::Abandoned);
-    EXPECT_EQ(importflow::importImage(state, nullptr, logbook::SourcePlugin, asked.questions()).result,
               importflow::Result::Abandoned);
     EXPECT_EQ(asked.otherComputer, 1);
     EXPECT_EQ(state.dives.size(), 0u);
