@@ -397,13 +397,17 @@ TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
         form->logbookFiles().setWriter(writer.writer());
         addDive(1000000000 + static_cast<std::uint32_t>(++changes) * 100000);
         const std::string target = home.file(c.file);
-        // Let go only while the write is pending: a window that wrote itself never gets here.
+        // Let go only while the write is pending, once the wait window's icon has stepped (it shows
+        // the program alive): a window that wrote itself never gets here.
         bool answered = false;
         bool waitShown = false;
+        std::optional<int> firstIcon;
         std::optional<common::PostedTicks> pending;
         pending.emplace(
             [&] {
                 if (!form->logbookFiles().autosavePending()) return;
+                if (!firstIcon) firstIcon = form->progressWindow->iconIndex();
+                if (form->progressWindow->iconIndex() == *firstIcon) return;
                 answered = true;
                 waitShown = form->progressWindow->isVisible();
                 writer.let();
