@@ -158,19 +158,19 @@ void ExchangeCommands::importDataTrakLog() {
     };
     questions.askOtherComputer = [this] {
         window_.showStatus(text("MSG_STATUS155"));
-        const int answer = parts_.computerQuestion.Create(&parts_.window);
+        const int answer = parts_.computerQuestion.Create(&parts_.widgets.window);
         window_.showStatus(text("MSG_STATUS219"));
         return answer;
     };
     questions.inserted = [this](logbook::DiveRecord& dive, bool last) { window_.showAddedDive(&dive, last); };
     questions.progress = window_.percentShower(text("MAINFORM_STR001"));
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosave);
+    WaitWithCancel wait(parts_.widgets.progressWindow, &parts_.widgets.window, parts_.autosave);
     questions.cancelled = [&wait] { return wait(); };
 
     window_.showStatus(text("MSG_STATUS219"));
     const importflow::Outcome outcome = importflow::importDataTrak(file, parts_.logbook, questions);
     wait.close();
-    parts_.progressBar.setValue(0);
+    parts_.widgets.progressBar.setValue(0);
     switch (outcome.result) {
         case importflow::Result::WrongKind:
             common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR154", platform::MessageIcon::Stop},
@@ -201,7 +201,7 @@ void ExchangeCommands::importDataTrakLog() {
         common::tellUser(parts_.texts, {"MSG_HEAD005", "MAINFORM_STR156", platform::MessageIcon::Information},
                          outcome.correctedPressures);
     }
-    parts_.importReport.Create(&parts_.window, outcome.report, true, false);
+    parts_.importReport.Create(&parts_.widgets.window, outcome.report, true, false);
 }
 
 // Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
@@ -211,7 +211,7 @@ void ExchangeCommands::exportDataTrakLog() {
         return;
     }
     // The file holds the dives as the details page shows them, edits not yet taken included.
-    parts_.diveDetails.SaveDive();
+    parts_.widgets.diveDetails.SaveDive();
     common::tellUser(parts_.texts, {"MSG_HEAD004", "MAINFORM_STR203", platform::MessageIcon::Exclamation});
     window_.showStatus(text("MSG_STATUS204"));
 
@@ -221,12 +221,12 @@ void ExchangeCommands::exportDataTrakLog() {
     logFileFolder_ = platform::folderOf(*chosen);
     const std::string path = importflow::withLogExtension(*chosen);
 
-    const std::vector<const logbook::DiveRecord*> shown = parts_.treeModel.shownDives();
+    const std::vector<const logbook::DiveRecord*> shown = parts_.widgets.treeModel.shownDives();
     const std::int32_t serial = parts_.logbook.computer.serial;
     // The checks and the records are made on a worker, under the wait window with Cancel, while
     // the window handles its events; the dives stay as they are meanwhile (the wait window takes
     // the input, the autosave is held, no other request runs). The questions are asked here.
-    WaitWithCancel wait(parts_.progressWindow, &parts_.window, parts_.autosave);
+    WaitWithCancel wait(parts_.widgets.progressWindow, &parts_.widgets.window, parts_.autosave);
     std::atomic<bool> stop{false};
     std::atomic<int> percent{-1};
     const std::function<void(int)> showPercent = window_.percentShower(text("MAINFORM_STR207"));
@@ -277,7 +277,7 @@ void ExchangeCommands::exportDataTrakLog() {
     }
     if (outcome.result == importflow::ExportOutcome::Declined) return;
     if (outcome.result == importflow::ExportOutcome::Cancelled) {
-        parts_.progressBar.setValue(0);
+        parts_.widgets.progressBar.setValue(0);
         return;
     }
     if (outcome.result == importflow::ExportOutcome::TooMany) {
@@ -285,7 +285,7 @@ void ExchangeCommands::exportDataTrakLog() {
                          static_cast<long>(shown.size()), static_cast<long>(exchange::dataTrakMaxDives));
         return;
     }
-    parts_.progressBar.setValue(0);
+    parts_.widgets.progressBar.setValue(0);
     if (outcome.result == importflow::ExportOutcome::WriteFailed) {
         common::tellUserText(
             parts_.texts, {"MSG_HEAD001", "MAINFORM_STR206", platform::MessageIcon::Stop},
@@ -313,7 +313,7 @@ void ExchangeCommands::loadArwFile(const std::string& givenPath) {
 importflow::Questions ExchangeCommands::imageQuestions() {
     importflow::Questions questions;
     questions.askOtherComputer = [this] {
-        const int answer = parts_.computerQuestion.Create(&parts_.window);
+        const int answer = parts_.computerQuestion.Create(&parts_.widgets.window);
         return answer;
     };
     questions.progress = window_.percentShower(text("MAINFORM_STR200"));
@@ -349,13 +349,13 @@ void ExchangeCommands::showImageImport(const importflow::Outcome& outcome, const
     if (outcome.computerChanged) window_.updateStatusPanes();
     if (outcome.report.accepted > 0) {
         window_.rebuildDiveTree();
-        if (QTreeWidgetItem* item = parts_.tree.itemOf(outcome.newestInserted)) {
-            parts_.tree.setCurrentItem(item);
-            parts_.tree.scrollToItem(item);
+        if (QTreeWidgetItem* item = parts_.widgets.tree.itemOf(outcome.newestInserted)) {
+            parts_.widgets.tree.setCurrentItem(item);
+            parts_.widgets.tree.scrollToItem(item);
         }
     }
 
-    parts_.importReport.Create(&parts_.window, outcome.report, false, true);
+    parts_.importReport.Create(&parts_.widgets.window, outcome.report, false, true);
 }
 
 // Request 15: the chosen plug-in reads the dive computer in its own dialog; a good image becomes
@@ -369,8 +369,8 @@ void ExchangeCommands::download() {
     request.texts = exchange::downloadTexts([this](const char* key) { return text(key); }, line.comPort,
                                             parts_.logbook.logbookPath);
     request.comPort = line.comPort;
-    request.ownerForm = &parts_.window;
-    request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(parts_.window.winId()));
+    request.ownerForm = &parts_.widgets.window;
+    request.ownerWindow = reinterpret_cast<void*>(static_cast<quintptr>(parts_.widgets.window.winId()));
     request.loadingText = text("MSG_STATUS267");
     request.handingText = text("MSG_STATUS201");
     request.status = [this](const std::string& status) { window_.showStatus(status); };
@@ -431,7 +431,7 @@ void ExchangeCommands::registerPlugin() {
         common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop});
         return;
     }
-    const std::optional<std::string> name = parts_.pluginName.Create(&parts_.window, *entry);
+    const std::optional<std::string> name = parts_.pluginName.Create(&parts_.widgets.window, *entry);
     if (!name) return;
     entry->displayName = *name;
 
@@ -441,10 +441,10 @@ void ExchangeCommands::registerPlugin() {
         common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT055", platform::MessageIcon::Stop});
         return;
     }
-    parts_.settings.FillPluginList();
+    parts_.widgets.settings.FillPluginList();
     window_.showStatus(text("MSG_STATUS003"));
     if (registered.saveFailed) showPluginListSaveFailure();
-    if (registered.chosen) parts_.settings.ShowSelectedComputer();
+    if (registered.chosen) parts_.widgets.settings.ShowSelectedComputer();
 }
 
 // Request 40 and every change of the list: DECOCMP.INI rewritten from the list.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/logic/importworkflow.h"
+#include "app/windowwidgets.h"
 #include "exchange/logic/pluginlistfile.h"
 #include "platform/dialogservice.h"
 
@@ -39,18 +40,12 @@ class ExchangeCommands {
 public:
     // What the commands read and show; each part outlives them.
     struct Parts {
-        QWidget& window;                         // the owner of their dialogs and of the plug-in's
+        WindowWidgets widgets;
         common::LogbookState& logbook;           // where the dives come in and whence they go out
         common::DownloadSettings& download;      // the line, the plug-ins and the chosen one
         const common::ProgramSettings& program;  // the help file the plug-in's dialog offers
         const common::Texts& texts;
         const std::string& programDir;
-        progres& progressWindow;
-        QProgressBar& progressBar;  // the status bar's
-        DiveTreeView& tree;
-        const divetree::DiveTree& treeModel;  // what the tree shows, in its order
-        TabForm1& diveDetails;
-        TabForm5& settings;
         qcomp& computerQuestion;
         importwin& importReport;
         Form_decocompdescribe& pluginName;

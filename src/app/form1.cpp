@@ -212,40 +212,29 @@ void Form1::createChildren() {
     createTimers();
     createLogbookFiles();
     exchange_ = std::make_unique<ExchangeCommands>(
-        services(), ExchangeCommands::Parts{.window = *this,
+        services(), ExchangeCommands::Parts{.widgets = widgets(),
                                             .logbook = state_,
                                             .download = state_,
                                             .program = state_,
                                             .texts = utils_,
                                             .programDir = programDir_,
-                                            .progressWindow = *progressWindow,
-                                            .progressBar = *progb_1,
-                                            .tree = *tv_1,
-                                            .treeModel = tree_,
-                                            .diveDetails = *tabForm1,
-                                            .settings = *tabForm5,
                                             .computerQuestion = *qcompForm,
                                             .importReport = *importwinForm,
                                             .pluginName = *formDecocompdescribe,
                                             .autosave = *automaticSave_,
                                             .files = *files_});
     printing_ =
-        std::make_unique<PrintCommands>(services(), PrintCommands::Parts{.window = *this,
+        std::make_unique<PrintCommands>(services(), PrintCommands::Parts{.widgets = widgets(),
                                                                          .logbook = state_,
                                                                          .fonts = state_,
                                                                          .utils = utils_,
                                                                          .grid = printGrid_,
-                                                                         .progressWindow = *progressWindow,
-                                                                         .tree = *tv_1,
-                                                                         .treeModel = tree_,
-                                                                         .diveDetails = *tabForm1,
-                                                                         .settings = *tabForm5,
                                                                          .statistics = *statwinForm,
                                                                          .printOptions = *winprtdialogForm,
                                                                          .autosave = *automaticSave_,
                                                                          .settingsFiles = *settingsFiles_});
     logbookCommands_ =
-        std::make_unique<LogbookCommands>(services(), LogbookCommands::Parts{.window = *this,
+        std::make_unique<LogbookCommands>(services(), LogbookCommands::Parts{.widgets = widgets(),
                                                                              .logbook = state_,
                                                                              .program = state_,
                                                                              .archive = state_,
@@ -254,12 +243,9 @@ void Form1::createChildren() {
                                                                              .files = *files_,
                                                                              .autosave = *automaticSave_,
                                                                              .settingsFiles = *settingsFiles_,
-                                                                             .tree = *tv_1,
-                                                                             .treeModel = tree_,
                                                                              .newDive = *newdiveForm,
                                                                              .newLogbook = *newlogbForm,
-                                                                             .browseFolder = *browseFolder,
-                                                                             .settings = *tabForm5});
+                                                                             .browseFolder = *browseFolder});
     mail_ = std::make_unique<MailCommand>(services(), MailCommand::Parts{.window = *this,
                                                                          .logbook = state_,
                                                                          .mail = state_,
@@ -356,17 +342,15 @@ void Form1::createTextsAndStartup() {
         });
 }
 
+WindowWidgets Form1::widgets() {
+    return {*this, *progressWindow, *progb_1, *tv_1, tree_, *tabForm1, *tabForm5};
+}
+
 void Form1::createLogbookFiles() {
     settingsFiles_ = std::make_unique<SettingsFiles>(state_, utils_, programDir_, services());
-    files_ = std::make_unique<LogbookFiles>(LogbookFiles::Parts{.window = *this,
+    files_ = std::make_unique<LogbookFiles>(LogbookFiles::Parts{.widgets = widgets(),
                                                                 .state = state_,
                                                                 .utils = utils_,
-                                                                .progressWindow = *progressWindow,
-                                                                .progressBar = *progb_1,
-                                                                .tree = *tv_1,
-                                                                .treeModel = tree_,
-                                                                .diveDetails = *tabForm1,
-                                                                .settings = *tabForm5,
                                                                 .statusLine = statusLine_,
                                                                 .services = services()});
     automaticSave_ = std::make_unique<AutomaticSave>(*files_, state_, state_, utils_, services());

@@ -19,6 +19,7 @@
 #include "app/statusline.h"
 #include "app/windowlayout.h"
 #include "app/windowservices.h"
+#include "app/windowwidgets.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
 #include "platform/dialogservice.h"
@@ -219,6 +220,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets the command helpers work with, handed to each as one part.
+    WindowWidgets widgets();
     // What the window does for its helpers (WindowServices).
     void showStatus(const std::string& text) override { SetStatusText(text, false); }
     void showIdleStatus() override;

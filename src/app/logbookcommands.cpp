@@ -78,8 +78,9 @@ void LogbookCommands::openLogbook() {
     }
     const std::string& path = choice.path;
     const int options = parts_.newLogbook.Create(
-        &parts_.window, (state.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
-                            tools::NEWLOGB_CLEAR_LIST);
+        &parts_.widgets.window,
+        (state.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
+            tools::NEWLOGB_CLEAR_LIST);
 
     window_.showNoDive();
     if (plan == leavelogbook::Plan::Save && files.unsaved() == app::LogbookSession::Unsaved::Writable &&
@@ -101,30 +102,31 @@ void LogbookCommands::openLogbook() {
         parts_.settingsFiles.showSettingsFailure(
             settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
     }
-    parts_.settings.ShowDataFile();
+    parts_.widgets.settings.ShowDataFile();
     window_.updateStatusPanes();
     // Without this option the dives of the logbook opened join those in the list (a merge).
     if (options & tools::NEWLOGB_CLEAR_LIST) {
-        parts_.tree.clearQuietly();
-        divetree::clearDives(parts_.treeModel, state);
+        parts_.widgets.tree.clearQuietly();
+        divetree::clearDives(parts_.widgets.treeModel, state);
     }
 
     // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
     // writable whatever the previous one was, unless another program started it first.
     if (files.openFile(path).startedNew) window_.rebuildDiveTree();
-    parts_.settings.ShowSelectedComputer();
+    parts_.widgets.settings.ShowSelectedComputer();
     window_.updateCommandStates();
 }
 
 void LogbookCommands::deleteDive() {
-    DiveTreeView& tree = parts_.tree;
+    DiveTreeView& tree = parts_.widgets.tree;
     QTreeWidgetItem* item = tree.currentItem();
     if (parts_.logbook.dives.empty() || !item || !item->isSelected()) return;
     window_.showStatus(text("MSG_STATUS001"));
 
     const divetree::Position at = tree.position(item);
     if (at.isDive()) {
-        const divetree::DiveDeleted deleted = divetree::deleteShownDive(parts_.treeModel, at, parts_.logbook);
+        const divetree::DiveDeleted deleted =
+            divetree::deleteShownDive(parts_.widgets.treeModel, at, parts_.logbook);
         {
             // While the item goes, the widget moves its selection by rows the model no longer has:
             // the pages would show another dive than the one selected. They follow once both agree.
@@ -145,7 +147,7 @@ void LogbookCommands::deleteDive() {
                              question) != MessageAnswer::Yes) {
         return;
     }
-    (void)divetree::deleteGroup(parts_.treeModel, at.group, parts_.logbook);
+    (void)divetree::deleteGroup(parts_.widgets.treeModel, at.group, parts_.logbook);
     tree.showGroupRemoved(at.group);
 }
 
@@ -154,7 +156,7 @@ void LogbookCommands::addDive() {
     auto dive = std::make_unique<logbook::DiveRecord>();
     dive->isNew = true;
     parts_.newDive.SetDive(dive.get());
-    parts_.newDive.Create(&parts_.window);
+    parts_.newDive.Create(&parts_.widgets.window);
     if (!parts_.newDive.WasInserted()) return;
     logbook::DiveRecord* placed = dive.get();
     common::LogbookState& state = parts_.logbook;
@@ -198,8 +200,8 @@ void LogbookCommands::chooseDirectory(Folder which) {
     folder = *chosen;
     if (folder.empty() || folder.back() != '/') folder += '/';
     if (archive)
-        parts_.settings.ShowArchivePath();
+        parts_.widgets.settings.ShowArchivePath();
     else
-        parts_.settings.ShowPlanPath();
+        parts_.widgets.settings.ShowPlanPath();
     parts_.settingsFiles.saveSettings();
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/windowwidgets.h"
 #include "platform/dialogservice.h"
 
 class AutomaticSave;
@@ -31,7 +32,7 @@ class LogbookCommands {
 public:
     // What the commands read and show; each part outlives them.
     struct Parts {
-        QWidget& window;  // the owner of their dialogs
+        WindowWidgets widgets;
         common::LogbookState& logbook;
         common::ProgramSettings& program;  // the question on leaving, the planner's folder
         common::ArchiveSettings& archive;  // the archive's folder
@@ -40,12 +41,9 @@ public:
         LogbookFiles& files;  // the open logbook's loading and saving
         AutomaticSave& autosave;
         SettingsFiles& settingsFiles;
-        DiveTreeView& tree;
-        divetree::DiveTree& treeModel;  // what the tree shows
         newdive& newDive;
         newlogb& newLogbook;
         WBrowseFolder& browseFolder;
-        TabForm5& settings;
     };
 
     LogbookCommands(WindowServices& window, Parts parts);

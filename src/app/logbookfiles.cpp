@@ -94,26 +94,26 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
     app::LogbookSession::SaveHooks hooks;
     hooks.starting = [this, &shown](const std::string& target) {
         shown.started = true;
-        parts_.diveDetails.SaveDive();
+        parts_.widgets.diveDetails.SaveDive();
         if (QFileInfo::exists(QString::fromStdString(target))) window_.showStatus(text("MSG_STATUS182"));
         window_.showStatus(text("MSG_STATUS183"));
         if (!shown.quiet) {
             // Cancel is there from the first paint: a click while the bytes are built waits for
             // the button, not for a window that has none yet.
-            parts_.progressWindow.SetCancellable(shown.cancellable);
-            parts_.progressWindow.Create(&parts_.window);
-            parts_.progressWindow.SetSavingText();
+            parts_.widgets.progressWindow.SetCancellable(shown.cancellable);
+            parts_.widgets.progressWindow.Create(&parts_.widgets.window);
+            parts_.widgets.progressWindow.SetSavingText();
         }
         shown.cursor.emplace(!shown.quiet);
     };
     hooks.selectedStart = [this] {
-        const logbook::DiveRecord* selected = parts_.tree.selectedDive();
+        const logbook::DiveRecord* selected = parts_.widgets.tree.selectedDive();
         return selected ? selected->startTime : 0u;
     };
     // A dive the tree does not show keeps its group closed.
-    hooks.groupOpen = [this](const logbook::DiveRecord& dive) { return parts_.tree.groupOpen(dive); };
+    hooks.groupOpen = [this](const logbook::DiveRecord& dive) { return parts_.widgets.tree.groupOpen(dive); };
     hooks.progress = [this, &shown](int percent) {
-        if (!shown.quiet) parts_.progressWindow.Step();
+        if (!shown.quiet) parts_.widgets.progressWindow.Step();
         shown.showPercent(percent);
     };
     hooks.backupFailed = [this] {
@@ -125,13 +125,13 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
 
 void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result) {
     if (shown.started && !shown.quiet) {
-        parts_.progressWindow.Close();
-        if (shown.cancellable) parts_.progressWindow.SetCancellable(false);
+        parts_.widgets.progressWindow.Close();
+        if (shown.cancellable) parts_.widgets.progressWindow.SetCancellable(false);
     }
     // The box that tells of a failed save must not stand under a full bar that says it is saving.
     if (shown.started && (result == app::LogbookSession::SaveResult::Failed ||
                           result == app::LogbookSession::SaveResult::Stopped)) {
-        parts_.progressBar.setValue(0);
+        parts_.widgets.progressBar.setValue(0);
         window_.showIdleStatus();
     }
 }
@@ -151,11 +151,11 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
         const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared));
         // The wait runs no timer: the wait window's icon steps on posted ticks.
         std::optional<common::PostedTicks> alive;
-        if (!options.quiet) alive.emplace([this] { parts_.progressWindow.Step(); }, waitStepMs);
+        if (!options.quiet) alive.emplace([this] { parts_.widgets.progressWindow.Step(); }, waitStepMs);
         QObject cancelled;
         if (shown.cancellable) {
             // A Cancel after the file took its place changes nothing: the save is done.
-            QObject::connect(parts_.progressWindow.cb_cancel, &QPushButton::clicked, &cancelled,
+            QObject::connect(parts_.widgets.progressWindow.cb_cancel, &QPushButton::clicked, &cancelled,
                              [save = write->save] { save->stop(); });
         }
         result = finishWrite(write, hooks, shown.cancellable);
@@ -300,7 +300,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     const std::string progressText = text("MAINFORM_STR187");
     const auto showPercent = window_.percentShower(progressText);
     hooks.progress = [&](int percent) {
-        parts_.progressWindow.Step();
+        parts_.widgets.progressWindow.Step();
         showPercent(percent);
     };
     // The tree is filled once after the load, under the logbook's own view type and filter, which
@@ -318,19 +318,20 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     hooks.reading = [&] {
         window_.showStatus(text("MSG_STATUS186"));
         window_.showNoDive();
-        parts_.progressWindow.Create(&parts_.window);
-        parts_.progressWindow.SetLoadingText();
+        parts_.widgets.progressWindow.Create(&parts_.widgets.window);
+        parts_.widgets.progressWindow.SetLoadingText();
         cursor.emplace(true);
-        fillAtOnce = parts_.treeModel.groupCount() == 0 && parts_.tree.topLevelItemCount() == 0;
+        fillAtOnce =
+            parts_.widgets.treeModel.groupCount() == 0 && parts_.widgets.tree.topLevelItemCount() == 0;
         merging = !fillAtOnce;
         if (merging) {
-            selectedBefore = parts_.tree.selectedDive();
-            parts_.tree.clearQuietly();
+            selectedBefore = parts_.widgets.tree.selectedDive();
+            parts_.widgets.tree.clearQuietly();
         }
         viewType = parts_.state.treeViewType;
         filterActive = parts_.state.filterActive;
         filter = parts_.state.filter;
-        parts_.tree.setUpdatesEnabled(false);
+        parts_.widgets.tree.setUpdatesEnabled(false);
     };
     std::vector<logbook::DiveRecord*> added;
     std::vector<logbook::DiveRecord*> toSelect;
@@ -345,7 +346,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     const app::LogbookSession::Opened opened = session_.open(path, hooks);
     if (opened.startedNew) {
         // The new logbook's start values are shown as a read logbook's header is.
-        parts_.settings.ShowNewDiveDefaults();
+        parts_.widgets.settings.ShowNewDiveDefaults();
         window_.updateStatusPanes();
         window_.updateCaption();
         return opened;
@@ -372,10 +373,11 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
             passes = [&filter](const logbook::DiveRecord& d) {
                 return tools::DiveMatchesFilter(&d, &filter);
             };
-        window_.endForDivesWithoutLocalTime(parts_.tree.fill(added, viewType, passes, toSelect, true));
+        window_.endForDivesWithoutLocalTime(
+            parts_.widgets.tree.fill(added, viewType, passes, toSelect, true));
     }
-    parts_.tree.setUpdatesEnabled(true);
-    parts_.progressWindow.Close();
+    parts_.widgets.tree.setUpdatesEnabled(true);
+    parts_.widgets.progressWindow.Close();
     if (opened.result == logbook::LoadOk && !opened.report.complete) {
         // The session opened it read-only; the user learns why, how much is missing and where a
         // whole backup is.
@@ -406,12 +408,12 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         }
     }
     if (opened.result != logbook::LoadCannotOpen) {
-        parts_.settings.ShowNewDiveDefaults();
+        parts_.widgets.settings.ShowNewDiveDefaults();
         window_.updateStatusPanes();
     }
     window_.updateCaption();
-    if (const logbook::DiveRecord* selected = parts_.tree.selectedDive())
-        parts_.tree.scrollToItem(parts_.tree.itemOf(selected));
+    if (const logbook::DiveRecord* selected = parts_.widgets.tree.selectedDive())
+        parts_.widgets.tree.scrollToItem(parts_.widgets.tree.itemOf(selected));
     if (!parts_.state.logbookReadOnly) readyRoom();
     return opened;
 }
@@ -425,8 +427,8 @@ bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* qu
         return false;
     const int error = session_.putCopyInPlace(copy, path);
     if (error == 0) {
-        parts_.tree.clearQuietly();
-        divetree::clearDives(parts_.treeModel, parts_.state);
+        parts_.widgets.tree.clearQuietly();
+        divetree::clearDives(parts_.widgets.treeModel, parts_.state);
         return true;
     }
     common::tellUserText(

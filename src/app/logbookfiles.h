@@ -12,6 +12,7 @@
 #include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
+#include "app/windowwidgets.h"
 #include "common/backgroundwork.h"
 
 class DiveTreeView;
@@ -31,16 +32,10 @@ class LogbookFiles {
 public:
     // What loading and saving read and show; each part outlives them.
     struct Parts {
-        QWidget& window;  // the owner of the progress window
+        WindowWidgets widgets;
         MINFO& state;
         const common::WUtils& utils;
-        progres& progressWindow;
-        QProgressBar& progressBar;  // the status bar's
-        DiveTreeView& tree;
-        divetree::DiveTree& treeModel;  // what the tree shows
-        TabForm1& diveDetails;          // its edits go into the dive before a save
-        TabForm5& settings;             // shows the new logbook's dive defaults
-        StatusLine& statusLine;         // holds the word of a save the user stopped
+        StatusLine& statusLine;  // holds the word of a save the user stopped
         WindowServices& services;
     };
 

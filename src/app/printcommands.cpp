@@ -41,9 +41,10 @@ std::string PrintCommands::text(const char* key) const {
 common::PrintRunner PrintCommands::printRunner() {
     return [this](const std::string& title, const common::Font& textFont,
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
-        std::unique_ptr<QPrinter> printer = platform::printService().choosePrinter(&parts_.window, title);
+        std::unique_ptr<QPrinter> printer =
+            platform::printService().choosePrinter(&parts_.widgets.window, title);
         if (!printer) return std::nullopt;
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosave);
+        WindowPrintProgress progress(parts_.widgets.progressWindow, &parts_.widgets.window, parts_.autosave);
         printing::FileRefusal refused;
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, parts_.grid, utils_, logbook_.logbookPath, textFont, body, &progress, &refused);
@@ -61,20 +62,20 @@ common::PrintRunner PrintCommands::printRunner() {
 
 void PrintCommands::collectStatistics() {
     // Edits still in the details page count as the page shows them.
-    parts_.diveDetails.SaveDive();
+    parts_.widgets.diveDetails.SaveDive();
     window_.showStatus(text("MSG_STATUS174"));
-    const tools::DiveStatistics stats = tools::countDives(parts_.treeModel.shownDives());
+    const tools::DiveStatistics stats = tools::countDives(parts_.widgets.treeModel.shownDives());
     window_.showStatus(text("MSG_STATUS288"));
     parts_.statistics.SetStatistics(&stats);
     parts_.statistics.SetPrintRunner(printRunner());
-    parts_.statistics.Create(&parts_.window);
+    parts_.statistics.Create(&parts_.widgets.window);
     parts_.statistics.SetStatistics(nullptr);
 }
 
 void PrintCommands::printLogbook() {
     if (logbook_.dives.size() == 0) return;
     // A comment just typed belongs on the paper: the details page's edits are taken first.
-    parts_.diveDetails.SaveDive();
+    parts_.widgets.diveDetails.SaveDive();
     const common::Font textFont{parts_.fonts.textPrintFont, true};
     window_.showStatus(text("MSG_STATUS208"));
     // The last range belongs to the logbook it was chosen in: another logbook's dive numbers mean
@@ -84,18 +85,18 @@ void PrintCommands::printLogbook() {
         printRangeLogbook_ = logbook_.logbookPath;
     }
     std::unique_ptr<QPrinter> printer = platform::printService().choosePrinterWithRange(
-        &parts_.window, text("MAINFORM_STR209"), logbook_.shownCount, printRange_);
+        &parts_.widgets.window, text("MAINFORM_STR209"), logbook_.shownCount, printRange_);
     if (!printer) return;
 
     // The dives under the caret: the dive itself, or every dive of a group in tree order.
     std::vector<const logbook::DiveRecord*> selected;
-    const QTreeWidgetItem* caret = parts_.tree.currentItem();
+    const QTreeWidgetItem* caret = parts_.widgets.tree.currentItem();
     if (printRange_.choice == platform::PrintRange::Selection) {
         if (!caret) {
             common::tellUser(utils_, {"MSG_HEAD004", "MAINFORM_STR210", platform::MessageIcon::Exclamation});
             return;
         }
-        selected = parts_.treeModel.divesUnder(parts_.tree.position(caret));
+        selected = parts_.widgets.treeModel.divesUnder(parts_.widgets.tree.position(caret));
     }
 
     printflow::Request job;
@@ -112,7 +113,8 @@ void PrintCommands::printLogbook() {
     printflow::Hooks hooks;
     hooks.chooseOptions = [this](tools::PrintOptions& options) {
         window_.showStatus(text("MSG_STATUS211"));
-        const std::optional<tools::PrintOptions> chosen = parts_.printOptions.Create(&parts_.window, options);
+        const std::optional<tools::PrintOptions> chosen =
+            parts_.printOptions.Create(&parts_.widgets.window, options);
         options = chosen ? *chosen : tools::PRINT_CANCELLED;
         if (chosen) window_.showStatus(text("MSG_STATUS212"));
     };
@@ -120,14 +122,14 @@ void PrintCommands::printLogbook() {
     printing::FileRefusal refused;
     hooks.run = [&](const common::PrintBody& body) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        WindowPrintProgress progress(parts_.progressWindow, &parts_.window, parts_.autosave);
+        WindowPrintProgress progress(parts_.widgets.progressWindow, &parts_.widgets.window, parts_.autosave);
         const common::PrintOutcome outcome = printing::runOnPrinter(
             *printer, parts_.grid, utils_, logbook_.logbookPath, textFont, body, &progress, &refused);
         jobCancelled = progress.cancelled();
         QApplication::restoreOverrideCursor();
         return outcome;
     };
-    job.shown = parts_.treeModel.shownDives();
+    job.shown = parts_.widgets.treeModel.shownDives();
     const printflow::Printed printed = printflow::printLogbook(job, layout, hooks);
     if (printed.cancelled) return;
     if (refused.error != 0) {
@@ -150,7 +152,7 @@ void PrintCommands::choosePrintFont(printflow::PrintFont mode) {
     const bool changed = printflow::choosePrintFont(
         mode, parts_.fonts, [](const std::string& font) { return platform::dialogs().chooseFont(font); });
     if (!changed) return;
-    parts_.settings.ShowPrintFonts();
+    parts_.widgets.settings.ShowPrintFonts();
     // The settings writer keeps Pelagordin.INI's last value for a key it cannot write and tells
     // no one; the font chosen is in use for this run either way.
     parts_.settingsFiles.saveSettings();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/windowwidgets.h"
 #include "common/printjob.h"
 #include "platform/qt/printservice.h"
 
@@ -39,16 +40,11 @@ class PrintCommands {
 public:
     // What the commands read and show; each part outlives them.
     struct Parts {
-        QWidget& window;                      // the owner of their dialogs and of the print progress
+        WindowWidgets widgets;
         const common::LogbookState& logbook;  // its name and dives on the paper
         common::PrintFonts& fonts;            // the fonts the print-font commands choose
         const common::WUtils& utils;
         common::PrintGrid& grid;  // the grid of every print job of the main window
-        progres& progressWindow;
-        const DiveTreeView& tree;
-        const divetree::DiveTree& treeModel;  // what the tree shows, in its order
-        TabForm1& diveDetails;
-        TabForm5& settings;
         statwin& statistics;
         winprtdialog& printOptions;
         AutomaticSave& autosave;       // held while a job runs
