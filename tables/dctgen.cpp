@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "zhl16.h"
+#include "deco/logic/zhl16.h"
 
 namespace {
+
+namespace zhl16 = deco::zhl16;
 
 struct Range {
     int from;

@@ -1,8 +1,10 @@
 // The tissue model the shipped table file is computed from: Bühlmann's ZH-L16C for air (the
 // published nitrogen half-times with the C set of a values, the set meant for printed tables and
-// more conservative than the A and B sets), gradient factors 100/100. Used by the table generator
-// at build time only; the program itself never runs it (every figure of the program comes from
-// tables), and the tests check the shipped file against a model of their own.
+// more conservative than the A and B sets), gradient factors 100/100. The table generator computes
+// the shipped file from it at build time; the program gives no figure from it (every stop, group
+// and wait comes from the tables) and only checks with it that a profile and its ascent stay within
+// the limits the tables were computed for (modelcheck.h). The tests check both against a model of
+// their own.
 //
 // Assumptions, all of them choices of this model and stated once here:
 // - Pressures in bar. Water adds 0.1 bar per metre. Surface pressure at an altitude follows the
@@ -28,7 +30,7 @@
 #include <cmath>
 #include <vector>
 
-namespace zhl16 {
+namespace deco::zhl16 {
 
 struct Compartment {
     double halfTime;  // minutes
@@ -255,4 +257,4 @@ inline int decayMinutes(double fromExcess, double toExcess) {
         std::ceil(compartments[groupCompartment].halfTime * std::log2(fromExcess / toExcess) - 1e-9));
 }
 
-}  // namespace zhl16
+}  // namespace deco::zhl16
