@@ -497,7 +497,14 @@ void TabForm3::showResult() {
     if (beyond) {
         lb_1->addItem(qText(langText("DECO_STR019")));
         lb_1->addItem(qText(langText("DECO_STR021")));
+        // Why the tables, which would read the dive, do not vouch for it.
+        if (evaluation_.doubt == deco::DecoDoubt::DeeperAfterShallower)
+            lb_1->addItem(qText(langText("DECO_TEXT420")));
+        else if (evaluation_.doubt == deco::DecoDoubt::DamagedProfile)
+            lb_1->addItem(qText(langText("DECO_TEXT421")));
     }
+    if (evaluation_.leftOutSamples > 0)
+        lb_1->addItem(qText(formatKey("DECO_TEXT422", {evaluation_.leftOutSamples})));
 
     addVerdictLines();
     if (evaluation_.repetitive) {

@@ -25,9 +25,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "app/form1.h"
+#include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -891,6 +893,37 @@ TEST_F(DecoTablesOfTheMainWindow, AValueNoTableCanMeanIsRefusedNamingItsLine) {
     EXPECT_NE(text.find("odd.dct"), std::string::npos) << text;
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
     EXPECT_EQ(programState.decoTablePath, shipped);
+}
+
+}  // namespace
+
+namespace {
+
+// A sample without a depth is said on the page; a profile that contradicts the recorded maximum is
+// beyond the tables, and the page says why.
+TEST_F(DecoPage, ADamagedProfileIsSaidAndNotJudgedAsAShallowDive) {
+    DiveRecord gap = withAscent(18.0, 90, {{5.0, 9}});
+    gap.samples[10].depth = std::numeric_limits<double>::quiet_NaN();
+    page->SetDive(&gap);
+    moveTo(static_cast<int>(gap.samples.size()));
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Ok);
+    EXPECT_EQ(text(page->label_7), "18 m") << "the average depth is a number";
+    const std::string said = common::formatText(lang("DECO_TEXT422"), 1);
+    bool found = false;
+    for (int i = 0; i < page->lb_1->count(); ++i)
+        found = found || page->lb_1->item(i)->text().toStdString() == said;
+    EXPECT_TRUE(found) << said;
+    EXPECT_FALSE(page->lb_1->isHidden());
+
+    DiveRecord flat = square(0.0, 90);
+    flat.maxDepth = 18.0;
+    page->SetDive(&flat);
+    moveTo(static_cast<int>(flat.samples.size()));
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Beyond);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR018"));
+    ASSERT_GE(page->lb_1->count(), 3);
+    EXPECT_EQ(page->lb_1->item(2)->text().toStdString(), lang("DECO_TEXT421"));
+    EXPECT_TRUE(page->violationShown());
 }
 
 }  // namespace
