@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deco/logic/diveplan.h"
+#include "deco/logic/planfile.h"
 #include "testsupport/shippedtables.h"
 #include "testsupport/tissuemodel.h"
 
@@ -153,6 +154,44 @@ TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
         "shallower), %d the model finds broken, %d other "
         "violations; %d kept plans broken\n",
         plans, kept, beyond, cannotJudge, modelViolations, otherViolations, broken);
+}
+
+}  // namespace
+
+namespace {
+
+// On the shipped tables, a plan file's start group above a set's highest group (K to Z) is taken as
+// that highest group, with its waits, at every altitude set.
+TEST(PlanModel, AStartGroupAboveTheShippedTablesGetsTheWaitsOfTheirHighest) {
+    const deco::DecoTables& tables = testsupport::shippedTables();
+    const std::string groups = deco::tableGroups(tables);
+    ASSERT_LT(groups.back(), 'Z');
+    const auto planned = [&tables](char group, std::int32_t altitude) {
+        deco::PlanFileData data;
+        data.settings.startGroup = group;
+        data.settings.surfaceInterval = 1200;
+        data.settings.altitude = altitude;
+        data.points = {{20, 18.0}, {1500, 18.0}};
+        deco::DivePlan plan;
+        deco::loadPlan(plan, data, tables);
+        return plan;
+    };
+    for (const std::int32_t altitude : {0, 900, 1750, 2700, 4000}) {
+        SCOPED_TRACE(altitude);
+        // The set's highest group (a set for a higher place may end below the file's highest).
+        const char setHighest = planned('Z', altitude).evaluation().startGroupTakenAs;
+        ASSERT_GE(setHighest, 'A');
+        const deco::DivePlan highest = planned(setHighest, altitude);
+        ASSERT_EQ(highest.status(), deco::DecoStatus::Ok);
+        EXPECT_EQ(highest.evaluation().startGroupTakenAs, '\0');
+        for (char group = static_cast<char>(setHighest + 1); group <= 'Z'; ++group) {
+            const deco::DivePlan plan = planned(group, altitude);
+            EXPECT_EQ(plan.unusedStartGroup(), '\0') << group;
+            EXPECT_EQ(plan.evaluation().startGroupTakenAs, setHighest) << group;
+            EXPECT_EQ(plan.evaluation().result.cabinFlightWait, highest.evaluation().result.cabinFlightWait)
+                << group;
+        }
+    }
 }
 
 }  // namespace
