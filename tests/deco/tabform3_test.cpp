@@ -924,6 +924,10 @@ TEST_F(DecoPage, ADamagedProfileIsSaidAndNotJudgedAsAShallowDive) {
     ASSERT_GE(page->lb_1->count(), 3);
     EXPECT_EQ(page->lb_1->item(2)->text().toStdString(), lang("DECO_TEXT421"));
     EXPECT_TRUE(page->violationShown());
+    // On paper too; the reason may wrap, its first words begin a line.
+    const PrintedPage printed(utils, page->pageTexts(), flat);
+    EXPECT_GT(printed.lineOf(lang("DECO_STR019")), 0);
+    EXPECT_GT(printed.lineOf(lang("DECO_TEXT421").substr(0, 20)), printed.lineOf(lang("DECO_STR019")));
 }
 
 }  // namespace
