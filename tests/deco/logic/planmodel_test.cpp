@@ -195,3 +195,33 @@ TEST(PlanModel, AStartGroupAboveTheShippedTablesGetsTheWaitsOfTheirHighest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plan that goes deeper after a long shallow level, which no reading of the shipped tables keeps
+// within their model (12 m for 40 min, then 40 m for 10 min at sea level): beyond them, and the
+// summary says why; the same deep part alone is read.
+TEST(PlanModel, APlanTheTablesCannotJudgeSaysWhy) {
+    const deco::DecoTables& tables = testsupport::shippedTables();
+    const auto planned = [&tables](const std::vector<Level>& levels) {
+        deco::DivePlan plan;
+        deco::PlanSettings settings;
+        plan.setSettings(settings);
+        plan.ApplySettings(tables);
+        for (const auto& [time, depth] : planPoints(levels)) plan.InsertLoadedWaypoint(time, depth);
+        plan.Recalculate(tables);
+        return plan;
+    };
+    const deco::DivePlan after = planned({{12, 40}, {40, 10}});
+    ASSERT_EQ(after.status(), deco::DecoStatus::Beyond);
+    EXPECT_EQ(after.evaluation().doubt, deco::DecoDoubt::DeeperAfterShallower);
+    EXPECT_TRUE(after.violation());
+    const auto key = [](std::string_view k) { return std::string(k); };
+    const auto lines = after.SummaryLines(key);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "DECO_TEXT420"), lines.end());
+    const deco::DivePlan alone = planned({{40, 10}});
+    EXPECT_EQ(alone.status(), deco::DecoStatus::Ok);
+    EXPECT_EQ(alone.evaluation().doubt, deco::DecoDoubt::None);
+}
+
+}  // namespace
