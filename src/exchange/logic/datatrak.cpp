@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "common/checkedformat.h"
-#include "common/numberformat.h"
 #include "exchange/logic/computermatch.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 
 namespace exchange {
@@ -380,9 +380,26 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     return true;
 }
 
-bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
+bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written) {
     std::tm local{};
-    if (!common::StartMinute(startTime, local)) return false;
+    if (!platform::toLocalTime(static_cast<std::time_t>(startTime), local)) return false;
+    // The local minute starts tm_sec seconds before: offsets from UTC that are no whole minutes
+    // (the local mean times of old) count too.
+    const auto second = static_cast<std::uint32_t>(std::clamp(local.tm_sec, 0, 59));
+    written = startTime - second;
+    if (second < 30 || written > UINT32_MAX - 60) return true;
+    std::tm next{};
+    if (platform::toLocalTime(static_cast<std::time_t>(written) + 60, next) &&
+        next.tm_year == local.tm_year && next.tm_yday == local.tm_yday) {
+        written += 60;
+    }
+    return true;
+}
+
+bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
+    std::uint32_t written = 0;
+    std::tm local{};
+    if (!dataTrakWrittenStart(startTime, written) || !platform::toLocalTime(written, local)) return false;
     const std::int64_t days =
         daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
                       static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
@@ -584,12 +601,14 @@ unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> comp
 }  // namespace
 
 bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
+    std::uint32_t written = 0;
     std::uint32_t day = 0;
     std::uint32_t minute = 0;
-    if (!dataTrakDayAndMinute(startTime, day, minute)) return false;
+    if (!dataTrakWrittenStart(startTime, written) || !dataTrakDayAndMinute(written, day, minute))
+        return false;
     // The clocks go back by an hour, or by half an hour where that is the rule.
     for (const std::int64_t shift : {-3600, 3600, -1800, 1800}) {
-        const std::int64_t t = std::int64_t{startTime} + shift;
+        const std::int64_t t = std::int64_t{written} + shift;
         if (t < 0 || t > std::int64_t{UINT32_MAX}) continue;
         std::uint32_t otherDay = 0;
         std::uint32_t otherMinute = 0;
