@@ -297,15 +297,22 @@ std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
     return available;
 }
 
-// Whether a live dive of the list that this import did not bring starts at start: a record of
-// the repeated hour that names that moment is that dive coming back.
+// Whether a live dive of the list that this import did not bring is written at start (a whole
+// minute): a dive starts at any second of its minute, and a record of the repeated hour that names
+// the minute it is written at is that dive coming back.
 bool heldDiveStartsAt(const logbook::DiveList& dives, std::uint32_t start,
                       const std::vector<const logbook::DiveRecord*>& brought) {
+    // Written at start: from 30 s before it to 29 s after it.
+    const std::uint32_t from = start < 30 ? 0 : start - 30;
     auto it = std::lower_bound(
-        dives.begin(), dives.end(), start,
+        dives.begin(), dives.end(), from,
         [](const std::unique_ptr<logbook::DiveRecord>& d, std::uint32_t t) { return d->startTime < t; });
-    for (; it != dives.end() && (*it)->startTime == start; ++it) {
-        if (!(*it)->deleted && std::ranges::find(brought, it->get()) == brought.end()) return true;
+    for (; it != dives.end() && (*it)->startTime - from < 60; ++it) {
+        const logbook::DiveRecord& held = **it;
+        std::uint32_t written = 0;
+        if (!held.deleted && dataTrakWrittenStart(held.startTime, written) && written == start &&
+            std::ranges::find(brought, &held) == brought.end())
+            return true;
     }
     return false;
 }

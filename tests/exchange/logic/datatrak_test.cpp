@@ -919,6 +919,27 @@ TEST(DataTrakRepeatedHour, ADiveTheLogbookHoldsComesBackAtItsOwnMomentAndIsRefus
     }
 }
 
+// A dive of a dive computer starts at any second of its minute: the record of its minute, in
+// either pass of the repeated hour, is that dive coming back and adds nothing.
+TEST(DataTrakRepeatedHour, ADiveTheLogbookHoldsComesBackFromAnySecondOfItsMinute) {
+    for (const RepeatedHour& h : repeatedHours) {
+        const TimeZone zone(h.zone);
+        for (const std::uint32_t second : {0u, 29u, 31u, 59u}) {
+            for (const std::uint32_t pass : {0u, h.shift}) {
+                SCOPED_TRACE(std::string(h.zone) + " second " + std::to_string(second) + " pass " +
+                             std::to_string(pass));
+                const logbook::DiveRecord dive = diveAt(h.summer + pass + second, 20, "held");
+                Imported in;
+                auto held = std::make_unique<logbook::DiveRecord>(dive);
+                ASSERT_EQ(in.dives.insert(held), logbook::DiveList::Inserted);
+                import(exchange::exportDataTrak({&dive}, 4711), in);
+                EXPECT_EQ(in.outcome.report.rejected, 1);
+                expectStarts(in.dives, {dive.startTime});
+            }
+        }
+    }
+}
+
 // A dive typed by hand carries no dive computer in its record (no model, no device clock): it
 // comes back as typed by hand and without the file's serial, so that it never counts as a dive
 // of the logbook's computer. A dive that came from a computer keeps the file's serial.
