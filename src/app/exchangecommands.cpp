@@ -204,7 +204,7 @@ void ExchangeCommands::importDataTrakLog() {
     parts_.importReport.Create(&parts_.widgets.window, outcome.report, true, false);
 }
 
-// Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
+// Request 16: the dives the tree shows, in time order, as a DataTrak logbook file.
 void ExchangeCommands::exportDataTrakLog() {
     if (const char* refusal = importflow::exportRefusalKey(parts_.logbook)) {
         common::tellUser(parts_.texts, {"MSG_HEAD001", refusal, platform::MessageIcon::Stop});

@@ -672,6 +672,10 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
                                          std::int32_t computerSerial,
                                          const std::function<void(int percent)>& progress,
                                          const std::function<bool()>& cancelled) {
+    // The import reads a record of the repeated hour by the record before it: the records stand in
+    // time order, whatever order the tree shows the dives in.
+    std::vector<const logbook::DiveRecord*> inTime = dives;
+    std::ranges::stable_sort(inTime, {}, &logbook::DiveRecord::startTime);
     Writer out;
     out.data().reserve(datatrak::headerSize + dives.size() * 96);
     out.u16(datatrak::fileKind);
@@ -680,7 +684,7 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
     out.u32(datatrak::headerTail);
 
     int written = 0;
-    for (const logbook::DiveRecord* dive : dives) {
+    for (const logbook::DiveRecord* dive : inTime) {
         std::uint32_t dayNumber = 0;
         std::uint32_t minuteOfDay = 0;
         if (!dataTrakDayAndMinute(dive->startTime, dayNumber, minuteOfDay)) {

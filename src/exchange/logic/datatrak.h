@@ -173,8 +173,9 @@ std::string dataTrakLossesText(const common::Texts& texts,
 // The most dives a .LOG file holds: its header counts them in 16 bits.
 inline constexpr std::size_t dataTrakMaxDives = 0xFFFF;
 
-// The .LOG file of the dives given, in that order: header with the serial and the count, one record
-// each without a profile. progress gets the share of records written. At most dataTrakMaxDives
+// The .LOG file of the dives given, in time order whatever order they are given in (the import reads
+// the repeated hour by that order): header with the serial and the count, one record each without
+// a profile. progress gets the share of records written. At most dataTrakMaxDives
 // dives: the caller refuses more before anything is written. cancelled is asked after every
 // record: once it answers true the export stops and gives no bytes at all.
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,
