@@ -37,6 +37,19 @@ SignalState::SignalState() {
     (void)::pthread_sigmask(SIG_SETMASK, nullptr, &mask_);
 }
 
+void SignalState::restoreEndSignals() const {
+    sigset_t mask{};
+    (void)::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    for (const int signal : platform::endSignalNumbers()) {
+        if (taken_[signal]) (void)::sigaction(signal, &actions_[signal], nullptr);
+        if (sigismember(&mask_, signal))
+            (void)sigaddset(&mask, signal);
+        else
+            (void)sigdelset(&mask, signal);
+    }
+    (void)::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
 void SignalState::restore() const {
     for (int signal = 1; signal < NSIG; ++signal) {
         if (taken_[signal] && signal != SIGKILL && signal != SIGSTOP) {
@@ -344,7 +357,8 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
 
 }  // namespace
 
-// Loading a module runs its constructors in this process: the signal state is taken before.
+// Loading a module runs its constructors in this process: the signal state is taken before, and
+// the signals that ask the program to end are its own again as soon as the module has loaded.
 struct ModuleLoader {
     static std::unique_ptr<PluginModule> load(const std::string& loadFrom, const std::string& path) {
         const SignalState saved;
@@ -353,6 +367,7 @@ struct ModuleLoader {
             saved.restore();
             return nullptr;
         }
+        saved.restoreEndSignals();
         return std::unique_ptr<PluginModule>(new PluginModule(handle, path, saved));
     }
 };

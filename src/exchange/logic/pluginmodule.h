@@ -2,7 +2,9 @@
 // library search path can put another file in its place; the module is unloaded when the object
 // goes. No address taken from it may be used after that. What a module does to the program's
 // signal dispositions and signal mask while it is loaded or unloaded (handlers left pointing into
-// its code, a signal ignored or blocked) is undone when it is unloaded.
+// its code, a signal ignored or blocked) is undone when it is unloaded; the signals that ask the
+// program to end are the program's again as soon as the module has loaded, so that a request to
+// end is never the module's to swallow while it runs.
 #pragma once
 
 #include <signal.h>
@@ -21,6 +23,8 @@ class SignalState {
 public:
     SignalState();
     void restore() const;
+    // Puts back only the signals that ask the program to end, dispositions and mask.
+    void restoreEndSignals() const;
 
 private:
     struct sigaction actions_[NSIG] {};

@@ -4,18 +4,27 @@
 #include "exchange/logic/pluginhost.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/comport.h"
+#include "platform/logbooklock.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
 
@@ -234,6 +243,54 @@ TEST_F(PluginHost, TheProgramsSignalHandlersAndMaskOutliveAModule) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     (void)::sigaction(SIGTERM, &fallback, nullptr);
+}
+
+// The signals that ask the program to end are the program's again as soon as the module has
+// loaded: a module that takes them in its constructor does not swallow a log-out's SIGTERM for the
+// whole download. What it does to other signals lasts until it is unloaded.
+TEST_F(PluginHost, TheSignalsToEndAreTheProgramsAgainAsSoonAsTheModuleHasLoaded) {
+    static constexpr int ending[] = {SIGTERM, SIGHUP, SIGINT};
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    struct sigaction before[std::size(ending)];
+    for (std::size_t i = 0; i < std::size(ending); ++i) {
+        ASSERT_EQ(::sigaction(ending[i], nullptr, &before[i]), 0);
+        ASSERT_EQ(::sigaction(ending[i], &own, nullptr), 0);
+    }
+    sigset_t maskBefore;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    for (const int s : ending) sigaddset(&unblocked, s);
+    ASSERT_EQ(::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr), 0);
+
+    choose("fake_handlers", 2001);
+    const std::string path = dir.file("fake_handlers.DLL");
+    const struct {
+        const char* way;
+        std::function<std::unique_ptr<exchange::PluginModule>()> load;
+    } loads[] = {
+        {"probed and loaded", [&] { return exchange::loadChecked(path).module; }},
+        {"loaded", [&] { return exchange::PluginModule::Load(path); }},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.way);
+        std::unique_ptr<exchange::PluginModule> module = l.load();
+        ASSERT_TRUE(module);
+        for (const int s : ending) {
+            struct sigaction now {};
+            ASSERT_EQ(::sigaction(s, nullptr, &now), 0);
+            EXPECT_EQ(now.sa_handler, own.sa_handler) << "signal " << s;
+        }
+        sigset_t mask;
+        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+        for (const int s : ending) EXPECT_FALSE(sigismember(&mask, s)) << "signal " << s << " blocked";
+        struct sigaction user1 {};
+        ASSERT_EQ(::sigaction(SIGUSR1, nullptr, &user1), 0);
+        EXPECT_NE(user1.sa_handler, SIG_DFL) << "the module's other handlers stay while it is loaded";
+    }
+    for (std::size_t i = 0; i < std::size(ending); ++i) (void)::sigaction(ending[i], &before[i], nullptr);
+    (void)::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
 TEST_F(PluginHost, AModulePathWithoutExtensionIsTriedWithDll) {
