@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <system_error>
@@ -101,7 +103,44 @@ bool answerComplete(const std::string& answer) {
     return answer[0] == answerNone || answer.size() >= 1 + sizeof(std::int32_t);
 }
 
-[[noreturn]] void askInChild(const std::string& path, int answerFd, pid_t parent, int slot) {
+// Closes the descriptors first..last, one by one where the system cannot close a range.
+void closeRange(unsigned first, unsigned last) {
+    if (first > last) return;
+    if (::syscall(SYS_close_range, first, last, 0) == 0) return;
+    rlimit limit{};
+    const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                            ? limit.rlim_cur
+                            : rlim_t{65536};
+    for (unsigned fd = first; fd <= last && fd < most; ++fd) (void)::close(static_cast<int>(fd));
+}
+
+// In the child, before the module's code runs: nothing the program holds open reaches the module
+// or a helper it starts (the logbook's lock would stay held for as long as such a helper lives),
+// only the answer's pipe and the module's file; the standard streams read and write nothing.
+// Returns where the answer's pipe now is.
+int keepOnly(int answerFd, int moduleFd) {
+    if (answerFd >= 0 && answerFd <= 2) answerFd = ::fcntl(answerFd, F_DUPFD, 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (null < 0) {
+            (void)::close(fd);
+        } else if (fd != null) {
+            (void)::dup2(null, fd);
+        }
+    }
+    int keep[] = {answerFd, moduleFd};
+    std::sort(std::begin(keep), std::end(keep));
+    unsigned next = 3;
+    for (const int fd : keep) {
+        if (fd < static_cast<int>(next)) continue;
+        closeRange(next, static_cast<unsigned>(fd) - 1);
+        next = static_cast<unsigned>(fd) + 1;
+    }
+    closeRange(next, ~0U);
+    return answerFd;
+}
+
+[[noreturn]] void askInChild(const std::string& path, int answerFd, int moduleFd, pid_t parent, int slot) {
     // A group of its own: a module that signals its group reaches only this child and its helpers,
     // and the parent ends them all together.
     (void)::setpgid(0, 0);
@@ -111,6 +150,7 @@ bool answerComplete(const std::string& answer) {
     // one that died before this was asked for has already left the child to another parent.
     (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(0);
+    answerFd = keepOnly(answerFd, moduleFd);
     char answer[1 + sizeof(std::int32_t)] = {answerNone};
     std::size_t length = 1;
     // A module that faults must end the child by its signal, whatever handlers the program had
@@ -145,9 +185,9 @@ struct Probe {
     bool done() const { return answered || ended; }
 };
 
-// Starts the probe of the module at path (absolute, or a name of the held file), with timeoutMs
-// from now; child -1 when no process could be made.
-Probe startProbe(const std::string& path, int timeoutMs) {
+// Starts the probe of the module at path (absolute, or a name of the held file moduleFd, which the
+// child keeps), with timeoutMs from now; child -1 when no process could be made.
+Probe startProbe(const std::string& path, int timeoutMs, int moduleFd) {
     Probe probe;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return probe;
@@ -159,7 +199,7 @@ Probe startProbe(const std::string& path, int timeoutMs) {
     if (child == 0) {
         ::close(pipeFds[0]);
         platform::resetEndSignals();  // a signal to the child is not the program's to answer
-        askInChild(path, pipeFds[1], parent, probe.slot);
+        askInChild(path, pipeFds[1], moduleFd, parent, probe.slot);
     }
     ::close(pipeFds[1]);
     if (child < 0) {
@@ -261,8 +301,9 @@ constexpr int endCheckMs = 10;
 
 // Probes every path (absolute, or empty: no module) side by side, each until it has answered or
 // ended, or timeoutMs from its own start have passed: a module is refused only for what it did
-// itself, never for the time others took. A path named more than once is asked once.
-std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeoutMs) {
+// itself, never for the time others took. A path named more than once is asked once. moduleFd:
+// the held file the paths name, if any.
+std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeoutMs, int moduleFd = -1) {
     std::vector<ModuleId> ids(paths.size());
     // Each distinct module once; the answer goes to every place that names it.
     std::vector<std::string> distinct;
@@ -284,7 +325,7 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
     for (;;) {
         while (running.size() < probesAtOnce && !waiting.empty()) {
             const std::size_t i = waiting.front();
-            probes[i] = startProbe(distinct[i], timeoutMs);
+            probes[i] = startProbe(distinct[i], timeoutMs, moduleFd);
             if (probes[i].child < 0) {
                 // No process now (too many of them): tried again once a running probe has ended;
                 // with none running, the module stays unasked, neither refused nor answered.
@@ -418,7 +459,7 @@ CheckedModule loadChecked(const std::string& givenPath, int timeoutMs, const Pro
     std::string probed = heldFileName(fd);
     std::string loaded = heldFileName(fd);
     if (::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
-    wait([&] { checked.answer = probeAll({probed}, timeoutMs).front(); });
+    wait([&] { checked.answer = probeAll({probed}, timeoutMs, fd).front(); });
     if (!checked.answer.refused() && checked.answer.value) checked.module = ModuleLoader::load(loaded, full);
     ::close(fd);
     return checked;

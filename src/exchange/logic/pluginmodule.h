@@ -86,7 +86,10 @@ inline constexpr int moduleIdTimeoutMs = 2000;
 // in GetDownloadId_, signals its group, or has not answered within timeoutMs takes only that group
 // with it. The answer is taken as soon as it has come or the child has ended (a helper process that
 // keeps the answer's pipe open does not hold it up); then the whole group is ended. The child dies
-// with the program, and a signal to end it sends the program is not taken for the user's. Nothing
+// with the program, and a signal to end it sends the program is not taken for the user's. Before
+// the module is loaded the child closes every descriptor the program holds (its logbook's lock,
+// its files, the pipes of other probes) but the answer's pipe and the module's own file, and its
+// standard streams read and write nothing: no helper the module starts keeps any of them. Nothing
 // when the file does not load as a module or has no GetDownloadId_.
 ModuleId readDownloadIdWithin(const std::string& path, int timeoutMs);
 // The same within moduleIdTimeoutMs.

@@ -293,6 +293,71 @@ TEST_F(PluginHost, TheSignalsToEndAreTheProgramsAgainAsSoonAsTheModuleHasLoaded)
     (void)::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
+// The process that asks a module for its id holds nothing of the program's when the module's code
+// runs: the answer's pipe and the module's own file, the standard streams on /dev/null. A helper
+// the module starts out of reach of the probe's group leaves the logbook's lock free.
+TEST_F(PluginHost, TheModuleAskedForItsIdIsHandedNothingOfTheProgramsButItsPipeAndFile) {
+    choose("fake_escaping_helper", 2001);
+    const std::string path = dir.file("fake_escaping_helper.DLL");
+    // Orphans come to this process, so that the escaped helper can be ended and reaped here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string identity = "probe-holds-no-lock-" + std::to_string(::getpid());
+    const struct {
+        const char* way;
+        std::size_t files;  // the module's file besides the pipe
+        std::function<std::optional<int>()> ask;
+    } ways[] = {
+        {"asked by path", 0, [&] { return exchange::readDownloadIdWithin(path, 120000).value; }},
+        {"asked right before the load", 1, [&] { return exchange::loadChecked(path, 120000).answer.value; }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        fs::remove(log);
+        platform::LogbookLock lock;
+        ASSERT_TRUE(lock.acquire(identity));
+        const int plain =
+            ::open(dir.file("plain.txt").c_str(), O_CREAT | O_RDWR, 0600);  // inherited by exec too
+        ASSERT_GE(plain, 0);
+        EXPECT_EQ(w.ask(), 2001);
+        ::close(plain);
+        lock.release();
+
+        std::map<int, std::string> fds;
+        pid_t helper = 0;
+        for (const std::string& line : calls()) {
+            if (line.rfind("fd ", 0) == 0) {
+                const std::size_t blank = line.find(' ', 3);
+                fds[std::stoi(line.substr(3, blank - 3))] =
+                    blank == std::string::npos ? "" : line.substr(blank + 1);
+            } else if (line.rfind("helper ", 0) == 0) {
+                helper = std::stoi(line.substr(7));
+            }
+        }
+        ASSERT_GT(helper, 0) << testsupport::readFile(log);
+        platform::LogbookLock again;
+        EXPECT_TRUE(again.acquire(identity)) << "the module's helper holds the logbook's lock";
+        again.release();
+        ::kill(helper, SIGKILL);
+        (void)::waitpid(helper, nullptr, 0);
+
+        std::size_t pipes = 0;
+        std::size_t others = 0;
+        for (const auto& [fd, what] : fds) {
+            if (fd <= 2) {
+                EXPECT_EQ(what, "/dev/null") << "fd " << fd;
+            } else if (what.rfind("pipe:", 0) == 0) {
+                ++pipes;
+            } else {
+                ++others;
+            }
+        }
+        EXPECT_EQ(fds.size(), 3 + 1 + w.files) << testsupport::readFile(log);
+        EXPECT_EQ(pipes, 1u) << testsupport::readFile(log);
+        EXPECT_EQ(others, w.files) << testsupport::readFile(log);
+    }
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 TEST_F(PluginHost, AModulePathWithoutExtensionIsTriedWithDll) {
     choose("fake_ok", 2001, "BARE.DLL");
     plugins = {};
