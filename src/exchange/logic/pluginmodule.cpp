@@ -5,8 +5,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 
 #include "platform/endsignals.h"
 #include "platform/filepath.h"
+#include "platform/readfile.h"
 #include "plugin_interface/komxplugin.h"
 
 namespace exchange {
@@ -413,6 +416,98 @@ struct ModuleLoader {
     }
 };
 
+// The most bytes a module may have to be copied for its probe and load.
+constexpr std::uint64_t maxModuleSize = 256ull * 1024 * 1024;
+
+// A descriptor that is closed when it goes.
+class HeldFd {
+public:
+    explicit HeldFd(int fd = -1) : fd_(fd) {}
+    ~HeldFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldFd(const HeldFd&) = delete;
+    HeldFd& operator=(const HeldFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Above the standard streams, which the probe's child points elsewhere.
+int aboveStandardStreams(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+// A sealed copy of the module file open as from: its bytes can change no more. -1 where the system
+// makes no such file (then the module is read from its own file).
+int sealedCopy(int from) {
+    // Executable, where the system asks for it to be said; a system that knows no such flag runs
+    // the code of any such file.
+    int copy = ::memfd_create("pelagordin-module", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (copy < 0 && errno == EINVAL)
+        copy = ::memfd_create("pelagordin-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (copy < 0) return -1;
+    char buffer[65536];
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || (total += static_cast<std::uint64_t>(got)) > maxModuleSize) {
+            ::close(copy);
+            return -1;
+        }
+        if (got == 0) break;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = ::write(copy, buffer + put, static_cast<std::size_t>(got - put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(copy);
+                return -1;
+            }
+            put += n;
+        }
+    }
+    if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(copy);
+        return -1;
+    }
+    return aboveStandardStreams(copy);
+}
+
+// What tells whether a file's bytes changed: every write moves its change time.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    timespec modified{};
+
+    static FileVersion of(int fd) {
+        struct stat info {};
+        FileVersion v;
+        if (::fstat(fd, &info) != 0) return v;
+        v.device = info.st_dev;
+        v.inode = info.st_ino;
+        v.size = info.st_size;
+        v.changed = info.st_ctim;
+        v.modified = info.st_mtim;
+        return v;
+    }
+    bool operator==(const FileVersion& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
 std::unique_ptr<PluginModule> PluginModule::Load(const std::string& givenPath) {
     const std::string full = modulePath(givenPath);
     if (full.empty()) return nullptr;
@@ -452,16 +547,26 @@ CheckedModule loadChecked(const std::string& givenPath, int timeoutMs, const Pro
     CheckedModule checked;
     const std::string full = modulePath(givenPath);
     if (full.empty()) return checked;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return checked;
-    // The open file by its descriptor: the probe's child inherits it, and the load below reads it.
+    int opened = -1;
+    if (!platform::openRegularFile(full, maxModuleSize, opened)) return checked;
+    const HeldFd file(aboveStandardStreams(opened));
+    if (file.get() < 0) return checked;
+    // The probe and the load read one sealed copy of the module's bytes; without one, the file
+    // itself, which must then be as it was from before the probe to after the load.
+    const FileVersion before = FileVersion::of(file.get());
+    const HeldFd copy(sealedCopy(file.get()));
+    // The held file by its descriptor: the probe's child inherits it, and the load below reads it.
     // Each under a name never given before (see heldFileName).
-    std::string probed = heldFileName(fd);
-    std::string loaded = heldFileName(fd);
-    if (::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
-    wait([&] { checked.answer = probeAll({probed}, timeoutMs, fd).front(); });
-    if (!checked.answer.refused() && checked.answer.value) checked.module = ModuleLoader::load(loaded, full);
-    ::close(fd);
+    const bool sealed = copy.get() >= 0 && ::access(heldFileName(copy.get()).c_str(), R_OK) == 0;
+    const int held = sealed ? copy.get() : file.get();
+    std::string probed = heldFileName(held);
+    std::string loaded = heldFileName(held);
+    if (!sealed && ::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
+    const auto unchanged = [&] { return sealed || FileVersion::of(file.get()) == before; };
+    wait([&] { checked.answer = probeAll({probed}, timeoutMs, held).front(); });
+    if (checked.answer.refused() || !checked.answer.value || !unchanged()) return checked;
+    checked.module = ModuleLoader::load(loaded, full);
+    if (!unchanged()) checked.module.reset();  // changed while it loaded: not the bytes that answered
     return checked;
 }
 

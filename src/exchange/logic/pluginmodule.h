@@ -102,9 +102,12 @@ std::vector<ModuleId> readDownloadIdsWithin(const std::vector<std::string>& path
 // The same within moduleIdTimeoutMs.
 std::vector<ModuleId> readDownloadIds(const std::vector<std::string>& paths);
 
-// A module probed right before it is loaded: the file is held open from the probe to the load, so
-// the program loads the very file that answered, whatever has been put in its place meanwhile.
-// module is null when the probe refused it (answer says why), it has no id, or it does not load.
+// A module probed right before it is loaded: the module's bytes are copied into a sealed file of
+// the program's own, which the probe loads and then the program, so the program loads the very
+// bytes that answered, whatever has been put in the module's place or written into its file
+// meanwhile. Where no such copy can be made, the file is held open from the probe to the load, and
+// it is not loaded when it changed under the descriptor. module is null when the probe refused it
+// (answer says why), it has no id, it changed, or it does not load.
 struct CheckedModule {
     ModuleId answer;
     std::unique_ptr<PluginModule> module;

@@ -42,6 +42,11 @@ bool stillLoaded(const std::string& path) {
     return handle != nullptr;
 }
 
+// Whether a module loaded from the program's sealed copy of a module file is still mapped.
+bool sealedCopyMapped() {
+    return testsupport::readFile("/proc/self/maps").find("memfd:pelagordin-module") != std::string::npos;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -200,7 +205,8 @@ TEST_F(PluginHost, AModuleReplacedSinceTheStartIsAskedAgainAndRefused) {
 TEST_F(PluginHost, TheModuleThatRunsIsTheFileThatWasProbedEvenBesideAKeptOne) {
     choose("fake_kept", 2002, "KOMX1.DLL");
     EXPECT_EQ(run(), exchange::DownloadOutcome::NoImage);
-    ASSERT_TRUE(stillLoaded(dir.file("KOMX1.DLL"))) << "the module should have stayed loaded";
+    ASSERT_TRUE(stillLoaded(dir.file("KOMX1.DLL")) || sealedCopyMapped())
+        << "the module should have stayed loaded";
 
     choose("fake_ok", 2001, "KOMX2.DLL");
     EXPECT_EQ(run(), exchange::DownloadOutcome::Received) << "another module";
@@ -291,6 +297,39 @@ TEST_F(PluginHost, TheSignalsToEndAreTheProgramsAgainAsSoonAsTheModuleHasLoaded)
     }
     for (std::size_t i = 0; i < std::size(ending); ++i) (void)::sigaction(ending[i], &before[i], nullptr);
     (void)::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+}
+
+// A module file written over in place after it answered (an update that rewrites the file, not
+// a new file in its place): the program loads the bytes that answered, never a constructor that
+// was not asked. Run in a process of its own, which such a constructor ends.
+TEST_F(PluginHost, AModuleRewrittenInPlaceAfterItAnsweredIsNotLoaded) {
+    for (const char* rewrite : {"fake_abort_on_load", "fake_crash_id", "fake_3000"}) {
+        SCOPED_TRACE(rewrite);
+        choose("fake_ok", 2001, std::string("KOMX_") + rewrite + ".DLL");
+        const std::string path = dir.file(std::string("KOMX_") + rewrite + ".DLL");
+        const std::string bytes = testsupport::readFile(fakes + "/" + rewrite + ".DLL");
+        request.waitForProbe = [&](const std::function<void()>& work) {
+            work();
+            // The same file, its bytes replaced.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            if (fd < 0) return;
+            for (std::size_t put = 0; put < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+                if (n <= 0) break;
+                put += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        };
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) ::_exit(static_cast<int>(run()));
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        // The module that answered ran: it delivered the image.
+        EXPECT_EQ(static_cast<exchange::DownloadOutcome>(WEXITSTATUS(status)),
+                  exchange::DownloadOutcome::Received);
+    }
 }
 
 // The process that asks a module for its id holds nothing of the program's when the module's code
