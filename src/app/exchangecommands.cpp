@@ -34,6 +34,7 @@
 #include "exchange/qcomp.h"
 #include "pages/tabform1.h"
 #include "platform/filepath.h"
+#include "platform/profilefile.h"
 #include "settings/tabform5.h"
 
 ExchangeCommands::ExchangeCommands(WindowServices& window, Parts parts) : parts_(parts), window_(window) {}
@@ -204,7 +205,7 @@ void ExchangeCommands::importDataTrakLog() {
     parts_.importReport.Create(&parts_.widgets.window, outcome.report, true, false);
 }
 
-// Request 16: the dives the tree shows, in its order, as a DataTrak logbook file.
+// Request 16: the dives the tree shows, in time order, as a DataTrak logbook file.
 void ExchangeCommands::exportDataTrakLog() {
     if (const char* refusal = importflow::exportRefusalKey(parts_.logbook)) {
         common::tellUser(parts_.texts, {"MSG_HEAD001", refusal, platform::MessageIcon::Stop});
@@ -466,6 +467,13 @@ void ExchangeCommands::loadPluginList() {
     const pluginflow::Loaded loaded = pluginflow::loadList(
         pluginListPath(), parts_.programDir, parts_.download, pluginNamer(), exchange::readDownloadIds);
     if (loaded.saveFailed) showPluginListSaveFailure();
+    if (!loaded.unread) {
+        // Without it no plug-in is known and the download stays off: the user learns why.
+        common::tellUserText(
+            parts_.texts, {"MSG_HEAD001", "KOMXDESC005", platform::MessageIcon::Stop},
+            common::formatText(text("KOMXDESC005"), pluginListPath()) + "\n\n" +
+                common::readRefusalReason(parts_.texts, loaded.unread, platform::ProfileFile::maxFileSize));
+    }
     if (loaded.refused.empty()) return;
     // Left out of this run, and never loaded: the user learns which and why.
     common::tellUserText(

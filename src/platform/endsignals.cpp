@@ -60,6 +60,10 @@ extern "C" void noteEndSignal(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
+std::span<const int> endSignalNumbers() {
+    return endSignals;
+}
+
 int installEndSignals() {
     if (pipeFds[0] >= 0) return pipeFds[0];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {

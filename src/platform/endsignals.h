@@ -6,7 +6,12 @@
 // event loop watches the pipe and runs the close path, without questions, outside the handler.
 #pragma once
 
+#include <span>
+
 namespace platform {
+
+// The signals above: SIGTERM, SIGHUP and SIGINT.
+std::span<const int> endSignalNumbers();
 
 // Installs the handlers (once per process) and returns the descriptor to watch for reading; -1
 // when no pipe could be made (the signals then keep their default action).

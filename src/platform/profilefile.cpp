@@ -228,14 +228,14 @@ private:
     int fd_;
 };
 
-// A settings file is a few kilobytes; one beyond this is no settings file and is not read.
-constexpr std::uint64_t profileSizeLimit = 16 * 1024 * 1024;
+constexpr std::uint64_t profileSizeLimit = ProfileFile::maxFileSize;
 
 // The whole file. Missing is not an error: exists is false and bytes are empty.
 struct Contents {
     bool exists = false;
     mode_t mode = 0;
     std::string bytes;
+    ReadResult read;  // why the platform reader refused the file
 };
 
 // 0, or the errno of the failure.
@@ -244,6 +244,7 @@ struct Contents {
     const ReadResult opened = openRegularFile(path, profileSizeLimit, fd);
     if (!opened) {
         if (opened.refusal == ReadRefusal::CannotOpen && opened.error == ENOENT) return 0;
+        contents.read = opened;
         if (opened.error != 0) return opened.error;
         return opened.refusal == ReadRefusal::TooLarge ? EFBIG : EINVAL;
     }
@@ -257,7 +258,10 @@ struct Contents {
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
+        if (got < 0) {
+            contents.read = {ReadRefusal::ReadFailed, errno};
+            return errno;
+        }
         if (got == 0) return 0;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
     }
@@ -288,6 +292,8 @@ std::string snapshotKey(std::string_view section, std::string_view key) {
 ProfileSnapshot::ProfileSnapshot(const std::string& path) {
     Contents contents;
     error_ = readAll(path, contents);
+    readResult_ = contents.read;
+    if (error_ != 0 && readResult_) readResult_ = {ReadRefusal::ReadFailed, error_};
     if (error_ != 0 || !contents.exists) return;
     const std::string text = asUtf8(std::move(contents.bytes));
     // As find() reads: only the first section of a name counts, and in it the first of a key.

@@ -9,12 +9,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/readfile.h"
 
 namespace platform {
 
@@ -52,6 +55,8 @@ public:
     [[nodiscard]] int writeEntries(const std::vector<ProfileEntry>& entries) const;
 
     static constexpr std::size_t maxValueLength = 8191;
+    // A settings file is a few kilobytes; one beyond this is no settings file and is not read.
+    static constexpr std::uint64_t maxFileSize = 16 * 1024 * 1024;
 
 private:
     std::string path_;
@@ -78,10 +83,13 @@ public:
     // (EFBIG: larger than a settings file may be; EINVAL: not a regular file). It then reads as
     // empty.
     int error() const { return error_; }
+    // The same as the platform reader gave it, to name the reason to the user.
+    const ReadResult& readResult() const { return readResult_; }
 
 private:
     std::unordered_map<std::string, std::string> values_;  // "section\nkey", lower case -> stored value
     int error_ = 0;
+    ReadResult readResult_;
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Requests 4 and 16 in the main window: a DataTrak file imported with its questions and report, and
-// the dives of the tree exported in the tree's order.
+// the dives of the tree exported in time order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -146,10 +146,15 @@ TEST_F(DataTrakCommands, AnImportOutOfTimeOrderShowsTheListsOrder) {
     std::vector<std::unique_ptr<logbook::DiveRecord>> records;
     for (const std::uint32_t hour : {6u, 12u, 22u, 0u})
         records.push_back(diveAt(day + hour * 3600, "Egypt", "Reef"));
+    // The export writes in time order: the file is put together record by record.
+    std::string bytes = bytesOf(exchange::exportDataTrak({}, 4711));
+    bytes[6] = 4;  // the count
+    for (const auto& record : records) {
+        bytes +=
+            bytesOf(exchange::exportDataTrak({record.get()}, 4711)).substr(exchange::datatrak::headerSize);
+    }
     const std::string file = home.file("unordered.LOG");
-    testsupport::writeFile(
-        file, bytesOf(exchange::exportDataTrak(
-                  {records[0].get(), records[1].get(), records[2].get(), records[3].get()}, 4711)));
+    testsupport::writeFile(file, bytes);
     dialogs.answerFile(file);
     modals.expect("importwin", [](QDialog& d) { static_cast<importwin&>(d).cb_OK->click(); });
     run(REQUEST_IMPORT_LOG);
@@ -318,7 +323,9 @@ TEST_F(DataTrakCommands, ImportRefusalsNameTheFileAndChangeNothing) {
     EXPECT_EQ(programState.dives.size(), 1u);
 }
 
-TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
+// The dives the tree shows, whichever view shows them: the records stand in time order, as the
+// import reads the hour the clocks go back by the record before.
+TEST_F(DataTrakCommands, ExportWritesTheTreesDivesInTimeOrderForEveryViewType) {
     addDive(diveAt(1457170200, "Egypt", "Ras Mohammed"));
     addDive(diveAt(1457256600, "chorvatsko", "Baron Gautsch"));
     addDive(diveAt(1486000000, "Česko", "Lom Borek"));
@@ -335,7 +342,21 @@ TEST_F(DataTrakCommands, ExportWritesTheTreeInItsOrderForEveryViewType) {
 
         const auto order = divetree::treeOrder(programState.dives, viewType, utils.names(), nullptr);
         ASSERT_EQ(order.size(), 5u);
-        EXPECT_EQ(testsupport::readFile(out + ".LOG"), bytesOf(exchange::exportDataTrak(order, 4711)));
+        const std::string written = testsupport::readFile(out + ".LOG");
+        EXPECT_EQ(written, bytesOf(exchange::exportDataTrak(order, 4711)));
+
+        // The sites of the records, in the file's order.
+        const std::vector<std::uint8_t> bytes(written.begin(), written.end());
+        logbook::DiveList readBack;
+        std::int32_t serial = 4711;
+        std::vector<std::string> sites;
+        exchange::DataTrakImportHooks hooks;
+        hooks.inserted = [&sites](logbook::DiveRecord& dive, bool) { sites.push_back(dive.site); };
+        exchange::DataTrakImportOutcome outcome;
+        ASSERT_EQ(exchange::importDataTrak(bytes, readBack, serial, 200, hooks, outcome),
+                  exchange::DataTrakImportResult::Imported);
+        EXPECT_EQ(sites, (std::vector<std::string>{"Ras Mohammed", "Baron Gautsch", "Lom Borek", "Abu Nuhas",
+                                                   "Žlutá skála"}));
     }
     EXPECT_FALSE(programState.logbookModified());
 }

@@ -2,6 +2,7 @@
 // program directory, its dialog reading a pseudo-terminal that plays the Aladin, the image
 // converted into dives; and the registration of further plug-ins.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -491,6 +492,38 @@ TEST_F(Registration, TheFirstPlugInOfAnEmptyListIsChosen) {
     registerPlugin();
     EXPECT_EQ(programState.selectedPluginId, 2001);
     EXPECT_TRUE(programState.logbookModified());
+}
+
+// A plug-in list that is there but cannot be read (a pipe, a link to a device, a folder) is not
+// taken for an empty one in silence: the start says that it cannot be read and why, and leaves it
+// as it is.
+TEST_F(Registration, AListFileThatCannotBeReadIsSaidToBeSoWithTheReason) {
+    const std::string list = home.file("DECOCMP.INI");
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+    } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", list); }},
+        {"folder", [&] { fs::create_directory(list); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(list);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        const fs::file_status made = fs::symlink_status(list);
+        dialogs.expectMessage("KOMXDESC005");
+        restart();
+        EXPECT_TRUE(programState.plugins.empty());
+        std::string said;
+        for (const auto& m : dialogs.messages()) {
+            if (m.textKey == "KOMXDESC005") said = m.text;
+        }
+        EXPECT_NE(said.find(list), std::string::npos) << said;
+        EXPECT_NE(said.find("It is not a file but a folder, a device or a pipe."), std::string::npos) << said;
+        EXPECT_EQ(fs::symlink_status(list).type(), made.type()) << "left as it is";
+    }
+    fs::remove_all(list);
 }
 
 // A module that aborts when it is loaded, crashes in GetDownloadId_ or never answers (2 s) is

@@ -35,7 +35,7 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
         // those whose module failed when asked; both are kept in the file (written back with the
         // list) and shown marked, for the user to remove.
         exchange::loadPluginList(listPath, programDir, download.plugins, readIds, &loaded.refused,
-                                 &download.absentPlugins);
+                                 &download.absentPlugins, &loaded.unread);
         for (const exchange::RefusedModule& module : loaded.refused) {
             if (module.entry) download.refusedPlugins.push_back(*module.entry);
         }

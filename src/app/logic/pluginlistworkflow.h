@@ -13,6 +13,7 @@
 #include "common/pluginlist.h"
 #include "common/settingsstate.h"
 #include "exchange/logic/pluginlistfile.h"
+#include "platform/readfile.h"
 
 namespace pluginflow {
 
@@ -21,10 +22,14 @@ struct Loaded {
     bool saveFailed = false;  // ... and the file could not be written
     // Modules left out because they crashed, ended or hung when asked for their id.
     std::vector<exchange::RefusedModule> refused;
+    // The list file is there but could not be read (a pipe, a device, one not allowed): why. The
+    // list is then empty, and the file is left as it is.
+    platform::ReadResult unread;
 };
 
 // Replaces download.plugins with the list of the file at listPath, or builds it from programDir
 // and writes it there when the file does not exist; a list built so chooses its first plug-in.
+// A file that is there but cannot be read gives an empty list, and Loaded::unread says why.
 // That choice is the program's own, not a change to the logbook: it is made again at every start
 // until the logbook is saved with it.
 Loaded loadList(const std::string& listPath, const std::string& programDir,

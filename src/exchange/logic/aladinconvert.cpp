@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "exchange/logic/computermatch.h"
+#include "exchange/logic/datatrak.h"
 
 namespace exchange {
 
@@ -221,11 +222,16 @@ std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t seria
                                    dive->source == logbook::SourceRawImage ||
                                    dive->source == logbook::SourceDataTrak;
         if (!dive->deleted && fromAComputer && dive->computerSerial == serial) {
-            // A DataTrak file keeps the start to the minute: on the computer the same dive starts
-            // up to 59 s later, and is no newer.
-            const std::uint32_t start = dive->source == logbook::SourceDataTrak
-                                            ? std::max(dive->startTime, dive->startTime + 59)
-                                            : dive->startTime;
+            std::uint32_t start = dive->startTime;
+            if (dive->source == logbook::SourceDataTrak) {
+                // In the hour the clocks go back the file's minute names two moments, and the
+                // import may have taken the earlier: the dive is kept at both.
+                std::uint32_t other = 0;
+                if (dataTrakOtherStartTime(start, other)) start = std::max(start, other);
+                // A DataTrak file keeps the start to the minute: on the computer the same dive
+                // starts up to 59 s later, and is no newer.
+                start = std::max(start, start + 59);
+            }
             latest = std::max(latest, start);
         }
     }

@@ -59,7 +59,8 @@ std::vector<int> writtenEntries(AladinImage image);
 // with this serial (downloaded, loaded from its image or imported from its DataTrak file); 0 when
 // there is none, as for a new computer. Dives typed by hand or from other computers do not count:
 // an overlap with them is the insertion's to refuse. A dive from a DataTrak file counts to the end
-// of its start minute, as the file keeps no seconds.
+// of its start minute, as the file keeps no seconds, and in the hour the clocks go back at both
+// moments its minute names.
 std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial);
 
 struct AladinImportHooks {

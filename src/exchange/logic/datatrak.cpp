@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "common/checkedformat.h"
-#include "common/numberformat.h"
 #include "exchange/logic/computermatch.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 
 namespace exchange {
@@ -297,15 +297,22 @@ std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
     return available;
 }
 
-// Whether a live dive of the list that this import did not bring starts at start: a record of
-// the repeated hour that names that moment is that dive coming back.
+// Whether a live dive of the list that this import did not bring is written at start (a whole
+// minute): a dive starts at any second of its minute, and a record of the repeated hour that names
+// the minute it is written at is that dive coming back.
 bool heldDiveStartsAt(const logbook::DiveList& dives, std::uint32_t start,
                       const std::vector<const logbook::DiveRecord*>& brought) {
+    // Written at start: from 30 s before it to 29 s after it.
+    const std::uint32_t from = start < 30 ? 0 : start - 30;
     auto it = std::lower_bound(
-        dives.begin(), dives.end(), start,
+        dives.begin(), dives.end(), from,
         [](const std::unique_ptr<logbook::DiveRecord>& d, std::uint32_t t) { return d->startTime < t; });
-    for (; it != dives.end() && (*it)->startTime == start; ++it) {
-        if (!(*it)->deleted && std::ranges::find(brought, it->get()) == brought.end()) return true;
+    for (; it != dives.end() && (*it)->startTime - from < 60; ++it) {
+        const logbook::DiveRecord& held = **it;
+        std::uint32_t written = 0;
+        if (!held.deleted && dataTrakWrittenStart(held.startTime, written) && written == start &&
+            std::ranges::find(brought, &held) == brought.end())
+            return true;
     }
     return false;
 }
@@ -380,9 +387,26 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
     return true;
 }
 
-bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
+bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written) {
     std::tm local{};
-    if (!common::StartMinute(startTime, local)) return false;
+    if (!platform::toLocalTime(static_cast<std::time_t>(startTime), local)) return false;
+    // The local minute starts tm_sec seconds before: offsets from UTC that are no whole minutes
+    // (the local mean times of old) count too.
+    const auto second = static_cast<std::uint32_t>(std::clamp(local.tm_sec, 0, 59));
+    written = startTime - second;
+    if (second < 30 || written > UINT32_MAX - 60) return true;
+    std::tm next{};
+    if (platform::toLocalTime(static_cast<std::time_t>(written) + 60, next) &&
+        next.tm_year == local.tm_year && next.tm_yday == local.tm_yday) {
+        written += 60;
+    }
+    return true;
+}
+
+bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
+    std::uint32_t written = 0;
+    std::tm local{};
+    if (!dataTrakWrittenStart(startTime, written) || !platform::toLocalTime(written, local)) return false;
     const std::int64_t days =
         daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
                       static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
@@ -584,12 +608,14 @@ unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> comp
 }  // namespace
 
 bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
+    std::uint32_t written = 0;
     std::uint32_t day = 0;
     std::uint32_t minute = 0;
-    if (!dataTrakDayAndMinute(startTime, day, minute)) return false;
+    if (!dataTrakWrittenStart(startTime, written) || !dataTrakDayAndMinute(written, day, minute))
+        return false;
     // The clocks go back by an hour, or by half an hour where that is the rule.
     for (const std::int64_t shift : {-3600, 3600, -1800, 1800}) {
-        const std::int64_t t = std::int64_t{startTime} + shift;
+        const std::int64_t t = std::int64_t{written} + shift;
         if (t < 0 || t > std::int64_t{UINT32_MAX}) continue;
         std::uint32_t otherDay = 0;
         std::uint32_t otherMinute = 0;
@@ -646,6 +672,10 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
                                          std::int32_t computerSerial,
                                          const std::function<void(int percent)>& progress,
                                          const std::function<bool()>& cancelled) {
+    // The import reads a record of the repeated hour by the record before it: the records stand in
+    // time order, whatever order the tree shows the dives in.
+    std::vector<const logbook::DiveRecord*> inTime = dives;
+    std::ranges::stable_sort(inTime, {}, &logbook::DiveRecord::startTime);
     Writer out;
     out.data().reserve(datatrak::headerSize + dives.size() * 96);
     out.u16(datatrak::fileKind);
@@ -654,7 +684,7 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
     out.u32(datatrak::headerTail);
 
     int written = 0;
-    for (const logbook::DiveRecord* dive : dives) {
+    for (const logbook::DiveRecord* dive : inTime) {
         std::uint32_t dayNumber = 0;
         std::uint32_t minuteOfDay = 0;
         if (!dataTrakDayAndMinute(dive->startTime, dayNumber, minuteOfDay)) {

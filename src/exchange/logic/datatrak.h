@@ -37,11 +37,18 @@ std::string utf8ToDataTrakText(std::string_view text);
 
 // Days since 1 January 1600 and minutes of the day, both local wall-clock values, to a start time
 // and back. False when the date lies outside what a start time holds (1970 to 2106) or has no
-// local time.
+// local time. A start is written as the day and minute of dataTrakWrittenStart().
 [[nodiscard]] bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay,
                                      std::uint32_t& startTime);
 [[nodiscard]] bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber,
                                         std::uint32_t& minuteOfDay);
+
+// The moment a start is written as, the file keeping no seconds: the start of its minute, or of
+// the next from its 30th second on. The moment is rounded, not the clock reading: in the last half
+// minute before the clocks go back the next minute's reading is that of the repeated hour's first
+// minute, not the one after it. Rounding never carries a start into the next local day. False
+// when the start has no local time.
+[[nodiscard]] bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written);
 
 enum class DataTrakImportResult {
     Imported,   // the report tells what came in
@@ -159,14 +166,16 @@ std::string dataTrakLossesText(const common::Texts& texts,
                                const std::vector<const logbook::DiveRecord*>& dives,
                                const std::vector<DataTrakLosses>& losses, std::size_t maxLines = 10);
 
-// The other moment a start time's local day and minute name, in the hour the clocks go back.
+// The other moment the local day and minute a start is written as name, in the hour the clocks go
+// back: a start of a whole minute.
 [[nodiscard]] bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other);
 
 // The most dives a .LOG file holds: its header counts them in 16 bits.
 inline constexpr std::size_t dataTrakMaxDives = 0xFFFF;
 
-// The .LOG file of the dives given, in that order: header with the serial and the count, one record
-// each without a profile. progress gets the share of records written. At most dataTrakMaxDives
+// The .LOG file of the dives given, in time order whatever order they are given in (the import reads
+// the repeated hour by that order): header with the serial and the count, one record each without
+// a profile. progress gets the share of records written. At most dataTrakMaxDives
 // dives: the caller refuses more before anything is written. cancelled is asked after every
 // record: once it answers true the export stops and gives no bytes at all.
 std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRecord*>& dives,

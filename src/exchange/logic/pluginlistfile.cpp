@@ -126,9 +126,11 @@ void scanPlugins(const std::string& folder, common::PluginList& list, const Plug
 
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
                     const PluginIdsReader& readIds, std::vector<RefusedModule>* refused,
-                    std::vector<common::PluginEntry>* absent) {
+                    std::vector<common::PluginEntry>* absent, platform::ReadResult* unread) {
     // The file is read once: a damaged COUNT or a long list costs one read, not one per key.
     const platform::ProfileSnapshot file(path);
+    if (unread) *unread = file.readResult();
+    if (file.error() != 0) return;
     const int count = std::min(platform::parseAtoi(file.readString(countSection, countKey, "0")), maxEntries);
     std::vector<common::PluginEntry> listed;
     std::vector<std::string> modules;

@@ -17,6 +17,7 @@
 
 #include "common/pluginlist.h"
 #include "exchange/logic/pluginmodule.h"
+#include "platform/readfile.h"
 
 namespace exchange {
 
@@ -58,10 +59,13 @@ void scanPlugins(const std::string& folder, common::PluginList& list, const Plug
 // and the path as written as its listedPath. Modules that failed when asked are left out, and go
 // to refused (a line the file repeats, once). Entries whose module is not there with its id (missing,
 // or another module in its place) go to absent, to be kept in the file. The file is read once,
-// and its modules asked all together (readIds), each once.
+// through the platform reader, and its modules asked all together (readIds), each once. A file
+// that cannot be read (a folder, a pipe, a device, one not allowed) adds nothing; unread (when
+// given) then says why.
 void loadPluginList(const std::string& path, const std::string& programFolder, common::PluginList& list,
                     const PluginIdsReader& readIds, std::vector<RefusedModule>* refused = nullptr,
-                    std::vector<common::PluginEntry>* absent = nullptr);
+                    std::vector<common::PluginEntry>* absent = nullptr,
+                    platform::ReadResult* unread = nullptr);
 
 // Writes every entry, then the refused and the absent entries kept for the user to remove, and
 // the count, in one rewrite of the file; each path as the file had it. False when the file could

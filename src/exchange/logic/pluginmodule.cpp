@@ -5,7 +5,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,12 +23,14 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <system_error>
 
 #include "platform/endsignals.h"
 #include "platform/filepath.h"
+#include "platform/readfile.h"
 #include "plugin_interface/komxplugin.h"
 
 namespace exchange {
@@ -35,6 +40,19 @@ SignalState::SignalState() {
         taken_[signal] = ::sigaction(signal, nullptr, &actions_[signal]) == 0;
     }
     (void)::pthread_sigmask(SIG_SETMASK, nullptr, &mask_);
+}
+
+void SignalState::restoreEndSignals() const {
+    sigset_t mask{};
+    (void)::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    for (const int signal : platform::endSignalNumbers()) {
+        if (taken_[signal]) (void)::sigaction(signal, &actions_[signal], nullptr);
+        if (sigismember(&mask_, signal))
+            (void)sigaddset(&mask, signal);
+        else
+            (void)sigdelset(&mask, signal);
+    }
+    (void)::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 void SignalState::restore() const {
@@ -88,7 +106,44 @@ bool answerComplete(const std::string& answer) {
     return answer[0] == answerNone || answer.size() >= 1 + sizeof(std::int32_t);
 }
 
-[[noreturn]] void askInChild(const std::string& path, int answerFd, pid_t parent, int slot) {
+// Closes the descriptors first..last, one by one where the system cannot close a range.
+void closeRange(unsigned first, unsigned last) {
+    if (first > last) return;
+    if (::syscall(SYS_close_range, first, last, 0) == 0) return;
+    rlimit limit{};
+    const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                            ? limit.rlim_cur
+                            : rlim_t{65536};
+    for (unsigned fd = first; fd <= last && fd < most; ++fd) (void)::close(static_cast<int>(fd));
+}
+
+// In the child, before the module's code runs: nothing the program holds open reaches the module
+// or a helper it starts (the logbook's lock would stay held for as long as such a helper lives),
+// only the answer's pipe and the module's file; the standard streams read and write nothing.
+// Returns where the answer's pipe now is.
+int keepOnly(int answerFd, int moduleFd) {
+    if (answerFd >= 0 && answerFd <= 2) answerFd = ::fcntl(answerFd, F_DUPFD, 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (null < 0) {
+            (void)::close(fd);
+        } else if (fd != null) {
+            (void)::dup2(null, fd);
+        }
+    }
+    int keep[] = {answerFd, moduleFd};
+    std::sort(std::begin(keep), std::end(keep));
+    unsigned next = 3;
+    for (const int fd : keep) {
+        if (fd < static_cast<int>(next)) continue;
+        closeRange(next, static_cast<unsigned>(fd) - 1);
+        next = static_cast<unsigned>(fd) + 1;
+    }
+    closeRange(next, ~0U);
+    return answerFd;
+}
+
+[[noreturn]] void askInChild(const std::string& path, int answerFd, int moduleFd, pid_t parent, int slot) {
     // A group of its own: a module that signals its group reaches only this child and its helpers,
     // and the parent ends them all together.
     (void)::setpgid(0, 0);
@@ -98,6 +153,7 @@ bool answerComplete(const std::string& answer) {
     // one that died before this was asked for has already left the child to another parent.
     (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(0);
+    answerFd = keepOnly(answerFd, moduleFd);
     char answer[1 + sizeof(std::int32_t)] = {answerNone};
     std::size_t length = 1;
     // A module that faults must end the child by its signal, whatever handlers the program had
@@ -132,9 +188,9 @@ struct Probe {
     bool done() const { return answered || ended; }
 };
 
-// Starts the probe of the module at path (absolute, or a name of the held file), with timeoutMs
-// from now; child -1 when no process could be made.
-Probe startProbe(const std::string& path, int timeoutMs) {
+// Starts the probe of the module at path (absolute, or a name of the held file moduleFd, which the
+// child keeps), with timeoutMs from now; child -1 when no process could be made.
+Probe startProbe(const std::string& path, int timeoutMs, int moduleFd) {
     Probe probe;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return probe;
@@ -146,7 +202,7 @@ Probe startProbe(const std::string& path, int timeoutMs) {
     if (child == 0) {
         ::close(pipeFds[0]);
         platform::resetEndSignals();  // a signal to the child is not the program's to answer
-        askInChild(path, pipeFds[1], parent, probe.slot);
+        askInChild(path, pipeFds[1], moduleFd, parent, probe.slot);
     }
     ::close(pipeFds[1]);
     if (child < 0) {
@@ -248,8 +304,9 @@ constexpr int endCheckMs = 10;
 
 // Probes every path (absolute, or empty: no module) side by side, each until it has answered or
 // ended, or timeoutMs from its own start have passed: a module is refused only for what it did
-// itself, never for the time others took. A path named more than once is asked once.
-std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeoutMs) {
+// itself, never for the time others took. A path named more than once is asked once. moduleFd:
+// the held file the paths name, if any.
+std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeoutMs, int moduleFd = -1) {
     std::vector<ModuleId> ids(paths.size());
     // Each distinct module once; the answer goes to every place that names it.
     std::vector<std::string> distinct;
@@ -271,7 +328,7 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
     for (;;) {
         while (running.size() < probesAtOnce && !waiting.empty()) {
             const std::size_t i = waiting.front();
-            probes[i] = startProbe(distinct[i], timeoutMs);
+            probes[i] = startProbe(distinct[i], timeoutMs, moduleFd);
             if (probes[i].child < 0) {
                 // No process now (too many of them): tried again once a running probe has ended;
                 // with none running, the module stays unasked, neither refused nor answered.
@@ -344,7 +401,8 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
 
 }  // namespace
 
-// Loading a module runs its constructors in this process: the signal state is taken before.
+// Loading a module runs its constructors in this process: the signal state is taken before, and
+// the signals that ask the program to end are its own again as soon as the module has loaded.
 struct ModuleLoader {
     static std::unique_ptr<PluginModule> load(const std::string& loadFrom, const std::string& path) {
         const SignalState saved;
@@ -353,7 +411,100 @@ struct ModuleLoader {
             saved.restore();
             return nullptr;
         }
+        saved.restoreEndSignals();
         return std::unique_ptr<PluginModule>(new PluginModule(handle, path, saved));
+    }
+};
+
+// The most bytes a module may have to be copied for its probe and load.
+constexpr std::uint64_t maxModuleSize = 256ull * 1024 * 1024;
+
+// A descriptor that is closed when it goes.
+class HeldFd {
+public:
+    explicit HeldFd(int fd = -1) : fd_(fd) {}
+    ~HeldFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldFd(const HeldFd&) = delete;
+    HeldFd& operator=(const HeldFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Above the standard streams, which the probe's child points elsewhere.
+int aboveStandardStreams(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+// A sealed copy of the module file open as from: its bytes can change no more. -1 where the system
+// makes no such file (then the module is read from its own file).
+int sealedCopy(int from) {
+    // Executable, where the system asks for it to be said; a system that knows no such flag runs
+    // the code of any such file.
+    int copy = ::memfd_create("pelagordin-module", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (copy < 0 && errno == EINVAL)
+        copy = ::memfd_create("pelagordin-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (copy < 0) return -1;
+    char buffer[65536];
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || (total += static_cast<std::uint64_t>(got)) > maxModuleSize) {
+            ::close(copy);
+            return -1;
+        }
+        if (got == 0) break;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = ::write(copy, buffer + put, static_cast<std::size_t>(got - put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(copy);
+                return -1;
+            }
+            put += n;
+        }
+    }
+    if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(copy);
+        return -1;
+    }
+    return aboveStandardStreams(copy);
+}
+
+// What tells whether a file's bytes changed: every write moves its change time.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    timespec modified{};
+
+    static FileVersion of(int fd) {
+        struct stat info {};
+        FileVersion v;
+        if (::fstat(fd, &info) != 0) return v;
+        v.device = info.st_dev;
+        v.inode = info.st_ino;
+        v.size = info.st_size;
+        v.changed = info.st_ctim;
+        v.modified = info.st_mtim;
+        return v;
+    }
+    bool operator==(const FileVersion& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -396,16 +547,26 @@ CheckedModule loadChecked(const std::string& givenPath, int timeoutMs, const Pro
     CheckedModule checked;
     const std::string full = modulePath(givenPath);
     if (full.empty()) return checked;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return checked;
-    // The open file by its descriptor: the probe's child inherits it, and the load below reads it.
+    int opened = -1;
+    if (!platform::openRegularFile(full, maxModuleSize, opened)) return checked;
+    const HeldFd file(aboveStandardStreams(opened));
+    if (file.get() < 0) return checked;
+    // The probe and the load read one sealed copy of the module's bytes; without one, the file
+    // itself, which must then be as it was from before the probe to after the load.
+    const FileVersion before = FileVersion::of(file.get());
+    const HeldFd copy(sealedCopy(file.get()));
+    // The held file by its descriptor: the probe's child inherits it, and the load below reads it.
     // Each under a name never given before (see heldFileName).
-    std::string probed = heldFileName(fd);
-    std::string loaded = heldFileName(fd);
-    if (::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
-    wait([&] { checked.answer = probeAll({probed}, timeoutMs).front(); });
-    if (!checked.answer.refused() && checked.answer.value) checked.module = ModuleLoader::load(loaded, full);
-    ::close(fd);
+    const bool sealed = copy.get() >= 0 && ::access(heldFileName(copy.get()).c_str(), R_OK) == 0;
+    const int held = sealed ? copy.get() : file.get();
+    std::string probed = heldFileName(held);
+    std::string loaded = heldFileName(held);
+    if (!sealed && ::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
+    const auto unchanged = [&] { return sealed || FileVersion::of(file.get()) == before; };
+    wait([&] { checked.answer = probeAll({probed}, timeoutMs, held).front(); });
+    if (checked.answer.refused() || !checked.answer.value || !unchanged()) return checked;
+    checked.module = ModuleLoader::load(loaded, full);
+    if (!unchanged()) checked.module.reset();  // changed while it loaded: not the bytes that answered
     return checked;
 }
 

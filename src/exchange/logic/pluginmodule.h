@@ -2,7 +2,9 @@
 // library search path can put another file in its place; the module is unloaded when the object
 // goes. No address taken from it may be used after that. What a module does to the program's
 // signal dispositions and signal mask while it is loaded or unloaded (handlers left pointing into
-// its code, a signal ignored or blocked) is undone when it is unloaded.
+// its code, a signal ignored or blocked) is undone when it is unloaded; the signals that ask the
+// program to end are the program's again as soon as the module has loaded, so that a request to
+// end is never the module's to swallow while it runs.
 #pragma once
 
 #include <signal.h>
@@ -21,6 +23,8 @@ class SignalState {
 public:
     SignalState();
     void restore() const;
+    // Puts back only the signals that ask the program to end, dispositions and mask.
+    void restoreEndSignals() const;
 
 private:
     struct sigaction actions_[NSIG] {};
@@ -82,7 +86,10 @@ inline constexpr int moduleIdTimeoutMs = 2000;
 // in GetDownloadId_, signals its group, or has not answered within timeoutMs takes only that group
 // with it. The answer is taken as soon as it has come or the child has ended (a helper process that
 // keeps the answer's pipe open does not hold it up); then the whole group is ended. The child dies
-// with the program, and a signal to end it sends the program is not taken for the user's. Nothing
+// with the program, and a signal to end it sends the program is not taken for the user's. Before
+// the module is loaded the child closes every descriptor the program holds (its logbook's lock,
+// its files, the pipes of other probes) but the answer's pipe and the module's own file, and its
+// standard streams read and write nothing: no helper the module starts keeps any of them. Nothing
 // when the file does not load as a module or has no GetDownloadId_.
 ModuleId readDownloadIdWithin(const std::string& path, int timeoutMs);
 // The same within moduleIdTimeoutMs.
@@ -95,9 +102,12 @@ std::vector<ModuleId> readDownloadIdsWithin(const std::vector<std::string>& path
 // The same within moduleIdTimeoutMs.
 std::vector<ModuleId> readDownloadIds(const std::vector<std::string>& paths);
 
-// A module probed right before it is loaded: the file is held open from the probe to the load, so
-// the program loads the very file that answered, whatever has been put in its place meanwhile.
-// module is null when the probe refused it (answer says why), it has no id, or it does not load.
+// A module probed right before it is loaded: the module's bytes are copied into a sealed file of
+// the program's own, which the probe loads and then the program, so the program loads the very
+// bytes that answered, whatever has been put in the module's place or written into its file
+// meanwhile. Where no such copy can be made, the file is held open from the probe to the load, and
+// it is not loaded when it changed under the descriptor. module is null when the probe refused it
+// (answer says why), it has no id, it changed, or it does not load.
 struct CheckedModule {
     ModuleId answer;
     std::unique_ptr<PluginModule> module;

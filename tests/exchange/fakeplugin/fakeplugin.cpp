@@ -6,7 +6,8 @@
 // signals its process group there, FAKE_HELPER starts a helper process that stays, FAKE_TOGETHER
 // answers only in company; FAKE_SET_HANDLERS leaves signal handlers and a mask behind;
 // FAKE_KILL_PARENT signals its parent process to end as soon as it is loaded, and has a helper
-// of its own say the same.
+// of its own say the same; FAKE_ESCAPING_HELPER notes every descriptor it was handed and starts a
+// helper in a session of its own, out of reach of its process group, that stays.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -126,6 +127,27 @@ FAKE_EXPORT int GetDownloadId_() {
 #endif
 #ifdef FAKE_TOGETHER
     waitForCompany();
+#endif
+#ifdef FAKE_ESCAPING_HELPER
+    // "fd <n> <what it is>" for each descriptor open in the process that asks.
+    std::string fds;  // noted once the folder is closed, as noting opens the log
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.' || std::atoi(e->d_name) == dirfd(d)) continue;
+            char target[512] = {};
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            (void)!readlink(link.c_str(), target, sizeof target - 1);
+            fds += std::string(fds.empty() ? "" : "\n") + "fd " + e->d_name + " " + target;
+        }
+        closedir(d);
+    }
+    note(fds);
+    const pid_t escaped = fork();
+    if (escaped == 0) {
+        setsid();
+        for (;;) pause();
+    }
+    note("helper " + std::to_string(escaped));
 #endif
     return FAKE_ID;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
 #include "logbook/divecompare.h"
+#include "testsupport/scopedenv.h"
 
 namespace {
 
@@ -747,6 +749,40 @@ TEST(AladinMerge, TheComputersDiveBackFromADataTrakFileIsNotOfferedAgain) {
         EXPECT_EQ(r.rejected, 0);
         EXPECT_EQ(r.skipped, 1);
     }
+}
+
+// A dive of this computer that came back through a DataTrak file in the hour the clocks go back
+// may have come back at either moment its minute names (the file cannot say which): it is kept at
+// both, so that the computer's dive at the later one is not offered again as a newer dive.
+TEST(AladinMerge, ADataTrakDiveOfTheRepeatedHourIsKeptAtBothMomentsOfItsMinute) {
+    const struct {
+        const char* zone;
+        std::uint32_t firstPass;  // a whole minute in the first pass of the repeated hour
+        std::uint32_t shift;
+    } zones[] = {{"Europe/Prague", 1477786200, 3600},
+                 {"America/New_York", 1478409000, 3600},
+                 {"Australia/Lord_Howe", 1459608000, 1800},
+                 {"Pacific/Chatham", 1459604400, 3600}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        const testsupport::ScopedEnv tz("TZ", z.zone);
+        tzset();
+        for (const int source : {logbook::SourceDataTrak, logbook::SourcePlugin}) {
+            DiveList dives;
+            auto back = dive(z.firstPass, 123456);
+            back->source = source;
+            add(dives, std::move(back));
+            const std::uint32_t kept =
+                source == logbook::SourceDataTrak ? z.firstPass + z.shift + 59 : z.firstPass;
+            EXPECT_EQ(exchange::newestKeptStart(dives, 123456), kept) << source;
+        }
+        DiveList once;  // a minute the clocks show once
+        auto later = dive(z.firstPass + 3 * 3600, 123456);
+        later->source = logbook::SourceDataTrak;
+        add(once, std::move(later));
+        EXPECT_EQ(exchange::newestKeptStart(once, 123456), z.firstPass + 3 * 3600 + 59);
+    }
+    tzset();
 }
 
 // --- the logbook's dive computer ---------------------------------------------------------

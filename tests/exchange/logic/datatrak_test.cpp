@@ -597,6 +597,70 @@ TEST(DataTrakTime, LocalWallClockSurvivesEveryTimeZone) {
     EXPECT_EQ(start, centralEuropeanStart(152127, 30, true));
 }
 
+// The file keeps the minute a dive starts in: the moment is rounded, not the clock reading. In
+// the last half minute before the clocks go back the next minute is the first of the repeated hour,
+// so such a dive is written at that minute and not an hour (or half an hour) after it; a start is
+// never carried into the next day.
+TEST(DataTrakTime, AStartIsWrittenAtItsMomentRoundedNotAtItsClockReadingRounded) {
+    struct Case {
+        const char* zone;
+        std::uint32_t change;  // the first moment of the repeated hour's second pass
+        std::int64_t fromChange;
+        std::uint32_t minute;      // of the day it is written at
+        std::int64_t writtenFrom;  // the moment written, from the change
+    };
+    constexpr std::uint32_t prague = 1477789200;    // 30 October 2016, 03:00 CEST is 02:00 CET
+    constexpr std::uint32_t newYork = 1478412000;   // 6 November 2016, 02:00 EDT is 01:00 EST
+    constexpr std::uint32_t lordHowe = 1459609200;  // 3 April 2016, 02:00 +11 is 01:30 +1030
+    constexpr std::uint32_t chatham = 1459605600;   // 3 April 2016, 03:45 +1345 is 02:45 +1245
+    constexpr std::uint32_t santiago = 1463281200;  // 15 May 2016, 24:00 -03 is 23:00 -04 of the 14th
+    const Case cases[] = {
+        {"Europe/Prague", prague, -60, 179, -60},
+        {"Europe/Prague", prague, -31, 179, -60},
+        {"Europe/Prague", prague, -29, 120, 0},
+        {"Europe/Prague", prague, -1, 120, 0},
+        {"Europe/Prague", prague, 29, 120, 0},
+        {"Europe/Prague", prague, 31, 121, 60},
+        {"America/New_York", newYork, -31, 119, -60},
+        {"America/New_York", newYork, -1, 60, 0},
+        {"America/New_York", newYork, 0, 60, 0},
+        {"Australia/Lord_Howe", lordHowe, -31, 119, -60},
+        {"Australia/Lord_Howe", lordHowe, -29, 90, 0},
+        {"Australia/Lord_Howe", lordHowe, 59, 91, 60},
+        {"Pacific/Chatham", chatham, -31, 224, -60},
+        {"Pacific/Chatham", chatham, -1, 165, 0},
+        {"America/Santiago", santiago, -1, 1380, 0},
+        // The last half minute of a day stays on its day.
+        {"Europe/Prague", prague + 22 * 3600, -15, 1439, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.fromChange));
+        const TimeZone zone(c.zone);
+        const auto start = static_cast<std::uint32_t>(c.change + c.fromChange);
+        std::uint32_t written = 0;
+        ASSERT_TRUE(exchange::dataTrakWrittenStart(start, written));
+        EXPECT_EQ(std::int64_t{written} - c.change, c.writtenFrom);
+        std::uint32_t day = 0;
+        std::uint32_t minute = 0;
+        ASSERT_TRUE(exchange::dataTrakDayAndMinute(start, day, minute));
+        EXPECT_EQ(minute, c.minute);
+        const std::time_t t = start;
+        std::tm local{};
+        localtime_r(&t, &local);
+        std::uint32_t sameDay = 0;
+        ASSERT_TRUE(exchange::dataTrakStartTime(day, 0, sameDay));
+        const std::time_t midnight = sameDay;
+        std::tm dayStart{};
+        localtime_r(&midnight, &dayStart);
+        EXPECT_EQ(dayStart.tm_yday, local.tm_yday) << "the day the dive starts on";
+        // The record's day and minute name the written moment (in the repeated hour, as one of two).
+        std::uint32_t back = 0;
+        ASSERT_TRUE(exchange::dataTrakStartTime(day, minute, back));
+        std::uint32_t other = 0;
+        EXPECT_TRUE(back == written || (exchange::dataTrakOtherStartTime(back, other) && other == written));
+    }
+}
+
 // Every letter the file's code page shares with the logbook's is read and written as itself.
 TEST(DataTrakText, EveryLetterOfTheCodePageAsItself) {
     struct Case {
@@ -852,6 +916,27 @@ TEST(DataTrakRepeatedHour, ADiveTheLogbookHoldsComesBackAtItsOwnMomentAndIsRefus
         ASSERT_EQ(in.outcome.report.rejects.size(), 1u);
         EXPECT_EQ(in.outcome.report.rejects[0].startTime, second.startTime);
         expectStarts(in.dives, {second.startTime});
+    }
+}
+
+// A dive of a dive computer starts at any second of its minute: the record of its minute, in
+// either pass of the repeated hour, is that dive coming back and adds nothing.
+TEST(DataTrakRepeatedHour, ADiveTheLogbookHoldsComesBackFromAnySecondOfItsMinute) {
+    for (const RepeatedHour& h : repeatedHours) {
+        const TimeZone zone(h.zone);
+        for (const std::uint32_t second : {0u, 29u, 31u, 59u}) {
+            for (const std::uint32_t pass : {0u, h.shift}) {
+                SCOPED_TRACE(std::string(h.zone) + " second " + std::to_string(second) + " pass " +
+                             std::to_string(pass));
+                const logbook::DiveRecord dive = diveAt(h.summer + pass + second, 20, "held");
+                Imported in;
+                auto held = std::make_unique<logbook::DiveRecord>(dive);
+                ASSERT_EQ(in.dives.insert(held), logbook::DiveList::Inserted);
+                import(exchange::exportDataTrak({&dive}, 4711), in);
+                EXPECT_EQ(in.outcome.report.rejected, 1);
+                expectStarts(in.dives, {dive.startTime});
+            }
+        }
     }
 }
 

@@ -4,18 +4,27 @@
 #include "exchange/logic/pluginhost.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/comport.h"
+#include "platform/logbooklock.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
 
@@ -31,6 +40,11 @@ bool stillLoaded(const std::string& path) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) dlclose(handle);
     return handle != nullptr;
+}
+
+// Whether a module loaded from the program's sealed copy of a module file is still mapped.
+bool sealedCopyMapped() {
+    return testsupport::readFile("/proc/self/maps").find("memfd:pelagordin-module") != std::string::npos;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -191,7 +205,8 @@ TEST_F(PluginHost, AModuleReplacedSinceTheStartIsAskedAgainAndRefused) {
 TEST_F(PluginHost, TheModuleThatRunsIsTheFileThatWasProbedEvenBesideAKeptOne) {
     choose("fake_kept", 2002, "KOMX1.DLL");
     EXPECT_EQ(run(), exchange::DownloadOutcome::NoImage);
-    ASSERT_TRUE(stillLoaded(dir.file("KOMX1.DLL"))) << "the module should have stayed loaded";
+    ASSERT_TRUE(stillLoaded(dir.file("KOMX1.DLL")) || sealedCopyMapped())
+        << "the module should have stayed loaded";
 
     choose("fake_ok", 2001, "KOMX2.DLL");
     EXPECT_EQ(run(), exchange::DownloadOutcome::Received) << "another module";
@@ -234,6 +249,152 @@ TEST_F(PluginHost, TheProgramsSignalHandlersAndMaskOutliveAModule) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     (void)::sigaction(SIGTERM, &fallback, nullptr);
+}
+
+// The signals that ask the program to end are the program's again as soon as the module has
+// loaded: a module that takes them in its constructor does not swallow a log-out's SIGTERM for the
+// whole download. What it does to other signals lasts until it is unloaded.
+TEST_F(PluginHost, TheSignalsToEndAreTheProgramsAgainAsSoonAsTheModuleHasLoaded) {
+    static constexpr int ending[] = {SIGTERM, SIGHUP, SIGINT};
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    struct sigaction before[std::size(ending)];
+    for (std::size_t i = 0; i < std::size(ending); ++i) {
+        ASSERT_EQ(::sigaction(ending[i], nullptr, &before[i]), 0);
+        ASSERT_EQ(::sigaction(ending[i], &own, nullptr), 0);
+    }
+    sigset_t maskBefore;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    for (const int s : ending) sigaddset(&unblocked, s);
+    ASSERT_EQ(::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr), 0);
+
+    choose("fake_handlers", 2001);
+    const std::string path = dir.file("fake_handlers.DLL");
+    const struct {
+        const char* way;
+        std::function<std::unique_ptr<exchange::PluginModule>()> load;
+    } loads[] = {
+        {"probed and loaded", [&] { return exchange::loadChecked(path).module; }},
+        {"loaded", [&] { return exchange::PluginModule::Load(path); }},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.way);
+        std::unique_ptr<exchange::PluginModule> module = l.load();
+        ASSERT_TRUE(module);
+        for (const int s : ending) {
+            struct sigaction now {};
+            ASSERT_EQ(::sigaction(s, nullptr, &now), 0);
+            EXPECT_EQ(now.sa_handler, own.sa_handler) << "signal " << s;
+        }
+        sigset_t mask;
+        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+        for (const int s : ending) EXPECT_FALSE(sigismember(&mask, s)) << "signal " << s << " blocked";
+        struct sigaction user1 {};
+        ASSERT_EQ(::sigaction(SIGUSR1, nullptr, &user1), 0);
+        EXPECT_NE(user1.sa_handler, SIG_DFL) << "the module's other handlers stay while it is loaded";
+    }
+    for (std::size_t i = 0; i < std::size(ending); ++i) (void)::sigaction(ending[i], &before[i], nullptr);
+    (void)::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+}
+
+// A module file written over in place after it answered (an update that rewrites the file, not
+// a new file in its place): the program loads the bytes that answered, never a constructor that
+// was not asked. Run in a process of its own, which such a constructor ends.
+TEST_F(PluginHost, AModuleRewrittenInPlaceAfterItAnsweredIsNotLoaded) {
+    for (const char* rewrite : {"fake_abort_on_load", "fake_crash_id", "fake_3000"}) {
+        SCOPED_TRACE(rewrite);
+        choose("fake_ok", 2001, std::string("KOMX_") + rewrite + ".DLL");
+        const std::string path = dir.file(std::string("KOMX_") + rewrite + ".DLL");
+        const std::string bytes = testsupport::readFile(fakes + "/" + rewrite + ".DLL");
+        request.waitForProbe = [&](const std::function<void()>& work) {
+            work();
+            // The same file, its bytes replaced.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            if (fd < 0) return;
+            for (std::size_t put = 0; put < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+                if (n <= 0) break;
+                put += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        };
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) ::_exit(static_cast<int>(run()));
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        // The module that answered ran: it delivered the image.
+        EXPECT_EQ(static_cast<exchange::DownloadOutcome>(WEXITSTATUS(status)),
+                  exchange::DownloadOutcome::Received);
+    }
+}
+
+// The process that asks a module for its id holds nothing of the program's when the module's code
+// runs: the answer's pipe and the module's own file, the standard streams on /dev/null. A helper
+// the module starts out of reach of the probe's group leaves the logbook's lock free.
+TEST_F(PluginHost, TheModuleAskedForItsIdIsHandedNothingOfTheProgramsButItsPipeAndFile) {
+    choose("fake_escaping_helper", 2001);
+    const std::string path = dir.file("fake_escaping_helper.DLL");
+    // Orphans come to this process, so that the escaped helper can be ended and reaped here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string identity = "probe-holds-no-lock-" + std::to_string(::getpid());
+    const struct {
+        const char* way;
+        std::size_t files;  // the module's file besides the pipe
+        std::function<std::optional<int>()> ask;
+    } ways[] = {
+        {"asked by path", 0, [&] { return exchange::readDownloadIdWithin(path, 120000).value; }},
+        {"asked right before the load", 1, [&] { return exchange::loadChecked(path, 120000).answer.value; }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        fs::remove(log);
+        platform::LogbookLock lock;
+        ASSERT_TRUE(lock.acquire(identity));
+        const int plain =
+            ::open(dir.file("plain.txt").c_str(), O_CREAT | O_RDWR, 0600);  // inherited by exec too
+        ASSERT_GE(plain, 0);
+        EXPECT_EQ(w.ask(), 2001);
+        ::close(plain);
+        lock.release();
+
+        std::map<int, std::string> fds;
+        pid_t helper = 0;
+        for (const std::string& line : calls()) {
+            if (line.rfind("fd ", 0) == 0) {
+                const std::size_t blank = line.find(' ', 3);
+                fds[std::stoi(line.substr(3, blank - 3))] =
+                    blank == std::string::npos ? "" : line.substr(blank + 1);
+            } else if (line.rfind("helper ", 0) == 0) {
+                helper = std::stoi(line.substr(7));
+            }
+        }
+        ASSERT_GT(helper, 0) << testsupport::readFile(log);
+        platform::LogbookLock again;
+        EXPECT_TRUE(again.acquire(identity)) << "the module's helper holds the logbook's lock";
+        again.release();
+        ::kill(helper, SIGKILL);
+        (void)::waitpid(helper, nullptr, 0);
+
+        std::size_t pipes = 0;
+        std::size_t others = 0;
+        for (const auto& [fd, what] : fds) {
+            if (fd <= 2) {
+                EXPECT_EQ(what, "/dev/null") << "fd " << fd;
+            } else if (what.rfind("pipe:", 0) == 0) {
+                ++pipes;
+            } else {
+                ++others;
+            }
+        }
+        EXPECT_EQ(fds.size(), 3 + 1 + w.files) << testsupport::readFile(log);
+        EXPECT_EQ(pipes, 1u) << testsupport::readFile(log);
+        EXPECT_EQ(others, w.files) << testsupport::readFile(log);
+    }
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(PluginHost, AModulePathWithoutExtensionIsTriedWithDll) {

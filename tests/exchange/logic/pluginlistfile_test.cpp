@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -171,6 +173,53 @@ TEST_F(PluginListFile, MissingFileOrCountGivesAnEmptyList) {
     modules.ids = {{"/p/a.DLL", 2000}};
     exchange::loadPluginList(ini, "/program/", list, exchange::askEach(modules.reader()));
     EXPECT_TRUE(list.empty());
+}
+
+// A list file that is there but cannot be read adds nothing and says why; a missing one is no
+// such failure. Reading never waits on a pipe. The file not allowed is read by a user who is not
+// the administrator (who may read any file), in a process of its own.
+TEST_F(PluginListFile, AFileThatCannotBeReadSaysWhy) {
+    testsupport::writeFile(dir.file("good.INI"),
+                           "[DECOCOMPUTER]\n1=2000;Aladin;/p/a.DLL\n[DECOCOMPUTERCOUNT]\nCOUNT=1\n");
+    modules.ids = {{"/p/a.DLL", 2000}};
+    ASSERT_EQ(::mkfifo(dir.file("pipe.INI").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.file("zero.INI"));
+    fs::create_directory(dir.file("folder.INI"));
+    const struct {
+        const char* file;
+        platform::ReadRefusal refusal;
+        std::size_t listed;
+    } cases[] = {
+        {"good.INI", platform::ReadRefusal::None, 1},       {"none.INI", platform::ReadRefusal::None, 0},
+        {"pipe.INI", platform::ReadRefusal::NotAFile, 0},   {"zero.INI", platform::ReadRefusal::NotAFile, 0},
+        {"folder.INI", platform::ReadRefusal::NotAFile, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        common::PluginList list;
+        platform::ReadResult unread{platform::ReadRefusal::ReadFailed, 1};
+        exchange::loadPluginList(dir.file(c.file), "/program/", list, exchange::askEach(modules.reader()),
+                                 nullptr, nullptr, &unread);
+        EXPECT_EQ(unread.refusal, c.refusal);
+        EXPECT_EQ(list.size(), c.listed);
+    }
+
+    fs::permissions(dir.file("good.INI"), fs::perms::none);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        common::PluginList list;
+        platform::ReadResult unread;
+        exchange::loadPluginList(dir.file("good.INI"), "/program/", list, exchange::askEach(modules.reader()),
+                                 nullptr, nullptr, &unread);
+        if (!list.empty()) ::_exit(11);
+        ::_exit(unread.refusal == platform::ReadRefusal::CannotOpen && unread.error == EACCES ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become another user, 11: listed, 12: another reason";
 }
 
 TEST_F(PluginListFile, ARemovalRewritesTheKeysInOrderAndLeavesTheOldTail) {
