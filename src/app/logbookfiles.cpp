@@ -468,6 +468,15 @@ app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
 void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened) {
     const bool whole = opened.startedNew || (opened.result == logbook::LoadOk && opened.report.complete);
     if (!whole) return;
+    if (parts_.state.logbookReadOnly && session_.lock().error() != 0) {
+        // No other program need hold it: the lock itself could not be made.
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD004", "KEEPING_STR001", platform::MessageIcon::Exclamation,
+             platform::MessageButtons::Ok},
+            common::formatText(text("KEEPING_STR001"), path, std::strerror(session_.lock().error())));
+        return;
+    }
     if (parts_.state.logbookReadOnly && !session_.lock().isHeld()) {
         common::tellUserText(parts_.utils,
                              {"MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,

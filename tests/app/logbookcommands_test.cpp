@@ -411,6 +411,26 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
+// No other program holds the logbook, but its lock cannot be made (here a link planted where the
+// lock file goes): the start says that, with the reason, not that another Pelagordin has it open.
+TEST_F(Program, ALockThatCannotBeMadeIsSaidAsSuch) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string id = writeLogbook(path, {1000000000});
+    ASSERT_EQ(::symlink("/nowhere", platform::LogbookLock::lockFilePath(id).c_str()), 0);
+    dialogs.expectMessage("KEEPING_STR001");
+    startEnglish();
+    ASSERT_EQ(dialogs.messages().size(), 2u) << "the association's question, then this";
+    EXPECT_EQ(
+        dialogs.messages().back().text,
+        "The logbook " + path +
+            " is open read-only: the lock that keeps a second running Pelagordin from writing it at the "
+            "same time cannot be made (" +
+            std::strerror(ELOOP) +
+            "). No other Pelagordin need be running. Changes made here cannot be saved to it; keep "
+            "them in another file with \"Save logbook as\" (Shift+F2).");
+    EXPECT_TRUE(programState.logbookReadOnly);
+}
+
 // The settings belong to the program: a second program, whose logbook is read-only, writes them.
 TEST_F(Program, ASecondProgramKeepsTheSettingsChangedInIt) {
     const std::string path = home.file("Pelagordin.LGB");
