@@ -93,6 +93,9 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
         for (const std::string& temporary : left) {
             if (temporary != opened.newerCopy) (void)platform::removeAbandonedTemporary(temporary);
         }
+        // And the second names of the file or of its previous contents that a save killed between
+        // its renames left.
+        platform::settleAbandonedSecondNames(path, logbook::backupExtension);
         return opened;
     }
     for (auto it = left.rbegin(); it != left.rend() && opened.wholeCopy.empty(); ++it) {
