@@ -25,13 +25,6 @@ namespace {
 
 constexpr std::string_view temporaryMark = ".new";
 
-std::string writeTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
 // The folder holding path, to open or to put names into.
 std::string folderFor(const std::string& path) {
     const std::string folder = folderOf(path);
@@ -179,6 +172,13 @@ std::string systemTemporaryFolder() {
 }
 
 }  // namespace
+
+std::string writeTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
 
 void removeUnfinishedTemporaries() {
     const std::lock_guard<std::mutex> hold(unfinishedLock);

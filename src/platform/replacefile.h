@@ -114,6 +114,9 @@ private:
 [[nodiscard]] ReplaceResult replaceFile(const std::string& path, std::string_view bytes,
                                         const ReplaceOptions& options = {});
 
+// The file a write to path writes: where a symbolic link at path leads, else path itself.
+std::string writeTarget(const std::string& path);
+
 // The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that no program
 // writes any more, as full paths in name order: a program that writes one holds a lock on it
 // (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A

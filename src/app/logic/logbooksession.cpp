@@ -1,5 +1,7 @@
 #include "app/logic/logbooksession.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -120,19 +122,47 @@ int LogbookSession::putCopyInPlace(const std::string& copy, const std::string& p
     return 0;
 }
 
+namespace {
+
+// Gives the file at from the new name to, never over a file of that name: a second name, then the
+// first goes; where the file system has no second names, a rename that replaces nothing; where it
+// has neither, a copy through the one writer. 0 or the errno (EEXIST: to is taken).
+int moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        (void)::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    std::string bytes;
+    const platform::ReadResult read = platform::readWholeFile(from, platform::anySize, bytes);
+    if (!read) return read.error != 0 ? read.error : EIO;
+    platform::ReplaceOptions options;
+    options.newFileOnly = true;
+    options.newFileMode = 0600;
+    const platform::ReplaceResult written = platform::replaceFile(to, bytes, options);
+    if (!written) return written.error;
+    (void)::unlink(from.c_str());
+    return 0;
+}
+
+}  // namespace
+
 std::string LogbookSession::keepCopyAside(const std::string& copy, const std::string& path, int& error) {
-    const std::string base = platform::withoutExtension(path) + "-unfinished-";
+    // Beside the file the copy was made for, where a link leads to it: the copy lies there, and the
+    // folder of the link may be on another file system, which takes no second name of it.
+    const std::string base = platform::withoutExtension(platform::folderOf(copy) +
+                                                        platform::fileNameOf(platform::writeTarget(path))) +
+                             "-unfinished-";
     error = EEXIST;
     for (int n = 1; n < 1000 && error == EEXIST; ++n) {
         const std::string aside = base + std::to_string(n) + ".LGB";
-        // A link never replaces a file of that name; the temporary name goes once the new one holds.
-        if (::link(copy.c_str(), aside.c_str()) == 0) {
-            (void)::unlink(copy.c_str());
-            error = 0;
-            return aside;
-        }
-        error = errno;
+        error = moveWithoutReplacing(copy, aside);
+        if (error == 0) return aside;
     }
+    // Not kept: the copy stays where it is, and the logbook takes no save, which would remove it.
+    logbook_.logbookReadOnly = true;
     return {};
 }
 

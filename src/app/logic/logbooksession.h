@@ -135,7 +135,9 @@ public:
     // under all its names, keeping the backup as it is; the copy then goes. 0 or the errno.
     [[nodiscard]] int putCopyInPlace(const std::string& copy, const std::string& path);
     // Gives the copy a save left (Opened::newerCopy) a name of its own beside it, which no save
-    // removes ("<logbook>-unfinished-<n>.LGB"): the new name, or empty with the errno in error.
+    // removes ("<logbook>-unfinished-<n>.LGB", beside the file a link at path leads to): the new
+    // name, or empty with the errno in error. A copy that cannot be kept so stays as it is, and the
+    // logbook becomes read-only, so that no save takes it away.
     std::string keepCopyAside(const std::string& copy, const std::string& path, int& error);
 
     // Reads the file at path into the list as it stands and takes the header's values. 1: the file

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,8 @@
 #include "platform/logbooklock.h"
 #include "platform/replacefile.h"
 #include "testsupport/otherprocess.h"
+#include "testsupport/scopedenv.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -734,6 +739,79 @@ TEST_F(LogbookSession, ANewerWholeSaveLeftBesideAWholeLogbookIsKept) {
     Program next;
     next.session.leaveFor(path, true);
     EXPECT_TRUE(next.session.open(path).newerCopy.empty());
+}
+
+// A folder on a file system other than the temporary folder's: a tmpfs of the test's own where
+// one can be mounted, else /dev/shm where it is another; empty when neither can be had.
+struct OtherFileSystem {
+    testsupport::SmallTmpfs disk{4096};
+    std::optional<testsupport::TempDir> shm;
+    std::string folder;
+    OtherFileSystem() {
+        if (disk.mounted()) {
+            folder = disk.file("");
+            return;
+        }
+        struct stat here {};
+        struct stat there {};
+        if (::stat(std::filesystem::temp_directory_path().c_str(), &here) != 0 ||
+            ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev || ::access("/dev/shm", W_OK) != 0)
+            return;
+        testsupport::ScopedEnv tmp("TMPDIR", "/dev/shm");
+        shm.emplace();
+        folder = shm->file("");
+    }
+};
+
+// The newer save left beside a logbook reached by a symbolic link from another file system is kept
+// beside the real file (a second name across file systems cannot be made), and the next save
+// leaves it be. Where it cannot be kept under any name (here: every name taken), it stays where it
+// is, the logbook is read-only and no save takes it away.
+TEST_F(LogbookSession, ANewerSaveBehindALinkFromAnotherFileSystemIsKept) {
+    OtherFileSystem other;
+    if (other.folder.empty()) GTEST_SKIP() << "no other file system is at hand: needs root";
+    testsupport::TempDir dir;
+    const std::string real = other.folder + "Dives.LGB";
+    const std::string link = dir.file("Dives.LGB");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    const std::string id = "across-" + std::to_string(getpid());
+    enum class Room { Free, EveryNameTaken };
+    for (const Room room : {Room::Free, Room::EveryNameTaken}) {
+        SCOPED_TRACE(room == Room::Free ? "free" : "every name taken");
+        writeLogbook(real, id, {1000, 2000});
+        const std::string newer = other.folder + "Dives.LGB.new4242-0";
+        writeLogbook(newer, id, {1000, 2000, 3000});
+        std::filesystem::last_write_time(real,
+                                         std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
+        const std::string newerBytes = testsupport::readFile(newer);
+        if (room == Room::EveryNameTaken) {
+            for (int n = 1; n < 1000; ++n)
+                testsupport::writeFile(other.folder + "Dives-unfinished-" + std::to_string(n) + ".LGB", "");
+        }
+        Program program;
+        program.session.leaveFor(link, true);
+        const app::LogbookSession::Opened opened = program.session.open(link);
+        ASSERT_EQ(opened.newerCopy, newer);
+        ASSERT_FALSE(program.state.logbookReadOnly);
+        int error = -1;
+        const std::string aside = program.session.keepCopyAside(opened.newerCopy, link, error);
+        program.state.markLogbookModified();
+        const app::LogbookSession::SaveResult saved = program.session.save(link);
+        if (room == Room::Free) {
+            EXPECT_EQ(error, 0) << std::strerror(error);
+            EXPECT_EQ(aside, other.folder + "Dives-unfinished-1.LGB");
+            EXPECT_EQ(saved, app::LogbookSession::SaveResult::Saved);
+            EXPECT_EQ(testsupport::readFile(aside), newerBytes);
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+            std::filesystem::remove(aside);
+        } else {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(error, EEXIST);
+            EXPECT_TRUE(program.state.logbookReadOnly);
+            EXPECT_EQ(saved, app::LogbookSession::SaveResult::ReadOnly);
+            EXPECT_EQ(testsupport::readFile(newer), newerBytes) << "the newer save stays where it is";
+        }
+    }
 }
 
 // Putting the whole copy in place when the disk refuses the new file (a file size limit stands in
