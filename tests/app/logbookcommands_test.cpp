@@ -905,6 +905,56 @@ TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
 }
 
+// The way out the boxes name: where the logbook's own file cannot take the work (another running
+// program holds it, or a new logbook's folder is not there), "Save logbook as" writes the chosen
+// file, and the window then works on it: the dive typed next goes there at the next save. The
+// logbook's own file is left as it was.
+TEST_F(Program, SaveAsMovesToTheFileWrittenWhereTheLogbooksOwnCannotTakeTheWork) {
+    enum class Why { HeldElsewhere, FolderNotThere };
+    for (const Why why : {Why::HeldElsewhere, Why::FolderNotThere}) {
+        SCOPED_TRACE(why == Why::HeldElsewhere ? "held elsewhere" : "folder not there");
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        const std::string own = why == Why::HeldElsewhere ? home.file("Pelagordin.LGB")
+                                                          : home.file("no-such-folder") + "/newdiver.LGB";
+        platform::LogbookLock firstProgram;
+        if (why == Why::HeldElsewhere) {
+            ASSERT_TRUE(firstProgram.acquire(writeLogbook(own, {1000000000}), own));
+            dialogs.expectMessage("MAINFORM_STR771");
+        } else {
+            dialogs.expectMessage("MAINFORM_STR772");
+        }
+        const std::string before = testsupport::readFile(own);
+        startEnglish("", own);
+        ASSERT_EQ(programState.logbookPath, own);
+        add(dive(1100000000, "Krk", "Plic"));
+        programState.markLogbookModified();
+
+        const std::string copy = home.file(why == Why::HeldElsewhere ? "Kept" : "Newdiver");
+        dialogs.answerFile(copy);
+        programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+        form->DispatchRequest();
+        ASSERT_TRUE(fs::exists(copy + ".LGB"));
+        EXPECT_EQ(programState.logbookPath, copy + ".LGB");
+        EXPECT_FALSE(programState.logbookReadOnly);
+        EXPECT_FALSE(programState.logbookModified());
+        EXPECT_EQ(form->paneText(1).toStdString(), fs::path(copy + ".LGB").filename().string());
+        EXPECT_EQ(form->windowTitle().toStdString().find("[read only]"), std::string::npos)
+            << form->windowTitle().toStdString();
+
+        add(dive(1200000000, "Krk", "Plic"));
+        programState.markLogbookModified();
+        programState.postRequest(REQUEST_SAVE_LOGBOOK);
+        form->DispatchRequest();
+        EXPECT_FALSE(programState.logbookModified());
+        EXPECT_EQ(divesIn(copy + ".LGB"), why == Why::HeldElsewhere ? 3 : 2);
+        EXPECT_EQ(testsupport::readFile(own), before) << "the logbook's own file is as it was";
+    }
+}
+
 // Another running program has X.LGB open (a second process holding its logbook's locks): a copy
 // saved as X.LGB is refused with the message of a held logbook, and X.LGB keeps its dives.
 TEST_F(Program, SaveAsRefusesALogbookAnotherProgramHasOpen) {

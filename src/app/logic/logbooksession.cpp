@@ -249,10 +249,17 @@ void LogbookSession::PendingSave::write() {
 std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,
                                                                          const SaveHooks& hooks,
                                                                          SaveResult& refusal) {
+    return prepareWrite(path, hooks, refusal, false);
+}
+
+std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareWrite(const std::string& path,
+                                                                          const SaveHooks& hooks,
+                                                                          SaveResult& refusal,
+                                                                          bool evenReadOnly) {
     // A save shows its progress, and the events that lets through may start another (the autosave).
-    refusal = saving_                    ? SaveResult::Busy
-              : logbook_.logbookReadOnly ? SaveResult::ReadOnly
-                                         : SaveResult::Saved;
+    refusal = saving_                                     ? SaveResult::Busy
+              : logbook_.logbookReadOnly && !evenReadOnly ? SaveResult::ReadOnly
+                                                          : SaveResult::Saved;
     if (refusal != SaveResult::Saved) return nullptr;
     saving_ = true;
     struct Done {
@@ -291,6 +298,15 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    if (!pending.takeOverId_.empty()) {
+        // The file written is the logbook's from now on, under the identity it was written with;
+        // it is writable where its locks are free.
+        logbook_.logbookPath = pending.path_;
+        logbook_.logbookId = pending.takeOverId_;
+        partlyRead_ = false;
+        lock_.release();
+        logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, logbook_.logbookPath);
+    }
     // A save by rename put a new file at the logbook's path: its lock goes with it.
     lock_.followFile(logbook_.logbookPath);
     // What changed while the file was written is not in it.
@@ -331,10 +347,29 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSaveAs(const
         refusal = SaveResult::Held;
         return nullptr;
     }
-    std::shared_ptr<PendingSave> pending = prepareSave(path, hooks, refusal);
-    // The copy's save clears the mark; the logbook's own file is not written.
-    if (pending) pending->keepMark_ = !ownFile && modifiedBefore;
+    // Where the logbook's own file cannot take the work (the logbook is read-only, or it has no file
+    // yet and its folder cannot be used), the file written becomes the logbook's, as a logbook of
+    // its own: with a new identity, so that the locks of the one it came from do not hold it.
+    const bool takeOver = !ownFile && ownFileUnusable();
+    if (!takeOver) {
+        std::shared_ptr<PendingSave> pending = prepareSave(path, hooks, refusal);
+        // The copy's save clears the mark; the logbook's own file is not written.
+        if (pending) pending->keepMark_ = !ownFile && modifiedBefore;
+        return pending;
+    }
+    const std::string ownId = logbook_.logbookId;
+    logbook_.logbookId = logbook::makeLogbookId();
+    std::shared_ptr<PendingSave> pending = prepareWrite(path, hooks, refusal, true);
+    if (pending) pending->takeOverId_ = logbook_.logbookId;
+    logbook_.logbookId = ownId;
     return pending;
+}
+
+bool LogbookSession::ownFileUnusable() const {
+    if (logbook_.logbookReadOnly) return true;
+    std::error_code unknown;
+    return !std::filesystem::exists(logbook_.logbookPath, unknown) &&
+           openlogbook::folderProblem(logbook_.logbookPath) != 0;
 }
 
 std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::time_t now, int* error) {

@@ -565,11 +565,83 @@ TEST_F(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
     ASSERT_EQ(program.session.saveAs(path), app::LogbookSession::SaveResult::Saved);
     EXPECT_FALSE(program.state.logbookModified()) << "its own file was written";
 
+    // A read-only logbook's own file is not written by this road either.
     program.state.logbookReadOnly = true;
     program.state.markLogbookModified();
-    EXPECT_EQ(program.session.saveAs(dir.file("Copy3.LGB")), app::LogbookSession::SaveResult::ReadOnly);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("Copy3.LGB")));
+    const std::string own = testsupport::readFile(path);
+    EXPECT_EQ(program.session.saveAs(path), app::LogbookSession::SaveResult::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), own);
     EXPECT_TRUE(program.state.logbookModified());
+}
+
+// Where the logbook's own file cannot take the work (read only in part, held by another program,
+// a new logbook whose folder is not there), Save As writes another file, which becomes the logbook:
+// writable there, under an identity of its own, and the next save writes it. The file the logbook
+// came from is left as it was.
+TEST_F(LogbookSession, SaveAsFromALogbookWhoseOwnFileCannotTakeTheWorkMovesToTheCopy) {
+    enum class Why { ReadInPart, HeldElsewhere, FolderNotThere };
+    for (const Why why : {Why::ReadInPart, Why::HeldElsewhere, Why::FolderNotThere}) {
+        SCOPED_TRACE(static_cast<int>(why));
+        testsupport::TempDir dir;
+        const std::string id =
+            "moved-" + std::to_string(getpid()) + "-" + std::to_string(static_cast<int>(why));
+        std::string path = dir.file("Dives.LGB");
+        std::optional<testsupport::OtherProcess> other;
+        if (why == Why::FolderNotThere) {
+            path = dir.file("gone") + "/Dives.LGB";
+        } else {
+            writeLogbook(path, id, {1000, 5000, 9000});
+        }
+        if (why == Why::ReadInPart) {
+            const std::string whole = testsupport::readFile(path);
+            testsupport::writeFile(path, whole.substr(0, whole.size() - 8));
+        }
+        if (why == Why::HeldElsewhere) {
+            other.emplace([&](const testsupport::OtherProcess::Holding& holding) {
+                platform::LogbookLock lock;
+                holding(lock.acquire(id, path));
+            });
+            ASSERT_TRUE(other->holding());
+        }
+        const std::string before = testsupport::readFile(path);
+        Program program;
+        program.session.leaveFor(path, true);
+        (void)program.session.open(path);
+        ASSERT_EQ(program.state.logbookReadOnly, why != Why::FolderNotThere);
+        auto added = diveAt(20000);
+        ASSERT_EQ(program.state.dives.insert(added), logbook::DiveList::Inserted);
+        program.state.recountDives();
+        program.state.markLogbookModified();
+        const std::string ownId = program.state.logbookId;
+
+        const std::string copy = dir.file("Kept.LGB");
+        ASSERT_EQ(program.session.saveAs(copy), app::LogbookSession::SaveResult::Saved);
+        EXPECT_EQ(program.state.logbookPath, copy);
+        EXPECT_FALSE(program.state.logbookReadOnly);
+        EXPECT_FALSE(program.session.partlyRead());
+        EXPECT_FALSE(program.state.logbookModified());
+        // (A new logbook's identity, made in the same second, may be the same as the one it had.)
+        if (why != Why::FolderNotThere) {
+            EXPECT_NE(program.state.logbookId, ownId);
+        }
+        EXPECT_TRUE(program.session.lock().isHeld());
+
+        auto next = diveAt(30000);
+        ASSERT_EQ(program.state.dives.insert(next), logbook::DiveList::Inserted);
+        program.state.recountDives();
+        program.state.markLogbookModified();
+        ASSERT_EQ(program.session.save(program.state.logbookPath), app::LogbookSession::SaveResult::Saved);
+        Program reader;
+        reader.session.leaveFor(copy, true);
+        ASSERT_EQ(reader.session.open(copy).result, logbook::LoadOk);
+        const std::vector<std::uint32_t> expected =
+            why == Why::FolderNotThere ? std::vector<std::uint32_t>{20000, 30000}
+            : why == Why::ReadInPart   ? std::vector<std::uint32_t>{1000, 5000, 20000, 30000}
+                                       : std::vector<std::uint32_t>{1000, 5000, 9000, 20000, 30000};
+        EXPECT_EQ(startsOf(reader.state.dives), expected);
+        EXPECT_EQ(reader.state.logbookId, program.state.logbookId);
+        EXPECT_EQ(testsupport::readFile(path), before) << "the file it came from is as it was";
+    }
 }
 
 // Another running program has X.LGB open: a copy saved under that name would give it other dives,
