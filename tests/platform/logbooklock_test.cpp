@@ -197,6 +197,8 @@ TEST(LogbookLockFolderTest, AFolderAnotherUserMadeFirstIsPassedOver) {
     std::filesystem::remove_all(taken);
     std::filesystem::remove_all(next);
     ASSERT_TRUE(WIFEXITED(status));
+    // A user namespace maps no other user to become.
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no other user can be taken on here: needs root";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: another folder, 12: no lock, 13: not held, 14: not private";
 }
 
