@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -559,6 +560,48 @@ TEST_F(Program, ATornLogbookOffersTheWholeCopyTheSaveLeft) {
     EXPECT_FALSE(programState.logbookReadOnly);
     EXPECT_EQ(testsupport::readFile(path), whole);
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// A whole save newer than the logbook, left by a save that never ended and not put in place: kept
+// under a name of its own and said; where no name of its own can be had, the failure is said and
+// the logbook is read-only, so that no save (the automatic one neither) takes the copy away.
+TEST_F(Program, ANewerSaveThatCannotBeKeptAsideIsSaidAndKeepsTheLogbookReadOnly) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string copy = path + ".new4242-0";
+    for (const bool everyNameTaken : {false, true}) {
+        SCOPED_TRACE(everyNameTaken ? "every name taken" : "a name free");
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        writeLogbook(path, {1000000000});  // first: a write takes away the temporary files it finds
+        writeLogbook(copy, {1000000000, 1000100000});
+        fs::last_write_time(path, fs::last_write_time(copy) - std::chrono::seconds(60));
+        const std::string newer = testsupport::readFile(copy);
+        for (int n = 1; everyNameTaken && n < 1000; ++n)
+            testsupport::writeFile(home.file("Pelagordin-unfinished-" + std::to_string(n) + ".LGB"), "");
+        dialogs.expectMessage("INTACT_STR456", MessageAnswer::No);
+        dialogs.expectMessage(everyNameTaken ? "KEEPING_STR002" : "INTACT_STR457");
+        startEnglish();
+        ASSERT_FALSE(dialogs.messages().empty());
+        if (!everyNameTaken) {
+            EXPECT_EQ(testsupport::readFile(home.file("Pelagordin-unfinished-1.LGB")), newer);
+            EXPECT_FALSE(programState.logbookReadOnly);
+            fs::remove(home.file("Pelagordin-unfinished-1.LGB"));
+            continue;
+        }
+        EXPECT_EQ(dialogs.messages().back().text,
+                  "The newer save " + copy + " could not be kept under a name of its own (" +
+                      std::strerror(EEXIST) +
+                      "). It stays where it is, and this logbook is open read-only so that no save removes "
+                      "it. Open that file to look at it, or move it aside, then open this logbook again.");
+        EXPECT_TRUE(programState.logbookReadOnly);
+        programState.markLogbookModified();
+        EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}),
+                  app::LogbookSession::SaveResult::ReadOnly);
+        EXPECT_EQ(testsupport::readFile(copy), newer);
+    }
 }
 
 TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
