@@ -188,6 +188,7 @@ void LogbookCommands::saveLogbookAs() {
                              files.saveFailureText("MAINFORM_STR262"));
     }
     if (parts_.logbook.logbookPath != before) {
+        parts_.widgets.settings.ShowDataFile();
         window_.updateStatusPanes();
         window_.updateCaption();
         window_.updateCommandStates();

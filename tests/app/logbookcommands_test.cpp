@@ -985,6 +985,7 @@ TEST_F(Program, SaveAsMovesToTheFileWrittenWhereTheLogbooksOwnCannotTakeTheWork)
         EXPECT_FALSE(programState.logbookReadOnly);
         EXPECT_FALSE(programState.logbookModified());
         EXPECT_EQ(form->paneText(1).toStdString(), fs::path(copy + ".LGB").filename().string());
+        EXPECT_EQ(form->tabForm5->textb_datafile->text().toStdString(), copy + ".LGB");
         EXPECT_EQ(form->windowTitle().toStdString().find("[read only]"), std::string::npos)
             << form->windowTitle().toStdString();
 

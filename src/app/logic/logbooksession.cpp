@@ -300,8 +300,10 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
     if (!pending.takeOverId_.empty()) {
         // The file written is the logbook's from now on, under the identity it was written with;
-        // it is writable where its locks are free.
+        // it is writable where its locks are free. The settings go on naming the logbook they
+        // name: the user chose this file for the work, not for every start.
         logbook_.logbookPath = pending.path_;
+        logbook_.isDefaultLogbook = false;
         logbook_.logbookId = pending.takeOverId_;
         partlyRead_ = false;
         lock_.release();

@@ -192,8 +192,8 @@ public:
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
     // Where the logbook's own file cannot take the work (a read-only logbook, or a new one whose
     // folder cannot be used), the file written becomes the logbook's instead, with a new identity,
-    // and the logbook is writable there unless its locks are held; a read-only logbook's own file
-    // is never written.
+    // for this run only (not the default logbook), and the logbook is writable there unless its
+    // locks are held; a read-only logbook's own file is never written.
     // A file that another program holds open as its logbook is never written over, whatever name
     // (a symbolic or hard link) it is chosen by: that program's next save would silently put its
     // own dives back.

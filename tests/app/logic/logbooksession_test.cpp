@@ -617,6 +617,7 @@ TEST_F(LogbookSession, SaveAsFromALogbookWhoseOwnFileCannotTakeTheWorkMovesToThe
         const std::string copy = dir.file("Kept.LGB");
         ASSERT_EQ(program.session.saveAs(copy), app::LogbookSession::SaveResult::Saved);
         EXPECT_EQ(program.state.logbookPath, copy);
+        EXPECT_FALSE(program.state.isDefaultLogbook) << "the settings keep naming the logbook they name";
         EXPECT_FALSE(program.state.logbookReadOnly);
         EXPECT_FALSE(program.session.partlyRead());
         EXPECT_FALSE(program.state.logbookModified());
