@@ -170,21 +170,28 @@ void LogbookCommands::addDive() {
     }
 }
 
+// A read-only logbook, or a new one whose folder cannot be used, is saved into another file this
+// way, which the window then works on; the chosen file being the read-only logbook's own is refused
+// as a save of it is.
 void LogbookCommands::saveLogbookAs() {
-    if (parts_.logbook.logbookReadOnly) {
-        common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR228", MessageIcon::Stop});
-        return;
-    }
     window_.showStatus(text("MSG_STATUS217"));
     const auto chosen =
         platform::dialogs().chooseFile(fileRequest(platform::FileRequest::Save, "MAINFORM_STR218"));
     if (!chosen) return;
     LogbookFiles& files = parts_.files;
-    // A copy under the chosen name; the open logbook stays where it is.
-    if (files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true}) ==
-        app::LogbookSession::SaveResult::Failed) {
+    const std::string before = parts_.logbook.logbookPath;
+    // A copy under the chosen name; the open logbook stays where it is, unless it moves to the copy.
+    const app::LogbookSession::SaveResult result =
+        files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true});
+    if (result == app::LogbookSession::SaveResult::Failed) {
         common::tellUserText(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop},
                              files.saveFailureText("MAINFORM_STR262"));
+    }
+    if (parts_.logbook.logbookPath != before) {
+        parts_.widgets.settings.ShowDataFile();
+        window_.updateStatusPanes();
+        window_.updateCaption();
+        window_.updateCommandStates();
     }
 }
 

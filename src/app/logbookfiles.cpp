@@ -395,9 +395,12 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         putInPlaceAtUsersWord(opened.wholeCopy, "INTACT_STR454", path))
         return load(path);
     // A whole save newer than the file: put in place at the user's word, or else kept under a
-    // name of its own, since the next save would take the temporary file away.
-    if (!opened.newerCopy.empty() && fillAtOnce && session_.lock().isHeld()) {
-        if (putInPlaceAtUsersWord(opened.newerCopy, "INTACT_STR456", path)) return load(path);
+    // name of its own, since the next save would take the temporary file away. One that cannot be
+    // kept so leaves the logbook read-only, which the user learns with the reason.
+    if (!opened.newerCopy.empty()) {
+        if (fillAtOnce && session_.lock().isHeld() &&
+            putInPlaceAtUsersWord(opened.newerCopy, "INTACT_STR456", path))
+            return load(path);
         int error = 0;
         const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
         if (!aside.empty()) {
@@ -405,6 +408,11 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
                                  {"MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
                                   platform::MessageButtons::Ok},
                                  common::formatText(text("INTACT_STR457"), aside));
+        } else {
+            common::tellUserText(
+                parts_.utils,
+                {"MSG_HEAD001", "KEEPING_STR002", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+                common::formatText(text("KEEPING_STR002"), opened.newerCopy, std::strerror(error)));
         }
     }
     if (opened.result != logbook::LoadCannotOpen) {
@@ -468,6 +476,15 @@ app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
 void LogbookFiles::tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened) {
     const bool whole = opened.startedNew || (opened.result == logbook::LoadOk && opened.report.complete);
     if (!whole) return;
+    if (parts_.state.logbookReadOnly && session_.lock().error() != 0) {
+        // No other program need hold it: the lock itself could not be made.
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD004", "KEEPING_STR001", platform::MessageIcon::Exclamation,
+             platform::MessageButtons::Ok},
+            common::formatText(text("KEEPING_STR001"), path, std::strerror(session_.lock().error())));
+        return;
+    }
     if (parts_.state.logbookReadOnly && !session_.lock().isHeld()) {
         common::tellUserText(parts_.utils,
                              {"MSG_HEAD004", "MAINFORM_STR771", platform::MessageIcon::Exclamation,

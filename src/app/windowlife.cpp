@@ -10,6 +10,7 @@
 
 #include "app/automaticsave.h"
 #include "app/logbookfiles.h"
+#include "app/logic/importworkflow.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/settingsfile.h"
 #include "app/settingsfiles.h"
@@ -44,8 +45,10 @@ WindowLife::~WindowLife() {
 void WindowLife::keepWorkAtExit() {
     WindowLife* life = std::exchange(watchedLife, nullptr);
     if (!life || life->shutDown_ || life->quietClose_ || !life->parts_.files.opened()) return;
-    // Only the window's thread may read the dives: it is the one changing them.
-    if (QThread::currentThread() != life->parts_.window.thread()) return;
+    // Only the window's thread may read the dives, as it is the one changing them, unless it is
+    // parked inside a download module's call, where it changes none (a module ending the process
+    // from a thread of its own).
+    if (QThread::currentThread() != life->parts_.window.thread() && !importflow::insideModuleCall()) return;
     life->quietClose_ = true;
     life->parts_.autosave.beginQuietEnd();
     // No save of the logbook: one may be under way on its worker, and nothing may wait here.

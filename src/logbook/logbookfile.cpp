@@ -750,7 +750,7 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
                           const std::function<bool()>& stopped = {}) {
     report = {};
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
-    platform::ReplaceOptions options{".BAK"};
+    platform::ReplaceOptions options{backupExtension};
     options.stopped = stopped;
     platform::FileReplacer file(path, options);
     report.error = file.open();
@@ -771,7 +771,7 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
 }  // namespace
 
 std::string backupPath(const std::string& path) {
-    return platform::withoutExtension(path) + ".BAK";
+    return platform::withoutExtension(path) + backupExtension;
 }
 
 SaveResult saveLogbook(const std::string& path, const LogbookHeader& header, const DiveList& dives,

@@ -134,7 +134,8 @@ std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& ite
                                 bool packed, const std::function<void(int percent)>& progress = {},
                                 TooLongText* tooLong = nullptr);
 
-// The backup name of a logbook: its extension replaced by ".BAK".
+// The backup name of a logbook: its extension replaced by backupExtension.
+inline constexpr const char* backupExtension = ".BAK";
 std::string backupPath(const std::string& path);
 
 // A new identity for a logbook: time, computer, system and user.

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/privatefolder.h"
+
 namespace platform {
 
 namespace {
@@ -19,14 +21,6 @@ namespace {
 bool isWritableDirectory(const char* path) {
     struct stat info {};
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode) && access(path, W_OK | X_OK) == 0;
-}
-
-// A folder in the shared /tmp is only safe when it is a real directory of ours: anyone could have
-// created it first, or planted a symlink, to steer or block our lock files.
-bool isPrivateDirectory(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
 }
 
 std::string withoutTrailingSlashes(std::string path) {
@@ -50,20 +44,32 @@ std::string hex16(std::uint64_t value) {
     return text;
 }
 
-// An exclusive flock on the lock file of this key; -1 when another holds it or the file cannot be made.
-int lockKey(std::string_view key) {
-    const std::string path = LogbookLock::lockFilePath(key);
-    if (path.empty()) return -1;
+// The lock file's name in the lock folder, with its leading '/'.
+std::string lockFileName(std::string_view key) {
+    return "/pelagordin-" + hex16(fnv1a64(key)) + ".lock";
+}
+
+// An exclusive flock on the lock file of this key; -1 when another holds it (error 0) or the file
+// cannot be made (error: why).
+int lockKey(std::string_view key, int& error) {
+    error = 0;
+    const std::string folder = LogbookLock::lockFolder(&error);
+    if (folder.empty()) return -1;
+    const std::string path = folder + lockFileName(key);
     // A lock file is removed only by its holder (that of a file replaced by a save): one that went
     // while we waited for its lock is made again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return -1;
+        if (fd < 0) {
+            error = errno;
+            return -1;
+        }
         int result;
         do {
             result = flock(fd, LOCK_EX | LOCK_NB);
         } while (result != 0 && errno == EINTR);
         if (result != 0) {
+            if (errno != EWOULDBLOCK) error = errno;
             close(fd);
             return -1;
         }
@@ -74,6 +80,7 @@ int lockKey(std::string_view key) {
             return fd;
         close(fd);
     }
+    error = EAGAIN;
     return -1;
 }
 
@@ -105,7 +112,11 @@ LogbookLock::~LogbookLock() {
 }
 
 LogbookLock::LogbookLock(LogbookLock&& other) noexcept
-    : fd_(other.fd_), pathFd_(other.pathFd_), fileFd_(other.fileFd_), fileKey_(std::move(other.fileKey_)) {
+    : fd_(other.fd_),
+      pathFd_(other.pathFd_),
+      fileFd_(other.fileFd_),
+      fileKey_(std::move(other.fileKey_)),
+      error_(other.error_) {
     other.fd_ = -1;
     other.pathFd_ = -1;
     other.fileFd_ = -1;
@@ -118,6 +129,7 @@ LogbookLock& LogbookLock::operator=(LogbookLock&& other) noexcept {
     pathFd_ = other.pathFd_;
     fileFd_ = other.fileFd_;
     fileKey_ = std::move(other.fileKey_);
+    error_ = other.error_;
     other.fd_ = -1;
     other.pathFd_ = -1;
     other.fileFd_ = -1;
@@ -126,18 +138,20 @@ LogbookLock& LogbookLock::operator=(LogbookLock&& other) noexcept {
 
 bool LogbookLock::acquire(std::string_view logbookId) {
     release();
-    fd_ = lockKey(logbookId);
+    fd_ = lockKey(logbookId, error_);
     return fd_ >= 0;
 }
 
 bool LogbookLock::acquire(std::string_view logbookId, std::string_view logbookPath) {
     if (!acquire(logbookId)) return false;
     if (logbookPath.empty()) return true;
-    pathFd_ = lockKey(pathKey(logbookPath));
+    pathFd_ = lockKey(pathKey(logbookPath), error_);
     fileKey_ = fileKey(logbookPath);
-    if (!fileKey_.empty()) fileFd_ = lockKey(fileKey_);
+    if (error_ == 0 && !fileKey_.empty()) fileFd_ = lockKey(fileKey_, error_);
     if (pathFd_ >= 0 && (fileKey_.empty() || fileFd_ >= 0)) return true;
+    const int error = error_;
     release();
+    error_ = error;
     return false;
 }
 
@@ -152,7 +166,8 @@ void LogbookLock::followFile(std::string_view logbookPath) {
     }
     closeLock(fileFd_);
     fileKey_ = key;
-    if (!fileKey_.empty()) fileFd_ = lockKey(fileKey_);
+    int ignored = 0;
+    if (!fileKey_.empty()) fileFd_ = lockKey(fileKey_, ignored);
 }
 
 void LogbookLock::release() {
@@ -162,6 +177,7 @@ void LogbookLock::release() {
     fileKey_.clear();
     closeLock(pathFd_);
     closeLock(fd_);
+    error_ = 0;
 }
 
 bool LogbookLock::isPathHeld(std::string_view logbookPath) {
@@ -189,20 +205,19 @@ std::string LogbookLock::pathKey(std::string_view logbookPath) {
     return "file:" + (folder / path.filename()).string();
 }
 
-std::string LogbookLock::lockFolder() {
+std::string LogbookLock::lockFolder(int* error) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && isWritableDirectory(runtime)) return withoutTrailingSlashes(runtime);
-
-    const std::string folder = "/tmp/pelagordin-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    if (!isPrivateDirectory(folder)) return {};
-    return folder;
+    // Anyone may have made the folder's name first in the shared /tmp, or planted a link there, to
+    // steer or block the lock files: only a real folder of ours that no one else may enter is
+    // taken, under the next name where the first is another's.
+    return withoutTrailingSlashes(ownFolderIn("/tmp/", "pelagordin-" + std::to_string(geteuid()), error));
 }
 
 std::string LogbookLock::lockFilePath(std::string_view logbookId) {
     const std::string folder = lockFolder();
     if (folder.empty()) return {};
-    return folder + "/pelagordin-" + hex16(fnv1a64(logbookId)) + ".lock";
+    return folder + lockFileName(logbookId);
 }
 
 }  // namespace platform

@@ -32,6 +32,9 @@ public:
     void followFile(std::string_view logbookPath);
     void release();
     bool isHeld() const { return fd_ >= 0; }
+    // Why the last acquire() got no lock where nobody else holds it: the errno of the lock folder
+    // or file that could not be had. 0 when the lock was taken, or is held elsewhere.
+    int error() const { return error_; }
 
     // Whether someone holds the lock of the logbook file at logbookPath, by its path or, where it
     // exists, as the file itself under any of its names: another program that has it open, or
@@ -40,8 +43,10 @@ public:
     // The key of the file at path itself: its device and inode; empty where there is none.
     static std::string fileKey(std::string_view path);
 
-    // Folder that holds the lock files: $XDG_RUNTIME_DIR, else a per-user folder under /tmp.
-    static std::string lockFolder();
+    // Folder that holds the lock files: $XDG_RUNTIME_DIR, else the user's private folder under /tmp
+    // ("pelagordin-<uid>", or the next name of that kind where another user made that one first).
+    // Empty, with the errno in error, when none can be had.
+    static std::string lockFolder(int* error = nullptr);
     static std::string lockFilePath(std::string_view logbookId);
     // The key of a logbook file's lock: its folder made canonical (links and "..", as far as the
     // folder exists) plus its name as it stands, since names differing in case are different files.
@@ -52,6 +57,7 @@ private:
     int pathFd_ = -1;
     int fileFd_ = -1;
     std::string fileKey_;  // the key fileFd_ locks
+    int error_ = 0;
 };
 
 }  // namespace platform

@@ -13,15 +13,53 @@ bool isSharedFolder(const std::string& folder) {
     return (info.st_mode & (S_IWOTH | S_ISVTX)) != 0;
 }
 
-std::string privateFolder(const std::string& parent, const std::string& name) {
+namespace {
+
+// The folder made or found private; empty with the errno in error otherwise (EEXIST: the name is
+// another's, a link or a folder others may enter).
+std::string takePrivate(const std::string& parent, const std::string& name, int& error) {
     std::string folder = parent;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     folder += name;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    error = 0;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        return {};
+    }
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
-    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) return {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        error = errno;
+        return {};
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        error = EEXIST;
+        return {};
+    }
     return folder + '/';
+}
+
+// How many names ownFolderIn tries: enough that another user cannot block them all by chance,
+// few enough that a start stays quick where they have been.
+constexpr int ownFolderNames = 64;
+
+}  // namespace
+
+std::string privateFolder(const std::string& parent, const std::string& name) {
+    int ignored = 0;
+    return takePrivate(parent, name, ignored);
+}
+
+std::string ownFolderIn(const std::string& parent, const std::string& name, int* error) {
+    int failed = 0;
+    for (int n = 0; n < ownFolderNames; ++n) {
+        const std::string folder =
+            takePrivate(parent, n == 0 ? name : name + "-" + std::to_string(n), failed);
+        if (!folder.empty()) return folder;
+        // Only a name someone else holds is passed over; a parent that takes no folder takes none.
+        if (failed != EEXIST) break;
+    }
+    if (error) *error = failed;
+    return {};
 }
 
 bool isOwnFile(const std::string& path) {

@@ -13,6 +13,13 @@ bool isSharedFolder(const std::string& folder);
 // real folder (no link) that the user owns and no one else may enter is taken. Empty otherwise.
 std::string privateFolder(const std::string& parent, const std::string& name);
 
+// The user's private folder in parent under name, or where another user took that name first (or
+// planted a link there), under the first of "<name>-1", "<name>-2", ... that is the user's own or
+// can be made so. The names are tried in the same order every time, so that every program of the
+// user finds the same folder, and the next start finds again the one an earlier run used. Empty
+// (with the errno of the last name tried in error) when none of them can be had.
+std::string ownFolderIn(const std::string& parent, const std::string& name, int* error = nullptr);
+
 // Whether the file at path may be believed as the user's own: missing, or a plain file (no link)
 // that the user owns.
 bool isOwnFile(const std::string& path);

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/filepath.h"
 
@@ -22,13 +24,6 @@ namespace platform {
 namespace {
 
 constexpr std::string_view temporaryMark = ".new";
-
-std::string writeTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
 
 // The folder holding path, to open or to put names into.
 std::string folderFor(const std::string& path) {
@@ -71,9 +66,9 @@ bool linkBeside(int folderFd, const std::string& name, std::string& linked) {
 }
 
 // The program id in "<mark><pid>-<n>", or 0 when rest is not of that shape.
-long temporaryOwner(std::string_view rest) {
-    if (rest.substr(0, temporaryMark.size()) != temporaryMark) return 0;
-    rest.remove_prefix(temporaryMark.size());
+long temporaryOwner(std::string_view rest, std::string_view mark = temporaryMark) {
+    if (rest.substr(0, mark.size()) != mark) return 0;
+    rest.remove_prefix(mark.size());
     long pid = 0;
     std::size_t i = 0;
     for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && pid < 100000000; ++i)
@@ -178,6 +173,13 @@ std::string systemTemporaryFolder() {
 
 }  // namespace
 
+std::string writeTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 void removeUnfinishedTemporaries() {
     const std::lock_guard<std::mutex> hold(unfinishedLock);
     for (const std::string& path : unfinished()) (void)::unlink(path.c_str());
@@ -234,6 +236,85 @@ void removeStaleTemporaries(const std::string& path, const std::string& spare) {
         if (!spare.empty() && sameFile(temporary, spare)) continue;
         (void)removeAbandonedTemporary(temporary);
     }
+}
+
+namespace {
+
+constexpr std::string_view secondNameMark = ".bak";
+
+// Whether someone holds the lock of the file called name in the folder: a program writing it.
+bool lockedByWriter(int folderFd, const std::string& name) {
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result;
+    do {
+        result = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    const bool held = result != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// The program id in "<name><mark><pid>-<n>" when entry is of that shape for the file called name
+// (the name cut as besideName cuts it), else 0.
+long besideOwner(std::string_view entry, const std::string& name, std::string_view mark,
+                 std::size_t nameMax) {
+    const std::size_t at = entry.rfind(mark);
+    if (at == std::string_view::npos || at > name.size() ||
+        entry.substr(0, at) != std::string_view(name).substr(0, at) ||
+        (at < name.size() && entry.size() != nameMax))
+        return 0;
+    return temporaryOwner(entry.substr(at), mark);
+}
+
+}  // namespace
+
+void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension) {
+    const std::string target = writeTarget(path);
+    const std::string folder = folderFor(target);
+    const std::string name = fileNameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int folderFd = dirfd(dir);
+    const auto nameMax = static_cast<std::size_t>(nameMaxOf(folderFd));
+    std::vector<std::pair<std::string, long>> secondNames;
+    std::set<long> writing;  // programs whose temporary file is still being written
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (const long pid = besideOwner(entryName, name, secondNameMark, nameMax); pid > 0)
+            secondNames.emplace_back(std::string(entryName), pid);
+        if (const long pid = besideOwner(entryName, name, temporaryMark, nameMax);
+            pid > 0 && lockedByWriter(folderFd, std::string(entryName)))
+            writing.insert(pid);
+    }
+    std::sort(secondNames.begin(), secondNames.end());
+    // Once its temporary file has taken the file's name, a program still saving holds the lock on
+    // the file itself.
+    const bool fileWritten = lockedByWriter(folderFd, name);
+    const std::string backup =
+        backupExtension.empty() ? std::string() : fileNameOf(withoutExtension(target) + backupExtension);
+    struct stat file {};
+    const bool fileThere = ::fstatat(folderFd, name.c_str(), &file, 0) == 0;
+    for (const auto& [second, pid] : secondNames) {
+        if (pid == getpid() || fileWritten || writing.count(pid) != 0 || !programGone(pid)) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, second.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const bool ofTheFile = fileThere && info.st_ino == file.st_ino && info.st_dev == file.st_dev;
+        // The previous contents of a save killed before they became the backup: they become it now,
+        // unless a later save has put newer ones there.
+        struct stat kept {};
+        const bool backupOlder =
+            !backup.empty() && backup != name &&
+            (::fstatat(folderFd, backup.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0 ||
+             kept.st_mtim.tv_sec < info.st_mtim.tv_sec ||
+             (kept.st_mtim.tv_sec == info.st_mtim.tv_sec && kept.st_mtim.tv_nsec <= info.st_mtim.tv_nsec));
+        if (!ofTheFile && backupOlder && ::renameat(folderFd, second.c_str(), folderFd, backup.c_str()) == 0)
+            continue;
+        (void)::unlinkat(folderFd, second.c_str(), 0);
+    }
+    ::closedir(dir);
+    syncFolder(target);
 }
 
 FileReplacer::FileReplacer(std::string path, ReplaceOptions options)
@@ -299,6 +380,7 @@ int FileReplacer::open() {
     if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     if (existed_ && markedReadOnly(old)) return EACCES;
     removeStaleTemporaries(target_, options_.spareTemporary);
+    settleAbandonedSecondNames(target_, options_.backupExtension);
 
     // Every name is made relative to the folder, so none is longer than the file's own path.
     folderFd_ = ::open(folderFor(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

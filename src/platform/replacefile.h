@@ -114,6 +114,9 @@ private:
 [[nodiscard]] ReplaceResult replaceFile(const std::string& path, std::string_view bytes,
                                         const ReplaceOptions& options = {});
 
+// The file a write to path writes: where a symbolic link at path leads, else path itself.
+std::string writeTarget(const std::string& path);
+
 // The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that no program
 // writes any more, as full paths in name order: a program that writes one holds a lock on it
 // (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A
@@ -125,6 +128,14 @@ bool removeAbandonedTemporary(const std::string& temporary);
 // Removes every temporary file beside path that no program writes any more, except spare (a full
 // path, or empty); those of a save in progress stay.
 void removeStaleTemporaries(const std::string& path, const std::string& spare = {});
+
+// The second names "<name>.bak<pid>-<n>" (the name cut as above) that a save of a program no longer
+// running left beside path, killed between its renames: one of the file itself goes (it would make
+// every later save write the file in place, as a file with several names); one of the previous
+// contents becomes the backup (path's name with backupExtension in place of its extension) where
+// that is missing or older, and goes otherwise. Those of a save still under way stay. Every write
+// does this first.
+void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension);
 
 // Removes the temporary files of every write of this program not yet committed: for a program
 // that must end at once (a signal), so that no half-written file is left behind. The files being

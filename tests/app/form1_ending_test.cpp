@@ -24,6 +24,7 @@
 
 #include "app/form1.h"
 #include "app/logbookfiles.h"
+#include "app/logic/importworkflow.h"
 #include "common/backgroundwork.h"
 #include "common/programstate.h"
 #include "deco/logic/planfile.h"
@@ -73,6 +74,33 @@ protected:
                   app::LogbookSession::SaveResult::Saved);
         saved = testsupport::readFile(programState.logbookPath);
         addDive(1000100000);
+    }
+
+    // The process ends in a child by endInChild, the logbook's changes unsaved: they are kept as a
+    // recovery copy that the settings name for the next start, and the logbook is as saved.
+    void expectChangesKeptAtAnEndBy(const std::function<void()>& endInChild) {
+        const std::string path = programState.logbookPath;
+        std::string saved;
+        ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            endInChild();
+            _exit(21);  // not ended on that road
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        EXPECT_EQ(testsupport::readFile(path), saved) << "nothing is saved over the logbook";
+        const std::vector<std::string> copies = recoveryCopiesIn(home.path().string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(divesIn(copies[0]), 2);
+        const platform::ProfileFile ini(home.file("Pelagordin.INI"));
+        EXPECT_EQ(ini.readString("RECOVERY", "COPY1", ""), copies[0]);
+        fs::remove(copies[0]);
+        ASSERT_TRUE(ini.writeString("RECOVERY", "COPY1", ""));
+        ASSERT_TRUE(ini.writeString("RECOVERY", "LOGBOOK1", ""));
+        ASSERT_TRUE(ini.writeString("RECOVERY", "KIND1", ""));
     }
 
     bool ended = false;
@@ -191,25 +219,19 @@ TEST_F(Ending, AnAutomaticSaveFailingDuringTheEndAsksNothingAndLeadsToARecoveryC
 // A module that calls exit() ends the process by a road other than the program's own end: the
 // unsaved changes are kept as a recovery copy that the settings name for the next start.
 TEST_F(Ending, AnExitByAnotherRoadKeepsTheChangesAsARecoveryCopy) {
-    const std::string path = programState.logbookPath;
-    std::string saved;
-    ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) std::exit(3);  // as a module's exit() would, on the window's thread
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
-    EXPECT_EQ(testsupport::readFile(path), saved) << "nothing is saved over the logbook";
-    const std::vector<std::string> copies = recoveryCopiesIn(home.path().string());
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(divesIn(copies[0]), 2);
-    const platform::ProfileFile ini(home.file("Pelagordin.INI"));
-    EXPECT_EQ(ini.readString("RECOVERY", "COPY1", ""), copies[0]);
-    fs::remove(copies[0]);
-    ASSERT_TRUE(ini.writeString("RECOVERY", "COPY1", ""));
-    ASSERT_TRUE(ini.writeString("RECOVERY", "LOGBOOK1", ""));
-    ASSERT_TRUE(ini.writeString("RECOVERY", "KIND1", ""));
+    expectChangesKeptAtAnEndBy([] { std::exit(3); });  // as a module's exit() would, on the window's thread
+}
+
+// A module that calls exit() from a thread of its own during a download: the window's thread waits
+// inside the module's call, where it changes no dive, and the changes are kept all the same.
+TEST_F(Ending, AModuleEndingTheProcessFromItsOwnThreadLeavesARecoveryCopy) {
+    expectChangesKeptAtAnEndBy([this] {
+        common::PluginList plugins;
+        if (!plugins.Add({"Fake", 2001, FAKE_EXIT_THREAD_PLUGIN})) _exit(20);
+        exchange::DownloadRequest request;
+        request.selectedId = 2001;
+        (void)importflow::download(programState, plugins, request, {});
+    });
 }
 
 // A logbook read only in part is open read-only; the dive computer the program chooses for it by

@@ -93,6 +93,8 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"INTACT_STR455", {K::String, K::String}},
         {"INTACT_STR456", {K::String, K::String}},
         {"INTACT_STR457", {K::String}},
+        {"KEEPING_STR001", {K::String, K::String}},
+        {"KEEPING_STR002", {K::String, K::String}},
         {"MAINFORM_STR001", {K::Integer}},
         {"MAINFORM_STR153", {K::String}},
         {"MAINFORM_STR154", {K::String}},

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -411,6 +412,26 @@ TEST_F(Program, ASecondProgramWorksReadOnlyAndCannotSaveOverTheLogbook) {
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
+// No other program holds the logbook, but its lock cannot be made (here a link planted where the
+// lock file goes): the start says that, with the reason, not that another Pelagordin has it open.
+TEST_F(Program, ALockThatCannotBeMadeIsSaidAsSuch) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string id = writeLogbook(path, {1000000000});
+    ASSERT_EQ(::symlink("/nowhere", platform::LogbookLock::lockFilePath(id).c_str()), 0);
+    dialogs.expectMessage("KEEPING_STR001");
+    startEnglish();
+    ASSERT_EQ(dialogs.messages().size(), 2u) << "the association's question, then this";
+    EXPECT_EQ(
+        dialogs.messages().back().text,
+        "The logbook " + path +
+            " is open read-only: the lock that keeps a second running Pelagordin from writing it at the "
+            "same time cannot be made (" +
+            std::strerror(ELOOP) +
+            "). No other Pelagordin need be running. Changes made here cannot be saved to it; keep "
+            "them in another file with \"Save logbook as\" (Shift+F2).");
+    EXPECT_TRUE(programState.logbookReadOnly);
+}
+
 // The settings belong to the program: a second program, whose logbook is read-only, writes them.
 TEST_F(Program, ASecondProgramKeepsTheSettingsChangedInIt) {
     const std::string path = home.file("Pelagordin.LGB");
@@ -539,6 +560,48 @@ TEST_F(Program, ATornLogbookOffersTheWholeCopyTheSaveLeft) {
     EXPECT_FALSE(programState.logbookReadOnly);
     EXPECT_EQ(testsupport::readFile(path), whole);
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// A whole save newer than the logbook, left by a save that never ended and not put in place: kept
+// under a name of its own and said; where no name of its own can be had, the failure is said and
+// the logbook is read-only, so that no save (the automatic one neither) takes the copy away.
+TEST_F(Program, ANewerSaveThatCannotBeKeptAsideIsSaidAndKeepsTheLogbookReadOnly) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string copy = path + ".new4242-0";
+    for (const bool everyNameTaken : {false, true}) {
+        SCOPED_TRACE(everyNameTaken ? "every name taken" : "a name free");
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        writeLogbook(path, {1000000000});  // first: a write takes away the temporary files it finds
+        writeLogbook(copy, {1000000000, 1000100000});
+        fs::last_write_time(path, fs::last_write_time(copy) - std::chrono::seconds(60));
+        const std::string newer = testsupport::readFile(copy);
+        for (int n = 1; everyNameTaken && n < 1000; ++n)
+            testsupport::writeFile(home.file("Pelagordin-unfinished-" + std::to_string(n) + ".LGB"), "");
+        dialogs.expectMessage("INTACT_STR456", MessageAnswer::No);
+        dialogs.expectMessage(everyNameTaken ? "KEEPING_STR002" : "INTACT_STR457");
+        startEnglish();
+        ASSERT_FALSE(dialogs.messages().empty());
+        if (!everyNameTaken) {
+            EXPECT_EQ(testsupport::readFile(home.file("Pelagordin-unfinished-1.LGB")), newer);
+            EXPECT_FALSE(programState.logbookReadOnly);
+            fs::remove(home.file("Pelagordin-unfinished-1.LGB"));
+            continue;
+        }
+        EXPECT_EQ(dialogs.messages().back().text,
+                  "The newer save " + copy + " could not be kept under a name of its own (" +
+                      std::strerror(EEXIST) +
+                      "). It stays where it is, and this logbook is open read-only so that no save removes "
+                      "it. Open that file to look at it, or move it aside, then open this logbook again.");
+        EXPECT_TRUE(programState.logbookReadOnly);
+        programState.markLogbookModified();
+        EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}),
+                  app::LogbookSession::SaveResult::ReadOnly);
+        EXPECT_EQ(testsupport::readFile(copy), newer);
+    }
 }
 
 TEST_F(Program, AFileOpenRefusesLeavesTheOpenLogbookOpen) {
@@ -883,6 +946,57 @@ TEST_F(Program, SaveAsWritesACopyAndKeepsTheLogbookModified) {
     EXPECT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
     EXPECT_TRUE(programState.logbookModified()) << "its own file was not written";
     EXPECT_EQ(form->paneText(1), QStringLiteral("Pelagordin.LGB"));
+}
+
+// The way out the boxes name: where the logbook's own file cannot take the work (another running
+// program holds it, or a new logbook's folder is not there), "Save logbook as" writes the chosen
+// file, and the window then works on it: the dive typed next goes there at the next save. The
+// logbook's own file is left as it was.
+TEST_F(Program, SaveAsMovesToTheFileWrittenWhereTheLogbooksOwnCannotTakeTheWork) {
+    enum class Why { HeldElsewhere, FolderNotThere };
+    for (const Why why : {Why::HeldElsewhere, Why::FolderNotThere}) {
+        SCOPED_TRACE(why == Why::HeldElsewhere ? "held elsewhere" : "folder not there");
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        const std::string own = why == Why::HeldElsewhere ? home.file("Pelagordin.LGB")
+                                                          : home.file("no-such-folder") + "/newdiver.LGB";
+        platform::LogbookLock firstProgram;
+        if (why == Why::HeldElsewhere) {
+            ASSERT_TRUE(firstProgram.acquire(writeLogbook(own, {1000000000}), own));
+            dialogs.expectMessage("MAINFORM_STR771");
+        } else {
+            dialogs.expectMessage("MAINFORM_STR772");
+        }
+        const std::string before = testsupport::readFile(own);
+        startEnglish("", own);
+        ASSERT_EQ(programState.logbookPath, own);
+        add(dive(1100000000, "Krk", "Plic"));
+        programState.markLogbookModified();
+
+        const std::string copy = home.file(why == Why::HeldElsewhere ? "Kept" : "Newdiver");
+        dialogs.answerFile(copy);
+        programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+        form->DispatchRequest();
+        ASSERT_TRUE(fs::exists(copy + ".LGB"));
+        EXPECT_EQ(programState.logbookPath, copy + ".LGB");
+        EXPECT_FALSE(programState.logbookReadOnly);
+        EXPECT_FALSE(programState.logbookModified());
+        EXPECT_EQ(form->paneText(1).toStdString(), fs::path(copy + ".LGB").filename().string());
+        EXPECT_EQ(form->tabForm5->textb_datafile->text().toStdString(), copy + ".LGB");
+        EXPECT_EQ(form->windowTitle().toStdString().find("[read only]"), std::string::npos)
+            << form->windowTitle().toStdString();
+
+        add(dive(1200000000, "Krk", "Plic"));
+        programState.markLogbookModified();
+        programState.postRequest(REQUEST_SAVE_LOGBOOK);
+        form->DispatchRequest();
+        EXPECT_FALSE(programState.logbookModified());
+        EXPECT_EQ(divesIn(copy + ".LGB"), why == Why::HeldElsewhere ? 3 : 2);
+        EXPECT_EQ(testsupport::readFile(own), before) << "the logbook's own file is as it was";
+    }
 }
 
 // Another running program has X.LGB open (a second process holding its logbook's locks): a copy

@@ -113,7 +113,10 @@ int resave(const std::string& input, const std::string& out, int pack) {
     logbook.packLogbook = pack < 0 ? report.compressed : pack == 1;
     app::LogbookSession::SaveHooks saveHooks;
     saveHooks.selectedStart = [selectedStart] { return selectedStart; };
-    const app::LogbookSession::SaveResult saved = session.saveAs(out, saveHooks);
+    // The program's Save As moves a read-only logbook to the file it writes; the tool writes only
+    // what the program would save as the logbook it read.
+    const app::LogbookSession::SaveResult saved =
+        logbook.logbookReadOnly ? app::LogbookSession::SaveResult::ReadOnly : session.saveAs(out, saveHooks);
     if (saved == app::LogbookSession::SaveResult::ReadOnly) {
         std::fprintf(stderr, "1 the logbook is read-only: %s\n",
                      report.complete ? "another program has it open" : "it was read only in part");

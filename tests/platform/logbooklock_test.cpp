@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -140,6 +141,65 @@ TEST_F(LogbookLockTest, AnotherProcessHoldingTheLockBlocksUs) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(mine.acquire("shared"));
     close(ready[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A lock held by another program and a lock that cannot be made are told apart: the first has no
+// error, the second the reason (here a link planted where the lock file goes).
+TEST_F(LogbookLockTest, ALockThatCannotBeMadeSaysWhy) {
+    LogbookLock other;
+    ASSERT_TRUE(other.acquire("held"));
+    EXPECT_EQ(other.error(), 0);
+    LogbookLock mine;
+    EXPECT_FALSE(mine.acquire("held"));
+    EXPECT_EQ(mine.error(), 0) << "held elsewhere";
+
+    ASSERT_EQ(::symlink("/nowhere", LogbookLock::lockFilePath("planted").c_str()), 0);
+    EXPECT_FALSE(mine.acquire("planted"));
+    EXPECT_EQ(mine.error(), ELOOP);
+    EXPECT_TRUE(mine.acquire("free"));
+    EXPECT_EQ(mine.error(), 0);
+}
+
+// Without a runtime folder, another user who made /tmp/pelagordin-<uid> first (or planted a link
+// there) does not block the user's locks: they go into a private folder under the next name, the
+// same one for every program of the user. Run as a user of its own (the superuser sets it up).
+TEST(LogbookLockFolderTest, AFolderAnotherUserMadeFirstIsPassedOver) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's folder in /tmp needs root";
+    // A user no other test runs as, so that its folders in /tmp are this test's alone.
+    const uid_t user = 62000 + static_cast<uid_t>(getpid() % 1000);
+    const std::string taken = "/tmp/pelagordin-" + std::to_string(user);
+    const std::string next = taken + "-1";
+    std::filesystem::remove_all(taken);
+    std::filesystem::remove_all(next);
+    ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);  // root's, in the user's name
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(user) != 0 || setuid(user) != 0) _exit(10);
+        ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
+        LogbookLock first;
+        LogbookLock second;
+        if (LogbookLock::lockFolder() != next) _exit(11);
+        if (!first.acquire("mine") || first.error() != 0) _exit(12);
+        if (second.acquire("mine") || second.error() != 0) _exit(13);  // held, by the first
+        struct stat info {};
+        if (lstat(next.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+            (info.st_mode & 077) != 0)
+            _exit(14);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::filesystem::remove_all(taken);
+    std::filesystem::remove_all(next);
+    ASSERT_TRUE(WIFEXITED(status));
+    // A user namespace maps no other user to become.
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no other user can be taken on here: needs root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: another folder, 12: no lock, 13: not held, 14: not private";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -190,6 +191,85 @@ TEST(ReplaceFile, RemovesTheTemporariesNoProgramHoldsOnly) {
     writer.end();
     platform::removeStaleTemporaries(path);
     EXPECT_FALSE(std::filesystem::exists(dir.file(held))) << "let go, it is abandoned";
+}
+
+// A save killed between its renames leaves a second name "<name>.bak<pid>-<n>": of the file itself
+// (killed before the new file took the name), or of the previous contents (killed before they
+// became the backup). The next write takes the first away, so that the file again has one name and
+// is replaced by a rename, not overwritten in place; the second becomes the backup where that is
+// older, and goes where a later save has put a newer one. A second name of a save still under way
+// (its program running, or its temporary file locked from anywhere) stays.
+TEST(ReplaceFile, ASecondNameLeftByASaveKilledBetweenItsRenamesGoes) {
+    const std::string ended = std::to_string(endedProgram());
+    {
+        SCOPED_TRACE("a second name of the file itself");
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Dives.LGB");
+        testsupport::writeFile(path, "old");
+        const std::string second = dir.file("Dives.LGB.bak" + ended + "-0");
+        ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+        testsupport::writeFile(dir.file("Dives.LGB.new" + ended + "-0"), "half");
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        platform::ReplaceOptions options;
+        options.backupExtension = ".BAK";
+        ASSERT_TRUE(platform::replaceFile(path, "new", options));
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"Dives.LGB", "Dives.BAK"}));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename, not written in place";
+        EXPECT_EQ(after.st_nlink, 1u);
+        EXPECT_EQ(testsupport::readFile(path), "new");
+        EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), "old");
+    }
+    struct Case {
+        const char* what;
+        bool backupNewer;    // a later save has put newer contents in the backup
+        const char* backup;  // what the backup holds afterwards
+    };
+    for (const Case& c : {Case{"the previous contents", false, "previous"},
+                          Case{"contents older than the backup", true, "later"}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Dives.LGB");
+        const std::string backup = dir.file("Dives.BAK");
+        const std::string second = dir.file("Dives.LGB.bak" + ended + "-1");
+        testsupport::writeFile(path, "new");
+        testsupport::writeFile(backup, c.backupNewer ? "later" : "before");
+        testsupport::writeFile(second, "previous");
+        const auto now = std::filesystem::last_write_time(second);
+        std::filesystem::last_write_time(
+            backup, c.backupNewer ? now + std::chrono::seconds(60) : now - std::chrono::seconds(60));
+        platform::settleAbandonedSecondNames(path, ".BAK");
+        EXPECT_EQ(testsupport::readFile(path), "new");
+        EXPECT_EQ(testsupport::readFile(backup), c.backup);
+        EXPECT_FALSE(std::filesystem::exists(second));
+    }
+    {
+        SCOPED_TRACE("a save under way");
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Dives.LGB");
+        testsupport::writeFile(path, "old");
+        const std::string mine = dir.file("Dives.LGB.bak" + std::to_string(getpid()) + "-0");
+        const std::string elsewhere = dir.file("Dives.LGB.bak" + ended + "-2");
+        const std::string writing = dir.file("Dives.LGB.new" + ended + "-2");
+        ASSERT_EQ(::link(path.c_str(), mine.c_str()), 0);
+        ASSERT_EQ(::link(path.c_str(), elsewhere.c_str()), 0);
+        testsupport::writeFile(writing, "new");
+        // A program whose id means nothing here (another PID namespace) writes its temporary file.
+        testsupport::OtherProcess writer([&](const testsupport::OtherProcess::Holding& holding) {
+            const int fd = open(writing.c_str(), O_WRONLY);
+            holding(fd >= 0 && flock(fd, LOCK_EX) == 0);
+        });
+        ASSERT_TRUE(writer.holding());
+        platform::settleAbandonedSecondNames(path, ".BAK");
+        EXPECT_TRUE(std::filesystem::exists(mine));
+        EXPECT_TRUE(std::filesystem::exists(elsewhere));
+        writer.end();
+        platform::settleAbandonedSecondNames(path, ".BAK");
+        EXPECT_TRUE(std::filesystem::exists(mine)) << "this program's own";
+        EXPECT_FALSE(std::filesystem::exists(elsewhere)) << "let go, it is abandoned";
+    }
 }
 
 // A program whose ids are of another PID namespace (a sandbox, a container) sees no program under

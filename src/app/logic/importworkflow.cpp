@@ -1,5 +1,6 @@
 #include "app/logic/importworkflow.h"
 
+#include <atomic>
 #include <span>
 #include <string_view>
 
@@ -132,11 +133,24 @@ Outcome importDataTrak(const std::vector<std::uint8_t>& bytes, common::LogbookSt
     return importDataTrakFrom(source, state, questions);
 }
 
+namespace {
+
+// How many download() calls are inside their module's part (one, or none: one download at a time).
+std::atomic<int> modulesCalled{0};
+
+}  // namespace
+
+bool insideModuleCall() {
+    return modulesCalled.load() > 0;
+}
+
 DownloadOutcome download(common::LogbookState& state, const common::PluginList& plugins,
                          const exchange::DownloadRequest& request, const Questions& questions) {
     DownloadOutcome out;
     exchange::RxBuffer buffer;
+    ++modulesCalled;
     out.download = exchange::runPluginDownload(plugins, request, buffer, out.modulePath, &out.refusal);
+    --modulesCalled;
     if (out.download == exchange::DownloadOutcome::Received) {
         out.import = importImage(
             state, exchange::AladinImage(buffer.data() + aladin::imageOffset, aladin::convertedSize),

@@ -95,6 +95,11 @@ struct DownloadOutcome {
 DownloadOutcome download(common::LogbookState& state, const common::PluginList& plugins,
                          const exchange::DownloadRequest& request, const Questions& questions);
 
+// Whether the thread that runs download() is inside the module's part of it just now (loading,
+// asking and driving the module), where it changes no dive: read from any thread, for a module
+// that ends the process from a thread of its own meanwhile.
+bool insideModuleCall();
+
 // Why the open logbook cannot be exported; nullptr when it can. The key of the message.
 const char* exportRefusalKey(const common::LogbookState& state);
 

@@ -71,11 +71,11 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask) {
 
 namespace {
 
-// The folder itself, or where other users may write in it, the user's private folder inside it
-// (empty when that cannot be had).
+// The folder itself, or where other users may write in it, the user's private folder inside it,
+// under another name where another user took its own first (empty when none can be had).
 std::string ownPlaceIn(const std::string& folder) {
     if (!platform::isSharedFolder(folder)) return folder;
-    return platform::privateFolder(folder, "Pelagordin-" + std::to_string(::geteuid()));
+    return platform::ownFolderIn(folder, "Pelagordin-" + std::to_string(::geteuid()));
 }
 
 }  // namespace

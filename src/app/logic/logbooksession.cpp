@@ -1,5 +1,7 @@
 #include "app/logic/logbooksession.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +95,9 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
         for (const std::string& temporary : left) {
             if (temporary != opened.newerCopy) (void)platform::removeAbandonedTemporary(temporary);
         }
+        // And the second names of the file or of its previous contents that a save killed between
+        // its renames left.
+        platform::settleAbandonedSecondNames(path, logbook::backupExtension);
         return opened;
     }
     for (auto it = left.rbegin(); it != left.rend() && opened.wholeCopy.empty(); ++it) {
@@ -117,19 +122,47 @@ int LogbookSession::putCopyInPlace(const std::string& copy, const std::string& p
     return 0;
 }
 
+namespace {
+
+// Gives the file at from the new name to, never over a file of that name: a second name, then the
+// first goes; where the file system has no second names, a rename that replaces nothing; where it
+// has neither, a copy through the one writer. 0 or the errno (EEXIST: to is taken).
+int moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        (void)::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    std::string bytes;
+    const platform::ReadResult read = platform::readWholeFile(from, platform::anySize, bytes);
+    if (!read) return read.error != 0 ? read.error : EIO;
+    platform::ReplaceOptions options;
+    options.newFileOnly = true;
+    options.newFileMode = 0600;
+    const platform::ReplaceResult written = platform::replaceFile(to, bytes, options);
+    if (!written) return written.error;
+    (void)::unlink(from.c_str());
+    return 0;
+}
+
+}  // namespace
+
 std::string LogbookSession::keepCopyAside(const std::string& copy, const std::string& path, int& error) {
-    const std::string base = platform::withoutExtension(path) + "-unfinished-";
+    // Beside the file the copy was made for, where a link leads to it: the copy lies there, and the
+    // folder of the link may be on another file system, which takes no second name of it.
+    const std::string base = platform::withoutExtension(platform::folderOf(copy) +
+                                                        platform::fileNameOf(platform::writeTarget(path))) +
+                             "-unfinished-";
     error = EEXIST;
     for (int n = 1; n < 1000 && error == EEXIST; ++n) {
         const std::string aside = base + std::to_string(n) + ".LGB";
-        // A link never replaces a file of that name; the temporary name goes once the new one holds.
-        if (::link(copy.c_str(), aside.c_str()) == 0) {
-            (void)::unlink(copy.c_str());
-            error = 0;
-            return aside;
-        }
-        error = errno;
+        error = moveWithoutReplacing(copy, aside);
+        if (error == 0) return aside;
     }
+    // Not kept: the copy stays where it is, and the logbook takes no save, which would remove it.
+    logbook_.logbookReadOnly = true;
     return {};
 }
 
@@ -216,10 +249,17 @@ void LogbookSession::PendingSave::write() {
 std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,
                                                                          const SaveHooks& hooks,
                                                                          SaveResult& refusal) {
+    return prepareWrite(path, hooks, refusal, false);
+}
+
+std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareWrite(const std::string& path,
+                                                                          const SaveHooks& hooks,
+                                                                          SaveResult& refusal,
+                                                                          bool evenReadOnly) {
     // A save shows its progress, and the events that lets through may start another (the autosave).
-    refusal = saving_                    ? SaveResult::Busy
-              : logbook_.logbookReadOnly ? SaveResult::ReadOnly
-                                         : SaveResult::Saved;
+    refusal = saving_                                     ? SaveResult::Busy
+              : logbook_.logbookReadOnly && !evenReadOnly ? SaveResult::ReadOnly
+                                                          : SaveResult::Saved;
     if (refusal != SaveResult::Saved) return nullptr;
     saving_ = true;
     struct Done {
@@ -258,6 +298,17 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    if (!pending.takeOverId_.empty()) {
+        // The file written is the logbook's from now on, under the identity it was written with;
+        // it is writable where its locks are free. The settings go on naming the logbook they
+        // name: the user chose this file for the work, not for every start.
+        logbook_.logbookPath = pending.path_;
+        logbook_.isDefaultLogbook = false;
+        logbook_.logbookId = pending.takeOverId_;
+        partlyRead_ = false;
+        lock_.release();
+        logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, logbook_.logbookPath);
+    }
     // A save by rename put a new file at the logbook's path: its lock goes with it.
     lock_.followFile(logbook_.logbookPath);
     // What changed while the file was written is not in it.
@@ -298,10 +349,29 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSaveAs(const
         refusal = SaveResult::Held;
         return nullptr;
     }
-    std::shared_ptr<PendingSave> pending = prepareSave(path, hooks, refusal);
-    // The copy's save clears the mark; the logbook's own file is not written.
-    if (pending) pending->keepMark_ = !ownFile && modifiedBefore;
+    // Where the logbook's own file cannot take the work (the logbook is read-only, or it has no file
+    // yet and its folder cannot be used), the file written becomes the logbook's, as a logbook of
+    // its own: with a new identity, so that the locks of the one it came from do not hold it.
+    const bool takeOver = !ownFile && ownFileUnusable();
+    if (!takeOver) {
+        std::shared_ptr<PendingSave> pending = prepareSave(path, hooks, refusal);
+        // The copy's save clears the mark; the logbook's own file is not written.
+        if (pending) pending->keepMark_ = !ownFile && modifiedBefore;
+        return pending;
+    }
+    const std::string ownId = logbook_.logbookId;
+    logbook_.logbookId = logbook::makeLogbookId();
+    std::shared_ptr<PendingSave> pending = prepareWrite(path, hooks, refusal, true);
+    if (pending) pending->takeOverId_ = logbook_.logbookId;
+    logbook_.logbookId = ownId;
     return pending;
+}
+
+bool LogbookSession::ownFileUnusable() const {
+    if (logbook_.logbookReadOnly) return true;
+    std::error_code unknown;
+    return !std::filesystem::exists(logbook_.logbookPath, unknown) &&
+           openlogbook::folderProblem(logbook_.logbookPath) != 0;
 }
 
 std::string LogbookSession::saveRecoveryCopy(const std::string& folder, std::time_t now, int* error) {

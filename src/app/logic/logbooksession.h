@@ -104,6 +104,7 @@ public:
         bool codeBlocks_ = false;          // bytes_ holds a packed logbook's blocks uncoded
         std::vector<std::uint8_t> spare_;  // the uncoded blocks' memory, once coded
         bool keepMark_ = false;            // a copy under another name: the logbook's own file still waits
+        std::string takeOverId_;           // set: the file written becomes the logbook's, with this identity
         Writer writer_;
         std::uint64_t changeCount_ = 0;  // the logbook's when the bytes were built
         logbook::SaveResult result_ = logbook::SaveFailed;
@@ -135,7 +136,9 @@ public:
     // under all its names, keeping the backup as it is; the copy then goes. 0 or the errno.
     [[nodiscard]] int putCopyInPlace(const std::string& copy, const std::string& path);
     // Gives the copy a save left (Opened::newerCopy) a name of its own beside it, which no save
-    // removes ("<logbook>-unfinished-<n>.LGB"): the new name, or empty with the errno in error.
+    // removes ("<logbook>-unfinished-<n>.LGB", beside the file a link at path leads to): the new
+    // name, or empty with the errno in error. A copy that cannot be kept so stays as it is, and the
+    // logbook becomes read-only, so that no save takes it away.
     std::string keepCopyAside(const std::string& copy, const std::string& path, int& error);
 
     // Reads the file at path into the list as it stands and takes the header's values. 1: the file
@@ -187,6 +190,10 @@ public:
     void setWriter(Writer writer) { writer_ = std::move(writer); }
     // Writes a copy under the chosen name (".LGB" added when it names no extension). Unless that is
     // the logbook's own file, the open logbook keeps its modified mark: its own file still waits.
+    // Where the logbook's own file cannot take the work (a read-only logbook, or a new one whose
+    // folder cannot be used), the file written becomes the logbook's instead, with a new identity,
+    // for this run only (not the default logbook), and the logbook is writable there unless its
+    // locks are held; a read-only logbook's own file is never written.
     // A file that another program holds open as its logbook is never written over, whatever name
     // (a symbolic or hard link) it is chosen by: that program's next save would silently put its
     // own dives back.
@@ -211,6 +218,12 @@ public:
 
 private:
     logbook::LogbookHeader header(std::uint32_t selectedStart) const;
+    // prepareSave, which writes for a read-only logbook too when evenReadOnly is set.
+    std::shared_ptr<PendingSave> prepareWrite(const std::string& path, const SaveHooks& hooks,
+                                              SaveResult& refusal, bool evenReadOnly);
+    // The logbook's own file cannot take its work: the logbook is read-only, or it has no file yet
+    // and its folder cannot be used.
+    bool ownFileUnusable() const;
     void applyHeader(const logbook::LogbookHeader& header);
 
     common::LogbookState& logbook_;

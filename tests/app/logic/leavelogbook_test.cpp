@@ -19,6 +19,7 @@
 #include "app/logic/settingsfile.h"
 #include "common/programstate.h"
 #include "platform/privatefolder.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -411,3 +412,59 @@ TEST(LeaveLogbook, RecoveryFilesInASharedFolderArePrivate) {
 }
 
 }  // namespace
+
+// The private folder's name in the shared folder taken before the program came: by a link planted
+// there (any user may plant one), or by a folder of another user (only the superuser can make one
+// for the test). The copy and its list go into a private folder under another name, and the next
+// start, trying the same names, finds the list there and names the copy.
+TEST(LeaveLogbook, ANameTakenInTheSharedFolderLeavesThePrivateFolderUnderAnother) {
+    enum class Taken { ByALink, ByAnotherUser };
+    for (const Taken taken : {Taken::ByALink, Taken::ByAnotherUser}) {
+        SCOPED_TRACE(taken == Taken::ByALink ? "a link" : "another user's folder");
+        if (taken == Taken::ByAnotherUser && ::geteuid() != 0) continue;  // only the superuser gives one away
+        testsupport::TempDir dir;
+        const std::string shared = dir.file("tmp") + "/";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string name = "Pelagordin-" + std::to_string(::geteuid());
+        if (taken == Taken::ByALink) {
+            std::filesystem::create_directory(dir.file("elsewhere"));
+            ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), (shared + name).c_str()), 0);
+        } else {
+            ASSERT_EQ(::mkdir((shared + name).c_str(), 0755), 0);
+            // A user namespace maps no other user to give it to.
+            if (::chown((shared + name).c_str(), 1001, 1001) != 0) continue;
+        }
+        // The program, logbook and data folders are files, so nothing but the temporary folder takes
+        // a copy or a list.
+        testsupport::writeFile(dir.file("program"), "");
+        leavelogbook::KeepPlaces places;
+        leavelogbook::KeepPlaces again;
+        {
+            testsupport::ScopedEnv tmp("TMPDIR", shared.c_str());
+            testsupport::ScopedEnv data("XDG_DATA_HOME", dir.file("program").c_str());
+            places = leavelogbook::keepPlaces(dir.file("program") + "/", dir.file("program") + "/Dives.LGB");
+            again = leavelogbook::keepPlaces(dir.file("program") + "/", dir.file("program") + "/Dives.LGB");
+        }
+        const std::string own = shared + name + "-1/";
+        ASSERT_FALSE(places.folders.empty());
+        EXPECT_EQ(places.folders.back(), own);
+        struct stat info {};
+        ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        ASSERT_EQ(places.lists.size(), 3u);
+        EXPECT_EQ(places.lists[2].path().rfind(own, 0), 0u) << places.lists[2].path();
+
+        ReadOnlyChanges changed(dir.file("program") + "/Dives.LGB");
+        leavelogbook::keepWorkQuietly(
+            changed.session, changed.state, [] {}, places, 1700000000, false);
+        const leavelogbook::Recoveries found = leavelogbook::readRecoveries(again);
+        ASSERT_EQ(found.entries.size(), 1u) << "the next start finds the list";
+        EXPECT_EQ(found.entries[0].copy.rfind(own, 0), 0u) << found.entries[0].copy;
+        EXPECT_TRUE(std::filesystem::exists(found.entries[0].copy));
+        if (taken == Taken::ByALink) {
+            EXPECT_TRUE(std::filesystem::is_empty(dir.file("elsewhere"))) << "nothing went through the link";
+        }
+    }
+}

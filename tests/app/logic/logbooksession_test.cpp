@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,8 @@
 #include "platform/logbooklock.h"
 #include "platform/replacefile.h"
 #include "testsupport/otherprocess.h"
+#include "testsupport/scopedenv.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -560,11 +565,84 @@ TEST_F(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
     ASSERT_EQ(program.session.saveAs(path), app::LogbookSession::SaveResult::Saved);
     EXPECT_FALSE(program.state.logbookModified()) << "its own file was written";
 
+    // A read-only logbook's own file is not written by this road either.
     program.state.logbookReadOnly = true;
     program.state.markLogbookModified();
-    EXPECT_EQ(program.session.saveAs(dir.file("Copy3.LGB")), app::LogbookSession::SaveResult::ReadOnly);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("Copy3.LGB")));
+    const std::string own = testsupport::readFile(path);
+    EXPECT_EQ(program.session.saveAs(path), app::LogbookSession::SaveResult::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), own);
     EXPECT_TRUE(program.state.logbookModified());
+}
+
+// Where the logbook's own file cannot take the work (read only in part, held by another program,
+// a new logbook whose folder is not there), Save As writes another file, which becomes the logbook:
+// writable there, under an identity of its own, and the next save writes it. The file the logbook
+// came from is left as it was.
+TEST_F(LogbookSession, SaveAsFromALogbookWhoseOwnFileCannotTakeTheWorkMovesToTheCopy) {
+    enum class Why { ReadInPart, HeldElsewhere, FolderNotThere };
+    for (const Why why : {Why::ReadInPart, Why::HeldElsewhere, Why::FolderNotThere}) {
+        SCOPED_TRACE(static_cast<int>(why));
+        testsupport::TempDir dir;
+        const std::string id =
+            "moved-" + std::to_string(getpid()) + "-" + std::to_string(static_cast<int>(why));
+        std::string path = dir.file("Dives.LGB");
+        std::optional<testsupport::OtherProcess> other;
+        if (why == Why::FolderNotThere) {
+            path = dir.file("gone") + "/Dives.LGB";
+        } else {
+            writeLogbook(path, id, {1000, 5000, 9000});
+        }
+        if (why == Why::ReadInPart) {
+            const std::string whole = testsupport::readFile(path);
+            testsupport::writeFile(path, whole.substr(0, whole.size() - 8));
+        }
+        if (why == Why::HeldElsewhere) {
+            other.emplace([&](const testsupport::OtherProcess::Holding& holding) {
+                platform::LogbookLock lock;
+                holding(lock.acquire(id, path));
+            });
+            ASSERT_TRUE(other->holding());
+        }
+        const std::string before = testsupport::readFile(path);
+        Program program;
+        program.session.leaveFor(path, true);
+        (void)program.session.open(path);
+        ASSERT_EQ(program.state.logbookReadOnly, why != Why::FolderNotThere);
+        auto added = diveAt(20000);
+        ASSERT_EQ(program.state.dives.insert(added), logbook::DiveList::Inserted);
+        program.state.recountDives();
+        program.state.markLogbookModified();
+        const std::string ownId = program.state.logbookId;
+
+        const std::string copy = dir.file("Kept.LGB");
+        ASSERT_EQ(program.session.saveAs(copy), app::LogbookSession::SaveResult::Saved);
+        EXPECT_EQ(program.state.logbookPath, copy);
+        EXPECT_FALSE(program.state.isDefaultLogbook) << "the settings keep naming the logbook they name";
+        EXPECT_FALSE(program.state.logbookReadOnly);
+        EXPECT_FALSE(program.session.partlyRead());
+        EXPECT_FALSE(program.state.logbookModified());
+        // (A new logbook's identity, made in the same second, may be the same as the one it had.)
+        if (why != Why::FolderNotThere) {
+            EXPECT_NE(program.state.logbookId, ownId);
+        }
+        EXPECT_TRUE(program.session.lock().isHeld());
+
+        auto next = diveAt(30000);
+        ASSERT_EQ(program.state.dives.insert(next), logbook::DiveList::Inserted);
+        program.state.recountDives();
+        program.state.markLogbookModified();
+        ASSERT_EQ(program.session.save(program.state.logbookPath), app::LogbookSession::SaveResult::Saved);
+        Program reader;
+        reader.session.leaveFor(copy, true);
+        ASSERT_EQ(reader.session.open(copy).result, logbook::LoadOk);
+        const std::vector<std::uint32_t> expected =
+            why == Why::FolderNotThere ? std::vector<std::uint32_t>{20000, 30000}
+            : why == Why::ReadInPart   ? std::vector<std::uint32_t>{1000, 5000, 20000, 30000}
+                                       : std::vector<std::uint32_t>{1000, 5000, 9000, 20000, 30000};
+        EXPECT_EQ(startsOf(reader.state.dives), expected);
+        EXPECT_EQ(reader.state.logbookId, program.state.logbookId);
+        EXPECT_EQ(testsupport::readFile(path), before) << "the file it came from is as it was";
+    }
 }
 
 // Another running program has X.LGB open: a copy saved under that name would give it other dives,
@@ -734,6 +812,79 @@ TEST_F(LogbookSession, ANewerWholeSaveLeftBesideAWholeLogbookIsKept) {
     Program next;
     next.session.leaveFor(path, true);
     EXPECT_TRUE(next.session.open(path).newerCopy.empty());
+}
+
+// A folder on a file system other than the temporary folder's: a tmpfs of the test's own where
+// one can be mounted, else /dev/shm where it is another; empty when neither can be had.
+struct OtherFileSystem {
+    testsupport::SmallTmpfs disk{4096};
+    std::optional<testsupport::TempDir> shm;
+    std::string folder;
+    OtherFileSystem() {
+        if (disk.mounted()) {
+            folder = disk.file("");
+            return;
+        }
+        struct stat here {};
+        struct stat there {};
+        if (::stat(std::filesystem::temp_directory_path().c_str(), &here) != 0 ||
+            ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev || ::access("/dev/shm", W_OK) != 0)
+            return;
+        testsupport::ScopedEnv tmp("TMPDIR", "/dev/shm");
+        shm.emplace();
+        folder = shm->file("");
+    }
+};
+
+// The newer save left beside a logbook reached by a symbolic link from another file system is kept
+// beside the real file (a second name across file systems cannot be made), and the next save
+// leaves it be. Where it cannot be kept under any name (here: every name taken), it stays where it
+// is, the logbook is read-only and no save takes it away.
+TEST_F(LogbookSession, ANewerSaveBehindALinkFromAnotherFileSystemIsKept) {
+    OtherFileSystem other;
+    if (other.folder.empty()) GTEST_SKIP() << "no other file system is at hand: needs root";
+    testsupport::TempDir dir;
+    const std::string real = other.folder + "Dives.LGB";
+    const std::string link = dir.file("Dives.LGB");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    const std::string id = "across-" + std::to_string(getpid());
+    enum class Room { Free, EveryNameTaken };
+    for (const Room room : {Room::Free, Room::EveryNameTaken}) {
+        SCOPED_TRACE(room == Room::Free ? "free" : "every name taken");
+        writeLogbook(real, id, {1000, 2000});
+        const std::string newer = other.folder + "Dives.LGB.new4242-0";
+        writeLogbook(newer, id, {1000, 2000, 3000});
+        std::filesystem::last_write_time(real,
+                                         std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
+        const std::string newerBytes = testsupport::readFile(newer);
+        if (room == Room::EveryNameTaken) {
+            for (int n = 1; n < 1000; ++n)
+                testsupport::writeFile(other.folder + "Dives-unfinished-" + std::to_string(n) + ".LGB", "");
+        }
+        Program program;
+        program.session.leaveFor(link, true);
+        const app::LogbookSession::Opened opened = program.session.open(link);
+        ASSERT_EQ(opened.newerCopy, newer);
+        ASSERT_FALSE(program.state.logbookReadOnly);
+        int error = -1;
+        const std::string aside = program.session.keepCopyAside(opened.newerCopy, link, error);
+        program.state.markLogbookModified();
+        const app::LogbookSession::SaveResult saved = program.session.save(link);
+        if (room == Room::Free) {
+            EXPECT_EQ(error, 0) << std::strerror(error);
+            EXPECT_EQ(aside, other.folder + "Dives-unfinished-1.LGB");
+            EXPECT_EQ(saved, app::LogbookSession::SaveResult::Saved);
+            EXPECT_EQ(testsupport::readFile(aside), newerBytes);
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+            std::filesystem::remove(aside);
+        } else {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(error, EEXIST);
+            EXPECT_TRUE(program.state.logbookReadOnly);
+            EXPECT_EQ(saved, app::LogbookSession::SaveResult::ReadOnly);
+            EXPECT_EQ(testsupport::readFile(newer), newerBytes) << "the newer save stays where it is";
+        }
+    }
 }
 
 // Putting the whole copy in place when the disk refuses the new file (a file size limit stands in

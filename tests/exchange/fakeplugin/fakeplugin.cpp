@@ -7,7 +7,8 @@
 // answers only in company; FAKE_SET_HANDLERS leaves signal handlers and a mask behind;
 // FAKE_KILL_PARENT signals its parent process to end as soon as it is loaded, and has a helper
 // of its own say the same; FAKE_ESCAPING_HELPER notes every descriptor it was handed and starts a
-// helper in a session of its own, out of reach of its process group, that stays.
+// helper in a session of its own, out of reach of its process group, that stays; FAKE_EXIT_THREAD
+// ends the process from a thread of its own in GoForm_.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "plugin_interface/komxplugin.h"
 
@@ -189,6 +191,10 @@ FAKE_EXPORT char* SetSuccess_(char* f) {
 #ifndef FAKE_NO_GOFORM
 FAKE_EXPORT int GoForm_(void* ownerForm, void* ownerWindow) {
     note(std::string("GoForm_ ") + (ownerForm ? "form" : "null") + " " + (ownerWindow ? "window" : "null"));
+#ifdef FAKE_EXIT_THREAD
+    // The process ends from a thread of the module's own while the caller waits inside this call.
+    std::thread([] { std::exit(3); }).join();
+#endif
 #ifdef FAKE_SUCCESS
     if (const char* path = std::getenv("FAKE_PLUGIN_IMAGE")) {
         if (FILE* f = std::fopen(path, "rb")) {
