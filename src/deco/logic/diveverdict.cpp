@@ -271,8 +271,14 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
     }
     if (!judgeStops(e, samples, start, v) || v.bottomTimeIgnored || dive.bottomTime > 0) return v;
     // A pause or a slow stretch deeper than the stops is still the ascent: a diver who held what
-    // the tables asked where they left the bottom has met them.
-    for (const std::size_t bottom : pauseStarts(samples, start - 1)) {
+    // the tables asked where they left the bottom has met them. The 20-second samples cannot place
+    // that moment more closely than a sample: the sample before the start, still at the bottom, is
+    // one too.
+    std::vector<std::size_t> earlierStarts;
+    if (start >= 2 && std::abs(samples[start - 2].depth - samples[start - 1].depth) < ascentStep)
+        earlierStarts.push_back(start - 2);
+    for (const std::size_t bottom : pauseStarts(samples, start - 1)) earlierStarts.push_back(bottom);
+    for (const std::size_t bottom : earlierStarts) {
         DiveVerdict earlier = v;
         earlier.kind = VerdictKind::Met;
         earlier.ascentStart = static_cast<std::int32_t>(bottom + 1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -485,6 +486,124 @@ TEST(DiveVerdict, ARepetitiveDiveThatMetTheTablesIsNotJudged) {
     std::vector<deco::DecoStop> cut = stops;
     cut.back().duration -= 180;
     EXPECT_TRUE(deco::judgeDive(shipped(), withStops(30, 30, cut).dive(), true).broken());
+}
+
+// A seeded random set over the shapes a diver dives, at the altitudes 0, 900 and 1,750 m, with and
+// without a bottom time; each ascent is built on the stops the page asks where it starts (for a
+// no-decompression reading its safety stop), at 10 m/min. Run through the tests' own model: no dive
+// the model finds broken is met (the page shows every warned dive with a warning and never green),
+// and of the model-clean dives that followed the page with no bottom time set at most 2 % are
+// warned. Stops held out of order did not follow the page: those are warned by the tables' own rule
+// (a stop counts only when held before the diver rose above it) and counted apart.
+TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
+    std::uint32_t seed = 20261216;
+    const auto next = [&seed](int from, int to) {
+        seed = seed * 1664525u + 1013904223u;
+        return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
+    };
+    enum Shape { Square, DeepFirst, DeepLast, FirstAscent, Swapped, Stepped, BackToDepth, ShapeCount };
+    const char* const names[] = {"square",
+                                 "deep-first multi-level",
+                                 "deepest part last",
+                                 "first ascent then back down",
+                                 "stops swapped",
+                                 "stepped",
+                                 "shallow level then back to depth"};
+    struct Figures {
+        int dives = 0, beyond = 0, broken = 0, brokenWarned = 0, clean = 0, cleanNoBottom = 0,
+            cleanWarned = 0, cleanBottomWarned = 0;
+    };
+    Figures figures[ShapeCount];
+    const std::int32_t altitudes[] = {0, 900, 1750};
+    constexpr int perShape = 150;
+    for (int shape = 0; shape < ShapeCount; ++shape) {
+        for (int i = 0; i < perShape; ++i) {
+            const std::int32_t altitude = altitudes[i % 3];
+            const bool bottomTime = (i / 3) % 2 == 1;
+            Profile p;
+            switch (shape) {
+                case Square:
+                    p.bottom(next(12, 40), next(10, 40));
+                    break;
+                case DeepFirst:
+                    p.bottom(next(25, 40), next(8, 20));
+                    p.move(next(10, 20)).stay(next(10, 30));
+                    break;
+                case DeepLast:
+                    p.bottom(next(6, 15), next(10, 40));
+                    p.move(next(30, 45), 18.0).stay(next(5, 20));
+                    break;
+                case FirstAscent:
+                    p.bottom(next(30, 40), next(20, 30));
+                    p.move(6).stay(next(1, 4)).move(3).stay(next(1, 4));
+                    p.move(next(12, 18), 18.0).stay(next(5, 15));
+                    break;
+                case Swapped:
+                    p.bottom(next(30, 40), next(20, 40));
+                    break;
+                case Stepped: {
+                    const int first = next(25, 40);
+                    p.bottom(first, next(5, 15));
+                    p.move(first - next(8, 12)).stay(next(5, 10));
+                    p.move(next(8, 12)).stay(next(5, 15));
+                    break;
+                }
+                default:
+                    p.bottom(next(20, 35), next(10, 20));
+                    p.move(next(6, 12)).stay(next(5, 15));
+                    p.move(next(18, 30), 18.0).stay(next(5, 15));
+                    break;
+            }
+            const auto bottomSamples = static_cast<std::int32_t>(std::floor(p.time() / sample + 1e-9));
+            std::vector<deco::DecoStop> asked = askedAt(p, altitude);
+            if (shape == Swapped && asked.size() >= 2) std::swap(asked[asked.size() - 2], asked.back());
+            p.ascend(asked);
+            DiveRecord dive = p.dive(altitude);
+            if (bottomTime) dive.bottomTime = bottomSamples * sample;
+            Figures& f = figures[shape];
+            const deco::DiveVerdict v = deco::judgeDive(shipped(), dive, false);
+            if (v.evaluation.status == deco::DecoStatus::Beyond) {
+                ++f.beyond;  // beyond the tables: no stops to build an ascent on
+                continue;
+            }
+            ++f.dives;
+            if (!modelClean(dive)) {
+                ++f.broken;
+                f.brokenWarned += v.broken() ? 1 : 0;
+                EXPECT_TRUE(v.broken()) << names[shape] << " #" << i << " at " << altitude << " m";
+                EXPECT_NE(v.kind, VerdictKind::Met);
+                continue;
+            }
+            ++f.clean;
+            if (bottomTime) {
+                f.cleanBottomWarned += v.broken() ? 1 : 0;
+                continue;
+            }
+            ++f.cleanNoBottom;
+            f.cleanWarned += v.broken() ? 1 : 0;
+        }
+    }
+    int clean = 0;
+    int warned = 0;
+    int total = 0;
+    for (int shape = 0; shape < ShapeCount; ++shape) {
+        const Figures& f = figures[shape];
+        std::printf(
+            "%-34s dives %3d (beyond %3d), model-broken %3d warned %3d, clean %3d, clean without "
+            "bottom time %3d warned %3d, clean with one warned %3d\n",
+            names[shape], f.dives, f.beyond, f.broken, f.brokenWarned, f.clean, f.cleanNoBottom,
+            f.cleanWarned, f.cleanBottomWarned);
+        total += f.dives;
+        if (shape == Swapped) continue;
+        clean += f.cleanNoBottom;
+        warned += f.cleanWarned;
+    }
+    std::printf(
+        "judged %d dives; clean without bottom time that followed the page: %d, warned %d (%.1f %%)\n", total,
+        clean, warned, clean ? 100.0 * warned / clean : 0.0);
+    EXPECT_GE(total, 1000);
+    EXPECT_LE(warned * 50, clean) << "at most 2 %";
+    for (const Figures& f : figures) EXPECT_GT(f.dives, 60);
 }
 
 TEST(DiveVerdict, ADiveWithoutAProfileIsNeverSaidToHaveBrokenTheTablesItCannotShow) {
