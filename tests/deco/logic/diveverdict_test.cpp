@@ -349,6 +349,43 @@ TEST(DiveVerdict, StopsCountOnlyInOrderAndEveryRiseFromTheBottomIsTimed) {
     }
 }
 
+// A first ascent into the stops before a return to depth is judged too: the tables read the final
+// ascent only, so where the first one broke the model's limits the verdict says so, with the moment
+// on that first ascent; a first ascent that held what the model needs is not warned.
+TEST(DiveVerdict, AFirstAscentIntoTheStopsBeforeAReturnToDepthIsJudged) {
+    struct Case {
+        const char* name;
+        Profile profile;
+        bool broken;
+    };
+    const auto firstAscent = [](double depth, double minutes, double at6, double at3) {
+        Profile p = Profile().bottom(depth, minutes);
+        if (at6 > 0) p.move(6).stay(at6);
+        p.move(3).stay(at3).move(15, 18.0).stay(10);
+        return p;
+    };
+    const Case cases[] = {
+        {"40 m 25 min, 2 min at 6 m and 3 m, back to 15 m", firstAscent(40, 25, 2, 2), true},
+        {"36 m 25 min, straight to 3 m for 3 min, back to 15 m", firstAscent(36, 25, 0, 3), true},
+        {"20 m 20 min, 3 min at 3 m, back to 15 m", firstAscent(20, 20, 0, 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile p = c.profile;
+        const double returned = p.time();
+        p.ascend(askedAt(p));
+        const DiveRecord dive = p.dive();
+        ASSERT_EQ(!modelClean(dive), c.broken);
+        const deco::DiveVerdict v = judge(dive);
+        EXPECT_EQ(v.broken(), c.broken) << static_cast<int>(v.kind);
+        if (!c.broken) continue;
+        EXPECT_EQ(v.kind, VerdictKind::ModelBroken);
+        EXPECT_LT(v.modelTime, returned - 10 * 60) << "on the first ascent";
+        EXPECT_LE(v.depth, 6.5);
+        EXPECT_GT(v.ceiling, v.depth);
+    }
+}
+
 // A pause or a slow stretch deeper than the stops is still the ascent: a diver who held the stops
 // the page showed where they left the bottom is not warned (no bottom time set).
 TEST(DiveVerdict, APauseDeeperThanTheStopsDoesNotMoveTheAscentStart) {
