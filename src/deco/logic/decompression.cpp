@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "deco/logic/modelcheck.h"
+
 namespace deco {
 namespace {
 
@@ -40,7 +42,40 @@ struct Integrated {
     double maxDepth = 0.0;     // m, the deepest point of the evaluated profile
 };
 
-Integrated integrateSamples(const logbook::DiveRecord& dive, std::int64_t limit) {
+// The depths of a dive's samples up to a limit, as the engine counts them: a depth that is not a
+// number is counted at the deeper of the nearest samples around it that have one (left out, and
+// counted in leftOut), a depth above the surface at the surface.
+std::vector<double> sampleDepths(const logbook::DiveRecord& dive, std::int64_t limit, std::int32_t& leftOut) {
+    const auto& samples = dive.samples;
+    const std::size_t n = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(limit / sampleSeconds + (limit % sampleSeconds > 0 ? 1 : 0), 0,
+                                 static_cast<std::int64_t>(samples.size())));
+    std::vector<double> depths(n);
+    double before = std::numeric_limits<double>::quiet_NaN();
+    std::size_t nextFinite = 0;  // the first sample at or after i with a depth, once looked for
+    double after = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < n; ++i) {
+        double d = samples[i].depth;
+        if (!std::isfinite(d)) {
+            ++leftOut;
+            if (nextFinite <= i) {
+                nextFinite = i + 1;
+                while (nextFinite < samples.size() && !std::isfinite(samples[nextFinite].depth)) ++nextFinite;
+                after = nextFinite < samples.size() ? samples[nextFinite].depth
+                                                    : std::numeric_limits<double>::quiet_NaN();
+            }
+            d = std::isnan(before) ? after : std::isnan(after) ? before : std::max(before, after);
+            if (std::isnan(d)) d = 0.0;  // no sample has a depth: the profile is refused as damaged
+        } else {
+            before = d;
+        }
+        depths[i] = std::max(d, 0.0);
+    }
+    return depths;
+}
+
+Integrated integrateSamples(const logbook::DiveRecord& dive, std::span<const double> depths,
+                            std::int64_t limit) {
     Integrated r;
     if (dive.samples.empty()) {
         r.sum = static_cast<double>(limit) * dive.maxDepth;
@@ -49,13 +84,27 @@ Integrated integrateSamples(const logbook::DiveRecord& dive, std::int64_t limit)
         r.elapsed = limit;
         return r;
     }
-    for (std::size_t i = 0; i < dive.samples.size() && r.elapsed < limit; ++i) {
-        r.sum += dive.samples[i].depth * 20.0;
-        r.endDepth = dive.samples[i].depth;
-        r.maxDepth = std::max(r.maxDepth, r.endDepth);
+    for (const double d : depths) {
+        r.sum += d * 20.0;
+        r.endDepth = d;
+        r.maxDepth = std::max(r.maxDepth, d);
         r.elapsed += sampleSeconds;
     }
     return r;
+}
+
+// Whether a dive's samples contradict its recorded maximum depth: all of them (those that are
+// depths) far shallower than it, or none of them a depth; without samples, a maximum that is not a
+// depth.
+bool contradictsMaximum(const logbook::DiveRecord& dive) {
+    if (dive.samples.empty()) return !std::isfinite(dive.maxDepth);
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (const auto& s : dive.samples)
+        if (std::isfinite(s.depth)) deepest = std::max(deepest, s.depth);
+    if (!std::isfinite(deepest)) return true;
+    if (!(dive.maxDepth > 0.0) || !std::isfinite(dive.maxDepth)) return deepest <= 0.0;
+    const double short_ = dive.maxDepth - deepest;
+    return short_ > contradictedMaxMetres && short_ > contradictedMaxShare * dive.maxDepth;
 }
 
 Integrated integrateSegments(std::span<const common::DepthSegment> segments, const logbook::DiveRecord& dive,
@@ -164,6 +213,220 @@ void withholdAltitudeWaits(DecoEvaluation& evaluation) {
     evaluation.result.zeroGroupTime = 0;
 }
 
+// A set with the tables it links to (null for none).
+struct SetTables {
+    const DecoSet& set;
+    const RgTable* rg;
+    const GndTable* gnd;
+    const FlyTable* fly;
+};
+
+// One reading of a set's tables: for an average depth, an end depth and an elapsed time.
+struct Reading {
+    bool beyond = false;  // deeper than every row, or longer than the last row of its depth
+    bool noDeco = true;
+    std::int64_t penalty = 0;  // s
+    char group = ' ';
+    std::int64_t stopTime = 0;  // s
+    std::int32_t zeroGroupTime = 0;
+    std::int32_t cabinFlightWait = 0;
+    std::vector<DecoStop> stops;
+    std::vector<FlyWait> flyWaits;
+};
+
+Reading readTables(const SetTables& t, double average, double J, std::int64_t elapsed) {
+    Reading out;
+    const DecoSet& set = t.set;
+    // Repetitive-group penalty: a dive that ends deeper than its average.
+    if (t.rg && std::ceil(average) < std::floor(J)) {
+        const auto row = std::find_if(t.rg->rows.begin(), t.rg->rows.end(),
+                                      [&set](const RgTableRow& r) { return r.group == set.group; });
+        if (row != t.rg->rows.end()) {
+            for (std::size_t c = 0; c < t.rg->columnDepths.size() && c < row->times.size(); ++c) {
+                if (given(t.rg->columnDepths[c]) && given(row->times[c]) &&
+                    static_cast<double>(t.rg->columnDepths[c]) < J)
+                    out.penalty = row->times[c];
+            }
+        }
+    }
+
+    // The table row: by the rounded average depth and the elapsed time with the penalty.
+    const std::int64_t P = roundHalfUp(average);
+    const std::int64_t E = elapsed + out.penalty;
+    const std::vector<DecoTableRow>& rows = set.rows;
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
+    const DecoTableRow* chosen = nullptr;
+    if (first == rows.end()) {
+        out.beyond = true;  // deeper than every row
+    } else {
+        auto last = rows.end();  // U
+        for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
+            if (r->bottomTime < E) last = r;
+        }
+        if (last == rows.end()) {
+            chosen = &*first;
+        } else {
+            out.noDeco = false;
+            const auto next = last + 1;
+            if (next != rows.end() && next->depth == last->depth) {
+                chosen = &*next;
+            } else {
+                chosen = &*last;
+                out.beyond = true;  // longer than the last row of its depth
+            }
+        }
+    }
+
+    // Group and stop time.
+    if (!out.noDeco) {
+        out.group = chosen->group;
+    } else {
+        out.stopTime = set.safetyStopTime;
+        if (t.rg) {
+            const auto& depths = t.rg->columnDepths;
+            const auto column =
+                std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
+            if (column != depths.end()) {
+                const auto c = static_cast<std::size_t>(column - depths.begin());
+                out.group = '\0';
+                for (const RgTableRow& r : t.rg->rows) {
+                    if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) {
+                        out.group = r.group;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // Surface interval.
+    if (t.gnd && !t.gnd->rows.empty()) {
+        const GndTableRow* row = nullptr;
+        if (!chosen) {
+            row = &t.gnd->rows.front();
+        } else {
+            for (const GndTableRow& r : t.gnd->rows) {
+                if (r.group != '\0' && r.group == out.group) {
+                    row = &r;
+                    break;
+                }
+            }
+        }
+        if (row) {
+            out.zeroGroupTime = row->zeroGroupTime;
+            out.cabinFlightWait = row->cabinFlightWait;
+        }
+    }
+
+    // Stops of the chosen row; a no-decompression row's are listed without counting.
+    if (chosen) {
+        for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
+                                j < chosen->stopTimes.size() && j < set.stopDepths.size();
+             ++j) {
+            const std::int32_t time = chosen->stopTimes[j];
+            if (time <= 0) continue;
+            const std::int32_t depth = set.stopDepths[j];
+            out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, time});
+            if (!out.noDeco) out.stopTime += time;
+        }
+    }
+
+    // Waits before flying, by the group's column.
+    if (chosen && t.fly && out.group != '\0') {
+        const auto column = t.fly->columnGroups.find(out.group);
+        if (column != std::string::npos) {
+            for (const FlyTableRow& r : t.fly->rows) {
+                if (column < r.times.size() && given(r.times[column]))
+                    out.flyWaits.push_back({r.value, r.times[column]});
+            }
+        }
+    }
+    return out;
+}
+
+// How much a no-decompression group says was taken up: blank (no column) least, then A to Z, then
+// NUL (past every group's time).
+int groupLoad(char group) {
+    if (group == '\0') return 27;
+    return isGroupLetter(group) ? group - 'A' + 1 : 0;
+}
+
+// Makes `whole` the more demanding of itself and `part`: beyond the tables before a decompression
+// dive before a no-decompression one; of two decompression readings every stop the longer, the
+// later group and every wait the longer. True when `part` asked more.
+bool takeMoreDemanding(Reading& whole, const Reading& part, const DecoSet& set) {
+    if (whole.beyond) return false;
+    if (part.beyond || (whole.noDeco && !part.noDeco)) {
+        whole = part;
+        return true;
+    }
+    if (!whole.noDeco && part.noDeco) return false;
+    if (whole.noDeco) {
+        if (groupLoad(part.group) <= groupLoad(whole.group)) return false;
+        whole = part;
+        return true;
+    }
+    bool more = false;
+    for (const DecoStop& stop : part.stops) {
+        const auto same = std::find_if(whole.stops.begin(), whole.stops.end(),
+                                       [&stop](const DecoStop& s) { return s.depth == stop.depth; });
+        if (same == whole.stops.end()) {
+            whole.stops.push_back(stop);
+            more = true;
+        } else if (stop.duration > same->duration) {
+            same->duration = stop.duration;
+            more = true;
+        }
+    }
+    // In the order the set lists its stop depths, as one reading gives them.
+    const auto place = [&set](const DecoStop& s) {
+        const auto it =
+            std::find(set.stopDepths.begin(), set.stopDepths.end(), static_cast<std::int32_t>(s.depth));
+        return it - set.stopDepths.begin();
+    };
+    std::stable_sort(whole.stops.begin(), whole.stops.end(),
+                     [&place](const DecoStop& a, const DecoStop& b) { return place(a) < place(b); });
+    whole.stopTime = 0;
+    for (const DecoStop& s : whole.stops) whole.stopTime += s.duration;
+    if (groupLoad(part.group) > groupLoad(whole.group)) {
+        whole.group = part.group;
+        more = true;
+    }
+    whole.penalty = std::max(whole.penalty, part.penalty);
+    whole.zeroGroupTime = std::max(whole.zeroGroupTime, part.zeroGroupTime);
+    whole.cabinFlightWait = std::max(whole.cabinFlightWait, part.cabinFlightWait);
+    for (const FlyWait& w : part.flyWaits) {
+        const auto known = std::find_if(whole.flyWaits.begin(), whole.flyWaits.end(),
+                                        [&w](const FlyWait& k) { return k.value == w.value; });
+        if (known == whole.flyWaits.end())
+            whole.flyWaits.push_back(w);
+        else
+            known->waitTime = std::max(known->waitTime, w.waitTime);
+    }
+    return more;
+}
+
+// The points where a profile went deeper after a shallower part: each lowest point of a dip (no
+// deeper than the point before it, shallower than the one after) from which the profile later
+// goes more than deeperPartMargin deeper. The first point is where the dive starts, not a dip.
+std::vector<std::size_t> deeperTurns(std::span<const double> depths) {
+    std::vector<std::size_t> turns;
+    if (depths.size() < 3) return turns;
+    std::vector<double> deepestAfter(depths.size(), 0.0);
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = depths.size(); i > 0; --i) {
+        deepestAfter[i - 1] = deepest;
+        deepest = std::max(deepest, depths[i - 1]);
+    }
+    for (std::size_t k = 1; k + 1 < depths.size(); ++k) {
+        if (depths[k] <= depths[k - 1] && depths[k] < depths[k + 1] &&
+            deepestAfter[k] > depths[k] + deeperPartMargin)
+            turns.push_back(k);
+    }
+    return turns;
+}
+
 }  // namespace
 
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives) {
@@ -241,12 +504,24 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     // The profile: depth-time sum, elapsed time and end depth.
     const std::int64_t limit = sampleSeconds * cursorIndex;
     Integrated in;
-    if (profile.kind == PROFILE_SAMPLES)
-        in = integrateSamples(*dive, limit);
-    else if (profile.kind == PROFILE_SEGMENTS)
+    std::vector<double> depths;  // of the samples evaluated
+    bool damaged = false;
+    if (profile.kind == PROFILE_SAMPLES) {
+        depths = sampleDepths(*dive, limit, out.leftOutSamples);
+        in = integrateSamples(*dive, depths, limit);
+        damaged = contradictsMaximum(*dive);
+    } else if (profile.kind == PROFILE_SEGMENTS) {
         in = integrateSegments(profile.segments, *dive, limit);
-    else
+        damaged = profile.segments.empty() && !std::isfinite(dive->maxDepth);
+    } else {
         in = integrateWaypoints(profile.waypoints);
+    }
+    if (damaged) {
+        // Nothing the samples or the maximum say can be read as the dive: no figure is given.
+        in = Integrated{};
+        in.elapsed =
+            recorded ? std::max<std::int64_t>(std::min<std::int64_t>(limit, dive->recordedLength()), 0) : 0;
+    }
     const double J = in.endDepth;
     res.averageDepth = in.elapsed != 0 ? in.sum / static_cast<double>(in.elapsed) : 0.0;
     res.elapsedTime = clamp32(in.elapsed);
@@ -262,32 +537,14 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     });
     if (setIt == tables.sets.end()) return out.status;
     const DecoSet& set = *setIt;
-    const RgTable* rg = set.rgTable >= 0 && set.rgTable < static_cast<int>(tables.rgTables.size())
-                            ? &tables.rgTables[static_cast<std::size_t>(set.rgTable)]
-                            : nullptr;
-    const GndTable* gnd = set.gndTable >= 0 && set.gndTable < static_cast<int>(tables.gndTables.size())
-                              ? &tables.gndTables[static_cast<std::size_t>(set.gndTable)]
-                              : nullptr;
-    const FlyTable* fly = set.flyTable >= 0 && set.flyTable < static_cast<int>(tables.flyTables.size())
-                              ? &tables.flyTables[static_cast<std::size_t>(set.flyTable)]
-                              : nullptr;
+    const SetTables linked{set, linkedTable(tables.rgTables, set.rgTable),
+                           linkedTable(tables.gndTables, set.gndTable),
+                           linkedTable(tables.flyTables, set.flyTable)};
+    const RgTable* rg = linked.rg;
+    const GndTable* gnd = linked.gnd;
+    const FlyTable* fly = linked.fly;
     res.altitudeFrom = set.altitudeFrom;
     res.altitudeTo = set.altitudeTo;
-
-    // Repetitive-group penalty: a dive that ends deeper than its average.
-    std::int64_t penalty = 0;
-    if (rg && std::ceil(res.averageDepth) < std::floor(J)) {
-        const auto row = std::find_if(rg->rows.begin(), rg->rows.end(),
-                                      [&set](const RgTableRow& r) { return r.group == set.group; });
-        if (row != rg->rows.end()) {
-            for (std::size_t c = 0; c < rg->columnDepths.size() && c < row->times.size(); ++c) {
-                if (given(rg->columnDepths[c]) && given(row->times[c]) &&
-                    static_cast<double>(rg->columnDepths[c]) < J)
-                    penalty = row->times[c];
-            }
-        }
-    }
-    res.penaltyTime = clamp32(penalty);
 
     // Ascent legs, band by band in file order.
     const std::int64_t R = truncated(J);
@@ -312,112 +569,79 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     }
     res.ascentTime = clamp32(ascent);
 
-    // The table row: by the rounded average depth and the elapsed time with the penalty.
-    const std::int64_t P = roundHalfUp(res.averageDepth);
-    const std::int64_t E = in.elapsed + penalty;
-    const std::vector<DecoTableRow>& rows = set.rows;
-    const auto first =
-        std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
-    const DecoTableRow* chosen = nullptr;
-    bool beyond = false;
-    bool noDeco = true;
+    // The tables read by the whole dive's average, and by the average of every part from where it
+    // went deeper on: a shallow level before a deep part lowers the whole dive's average, so only
+    // the most demanding reading is sure not to under-read the deep part.
+    Reading reading = readTables(linked, res.averageDepth, J, in.elapsed);
+    bool deeperPart = false;
+    if (!damaged && profile.kind == PROFILE_SAMPLES && !depths.empty()) {
+        const std::vector<std::size_t> turns = deeperTurns(depths);
+        deeperPart = !turns.empty();
+        double before = 0.0;  // metre-seconds up to and including sample k
+        std::size_t k = 0;
+        for (const std::size_t turn : turns) {
+            for (; k <= turn; ++k) before += depths[k] * 20.0;
+            const std::int64_t elapsed = static_cast<std::int64_t>(depths.size() - 1 - turn) * sampleSeconds;
+            const double average = (in.sum - before) / static_cast<double>(elapsed);
+            if (takeMoreDemanding(reading, readTables(linked, average, J, elapsed), set))
+                out.deeperPartRead = true;
+        }
+    } else if (profile.kind == PROFILE_WAYPOINTS) {
+        std::vector<double> planDepths;
+        for (const PlanPoint& p : profile.waypoints) planDepths.push_back(p.depth);
+        const std::vector<std::size_t> turns = deeperTurns(planDepths);
+        deeperPart = !turns.empty();
+        for (const std::size_t turn : turns) {
+            const Integrated part = integrateWaypoints(profile.waypoints.subspan(turn));
+            if (part.elapsed <= 0) continue;
+            const double average = part.sum / static_cast<double>(part.elapsed);
+            if (takeMoreDemanding(reading, readTables(linked, average, J, part.elapsed), set))
+                out.deeperPartRead = true;
+        }
+    }
+    bool beyond = reading.beyond || damaged;
     // A profile that went deeper than the deepest row is beyond the tables whatever its average:
     // the rows say nothing of the load such a depth brings.
     std::int32_t deepestRow = std::numeric_limits<std::int32_t>::min();
-    for (const DecoTableRow& r : rows) deepestRow = std::max(deepestRow, r.depth);
+    for (const DecoTableRow& r : set.rows) deepestRow = std::max(deepestRow, r.depth);
     // The computer's own maximum counts too: a 20-second sample step misses a short drop.
     const double recordedMax = recorded ? std::max(in.maxDepth, dive->maxDepth) : in.maxDepth;
-    if (!rows.empty() && !(recordedMax <= deepestRow)) beyond = true;
-    if (first == rows.end()) {
-        beyond = true;  // deeper than every row
-    } else {
-        auto last = rows.end();  // U
-        for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
-            if (r->bottomTime < E) last = r;
+    if (!set.rows.empty() && !(recordedMax <= deepestRow)) beyond = true;
+
+    // No reading of the tables is sure for a dive that went deeper after a shallower part: the
+    // ascent the reading gives (the stops of a decompression dive, straight up otherwise) is tried
+    // in the tissue model the tables come from, at the set's upper altitude as the tables are.
+    if (deeperPart && !beyond) {
+        std::vector<PlanPoint> points;
+        if (profile.kind == PROFILE_SAMPLES) {
+            points.reserve(depths.size());
+            for (std::size_t i = 0; i < depths.size(); ++i)
+                points.push_back({clamp32(static_cast<std::int64_t>(i + 1) * sampleSeconds), depths[i]});
         }
-        if (last == rows.end()) {
-            chosen = &*first;
-        } else {
-            noDeco = false;
-            const auto next = last + 1;
-            if (next != rows.end() && next->depth == last->depth) {
-                chosen = &*next;
-            } else {
-                chosen = &*last;
-                beyond = true;  // longer than the last row of its depth
-            }
+        const std::span<const PlanPoint> walked =
+            profile.kind == PROFILE_SAMPLES ? std::span<const PlanPoint>(points) : profile.waypoints;
+        std::vector<DecoStop> ascentStops;
+        if (!reading.noDeco) ascentStops = reading.stops;
+        std::sort(ascentStops.begin(), ascentStops.end(),
+                  [](const DecoStop& a, const DecoStop& b) { return a.depth > b.depth; });
+        const double checkedAltitude = std::clamp<double>(set.altitudeTo, 0.0, 8000.0);
+        if (checkWithModel(walked, checkedAltitude, ascentStops)) {
+            beyond = true;
+            out.doubt = DecoDoubt::DeeperAfterShallower;
         }
     }
+    if (damaged) out.doubt = DecoDoubt::DamagedProfile;
+
+    res.penaltyTime = clamp32(reading.penalty);
     res.safetyStopDepth = set.safetyStopDepth;
     res.safetyStopTime = set.safetyStopTime;
-    res.noDeco = noDeco;
-
-    // Group and stop time.
-    std::int64_t stopTime = 0;
-    if (!noDeco) {
-        res.group = chosen->group;
-    } else {
-        stopTime = set.safetyStopTime;
-        if (rg) {
-            const auto& depths = rg->columnDepths;
-            const auto column =
-                std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
-            if (column != depths.end()) {
-                const auto c = static_cast<std::size_t>(column - depths.begin());
-                res.group = '\0';
-                for (const RgTableRow& r : rg->rows) {
-                    if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) {
-                        res.group = r.group;
-                        break;
-                    }
-                }
-            }
-        }
-    }
-
-    // Surface interval.
-    if (gnd && !gnd->rows.empty()) {
-        const GndTableRow* row = nullptr;
-        if (!chosen) {
-            row = &gnd->rows.front();
-        } else {
-            for (const GndTableRow& r : gnd->rows) {
-                if (r.group != '\0' && r.group == res.group) {
-                    row = &r;
-                    break;
-                }
-            }
-        }
-        if (row) {
-            res.zeroGroupTime = row->zeroGroupTime;
-            res.cabinFlightWait = row->cabinFlightWait;
-        }
-    }
-
-    // Stops of the chosen row; a no-decompression row's are listed without counting.
-    if (chosen) {
-        for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
-                                j < chosen->stopTimes.size() && j < set.stopDepths.size();
-             ++j) {
-            const std::int32_t t = chosen->stopTimes[j];
-            if (t <= 0) continue;
-            const std::int32_t depth = set.stopDepths[j];
-            out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, t});
-            if (!noDeco) stopTime += t;
-        }
-    }
-    res.stopTime = clamp32(stopTime);
-
-    // Waits before flying, by the group's column.
-    if (chosen && fly && res.group != '\0') {
-        const auto column = fly->columnGroups.find(res.group);
-        if (column != std::string::npos) {
-            for (const FlyTableRow& r : fly->rows) {
-                if (column < r.times.size() && given(r.times[column]))
-                    out.flyWaits.push_back({r.value, r.times[column]});
-            }
-        }
-    }
+    res.noDeco = reading.noDeco;
+    res.group = reading.group;
+    res.zeroGroupTime = reading.zeroGroupTime;
+    res.cabinFlightWait = reading.cabinFlightWait;
+    res.stopTime = clamp32(reading.stopTime);
+    out.stops = std::move(reading.stops);
+    out.flyWaits = std::move(reading.flyWaits);
 
     // A start group the set's tables know: the dive is evaluated as a first dive, but what it
     // leaves behind is never less than what the earlier dive left.

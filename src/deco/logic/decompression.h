@@ -77,6 +77,25 @@ inline constexpr std::int32_t repetitiveCabinWait = 18 * 3600;  // s
 // A dive that starts sooner than this after the end of an earlier dive is a repetitive dive.
 inline constexpr std::int64_t repetitiveWindow = 24 * 3600;  // s
 
+// Why the tables, which would read the profile, do not vouch for it (status Beyond).
+enum class DecoDoubt {
+    None,
+    // The dive went deeper after a shallower part, and the most demanding reading of the tables
+    // still gives an ascent that breaks the tissue model the tables come from.
+    DeeperAfterShallower,
+    // The samples contradict the recorded maximum depth (all of them far shallower than it), or
+    // no sample or maximum is a depth at all.
+    DamagedProfile,
+};
+
+// The depth of a dive's later part must lie this much below where it started to count as going
+// deeper after a shallower part (less is a level held unevenly).
+inline constexpr double deeperPartMargin = 3.0;  // m
+// Samples all shallower than the recorded maximum by more than both of these contradict it (a
+// 20-second step may miss a short drop of a metre or two, not the dive).
+inline constexpr double contradictedMaxMetres = 3.0;  // m
+inline constexpr double contradictedMaxShare = 0.2;
+
 // What one evaluation gives. Every call replaces all of it; with status None only the profile
 // figures (average and end depth, elapsed time) may be set and nothing else is to be shown.
 struct DecoEvaluation {
@@ -88,6 +107,14 @@ struct DecoEvaluation {
     bool startGroupUnknown = false;
     // A start group above the set's highest was taken as that highest group; NUL otherwise.
     char startGroupTakenAs = '\0';
+    // Why a profile the tables would read is beyond them (status Beyond); None otherwise.
+    DecoDoubt doubt = DecoDoubt::None;
+    // Samples whose depth is not a number: each was counted at the deeper of the nearest samples
+    // around it that have one.
+    std::int32_t leftOutSamples = 0;
+    // The dive went deeper after a shallower part and the reading of that part (from where it
+    // went deeper) asked more than the whole dive's: the figures are the more demanding of both.
+    bool deeperPartRead = false;
     DecoResult result;
     std::vector<AscentLeg> ascentLegs;
     std::vector<DecoStop> stops;
@@ -151,6 +178,10 @@ public:
     // for the planner and not used; cursorIndex: samples or segments are
     // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan);
     // a recorded maximum depth or sample deeper than the deepest row is beyond the tables.
+    // A profile that went deeper after a shallower part is read as a whole and from every point
+    // where it went deeper (at least deeperPartMargin) on, and gets the most demanding of those
+    // readings; where the ascent that reading gives still breaks the tissue model the tables come
+    // from, the tables cannot judge it (Beyond, DeeperAfterShallower).
     DecoStatus ComputeTableDeco(const DecoTables& sets, std::int32_t altitude, std::int32_t altitudeClass,
                                 char startGroup, std::int32_t pauseTime, const DecoProfile& profile,
                                 std::int32_t cursorIndex, const logbook::DiveRecord* dive,

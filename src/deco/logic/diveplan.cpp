@@ -255,7 +255,15 @@ void DivePlan::Recalculate(const DecoTables& tables) {
         }
         computeAscent();
     }
-    violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops();
+    modelBreach_.reset();
+    if (evaluation_.status == DecoStatus::Ok) {
+        // The plan as drawn and computed, with the ascent from its last point at the tables' speed.
+        std::vector<PlanPoint> walked;
+        walked.reserve(points_.size());
+        for (const PlanWaypoint& p : points_) walked.push_back({p.time, p.depth});
+        modelBreach_ = checkWithModel(walked, std::clamp<double>(evaluation_.result.altitudeTo, 0.0, 8000.0));
+    }
+    violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops() || modelBreach_.has_value();
     markFastAscents(tables);
     computePressures();
 }
@@ -498,6 +506,30 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     if (evaluation_.status == DecoStatus::Beyond) {
         // The tables cannot judge it: no stops and no time to the surface are given.
         lines.push_back(texts("PLAN_TEXT050"));
+    } else if (modelBreach_) {
+        // The tables' stops are not enough for this shape of dive: never offered as a plan that
+        // keeps within them. Said as the decompression page says it; the stops are a minimum.
+        const ModelBreach& b = *modelBreach_;
+        const auto at = static_cast<std::int32_t>(b.time);
+        lines.push_back(texts("PLAN_TEXT408"));
+        lines.push_back(common::formatText(texts("PLAN_TEXT409"), b.depth, at / 60, at % 60, b.ceilingDepth));
+        lines.push_back(texts("PLAN_TEXT410"));
+        if (r.noDeco)
+            lines.push_back(
+                common::formatText(texts("PLAN_TEXT411"), r.safetyStopDepth, r.safetyStopTime / 60));
+        else
+            stopLines();
+    } else if (repetitive()) {
+        // After an earlier dive the tables, computed for a first dive, cannot judge the plan: as
+        // the decompression page says, not judged, and the stops of a first dive are a minimum.
+        lines.push_back(texts("DECO_STR023"));
+        if (r.noDeco)
+            lines.push_back(
+                common::formatText(texts("PLAN_TEXT411"), r.safetyStopDepth, r.safetyStopTime / 60));
+        else
+            stopLines();
+        lines.push_back(texts("DECO_STR020"));
+        lines.push_back(texts("DECO_STR022"));
     } else if (r.noDeco) {
         lines.push_back(
             common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));

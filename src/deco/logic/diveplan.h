@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
+#include "deco/logic/modelcheck.h"
 
 namespace deco {
 
@@ -125,8 +127,13 @@ public:
     // Every point's row (the printout, lgbdump).
     std::vector<PlanLegendRow> LegendRows(const PlanTexts& texts) const;
     // The plan violates the tables: it lies beyond them, or its drawn ascent to the surface skips
-    // stops they require.
+    // stops they require, or its ascent (computed or drawn) breaks the tissue model the tables come
+    // from.
     bool violation() const { return violation_; }
+    // Where the plan with its ascent first breaks the tissue model the tables come from (tried at
+    // the upper altitude of the tables' set, as the tables are computed); nothing when it keeps
+    // within it, or when the tables give no ascent to try.
+    const std::optional<ModelBreach>& modelBreach() const { return modelBreach_; }
     // A drawn segment rises faster than the tables' ascent speed at its depths.
     bool fastAscent() const;
     // When the tank runs dry, s from the start; -1 when the gas lasts. The pressures stay at 0
@@ -179,6 +186,7 @@ private:
     DecoEvaluation evaluation_;
     std::vector<DecoStop> stops_;
     bool violation_ = false;
+    std::optional<ModelBreach> modelBreach_;
     std::int32_t gasOutTime_ = -1;
     char unusedStartGroup_ = '\0';
     std::int32_t timeAxis_ = PlanLimits::minTimeAxis;

@@ -155,9 +155,14 @@ PlanFileData planFileData(const DivePlan& plan) {
 void loadPlan(DivePlan& plan, const PlanFileData& data, const DecoTables& tables) {
     plan.setAxes(data.timeAxis, data.depthAxis);
     PlanSettings settings = data.settings;
-    // A start group the tables do not have means nothing to them: the plan starts without one.
+    // A start group the tables do not have means nothing to them: the plan starts without one. A
+    // letter above their highest group carries at least as much as that group: kept, and the
+    // plan's set takes it as its highest.
     char unused = '\0';
-    if (tableGroups(tables).find(settings.startGroup) == std::string::npos) {
+    const std::string groups = tableGroups(tables);
+    const bool aboveHighest =
+        !groups.empty() && settings.startGroup > groups.back() && settings.startGroup <= 'Z';
+    if (groups.find(settings.startGroup) == std::string::npos && !aboveHighest) {
         if (settings.startGroup != ' ') unused = settings.startGroup;
         settings.startGroup = ' ';
     }

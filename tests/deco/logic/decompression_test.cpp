@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -475,5 +476,63 @@ TEST(RepetitiveDives, SeveralDivesADayWaitAtLeastEighteenHoursBeforeFlying) {
         deco::markRepetitive(e);
         EXPECT_TRUE(e.repetitive);
         EXPECT_EQ(e.result.cabinFlightWait, c.expected);
+    }
+}
+
+// A sample whose depth is not a number is left out (counted at the deeper of its neighbours) and
+// said; a profile that contradicts the recorded maximum depth vouches for nothing.
+TEST(DecoEngine, ADamagedProfileIsNotReadAsAShallowDive) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const auto withDepths = [](double maxDepth, std::vector<double> depths) {
+        DiveRecord d;
+        d.maxDepth = maxDepth;
+        for (const double v : depths) addSamples(d, v, 1);
+        return d;
+    };
+    const auto level = [](double depth, int count, std::size_t at, double damaged) {
+        DiveRecord d = square(depth, count);
+        d.samples[at].depth = damaged;
+        return d;
+    };
+    struct DamagedCase {
+        const char* name;
+        DiveRecord dive;
+        DecoStatus status;
+        deco::DecoDoubt doubt;
+        std::int32_t leftOut;
+        double average;  // m
+    };
+    const std::vector<DamagedCase> cases{
+        {"one sample not a number", level(18.0, 30, 10, nan), DecoStatus::Ok, deco::DecoDoubt::None, 1, 18.0},
+        {"the first sample not a number", level(18.0, 30, 0, nan), DecoStatus::Ok, deco::DecoDoubt::None, 1,
+         18.0},
+        {"the last sample infinite", level(18.0, 30, 29, inf), DecoStatus::Ok, deco::DecoDoubt::None, 1,
+         18.0},
+        {"a gap counts at its deeper side", withDepths(18.0, {12.0, nan, nan, 18.0}), DecoStatus::Ok,
+         deco::DecoDoubt::None, 2, (12.0 + 3 * 18.0) / 4},
+        {"every sample negative", withDepths(18.0, std::vector<double>(30, -2.0)), DecoStatus::Beyond,
+         deco::DecoDoubt::DamagedProfile, 0, 0.0},
+        {"every sample 0 under a maximum of 18 m", withDepths(18.0, std::vector<double>(30, 0.0)),
+         DecoStatus::Beyond, deco::DecoDoubt::DamagedProfile, 0, 0.0},
+        {"no sample a number", withDepths(18.0, std::vector<double>(30, nan)), DecoStatus::Beyond,
+         deco::DecoDoubt::DamagedProfile, 30, 0.0},
+        {"no samples and a maximum that is not a number", withDepths(nan, {}), DecoStatus::Beyond,
+         deco::DecoDoubt::DamagedProfile, 0, 0.0},
+        // A 20-second step misses a short drop: a metre and a half short of the maximum is no damage.
+        {"samples a little short of the maximum", withDepths(18.0, std::vector<double>(30, 16.5)),
+         DecoStatus::Ok, deco::DecoDoubt::None, 0, 16.5},
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecoEvaluation e = evaluate(c.dive, 30);
+        EXPECT_EQ(e.status, c.status);
+        EXPECT_EQ(e.doubt, c.doubt);
+        EXPECT_EQ(e.leftOutSamples, c.leftOut);
+        EXPECT_DOUBLE_EQ(e.result.averageDepth, c.average);
+        if (e.status == DecoStatus::Beyond) {
+            EXPECT_FALSE(e.result.noDeco);
+            EXPECT_TRUE(e.stops.empty());
+        }
     }
 }

@@ -73,6 +73,13 @@ std::string text(std::string_view key) {
         {"PLAN_TEXT405", "gas out %d:%02d"},
         {"PLAN_TEXT406", "not possible"},
         {"PLAN_TEXT407", "group %c taken as %c"},
+        {"PLAN_TEXT408", "model broken"},
+        {"PLAN_TEXT409", "at %.0f m %d:%02d needs %.1f m"},
+        {"PLAN_TEXT410", "stops a minimum"},
+        {"PLAN_TEXT411", "safety %.0f m %d min"},
+        {"DECO_STR020", "repetitive: first dive"},
+        {"DECO_STR022", "cannot judge; a minimum"},
+        {"DECO_STR023", "not judged"},
     };
     const auto it = texts.find(key);
     return it == texts.end() ? "?" + std::string(key) : it->second;
@@ -556,4 +563,76 @@ TEST_F(DivePlanTest, TheGasRunningOutIsSaidAndThePressureStopsAtZero) {
     insert(600, 18.0);
     EXPECT_EQ(plan.gasOutTime(), -1);
     for (const std::string& l : plan.SummaryLines(text)) EXPECT_EQ(l.rfind("gas out", 0), std::string::npos);
+}
+
+// After an earlier dive the plan is not judged, as on the decompression page: its summary never
+// heads it as a no-decompression dive, and gives the stops as a minimum.
+TEST_F(DivePlanTest, ARepetitivePlanIsNotJudgedAndItsStopsAreAMinimum) {
+    struct PlanCase {
+        const char* name;
+        char group;
+        std::int32_t pause;
+        std::int32_t bottom;  // s at 18 m
+        std::vector<std::string> head;
+    };
+    const std::vector<PlanCase> cases{
+        {"group after 20 min, no stops", 'E', 1200, 2400, {"not judged", "safety 5 m 3 min"}},
+        {"a pause below a day, no stops", ' ', 3600, 2400, {"not judged", "safety 5 m 3 min"}},
+        {"group after 10 min, stops", 'B', 600, 4000, {"not judged", "1: 6 m 2 min", "2: 3 m 8 min"}},
+        {"a first dive", ' ', 0, 2400, {"no deco, safety 5 m 3 min", ""}},
+    };
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        deco::PlanSettings s = plan.settings();
+        s.startGroup = c.group;
+        s.surfaceInterval = c.pause;
+        plan.setSettings(s);
+        plan.ApplySettings(tables);
+        plan.NewPlan(tables);
+        insert(20, 18.0);
+        insert(c.bottom, 18.0);
+        ASSERT_EQ(plan.status(), DecoStatus::Ok);
+        const auto lines = plan.SummaryLines(text);
+        ASSERT_GE(lines.size(), c.head.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(c.head.size())),
+                  c.head);
+        const bool repetitive = c.group != ' ' || c.pause > 0;
+        EXPECT_EQ(holds(lines, "no deco, safety 5 m 3 min"), !repetitive);
+        EXPECT_EQ(holds(lines, "cannot judge; a minimum"), repetitive);
+    }
+}
+
+// Tables more liberal than the tissue model they claim (here 30 m for 60 min without a stop): the
+// plan is read within them, but its ascent breaks the model, so it is not offered as kept; the
+// summary says where the limit is passed and gives the tables' stops as a minimum.
+TEST(DivePlanModel, APlanWhoseAscentBreaksTheModelIsNotOfferedAsKept) {
+    const deco::DecoTables liberal = tablesOf(
+        "*SETFOR 0 700 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+        "*LINE 30  60 B 0 0\n*LINE 30  80 C 2 5\n*ENDSET\n");
+    struct ModelCase {
+        std::int32_t bottom;  // s at 30 m
+        bool broken;
+    };
+    for (const ModelCase& c : {ModelCase{600, false}, ModelCase{3000, true}, ModelCase{4200, true}}) {
+        SCOPED_TRACE(c.bottom);
+        DivePlan plan;
+        plan.ApplySettings(liberal);
+        plan.InsertWaypoint(liberal, 100, 30.0);
+        plan.InsertWaypoint(liberal, c.bottom, 30.0);
+        ASSERT_EQ(plan.status(), DecoStatus::Ok);
+        EXPECT_EQ(plan.modelBreach().has_value(), c.broken);
+        EXPECT_EQ(plan.violation(), c.broken);
+        const auto lines = plan.SummaryLines(text);
+        EXPECT_EQ(holds(lines, "model broken"), c.broken);
+        EXPECT_EQ(holds(lines, "stops a minimum"), c.broken);
+        EXPECT_NE(lines.front(), c.broken ? "no deco, safety 5 m 3 min" : "model broken");
+        if (!c.broken) continue;
+        const deco::ModelBreach& b = *plan.modelBreach();
+        EXPECT_GT(b.time, c.bottom) << "on the way up";
+        EXPECT_GT(b.ceilingDepth, b.depth);
+        const auto at = static_cast<int>(b.time);
+        EXPECT_TRUE(holds(lines, common::formatText("at %.0f m %d:%02d needs %.1f m", b.depth, at / 60,
+                                                    at % 60, b.ceilingDepth)));
+        EXPECT_TRUE(plan.LegendRows(text).back().cells[0].find("violates") != std::string::npos);
+    }
 }

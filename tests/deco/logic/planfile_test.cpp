@@ -275,25 +275,48 @@ TEST(PlanFileName, GetsTheExtensionWhenItHasNone) {
 namespace {
 
 // A start group the tables do not have is not used, and the summary says so; the plan still
-// follows an earlier dive.
+// follows an earlier dive. A group above the tables' highest (F) carries at least as much as F:
+// it is kept and taken as F, with F's waits.
 TEST_F(PlanFileTest, AStartGroupTheTablesDoNotHaveIsReportedAsNotUsed) {
-    for (const char* group : {"K", "Z", "E"}) {
-        SCOPED_TRACE(group);
+    struct GroupCase {
+        const char* group;
+        char kept;     // the plan's start group
+        char unused;   // said as not used
+        char takenAs;  // said as taken as the tables' highest
+    };
+    const GroupCase cases[] = {
+        {"K", 'K', '\0', 'F'}, {"Z", 'Z', '\0', 'F'}, {"E", 'E', '\0', '\0'},
+        {"A", ' ', 'A', '\0'}, {"1", ' ', '1', '\0'},
+    };
+    const auto loaded = [this](const std::string& group, deco::DivePlan& plan) {
         PlanFileData data;
         ASSERT_EQ(
             read(std::string(header) + "STARTGROUP=" + group + "\n[WAY]\nVALIDCOUNT=1\nWAYPOINT1=60;12\n",
                  data),
             PlanFileStatus::Ok);
-        deco::DivePlan plan;
         deco::loadPlan(plan, data, tables);
-        const bool known = group[0] == 'E';
-        EXPECT_EQ(plan.head().startGroup, known ? 'E' : ' ');
-        EXPECT_EQ(plan.unusedStartGroup(), known ? '\0' : group[0]);
+    };
+    deco::DivePlan highest;
+    loaded("F", highest);
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.group);
+        deco::DivePlan plan;
+        loaded(c.group, plan);
+        EXPECT_EQ(plan.head().startGroup, c.kept);
+        EXPECT_EQ(plan.unusedStartGroup(), c.unused);
+        EXPECT_EQ(plan.evaluation().startGroupTakenAs, c.takenAs);
         EXPECT_TRUE(plan.evaluation().repetitive);
+        if (c.takenAs != '\0') {
+            EXPECT_EQ(plan.evaluation().result.cabinFlightWait, highest.evaluation().result.cabinFlightWait);
+            EXPECT_EQ(plan.evaluation().result.group, highest.evaluation().result.group);
+        }
         const auto lines = plan.SummaryLines(text);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& l) { return l.rfind("PLAN_TEXT404", 0) == 0; }),
-                  known ? 0 : 1);
+                  c.unused != '\0' ? 1 : 0);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("PLAN_TEXT407", 0) == 0; }),
+                  c.takenAs != '\0' ? 1 : 0);
         // New settings are a new start: the group of the file is forgotten.
         plan.setSettings(plan.settings());
         plan.ApplySettings(tables);

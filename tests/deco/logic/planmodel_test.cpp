@@ -1,0 +1,158 @@
+// Random plans of the usual shapes on the shipped table file, their ascent as the planner computes
+// it, against the tests' own tissue model: no plan the planner offers as kept (within the tables,
+// no violation) breaks the model on its way up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deco/logic/diveplan.h"
+#include "testsupport/shippedtables.h"
+#include "testsupport/tissuemodel.h"
+
+namespace {
+
+namespace model = testsupport::model;
+
+struct Level {
+    double depth;  // m
+    int minutes;
+};
+
+// The plan's points through the model, each second linear, the limits tested every second; then up
+// to the surface at the tables' speed from the last point.
+bool modelHolds(const std::vector<deco::PlanWaypoint>& points, double altitude) {
+    model::Diver d(altitude);
+    std::int32_t at = 0;
+    for (const deco::PlanWaypoint& p : points) {
+        const double from = d.depth();
+        const std::int32_t seconds = p.time - at;
+        for (std::int32_t s = 1; s <= seconds; ++s) {
+            const double next = from + (p.depth - from) * s / seconds;
+            if (next == d.depth())
+                d.wait(1.0 / 60.0);
+            else
+                d.go(next, std::abs(next - d.depth()) * 60.0);
+            if (!d.mayGoTo(d.depth())) return false;
+        }
+        if (seconds <= 0) d.go(p.depth, 1e9);
+        at = std::max(at, p.time);
+    }
+    return d.riseTo(0.0, model::ascent);
+}
+
+// A plan's user points: down at 18 m/min, up at 10 m/min between levels, each level held.
+std::vector<std::pair<std::int32_t, double>> planPoints(const std::vector<Level>& levels) {
+    std::vector<std::pair<std::int32_t, double>> points;
+    double depth = 0.0;
+    std::int32_t time = 0;
+    for (const Level& l : levels) {
+        const double speed = l.depth > depth ? 18.0 : 10.0;
+        time += static_cast<std::int32_t>(std::ceil(std::abs(l.depth - depth) / speed * 60.0));
+        points.emplace_back(time, l.depth);
+        time += l.minutes * 60;
+        points.emplace_back(time, l.depth);
+        depth = l.depth;
+    }
+    return points;
+}
+
+TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
+    std::mt19937 random(20261216);
+    const auto between = [&random](double low, double high) {
+        return std::round(std::uniform_real_distribution<double>(low, high)(random));
+    };
+    const auto minutes = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::vector<std::pair<const char*, std::function<std::vector<Level>()>>> shapes{
+        {"square",
+         [&] {
+             return std::vector<Level>{{between(12, 45), minutes(5, 60)}};
+         }},
+        {"deep first, then shallower",
+         [&] {
+             const double d1 = between(25, 45);
+             const double d2 = between(12, d1 - 6);
+             return std::vector<Level>{
+                 {d1, minutes(5, 25)}, {d2, minutes(5, 30)}, {between(5, 10), minutes(3, 15)}};
+         }},
+        {"shallow level, then deep",
+         [&] {
+             return std::vector<Level>{{between(5, 15), minutes(10, 45)}, {between(25, 45), minutes(5, 20)}};
+         }},
+        {"deepest part last",
+         [&] {
+             const double d1 = between(10, 18);
+             const double d2 = between(d1 + 3, 30);
+             return std::vector<Level>{
+                 {d1, minutes(5, 20)}, {d2, minutes(5, 15)}, {between(d2 + 3, 45), minutes(3, 12)}};
+         }},
+        {"up into the stop zone and back down",
+         [&] {
+             return std::vector<Level>{{between(28, 40), minutes(15, 30)},
+                                       {between(3, 6), minutes(2, 5)},
+                                       {between(12, 18), minutes(5, 15)}};
+         }},
+        {"saw-tooth",
+         [&] {
+             return std::vector<Level>{{between(25, 40), minutes(10, 20)},
+                                       {between(10, 15), minutes(5, 10)},
+                                       {between(25, 40), minutes(5, 15)}};
+         }},
+    };
+    const int altitudes[] = {0, 900, 1750};
+    constexpr int plansPerShape = 200;
+    int plans = 0, kept = 0, modelViolations = 0, beyond = 0, cannotJudge = 0, otherViolations = 0,
+        broken = 0;
+    for (const auto& [name, shape] : shapes) {
+        for (int n = 0; n < plansPerShape; ++n) {
+            const int altitude = altitudes[static_cast<std::size_t>(n) % std::size(altitudes)];
+            const std::vector<Level> levels = shape();
+            deco::DivePlan plan;
+            deco::PlanSettings settings;
+            settings.altitude = altitude;
+            plan.setSettings(settings);
+            plan.ApplySettings(testsupport::shippedTables());
+            for (const auto& [time, depth] : planPoints(levels)) plan.InsertLoadedWaypoint(time, depth);
+            plan.Recalculate(testsupport::shippedTables());
+            ++plans;
+            ASSERT_NE(plan.status(), deco::DecoStatus::None);
+            if (plan.status() == deco::DecoStatus::Beyond) {
+                ++(plan.evaluation().doubt == deco::DecoDoubt::DeeperAfterShallower ? cannotJudge : beyond);
+                continue;
+            }
+            if (plan.modelBreach()) {
+                ++modelViolations;
+                EXPECT_TRUE(plan.violation());
+                continue;
+            }
+            if (plan.violation()) {
+                ++otherViolations;
+                continue;
+            }
+            ++kept;
+            if (!modelHolds(plan.points(), altitude)) {
+                ++broken;
+                std::string levelsText;
+                for (const Level& l : levels)
+                    levelsText += std::to_string(static_cast<int>(l.depth)) + " m/" +
+                                  std::to_string(l.minutes) + " min ";
+                ADD_FAILURE() << name << " at " << altitude << " m: " << levelsText
+                              << "is offered as kept, but its ascent breaks the model";
+            }
+        }
+    }
+    std::printf(
+        "%d plans: %d offered as kept, %d beyond the rows, %d the tables cannot judge (deeper after "
+        "shallower), %d the model finds broken, %d other "
+        "violations; %d kept plans broken\n",
+        plans, kept, beyond, cannotJudge, modelViolations, otherViolations, broken);
+}
+
+}  // namespace
