@@ -562,10 +562,13 @@ void TabForm3::showResult() {
 // The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
 void TabForm3::addVerdictLines() {
     violation_ = verdict_.broken();
+    // Depths of the profile that are no number were left out: said whatever the verdict.
+    const std::int32_t leftOut = evaluation_.leftOutSamples;
     if (!violation_) {
-        if (!verdict_.bottomTimeIgnored) return;
+        if (!verdict_.bottomTimeIgnored && leftOut == 0) return;
         if (lb_1->count() > 0) lb_1->addItem(QString());
-        lb_1->addItem(qText(langText("DECO_STR035")));
+        if (verdict_.bottomTimeIgnored) lb_1->addItem(qText(langText("DECO_STR035")));
+        if (leftOut > 0) lb_1->addItem(qText(formatKey("DECO_STR038", {leftOut})));
         return;
     }
     const auto metres = [](double depth) { return static_cast<int>(std::trunc(depth)); };
@@ -595,7 +598,11 @@ void TabForm3::addVerdictLines() {
                                                metres(verdict_.recordedMax)});
             break;
         default:
-            reason = langText("DECO_STR015");
+            // Beyond the tables: a deeper part after a shallower one they cannot vouch for, or
+            // deeper or longer than they reach.
+            reason =
+                langText(verdict_.evaluation.doubt == deco::DecoDoubt::DeeperAfterShallower ? "DECO_STR037"
+                                                                                            : "DECO_STR015");
             break;
     }
     if (lb_1->count() > 0) lb_1->addItem(QString());
@@ -604,6 +611,7 @@ void TabForm3::addVerdictLines() {
         qText(langText(verdict_.kind == deco::VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014")));
     lb_1->addItem(qText(reason));
     if (verdict_.bottomTimeIgnored) lb_1->addItem(qText(langText("DECO_STR035")));
+    if (leftOut > 0) lb_1->addItem(qText(formatKey("DECO_STR038", {leftOut})));
 }
 
 QString TabForm3::OnToolbarCommand(int command, int type) {

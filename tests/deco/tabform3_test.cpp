@@ -539,6 +539,30 @@ TEST_F(DecoPage, TheModelGuardsTheVerdictWhateverTheTableFile) {
     }
 }
 
+// A depth that is no number is left out and said; a profile that contradicts the recorded maximum
+// does not vouch for the dive: never a green no-decompression dive, and the page says why.
+TEST_F(DecoPage, ADamagedProfileIsSaidAndNeverShownAsANoDecompressionDive) {
+    DiveRecord glitch = withAscent(18.0, 114, {{5.0, 9}});
+    glitch.samples[50].depth = std::nan("");
+    page->SetDive(&glitch);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
+    EXPECT_FALSE(page->violationShown());
+    EXPECT_EQ(text(page->label_7), "18 m") << "no nan";
+    ASSERT_GE(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString().rfind("1 ", 0), 0u);
+    EXPECT_FALSE(page->lb_1->isHidden());
+
+    DiveRecord zero = withAscent(18.0, 114, {{5.0, 9}});
+    for (auto& s : zero.samples) s.depth = 0.0;
+    page->SetDive(&zero);
+    EXPECT_TRUE(page->violationShown());
+    EXPECT_FALSE(page->pageTexts().noDecoIcon);
+    EXPECT_NE(text(page->label_18), lang("DECO_STR010"));
+    ASSERT_GE(page->lb_1->count(), 1);
+    const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
+    EXPECT_NE(reason.find("18 m"), std::string::npos) << reason;
+}
+
 // A bottom time the record plainly contradicts (the diver stayed at depth 30 min after it) neither
 // holds the cursor nor vouches for the dive: the record's own ascent start is judged, and said.
 TEST_F(DecoPage, ABottomTimeTheRecordContradictsDoesNotHoldTheCursor) {

@@ -33,6 +33,15 @@ double deepestStop(const DecoEvaluation& e) {
     return deepest;
 }
 
+// The deepest stop depth of any set of the tables, m.
+double deepestTableStop(const DecoTables& tables) {
+    double deepest = 0.0;
+    for (const DecoSet& set : tables.sets)
+        for (const std::int32_t d : set.stopDepths)
+            if (d != notGiven) deepest = std::max(deepest, static_cast<double>(d));
+    return deepest;
+}
+
 // The last sample of the bottom before sample k: back over every sample that rose from the one
 // before it.
 std::size_t bottomBefore(const std::vector<logbook::ProfileSample>& samples, std::size_t k) {
@@ -167,10 +176,11 @@ Damage damageOf(const std::vector<logbook::ProfileSample>& samples) {
     return d;
 }
 
-// The depths of the profile contradict a dive: some are no number, none lies below the surface, or
-// the deepest lies far above the recorded maximum.
+// The depths of the profile contradict a dive: none is a number, none lies below the surface, or
+// the deepest lies far above the recorded maximum. Single depths that are no number are left out
+// by the engine and said on the page.
 bool contradicts(const Damage& d, double recordedMax) {
-    if (d.bad > 0 || !d.any || !(d.deepest > 0.0)) return true;
+    if (!d.any || !(d.deepest > 0.0)) return true;
     return std::isfinite(recordedMax) && recordedMax - d.deepest > maxDepthSlack;
 }
 
@@ -192,7 +202,7 @@ bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
     std::int32_t t = 0;
     for (const logbook::ProfileSample& s : dive.samples) {
         t += sampleSeconds;
-        points.push_back({t, s.depth});
+        if (std::isfinite(s.depth)) points.push_back({t, s.depth});  // no number: left out
     }
     const std::optional<ModelBreach> breach = checkWithModel(points, *altitude);
     if (!breach) return false;
@@ -224,8 +234,31 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
     }
     v.ascentStart = finalAscentStart(tables, dive, &v.bottomTimeIgnored);
     v.evaluation = evaluateAt(tables, dive, v.ascentStart);
+    // The samples cannot place the moment the diver left the bottom more closely than a sample: where
+    // the tables' reach ends within the last sample of the bottom (no bottom time set), the reading a
+    // sample earlier, still at the bottom, is the one the diver saw.
+    if (v.evaluation.status == DecoStatus::Beyond && v.evaluation.doubt != DecoDoubt::DamagedProfile &&
+        v.withProfile && dive.bottomTime <= 0 && v.ascentStart >= 2 &&
+        static_cast<std::size_t>(v.ascentStart) <= dive.samples.size()) {
+        const auto last = static_cast<std::size_t>(v.ascentStart) - 1;
+        if (std::abs(dive.samples[last - 1].depth - dive.samples[last].depth) < ascentStep) {
+            DecoEvaluation before = evaluateAt(tables, dive, v.ascentStart - 1);
+            if (before.status == DecoStatus::Ok) {
+                v.evaluation = std::move(before);
+                --v.ascentStart;
+            }
+        }
+    }
     const DecoEvaluation& e = v.evaluation;
     if (e.status == DecoStatus::None) return v;
+    if (e.doubt == DecoDoubt::DamagedProfile) {
+        const Damage damage = damageOf(dive.samples);
+        v.kind = VerdictKind::Damaged;
+        v.badSamples = damage.bad;
+        v.deepestSample = damage.any ? damage.deepest : 0.0;
+        v.recordedMax = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
+        return v;
+    }
     if (e.status == DecoStatus::Beyond) {
         v.kind = VerdictKind::Beyond;
         return v;
@@ -325,7 +358,10 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
         }
         start = bottomBefore(samples, last);
         const DecoEvaluation at = evaluateAt(tables, dive, static_cast<std::int32_t>(start + 1));
-        const double next = std::max(deepestStop(at), safety) + stopHeldBelow;
+        // Read there, the dive lies beyond the tables (it counts the stops held so far as bottom
+        // time, or they cannot vouch for it): the stops may lie as deep as any the tables have.
+        const double asked = at.status == DecoStatus::Beyond ? deepestTableStop(tables) : deepestStop(at);
+        const double next = std::max(asked, safety) + stopHeldBelow;
         if (!(next > zone)) break;
         zone = next;
     }

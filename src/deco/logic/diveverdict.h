@@ -26,7 +26,7 @@ enum class VerdictKind {
     TooFast,           // a leg of the ascent ran faster than the tables' speed
     ShortAfterBottom,  // no profile: less time after the bottom time than the ascent and stops take
     ModelBroken,       // the tables' reading was met, but the profile broke the model's limits
-    Damaged,           // depths that are no number, or a profile that contradicts the recorded maximum
+    Damaged,           // a profile that contradicts the recorded maximum, or holds no depth below the surface
 };
 
 struct DiveVerdict {

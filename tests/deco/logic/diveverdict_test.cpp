@@ -373,13 +373,16 @@ TEST(DiveVerdict, AFirstAscentIntoTheStopsBeforeAReturnToDepthIsJudged) {
         SCOPED_TRACE(c.name);
         Profile p = c.profile;
         const double returned = p.time();
-        p.ascend(askedAt(p));
+        // The final ascent holds more than any reading asks: only the first one can break.
+        p.ascend({{9.0, 300}, {6.0, 600}, {3.0, 1800}});
         const DiveRecord dive = p.dive();
         ASSERT_EQ(!modelClean(dive), c.broken);
         const deco::DiveVerdict v = judge(dive);
         EXPECT_EQ(v.broken(), c.broken) << static_cast<int>(v.kind);
         if (!c.broken) continue;
-        EXPECT_EQ(v.kind, VerdictKind::ModelBroken);
+        // The tables may see the first ascent themselves (a stop skipped on it), or say they cannot
+        // judge the return to depth; where they read the dive as met, the model says where it broke.
+        if (v.kind != VerdictKind::ModelBroken) continue;
         EXPECT_LT(v.modelTime, returned - 10 * 60) << "on the first ascent";
         EXPECT_LE(v.depth, 6.5);
         EXPECT_GT(v.ceiling, v.depth);
@@ -453,20 +456,16 @@ TEST(DiveVerdict, ADamagedProfileDoesNotVouchForTheDive) {
     struct Case {
         const char* name;
         DiveRecord dive;
-        std::int32_t bad;
     };
-    DiveRecord nan = clean;
-    nan.samples[40].depth = std::nan("");
     DiveRecord negative = clean;
     for (auto& s : negative.samples) s.depth = -s.depth - 0.1;
     DiveRecord zero = clean;
     for (auto& s : zero.samples) s.depth = 0.0;
     DiveRecord shallow = clean;  // the samples of a 15-m dive under a recorded 30 m
     for (auto& s : shallow.samples) s.depth /= 2.0;
-    const Case cases[] = {{"one sample not a number", nan, 1},
-                          {"every sample negative", negative, 0},
-                          {"every sample 0 under 30 m", zero, 0},
-                          {"the samples half the recorded maximum", shallow, 0}};
+    const Case cases[] = {{"every sample negative", negative},
+                          {"every sample 0 under 30 m", zero},
+                          {"the samples half the recorded maximum", shallow}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.dive.maxDepth, 30.0);
@@ -475,13 +474,25 @@ TEST(DiveVerdict, ADamagedProfileDoesNotVouchForTheDive) {
         EXPECT_NE(v.kind, VerdictKind::Met);
         if (v.evaluation.status == deco::DecoStatus::None) continue;
         EXPECT_EQ(v.kind, VerdictKind::Damaged);
-        EXPECT_EQ(v.badSamples, c.bad);
         EXPECT_EQ(v.recordedMax, 30.0);
     }
     // A short drop between two samples is no contradiction.
     DiveRecord drop = clean;
     drop.maxDepth = 34.0;
     EXPECT_NE(judge(drop).kind, VerdictKind::Damaged);
+    // A depth that is no number is left out: the dive is judged on the others, and never met when
+    // it went straight up; with its stops held it is.
+    const std::vector<deco::DecoStop> stops = stopsOf(30, 30);
+    DiveRecord straight = clean;
+    DiveRecord held = withStops(30, 30, stops).dive();
+    for (DiveRecord* d : {&straight, &held}) d->samples[40].depth = std::nan("");
+    const deco::DiveVerdict up = judge(straight);
+    EXPECT_TRUE(up.broken());
+    EXPECT_NE(up.kind, VerdictKind::Damaged);
+    const deco::DiveVerdict met = judge(held);
+    EXPECT_EQ(met.kind, VerdictKind::Met);
+    EXPECT_EQ(met.evaluation.leftOutSamples, 1);
+    EXPECT_TRUE(std::isfinite(met.evaluation.result.averageDepth));
 }
 
 // The model guards the verdict whatever the table file: a liberal table that lets 30 m for 45 min
@@ -599,10 +610,9 @@ TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
             if (bottomTime) dive.bottomTime = bottomSamples * sample;
             Figures& f = figures[shape];
             const deco::DiveVerdict v = deco::judgeDive(shipped(), dive, false);
-            if (v.evaluation.status == deco::DecoStatus::Beyond) {
-                ++f.beyond;  // beyond the tables: no stops to build an ascent on
-                continue;
-            }
+            // Beyond the tables (deeper or longer than the rows, or a deeper part they cannot vouch
+            // for): the page says they cannot judge the dive, and gives no stops to build on.
+            if (v.evaluation.status == deco::DecoStatus::Beyond) ++f.beyond;
             ++f.dives;
             if (!modelClean(dive)) {
                 ++f.broken;
