@@ -11,7 +11,9 @@
 // verdictSpeed, verdictAllowedSpeed in m, s and m/min; for modelBroken verdictTime and
 // verdictCeiling in s and m; for damaged verdictBadSamples, verdictDeepestSample and
 // verdictRecordedMax) and dive.<I>.bottomTimeIgnored=1|0 (the bottom time does not fit the
-// profile) — the same at every cursor; from the start of
+// profile) — the same at every cursor — then dive.<I>.doubt=none|deeperAfterShallower|damagedProfile
+// (why the tables do not vouch for the profile) and dive.<I>.leftOutSamples (depths that are no
+// number); from the start of
 // the final ascent on, the figures are the tables' answer there — then the result's fields dive.<I>.<field>
 // and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds,
 // metres, m/s; a letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime
@@ -132,6 +134,10 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
             break;
     }
     putInt(p + "bottomTimeIgnored", verdict.bottomTimeIgnored ? 1 : 0);
+    put(p + "doubt", out.doubt == deco::DecoDoubt::DeeperAfterShallower ? "deeperAfterShallower"
+                     : out.doubt == deco::DecoDoubt::DamagedProfile     ? "damagedProfile"
+                                                                        : "none");
+    putInt(p + "leftOutSamples", out.leftOutSamples);
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);
     putInt(p + "altitudeTo", r.altitudeTo);
