@@ -535,7 +535,14 @@ void TabForm3::showResult() {
     if (beyond) {
         lb_1->addItem(qText(langText("DECO_STR019")));
         lb_1->addItem(qText(langText("DECO_STR021")));
+        // Why the tables, which would read the dive, do not vouch for it.
+        if (evaluation_.doubt == deco::DecoDoubt::DeeperAfterShallower)
+            lb_1->addItem(qText(langText("DECO_TEXT420")));
+        else if (evaluation_.doubt == deco::DecoDoubt::DamagedProfile)
+            lb_1->addItem(qText(langText("DECO_TEXT421")));
     }
+    if (evaluation_.leftOutSamples > 0)
+        lb_1->addItem(qText(formatKey("DECO_TEXT422", {evaluation_.leftOutSamples})));
 
     addVerdictLines();
     if (evaluation_.repetitive) {
@@ -562,13 +569,10 @@ void TabForm3::showResult() {
 // The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
 void TabForm3::addVerdictLines() {
     violation_ = verdict_.broken();
-    // Depths of the profile that are no number were left out: said whatever the verdict.
-    const std::int32_t leftOut = evaluation_.leftOutSamples;
     if (!violation_) {
-        if (!verdict_.bottomTimeIgnored && leftOut == 0) return;
+        if (!verdict_.bottomTimeIgnored) return;
         if (lb_1->count() > 0) lb_1->addItem(QString());
-        if (verdict_.bottomTimeIgnored) lb_1->addItem(qText(langText("DECO_STR035")));
-        if (leftOut > 0) lb_1->addItem(qText(formatKey("DECO_STR038", {leftOut})));
+        lb_1->addItem(qText(langText("DECO_STR035")));
         return;
     }
     const auto metres = [](double depth) { return static_cast<int>(std::trunc(depth)); };
@@ -598,20 +602,20 @@ void TabForm3::addVerdictLines() {
                                                metres(verdict_.recordedMax)});
             break;
         default:
-            // Beyond the tables: a deeper part after a shallower one they cannot vouch for, or
-            // deeper or longer than they reach.
-            reason =
-                langText(verdict_.evaluation.doubt == deco::DecoDoubt::DeeperAfterShallower ? "DECO_STR037"
-                                                                                            : "DECO_STR015");
+            // Beyond the tables: a deeper part after a shallower one they cannot vouch for (said
+            // above where the reading shown is that one), or deeper or longer than they reach.
+            reason = verdict_.evaluation.doubt != deco::DecoDoubt::DeeperAfterShallower
+                         ? langText("DECO_STR015")
+                     : evaluation_.doubt == deco::DecoDoubt::DeeperAfterShallower ? std::string()
+                                                                                  : langText("DECO_TEXT420");
             break;
     }
     if (lb_1->count() > 0) lb_1->addItem(QString());
     // Beyond the tables' own rules the dive crossed the limits they were computed for.
     lb_1->addItem(
         qText(langText(verdict_.kind == deco::VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014")));
-    lb_1->addItem(qText(reason));
+    if (!reason.empty()) lb_1->addItem(qText(reason));
     if (verdict_.bottomTimeIgnored) lb_1->addItem(qText(langText("DECO_STR035")));
-    if (leftOut > 0) lb_1->addItem(qText(formatKey("DECO_STR038", {leftOut})));
 }
 
 QString TabForm3::OnToolbarCommand(int command, int type) {

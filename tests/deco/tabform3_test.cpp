@@ -26,9 +26,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "app/form1.h"
+#include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
@@ -549,8 +551,9 @@ TEST_F(DecoPage, ADamagedProfileIsSaidAndNeverShownAsANoDecompressionDive) {
     EXPECT_FALSE(page->violationShown());
     EXPECT_EQ(text(page->label_7), "18 m") << "no nan";
     ASSERT_GE(page->lb_1->count(), 1);
-    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString().rfind("1 ", 0), 0u);
-    EXPECT_FALSE(page->lb_1->isHidden());
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(),
+              common::formatText(lang("DECO_TEXT422"), 1))
+        << "said once, and no warning after it";
 
     DiveRecord zero = withAscent(18.0, 114, {{5.0, 9}});
     for (auto& s : zero.samples) s.depth = 0.0;
@@ -1011,6 +1014,41 @@ TEST_F(DecoTablesOfTheMainWindow, AValueNoTableCanMeanIsRefusedNamingItsLine) {
     EXPECT_NE(text.find("odd.dct"), std::string::npos) << text;
     EXPECT_EQ(form->decoTables().sets.size(), 4u);
     EXPECT_EQ(programState.decoTablePath, shipped);
+}
+
+}  // namespace
+
+namespace {
+
+// A sample without a depth is said on the page; a profile that contradicts the recorded maximum is
+// beyond the tables, and the page says why.
+TEST_F(DecoPage, ADamagedProfileIsSaidAndNotJudgedAsAShallowDive) {
+    DiveRecord gap = withAscent(18.0, 90, {{5.0, 9}});
+    gap.samples[10].depth = std::numeric_limits<double>::quiet_NaN();
+    page->SetDive(&gap);
+    moveTo(static_cast<int>(gap.samples.size()));
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Ok);
+    EXPECT_EQ(text(page->label_7), "18 m") << "the average depth is a number";
+    const std::string said = common::formatText(lang("DECO_TEXT422"), 1);
+    bool found = false;
+    for (int i = 0; i < page->lb_1->count(); ++i)
+        found = found || page->lb_1->item(i)->text().toStdString() == said;
+    EXPECT_TRUE(found) << said;
+    EXPECT_FALSE(page->lb_1->isHidden());
+
+    DiveRecord flat = square(0.0, 90);
+    flat.maxDepth = 18.0;
+    page->SetDive(&flat);
+    moveTo(static_cast<int>(flat.samples.size()));
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::Beyond);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR018"));
+    ASSERT_GE(page->lb_1->count(), 3);
+    EXPECT_EQ(page->lb_1->item(2)->text().toStdString(), lang("DECO_TEXT421"));
+    EXPECT_TRUE(page->violationShown());
+    // On paper too; the reason may wrap, its first words begin a line.
+    const PrintedPage printed(utils, page->pageTexts(), flat);
+    EXPECT_GT(printed.lineOf(lang("DECO_STR019")), 0);
+    EXPECT_GT(printed.lineOf(lang("DECO_TEXT421").substr(0, 20)), printed.lineOf(lang("DECO_STR019")));
 }
 
 }  // namespace

@@ -409,7 +409,9 @@ TEST_F(PlannerPage, AStartGroupTheTablesDoNotHaveIsRefusedAndReadAsNone) {
     EXPECT_EQ(dialogs.messages()[0].text, "The tables in use have no repetitive group Z. Their groups: DEF.");
     EXPECT_EQ(page->plan().head().startGroup, 'F');
 
-    for (const auto& [stored, read] : {std::pair{'Z', ' '}, std::pair{'E', 'E'}}) {
+    // From a file, a group above the tables' highest is kept (the plan takes it as their highest,
+    // F); one the tables do not have below it is read as none.
+    for (const auto& [stored, read] : {std::pair{'Z', 'Z'}, std::pair{'E', 'E'}, std::pair{'A', ' '}}) {
         SCOPED_TRACE(stored);
         const std::string path = home.file("start.DPF");
         testsupport::writeFile(path, std::string("[INITPLAN]\nCONTROL=11259885\nSTARTGROUP=") + stored +

@@ -128,29 +128,31 @@ Integrated integrateSegments(std::span<const common::DepthSegment> segments, con
     return r;
 }
 
+// The depth-time sum of one plan leg, from the point before it to p (metre-seconds).
+double legSum(const PlanPoint& before, const PlanPoint& p) {
+    const std::int64_t dt = static_cast<std::int64_t>(p.time) - before.time;
+    const double dd = p.depth - before.depth;
+    if (dt <= 20 || (dd >= -0.3 && dd <= 0.3)) return static_cast<double>(dt) * p.depth;
+    double sum = 0.0;
+    const double step = dd / 20.0;
+    const double weight = static_cast<double>(dt) / 20.0;
+    double x = before.depth;
+    for (int terms = 0; terms < maxSlopeTerms && (dd < 0 ? x >= p.depth : x <= p.depth); ++terms) {
+        sum += weight * x;
+        x += step;
+    }
+    return sum;
+}
+
 Integrated integrateWaypoints(std::span<const PlanPoint> points) {
     Integrated r;
-    std::int64_t previousTime = points.front().time;
-    double previousDepth = points.front().depth;
+    PlanPoint before = points.front();
     for (const PlanPoint& p : points) {
-        const std::int64_t dt = static_cast<std::int64_t>(p.time) - previousTime;
-        const double dd = p.depth - previousDepth;
-        r.elapsed += dt;
-        if (dt <= 20 || (dd >= -0.3 && dd <= 0.3)) {
-            r.sum += static_cast<double>(dt) * p.depth;
-        } else {
-            const double step = dd / 20.0;
-            const double weight = static_cast<double>(dt) / 20.0;
-            double x = previousDepth;
-            for (int terms = 0; terms < maxSlopeTerms && (dd < 0 ? x >= p.depth : x <= p.depth); ++terms) {
-                r.sum += weight * x;
-                x += step;
-            }
-        }
+        r.elapsed += static_cast<std::int64_t>(p.time) - before.time;
+        r.sum += legSum(before, p);
         r.endDepth = p.depth;
         r.maxDepth = std::max(r.maxDepth, p.depth);
-        previousTime = p.time;
-        previousDepth = p.depth;
+        before = p;
     }
     return r;
 }
@@ -591,11 +593,15 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         for (const PlanPoint& p : profile.waypoints) planDepths.push_back(p.depth);
         const std::vector<std::size_t> turns = deeperTurns(planDepths);
         deeperPart = !turns.empty();
+        // The sum of every leg after each point, from the end back: one pass however many turns.
+        const std::span<const PlanPoint> w = profile.waypoints;
+        std::vector<double> after(w.size(), 0.0);
+        for (std::size_t i = w.size() - 1; i > 0; --i) after[i - 1] = after[i] + legSum(w[i - 1], w[i]);
         for (const std::size_t turn : turns) {
-            const Integrated part = integrateWaypoints(profile.waypoints.subspan(turn));
-            if (part.elapsed <= 0) continue;
-            const double average = part.sum / static_cast<double>(part.elapsed);
-            if (takeMoreDemanding(reading, readTables(linked, average, J, part.elapsed), set))
+            const std::int64_t elapsed = static_cast<std::int64_t>(w.back().time) - w[turn].time;
+            if (elapsed <= 0) continue;
+            const double average = after[turn] / static_cast<double>(elapsed);
+            if (takeMoreDemanding(reading, readTables(linked, average, J, elapsed), set))
                 out.deeperPartRead = true;
         }
     }

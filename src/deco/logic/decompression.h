@@ -1,7 +1,8 @@
-// The table engine: evaluates a dive profile against the loaded decompression tables. There is no
-// tissue model here; every figure is a lookup in the tables. The decompression page evaluates a
-// recorded dive up to a cursor (PROFILE_SAMPLES), the planner a planned profile (PROFILE_WAYPOINTS).
-// The engine keeps no state; the caller owns the evaluation it fills.
+// The table engine: evaluates a dive profile against the loaded decompression tables. Every figure
+// is a lookup in the tables; the tissue model they come from only checks, for a dive that went
+// deeper after a shallower part, that the ascent the tables give keeps within it. The decompression page
+// evaluates a recorded dive up to a cursor (PROFILE_SAMPLES), the planner a planned profile
+// (PROFILE_WAYPOINTS). The engine keeps no state; the caller owns the evaluation it fills.
 #pragma once
 
 #include <cstdint>

@@ -506,6 +506,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     if (evaluation_.status == DecoStatus::Beyond) {
         // The tables cannot judge it: no stops and no time to the surface are given.
         lines.push_back(texts("PLAN_TEXT050"));
+        if (evaluation_.doubt == DecoDoubt::DeeperAfterShallower) lines.push_back(texts("DECO_TEXT420"));
     } else if (modelBreach_) {
         // The tables' stops are not enough for this shape of dive: never offered as a plan that
         // keeps within them. Said as the decompression page says it; the stops are a minimum.

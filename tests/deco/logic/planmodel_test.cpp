@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deco/logic/diveplan.h"
+#include "deco/logic/planfile.h"
 #include "testsupport/shippedtables.h"
 #include "testsupport/tissuemodel.h"
 
@@ -153,6 +154,74 @@ TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
         "shallower), %d the model finds broken, %d other "
         "violations; %d kept plans broken\n",
         plans, kept, beyond, cannotJudge, modelViolations, otherViolations, broken);
+}
+
+}  // namespace
+
+namespace {
+
+// On the shipped tables, a plan file's start group above a set's highest group (K to Z) is taken as
+// that highest group, with its waits, at every altitude set.
+TEST(PlanModel, AStartGroupAboveTheShippedTablesGetsTheWaitsOfTheirHighest) {
+    const deco::DecoTables& tables = testsupport::shippedTables();
+    const std::string groups = deco::tableGroups(tables);
+    ASSERT_LT(groups.back(), 'Z');
+    const auto planned = [&tables](char group, std::int32_t altitude) {
+        deco::PlanFileData data;
+        data.settings.startGroup = group;
+        data.settings.surfaceInterval = 1200;
+        data.settings.altitude = altitude;
+        data.points = {{20, 18.0}, {1500, 18.0}};
+        deco::DivePlan plan;
+        deco::loadPlan(plan, data, tables);
+        return plan;
+    };
+    for (const std::int32_t altitude : {0, 900, 1750, 2700, 4000}) {
+        SCOPED_TRACE(altitude);
+        // The set's highest group (a set for a higher place may end below the file's highest).
+        const char setHighest = planned('Z', altitude).evaluation().startGroupTakenAs;
+        ASSERT_GE(setHighest, 'A');
+        const deco::DivePlan highest = planned(setHighest, altitude);
+        ASSERT_EQ(highest.status(), deco::DecoStatus::Ok);
+        EXPECT_EQ(highest.evaluation().startGroupTakenAs, '\0');
+        for (char group = static_cast<char>(setHighest + 1); group <= 'Z'; ++group) {
+            const deco::DivePlan plan = planned(group, altitude);
+            EXPECT_EQ(plan.unusedStartGroup(), '\0') << group;
+            EXPECT_EQ(plan.evaluation().startGroupTakenAs, setHighest) << group;
+            EXPECT_EQ(plan.evaluation().result.cabinFlightWait, highest.evaluation().result.cabinFlightWait)
+                << group;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A plan that goes deeper after a long shallow level, which no reading of the shipped tables keeps
+// within their model (12 m for 40 min, then 40 m for 10 min at sea level): beyond them, and the
+// summary says why; the same deep part alone is read.
+TEST(PlanModel, APlanTheTablesCannotJudgeSaysWhy) {
+    const deco::DecoTables& tables = testsupport::shippedTables();
+    const auto planned = [&tables](const std::vector<Level>& levels) {
+        deco::DivePlan plan;
+        deco::PlanSettings settings;
+        plan.setSettings(settings);
+        plan.ApplySettings(tables);
+        for (const auto& [time, depth] : planPoints(levels)) plan.InsertLoadedWaypoint(time, depth);
+        plan.Recalculate(tables);
+        return plan;
+    };
+    const deco::DivePlan after = planned({{12, 40}, {40, 10}});
+    ASSERT_EQ(after.status(), deco::DecoStatus::Beyond);
+    EXPECT_EQ(after.evaluation().doubt, deco::DecoDoubt::DeeperAfterShallower);
+    EXPECT_TRUE(after.violation());
+    const auto key = [](std::string_view k) { return std::string(k); };
+    const auto lines = after.SummaryLines(key);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "DECO_TEXT420"), lines.end());
+    const deco::DivePlan alone = planned({{40, 10}});
+    EXPECT_EQ(alone.status(), deco::DecoStatus::Ok);
+    EXPECT_EQ(alone.evaluation().doubt, deco::DecoDoubt::None);
 }
 
 }  // namespace
