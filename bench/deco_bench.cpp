@@ -3,13 +3,17 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
 #include "deco/logic/diveplan.h"
+#include "deco/logic/diveverdict.h"
+#include "deco/logic/modelcheck.h"
 #include "deco/logic/planfile.h"
 #include "platform/replacefile.h"
 
@@ -52,6 +56,85 @@ void BM_EveryCursorOfA1000SampleDive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EveryCursorOfA1000SampleDive)->Unit(benchmark::kMillisecond);
+
+// A 3,000-sample dive (16 h 40 min, as a computer records a long shallow dive): down to 12 m, then
+// between 4 and 12 m by turns, and up at the end.
+logbook::DiveRecord dive3000() {
+    logbook::DiveRecord d;
+    d.altitudeClass = 1;
+    for (int i = 0; i < 3000; ++i) {
+        logbook::ProfileSample s;
+        s.depth = i < 3 ? 4.0 * (i + 1) : i >= 2995 ? 2.0 * (2999 - i) : 8.0 + 4.0 * std::sin(i / 40.0);
+        d.maxDepth = std::max(d.maxDepth, s.depth);
+        d.samples.push_back(s);
+    }
+    d.recordProfileLength();
+    d.diveLength = d.profileLength;
+    return d;
+}
+
+// The profile of a recorded dive as the model guard runs it: from the surface at 0 s, a sample
+// every 20 s.
+std::vector<deco::PlanPoint> profilePoints(const logbook::DiveRecord& dive) {
+    std::vector<deco::PlanPoint> points{{0, 0.0}};
+    for (std::size_t i = 0; i < dive.samples.size(); ++i)
+        points.push_back({static_cast<std::int32_t>((i + 1) * 20), dive.samples[i].depth});
+    return points;
+}
+
+// The decompression page's cursor step on a 3,000-sample dive: the tables' reading at the cursor,
+// with the dive's verdict and its model guard computed once for the dive (arg 0, what the page
+// does), and with both computed again at every step (arg 1, what the guard would cost a step if it
+// were not kept; the shipped tables reach 300 min, so this long dive is beyond them and the
+// verdict itself runs no guard: the guard is run beside it). Each iteration is one step, the
+// cursor walking over the dive.
+void BM_CursorStepOfA3000SampleDive(benchmark::State& state) {
+    deco::DecoTables tables;
+    if (!loadShippedTables(state, tables)) return;
+    const logbook::DiveRecord dive = dive3000();
+    const std::vector<deco::PlanPoint> points = profilePoints(dive);
+    const bool verdictEveryStep = state.range(0) == 1;
+    deco::DiveVerdict verdict = deco::judgeDive(tables, dive, false);
+    deco::DecoEvaluation out;
+    std::int32_t cursor = 0;
+    for (auto _ : state) {
+        cursor = cursor % 3000 + 1;
+        if (verdictEveryStep) {
+            verdict = deco::judgeDive(tables, dive, false);
+            benchmark::DoNotOptimize(deco::checkWithModel(points, 0.0));
+        }
+        benchmark::DoNotOptimize(verdict.kind);
+        benchmark::DoNotOptimize(
+            deco::Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
+                                                   {deco::PROFILE_SAMPLES, {}, {}}, cursor, &dive, out));
+    }
+}
+BENCHMARK(BM_CursorStepOfA3000SampleDive)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The model guard alone: the 3,000-sample dive's 60,000 seconds and the ascent after them through
+// the tissue model (once per dive on the page), and a 300-sample dive the tables judge.
+void BM_ModelGuard(benchmark::State& state) {
+    logbook::DiveRecord dive = dive3000();
+    dive.samples.resize(static_cast<std::size_t>(state.range(0)));
+    const std::vector<deco::PlanPoint> points = profilePoints(dive);
+    for (auto _ : state) benchmark::DoNotOptimize(deco::checkWithModel(points, 0.0));
+}
+BENCHMARK(BM_ModelGuard)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// The whole verdict (the tables' reading where the ascent starts, the rules of the ascent and the
+// model guard) of a 300-sample dive within the tables: 90 min between 4 and 12 m.
+void BM_VerdictOfA300SampleDive(benchmark::State& state) {
+    deco::DecoTables tables;
+    if (!loadShippedTables(state, tables)) return;
+    logbook::DiveRecord dive = dive3000();
+    dive.samples.resize(300);
+    for (int i = 0; i < 5; ++i) dive.samples.push_back({});
+    for (int i = 0; i < 5; ++i) dive.samples[static_cast<std::size_t>(300 + i)].depth = 8.0 - 2.0 * i;
+    dive.recordProfileLength();
+    for (auto _ : state) benchmark::DoNotOptimize(deco::judgeDive(tables, dive, false).kind);
+    state.counters["guarded"] = deco::judgeDive(tables, dive, false).kind == deco::VerdictKind::Met ? 1 : 0;
+}
+BENCHMARK(BM_VerdictOfA300SampleDive)->Unit(benchmark::kMicrosecond);
 
 // The planner recalculates at every click: a plan of 50 waypoints recalculated against the shipped
 // tables (target: under 5 ms a recalculation).

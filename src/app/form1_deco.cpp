@@ -55,6 +55,7 @@ void Form1::ChooseDecoTableFile() {
     state_.decoTablePath = *chosen;
     settingsFiles_->saveSettings();
     tabForm5->ShowTableFile();
+    tabForm3->SetTables(&decoTables_);
     tabForm3->ShowDeco();
     tabForm7->Recalculate();
 }

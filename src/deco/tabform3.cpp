@@ -298,6 +298,7 @@ void TabForm3::EnableControls(bool on) {
 
 void TabForm3::SetDive(logbook::DiveRecord* shown) {
     dive = shown;
+    verdictKey_.reset();
     evaluation_ = deco::DecoEvaluation{};
     if (!dive) {
         EnableControls(false);
@@ -322,9 +323,34 @@ void TabForm3::SetDive(logbook::DiveRecord* shown) {
     ShowDeco();
 }
 
+// The dive's verdict, computed once per dive (and again when the dive, its profile, its bottom time or
+// altitude, or the tables changed): a cursor step only reads it.
+void TabForm3::refreshVerdict() {
+    if (!dive) return;
+    const VerdictKey key{dive,
+                         tables_,
+                         dive->samples.size(),
+                         dive->samples.empty() ? 0.0 : dive->samples.back().depth,
+                         dive->maxDepth,
+                         dive->bottomTime,
+                         dive->recordedLength(),
+                         dive->altitude,
+                         dive->altitudeClass,
+                         deco::isRepetitiveDive(*dive, logbook_.dives)};
+    if (verdictKey_ && *verdictKey_ == key) return;
+    static const deco::DecoTables noTables;
+    verdict_ = deco::judgeDive(tables_ ? *tables_ : noTables, *dive, key.repetitive);
+    verdictKey_ = key;
+}
+
 void TabForm3::ResetCursor() {
     if (!dive) return;
-    const int n = dive->bottomTime / logbook::DiveRecord::sampleSeconds;
+    // Called when the page is shown again: the dive may have been edited meanwhile.
+    verdictKey_.reset();
+    refreshVerdict();
+    // A bottom time the record contradicts does not hold the cursor: the record's own ascent start does.
+    const int n = verdict_.bottomTimeIgnored ? verdict_.ascentStart
+                                             : dive->bottomTime / logbook::DiveRecord::sampleSeconds;
     const QSignalBlocker block(slider_1);
     if (n > 0) {
         slider_1->setValue(n);
@@ -400,9 +426,10 @@ void TabForm3::ShowDeco() {
     const deco::DecoTables& tables = tables_ ? *tables_ : noTables;
     // One verdict per dive, taken where its final ascent starts; from there on the page shows the
     // tables' answer of that moment, before it the answer for the profile up to the cursor.
-    const bool repetitive = deco::isRepetitiveDive(*dive, logbook_.dives);
-    verdict_ = deco::judgeDive(tables, *dive, repetitive);
-    if (p >= verdict_.ascentStart) {
+    refreshVerdict();
+    const bool repetitive = verdict_.evaluation.repetitive;
+    atAscent_ = p >= verdict_.ascentStart && verdict_.ascentStart > 0;
+    if (atAscent_) {
         evaluation_ = verdict_.evaluation;
     } else {
         // The engine's answer is also the evaluation's status, which decides what shows below.
@@ -410,6 +437,11 @@ void TabForm3::ShowDeco() {
                                                      {deco::PROFILE_SAMPLES, {}, {}}, p, dive, evaluation_);
         if (repetitive) deco::markRepetitive(evaluation_);
     }
+    // From the start of the ascent on the figures are those of the bottom, not of the cursor.
+    const bool samples = !dive->samples.empty();
+    label_8->setText(qText(langText(atAscent_ && samples ? "DECO_TEXT035" : "DECO_TEXT015")));
+    label_14->setText(qText(langText(atAscent_ && samples ? "DECO_TEXT036" : "DECO_TEXT016")));
+    label_35->setText(qText(langText(atAscent_ && samples ? "DECO_TEXT037" : "DECO_TEXT032")));
     if (evaluation_.status == deco::DecoStatus::None)
         showNoResult();
     else
@@ -465,10 +497,16 @@ void TabForm3::showResult() {
     // The tables were computed for a first dive: after another dive they give no no-decompression
     // verdict.
     const bool unjudgedRepetitive = evaluation_.repetitive && !decoShown;
-    setIcon(pictb_2, decoShown || unjudgedRepetitive ? 126 : 127);
-    label_18->setFont(
-        platform::fontFromDescription(decoShown ? "12.Arial.CharSet=238.Bold" : "12.Arial.CharSet=238"));
+    // A dive whose verdict warns is never shown as a no-decompression dive; where the tables read one
+    // but the model or a damaged profile says otherwise, the page says it was not one.
+    const bool warned = verdict_.broken();
+    const bool notNoDeco = !decoShown && (verdict_.kind == deco::VerdictKind::ModelBroken ||
+                                          verdict_.kind == deco::VerdictKind::Damaged);
+    setIcon(pictb_2, decoShown || unjudgedRepetitive || warned ? 126 : 127);
+    label_18->setFont(platform::fontFromDescription(decoShown || notNoDeco ? "12.Arial.CharSet=238.Bold"
+                                                                           : "12.Arial.CharSet=238"));
     label_18->setText(beyond               ? qText(langText("DECO_STR018"))
+                      : notNoDeco          ? qText(langText("DECO_STR036"))
                       : unjudgedRepetitive ? qText(langText("DECO_STR023"))
                                            : qText(formatKey(decoShown ? "DECO_STR009" : "DECO_STR010", {})));
     label_16->setVisible(!decoShown);
@@ -531,7 +569,12 @@ void TabForm3::showResult() {
 // The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
 void TabForm3::addVerdictLines() {
     violation_ = verdict_.broken();
-    if (!violation_) return;
+    if (!violation_) {
+        if (!verdict_.bottomTimeIgnored) return;
+        if (lb_1->count() > 0) lb_1->addItem(QString());
+        lb_1->addItem(qText(langText("DECO_STR035")));
+        return;
+    }
     const auto metres = [](double depth) { return static_cast<int>(std::trunc(depth)); };
     const auto speed = [](double metresPerMinute) { return static_cast<int>(std::lround(metresPerMinute)); };
     std::string reason;
@@ -550,13 +593,29 @@ void TabForm3::addVerdictLines() {
         case deco::VerdictKind::ShortAfterBottom:
             reason = formatKey("DECO_STR027", {verdict_.held / 60, verdict_.owed / 60});
             break;
+        case deco::VerdictKind::ModelBroken:
+            reason = formatKey("DECO_STR032", {verdict_.modelTime / 60, verdict_.modelTime % 60,
+                                               metres(verdict_.depth), metres(std::ceil(verdict_.ceiling))});
+            break;
+        case deco::VerdictKind::Damaged:
+            reason = formatKey("DECO_STR034", {verdict_.badSamples, metres(verdict_.deepestSample),
+                                               metres(verdict_.recordedMax)});
+            break;
         default:
-            reason = langText("DECO_STR015");
+            // Beyond the tables: a deeper part after a shallower one they cannot vouch for (said
+            // above where the reading shown is that one), or deeper or longer than they reach.
+            reason = verdict_.evaluation.doubt != deco::DecoDoubt::DeeperAfterShallower
+                         ? langText("DECO_STR015")
+                     : evaluation_.doubt == deco::DecoDoubt::DeeperAfterShallower ? std::string()
+                                                                                  : langText("DECO_TEXT420");
             break;
     }
     if (lb_1->count() > 0) lb_1->addItem(QString());
-    lb_1->addItem(qText(langText("DECO_STR014")));
-    lb_1->addItem(qText(reason));
+    // Beyond the tables' own rules the dive crossed the limits they were computed for.
+    lb_1->addItem(
+        qText(langText(verdict_.kind == deco::VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014")));
+    if (!reason.empty()) lb_1->addItem(qText(reason));
+    if (verdict_.bottomTimeIgnored) lb_1->addItem(qText(langText("DECO_STR035")));
 }
 
 QString TabForm3::OnToolbarCommand(int command, int type) {
@@ -635,6 +694,7 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
     for (int i = 0; i < lb_1->count(); ++i) t.lb_1.push_back(lb_1->item(i)->text().toStdString());
     for (int i = 0; i < lb_2->count(); ++i) t.lb_2.push_back(lb_2->item(i)->text().toStdString());
     t.noDecoIcon = noDecoIcon_;
+    t.fromAscentStart = atAscent_ && dive && !dive->samples.empty();
     return t;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/checkedformat.h"
@@ -52,7 +53,11 @@ public:
     ~TabForm3() override;
 
     // What the main window hands down: the loaded tables (borrowed; null: none) and the canvas.
-    void SetTables(const deco::DecoTables* tables) { tables_ = tables; }
+    // Also after the tables were replaced in place: the dive's verdict is then computed again.
+    void SetTables(const deco::DecoTables* tables) {
+        tables_ = tables;
+        verdictKey_.reset();
+    }
     void SetCanvasMaker(CanvasMaker maker) { canvasMaker_ = std::move(maker); }
 
     void SetDive(logbook::DiveRecord* dive);
@@ -136,6 +141,7 @@ private:
     void showResult();
     void showNoResult();
     void addVerdictLines();
+    void refreshVerdict();
     void setBar(QProgressBar* bar, int value, bool alarm);
     void setLabelColour(QLabel* label, bool red);
     void setIcon(QLabel* picture, int resource);
@@ -145,6 +151,22 @@ private:
     CanvasMaker canvasMaker_;
     deco::DecoEvaluation evaluation_;
     deco::DiveVerdict verdict_;  // the dive's one verdict, whatever the cursor
+    // What the verdict was computed for: it is computed again only when one of these changed.
+    struct VerdictKey {
+        const logbook::DiveRecord* dive;
+        const deco::DecoTables* tables;
+        std::size_t samples;
+        double lastDepth;
+        double maxDepth;
+        std::int32_t bottomTime;
+        std::int32_t length;
+        std::int32_t altitude;
+        std::int32_t altitudeClass;
+        bool repetitive;
+        bool operator==(const VerdictKey&) const = default;
+    };
+    std::optional<VerdictKey> verdictKey_;
+    bool atAscent_ = false;  // the cursor stands at or after the start of the final ascent
     bool violation_ = false;
     bool noDecoIcon_ = true;
     std::map<std::string, std::string> formats_;  // the DECO_STR texts, kept by ApplyTexts

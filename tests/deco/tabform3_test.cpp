@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -461,6 +462,124 @@ TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
     EXPECT_EQ(printed.lineOf("18:00"), printed.lineOf(lang("DECO_PRT009")) + 7) << "the cabin wait on paper";
 }
 
+// From the start of the final ascent on, the figures are those of the bottom: the labels say so, on
+// the page and on paper, in both languages; before it they are those of the cursor.
+TEST_F(DecoPage, FromTheStartOfTheAscentTheLabelsSayWhatTheFiguresAre) {
+    DiveRecord d = withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}});
+    d.bottomTime = 0;
+    for (const char* language : {"English", "Czech"}) {
+        SCOPED_TRACE(language);
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        page->ApplyTexts();
+        page->SetDive(&d);
+        ASSERT_EQ(page->verdict().ascentStart, 120);
+        struct Case {
+            int cursor;
+            const char* time;
+            const char* depth;
+            const char* note;
+            const char* paper;
+        };
+        const Case cases[] = {{60, "DECO_TEXT015", "DECO_TEXT016", "DECO_TEXT032", "DECO_PRT013"},
+                              {120, "DECO_TEXT035", "DECO_TEXT036", "DECO_TEXT037", "DECO_PRT014"},
+                              {150, "DECO_TEXT035", "DECO_TEXT036", "DECO_TEXT037", "DECO_PRT014"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.cursor);
+            moveTo(c.cursor);
+            EXPECT_EQ(text(page->label_8), lang(c.time));
+            EXPECT_EQ(text(page->label_14), lang(c.depth));
+            EXPECT_EQ(text(page->label_35), lang(c.note));
+            EXPECT_EQ(text(page->label_1), lang("DECO_TEXT003"))
+                << "the time at the cursor stays the cursor's";
+            const PrintedPage printed(utils, page->pageTexts(), d);
+            EXPECT_GT(printed.lineOf(lang(c.paper).substr(0, 40)), 40) << "the footnote";
+            EXPECT_GT(printed.lineOf(lang(c.time)), 0);
+        }
+        EXPECT_NE(lang("DECO_PRT014").substr(0, 40), lang("DECO_PRT013").substr(0, 40));
+    }
+}
+
+// Whatever the table file says, the tissue model the shipped tables come from guards the verdict:
+// a liberal table that lets 30 m for 45 min go straight up is never shown as met or green.
+TEST_F(DecoPage, TheModelGuardsTheVerdictWhateverTheTableFile) {
+    deco::DecoTables liberal;
+    deco::readDecoTables(
+        "*SETFOR 0 900 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+        "*LINE 30  60 D 0 0\n*LINE 30  90 E 0 5\n*ENDSET\n",
+        liberal);
+    page->SetTables(&liberal);
+    DiveRecord d = withAscent(30.0, 135, {{5.0, 9}});
+    d.bottomTime = 0;
+    for (const char* language : {"English", "Czech"}) {
+        SCOPED_TRACE(language);
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / (std::string(language) + ".LNG")).string();
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        page->ApplyTexts();
+        page->SetDive(&d);
+        ASSERT_EQ(page->verdict().kind, deco::VerdictKind::ModelBroken);
+        for (const int cursor : {1, 60, 135, page->slider_1->maximum()}) {
+            SCOPED_TRACE(cursor);
+            moveTo(cursor);
+            EXPECT_TRUE(page->violationShown());
+            EXPECT_FALSE(page->pageTexts().noDecoIcon) << "never green";
+        }
+        EXPECT_TRUE(page->evaluation().result.noDeco) << "the table's own reading";
+        EXPECT_EQ(text(page->label_18), lang("DECO_STR036"));
+        ASSERT_GE(page->lb_1->count(), 2);
+        EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 2)->text().toStdString(), lang("DECO_STR033"));
+        // Where, how deep and how deep the diver had to stay, in whole minutes and metres.
+        const deco::DiveVerdict& v = page->verdict();
+        const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
+        EXPECT_NE(reason.find(std::to_string(v.modelTime / 60) + ":"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(" " + std::to_string(static_cast<int>(std::ceil(v.ceiling))) + " m"),
+                  std::string::npos)
+            << reason;
+        const PrintedPage printed(utils, page->pageTexts(), d);
+        EXPECT_GT(printed.lineOf(lang("DECO_STR033")), 23);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR036") + "  "), 9);
+    }
+}
+
+// A depth that is no number is left out and said; a profile that contradicts the recorded maximum
+// does not vouch for the dive: never a green no-decompression dive, and the page says why.
+TEST_F(DecoPage, ADamagedProfileIsSaidAndNeverShownAsANoDecompressionDive) {
+    DiveRecord glitch = withAscent(18.0, 114, {{5.0, 9}});
+    glitch.samples[50].depth = std::nan("");
+    page->SetDive(&glitch);
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
+    EXPECT_FALSE(page->violationShown());
+    EXPECT_EQ(text(page->label_7), "18 m") << "no nan";
+    ASSERT_GE(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(),
+              common::formatText(lang("DECO_TEXT422"), 1))
+        << "said once, and no warning after it";
+
+    DiveRecord zero = withAscent(18.0, 114, {{5.0, 9}});
+    for (auto& s : zero.samples) s.depth = 0.0;
+    page->SetDive(&zero);
+    EXPECT_TRUE(page->violationShown());
+    EXPECT_FALSE(page->pageTexts().noDecoIcon);
+    EXPECT_NE(text(page->label_18), lang("DECO_STR010"));
+    ASSERT_GE(page->lb_1->count(), 1);
+    const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
+    EXPECT_NE(reason.find("18 m"), std::string::npos) << reason;
+}
+
+// A bottom time the record plainly contradicts (the diver stayed at depth 30 min after it) neither
+// holds the cursor nor vouches for the dive: the record's own ascent start is judged, and said.
+TEST_F(DecoPage, ABottomTimeTheRecordContradictsDoesNotHoldTheCursor) {
+    DiveRecord d = withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}});
+    d.bottomTime = 600;
+    page->SetDive(&d);
+    EXPECT_EQ(page->slider_1->value(), 120);
+    EXPECT_FALSE(page->slider_1->isEnabled());
+    EXPECT_EQ(page->evaluation().result.elapsedTime, 2400);
+    EXPECT_FALSE(page->violationShown()) << "the stops of the real bottom were held";
+    ASSERT_GE(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(), lang("DECO_STR035"));
+}
+
 TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
     DiveRecord d = square(18.0, 151);
     page->SetDive(&d);
@@ -499,11 +618,13 @@ TEST_F(DecoPage, NoTablesShowNoResultAndNothingOfTheDiveBefore) {
 }
 
 TEST_F(DecoPage, TheEndTimeCommandGoesToTheBottomTimeOrElseTheEndOfTheDive) {
-    DiveRecord d = square(18.0, 60);
+    // 10 min at 18 m and the way up: a bottom time of 10 min fits the record.
+    DiveRecord d = withAscent(18.0, 30, {});
+    d.bottomTime = 0;
     page->SetDive(&d);
-    moveTo(40);
+    moveTo(20);
     page->toolbarButton(100)->trigger();
-    EXPECT_EQ(page->slider_1->value(), 60) << "no bottom time: the end of the dive";
+    EXPECT_EQ(page->slider_1->value(), 30) << "no bottom time: where the record's ascent starts";
     EXPECT_TRUE(page->slider_1->isEnabled());
     d.bottomTime = 600;
     page->popupItem(10000)->trigger();

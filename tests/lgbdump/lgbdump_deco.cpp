@@ -6,8 +6,14 @@
 // dive.<I>.repetitive=1|0 (it follows an earlier dive within a day), then (unless none)
 // dive.<I>.ascentStart (the samples up to the start of the final ascent), dive.<I>.violation=1|0
 // (the page's warning), dive.<I>.verdict=met|beyond|endedDeep|stopShort|tooFast|shortAfterBottom|
-// notJudged with what broke the tables (verdictDepth, verdictHeld, verdictOwed, verdictToDepth,
-// verdictSpeed, verdictAllowedSpeed in m, s and m/min) — the same at every cursor; from the start of
+// modelBroken|damaged|notJudged as the page shows it (a repetitive dive that met the tables is not
+// judged) with what broke the tables (verdictDepth, verdictHeld, verdictOwed, verdictToDepth,
+// verdictSpeed, verdictAllowedSpeed in m, s and m/min; for modelBroken verdictTime and
+// verdictCeiling in s and m; for damaged verdictBadSamples, verdictDeepestSample and
+// verdictRecordedMax) and dive.<I>.bottomTimeIgnored=1|0 (the bottom time does not fit the
+// profile) — the same at every cursor — then dive.<I>.doubt=none|deeperAfterShallower|damagedProfile
+// (why the tables do not vouch for the profile) and dive.<I>.leftOutSamples (depths that are no
+// number); from the start of
 // the final ascent on, the figures are the tables' answer there — then the result's fields dive.<I>.<field>
 // and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds,
 // metres, m/s; a letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime
@@ -62,6 +68,10 @@ const char* verdictName(deco::VerdictKind kind) {
             return "tooFast";
         case deco::VerdictKind::ShortAfterBottom:
             return "shortAfterBottom";
+        case deco::VerdictKind::ModelBroken:
+            return "modelBroken";
+        case deco::VerdictKind::Damaged:
+            return "damaged";
         default:
             return "notJudged";
     }
@@ -110,9 +120,24 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
             putInt(p + "verdictHeld", verdict.held);
             putInt(p + "verdictOwed", verdict.owed);
             break;
+        case deco::VerdictKind::ModelBroken:
+            putInt(p + "verdictTime", verdict.modelTime);
+            putDouble(p + "verdictDepth", verdict.depth);
+            putDouble(p + "verdictCeiling", verdict.ceiling);
+            break;
+        case deco::VerdictKind::Damaged:
+            putInt(p + "verdictBadSamples", verdict.badSamples);
+            putDouble(p + "verdictDeepestSample", verdict.deepestSample);
+            putDouble(p + "verdictRecordedMax", verdict.recordedMax);
+            break;
         default:
             break;
     }
+    putInt(p + "bottomTimeIgnored", verdict.bottomTimeIgnored ? 1 : 0);
+    put(p + "doubt", out.doubt == deco::DecoDoubt::DeeperAfterShallower ? "deeperAfterShallower"
+                     : out.doubt == deco::DecoDoubt::DamagedProfile     ? "damagedProfile"
+                                                                        : "none");
+    putInt(p + "leftOutSamples", out.leftOutSamples);
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);
     putInt(p + "altitudeTo", r.altitudeTo);

@@ -184,6 +184,39 @@ TEST_F(LgbdumpDeco, DecoSeesEveryDiveThatFollowsAnother) {
     EXPECT_EQ(run.out.find("dive.2.fly."), std::string::npos) << run.out;
 }
 
+// lgbdump prints the page's verdict: a repetitive dive that met the first-dive tables is "not
+// judged" there, never met; the first dive of the pair met them.
+TEST_F(LgbdumpDeco, DecoPrintsTheVerdictThePageShowsForARepetitiveDive) {
+    logbook::LogbookHeader header;
+    header.logbookId = logbook::makeLogbookId();
+    logbook::DiveList dives;
+    // 40 min at 18 m, then up at 3 m a sample.
+    const auto withAscent = [](std::uint32_t start) {
+        auto d = squareDive(start, 18.0, 120, 0);
+        logbook::ProfileSample s;
+        for (double depth = 15.0; depth > 0.0; depth -= 3.0) {
+            s.depth = depth;
+            d->samples.push_back(s);
+        }
+        d->recordProfileLength();
+        d->diveLength = d->profileLength;
+        return d;
+    };
+    auto first = withAscent(1000000000);
+    auto second = withAscent(1000000000 + 2500 + 1800);
+    ASSERT_EQ(dives.insert(first), logbook::DiveList::Inserted);
+    ASSERT_EQ(dives.insert(second), logbook::DiveList::Inserted);
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::saveLogbook(dir.file("p.lgb"), header, dives, false, report), logbook::SaveOk);
+
+    const ToolRun run = lgbdump("--deco " + dir.file("t.dct") + " " + dir.file("p.lgb"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* line :
+         {"dive.0.repetitive=0", "dive.0.verdict=met", "dive.0.violation=0", "dive.1.repetitive=1",
+          "dive.1.verdict=notJudged", "dive.1.violation=0", "dive.1.bottomTimeIgnored=0"})
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+}
+
 // The real Aladin image against the shipped tables: its three dives with a profile met the tables,
 // with the same verdict at every cursor; the others have no profile and are never said to have
 // broken the tables (those beyond them say so, the others are not judged).

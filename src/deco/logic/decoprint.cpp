@@ -150,7 +150,8 @@ void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const lo
     for (std::size_t i = 0; i < page.lb_2.size(); ++i)
         grid.PrintText(itemColumn, 35 + n + static_cast<int>(i), page.lb_2[i]);
 
-    grid.PrintWordWrap(6, bottom - 3, 79, bottom - 2, text("DECO_PRT013"));
+    grid.PrintWordWrap(6, bottom - 3, 79, bottom - 2,
+                       text(page.fromAscentStart ? "DECO_PRT014" : "DECO_PRT013"));
 }
 
 }  // namespace deco

@@ -35,6 +35,8 @@ struct DecoPageTexts {
     std::vector<std::string> lb_1;
     std::vector<std::string> lb_2;
     bool noDecoIcon = true;  // the picture shows the no-decompression icon
+    // The figures are those of the start of the final ascent, not of the cursor.
+    bool fromAscentStart = false;
 };
 
 // The k-th word (from 1) of text split at blanks; a quoted part (double or single quotes) stays

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
+
+#include "deco/logic/modelcheck.h"
 
 namespace deco {
 namespace {
@@ -13,6 +16,8 @@ constexpr std::int32_t sampleSeconds = logbook::DiveRecord::sampleSeconds;
 constexpr double ascentStep = 1.0;  // m per sample
 // Legs of up to this many samples are measured for their speed: a minute.
 constexpr std::size_t speedWindow = 3;
+// Pauses on the way up looked back over for an earlier start of the ascent.
+constexpr int maxPauses = 8;
 
 DecoEvaluation evaluateAt(const DecoTables& tables, const logbook::DiveRecord& dive, std::int32_t cursor) {
     DecoEvaluation out;
@@ -25,6 +30,15 @@ double deepestStop(const DecoEvaluation& e) {
     double deepest = 0.0;
     if (e.status != DecoStatus::Ok || e.result.noDeco) return deepest;
     for (const DecoStop& s : e.stops) deepest = std::max(deepest, s.depth);
+    return deepest;
+}
+
+// The deepest stop depth of any set of the tables, m.
+double deepestTableStop(const DecoTables& tables) {
+    double deepest = 0.0;
+    for (const DecoSet& set : tables.sets)
+        for (const std::int32_t d : set.stopDepths)
+            if (d != notGiven) deepest = std::max(deepest, static_cast<double>(d));
     return deepest;
 }
 
@@ -69,7 +83,8 @@ double fastestBand(const DecoEvaluation& e) {
 }
 
 // The stops: each held on samples from half a metre above it to a metre and a half below it after
-// the start of the ascent.
+// the start of the ascent, before the diver first rose stopPassed above it: time spent there after
+// a shallower stop does not count.
 bool judgeStops(const DecoEvaluation& e, const std::vector<logbook::ProfileSample>& samples, std::size_t from,
                 DiveVerdict& v) {
     if (e.result.noDeco) return false;
@@ -80,6 +95,7 @@ bool judgeStops(const DecoEvaluation& e, const std::vector<logbook::ProfileSampl
         std::int32_t held = 0;
         for (std::size_t i = from; i < samples.size(); ++i) {
             const double d = samples[i].depth;
+            if (d < s.depth - stopPassed) break;
             if (d >= s.depth - stopHeldAbove && d <= s.depth + stopHeldBelow) held += sampleSeconds;
         }
         if (held + stopTimeSlack < s.duration) {
@@ -120,9 +136,197 @@ bool judgeSpeed(const DecoEvaluation& e, const std::vector<logbook::ProfileSampl
     return worst > 0.0;
 }
 
+// Earlier starts of the ascent than the sample `last` of the bottom: a pause or a slow stretch on
+// the way up (a level reached by a rise, shallower than the bottom before it by more than
+// returnDepth) is still the ascent, so the bottom before it is a start too. The latest first.
+std::vector<std::size_t> pauseStarts(const std::vector<logbook::ProfileSample>& samples, std::size_t last) {
+    std::vector<std::size_t> starts;
+    std::size_t k = last;
+    for (int n = 0; n < maxPauses && k > 0; ++n) {
+        const double level = samples[k].depth;
+        while (k > 0 && std::abs(samples[k - 1].depth - samples[k].depth) < ascentStep &&
+               std::abs(samples[k - 1].depth - level) < ascentStep)
+            --k;
+        if (k == 0 || !(samples[k - 1].depth >= samples[k].depth + ascentStep)) break;
+        const std::size_t bottom = bottomBefore(samples, k - 1);
+        if (!(samples[bottom].depth > level + returnDepth)) break;
+        starts.push_back(bottom);
+        k = bottom;
+    }
+    return starts;
+}
+
+// What a damaged profile holds: depths that are no number, and the deepest of the others.
+struct Damage {
+    std::int32_t bad = 0;
+    double deepest = 0.0;
+    bool any = false;  // a finite depth was found
+};
+
+Damage damageOf(const std::vector<logbook::ProfileSample>& samples) {
+    Damage d;
+    for (const logbook::ProfileSample& s : samples) {
+        if (!std::isfinite(s.depth)) {
+            ++d.bad;
+            continue;
+        }
+        d.deepest = d.any ? std::max(d.deepest, s.depth) : s.depth;
+        d.any = true;
+    }
+    return d;
+}
+
+// The depths of the profile contradict a dive: none is a number, none lies below the surface, or
+// the deepest lies far above the recorded maximum. Single depths that are no number are left out
+// by the engine and said on the page.
+bool contradicts(const Damage& d, double recordedMax) {
+    if (!d.any || !(d.deepest > 0.0)) return true;
+    return std::isfinite(recordedMax) && recordedMax - d.deepest > maxDepthSlack;
+}
+
+// The altitude the model is run at: the highest the dive may have been made at, the most demanding.
+std::optional<double> modelAltitude(const logbook::DiveRecord& dive) {
+    const std::optional<AltitudeRange> range = judgedAltitudes(dive.altitude, dive.altitudeClass);
+    if (!range) return std::nullopt;
+    return static_cast<double>(range->to);
+}
+
+// The recorded profile (from the surface at 0 s, a sample every 20 s) and the ascent after its last
+// sample at the tables' speed, run through the model: where its limits were first broken.
+bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
+    const std::optional<double> altitude = modelAltitude(dive);
+    if (!altitude) return false;
+    std::vector<PlanPoint> points;
+    points.reserve(dive.samples.size() + 1);
+    points.push_back({0, 0.0});
+    std::int32_t t = 0;
+    for (const logbook::ProfileSample& s : dive.samples) {
+        t += sampleSeconds;
+        if (std::isfinite(s.depth)) points.push_back({t, s.depth});  // no number: left out
+    }
+    const std::optional<ModelBreach> breach = checkWithModel(points, *altitude);
+    if (!breach) return false;
+    v.kind = VerdictKind::ModelBroken;
+    v.modelTime = static_cast<std::int32_t>(std::clamp(breach->time, 0.0, 1.0e9));
+    v.depth = breach->depth;
+    v.ceiling = breach->ceilingDepth;
+    return true;
+}
+
+// The verdict of the tables alone: their reading where the final ascent starts.
+DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& dive) {
+    DiveVerdict v;
+    v.withProfile = !dive.samples.empty();
+    if (v.withProfile) {
+        const Damage damage = damageOf(dive.samples);
+        if (contradicts(damage, dive.maxDepth)) {
+            // No reading of such a profile vouches for the dive: the tables' answer for the whole
+            // record is shown, the verdict says why it cannot be trusted.
+            v.ascentStart = static_cast<std::int32_t>(dive.samples.size());
+            v.evaluation = evaluateAt(tables, dive, v.ascentStart);
+            if (v.evaluation.status == DecoStatus::None) return v;
+            v.kind = VerdictKind::Damaged;
+            v.badSamples = damage.bad;
+            v.deepestSample = damage.any ? damage.deepest : 0.0;
+            v.recordedMax = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
+            return v;
+        }
+    }
+    v.ascentStart = finalAscentStart(tables, dive, &v.bottomTimeIgnored);
+    v.evaluation = evaluateAt(tables, dive, v.ascentStart);
+    // The samples cannot place the moment the diver left the bottom more closely than a sample: where
+    // the tables' reach ends within the last sample of the bottom (no bottom time set), the reading a
+    // sample earlier, still at the bottom, is the one the diver saw.
+    if (v.evaluation.status == DecoStatus::Beyond && v.evaluation.doubt != DecoDoubt::DamagedProfile &&
+        v.withProfile && dive.bottomTime <= 0 && v.ascentStart >= 2 &&
+        static_cast<std::size_t>(v.ascentStart) <= dive.samples.size()) {
+        const auto last = static_cast<std::size_t>(v.ascentStart) - 1;
+        if (std::abs(dive.samples[last - 1].depth - dive.samples[last].depth) < ascentStep) {
+            DecoEvaluation before = evaluateAt(tables, dive, v.ascentStart - 1);
+            if (before.status == DecoStatus::Ok) {
+                v.evaluation = std::move(before);
+                --v.ascentStart;
+            }
+        }
+    }
+    const DecoEvaluation& e = v.evaluation;
+    if (e.status == DecoStatus::None) return v;
+    if (e.doubt == DecoDoubt::DamagedProfile) {
+        const Damage damage = damageOf(dive.samples);
+        v.kind = VerdictKind::Damaged;
+        v.badSamples = damage.bad;
+        v.deepestSample = damage.any ? damage.deepest : 0.0;
+        v.recordedMax = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
+        return v;
+    }
+    if (e.status == DecoStatus::Beyond) {
+        v.kind = VerdictKind::Beyond;
+        return v;
+    }
+    const DecoResult& r = e.result;
+    if (dive.samples.empty()) {
+        // Nothing of the ascent was recorded: only the time after a bottom time can be weighed
+        // against the way up and the stops (a 20-second step allowed).
+        if (dive.bottomTime <= 0) return v;
+        const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - dive.bottomTime;
+        const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
+        v.kind = VerdictKind::Met;
+        if (left + sampleSeconds <= required) {
+            v.kind = VerdictKind::ShortAfterBottom;
+            v.held = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(left, 0, std::numeric_limits<std::int32_t>::max()));
+            v.owed = static_cast<std::int32_t>(
+                std::min<std::int64_t>(required, std::numeric_limits<std::int32_t>::max()));
+        }
+        return v;
+    }
+    const auto& samples = dive.samples;
+    const auto start = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(v.ascentStart, 1, static_cast<std::int32_t>(samples.size())));
+    v.kind = VerdictKind::Met;
+    // Every rise from the bottom is held to the tables' speed, also one that stops deeper than the
+    // stops: from the first sample at the dive's deepest point on, with the speeds the tables give
+    // from that depth up.
+    const auto deepest = static_cast<std::size_t>(
+        std::max_element(samples.begin(), samples.end(),
+                         [](const auto& a, const auto& b) { return a.depth < b.depth; }) -
+        samples.begin());
+    const std::size_t speedFrom = std::min(deepest, start - 1);
+    const DecoEvaluation atDeepest =
+        speedFrom == start - 1 ? e : evaluateAt(tables, dive, static_cast<std::int32_t>(speedFrom + 1));
+    if (judgeSpeed(atDeepest.status == DecoStatus::None ? e : atDeepest, samples, speedFrom, v)) return v;
+    // A record that ends deeper than one sample step of the fastest ascent ends before the way up.
+    const double end = samples.back().depth;
+    if (end > fastestBand(e) * sampleSeconds + stopHeldAbove) {
+        v.kind = VerdictKind::EndedDeep;
+        v.depth = end;
+        return v;
+    }
+    if (!judgeStops(e, samples, start, v) || v.bottomTimeIgnored || dive.bottomTime > 0) return v;
+    // A pause or a slow stretch deeper than the stops is still the ascent: a diver who held what
+    // the tables asked where they left the bottom has met them. The 20-second samples cannot place
+    // that moment more closely than a sample: the sample before the start, still at the bottom, is
+    // one too.
+    std::vector<std::size_t> earlierStarts;
+    if (start >= 2 && std::abs(samples[start - 2].depth - samples[start - 1].depth) < ascentStep)
+        earlierStarts.push_back(start - 2);
+    for (const std::size_t bottom : pauseStarts(samples, start - 1)) earlierStarts.push_back(bottom);
+    for (const std::size_t bottom : earlierStarts) {
+        DiveVerdict earlier = v;
+        earlier.kind = VerdictKind::Met;
+        earlier.ascentStart = static_cast<std::int32_t>(bottom + 1);
+        earlier.evaluation = evaluateAt(tables, dive, earlier.ascentStart);
+        if (earlier.evaluation.status != DecoStatus::Ok) continue;
+        if (!judgeStops(earlier.evaluation, samples, bottom + 1, earlier)) return earlier;
+    }
+    return v;
+}
+
 }  // namespace
 
-std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive) {
+std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive,
+                              bool* bottomTimeIgnored) {
+    if (bottomTimeIgnored) *bottomTimeIgnored = false;
     const std::int32_t bottomSteps = std::max(dive.bottomTime, 0) / sampleSeconds;
     if (dive.samples.empty())
         return bottomSteps > 0 ? std::min(bottomSteps, recordedSteps(dive)) : recordedSteps(dive);
@@ -154,59 +358,48 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
         }
         start = bottomBefore(samples, last);
         const DecoEvaluation at = evaluateAt(tables, dive, static_cast<std::int32_t>(start + 1));
-        const double next = std::max(deepestStop(at), safety) + stopHeldBelow;
+        // Read there, the dive lies beyond the tables (it counts the stops held so far as bottom
+        // time, or they cannot vouch for it): the stops may lie as deep as any the tables have.
+        const double asked = at.status == DecoStatus::Beyond ? deepestTableStop(tables) : deepestStop(at);
+        const double next = std::max(asked, safety) + stopHeldBelow;
         if (!(next > zone)) break;
         zone = next;
     }
     const auto computed = static_cast<std::int32_t>(start + 1);
     if (bottomSteps <= 0) return computed;
-    const std::int32_t bottom = std::min(bottomSteps, count);
-    if (computed > bottom && wentDeeperAfter(samples, static_cast<std::size_t>(bottom))) return computed;
+    const auto ignore = [&]() {
+        if (bottomTimeIgnored) *bottomTimeIgnored = true;
+        return computed;
+    };
+    // A bottom time at or past the record's end is no end of a bottom.
+    if (bottomSteps >= count) return ignore();
+    const std::int32_t bottom = bottomSteps;
+    if (computed > bottom) {
+        if (wentDeeperAfter(samples, static_cast<std::size_t>(bottom))) return computed;
+        // The diver stayed at the depth of the bottom time's end, below the stops, long after it.
+        const double atBottom = samples[static_cast<std::size_t>(bottom) - 1].depth;
+        std::int32_t stayed = 0;
+        for (auto i = static_cast<std::size_t>(bottom); i < static_cast<std::size_t>(computed); ++i)
+            if (samples[i].depth > zone && samples[i].depth >= atBottom - returnDepth)
+                stayed += sampleSeconds;
+        if (stayed > bottomTimeSlack) return ignore();
+    } else if (bottom > computed && !(samples[static_cast<std::size_t>(bottom) - 1].depth > zone)) {
+        // At the bottom time's end the diver was already up in the stops.
+        return ignore();
+    }
     return bottom;
 }
 
 DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive) {
-    DiveVerdict v;
-    v.withProfile = !dive.samples.empty();
-    v.ascentStart = finalAscentStart(tables, dive);
-    v.evaluation = evaluateAt(tables, dive, v.ascentStart);
+    DiveVerdict v = judgeTables(tables, dive);
     if (repetitive) markRepetitive(v.evaluation);
-    const DecoEvaluation& e = v.evaluation;
-    if (e.status == DecoStatus::None) return v;
-    if (e.status == DecoStatus::Beyond) {
-        v.kind = VerdictKind::Beyond;
-        return v;
-    }
-    const DecoResult& r = e.result;
-    if (dive.samples.empty()) {
-        // Nothing of the ascent was recorded: only the time after a bottom time can be weighed
-        // against the way up and the stops (a 20-second step allowed).
-        if (dive.bottomTime <= 0) return v;
-        const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - dive.bottomTime;
-        const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
-        v.kind = VerdictKind::Met;
-        if (left + sampleSeconds <= required) {
-            v.kind = VerdictKind::ShortAfterBottom;
-            v.held = static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(left, 0, std::numeric_limits<std::int32_t>::max()));
-            v.owed = static_cast<std::int32_t>(
-                std::min<std::int64_t>(required, std::numeric_limits<std::int32_t>::max()));
-        }
-        return v;
-    }
-    const auto& samples = dive.samples;
-    const auto start = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(v.ascentStart, 1, static_cast<std::int32_t>(samples.size())));
-    v.kind = VerdictKind::Met;
-    if (judgeSpeed(e, samples, start - 1, v)) return v;
-    // A record that ends deeper than one sample step of the fastest ascent ends before the way up.
-    const double end = samples.back().depth;
-    if (end > fastestBand(e) * sampleSeconds + stopHeldAbove) {
-        v.kind = VerdictKind::EndedDeep;
-        v.depth = end;
-        return v;
-    }
-    (void)judgeStops(e, samples, start, v);
+    // The tables' reading was met, or no claim could be made: the model may still find the profile
+    // broken where the tables could not see it.
+    if (v.withProfile && v.evaluation.status != DecoStatus::None &&
+        (v.kind == VerdictKind::Met || v.kind == VerdictKind::NotJudged))
+        (void)judgeModel(dive, v);
+    // The tables were computed for a first dive: a repetitive dive that met them is not judged.
+    if (repetitive && v.kind == VerdictKind::Met) v.kind = VerdictKind::NotJudged;
     return v;
 }
 

@@ -1,8 +1,12 @@
 // The one verdict on a recorded dive: whether what the record holds after the start of its final
 // ascent meets what the tables asked at that moment. The tables are read where the ascent starts,
 // never at a cursor: a lookup over the ascent, the stops or a shallow stay afterwards would count
-// them as bottom time. The decompression page, its printout and lgbdump show this one verdict
-// wherever the cursor stands.
+// them as bottom time. The tables see one bottom and one ascent; whatever else the profile holds
+// (an ascent before a return to depth, stops out of order, a shallow part before a deep one) they
+// cannot see, so the profile and the ascent after its last sample are also run through the tissue
+// model the shipped tables come from: where it breaks the model's limits, the dive is never said to
+// have met them. The decompression page, its printout and lgbdump show this one verdict wherever the
+// cursor stands; it is computed once per dive.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,8 @@ enum class VerdictKind {
     StopShort,         // a stop the tables asked was skipped or held short
     TooFast,           // a leg of the ascent ran faster than the tables' speed
     ShortAfterBottom,  // no profile: less time after the bottom time than the ascent and stops take
+    ModelBroken,       // the tables' reading was met, but the profile broke the model's limits
+    Damaged,           // a profile that contradicts the recorded maximum, or holds no depth below the surface
 };
 
 struct DiveVerdict {
@@ -36,12 +42,25 @@ struct DiveVerdict {
     double speed = 0.0;         // m/min the fast leg ran at
     double allowedSpeed = 0.0;  // m/min the tables give there
 
-    bool withProfile = false;  // the dive has a recorded profile
+    // ModelBroken: where the model's limits were first broken.
+    std::int32_t modelTime = 0;  // s from the start of the dive
+    double ceiling = 0.0;  // m: the shallowest depth the tissues tolerated there (depth: where the diver was)
+    // Damaged: the samples whose depth is no number, the deepest of the others and the recorded maximum.
+    std::int32_t badSamples = 0;
+    double deepestSample = 0.0;  // m
+    double recordedMax = 0.0;    // m
 
-    // The record breaks what the tables asked (beyond them with a profile counts: it left them).
+    bool withProfile = false;  // the dive has a recorded profile
+    // The dive's bottom time does not fit its profile (the diver stayed at depth long after it, or
+    // it lies in the stops or past the record's end): the record's own ascent start was judged.
+    bool bottomTimeIgnored = false;
+
+    // The record breaks what the tables asked (beyond them with a profile counts: it left them), or
+    // the tables cannot vouch for it: never shown as met.
     bool broken() const {
         return kind == VerdictKind::EndedDeep || kind == VerdictKind::StopShort ||
                kind == VerdictKind::TooFast || kind == VerdictKind::ShortAfterBottom ||
+               kind == VerdictKind::ModelBroken || kind == VerdictKind::Damaged ||
                (kind == VerdictKind::Beyond && withProfile);
     }
 };
@@ -61,11 +80,22 @@ inline constexpr std::int32_t stopTimeSlack = logbook::DiveRecord::sampleSeconds
 inline constexpr double ascentSlack = 2.0;  // m
 // A descent of more than this after the bottom time is a return to depth.
 inline constexpr double returnDepth = 3.0;  // m
+// A stop counts only while the diver has not yet risen this far above it: half way to the next stop
+// of a 3-m ladder. Time at a stop after the diver went shallower no longer counts for it.
+inline constexpr double stopPassed = 1.5;  // m
+// A bottom time the record contradicts: the diver stays within returnDepth of the depth at its end,
+// below the stops, for longer than this after it.
+inline constexpr std::int32_t bottomTimeSlack = 3 * 60;  // s
+// A profile contradicts the recorded maximum when its deepest sample lies this much shallower: a
+// 20-second sample misses at most a short drop of a few metres.
+inline constexpr double maxDepthSlack = 6.0;  // m
 
 // The samples up to the start of the final ascent: after the last return to depth below the stops
 // the tables ask there; where the dive has a bottom time, that, unless the diver went deeper again
-// later. The last sample of the bottom counts, the first one of the ascent does not.
-std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive);
+// later or the record contradicts it (see bottomTimeSlack; then bottomTimeIgnored is set). The last
+// sample of the bottom counts, the first one of the ascent does not.
+std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive,
+                              bool* bottomTimeIgnored = nullptr);
 
 // The verdict, with the tables' answer at the start of the final ascent (marked repetitive for a
 // repetitive dive).

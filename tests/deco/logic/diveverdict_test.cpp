@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,14 +53,20 @@ public:
         return *this;
     }
     Profile& stayUntil(double seconds) { return to(depth_, std::max(0.0, seconds - time_)); }
+    // Up at 10 m/min through the stops (deepest first), each held its time, then to the surface.
+    Profile& ascend(const std::vector<deco::DecoStop>& stops) {
+        for (const deco::DecoStop& s : stops) move(s.depth).stay(s.duration / 60.0);
+        return move(0.0);
+    }
     double time() const { return time_; }
+    double depth() const { return depth_; }
 
     // Sampled at 20, 40, ... s up to the last point, as the computer records; the dive ends at the
     // surface after it.
-    DiveRecord dive() const {
+    DiveRecord dive(std::int32_t altitude = 0) const {
         DiveRecord d;
-        d.altitude = 0;
-        d.altitudeClass = 1;
+        d.altitude = altitude;
+        d.altitudeClass = altitude <= 900 ? 1 : altitude <= 1750 ? 2 : 3;
         for (double t = sample; t <= time_ + 1e-9; t += sample) {
             logbook::ProfileSample s;
             s.depth = depthAt(t);
@@ -91,7 +98,7 @@ private:
 // The model follows the record second by second between its samples (from the surface at 0 s) and
 // then up to the surface at 10 m/min; false where the tissues do not tolerate the diver's depth.
 bool modelClean(const DiveRecord& dive) {
-    testsupport::model::Diver diver(0.0);
+    testsupport::model::Diver diver(std::max(dive.altitude, 0));
     double at = 0.0;
     for (const logbook::ProfileSample& s : dive.samples) {
         const double change = s.depth - at;
@@ -299,6 +306,351 @@ TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
                                 << " m";
     }
     EXPECT_GT(broken, 60);
+}
+
+// What the page asks at the end of a profile drawn so far (its cursor there): the stops, deepest
+// first; for a no-decompression reading its safety stop.
+std::vector<deco::DecoStop> askedAt(const Profile& p, std::int32_t altitude = 0) {
+    const DiveRecord d = p.dive(altitude);
+    deco::DecoEvaluation e;
+    (void)deco::Decompression().ComputeTableDeco(shipped(), d.altitude, d.altitudeClass, ' ', 0,
+                                                 {deco::PROFILE_SAMPLES, {}, {}},
+                                                 static_cast<std::int32_t>(d.samples.size()), &d, e);
+    if (e.status != deco::DecoStatus::Ok) return {};
+    if (e.result.noDeco) return {{e.result.safetyStopDepth, e.result.safetyStopTime}};
+    std::vector<deco::DecoStop> stops = e.stops;
+    std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    return stops;
+}
+
+// The tables see one bottom and one ascent; stops held out of order do not count, and every rise
+// from the bottom is held to their speed.
+TEST(DiveVerdict, StopsCountOnlyInOrderAndEveryRiseFromTheBottomIsTimed) {
+    struct Case {
+        const char* name;
+        Profile profile;
+        VerdictKind kind;
+        double depth;  // the stop held short, or where the fast rise starts
+    };
+    Profile fast = Profile().bottom(30, 30).move(12, 54).stay(5);
+    fast.ascend(askedAt(fast));
+    const Case cases[] = {
+        {"9 m 4 min, 3 m 29 min, then back to 6 m for 13 min",
+         Profile().bottom(36, 40).move(9).stay(4).move(3).stay(29).move(6).stay(13).move(0),
+         VerdictKind::StopShort, 6},
+        {"up at 54 m/min to 12 m, 5 min there, then the stops asked", fast, VerdictKind::TooFast, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const deco::DiveVerdict v = judge(c.profile.dive());
+        EXPECT_TRUE(v.broken());
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_LE(std::abs(v.depth - c.depth), 2.0) << v.depth;
+    }
+}
+
+// A first ascent into the stops before a return to depth is judged too: the tables read the final
+// ascent only, so where the first one broke the model's limits the verdict says so, with the moment
+// on that first ascent; a first ascent that held what the model needs is not warned.
+TEST(DiveVerdict, AFirstAscentIntoTheStopsBeforeAReturnToDepthIsJudged) {
+    struct Case {
+        const char* name;
+        Profile profile;
+        bool broken;
+    };
+    const auto firstAscent = [](double depth, double minutes, double at6, double at3) {
+        Profile p = Profile().bottom(depth, minutes);
+        if (at6 > 0) p.move(6).stay(at6);
+        p.move(3).stay(at3).move(15, 18.0).stay(10);
+        return p;
+    };
+    const Case cases[] = {
+        {"40 m 25 min, 2 min at 6 m and 3 m, back to 15 m", firstAscent(40, 25, 2, 2), true},
+        {"36 m 25 min, straight to 3 m for 3 min, back to 15 m", firstAscent(36, 25, 0, 3), true},
+        {"20 m 20 min, 3 min at 3 m, back to 15 m", firstAscent(20, 20, 0, 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile p = c.profile;
+        const double returned = p.time();
+        // The final ascent holds more than any reading asks: only the first one can break.
+        p.ascend({{9.0, 300}, {6.0, 600}, {3.0, 1800}});
+        const DiveRecord dive = p.dive();
+        ASSERT_EQ(!modelClean(dive), c.broken);
+        const deco::DiveVerdict v = judge(dive);
+        EXPECT_EQ(v.broken(), c.broken) << static_cast<int>(v.kind);
+        if (!c.broken) continue;
+        // The tables may see the first ascent themselves (a stop skipped on it), or say they cannot
+        // judge the return to depth; where they read the dive as met, the model says where it broke.
+        if (v.kind != VerdictKind::ModelBroken) continue;
+        EXPECT_LT(v.modelTime, returned - 10 * 60) << "on the first ascent";
+        EXPECT_LE(v.depth, 6.5);
+        EXPECT_GT(v.ceiling, v.depth);
+    }
+}
+
+// A pause or a slow stretch deeper than the stops is still the ascent: a diver who held the stops
+// the page showed where they left the bottom is not warned (no bottom time set).
+TEST(DiveVerdict, APauseDeeperThanTheStopsDoesNotMoveTheAscentStart) {
+    int cases = 0;
+    for (const double depth : {30.0, 36.0}) {
+        const Profile bottom = Profile().bottom(depth, 30);
+        const std::vector<deco::DecoStop> asked = askedAt(bottom);
+        for (const double pause : {8.0, 10.0, 12.0}) {
+            for (const double minutes : {1.0, 2.0, 3.0}) {
+                SCOPED_TRACE(std::to_string(depth) + " m, " + std::to_string(minutes) + " min at " +
+                             std::to_string(pause) + " m");
+                Profile p = bottom;
+                p.move(pause).stay(minutes).ascend(asked);
+                const DiveRecord dive = p.dive();
+                if (!modelClean(dive)) continue;
+                ++cases;
+                const deco::DiveVerdict v = judge(dive);
+                EXPECT_FALSE(v.broken()) << static_cast<int>(v.kind) << " at " << v.depth;
+                EXPECT_EQ(v.kind, VerdictKind::Met);
+            }
+        }
+    }
+    EXPECT_GE(cases, 12);
+}
+
+// Where the samples plainly contradict the bottom time, the record's own ascent start is judged.
+TEST(DiveVerdict, ABottomTimeTheRecordContradictsDoesNotVouchForTheDive) {
+    struct Case {
+        const char* name;
+        Profile profile;
+        double bottomMinutes;  // as typed
+        bool ignored;          // the bottom time does not fit the profile
+        bool broken;
+        std::int32_t start;  // samples to the start of the ascent judged
+    };
+    const std::vector<deco::DecoStop> stops30 = stopsOf(30, 30);
+    const Case cases[] = {
+        {"40 m 20 min, an hour at 1.5 m, the whole dive typed", Profile().bottom(40, 20).move(1.5).stay(60),
+         84, true, true, 60},
+        {"25 m 45 min straight up, 15 min typed", Profile().bottom(25, 45).move(0), 15, true, true, 135},
+        {"40 m 20 min, an hour at 1.5 m, 70 min typed", Profile().bottom(40, 20).move(1.5).stay(60), 70, true,
+         true, 60},
+        {"30 m 30 min with its stops, 200 min typed", withStops(30, 30, stops30), 200, true, false, 90},
+        {"30 m 30 min with its stops, 29 min typed", withStops(30, 30, stops30), 29, false, false, 87},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiveRecord dive = c.profile.dive();
+        dive.bottomTime = static_cast<std::int32_t>(c.bottomMinutes * 60);
+        const deco::DiveVerdict v = judge(dive);
+        EXPECT_EQ(v.bottomTimeIgnored, c.ignored);
+        EXPECT_EQ(v.broken(), c.broken) << static_cast<int>(v.kind);
+        EXPECT_EQ(v.ascentStart, c.start);
+        EXPECT_FALSE(v.kind == VerdictKind::Met && c.broken);
+        if (c.broken) {
+            EXPECT_FALSE(v.evaluation.result.noDeco) << "the reading where the record's ascent starts";
+        }
+    }
+}
+
+// A depth that is no number, or a profile that contradicts the recorded maximum, does not vouch for
+// the dive: never met, never a no-decompression verdict on the page.
+TEST(DiveVerdict, ADamagedProfileDoesNotVouchForTheDive) {
+    const DiveRecord clean = Profile().bottom(30, 30).move(0).dive();
+    struct Case {
+        const char* name;
+        DiveRecord dive;
+    };
+    DiveRecord negative = clean;
+    for (auto& s : negative.samples) s.depth = -s.depth - 0.1;
+    DiveRecord zero = clean;
+    for (auto& s : zero.samples) s.depth = 0.0;
+    DiveRecord shallow = clean;  // the samples of a 15-m dive under a recorded 30 m
+    for (auto& s : shallow.samples) s.depth /= 2.0;
+    const Case cases[] = {{"every sample negative", negative},
+                          {"every sample 0 under 30 m", zero},
+                          {"the samples half the recorded maximum", shallow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.dive.maxDepth, 30.0);
+        const deco::DiveVerdict v = judge(c.dive);
+        EXPECT_TRUE(v.broken());
+        EXPECT_NE(v.kind, VerdictKind::Met);
+        if (v.evaluation.status == deco::DecoStatus::None) continue;
+        EXPECT_EQ(v.kind, VerdictKind::Damaged);
+        EXPECT_EQ(v.recordedMax, 30.0);
+    }
+    // A short drop between two samples is no contradiction.
+    DiveRecord drop = clean;
+    drop.maxDepth = 34.0;
+    EXPECT_NE(judge(drop).kind, VerdictKind::Damaged);
+    // A depth that is no number is left out: the dive is judged on the others, and never met when
+    // it went straight up; with its stops held it is.
+    const std::vector<deco::DecoStop> stops = stopsOf(30, 30);
+    DiveRecord straight = clean;
+    DiveRecord held = withStops(30, 30, stops).dive();
+    for (DiveRecord* d : {&straight, &held}) d->samples[40].depth = std::nan("");
+    const deco::DiveVerdict up = judge(straight);
+    EXPECT_TRUE(up.broken());
+    EXPECT_NE(up.kind, VerdictKind::Damaged);
+    const deco::DiveVerdict met = judge(held);
+    EXPECT_EQ(met.kind, VerdictKind::Met);
+    EXPECT_EQ(met.evaluation.leftOutSamples, 1);
+    EXPECT_TRUE(std::isfinite(met.evaluation.result.averageDepth));
+}
+
+// The model guards the verdict whatever the table file: a liberal table that lets 30 m for 45 min
+// go straight up is met by its own reading, but the profile broke the model on the way up.
+TEST(DiveVerdict, TheModelGuardsTheVerdictWhateverTheTableFile) {
+    deco::DecoTables liberal;
+    deco::readDecoTables(
+        "*SETFOR 0 900 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+        "*LINE 30  60 D 0 0\n*LINE 30  90 E 0 5\n*ENDSET\n",
+        liberal);
+    Profile p = Profile().bottom(30, 45);
+    p.move(5).stay(3).move(0);
+    const DiveRecord dive = p.dive();
+    ASSERT_FALSE(modelClean(dive));
+    const deco::DiveVerdict v = deco::judgeDive(liberal, dive, false);
+    EXPECT_TRUE(v.evaluation.result.noDeco) << "the table's own reading";
+    EXPECT_EQ(v.kind, VerdictKind::ModelBroken);
+    EXPECT_TRUE(v.broken());
+    // Where: on the way up from 30 m, with a ceiling below the diver.
+    EXPECT_GT(v.modelTime, 45 * 60);
+    EXPECT_LT(v.depth, 30.0);
+    EXPECT_GT(v.ceiling, v.depth);
+    // The same dive with the stops the model needs is clean and met.
+    Profile held = Profile().bottom(30, 45);
+    held.move(6).stay(5).move(3).stay(20).move(0);
+    ASSERT_TRUE(modelClean(held.dive()));
+    EXPECT_EQ(deco::judgeDive(liberal, held.dive(), false).kind, VerdictKind::Met);
+}
+
+// A repetitive dive that met the first-dive tables is not judged: the tables cannot say.
+TEST(DiveVerdict, ARepetitiveDiveThatMetTheTablesIsNotJudged) {
+    const std::vector<deco::DecoStop> stops = stopsOf(30, 30);
+    const DiveRecord dive = withStops(30, 30, stops).dive();
+    ASSERT_EQ(judge(dive).kind, VerdictKind::Met);
+    const deco::DiveVerdict v = deco::judgeDive(shipped(), dive, true);
+    EXPECT_EQ(v.kind, VerdictKind::NotJudged);
+    EXPECT_FALSE(v.broken());
+    // Cut short, it is warned all the same.
+    std::vector<deco::DecoStop> cut = stops;
+    cut.back().duration -= 180;
+    EXPECT_TRUE(deco::judgeDive(shipped(), withStops(30, 30, cut).dive(), true).broken());
+}
+
+// A seeded random set over the shapes a diver dives, at the altitudes 0, 900 and 1,750 m, with and
+// without a bottom time; each ascent is built on the stops the page asks where it starts (for a
+// no-decompression reading its safety stop), at 10 m/min. Run through the tests' own model: no dive
+// the model finds broken is met (the page shows every warned dive with a warning and never green),
+// and of the model-clean dives that followed the page with no bottom time set at most 2 % are
+// warned. Stops held out of order did not follow the page: those are warned by the tables' own rule
+// (a stop counts only when held before the diver rose above it) and counted apart.
+TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
+    std::uint32_t seed = 20261216;
+    const auto next = [&seed](int from, int to) {
+        seed = seed * 1664525u + 1013904223u;
+        return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
+    };
+    enum Shape { Square, DeepFirst, DeepLast, FirstAscent, Swapped, Stepped, BackToDepth, ShapeCount };
+    const char* const names[] = {"square",
+                                 "deep-first multi-level",
+                                 "deepest part last",
+                                 "first ascent then back down",
+                                 "stops swapped",
+                                 "stepped",
+                                 "shallow level then back to depth"};
+    struct Figures {
+        int dives = 0, beyond = 0, broken = 0, brokenWarned = 0, clean = 0, cleanNoBottom = 0,
+            cleanWarned = 0, cleanBottomWarned = 0;
+    };
+    Figures figures[ShapeCount];
+    const std::int32_t altitudes[] = {0, 900, 1750};
+    constexpr int perShape = 150;
+    for (int shape = 0; shape < ShapeCount; ++shape) {
+        for (int i = 0; i < perShape; ++i) {
+            const std::int32_t altitude = altitudes[i % 3];
+            const bool bottomTime = (i / 3) % 2 == 1;
+            Profile p;
+            switch (shape) {
+                case Square:
+                    p.bottom(next(12, 40), next(10, 40));
+                    break;
+                case DeepFirst:
+                    p.bottom(next(25, 40), next(8, 20));
+                    p.move(next(10, 20)).stay(next(10, 30));
+                    break;
+                case DeepLast:
+                    p.bottom(next(6, 15), next(10, 40));
+                    p.move(next(30, 45), 18.0).stay(next(5, 20));
+                    break;
+                case FirstAscent:
+                    p.bottom(next(30, 40), next(20, 30));
+                    p.move(6).stay(next(1, 4)).move(3).stay(next(1, 4));
+                    p.move(next(12, 18), 18.0).stay(next(5, 15));
+                    break;
+                case Swapped:
+                    p.bottom(next(30, 40), next(20, 40));
+                    break;
+                case Stepped: {
+                    const int first = next(25, 40);
+                    p.bottom(first, next(5, 15));
+                    p.move(first - next(8, 12)).stay(next(5, 10));
+                    p.move(next(8, 12)).stay(next(5, 15));
+                    break;
+                }
+                default:
+                    p.bottom(next(20, 35), next(10, 20));
+                    p.move(next(6, 12)).stay(next(5, 15));
+                    p.move(next(18, 30), 18.0).stay(next(5, 15));
+                    break;
+            }
+            const auto bottomSamples = static_cast<std::int32_t>(std::floor(p.time() / sample + 1e-9));
+            std::vector<deco::DecoStop> asked = askedAt(p, altitude);
+            if (shape == Swapped && asked.size() >= 2) std::swap(asked[asked.size() - 2], asked.back());
+            p.ascend(asked);
+            DiveRecord dive = p.dive(altitude);
+            if (bottomTime) dive.bottomTime = bottomSamples * sample;
+            Figures& f = figures[shape];
+            const deco::DiveVerdict v = deco::judgeDive(shipped(), dive, false);
+            // Beyond the tables (deeper or longer than the rows, or a deeper part they cannot vouch
+            // for): the page says they cannot judge the dive, and gives no stops to build on.
+            if (v.evaluation.status == deco::DecoStatus::Beyond) ++f.beyond;
+            ++f.dives;
+            if (!modelClean(dive)) {
+                ++f.broken;
+                f.brokenWarned += v.broken() ? 1 : 0;
+                EXPECT_TRUE(v.broken()) << names[shape] << " #" << i << " at " << altitude << " m";
+                EXPECT_NE(v.kind, VerdictKind::Met);
+                continue;
+            }
+            ++f.clean;
+            if (bottomTime) {
+                f.cleanBottomWarned += v.broken() ? 1 : 0;
+                continue;
+            }
+            ++f.cleanNoBottom;
+            f.cleanWarned += v.broken() ? 1 : 0;
+        }
+    }
+    int clean = 0;
+    int warned = 0;
+    int total = 0;
+    for (int shape = 0; shape < ShapeCount; ++shape) {
+        const Figures& f = figures[shape];
+        std::printf(
+            "%-34s dives %3d (beyond %3d), model-broken %3d warned %3d, clean %3d, clean without "
+            "bottom time %3d warned %3d, clean with one warned %3d\n",
+            names[shape], f.dives, f.beyond, f.broken, f.brokenWarned, f.clean, f.cleanNoBottom,
+            f.cleanWarned, f.cleanBottomWarned);
+        total += f.dives;
+        if (shape == Swapped) continue;
+        clean += f.cleanNoBottom;
+        warned += f.cleanWarned;
+    }
+    std::printf(
+        "judged %d dives; clean without bottom time that followed the page: %d, warned %d (%.1f %%)\n", total,
+        clean, warned, clean ? 100.0 * warned / clean : 0.0);
+    EXPECT_GE(total, 1000);
+    EXPECT_LE(warned * 50, clean) << "at most 2 %";
+    for (const Figures& f : figures) EXPECT_GT(f.dives, 60);
 }
 
 TEST(DiveVerdict, ADiveWithoutAProfileIsNeverSaidToHaveBrokenTheTablesItCannotShow) {
