@@ -30,6 +30,7 @@
 #include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "platform/profilefile.h"
+#include "testsupport/forkedchild.h"
 #include "testsupport/inheritedsignals.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -196,7 +197,7 @@ TEST_F(Ending, AnExitByAnotherRoadKeepsTheChangesAsARecoveryCopy) {
     ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) std::exit(3);  // as a module's exit() would, on the window's thread
+    if (child == 0) testsupport::exitForkedChild(3);  // as a module's exit() would, on the window's thread
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);

@@ -1,0 +1,12 @@
+// The end of a test's forked child through exit(), as a module's exit() would end the program.
+#pragma once
+
+namespace testsupport {
+
+// Ends the calling forked child with status through exit(). The child has only the thread that
+// forked it: what the parent's other threads held at the fork (Qt's and glib's workers) has no
+// thread left to reach it, so the leak check at the child's exit would report it as the child's.
+// That check is off for the child; the parent's own check is untouched.
+[[noreturn]] void exitForkedChild(int status);
+
+}  // namespace testsupport
