@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/automaticsave.h"
@@ -773,6 +775,42 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_EQ(form->automaticSave().counter(), 0);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second),
               std::string::npos);
+}
+
+// Leaving the options box through Esc, its Cancel button or the window manager cancels the open:
+// the logbook stays open with its changes, nothing is saved and no setting is written.
+TEST_F(Program, LeavingTheOpenOptionsOtherwiseThanByOpenCancelsTheOpen) {
+    const std::string first = home.file("Pelagordin.LGB");
+    writeLogbook(first, {1000000000}, "first");
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000, 1200100000}, "second");
+    startEnglish();
+    const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
+    const std::string saved = testsupport::readFile(first);
+    const struct {
+        const char* way;
+        std::function<void(QDialog&)> leave;
+    } ways[] = {
+        {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"Cancel", [](QDialog& d) { static_cast<newlogb&>(d).cb_2->click(); }},
+        {"the window manager", [](QDialog& d) { d.close(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        programState.markLogbookModified();
+        dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
+        dialogs.answerFile(second);
+        testsupport::ModalScript options;
+        options.expect("newlogb", w.leave);
+        command(REQUEST_OPEN_LOGBOOK);
+        EXPECT_EQ(programState.logbookPath, first);
+        EXPECT_EQ(programState.logbookId, "first");
+        EXPECT_EQ(programState.dives.size(), 1u);
+        EXPECT_TRUE(programState.logbookModified());
+        EXPECT_TRUE(programState.isDefaultLogbook);
+        EXPECT_EQ(testsupport::readFile(first), saved);
+        EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")), settings);
+    }
 }
 
 // "Make it my logbook" is the user's own choice: stored even where the logbook being left is
