@@ -234,6 +234,11 @@ void TabForm7::buildCommands() {
         const int id = c.id;
         connect(button, &QAction::triggered, this, [this, id] { OnToolbarCommand(id, 2); });
         connect(item, &QAction::triggered, this, [this, id] { OnToolbarCommand(id, 2); });
+        // There is no help viewer: help is greyed, as in the main window's menu.
+        if (id == commandHelp) {
+            button->setEnabled(false);
+            item->setEnabled(false);
+        }
     }
 }
 
