@@ -42,6 +42,7 @@
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
 #include "platform/profilefile.h"
+#include "platform/programdir.h"
 #include "platform/qt/qtdialogservice.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
@@ -971,6 +972,62 @@ TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
     form->DispatchRequest();
     EXPECT_EQ(form->browseFolder->startFolder(), chosen);
     EXPECT_EQ(programState.archiveDir, chosen + "/");
+}
+
+// The settings page shows the plan folder the planner's Open and Save dialogs open in: the program's
+// own folder (the setting's first value) is passed over for the logbook's folder, else the home;
+// a folder the user chose is shown and used.
+TEST_F(Program, TheSettingsPageShowsThePlanFolderThePlannerUses) {
+    testsupport::TempDir logs;
+    testsupport::TempDir plans;
+    const std::string logbook = logs.file("Mine.LGB");
+    writeLogbook(logbook, {1000000000}, "mine");
+    writeLogbook(home.file("Pelagordin.LGB"), {1100000000}, "default");
+    const auto planDialogFolder = [this] {
+        dialogs.answerFile(std::nullopt);
+        EXPECT_FALSE(form->tabForm7->SavePlan());
+        return dialogs.fileRequests().back().folder;
+    };
+    const auto shown = [this] { return form->tabForm5->textb_planpath->text().toStdString(); };
+    const struct {
+        const char* what;
+        std::string commandLine;
+        bool choose;
+        std::string folder;
+    } cases[] = {
+        {"the default logbook", "", false, platform::homeDirectory()},
+        {"a logbook of another folder", logbook, false, logs.path().string() + "/"},
+        {"a chosen plan folder", logbook, true, plans.path().string() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        startEnglish("", c.commandLine);
+        ASSERT_EQ(programState.planDir, home.path().string() + "/");
+        if (c.choose) {
+            dialogs.answerFolder(plans.path().string());
+            command(REQUEST_CHOOSE_PLAN_DIR);
+        }
+        EXPECT_EQ(shown(), c.folder);
+        EXPECT_EQ(planDialogFolder(), c.folder);
+    }
+    // Opening the default logbook again takes the page back with the folder used.
+    form.reset();
+    programState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    startEnglish("", logbook);
+    ASSERT_EQ(shown(), logs.path().string() + "/");
+    dialogs.answerFile(home.file("Pelagordin.LGB"));
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+    command(REQUEST_OPEN_LOGBOOK);
+    ASSERT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
+    EXPECT_EQ(shown(), platform::homeDirectory());
+    EXPECT_EQ(planDialogFolder(), platform::homeDirectory());
 }
 
 TEST_F(Program, ArchiveCopyIsNamedByTheClockAndNeverOverwrites) {
