@@ -6,11 +6,13 @@
 # pdftoppm) for the printouts, python3-aiosmtpd for the SMTP server of the mail tests, locales for
 # the comma-decimal locale, tzdata for the time-zone tests, ccache, through which the test command's
 # release build compiles, so that a removed build folder of unchanged sources is cheap again. clang is pinned to 14 together with its
-# sanitizer and fuzzer runtime, and clang-format to the version the layout is checked with.
+# sanitizer and fuzzer runtime and with llvm-14, whose llvm-symbolizer turns the sanitizers' reports
+# into function names and lines (clang-14 only recommends it), and clang-format to the version the
+# layout is checked with.
 set -euo pipefail
 packages=(build-essential ccache cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           liblz4-dev zlib1g-dev libjpeg62-turbo-dev fonts-liberation2 fonts-dejavu-core xvfb xauth poppler-utils
-          clang-14 libclang-rt-14-dev clang-format-14 qt6-translations-l10n locales python3-aiosmtpd tzdata)
+          clang-14 libclang-rt-14-dev llvm-14 clang-format-14 qt6-translations-l10n locales python3-aiosmtpd tzdata)
 
 # Runs a command as root: through sudo for a desktop user. sudo resets the environment, so the
 # non-interactive front end of debconf is handed to apt through env, behind sudo.

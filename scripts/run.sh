@@ -29,12 +29,7 @@ for file in "$build"/bin/*.LNG "$build"/bin/Buehlmann.DCT "$build"/bin/KOMX*.DLL
   mv -f "$target.new$$" "$target"
 done
 
-# A logbook named relative to where the command was typed is taken in that folder, whether the
-# file exists yet or not (a name no file has yet starts a new logbook there): the program itself
-# runs from another folder.
-args=()
-for arg in "$@"; do
-  if [[ -n "$arg" && "$arg" != /* && "$arg" != -* ]]; then arg="$here/$arg"; fi
-  args+=("$arg")
-done
-PELAGORDIN_HOME="$home" exec "$build/bin/Pelagordin" "${args[@]}"
+# A logbook named relative to where the command was typed is taken in that folder.
+source scripts/logbook_names.sh
+logbook_names "$here" "$@"
+PELAGORDIN_HOME="$home" exec "$build/bin/Pelagordin" "${names[@]}"

@@ -43,7 +43,11 @@ clang_folder() {
   fi
 }
 
-# A leak that belongs to Qt or fontconfig, not to us, would be listed with its reason in lsan.supp.
+# A leak that belongs to Qt or fontconfig, not to us, would be listed with its reason in lsan.supp,
+# by library, so that the list holds with a symbolizer or without. The symbolizer (llvm-14, from
+# deps.sh) is named: only its versioned name is on the PATH.
+symbolizer=/usr/bin/llvm-symbolizer-14
+if [ -x "$symbolizer" ]; then export ASAN_SYMBOLIZER_PATH="$symbolizer"; fi
 clang_folder build-clang
 CC=$clang_cc CXX=$clang_cxx cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DPELAGORDIN_BUILD_GUI=ON \
       -DPELAGORDIN_BUILD_TESTS=ON -DPELAGORDIN_BUILD_BENCH=OFF -DPELAGORDIN_SANITIZE=ON -DPELAGORDIN_FUZZ=OFF \

@@ -42,11 +42,10 @@ void Form1::ChooseDecoTableFile() {
     request.folder = current.absolutePath().toStdString() + "/";
     request.fileName = current.fileName().toStdString();
     request.filter = text("MAINFORM_TEXT008") + " (*.dct *.DCT);;" + text("MAINFORM_TEXT007") + " (*)";
+    // The file in use chosen again is read again (it may have been corrected meanwhile); a name
+    // that differs from it only in case is another file here.
     const auto chosen = platform::dialogs().chooseFile(request);
     if (!chosen) return;
-    if (QString::fromStdString(*chosen).compare(QString::fromStdString(state_.decoTablePath),
-                                                Qt::CaseInsensitive) == 0)
-        return;
 
     deco::DecoTables loaded;
     if (!readDecoTables(*chosen, loaded)) return;

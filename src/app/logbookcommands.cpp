@@ -81,6 +81,7 @@ void LogbookCommands::openLogbook() {
         &parts_.widgets.window,
         (state.isDefaultLogbook ? tools::NEWLOGB_MAKE_DEFAULT : tools::NEWLOGB_OPEN_ONLY) |
             tools::NEWLOGB_CLEAR_LIST);
+    if (options == 0) return;  // cancelled: the logbook stays open and no setting changes
 
     window_.showNoDive();
     if (plan == leavelogbook::Plan::Save && files.unsaved() == app::LogbookSession::Unsaved::Writable &&

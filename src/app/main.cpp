@@ -39,6 +39,11 @@ int main(int argc, char* argv[]) {
                      openlogbook::usageText(program).c_str());
         return 2;
     }
+    if (arguments.kind == openlogbook::Arguments::TooManyNames) {
+        std::fprintf(stderr, "%s: more than one logbook named (%s); put a name with blanks in quotes\n\n%s",
+                     program.c_str(), arguments.value.c_str(), openlogbook::usageText(program).c_str());
+        return 2;
+    }
     // Qt takes the process locale from the environment; numbers in files stay in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     // A signal to end that comes while the program starts waits until it is ready to close.

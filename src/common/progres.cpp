@@ -70,6 +70,7 @@ bool progres::Create(QWidget* owner) {
     iconIndex_ = 0;
     showIcon(0);
     label_1->setText(langText("PROGRES_STR027"));
+    owner_ = owner;
     if (owner) move(centredOver(owner->frameGeometry(), size()));
     show();
     // The work that follows never returns to the event loop, so the window is let onto the screen
@@ -110,6 +111,11 @@ void progres::Step() {
 
 void progres::Close() {
     hide();
+    // Shown, the window took the keyboard; hidden, it leaves no window active, and the owner's
+    // shortcuts (Alt+X) would not fire: the key would go to the owner's focused field as text.
+    QWidget* const active = QApplication::activeWindow();
+    if (owner_ && owner_->isVisible() && (active == nullptr || active == this))
+        owner_->window()->activateWindow();
 }
 
 QString progres::labelText() const {

@@ -2,6 +2,7 @@
 // one line of text, advanced one step per dive. A long print job shows it with a Cancel button.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -22,6 +23,8 @@ public:
     void SetSavingText();
     void SetText(const QString& text);
     void Step();
+    // Hides the window; the owner it was shown over takes the keyboard back (with its command keys)
+    // when the window system gave it to this window.
     void Close();
     // With cancellable, the window grows a Cancel button and, while open, takes the program's input
     // for itself (application-modal); Cancel sets cancelRequested. Create clears it.
@@ -43,6 +46,7 @@ private:
     QString langText(const char* key) const;
 
     const common::Texts& texts_;
+    QPointer<QWidget> owner_;  // the window it was last shown over
 
     std::array<QPixmap, 5> icons_;
     int stepCount_ = 0;

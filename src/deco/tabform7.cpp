@@ -234,6 +234,11 @@ void TabForm7::buildCommands() {
         const int id = c.id;
         connect(button, &QAction::triggered, this, [this, id] { OnToolbarCommand(id, 2); });
         connect(item, &QAction::triggered, this, [this, id] { OnToolbarCommand(id, 2); });
+        // There is no help viewer: help is greyed, as in the main window's menu.
+        if (id == commandHelp) {
+            button->setEnabled(false);
+            item->setEnabled(false);
+        }
     }
 }
 
@@ -446,7 +451,18 @@ void TabForm7::NewPlan() {
     plan_.NewPlan(tables_ ? *tables_ : noTables());
     planPath_.clear();
     unsaved_ = false;
+    clearCursorReadout();
     planChanged();
+}
+
+// What the mouse read on the plan before belongs to it: another plan starts without a reading
+// until the mouse moves over its graph.
+void TabForm7::clearCursorReadout() {
+    cursorTime_ = 0;
+    cursorDepth_ = 0.0;
+    cursorInGraph_ = false;
+    label_plantime->clear();
+    label_plandepth->clear();
 }
 
 bool TabForm7::hasUnsavedPlan() const {
@@ -521,6 +537,7 @@ void TabForm7::OpenPlan() {
     settings_ = plan_.settings();
     planPath_ = path;
     unsaved_ = false;
+    clearCursorReadout();
     timeStep(0);
     depthStep(0.0);
     planChanged();

@@ -123,6 +123,7 @@ private:
     void timeStep(std::int32_t delta);
     void depthStep(double delta);
     void planChanged();
+    void clearCursorReadout();
     void fillLegend();
     // Rows, their texts and items, are made for the rows in view (and a page around them) only: a
     // plan of tens of thousands of points would otherwise hold the window for seconds.

@@ -503,7 +503,12 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
     const common::Texts& texts = texts_;
 
     setLabelText(label_timedive, details::dateLineText(text("DIVE_STR001"), d->startTime, texts.names()));
-    groupb_inputtype->setTitle(qs(common::GetSourceText(texts, static_cast<std::uint32_t>(d->source))));
+    // The values of this group are not typed on the page: a dive typed in by hand says how to
+    // correct them.
+    const bool typedIn = d->source == logbook::SourceUser;
+    QString source = qs(common::GetSourceText(texts, static_cast<std::uint32_t>(d->source)));
+    if (typedIn) source += QStringLiteral(" - ") + qs(text("DIVE_TEXT072"));
+    groupb_inputtype->setTitle(source);
     setBoxText(combo_location->lineEdit(), d->area);
     setBoxText(combo_place->lineEdit(), d->site);
 
@@ -517,7 +522,6 @@ void TabForm1::ShowDive(logbook::DiveRecord* d) {
     if (d->surfaceInterval != 0)
         setLabelText(label_surflen, details::surfaceIntervalText(d->surfaceInterval));
 
-    const bool typedIn = d->source == logbook::SourceUser;
     label_comptype->setVisible(!typedIn);
     label_compserno->setVisible(!typedIn);
     if (!typedIn) {

@@ -243,6 +243,9 @@ void TabForm2::createPopupAndToolbar() {
         });
         toolbarButtons_[c.command] = button;
     }
+    // There is no help viewer: help is greyed, as in the main window's menu.
+    popupItems_[GraphItem::Help]->setEnabled(false);
+    toolbarButtons_[GraphCommand::Help]->setEnabled(false);
 }
 
 void TabForm2::connectControls() {

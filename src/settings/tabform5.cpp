@@ -28,6 +28,7 @@
 #include "common/storedtextbox.h"
 #include "common/texts.h"
 #include "platform/comport.h"
+#include "platform/filepath.h"
 #include "platform/programdir.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
@@ -431,6 +432,7 @@ void TabForm5::ShowNewDiveDefaults() {
 // not the one the next start opens: the caption says so, and the box's tip says why.
 void TabForm5::ShowDataFile() {
     textb_datafile->setText(qText(state_.logbook.logbookPath));
+    ShowPlanPath();  // may be the logbook's folder
     const bool thisRunOnly = !state_.logbook.isDefaultLogbook;
     label_1->setText(qText(text(thisRunOnly ? "SETTING_TEXT052" : "SETTING_TEXT028")));
     textb_datafile->setToolTip(thisRunOnly ? qText(text("SETTING_TEXT053")) : QString());
@@ -444,8 +446,11 @@ void TabForm5::ShowArchivePath() {
     textb_archpath->setText(qText(state_.archive.archiveDir));
 }
 
+// The folder the planner's file dialogs open in, as they choose it: the plan folder, unless it is
+// the program's own (hidden) folder or inside it, else the logbook's folder, else the home.
 void TabForm5::ShowPlanPath() {
-    textb_planpath->setText(qText(state_.program.planDir));
+    textb_planpath->setText(qText(
+        platform::userFolder({state_.program.planDir, platform::folderOf(state_.logbook.logbookPath)})));
 }
 
 void TabForm5::ShowPrintFonts() {

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@ newlogb::newlogb(const common::Texts& texts, QWidget* parent) : TemplateDialog(t
     optb_2 = control<QRadioButton>(this, "optb_2");
     checkbox_1 = control<QCheckBox>(this, "checkbox_1");
     cb_1 = control<QPushButton>(this, "cb_1");
+    cb_2 = control<QPushButton>(this, "cb_2");
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(pictb_1, 0, 0, 5, 1);
@@ -27,16 +29,21 @@ newlogb::newlogb(const common::Texts& texts, QWidget* parent) : TemplateDialog(t
     layout->addWidget(optb_1, 1, 1);
     layout->addWidget(optb_2, 2, 1);
     layout->addWidget(checkbox_1, 3, 1);
-    layout->addWidget(cb_1, 4, 1, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cb_1);
+    buttons->addWidget(cb_2);
+    layout->addLayout(buttons, 4, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     wireConfirm(cb_1, &newlogb::OnOpen);
+    wireCancel(cb_2);
+    cb_2->setAutoDefault(false);  // Enter opens, whichever button was used last
 }
 
 int newlogb::Create(QWidget* owner, int preset) {
     LoadOptions(preset);
-    runModal(owner);
-    return options_;
+    return runModal(owner) == 1 ? options_ : 0;
 }
 
 void newlogb::LoadOptions(int preset) {
@@ -64,13 +71,10 @@ void newlogb::SetTexts() {
     optb_2->setText(langText("NEWLOGB_TEXT004"));
     checkbox_1->setText(langText("NEWLOGB_TEXT005"));
     cb_1->setText(langText("CB_SELECT001"));
+    cb_2->setText(langText("CB_CANCEL001"));
 }
 
 void newlogb::OnOpen() {
     options_ = tools::newLogbookOptions(optb_1->isChecked(), checkbox_1->isChecked());
     done(1);
-}
-
-void newlogb::reject() {
-    OnOpen();
 }

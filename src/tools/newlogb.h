@@ -1,6 +1,6 @@
 // The new-logbook options dialog: open another logbook this time only or make it the configured
 // one, and empty the dive list first or add the file's dives to it. The answer is one option word
-// (tools::NewLogbookOptions), returned to the caller.
+// (tools::NewLogbookOptions), returned to the caller, or 0 when the user cancels the open.
 #pragma once
 
 #include "common/templatedialog.h"
@@ -18,8 +18,8 @@ public:
 
     explicit newlogb(const common::Texts& texts, QWidget* parent = nullptr);
 
-    // Shows the dialog modally over owner with the option word preset; the word chosen. The dialog
-    // has no way out but opening, so there is always a word.
+    // Shows the dialog modally over owner with the option word preset; the word chosen, or 0 when
+    // the dialog was left through Cancel, Esc or the window manager: the open is then not to happen.
     [[nodiscard]] int Create(QWidget* owner, int preset);
 
     void LoadOptions(int preset);
@@ -31,10 +31,7 @@ public:
     QRadioButton* optb_2 = nullptr;
     QCheckBox* checkbox_1 = nullptr;
     QPushButton* cb_1 = nullptr;
-
-public slots:
-    // Esc and the window manager open the logbook as the button does.
-    void reject() override;
+    QPushButton* cb_2 = nullptr;  // Cancel
 
 private:
     void SetTexts();

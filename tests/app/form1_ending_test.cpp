@@ -31,6 +31,7 @@
 #include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "platform/profilefile.h"
+#include "testsupport/forkedchild.h"
 #include "testsupport/inheritedsignals.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
@@ -85,6 +86,7 @@ protected:
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            testsupport::endingForkedChild();
             endInChild();
             _exit(21);  // not ended on that road
         }
@@ -219,7 +221,8 @@ TEST_F(Ending, AnAutomaticSaveFailingDuringTheEndAsksNothingAndLeadsToARecoveryC
 // A module that calls exit() ends the process by a road other than the program's own end: the
 // unsaved changes are kept as a recovery copy that the settings name for the next start.
 TEST_F(Ending, AnExitByAnotherRoadKeepsTheChangesAsARecoveryCopy) {
-    expectChangesKeptAtAnEndBy([] { std::exit(3); });  // as a module's exit() would, on the window's thread
+    // as a module's exit() would, on the window's thread
+    expectChangesKeptAtAnEndBy([] { testsupport::exitForkedChild(3); });
 }
 
 // A module that calls exit() from a thread of its own during a download: the window's thread waits

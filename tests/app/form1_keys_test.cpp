@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,7 +18,9 @@
 #include "app/commandtable.h"
 #include "app/form1.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "common/requestcodes.h"
+#include "pages/tabform1.h"
 #include "testsupport/startedmainwindow.h"
 
 namespace {
@@ -108,6 +112,38 @@ TEST_F(CommandKeys, AKeyPressedAsADialogClosesIsNotLost) {
     }
     EXPECT_TRUE(lost.empty()) << lost.size()
                               << " presses lost, the first: " << (lost.empty() ? "" : lost.front());
+}
+
+// A save (F2) shows its wait window and closes it; the window that had the keyboard before takes
+// its command keys back: Alt+X then ends the program and types nothing into the field with the
+// cursor, as it does before any save.
+TEST_F(CommandKeys, TheCommandKeysComeBackAfterTheSavesWaitWindow) {
+    const Key save{QKeySequence(QStringLiteral("F2"))[0], REQUEST_SAVE_LOGBOOK, "F2"};
+    const Key exit{QKeySequence(QStringLiteral("Alt+X"))[0], REQUEST_EXIT, "Alt+X"};
+    addDive(1000000000);
+    form->AddDiveToTree(&programState.dives.at(0), true, false);
+    ASSERT_EQ(form->selectedDive(), &programState.dives.at(0));
+    QComboBox* site = form->tabForm1->combo_place;
+    ASSERT_TRUE(site->isEnabled());
+    site->setFocus();
+    site->setEditText(QStringLiteral("Um el Faroud"));
+    QApplication::processEvents();
+    for (const bool saveFirst : {false, true}) {
+        SCOPED_TRACE(saveFirst ? "after a save" : "without a save");
+        if (saveFirst) {
+            press(form->windowHandle(), save);
+            ASSERT_EQ(programState.waitingRequests(), Codes{REQUEST_SAVE_LOGBOOK});
+            form->DispatchRequest();  // the request timer's tick: the save with its wait window
+            EXPECT_FALSE(form->progressWindow->isVisible());
+            EXPECT_FALSE(programState.logbookModified());
+            QApplication::processEvents();
+        }
+        press(form->windowHandle(), exit);
+        EXPECT_EQ(programState.waitingRequests(), Codes{REQUEST_EXIT});
+        EXPECT_EQ(site->currentText().toStdString(), "Um el Faroud");
+        while (programState.takeRequest() != 0) {
+        }
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/automaticsave.h"
+#include "app/commandtable.h"
 #include "app/logbookfiles.h"
 #include "app/settingsfiles.h"
 #include "common/backgroundwork.h"
@@ -170,6 +171,39 @@ TEST_F(MainWindow, ACodePostedWhileARequestRunsWaitsForTheNextTick) {
     dialogs.expectMessage("MAINFORM_STR159", MessageAnswer::No);
     form->DispatchRequest();
     EXPECT_TRUE(programState.waitingRequests().empty());
+}
+
+// Help has no viewer here: it is greyed in the main menu, and on the graph and planner pages alike,
+// however the pages' commands change with their dive or plan.
+TEST_F(MainWindow, HelpIsGreyedInTheMenuAndOnThePages) {
+    using pages::GraphCommand;
+    using pages::GraphItem;
+    constexpr int plannerHelp = 108;
+    constexpr int plannerItemOffset = 9900;
+    const auto enabledHelp = [this] {
+        std::vector<std::string> enabled;
+        const std::pair<const char*, const QAction*> items[] = {
+            {"main menu", form->menuItem(menuHelp)},
+            {"graph menu", form->tabForm2->popupItem(GraphItem::Help)},
+            {"graph toolbar", form->tabForm2->toolbarButton(GraphCommand::Help)},
+            {"planner menu", form->tabForm7->popupItem(plannerHelp + plannerItemOffset)},
+            {"planner toolbar", form->tabForm7->toolbarButton(plannerHelp)},
+        };
+        for (const auto& [where, item] : items) {
+            if (!item) {
+                ADD_FAILURE() << "no help item in the " << where;
+            } else if (item->isEnabled()) {
+                enabled.emplace_back(where);
+            }
+        }
+        return enabled;
+    };
+    EXPECT_EQ(enabledHelp(), std::vector<std::string>{});
+    // The pages set their commands' states afresh: the graph's menu as it opens, the planner's
+    // with every change of the plan.
+    emit form->tabForm2->popup_grph->aboutToShow();
+    form->tabForm7->UpdateCommandStates();
+    EXPECT_EQ(enabledHelp(), std::vector<std::string>{});
 }
 
 TEST_F(MainWindow, ChoosingThePlannerFolderIsDispatched) {

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/automaticsave.h"
@@ -41,6 +43,7 @@
 #include "platform/clock.h"
 #include "platform/logbooklock.h"
 #include "platform/profilefile.h"
+#include "platform/programdir.h"
 #include "platform/qt/qtdialogservice.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
@@ -838,6 +841,42 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
               std::string::npos);
 }
 
+// Leaving the options box through Esc, its Cancel button or the window manager cancels the open:
+// the logbook stays open with its changes, nothing is saved and no setting is written.
+TEST_F(Program, LeavingTheOpenOptionsOtherwiseThanByOpenCancelsTheOpen) {
+    const std::string first = home.file("Pelagordin.LGB");
+    writeLogbook(first, {1000000000}, "first");
+    const std::string second = home.file("Second.LGB");
+    writeLogbook(second, {1200000000, 1200100000}, "second");
+    startEnglish();
+    const std::string settings = testsupport::readFile(home.file("Pelagordin.INI"));
+    const std::string saved = testsupport::readFile(first);
+    const struct {
+        const char* way;
+        std::function<void(QDialog&)> leave;
+    } ways[] = {
+        {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"Cancel", [](QDialog& d) { static_cast<newlogb&>(d).cb_2->click(); }},
+        {"the window manager", [](QDialog& d) { d.close(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        programState.markLogbookModified();
+        dialogs.expectMessage("MAINFORM_STR264", MessageAnswer::Yes);
+        dialogs.answerFile(second);
+        testsupport::ModalScript options;
+        options.expect("newlogb", w.leave);
+        command(REQUEST_OPEN_LOGBOOK);
+        EXPECT_EQ(programState.logbookPath, first);
+        EXPECT_EQ(programState.logbookId, "first");
+        EXPECT_EQ(programState.dives.size(), 1u);
+        EXPECT_TRUE(programState.logbookModified());
+        EXPECT_TRUE(programState.isDefaultLogbook);
+        EXPECT_EQ(testsupport::readFile(first), saved);
+        EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")), settings);
+    }
+}
+
 // "Make it my logbook" is the user's own choice: stored even where the logbook being left is
 // read-only, damaged or held by another program, and the settings writers write nothing.
 TEST_F(Program, MakingALogbookTheUsersOwnIsStoredWhileTheOpenOneIsReadOnly) {
@@ -1047,6 +1086,62 @@ TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
     form->DispatchRequest();
     EXPECT_EQ(form->browseFolder->startFolder(), chosen);
     EXPECT_EQ(programState.archiveDir, chosen + "/");
+}
+
+// The settings page shows the plan folder the planner's Open and Save dialogs open in: the program's
+// own folder (the setting's first value) is passed over for the logbook's folder, else the home;
+// a folder the user chose is shown and used.
+TEST_F(Program, TheSettingsPageShowsThePlanFolderThePlannerUses) {
+    testsupport::TempDir logs;
+    testsupport::TempDir plans;
+    const std::string logbook = logs.file("Mine.LGB");
+    writeLogbook(logbook, {1000000000}, "mine");
+    writeLogbook(home.file("Pelagordin.LGB"), {1100000000}, "default");
+    const auto planDialogFolder = [this] {
+        dialogs.answerFile(std::nullopt);
+        EXPECT_FALSE(form->tabForm7->SavePlan());
+        return dialogs.fileRequests().back().folder;
+    };
+    const auto shown = [this] { return form->tabForm5->textb_planpath->text().toStdString(); };
+    const struct {
+        const char* what;
+        std::string commandLine;
+        bool choose;
+        std::string folder;
+    } cases[] = {
+        {"the default logbook", "", false, platform::homeDirectory()},
+        {"a logbook of another folder", logbook, false, logs.path().string() + "/"},
+        {"a chosen plan folder", logbook, true, plans.path().string() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (form) {
+            form.reset();
+            programState.reset();
+            dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+        }
+        startEnglish("", c.commandLine);
+        ASSERT_EQ(programState.planDir, home.path().string() + "/");
+        if (c.choose) {
+            dialogs.answerFolder(plans.path().string());
+            command(REQUEST_CHOOSE_PLAN_DIR);
+        }
+        EXPECT_EQ(shown(), c.folder);
+        EXPECT_EQ(planDialogFolder(), c.folder);
+    }
+    // Opening the default logbook again takes the page back with the folder used.
+    form.reset();
+    programState.reset();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    startEnglish("", logbook);
+    ASSERT_EQ(shown(), logs.path().string() + "/");
+    dialogs.answerFile(home.file("Pelagordin.LGB"));
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) { static_cast<newlogb&>(d).cb_1->click(); });
+    command(REQUEST_OPEN_LOGBOOK);
+    ASSERT_EQ(programState.logbookPath, home.file("Pelagordin.LGB"));
+    EXPECT_EQ(shown(), platform::homeDirectory());
+    EXPECT_EQ(planDialogFolder(), platform::homeDirectory());
 }
 
 TEST_F(Program, ArchiveCopyIsNamedByTheClockAndNeverOverwrites) {

@@ -900,14 +900,6 @@ TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWas
     EXPECT_EQ(programState.decoTablePath, shipped);
     EXPECT_EQ(testsupport::readFile(home.file("Pelagordin.INI")).find("noise.dct"), std::string::npos);
 
-    // The same file in other letters: nothing happens.
-    std::string upper = shipped;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    dialogs.answerFile(upper);
-    programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
-    form->DispatchRequest();
-    EXPECT_EQ(programState.decoTablePath, shipped);
-
     // Cancelled: nothing.
     dialogs.answerFile(std::nullopt);
     programState.postRequest(REQUEST_CHOOSE_DECO_TABLE);
@@ -920,6 +912,34 @@ TEST_F(DecoTablesOfTheMainWindow, Request12ReplacesTheTablesOnlyWithAFileThatWas
     EXPECT_EQ(programState.decoTablePath, home.file("small.dct"));
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("small.dct"), std::string::npos)
         << "the new path is saved";
+}
+
+// File names differ by case here: a file whose name differs from the one in use only in its
+// letters is another file and is read. The file in use chosen again is read again, so a table
+// corrected meanwhile takes effect.
+TEST_F(DecoTablesOfTheMainWindow, Request12ReadsAFileNamedInOtherLettersAndTheFileInUseAgain) {
+    startAsWritten();
+    const std::string lower = home.file("mine.dct");
+    const std::string upper = home.file("MINE.dct");
+    testsupport::writeFile(lower, table);
+    fs::copy_file(programState.decoTablePath, upper);
+    const struct {
+        const char* what;
+        std::string chosen;
+        std::size_t sets;
+    } steps[] = {{"the lower-case file", lower, 1u}, {"the upper-case file", upper, 4u}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        dialogs.answerFile(step.chosen);
+        command(REQUEST_CHOOSE_DECO_TABLE);
+        EXPECT_EQ(form->decoTables().sets.size(), step.sets);
+        EXPECT_EQ(programState.decoTablePath, step.chosen);
+    }
+    testsupport::writeFile(upper, table);  // corrected while in use
+    dialogs.answerFile(upper);
+    command(REQUEST_CHOOSE_DECO_TABLE);
+    EXPECT_EQ(form->decoTables().sets.size(), 1u);
+    EXPECT_EQ(programState.decoTablePath, upper);
 }
 
 // A pipe nobody writes to once froze the window in its open, at start-up and on request 12;

@@ -167,6 +167,31 @@ TEST_F(PlannerPage, TheMouseIsReadOnThePlotsScale) {
     EXPECT_EQ(page->label_plandepth->text(), QStringLiteral("  6.00"));
 }
 
+// The reading of the mouse belongs to the plan it was read on: a new plan or an opened one shows
+// none until the mouse moves over its graph.
+TEST_F(PlannerPage, ANewOrOpenedPlanStartsWithoutTheOldMouseReading) {
+    state.planDir = home.path().string();
+    click(at(60, 12.0));
+    dialogs.answerFile(home.file("one"));
+    ASSERT_TRUE(page->SavePlan());
+    const std::function<void()> starts[] = {[this] { page->NewPlan(); },
+                                            [this] {
+                                                dialogs.answerFile(home.file("one.DPF"));
+                                                page->OpenPlan();
+                                            }};
+    for (const auto& start : starts) {
+        page->OnMouseMove(at(1500, 12.0));
+        ASSERT_FALSE(page->label_plantime->text().isEmpty());
+        ASSERT_FALSE(page->label_plandepth->text().isEmpty());
+        start();
+        EXPECT_TRUE(page->label_plantime->text().isEmpty()) << page->label_plantime->text().toStdString();
+        EXPECT_TRUE(page->label_plandepth->text().isEmpty()) << page->label_plandepth->text().toStdString();
+        EXPECT_FALSE(page->cursorInGraph());
+        page->OnLeftButtonDown(false);  // a click before the mouse has moved adds no point
+        EXPECT_FALSE(page->hasUnsavedPlan());
+    }
+}
+
 TEST_F(PlannerPage, ClicksAddChangeAndRemovePoints) {
     click(at(60, 12.0));
     ASSERT_EQ(users().size(), 2u) << page->frame_grphplan->width() << "x" << page->frame_grphplan->height()

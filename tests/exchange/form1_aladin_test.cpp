@@ -94,8 +94,8 @@ protected:
 };
 
 TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
+    // The logbook has no dive computer yet: it takes the image's without a question.
     dialogs.answerFile(realImage);
-    answer({"cb_1"}, "qcomp.png");
     Shown first;
     readReport(first, "importwin-real-image.png");
     programState.postRequest(REQUEST_LOAD_ARW);
@@ -120,7 +120,7 @@ TEST_F(AladinImport, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     Shown second;
     readReport(second, "importwin-real-image-again.png");
     form->exchangeCommands().loadArwFile(realImage);
-    EXPECT_EQ(modals.handled(), 3) << "no question the second time";
+    EXPECT_EQ(modals.handled(), 2) << "no question either time";
     EXPECT_EQ(second.counts, (std::vector<std::string>{"0 dives", "0 dives", "0 dives"}));
     EXPECT_FALSE(second.refusedEnabled);
     EXPECT_TRUE(second.listEnabled) << "the not-newer dives are listed, hidden";
@@ -190,7 +190,7 @@ TEST_P(AladinAnswer, DecidesTheLogbooksComputerAndTheMatches) {
     addOwnDive();
     testsupport::AladinImageBuilder b = otherComputer();
     const std::string path = writeImage(b, "other.ARW");
-    answer(c.buttons);
+    answer(c.buttons, "qcomp.png");
     Shown shown;
     readReport(shown);
     form->exchangeCommands().loadArwFile(path);

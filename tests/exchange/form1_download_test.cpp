@@ -130,10 +130,9 @@ protected:
         modals.expect(name,
                       [](QDialog& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click(); });
     }
-    // The question about the new dive computer (answered "new computer") and the report.
+    // The report. The fresh logbook has no dive computer yet: it takes the downloaded one without
+    // the question about another computer.
     void expectImport(int* accepted) {
-        modals.expect("qcomp",
-                      [](QDialog& d) { d.findChild<QAbstractButton*>(QStringLiteral("cb_1"))->click(); });
         modals.expect("importwin", [accepted](QDialog& d) {
             *accepted =
                 static_cast<importwin&>(d).label_prijato->text().split(QLatin1Char(' ')).front().toInt();

@@ -631,13 +631,28 @@ TEST_F(DetailsPage, F1IsTakenAndDoesNothing) {
     EXPECT_TRUE(f1.isAccepted());
 }
 
+// A dive typed in by hand has no computer to show, and its values in the source group cannot be
+// typed over on the page: the group's title says how to correct them, whole, in either language.
 TEST_F(DetailsPage, ADiveTypedInHidesTheComputerAndOtherComputersAreColoured) {
     DiveRecord typed;
     typed.source = logbook::SourceUser;
     page->ShowDive(&typed);
     EXPECT_FALSE(page->label_comptype->isVisibleTo(page.get()));
     EXPECT_FALSE(page->label_compserno->isVisibleTo(page.get()));
-    EXPECT_EQ(page->groupb_inputtype->title(), qs("Entered by hand"));
+    EXPECT_EQ(page->groupb_inputtype->title(),
+              qs("Entered by hand - to correct these values, delete the dive and enter it again"));
+    const auto titleWidth = [this] {
+        return page->groupb_inputtype->fontMetrics().horizontalAdvance(page->groupb_inputtype->title()) + 16;
+    };
+    EXPECT_LE(titleWidth(), page->groupb_inputtype->width());
+    useLanguage("Czech.LNG");
+    page->SetTexts();
+    page->ShowDive(&typed);
+    EXPECT_EQ(page->groupb_inputtype->title(),
+              qs("Zadán ručně - chcete-li tyto údaje opravit, smažte ponor a zadejte jej znovu"));
+    EXPECT_LE(titleWidth(), page->groupb_inputtype->width());
+    useLanguage("English.LNG");
+    page->SetTexts();
     for (const auto& [match, colour] :
          {std::pair{0, QColor(0, 0, 0)}, std::pair{2, QColor(255, 0, 0)}, std::pair{7, QColor(0, 0, 0)}}) {
         DiveRecord d;

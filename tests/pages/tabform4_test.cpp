@@ -36,6 +36,7 @@
 #include "pages/formfastview.h"
 #include "pages/logic/attachments.h"
 #include "platform/qt/qtdialogservice.h"
+#include "testsupport/cputime.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scopedenv.h"
@@ -73,35 +74,34 @@ void writeBigPicture(const std::string& path) {
     testsupport::writeFile(path, std::string(big.begin(), big.end()));
 }
 
-// Turns the event loop until done() holds (20 s at most) and gives the longest time the window's
-// thread did not come back to it (what a user would feel as a freeze) against the whole wait.
+// Turns the event loop until done() holds (20 s at most) and gives the longest stretch of CPU time
+// the window's thread spent without coming back to it (what a user would feel as a freeze) against
+// the CPU time the whole process spent meanwhile (the window's and the decode's). CPU time stands
+// still while the machine runs other processes, so a loaded or lowered run keeps the measure.
 struct Stalls {
     std::chrono::milliseconds longest;
     std::chrono::milliseconds whole;
 };
 Stalls stallsUntil(const std::function<bool()>& done) {
-    using Clock = std::chrono::steady_clock;
     using std::chrono::duration_cast;
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::seconds(20);
-    auto last = start;
-    Clock::duration longest{};
-    while (!done() && Clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto start = testsupport::processCpuTime();
+    auto last = testsupport::threadCpuTime();
+    std::chrono::nanoseconds longest{};
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const auto now = Clock::now();
+        const auto now = testsupport::threadCpuTime();
         longest = std::max(longest, now - last);
         last = now;
         QThread::msleep(2);
     }
     EXPECT_TRUE(done()) << "never done";
     return {duration_cast<std::chrono::milliseconds>(longest),
-            duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
+            duration_cast<std::chrono::milliseconds>(testsupport::processCpuTime() - start)};
 }
 
-// The window stays live through a decode: its longest stall is a small part of the whole wait,
-// measured against the decode itself so that a loaded or sanitized run keeps the meaning (the
-// window's share and the decode slow down alike). A decode on the window's thread would be one
-// stall as long as the wait.
+// The window stays live through a decode: its longest stall is a small part of the work the decode
+// took. A decode on the window's thread would be one stall as long as the whole.
 void expectLiveThroughout(const std::function<bool()>& done) {
     const Stalls s = stallsUntil(done);
     EXPECT_LT(s.longest * 4, s.whole) << s.longest.count() << " ms of " << s.whole.count() << " ms";

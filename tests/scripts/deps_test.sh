@@ -31,5 +31,7 @@ while read -r line; do
   esac
 done <"$log"
 [ "$(grep -c . "$log")" -eq 2 ] || { echo "expected an update and an install:"; cat "$log"; fail=1; }
+# The sanitizer stage's symbolizer comes with llvm-14, which clang-14 only recommends.
+grep -q "install .* llvm-14 " "$log" || { echo "llvm-14 (llvm-symbolizer) is not installed:"; cat "$log"; fail=1; }
 [ "$fail" -eq 0 ] && echo "apt runs non-interactive through sudo, without recommended packages"
 exit "$fail"

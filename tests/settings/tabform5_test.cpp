@@ -177,7 +177,7 @@ TEST_F(SettingsPage, FillingShowsTheStateAndStoresTheNumbersAsShown) {
                            {page->textb_datafile, "/home/potápěč/Deník.LGB"},
                            {page->textb_tablefile, "/opt/tabulky/Bühlmann.DCT"},
                            {page->textb_archpath, "/home/potápěč/archiv"},
-                           {page->textb_planpath, "/home/potápěč/plány"}}) {
+                           {page->textb_planpath, "/home/potápěč/plány/"}}) {
         EXPECT_EQ(s.box->text(), QString::fromUtf8(s.text)) << s.box->objectName().toStdString();
     }
     EXPECT_EQ(state.autosavePeriod, 60) << "90 s shows as one minute and is stored so";

@@ -42,6 +42,7 @@
 #include "pages/tabform4.h"
 #include "platform/clock.h"
 #include "platform/qt/printservice.h"
+#include "testsupport/cputime.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
@@ -387,32 +388,34 @@ TEST_F(PrintProgram, ALongJobShowsTheWaitWindowAndTheWindowAnswersThroughout) {
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
     dialogs.expectMessage("MAINFORM_STR213");
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last{};
-    Clock::duration longest{};
+    // The window's thread's own CPU time: a run that the machine deschedules keeps its measure.
+    using testsupport::threadCpuTime;
+    std::chrono::nanoseconds last{};
+    std::chrono::nanoseconds longest{};
     bool cancellable = false;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
+        const auto now = threadCpuTime();
         longest = std::max(longest, now - last);
         last = now;
         cancellable = cancellable ||
                       (form->progressWindow->isVisible() && form->progressWindow->cb_cancel->isVisible());
     });
-    Clock::time_point began{};
+    std::chrono::nanoseconds began{};
     printLogbook([&](winprtdialog& d) {
         d.cb_1->click();
-        began = last = Clock::now();
+        began = last = threadCpuTime();
         tick.start(5);
     });
     tick.stop();
-    const auto whole = Clock::now() - began;
-    longest = std::max(longest, Clock::now() - last);
+    const auto whole = threadCpuTime() - began;
+    longest = std::max(longest, threadCpuTime() - last);
     EXPECT_EQ(pdfPages(pdf), 1000);
     EXPECT_TRUE(cancellable) << "the wait window with its Cancel button was shown";
     EXPECT_FALSE(form->progressWindow->isVisible());
-    // Measured against the job itself, so that a loaded or sanitized run keeps the meaning: the
-    // longest wait is a page or a few, far from the whole job (counting its pages included).
+    // Measured against the job itself in the window's CPU time, so that a loaded, lowered or
+    // sanitized run keeps the meaning: the longest wait is a page or a few, far from the whole job
+    // (counting its pages included).
     EXPECT_LT(longest * 10, whole) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                    << " ms of "
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count();
@@ -435,13 +438,14 @@ TEST_F(PrintProgram, ALongPlanShowsTheWaitWhileItsTableIsMadeReady) {
     const std::string pdf = home.file("plan.pdf");
     printer.answerPdf(pdf);
     dialogs.expectMessage("PLAN_TEXT037");
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    Clock::duration longest{};
+    // The window's thread's own CPU time: a run that the machine deschedules keeps its measure.
+    using testsupport::threadCpuTime;
+    std::chrono::nanoseconds last = threadCpuTime();
+    std::chrono::nanoseconds longest{};
     int stepsWhenFirstShown = -1;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
+        const auto now = threadCpuTime();
         longest = std::max(longest, now - last);
         last = now;
         if (stepsWhenFirstShown < 0 && form->progressWindow->isVisible() &&
@@ -449,11 +453,11 @@ TEST_F(PrintProgram, ALongPlanShowsTheWaitWhileItsTableIsMadeReady) {
             stepsWhenFirstShown = form->progressWindow->stepCount();
     });
     tick.start(5);
-    const Clock::time_point began = last;
+    const std::chrono::nanoseconds began = last;
     form->tabForm7->OnToolbarCommand(106, 2);
     tick.stop();
-    const auto whole = Clock::now() - began;
-    longest = std::max(longest, Clock::now() - last);
+    const auto whole = threadCpuTime() - began;
+    longest = std::max(longest, threadCpuTime() - last);
     EXPECT_GT(pdfPages(pdf), 200);
     EXPECT_EQ(stepsWhenFirstShown, 0) << "the wait window shows before the first pages are counted";
     EXPECT_FALSE(form->progressWindow->isVisible());

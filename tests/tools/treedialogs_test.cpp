@@ -254,8 +254,10 @@ TEST_F(TreeDialogs, NewLogbookShowsThePresetAndWritesOneWord) {
              d.cb_1->click();
          },
          1},
-        {"Esc opens", 5, [](newlogb& d) { key(&d, Qt::Key_Escape); }, 5},
-        {"the window manager opens", 6, [](newlogb& d) { d.close(); }, 6},
+        // Any way out but the open button cancels the open.
+        {"Esc cancels", 5, [](newlogb& d) { key(&d, Qt::Key_Escape); }, 0},
+        {"the window manager cancels", 6, [](newlogb& d) { d.close(); }, 0},
+        {"Cancel cancels", 6, [](newlogb& d) { d.cb_2->click(); }, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(drive<newlogb>(dialog, "newlogb", c.action, c.preset), c.word) << c.name;
@@ -264,6 +266,7 @@ TEST_F(TreeDialogs, NewLogbookShowsThePresetAndWritesOneWord) {
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open logbook"));
     EXPECT_TRUE(dialog.cb_1->isDefault());
+    EXPECT_EQ(dialog.cb_2->text(), QStringLiteral("&Cancel"));
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ settings::MailReportResult mailReport(common::LogbookState& state, logbook::Dive
                                       const settings::MailReportServices& services) {
     const settings::MailReportResult result =
         settings::mailDiveReport(dive, reportSettings(mail), now, services);
-    // The dive now holds its mailing time: a change of the logbook.
-    if (result == settings::MailReportResult::Sent) state.markLogbookModified();
+    // The dive now holds its mailing time: a change of the logbook, where it can be saved. A
+    // read-only logbook keeps the time for this run only: no change of the user's to warn about.
+    if (result == settings::MailReportResult::Sent && !state.logbookReadOnly) state.markLogbookModified();
     return result;
 }
 

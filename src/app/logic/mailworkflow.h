@@ -32,7 +32,8 @@ constexpr int openerWaitMs = 3000;
 // was still running after openerWaitMs and so took the link over. Waits at most openerWaitMs.
 bool openMailLink(const std::string& link);
 
-// Mails the report of dive, a dive of logbook's list, at now.
+// Mails the report of dive, a dive of logbook's list, at now; a sent report marks the logbook
+// modified unless it is read-only.
 settings::MailReportResult mailReport(common::LogbookState& state, logbook::DiveRecord& dive,
                                       const common::MailSettings& mail, std::time_t now,
                                       const settings::MailReportServices& services);

@@ -49,7 +49,11 @@ Arguments readArguments(const std::vector<std::string>& arguments) {
             return {Arguments::Help, {}};
         } else if (options && argument.size() > 1 && argument.front() == '-') {
             if (read.kind == Arguments::Run) read = {Arguments::UnknownOption, argument};
-        } else if (!named && read.kind == Arguments::Run) {
+        } else if (read.kind != Arguments::Run) {
+            continue;  // the first refusal is the one told
+        } else if (named) {
+            read = {Arguments::TooManyNames, argument};
+        } else {
             read.value = argument;
             named = true;
         }
@@ -64,7 +68,8 @@ std::string usageText(const std::string& program) {
            "one on the settings page, for this run only: the next start without a name opens that one\n"
            "again (Open, F3, can make a logbook the one opened at every start). The name is taken in\n"
            "the current folder; \".LGB\" is added when it names no file and no extension, and a name\n"
-           "no file has yet starts a new logbook there, written at the first save (F2).\n"
+           "no file has yet starts a new logbook there, written at the first save (F2). One name at\n"
+           "most: put a name with blanks in quotes.\n"
            "\n"
            "  -h, --help  show this text and end\n"
            "  --          what follows is a logbook's name, also when it starts with \"-\"\n";

@@ -32,10 +32,11 @@ std::string commandLineLogbook(const std::string& argument);
 
 // The program's arguments, after its name and the options Qt takes for itself: "-h" or "--help"
 // asks for the usage (wherever it stands), any other word that starts with "-" is an option the
-// program does not know (a name that starts with "-" follows "--"), and the first other word names
-// the logbook. value: the logbook named (empty when none) or the unknown option.
+// program does not know (a name that starts with "-" follows "--"), and any other word names the
+// logbook; a second name is refused (a name with a blank not put in quotes comes as two words).
+// value: the logbook named (empty when none), the unknown option or the second name.
 struct Arguments {
-    enum Kind { Run, Help, UnknownOption };
+    enum Kind { Run, Help, UnknownOption, TooManyNames };
     Kind kind = Run;
     std::string value;
 };

@@ -265,8 +265,10 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     const std::uint32_t serial = be24(image, aladin::serialOffset);
     // Only dives newer than the newest this computer brought before are offered.
     const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial));
+    // A logbook that has no computer yet (serial 0) takes the first one without a question.
     int answer = MATCH_NEW_COMPUTER;
-    if (static_cast<std::int32_t>(serial) != computer.serial && hooks.askOtherComputer) {
+    if (computer.serial != 0 && static_cast<std::int32_t>(serial) != computer.serial &&
+        hooks.askOtherComputer) {
         answer = hooks.askOtherComputer();
     }
     // Anything but the dialog's three choices changes nothing, like abandoning.

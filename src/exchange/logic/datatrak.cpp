@@ -438,9 +438,10 @@ DataTrakImportResult importDataTrak(ByteSource& file, logbook::DiveList& dives, 
         return DataTrakImportResult::Declined;
     }
 
+    // A logbook that has no computer yet (serial 0) takes the first one without a question.
     int answer = MATCH_NEW_COMPUTER;
     if (serial != computerSerial) {
-        if (hooks.askOtherComputer) answer = hooks.askOtherComputer();
+        if (computerSerial != 0 && hooks.askOtherComputer) answer = hooks.askOtherComputer();
         if (answer != MATCH_NEW_COMPUTER && answer != MATCH_OLD_COMPUTER && answer != MATCH_BORROWED) {
             return DataTrakImportResult::Abandoned;
         }

@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::int64_t maxSurfaceInterval = 86400;  // seconds: a repetitive dive follows within a day
 constexpr double minDepth = 0.01;                   // metres
-constexpr std::int64_t minDiveLength = 60;          // seconds
+// No dive reaches deeper or warmer water than these; the filter searches depths to the same bound.
+constexpr double maxDepth = 200.0;            // metres
+constexpr double maxWaterTemperature = 40.0;  // degrees Celsius
+constexpr std::int64_t minDiveLength = 60;    // seconds
 
 std::int32_t clampToInt32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
@@ -85,14 +88,15 @@ NewDiveCheck fillNewDive(const NewDiveEntry& entry, const NewDivePresets& preset
     if (interval > maxSurfaceInterval) return NEWDIVE_BAD_INTERVAL;
 
     dive.maxDepth = entryDouble(entry.depth);
-    if (!(dive.maxDepth >= minDepth)) return NEWDIVE_BAD_DEPTH;
+    if (!(dive.maxDepth >= minDepth && dive.maxDepth <= maxDepth)) return NEWDIVE_BAD_DEPTH;
 
     const std::int64_t length = seconds(entry.lengthHours, entry.lengthMinutes);
     dive.diveLength = clampToInt32(length);
     if (length < minDiveLength) return NEWDIVE_BAD_LENGTH;
 
     dive.waterTemperature = entryDouble(entry.waterTemperature);
-    if (!(dive.waterTemperature >= 0.0)) return NEWDIVE_BAD_WATER_TEMPERATURE;
+    if (!(dive.waterTemperature >= 0.0 && dive.waterTemperature <= maxWaterTemperature))
+        return NEWDIVE_BAD_WATER_TEMPERATURE;
 
     dive.alarms = 0;
     if (entry.ascentAlarm) dive.alarms |= 1u << 0;

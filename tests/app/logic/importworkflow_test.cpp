@@ -54,7 +54,7 @@ TEST(ImportWorkflow, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_EQ(state.computer.serial, 1388683);
     EXPECT_EQ(first.newestInserted, &state.dives.at(36));
     EXPECT_EQ(state.dives.at(0).source, logbook::SourceRawImage);
-    EXPECT_EQ(asked.otherComputer, 1) << "a logbook without a computer asks once";
+    EXPECT_EQ(asked.otherComputer, 0) << "a logbook without a computer takes the first one unasked";
 
     state.setLogbookModified(false);
     const importflow::Outcome again = importflow::importArwFile(state, realImage, asked.questions());
@@ -62,7 +62,7 @@ TEST(ImportWorkflow, TheRealImageIntoAnEmptyLogbookAndAgainIntoTheSame) {
     EXPECT_EQ(again.report.accepted, 0);
     EXPECT_EQ(state.dives.size(), 37u);
     EXPECT_FALSE(state.logbookModified()) << "nothing new: the logbook did not change";
-    EXPECT_EQ(asked.otherComputer, 1) << "the logbook's own computer is not asked about";
+    EXPECT_EQ(asked.otherComputer, 0) << "the logbook's own computer is not asked about";
 }
 
 TEST(ImportWorkflow, RawImageFilesThatCannotBeUsedChangeNothing) {

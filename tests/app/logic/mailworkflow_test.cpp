@@ -40,6 +40,7 @@ TEST(MailWorkflow, TheSettingsAndThePort) {
         EXPECT_EQ(mailflow::smtpPort(p.port), p.expected) << (p.port ? p.port : "none");
 }
 
+// Only a sent report marks the logbook, and only one that can be saved.
 TEST(MailWorkflow, OnlyASentReportMarksTheLogbook) {
     common::LogbookState state;
     auto owned = std::make_unique<logbook::DiveRecord>();
@@ -71,7 +72,14 @@ TEST(MailWorkflow, OnlyASentReportMarksTheLogbook) {
     EXPECT_FALSE(state.logbookModified());
     EXPECT_NE(dive->mailedTime, 5000u);
 
+    // A read-only logbook cannot keep the mailing time: the report is no change to warn about.
     opened = true;
+    state.logbookReadOnly = true;
+    EXPECT_EQ(mailflow::mailReport(state, *dive, mail, 4000, services), settings::MailReportResult::Sent);
+    EXPECT_EQ(dive->mailedTime, 4000u);
+    EXPECT_FALSE(state.logbookModified());
+
+    state.logbookReadOnly = false;
     EXPECT_EQ(mailflow::mailReport(state, *dive, mail, 5000, services), settings::MailReportResult::Sent);
     EXPECT_EQ(dive->mailedTime, 5000u);
     EXPECT_TRUE(state.logbookModified());

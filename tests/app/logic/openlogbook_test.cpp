@@ -85,7 +85,8 @@ TEST(OpenLogbook, TheOpenLogbookIsKnownByItsFileNotItsName) {
 }
 
 // The command line: the usage wherever it is asked for, an option the program does not know,
-// and the logbook's name, which never starts with "-" unless it follows "--".
+// and the logbook's name, which never starts with "-" unless it follows "--"; a second name is
+// refused as an unknown option is.
 TEST(OpenLogbook, TheCommandLineNamesALogbookOrAsksForTheUsage) {
     using openlogbook::Arguments;
     struct Case {
@@ -96,7 +97,13 @@ TEST(OpenLogbook, TheCommandLineNamesALogbookOrAsksForTheUsage) {
     const Case cases[] = {
         {{}, Arguments::Run, ""},
         {{"newdiver"}, Arguments::Run, "newdiver"},
-        {{"a.LGB", "b.LGB"}, Arguments::Run, "a.LGB"},
+        {{"a.LGB", "b.LGB"}, Arguments::TooManyNames, "b.LGB"},
+        {{"my", "dives.LGB"}, Arguments::TooManyNames, "dives.LGB"},
+        {{"a.LGB", "b.LGB", "c.LGB"}, Arguments::TooManyNames, "b.LGB"},
+        {{"--", "-a", "-b"}, Arguments::TooManyNames, "-b"},
+        {{"a.LGB", "b.LGB", "--help"}, Arguments::Help, ""},
+        {{"a.LGB", "-x", "b.LGB"}, Arguments::UnknownOption, "-x"},
+        {{"a.LGB", "b.LGB", "-x"}, Arguments::TooManyNames, "b.LGB"},
         {{"--help"}, Arguments::Help, ""},
         {{"-h"}, Arguments::Help, ""},
         {{"newdiver", "--help"}, Arguments::Help, ""},

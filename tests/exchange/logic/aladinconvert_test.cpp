@@ -145,7 +145,7 @@ TEST_F(RealAladinImage, ProfilesDecodeToWholeSamplesReachingTheLoggedDepth) {
 TEST_F(RealAladinImage, IntoAnEmptyLogbookAndAgainIntoTheLogbookItProduced) {
     const Conversion first = convert(image(), dives, computer);
     ASSERT_EQ(first.result, AladinImportResult::Converted);
-    EXPECT_EQ(first.questions, 1) << "serial 0 of an empty logbook is another computer";
+    EXPECT_EQ(first.questions, 0) << "a logbook without a computer takes the first one unasked";
     EXPECT_EQ(first.outcome.report.read, 37);
     EXPECT_EQ(first.outcome.report.accepted, 37);
     EXPECT_EQ(first.outcome.report.rejected, 0);

@@ -570,6 +570,21 @@ TEST(DataTrakImport, TheOtherComputerQuestion) {
     }
 }
 
+// A logbook that has no dive computer yet takes the file's without the question: an answer that
+// would abandon the import is never asked for.
+TEST(DataTrakImport, ALogbookWithoutAComputerTakesTheFilesUnasked) {
+    Imported in;
+    in.serial = 0;
+    import(logFile({RawRecord {}}, 999), in, exchange::MATCH_ABANDON);
+    ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
+    EXPECT_EQ(in.serial, 999);
+    EXPECT_TRUE(in.outcome.serialChanged);
+    EXPECT_EQ(in.outcome.answer, exchange::MATCH_NEW_COMPUTER);
+    ASSERT_EQ(in.dives.size(), 1u);
+    EXPECT_EQ(in.dives.at(0).computerSerial, 999);
+    EXPECT_EQ(in.dives.at(0).computerMatch, 0);
+}
+
 TEST(DataTrakTime, LocalWallClockSurvivesEveryTimeZone) {
     // 5 March 2016 (winter) and 5 July 2016 (summer), 00:30 and 10:30.
     for (const char* zone : {"Europe/Prague", "America/New_York", "Asia/Tokyo", "UTC"}) {

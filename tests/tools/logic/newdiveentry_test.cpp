@@ -111,6 +111,12 @@ TEST_F(NewDive, EachCheckFailsWithItsOwnCodeAndKey) {
          "NEWDIVE_STR023"},
         {"depth nan", [](tools::NewDiveEntry& e) { e.depth = "nan"; }, tools::NEWDIVE_BAD_DEPTH,
          "NEWDIVE_STR023"},
+        {"depth 200.01", [](tools::NewDiveEntry& e) { e.depth = "200.01"; }, tools::NEWDIVE_BAD_DEPTH,
+         "NEWDIVE_STR023"},
+        {"depth 1850", [](tools::NewDiveEntry& e) { e.depth = "1850"; }, tools::NEWDIVE_BAD_DEPTH,
+         "NEWDIVE_STR023"},
+        {"depth inf", [](tools::NewDiveEntry& e) { e.depth = "inf"; }, tools::NEWDIVE_BAD_DEPTH,
+         "NEWDIVE_STR023"},
         {"length 0:00",
          [](tools::NewDiveEntry& e) {
              e.lengthHours = "0";
@@ -118,6 +124,10 @@ TEST_F(NewDive, EachCheckFailsWithItsOwnCodeAndKey) {
          },
          tools::NEWDIVE_BAD_LENGTH, "NEWDIVE_STR024"},
         {"water -1", [](tools::NewDiveEntry& e) { e.waterTemperature = "-1"; },
+         tools::NEWDIVE_BAD_WATER_TEMPERATURE, "NEWDIVE_STR025"},
+        {"water 40.01", [](tools::NewDiveEntry& e) { e.waterTemperature = "40.01"; },
+         tools::NEWDIVE_BAD_WATER_TEMPERATURE, "NEWDIVE_STR025"},
+        {"water 1600", [](tools::NewDiveEntry& e) { e.waterTemperature = "1600"; },
          tools::NEWDIVE_BAD_WATER_TEMPERATURE, "NEWDIVE_STR025"},
     };
     for (const Case& c : cases) {
@@ -157,6 +167,8 @@ TEST_F(NewDive, BoundariesThatPass) {
     const Case cases[] = {
         {"interval 24:00", [](tools::NewDiveEntry& e) { e.intervalHours = "24"; }},
         {"depth 0.01", [](tools::NewDiveEntry& e) { e.depth = "0.01"; }},
+        {"depth 200", [](tools::NewDiveEntry& e) { e.depth = "200.00"; }},
+        {"water 40", [](tools::NewDiveEntry& e) { e.waterTemperature = "40.00"; }},
         {"length 0:01", [](tools::NewDiveEntry& e) { e.lengthMinutes = "01"; }},
         {"empty water temperature", [](tools::NewDiveEntry& e) { e.waterTemperature = ""; }},
         {"year 1970", [](tools::NewDiveEntry& e) { e.year = "1970"; }},
