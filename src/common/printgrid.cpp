@@ -82,6 +82,34 @@ std::string fitEnd(const Canvas& canvas, std::string_view text, int width, std::
     return std::string(cut) + std::string(utf8Suffix(text, n));
 }
 
+std::string fitMiddle(const Canvas& canvas, std::string_view path, int width) {
+    if (canvas.textExtent(path).width <= width) return std::string(path);
+    // The file's name with the separator before it stays whole where it can; the folders give way
+    // from their end, so the start still says where the files lie.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view tail =
+        slash == std::string_view::npos ? path.substr(path.size()) : path.substr(slash);
+    const std::string_view head = path.substr(0, path.size() - tail.size());
+    const std::string markedTail = std::string(cutMark) + std::string(tail);
+    if (!tail.empty() && canvas.textExtent(markedTail).width <= width) {
+        const std::size_t n = mostThatFit(platform::utf8Length(head), [&](std::size_t k) {
+            return canvas.textExtent(std::string(platform::utf8Prefix(head, k)) + markedTail).width <= width;
+        });
+        return std::string(platform::utf8Prefix(head, n)) + markedTail;
+    }
+    // A name too long for the line on its own: its start and its end (the extension) stay.
+    const std::size_t length = platform::utf8Length(path);
+    const auto cutAt = [&](std::size_t k) {
+        const std::size_t front = (k + 1) / 2;
+        return std::string(platform::utf8Prefix(path, front)) + std::string(cutMark) +
+               std::string(utf8Suffix(path, k - front));
+    };
+    const std::size_t n =
+        mostThatFit(length, [&](std::size_t k) { return canvas.textExtent(cutAt(k)).width <= width; });
+    if (n == 0) return std::string(fitStart(canvas, cutMark, width));
+    return cutAt(n);
+}
+
 void PrintGrid::SetPrintCanvas(Canvas* canvas, const Font& printFont) {
     canvas_ = canvas;
     if (!canvas_) return;
@@ -147,6 +175,14 @@ void PrintGrid::PrintTextWithin(int column, int line, std::string_view text, int
     PrintText(column, line, text);
     canvas_->setFontLimit(canvas_->deviceHeight() / lines, cellLimit);
     canvas_->setFont(font);
+}
+
+void PrintGrid::PrintFitted(int column, int line, std::string_view text, int width) {
+    if (!canvas_ || column > columns) return;
+    const int x = column * cellWidth_;
+    const int y = line * cellHeight_;
+    if (!onPage(x, y)) return;
+    canvas_->drawText(x, y, fitStartMarked(*canvas_, text, std::min(width, widthFrom(column))));
 }
 
 int PrintGrid::widthFrom(int column) const {
