@@ -100,6 +100,16 @@ bool stickyFolderRefusesRename(int folderFd, const struct stat& file) {
     return me != 0 && file.st_uid != me && folder.st_uid != me;
 }
 
+// Takes the file's lock for a write over its bytes; false when another write holds it. A file
+// system that keeps no locks lets the write go on.
+bool lockForWrite(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
 bool programGone(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
@@ -438,6 +448,13 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
         const int error = errno;
         ::close(in);
         return failed(error);
+    }
+    // Two writes over one file at once would leave neither whole: the second is refused while the
+    // first holds the file's lock, which goes with the descriptor once the bytes are down.
+    if (!lockForWrite(out)) {
+        ::close(out);
+        ::close(in);
+        return failed(EBUSY);
     }
     struct stat written {};
     struct stat before {};

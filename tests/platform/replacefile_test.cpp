@@ -368,6 +368,29 @@ TEST(ReplaceFile, AnothersFileInAStickyFolderIsRefusedAtOnceOrWrittenInPlaceWhen
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
 }
 
+// Two writes over one file in place (a file with several names; two printouts into one file in a
+// shared folder): while one holds the file's lock, the other is refused and the file keeps the
+// first's contents whole; once the lock is let go, the next write goes through.
+TEST(ReplaceFile, ASecondWriteInPlaceIsRefusedWhileTheFirstHoldsTheFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("job.pdf");
+    testsupport::writeFile(path, "the first job's whole contents");
+    ASSERT_EQ(link(path.c_str(), dir.file("second-name.pdf").c_str()), 0);
+    const int first = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(flock(first, LOCK_EX), 0) << "the first job writes";
+
+    const platform::ReplaceResult second = platform::replaceFile(path, "second");
+    EXPECT_EQ(second.error, EBUSY);
+    EXPECT_EQ(testsupport::readFile(path), "the first job's whole contents");
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"job.pdf", "second-name.pdf"}))
+        << "no temporary file left";
+
+    ::close(first);
+    EXPECT_TRUE(platform::replaceFile(path, "third"));
+    EXPECT_EQ(testsupport::readFile(dir.file("second-name.pdf")), "third");
+}
+
 // A program that must end at once removes the temporary files of the writes it had not finished;
 // the files stay as they were.
 TEST(ReplaceFile, UnfinishedTemporariesAreRemovedOnRequest) {
