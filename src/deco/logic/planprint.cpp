@@ -647,8 +647,10 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
         std::vector<std::string> note =
             grid.LayoutTextBlock(columns.note, 0, columns.values[0] - 1, 1 << 20, row.note, false).lines;
         if (note.empty()) note.emplace_back();  // every point has its line
+        // Each line as wide as the layout made it: a small font fits more characters than cells.
+        const int noteWidth = (columns.values[0] - 1 - columns.note) * grid.GetCellWidth();
         for (const std::string& noteLine : note) {
-            grid.PrintText(columns.note, p.line, noteLine);
+            grid.PrintFitted(columns.note, p.line, noteLine, noteWidth);
             ++p.line;
             if (p.line > lastTextLine)
                 p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);
