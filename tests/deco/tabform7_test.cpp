@@ -1264,6 +1264,38 @@ TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
 
 }  // namespace
 
+// Points a few seconds apart at one depth: their numbers on paper keep a blank between them (set
+// edge to edge they read as one long number, "1337618510914518"), so where points lie dense fewer
+// of them are numbered.
+TEST(PlanGraph, ThePointNumbersStandABlankApart) {
+    const deco::DecoTables t = oneBandTables();
+    deco::DivePlan plan;
+    plan.ApplySettings(t);
+    for (std::int32_t s = 20; s <= 1200; s += 15) plan.InsertWaypoint(t, s, 12.0 + (s / 15) % 2 * 0.2);
+    plan.setAxes(1800, 18.0);
+    pages::RecordingCanvas canvas(4800, 3000, {30, 60});
+    (void)deco::drawPlanGraph(canvas, plan, false, 400, 200, 4200, 2600, 0);
+    using Op = pages::RecordingCanvas::Op;
+    std::vector<common::Box> numbers;
+    for (const Op& op : canvas.ops(Op::Text)) {
+        if (op.textColour != common::Colour{64, 64, 64}) continue;
+        numbers.push_back(
+            {op.x1, op.y1, canvas.textExtent(op.text).width, canvas.textExtent(op.text).height});
+    }
+    ASSERT_GT(numbers.size(), 3u);
+    EXPECT_LT(numbers.size(), plan.points().size()) << "dense points: not every one numbered";
+    const int blank = canvas.textExtent(" ").width;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+            const common::Box& a = numbers[i];
+            const common::Box& b = numbers[j];
+            const bool apartAcross = a.x + a.width + blank <= b.x || b.x + b.width + blank <= a.x;
+            const bool apartDown = a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apartAcross || apartDown) << a.x << "," << a.y << " and " << b.x << "," << b.y;
+        }
+    }
+}
+
 // The largest plan a file may hold, a point a second: on an 800-pixel canvas its graph draws the
 // part in view, a line and a mark where many points share a pixel column, and still covers every
 // segment in view with its own pen.

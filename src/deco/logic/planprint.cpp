@@ -547,6 +547,9 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     canvas.setTextColour(screen ? numberColour : paperNumberColour);
     const Box markView{view.x - 5, view.y - 5, view.width + 10, view.height + 10};
     int column = 0;
+    // Half a blank kept free around each number: two numbers stand a blank apart, never edge to
+    // edge, and where points lie dense fewer of them are numbered.
+    const int numberGap = std::max(1, (canvas.textExtent(" ").width + 1) / 2);
     std::vector<std::pair<int, bool>> marked;  // in this column: y and whether computed
     bool penSet = false;
     bool penComputed = false;
@@ -571,10 +574,10 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         }
         const int numberX = xOf(p.time + 10);
         if (screen ? numberX >= width || y >= height : !inFrame(numberX, y)) continue;
-        if (axisLabels.covered(numberX, y)) continue;
+        if (axisLabels.covered(numberX - numberGap, y - numberGap)) continue;
         const std::string number = common::formatText("%d", static_cast<int>(i + 1));
         if (!screen && !inFrame(numberX + canvas.textExtent(number).width, y)) continue;
-        axisLabels.put(numberX, y, number, 0);
+        axisLabels.put(numberX, y, number, numberGap);
     }
     return scales;
 }
