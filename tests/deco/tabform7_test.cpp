@@ -1023,7 +1023,8 @@ TEST_F(PlannerPage, APlanInASmallPrintFontCountsThePagesItPrintsAndCutsNoNote) {
     // A repetitive plan whose first note runs to two lines of the column, and yo-yo legs whose
     // notes take more of it than its cells hold characters.
     std::string planText =
-        "[INITPLAN]\nCONTROL=11259885\nXAXIS=7500\nYAXIS=30.0\nSTARTGROUP=K\nPAUSE=5400\nTANKSIZE=18\n[WAY]\n";
+        "[INITPLAN]\nCONTROL=11259885\nXAXIS=7500\nYAXIS=30.0\n"
+        "STARTGROUP=K\nPAUSE=5400\nTANKSIZE=18\n[WAY]\n";
     constexpr int count = 140;
     for (int i = 1; i <= count; ++i)
         planText += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(60 + i * 50) + ";" +
