@@ -81,6 +81,59 @@ void BM_PrintDiveList10000(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintDiveList10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The pages a job counts before it prints: the same list laid out on the printer's font measures,
+// nothing drawn (compare with the job above).
+class CountedPages final : public common::PageSink {
+public:
+    CountedPages(common::PrintGrid& grid, common::Canvas& canvas, common::Font font)
+        : grid_(grid), canvas_(canvas), font_(std::move(font)) {}
+    bool beginPage() override {
+        if (pages_++ == 0) grid_.SetPrintCanvas(&canvas_, font_);
+        return true;
+    }
+
+private:
+    common::PrintGrid& grid_;
+    common::Canvas& canvas_;
+    common::Font font_;
+    int pages_ = 0;
+};
+
+void BM_CountDiveList10000(benchmark::State& state) {
+    std::vector<logbook::DiveRecord> dives(10000);
+    std::vector<const logbook::DiveRecord*> list;
+    for (std::size_t i = 0; i < dives.size(); ++i) {
+        dives[i].startTime = 983783220u + static_cast<std::uint32_t>(i) * 20000u;
+        dives[i].maxDepth = 5.0 + static_cast<double>(i % 40);
+        dives[i].diveLength = 1800 + static_cast<std::int32_t>(i % 900);
+        dives[i].area = "Krk, Adriatic Sea";
+        dives[i].site = "Glavotok lighthouse wall";
+        dives[i].isNew = i % 7 == 0;
+        list.push_back(&dives[i]);
+    }
+    common::LangStore store;
+    common::WUtils texts;
+    texts.Init(&store);
+    tools::LogbookPrint job;
+    job.texts = &texts;
+    job.logbookPath = "Bench.LGB";
+    job.diveCount = 10000;
+    job.textFont = {"SystemFixed", true};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    for (auto _ : state) {
+        pages::MeasuringCanvas canvas(printer, printer.width(), printer.height());
+        common::PrintGrid grid;
+        CountedPages pages(grid, canvas, job.textFont);
+        if (tools::printDiveList(pages, grid, list, job) != common::PrintOutcome::Printed)
+            state.SkipWithError("the list was not laid out");
+        grid.SetPrintCanvas(nullptr, job.textFont);
+    }
+}
+BENCHMARK(BM_CountDiveList10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One job on an A4 PDF at 300 dpi with a proportional font.
 template <typename Body>
 void printIntoPdf(benchmark::State& state, const Body& body) {
