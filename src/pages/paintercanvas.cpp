@@ -94,7 +94,10 @@ MeasuringCanvas::MeasuringCanvas(const QPaintDevice& device, int width, int heig
 }
 
 void MeasuringCanvas::setFont(const common::Font& font) {
+    if (measured_ && font == font_) return;
     font_ = font;
+    measured_ = true;
+    widths_.clear();
     // As a painter on the device holds it: the font resolved for the device's resolution.
     metrics_ = QFontMetrics(
         QFont(fittedFont(PainterCanvas::qtFont(font), &device_, maxFontHeight_, maxFontCharWidth_), &device_),
@@ -104,6 +107,7 @@ void MeasuringCanvas::setFont(const common::Font& font) {
 void MeasuringCanvas::setFontLimit(int maxHeight, int maxCharWidth) {
     maxFontHeight_ = std::max(0, maxHeight);
     maxFontCharWidth_ = std::max(0, maxCharWidth);
+    measured_ = false;
     setFont(font_);
 }
 
@@ -111,8 +115,16 @@ common::FontMetrics MeasuringCanvas::fontMetrics() const {
     return {metrics_.height(), metrics_.averageCharWidth()};
 }
 
+// A job's texts repeat from page to page (heads, places, units): each is shaped once per font.
 common::TextExtent MeasuringCanvas::textExtent(std::string_view text) const {
-    return {metrics_.horizontalAdvance(qtText(text)), metrics_.height()};
+    constexpr std::size_t kept = 1 << 16;  // texts remembered; short ones only
+    if (text.size() > 256) return {metrics_.horizontalAdvance(qtText(text)), metrics_.height()};
+    const auto found = widths_.find(std::string(text));
+    if (found != widths_.end()) return {found->second, metrics_.height()};
+    const int width = metrics_.horizontalAdvance(qtText(text));
+    if (widths_.size() >= kept) widths_.clear();
+    widths_.emplace(std::string(text), width);
+    return {width, metrics_.height()};
 }
 
 common::FontMetrics PainterCanvas::fontMetrics() const {

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPen>
+#include <string>
+#include <unordered_map>
 
 #include "common/printgrid.h"
 
@@ -95,7 +97,9 @@ private:
     int maxFontHeight_ = 0;
     int maxFontCharWidth_ = 0;
     common::Font font_;
-    QFontMetrics metrics_{QFont()};  // of the font selected, on the device
+    QFontMetrics metrics_{QFont()};                        // of the font selected, on the device
+    bool measured_ = false;                                // metrics_ holds font_ at the limits
+    mutable std::unordered_map<std::string, int> widths_;  // of texts in the font selected
     common::Pen pen_;
 };
 
