@@ -72,39 +72,6 @@ private:
     bool failed_ = false;
 };
 
-// Stands in for the printer while a job's pages are counted: the printer's page, cells of the
-// grid's size, nothing drawn. Every layout breaks its pages by lines of the grid, never by the
-// width of a text, so the count is the printer's.
-class CountingCanvas final : public common::Canvas {
-public:
-    CountingCanvas(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
-    int deviceWidth() const override { return width_; }
-    int deviceHeight() const override { return height_; }
-    void setFont(const common::Font& font) override { font_ = font; }
-    common::Font font() const override { return font_; }
-    common::FontMetrics fontMetrics() const override { return {cellHeight(), cellWidth()}; }
-    common::TextExtent textExtent(std::string_view text) const override {
-        return {static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20)) * cellWidth(), cellHeight()};
-    }
-    void setPen(const common::Pen& pen) override { pen_ = pen; }
-    common::Pen pen() const override { return pen_; }
-    void setBrush(const common::Colour&) override {}
-    void setTextColour(const common::Colour&) override {}
-    void drawText(int, int, std::string_view) override {}
-    void drawLine(int, int, int, int) override {}
-    void drawRect(int, int, int, int) override {}
-    void drawEllipse(int, int, int, int) override {}
-    void drawIcon(common::CanvasIcon, int, int, int, int) override {}
-
-private:
-    int cellWidth() const { return std::max(1, width_ / common::PrintGrid::columns); }
-    int cellHeight() const { return std::max(1, height_ / common::PrintGrid::lines); }
-    int width_;
-    int height_;
-    common::Font font_;
-    common::Pen pen_;
-};
-
 // The count of a long job takes as long as laying it out: its pages are told to the progress as
 // the printed ones are, so the window answers and Cancel works while they are counted too.
 class CountingPages final : public common::PageSink {
@@ -130,7 +97,9 @@ private:
 // meanwhile.
 int countPages(const QPrinter& printer, common::PrintGrid& grid, const common::Font& textFont,
                const common::PrintBody& body, PrintProgress* progress) {
-    CountingCanvas canvas(printer.width(), printer.height());
+    // Measured as the printer measures: a layout that wraps by the width of its texts (a plan's
+    // notes) breaks its pages where the printed job breaks them.
+    pages::MeasuringCanvas canvas(printer, printer.width(), printer.height());
     CountingPages pages(grid, canvas, textFont, progress);
     grid.SetPageNumber(0, 0);
     (void)body(pages, grid);

@@ -1,5 +1,6 @@
 #include "common/filekinds.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -46,7 +47,8 @@ PictureSize FitPicture(PictureSize picture, PictureSize area) {
         f = area.height / h;
         if (w * f > area.width) f = area.width / w;
     }
-    return {static_cast<int>(w * f), static_cast<int>(h * f)};
+    // A long thin picture keeps at least a pixel across: a side of 0 would be no picture at all.
+    return {std::max(1, static_cast<int>(w * f)), std::max(1, static_cast<int>(h * f))};
 }
 
 bool IsValidEmail(std::string_view text) {

@@ -26,7 +26,7 @@ struct PictureSize {
 
 // A picture of `picture` pixels scaled down, aspect kept, to fit `area`; never enlarged. The factor
 // comes from the longer side of the picture (width for a square one), then from the other side
-// when that still overflows; the sides are truncated, not rounded.
+// when that still overflows; the sides are truncated, not rounded, but never below one pixel.
 PictureSize FitPicture(PictureSize picture, PictureSize area);
 
 // At least 5 characters, an "@" that is not the first character, and a "." after it.

@@ -82,6 +82,34 @@ std::string fitEnd(const Canvas& canvas, std::string_view text, int width, std::
     return std::string(cut) + std::string(utf8Suffix(text, n));
 }
 
+std::string fitMiddle(const Canvas& canvas, std::string_view path, int width) {
+    if (canvas.textExtent(path).width <= width) return std::string(path);
+    // The file's name with the separator before it stays whole where it can; the folders give way
+    // from their end, so the start still says where the files lie.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view tail =
+        slash == std::string_view::npos ? path.substr(path.size()) : path.substr(slash);
+    const std::string_view head = path.substr(0, path.size() - tail.size());
+    const std::string markedTail = std::string(cutMark) + std::string(tail);
+    if (!tail.empty() && canvas.textExtent(markedTail).width <= width) {
+        const std::size_t n = mostThatFit(platform::utf8Length(head), [&](std::size_t k) {
+            return canvas.textExtent(std::string(platform::utf8Prefix(head, k)) + markedTail).width <= width;
+        });
+        return std::string(platform::utf8Prefix(head, n)) + markedTail;
+    }
+    // A name too long for the line on its own: its start and its end (the extension) stay.
+    const std::size_t length = platform::utf8Length(path);
+    const auto cutAt = [&](std::size_t k) {
+        const std::size_t front = (k + 1) / 2;
+        return std::string(platform::utf8Prefix(path, front)) + std::string(cutMark) +
+               std::string(utf8Suffix(path, k - front));
+    };
+    const std::size_t n =
+        mostThatFit(length, [&](std::size_t k) { return canvas.textExtent(cutAt(k)).width <= width; });
+    if (n == 0) return std::string(fitStart(canvas, cutMark, width));
+    return cutAt(n);
+}
+
 void PrintGrid::SetPrintCanvas(Canvas* canvas, const Font& printFont) {
     canvas_ = canvas;
     if (!canvas_) return;
@@ -149,6 +177,14 @@ void PrintGrid::PrintTextWithin(int column, int line, std::string_view text, int
     canvas_->setFont(font);
 }
 
+void PrintGrid::PrintFitted(int column, int line, std::string_view text, int width) {
+    if (!canvas_ || column > columns) return;
+    const int x = column * cellWidth_;
+    const int y = line * cellHeight_;
+    if (!onPage(x, y)) return;
+    canvas_->drawText(x, y, fitStartMarked(*canvas_, text, std::min(width, widthFrom(column))));
+}
+
 int PrintGrid::widthFrom(int column) const {
     return std::max(0, columns - column) * cellWidth_;
 }
@@ -197,14 +233,34 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
         return static_cast<long long>(canvas_->textExtent(t).width);
     };
     const std::size_t room = bottom >= top ? static_cast<std::size_t>(bottom - top) + 1 : 0;
+    if (room == 0) return layout;
     std::vector<std::string>& rows = layout.lines;
+    const auto fitsAfter = [&](std::string_view before, std::string_view head) {
+        return width(std::string(before) + std::string(head)) <= lineWidth;
+    };
     // The longest start of word that fits after before on one line; at least one character, so
-    // that a line too narrow for any still moves on.
+    // that a line too narrow for any still moves on. Only starts about a line long are measured:
+    // the measured piece doubles from a line's characters until it no longer fits, so a word of
+    // a hundred thousand letters costs each line no more than its own length.
     const auto headThatFits = [&](std::string_view before, std::string_view word) {
-        const std::size_t n = mostThatFit(platform::utf8Length(word), [&](std::size_t k) {
-            return width(std::string(before) + std::string(platform::utf8Prefix(word, k))) <= lineWidth;
+        std::size_t probe = static_cast<std::size_t>(std::min<long long>(perLine, 1 << 20));
+        std::string_view piece = platform::utf8Prefix(word, probe);
+        while (piece.size() < word.size() && fitsAfter(before, piece)) {
+            probe *= 2;
+            piece = platform::utf8Prefix(word, probe);
+        }
+        const std::size_t n = mostThatFit(platform::utf8Length(piece), [&](std::size_t k) {
+            return fitsAfter(before, platform::utf8Prefix(piece, k));
         });
         return platform::utf8Prefix(word, before.empty() ? std::max<std::size_t>(n, 1) : n);
+    };
+    // Once a row beyond the block holds ink, the text is cut there and the rest is not laid out:
+    // a block of a few rows never wraps the whole of a long text.
+    const auto full = [&]() {
+        if (rows.size() <= room) return false;
+        return std::any_of(
+            rows.begin() + static_cast<std::ptrdiff_t>(room), rows.end(),
+            [](const std::string& r) { return r.find_first_not_of(' ') != std::string::npos; });
     };
 
     // A logbook's comment keeps CR CR LF where its edit box wrapped a line: no break on paper.
@@ -216,6 +272,8 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
         if (soft == std::string_view::npos) break;
         at = soft + 3;
     }
+    // A tab (a table typed into a comment) parts words as a blank does.
+    std::replace(unwrapped.begin(), unwrapped.end(), '\t', ' ');
     text = unwrapped;
     std::size_t from = 0;
     for (;;) {
@@ -226,8 +284,11 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
         from = to + 1;
         const std::size_t paragraphStart = rows.size();
         std::string buffer;
+        // A text of a few lines' bytes is measured whole; a longer one goes by the piece of it
+        // that fits.
+        const std::size_t fewLines = static_cast<std::size_t>(std::min<long long>(perLine, 1 << 20)) * 8;
         for (const std::string& word : splitWords(paragraph)) {
-            if (width(buffer + ' ' + word) < lineWidth) {
+            if (word.size() <= fewLines && width(buffer + ' ' + word) < lineWidth) {
                 if (!buffer.empty()) buffer += ' ';
                 buffer += word;
                 continue;
@@ -235,13 +296,14 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
             if (!buffer.empty() && !cutWords) {
                 rows.push_back(std::move(buffer));
                 buffer.clear();
+                if (full()) break;
             }
             // A word longer than the line runs on over the next lines; with cutWords a word that
             // does not fit also fills the rest of the line after the buffered words.
             std::string_view rest = word;
             for (;;) {
                 const std::string before = buffer.empty() ? std::string() : buffer + ' ';
-                if (width(before + std::string(rest)) < lineWidth) {
+                if (rest.size() <= fewLines && width(before + std::string(rest)) < lineWidth) {
                     buffer = before + std::string(rest);
                     break;
                 }
@@ -249,11 +311,13 @@ PrintGrid::BlockLayout PrintGrid::LayoutTextBlock(int left, int top, int right, 
                 rows.push_back(head.empty() ? std::move(buffer) : before + std::string(head));
                 buffer.clear();
                 rest.remove_prefix(head.size());
-                if (rest.empty()) break;
+                if (rest.empty() || full()) break;
             }
+            if (full()) break;
         }
+        if (full()) break;
         if (!buffer.empty() || rows.size() == paragraphStart) rows.push_back(std::move(buffer));
-        if (to == text.size()) break;
+        if (full() || to == text.size()) break;
     }
     // Empty rows at the end of the text are no content lost.
     while (rows.size() > room && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();

@@ -132,6 +132,11 @@ std::string fitStartMarked(const Canvas& canvas, std::string_view text, int widt
 std::string fitEnd(const Canvas& canvas, std::string_view text, int width,
                    std::size_t maxChars = std::string_view::npos);
 
+// path itself when it is no wider than width, else cut in the middle with the cut mark: its start
+// and its file name stay, as much of the folders between as fits. A file name too long on its own
+// keeps the path's start and its own end. Measured on the canvas's current font.
+std::string fitMiddle(const Canvas& canvas, std::string_view path, int width);
+
 class PrintGrid {
 public:
     static constexpr int columns = 80;
@@ -180,6 +185,10 @@ public:
     // text cut short ending in the cut mark; skipped when the cell's corner lies off the printable
     // area.
     void PrintText(int column, int line, std::string_view text);
+    // The text at the cell, as many characters as the width takes on the canvas (and the room to
+    // the grid's right edge): a small font fits more than the cells' count. A text cut short ends
+    // in the cut mark. For texts laid out by their width already (wrapped lines, fitted paths).
+    void PrintFitted(int column, int line, std::string_view text, int width);
     // The text at the cell, set smaller than the print font where it is wider than width pixels,
     // so that a number keeps every digit within its column.
     void PrintTextWithin(int column, int line, std::string_view text, int width);

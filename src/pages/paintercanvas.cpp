@@ -21,6 +21,8 @@ QString qtText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QFont fittedFont(QFont font, const QPaintDevice* device, int maxHeight, int maxCharWidth);
+
 }  // namespace
 
 PainterCanvas::PainterCanvas(QPainter& painter)
@@ -55,17 +57,19 @@ void PainterCanvas::setFontLimit(int maxHeight, int maxCharWidth) {
     setFont(font_);
 }
 
+namespace {
+
 // Sizes snap to whole device pixels, so the font is shrunk by the overshoot and measured again
 // until it fits; a few rounds always do.
-QFont PainterCanvas::fitted(QFont font) const {
-    if (maxFontHeight_ <= 0 && maxFontCharWidth_ <= 0) return font;
+QFont fittedFont(QFont font, const QPaintDevice* device, int maxHeight, int maxCharWidth) {
+    if (maxHeight <= 0 && maxCharWidth <= 0) return font;
     for (int round = 0; round < 8; ++round) {
-        const QFontMetrics m(font, painter_.device());
+        const QFontMetrics m(font, device);
         double ratio = 1.0;
-        if (maxFontHeight_ > 0 && m.height() > maxFontHeight_)
-            ratio = std::min(ratio, static_cast<double>(maxFontHeight_) / m.height());
-        if (maxFontCharWidth_ > 0 && m.averageCharWidth() > maxFontCharWidth_)
-            ratio = std::min(ratio, static_cast<double>(maxFontCharWidth_) / m.averageCharWidth());
+        if (maxHeight > 0 && m.height() > maxHeight)
+            ratio = std::min(ratio, static_cast<double>(maxHeight) / m.height());
+        if (maxCharWidth > 0 && m.averageCharWidth() > maxCharWidth)
+            ratio = std::min(ratio, static_cast<double>(maxCharWidth) / m.averageCharWidth());
         if (ratio >= 1.0) break;
         ratio *= round == 0 ? 1.0 : 0.97;
         if (font.pixelSize() > 0) {
@@ -75,6 +79,52 @@ QFont PainterCanvas::fitted(QFont font) const {
         }
     }
     return font;
+}
+
+}  // namespace
+
+QFont PainterCanvas::fitted(QFont font) const {
+    return fittedFont(std::move(font), painter_.device(), maxFontHeight_, maxFontCharWidth_);
+}
+
+MeasuringCanvas::MeasuringCanvas(const QPaintDevice& device, int width, int height)
+    : device_(device), width_(width), height_(height) {
+    penScale_ = std::max(1.0, device.logicalDpiX() / 96.0);
+    setFont(font_);
+}
+
+void MeasuringCanvas::setFont(const common::Font& font) {
+    if (measured_ && font == font_) return;
+    font_ = font;
+    measured_ = true;
+    widths_.clear();
+    // As a painter on the device holds it: the font resolved for the device's resolution.
+    metrics_ = QFontMetrics(
+        QFont(fittedFont(PainterCanvas::qtFont(font), &device_, maxFontHeight_, maxFontCharWidth_), &device_),
+        &device_);
+}
+
+void MeasuringCanvas::setFontLimit(int maxHeight, int maxCharWidth) {
+    maxFontHeight_ = std::max(0, maxHeight);
+    maxFontCharWidth_ = std::max(0, maxCharWidth);
+    measured_ = false;
+    setFont(font_);
+}
+
+common::FontMetrics MeasuringCanvas::fontMetrics() const {
+    return {metrics_.height(), metrics_.averageCharWidth()};
+}
+
+// A job's texts repeat from page to page (heads, places, units): each is shaped once per font.
+common::TextExtent MeasuringCanvas::textExtent(std::string_view text) const {
+    constexpr std::size_t kept = 1 << 16;  // texts remembered; short ones only
+    if (text.size() > 256) return {metrics_.horizontalAdvance(qtText(text)), metrics_.height()};
+    const auto found = widths_.find(std::string(text));
+    if (found != widths_.end()) return {found->second, metrics_.height()};
+    const int width = metrics_.horizontalAdvance(qtText(text));
+    if (widths_.size() >= kept) widths_.clear();
+    widths_.emplace(std::string(text), width);
+    return {width, metrics_.height()};
 }
 
 common::FontMetrics PainterCanvas::fontMetrics() const {

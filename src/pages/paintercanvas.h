@@ -5,11 +5,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPen>
+#include <string>
+#include <unordered_map>
 
 #include "common/printgrid.h"
 
 class QPainter;
+class QPaintDevice;
 
 namespace pages {
 
@@ -58,6 +62,45 @@ private:
     QColor brush_;
     QColor text_;
     bool textPenActive_ = false;  // the painter's pen is the text colour, not the line pen
+};
+
+// Measures text as a painter on the device would and draws nothing: a print job's pages are
+// counted on it before they print, so every line breaks where the printer's fonts break it.
+class MeasuringCanvas final : public common::Canvas {
+public:
+    // width x height: the printable area.
+    MeasuringCanvas(const QPaintDevice& device, int width, int height);
+
+    int deviceWidth() const override { return width_; }
+    int deviceHeight() const override { return height_; }
+    void setFont(const common::Font& font) override;
+    common::Font font() const override { return font_; }
+    common::FontMetrics fontMetrics() const override;
+    common::TextExtent textExtent(std::string_view text) const override;
+    void setPen(const common::Pen& pen) override { pen_ = pen; }
+    common::Pen pen() const override { return pen_; }
+    void setBrush(const common::Colour&) override {}
+    void setTextColour(const common::Colour&) override {}
+    void drawText(int, int, std::string_view) override {}
+    void drawLine(int, int, int, int) override {}
+    void drawRect(int, int, int, int) override {}
+    void drawEllipse(int, int, int, int) override {}
+    void drawIcon(common::CanvasIcon, int, int, int, int) override {}
+    double penScale() const override { return penScale_; }
+    void setFontLimit(int maxHeight, int maxCharWidth) override;
+
+private:
+    const QPaintDevice& device_;
+    double penScale_ = 1.0;
+    int width_;
+    int height_;
+    int maxFontHeight_ = 0;
+    int maxFontCharWidth_ = 0;
+    common::Font font_;
+    QFontMetrics metrics_{QFont()};                        // of the font selected, on the device
+    bool measured_ = false;                                // metrics_ holds font_ at the limits
+    mutable std::unordered_map<std::string, int> widths_;  // of texts in the font selected
+    common::Pen pen_;
 };
 
 }  // namespace pages

@@ -86,6 +86,25 @@ bool markedReadOnly(const struct stat& info) {
     return geteuid() == 0 && (info.st_mode & 0222) == 0;
 }
 
+// A folder with the sticky bit (a shared folder such as /tmp) lets only the file's owner, the
+// folder's owner or the superuser rename over a name in it, whatever the file's own mode allows.
+bool stickyFolderRefusesRename(int folderFd, const struct stat& file) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return false;
+    const uid_t me = geteuid();
+    return me != 0 && file.st_uid != me && folder.st_uid != me;
+}
+
+// Takes the file's lock for a write over its bytes; false when another write holds it. A file
+// system that keeps no locks lets the write go on.
+bool lockForWrite(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
 bool programGone(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
@@ -387,7 +406,15 @@ int FileReplacer::open() {
     if (folderFd_ < 0) return errno;
     name_ = fileNameOf(target_);
     tempFolder_ = folderFor(target_);
+    // Another's file in a shared sticky folder cannot be renamed over: found now, not after the
+    // whole job. Where asked, it is written in place (the folder still takes the temporary file).
+    const bool renameRefused = existed_ && stickyFolderRefusesRename(folderFd_, old);
+    if (renameRefused && !options_.inPlaceWhereFolderRefuses) {
+        discard();
+        return EPERM;
+    }
     int fd = createTemporary(folderFd_);
+    if (fd >= 0 && renameRefused) inPlace_ = true;
     if (fd < 0) {
         const int error = errno;
         // No new name can be made in the folder: the folder refuses, whatever the file allows.
@@ -503,6 +530,13 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
         const int error = errno;
         ::close(in);
         return failed(error);
+    }
+    // Two writes over one file at once would leave neither whole: the second is refused while the
+    // first holds the file's lock, which goes with the descriptor once the bytes are down.
+    if (!lockForWrite(out)) {
+        ::close(out);
+        ::close(in);
+        return failed(EBUSY);
     }
     struct stat written {};
     struct stat before {};

@@ -9,7 +9,10 @@
 // stay one file: the temporary file is complete and synced first, the previous contents are copied
 // whole to the backup and the room for the new contents is reserved; only then are the file's bytes
 // overwritten and its length cut. Where the backup or the room cannot be had, the file is left as it
-// was. A failure while overwriting (a device error) can still leave it half written: its backup
+// was. Another's file in a shared sticky folder (as /tmp) cannot take a rename: open() refuses it
+// with EPERM, or writes it in place where asked. A write in place holds the file's lock (flock)
+// while it overwrites it: a second one meanwhile fails with EBUSY and leaves the first's contents
+// whole. A failure while overwriting (a device error) can still leave it half written: its backup
 // holds the old contents whole, and the temporary file, kept, the new ones.
 #pragma once
 

@@ -27,10 +27,15 @@ TEST(FileKinds, PicturesFitTheAreaWithoutBeingEnlarged) {
         {{400, 400}, {400, 300}, {300, 300}},    // square, then the height
         {{1000, 300}, {400, 100}, {333, 100}},   // fitted by width, then by height, truncated
         {{3, 3}, {1, 1}, {1, 1}},
+        // A long thin picture keeps a pixel across: a side of 0 is no picture to show or print.
+        {{4000, 8}, {320, 240}, {320, 1}},
+        {{400, 1}, {100, 100}, {100, 1}},
+        {{1, 400}, {100, 100}, {1, 100}},
     };
     for (const Case& c : cases) EXPECT_EQ(FitPicture(c.picture, c.area), c.shown) << c.picture.width;
-    // 2 / 98 x 98 and x 49 come out a hair below 2 and 1 in floating point: truncated, not rounded.
-    EXPECT_EQ(FitPicture({98, 49}, {2, 100}), (PictureSize{1, 0}));
+    // 2 / 98 x 98 and x 49 come out a hair below 2 and 1 in floating point: truncated, not rounded,
+    // but never to nothing.
+    EXPECT_EQ(FitPicture({98, 49}, {2, 100}), (PictureSize{1, 1}));
 }
 
 struct ShapeCase {

@@ -47,6 +47,7 @@ public:
     common::Font font() const override { return font_; }
     common::FontMetrics fontMetrics() const override { return {fontHeight_, charWidth()}; }
     common::TextExtent textExtent(std::string_view text) const override {
+        measuredBytes += static_cast<long long>(text.size());
         const int ws = static_cast<int>(std::count(text.begin(), text.end(), 'W'));
         return {static_cast<int>(platform::utf8Length(text)) * charWidth() + ws * (wideW - charWidth_),
                 fontHeight_};
@@ -58,6 +59,8 @@ public:
     }
     std::vector<int> fontLimits;
     bool scales = false;
+    // The bytes of every text measured: the work a layout asks of the font.
+    mutable long long measuredBytes = 0;
     void setPen(const common::Pen&) override {}
     common::Pen pen() const override { return {}; }
     void setBrush(const common::Colour&) override {}
@@ -334,8 +337,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "Don't: \"he'll\" 'c\\d'",
                   {"Don't: \"he'll\" 'c\\d'"}},
         BlockCase{
-            "AnUnpairedApostropheJoinsNoWords", 7, 20, false, "Jan's camera is", {"Jan's", "camera is"}}),
+            "AnUnpairedApostropheJoinsNoWords", 7, 20, false, "Jan's camera is", {"Jan's", "camera is"}},
+        BlockCase{
+            "ATabPartsWordsAsABlankDoes", 7, 20, false, "Col1\tCol15\tCol3\tx", {"Col1", "Col15", "Col3 x"}},
+        BlockCase{"ATabPartsCutWordsToo", 7, 20, true, "ab\tcdefghijkl", {"ab cdefghi", "jkl"}}),
     [](const testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
+
+// A long word in a block of a few rows: each row measures about its own length and the rows past
+// the block are never laid out, so the work stays the same however long the text runs on (it grew
+// with the square of the text's length and the whole text was wrapped).
+TEST_F(PrintGridTest, ALongTextCostsABlockOnlyTheRowsItShows) {
+    const struct {
+        const char* name;
+        int bottom;
+        bool cutWords;
+        std::string text;
+    } cases[] = {
+        {"one word, one row", 5, false, std::string(200000, 'x')},
+        {"one word, six rows", 10, false, std::string(200000, 'x')},
+        {"one word, cut words", 10, true, "ab " + std::string(200000, 'x')},
+        {"many words", 10, false,
+         [] {
+             std::string t;
+             while (t.size() < 200000) t += "word ";
+             return t;
+         }()},
+        {"many lines", 10, false,
+         [] {
+             std::string t;
+             while (t.size() < 200000) t += "line\n";
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.measuredBytes = 0;
+        const PrintGrid::BlockLayout layout = grid.LayoutTextBlock(2, 5, 40, c.bottom, c.text, c.cutWords);
+        EXPECT_EQ(layout.lines.size(), static_cast<std::size_t>(c.bottom - 5 + 1));
+        EXPECT_TRUE(layout.cut);
+        // 76 characters a row: a few dozen measures of a row or two each, row by row.
+        EXPECT_LT(page.measuredBytes, 200LL * 76 * 2 * static_cast<long long>(layout.lines.size() + 1))
+            << page.measuredBytes;
+    }
+}
 
 TEST(PrintGrid, ABlockWithoutCharacterWidthOrWithoutWidthPrintsNothing) {
     PageLog narrow(4800, 6300, 60, 0);

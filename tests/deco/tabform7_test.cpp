@@ -1042,6 +1042,56 @@ TEST_F(PlannerPage, AYoYoPlanInAProportionalFontPrintsCleanlyInBothLanguagesOnBo
     }
 }
 
+// A long plan printed from the page in small print fonts (8 points and less, proportional and
+// fixed) in both languages: every footer counts the pages the PDF has ("page 20 of 30" was printed
+// on the last of 20 when the count measured a cell a byte while the notes wrapped by the font), and
+// no note line is cut short with the mark though its column has room.
+TEST_F(PlannerPage, APlanInASmallPrintFontCountsThePagesItPrintsAndCutsNoNote) {
+    // A repetitive plan whose first note runs to two lines of the column, and yo-yo legs whose
+    // notes take more of it than its cells hold characters.
+    std::string planText =
+        "[INITPLAN]\nCONTROL=11259885\nXAXIS=7500\nYAXIS=30.0\n"
+        "STARTGROUP=K\nPAUSE=5400\nTANKSIZE=18\n[WAY]\n";
+    constexpr int count = 140;
+    for (int i = 1; i <= count; ++i)
+        planText += "WAYPOINT" + std::to_string(i) + "=" + std::to_string(60 + i * 50) + ";" +
+                    (i % 2 ? "9" : "21") + "\n";
+    testsupport::writeFile(home.file("yo-yo.DPF"), planText + "VALIDCOUNT=" + std::to_string(count) + "\n");
+    state.planDir = home.path().string();
+    dialogs.answerFile(home.file("yo-yo.DPF"));
+    page->OpenPlan();
+    ASSERT_GT(page->plan().points().size(), static_cast<std::size_t>(count));
+    testsupport::ScriptedPrintService printers;
+    for (const char* language : {"English.LNG", "Czech.LNG"}) {
+        const std::string path = (fs::path(PELAGORDIN_LNG_DIR) / language).string();
+        ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
+        page->ApplyTexts();
+        for (const char* font :
+             {"8.Liberation Sans", "6.DejaVu Serif", "7.Liberation Mono", "5.DejaVu Sans"}) {
+            SCOPED_TRACE(std::string(language) + " " + font);
+            state.textPrintFont = font;
+            const std::string pdf =
+                testsupport::printTarget(home, std::string("small-") + std::string(language).substr(0, 2) +
+                                                   "-" + std::string(font).substr(0, 1) + ".pdf");
+            printers.answerPdf(pdf);
+            dialogs.expectMessage("PLAN_TEXT037");
+            page->OnToolbarCommand(106, 2);
+            const std::vector<testsupport::PdfPage> sheets = testsupport::pdfWords(pdf);
+            ASSERT_GT(sheets.size(), 1u);
+            const int total = static_cast<int>(sheets.size());
+            for (int n = 1; n <= total; ++n) {
+                const std::string footer = testsupport::footerLine(sheets[static_cast<std::size_t>(n - 1)]);
+                EXPECT_NE(footer.find(common::formatText(lang("MAINFORM_PRT701"), n, total)),
+                          std::string::npos)
+                    << footer;
+                for (const testsupport::PdfWord& w : sheets[static_cast<std::size_t>(n - 1)].words)
+                    EXPECT_EQ(w.text.find("\u2026"), std::string::npos) << "page " << n << ": " << w.text;
+            }
+            EXPECT_EQ(testsupport::pdfFaults(pdf, "yo-yo.DPF"), std::vector<std::string>{});
+        }
+    }
+}
+
 // A proportional font has letters wider and narrower than its cell. In both languages, a plan of
 // 125 points that runs into the reserve and empties the tank: the table's columns stand each after
 // the widest text of the one before (its head, a point's "122 - 123", the reserve mark, the note),
@@ -1241,6 +1291,38 @@ TEST(PlanGraph, ADrawnAscentFasterThanTheTablesIsMarked) {
 }
 
 }  // namespace
+
+// Points a few seconds apart at one depth: their numbers on paper keep a blank between them (set
+// edge to edge they read as one long number, "1337618510914518"), so where points lie dense fewer
+// of them are numbered.
+TEST(PlanGraph, ThePointNumbersStandABlankApart) {
+    const deco::DecoTables t = oneBandTables();
+    deco::DivePlan plan;
+    plan.ApplySettings(t);
+    for (std::int32_t s = 20; s <= 1200; s += 15) plan.InsertWaypoint(t, s, 12.0 + (s / 15) % 2 * 0.2);
+    plan.setAxes(1800, 18.0);
+    pages::RecordingCanvas canvas(4800, 3000, {30, 60});
+    (void)deco::drawPlanGraph(canvas, plan, false, 400, 200, 4200, 2600, 0);
+    using Op = pages::RecordingCanvas::Op;
+    std::vector<common::Box> numbers;
+    for (const Op& op : canvas.ops(Op::Text)) {
+        if (op.textColour != common::Colour{64, 64, 64}) continue;
+        numbers.push_back(
+            {op.x1, op.y1, canvas.textExtent(op.text).width, canvas.textExtent(op.text).height});
+    }
+    ASSERT_GT(numbers.size(), 3u);
+    EXPECT_LT(numbers.size(), plan.points().size()) << "dense points: not every one numbered";
+    const int blank = canvas.textExtent(" ").width;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+            const common::Box& a = numbers[i];
+            const common::Box& b = numbers[j];
+            const bool apartAcross = a.x + a.width + blank <= b.x || b.x + b.width + blank <= a.x;
+            const bool apartDown = a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apartAcross || apartDown) << a.x << "," << a.y << " and " << b.x << "," << b.y;
+        }
+    }
+}
 
 // The largest plan a file may hold, a point a second: on an 800-pixel canvas its graph draws the
 // part in view, a line and a mark where many points share a pixel column, and still covers every

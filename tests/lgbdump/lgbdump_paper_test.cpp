@@ -1,6 +1,7 @@
 // Every printout of a logbook whose contents push the layout (a 2,000-character Czech comment,
 // 250-character area, site and buddies, every activity, 40 long attachment names, profiles of 0, 1
-// and 30,000 samples, dives of 2 and 23 hours, 120 and 300 metres) in both languages, on A4 and
+// and 30,000 samples, dives of 2 and 23 hours, 120 and 300 metres, notes along the profile, two
+// thermoclines at one depth and one typed far deeper than the dive) in both languages, on A4 and
 // Letter, in a proportional print font (and one far too large), through lgbdump --print into real PDFs: every
 // page names the logbook in its footer, and no word stands over another or runs past the paper's edge.
 #include <gtest/gtest.h>
@@ -55,11 +56,16 @@ std::unique_ptr<logbook::DiveRecord> hostileDive(std::uint32_t start, double dep
         d->attachments.push_back(a);
     }
     d->lastAttachmentId = 40;
-    logbook::ProfileSample s;
+    d->thermocline1 = depth / 2;
+    d->thermocline2 = depth / 2;
+    d->thermocline3 = 9999.0;
     for (int i = 0; i < samples; ++i) {
+        logbook::ProfileSample s;
         // Down to the depth, a long bottom and back up, with a saw tooth on the way.
         const double f = static_cast<double>(i) / std::max(samples - 1, 1);
         s.depth = depth * std::min({1.0, 4 * f, 4 * (1 - f)}) * (i % 7 == 0 ? 0.97 : 1.0);
+        // A dozen notes along the profile, some near the thermoclines' depth.
+        if (samples > 1 && i % std::max(samples / 12, 1) == 3) s.note = "Vrak — záď " + std::to_string(i);
         d->samples.push_back(s);
     }
     d->recordProfileLength();

@@ -41,6 +41,11 @@ TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
     turtle.fill(Qt::darkGreen);
     ASSERT_TRUE(turtle.save(QString::fromStdString(dir.file("turtle.bmp")), "BMP"));
     testsupport::writeFile(dir.file("fake.bmp"), "MZ not a bitmap");
+    // Long thin pictures: fitted, they keep a pixel across instead of coming to none.
+    testsupport::writeFile(dir.file("strip.jpg"), asText(testjpeg::makeJpeg({.width = 4000, .height = 8})));
+    QImage line(400, 1, QImage::Format_RGB32);
+    line.fill(Qt::darkBlue);
+    ASSERT_TRUE(line.save(QString::fromStdString(dir.file("line.bmp")), "BMP"));
     std::filesystem::create_directory(dir.file("photos.jpg"));
 
     struct Case {
@@ -52,6 +57,8 @@ TEST(PictureVerb, LoadsWhatThePreviewLoadsAndRefusesWhatItRefuses) {
         {dir.file("reef.jpg"), 0, "width=1600\nheight=1200\n"},
         {dir.file("reef.jpg") + " --fit 320 320", 0, "width=320\nheight=240\n"},
         {dir.file("turtle.bmp"), 0, "width=30\nheight=80\n"},
+        {dir.file("strip.jpg") + " --fit 320 240", 0, "width=320\nheight=1\n"},
+        {dir.file("line.bmp") + " --fit 100 100", 0, "width=100\nheight=1\n"},
         {dir.file("claim.jpg"), 3, "refused=too-large\n"},
         {dir.file("padded.jpg"), 3, "refused=too-large\n"},
         {dir.file("padded.jpg") + " --fit 640 480", 3, "refused=too-large\n"},

@@ -412,6 +412,65 @@ TEST(ReplaceFile, AFileInAFolderThatRefusesIsWrittenInPlaceWhenAsked) {
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 }
 
+// Another's file that the user may write, in a shared folder with the sticky bit (as /tmp): the
+// folder takes the temporary file but refuses the rename over that file. Without the option the
+// write is refused when it opens, not after the whole job; with it the file is written in place.
+TEST(ReplaceFile, AnothersFileInAStickyFolderIsRefusedAtOnceOrWrittenInPlaceWhenAsked) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's file";
+    testsupport::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("shared");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string path = folder + "/logbook.pdf";
+    testsupport::writeFile(path, "another's earlier, longer printout");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_EQ(exitAsUser([&] {
+                  platform::FileReplacer plain(path);
+                  if (plain.open() != EPERM) return 11;
+                  platform::ReplaceOptions options;
+                  options.inPlaceWhereFolderRefuses = true;
+                  platform::FileReplacer file(path, options);
+                  if (file.open() != 0) return 12;
+                  std::FILE* byName = std::fopen(file.temporaryPath().c_str(), "wb");
+                  if (!byName || std::fputs("new", byName) < 0 || std::fclose(byName) != 0) return 13;
+                  const int error = file.commit().error;
+                  return error == 0 ? 0 : 100 + error;
+              }),
+              0);
+    EXPECT_EQ(testsupport::readFile(path), "new");
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(after.st_uid, before.st_uid) << "still its owner's";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+}
+
+// Two writes over one file in place (a file with several names; two printouts into one file in a
+// shared folder): while one holds the file's lock, the other is refused and the file keeps the
+// first's contents whole; once the lock is let go, the next write goes through.
+TEST(ReplaceFile, ASecondWriteInPlaceIsRefusedWhileTheFirstHoldsTheFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("job.pdf");
+    testsupport::writeFile(path, "the first job's whole contents");
+    ASSERT_EQ(link(path.c_str(), dir.file("second-name.pdf").c_str()), 0);
+    const int first = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(flock(first, LOCK_EX), 0) << "the first job writes";
+
+    const platform::ReplaceResult second = platform::replaceFile(path, "second");
+    EXPECT_EQ(second.error, EBUSY);
+    EXPECT_EQ(testsupport::readFile(path), "the first job's whole contents");
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"job.pdf", "second-name.pdf"}))
+        << "no temporary file left";
+
+    ::close(first);
+    EXPECT_TRUE(platform::replaceFile(path, "third"));
+    EXPECT_EQ(testsupport::readFile(dir.file("second-name.pdf")), "third");
+}
+
 // A program that must end at once removes the temporary files of the writes it had not finished;
 // the files stay as they were.
 TEST(ReplaceFile, UnfinishedTemporariesAreRemovedOnRequest) {

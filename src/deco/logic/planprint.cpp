@@ -547,6 +547,9 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
     canvas.setTextColour(screen ? numberColour : paperNumberColour);
     const Box markView{view.x - 5, view.y - 5, view.width + 10, view.height + 10};
     int column = 0;
+    // Half a blank kept free around each number: two numbers stand a blank apart, never edge to
+    // edge, and where points lie dense fewer of them are numbered.
+    const int numberGap = std::max(1, (canvas.textExtent(" ").width + 1) / 2);
     std::vector<std::pair<int, bool>> marked;  // in this column: y and whether computed
     bool penSet = false;
     bool penComputed = false;
@@ -571,10 +574,10 @@ PlanGraphScales drawPlanGraph(common::Canvas& canvas, const DivePlan& plan, bool
         }
         const int numberX = xOf(p.time + 10);
         if (screen ? numberX >= width || y >= height : !inFrame(numberX, y)) continue;
-        if (axisLabels.covered(numberX, y)) continue;
+        if (axisLabels.covered(numberX - numberGap, y - numberGap)) continue;
         const std::string number = common::formatText("%d", static_cast<int>(i + 1));
         if (!screen && !inFrame(numberX + canvas.textExtent(number).width, y)) continue;
-        axisLabels.put(numberX, y, number, 0);
+        axisLabels.put(numberX, y, number, numberGap);
     }
     return scales;
 }
@@ -647,8 +650,10 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
         std::vector<std::string> note =
             grid.LayoutTextBlock(columns.note, 0, columns.values[0] - 1, 1 << 20, row.note, false).lines;
         if (note.empty()) note.emplace_back();  // every point has its line
+        // Each line as wide as the layout made it: a small font fits more characters than cells.
+        const int noteWidth = (columns.values[0] - 1 - columns.note) * grid.GetCellWidth();
         for (const std::string& noteLine : note) {
-            grid.PrintText(columns.note, p.line, noteLine);
+            grid.PrintFitted(columns.note, p.line, noteLine, noteWidth);
             ++p.line;
             if (p.line > lastTextLine)
                 p.blocks(pageEnd | pageStart | blockWarnings | blockSettings | blockColumnHeads);

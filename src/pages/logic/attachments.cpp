@@ -149,7 +149,9 @@ common::PictureSize FitWallpaper(common::PictureSize picture, common::PictureSiz
     if (picture.width <= screen.width && picture.height <= screen.height) return picture;
     const double f = picture.width > picture.height ? static_cast<double>(screen.width) / picture.width
                                                     : static_cast<double>(screen.height) / picture.height;
-    return {static_cast<int>(picture.width * f), static_cast<int>(picture.height * f)};
+    // A long thin picture keeps at least a pixel across.
+    return {std::max(1, static_cast<int>(picture.width * f)),
+            std::max(1, static_cast<int>(picture.height * f))};
 }
 
 Point CentreIn(common::PictureSize size, int areaX, int areaY, common::PictureSize area) {
@@ -210,11 +212,13 @@ int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, con
             grid.PrintLine(6, 61, 80, 61);
             line = firstListLine;
         }
-        // A path too long for its line keeps its end: the file's name tells the files apart.
-        constexpr int columns = common::PrintGrid::columns - pathColumn;
+        // A path too long for its line is cut in its middle, by the room its letters take up to
+        // a cell short of the frame's right rule: its start and the file's name tell the files
+        // apart, however many characters the print font fits.
+        constexpr int columns = common::PrintGrid::columns - pathColumn - 1;
+        const int room = columns * grid.GetCellWidth();
         if (const common::Canvas* canvas = grid.canvas())
-            grid.PrintText(pathColumn, line,
-                           common::fitEnd(*canvas, a.path, columns * grid.GetCellWidth(), columns));
+            grid.PrintFitted(pathColumn, line, common::fitMiddle(*canvas, a.path, room), room);
         if (++line > lastListLine) pageOpen = false;
     }
     return pages;

@@ -79,6 +79,14 @@ PlacedNote NotePlacer::place(int anchorX, int anchorY, int width, int height) {
                 break;
             }
         }
+        // Any shared area counts here, a box crossing another like a plus sign too.
+        for (const NoteBox& c : clear_) {
+            if (acceptable && r.x <= c.x + c.width && c.x <= r.x + width && r.y <= c.y + c.height &&
+                c.y <= r.y + height) {
+                acceptable = false;
+                break;
+            }
+        }
         ++moves;
         if (moves > maxMoves || acceptable) break;
     }

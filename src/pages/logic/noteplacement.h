@@ -40,6 +40,8 @@ public:
     PlacedNote place(int anchorX, int anchorY, int width, int height);
 
     const std::vector<NoteBox>& boxes() const { return boxes_; }
+    // A box no note may share any pixel with (a label drawn before the notes).
+    void keepClearOf(const NoteBox& box) { clear_.push_back(box); }
 
 private:
     int plotWidth_;
@@ -47,6 +49,7 @@ private:
     bool startAbove_;  // the next note starts above its sample
     std::int32_t notePlacement_;
     std::vector<NoteBox> boxes_;
+    std::vector<NoteBox> clear_;
 };
 
 }  // namespace pages

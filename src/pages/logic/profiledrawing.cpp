@@ -112,7 +112,7 @@ public:
         for (std::size_t j = 0; j < depths.size(); ++j) {
             if (!(depths[j] > 0.0)) continue;
             const int y = depthY(depths[j]);
-            // Paper grows its depth axis to hold every rule; a rule beyond it stays out.
+            // On paper a rule beyond the plot stays out; its label names it at the plot's edge.
             if (!labels && y > f_.top + f_.height) continue;
             line(f_.left, y, f_.left + f_.width, y);
             if (labels) text(f_.left, y, common::formatText(format, static_cast<int>(j + 1), depths[j]));
@@ -120,11 +120,13 @@ public:
     }
 
     // On paper each label sits on a patch of clear paper inside the plot, just below its rule (or
-    // just above it, or below or above a label already placed), clear of the other labels and,
-    // where there is room, of the profile: it moves along its rule to where the profile does not
-    // cross it. The profile is drawn after the labels, so it is never hidden; nothing is drawn
-    // outside the plot.
-    void thermoclineLabels(const DiveRecord& dive, const std::string& format) {
+    // just above it, or below or above a label already placed), a blank clear of the other labels
+    // and, where there is room, of the profile: it moves along its rule to where the profile does
+    // not cross it. A thermocline deeper than the plot is named just above the plot's bottom edge.
+    // Where none of those places is free, any free row of the plot takes the label; with no room
+    // at all it is set smaller. The profile is drawn after the labels, so it is never hidden;
+    // nothing is drawn outside the plot. Returns the labels' boxes, for the notes to keep clear of.
+    std::vector<Box> thermoclineLabels(const DiveRecord& dive, const std::string& format) {
         const std::array<double, 3> depths = {dive.thermocline1, dive.thermocline2, dive.thermocline3};
         // Boxes around the profile's segments, in frame coordinates.
         std::vector<Box> profile;
@@ -144,42 +146,87 @@ public:
         };
         const Colour paper{255, 255, 255};
         const common::Pen kept = canvas_.pen();
+        const common::Font font = canvas_.font();
+        const FontMetricsLimit limit = fontLimit_;
+        const common::FontMetrics full = canvas_.fontMetrics();
         std::vector<Box> placed;
         for (std::size_t j = 0; j < depths.size(); ++j) {
             if (!(depths[j] > 0.0)) continue;
             const std::string label = common::formatText(format, static_cast<int>(j + 1), depths[j]);
-            const common::TextExtent e = canvas_.textExtent(label);
-            const int rule = depthY(depths[j]);
-            std::vector<int> rows = {rule + 2, rule - 2 - e.height};
-            for (const Box& b : placed) {
-                rows.push_back(b.y + b.height + 1);
-                rows.push_back(b.y - e.height - 1);
-            }
-            const int step = std::max(1, e.width / 2);
             std::optional<Box> chosen;
-            std::optional<Box>
-                apart;  // the first place clear of the labels, should none be clear of the profile
-            for (const int y : rows) {
-                for (int x = f_.left + 2; x + e.width <= f_.left + f_.width && !chosen; x += step) {
-                    const Box box{x, y, e.width, e.height};
-                    if (y < f_.top || y + e.height > f_.top + f_.height) break;
-                    if (std::any_of(placed.begin(), placed.end(),
-                                    [&](const Box& b) { return box.overlaps(b); }))
-                        continue;
-                    if (!apart) apart = box;
-                    if (clearOfProfile(box)) chosen = box;
+            // Each round with the font a quarter smaller, should the plot hold no place for it.
+            for (int round = 0; round < 4 && !chosen; ++round) {
+                if (round > 0 && limit.charWidth > 0) {
+                    canvas_.setFontLimit(std::max(1, full.height * (4 - round) / 4),
+                                         std::max(1, full.averageCharWidth * (4 - round) / 4));
+                    canvas_.setFont(font);
                 }
-                if (chosen) break;
+                chosen = labelPlace(depths[j], canvas_.textExtent(label), placed, clearOfProfile);
+                if (limit.charWidth <= 0) break;  // a canvas whose fonts are as they are
             }
-            if (!chosen) chosen = apart;
-            if (!chosen) continue;  // no room inside the plot
-            placed.push_back(*chosen);
-            canvas_.setPen({paper, 1});
-            canvas_.setBrush(paper);
-            canvas_.drawRect(chosen->x + f_.offsetX, chosen->y + f_.offsetY, e.width, e.height);
-            text(chosen->x, chosen->y, label);
+            if (chosen) {
+                placed.push_back(*chosen);
+                canvas_.setPen({paper, 1});
+                canvas_.setBrush(paper);
+                canvas_.drawRect(chosen->x + f_.offsetX, chosen->y + f_.offsetY, chosen->width,
+                                 chosen->height);
+                text(chosen->x, chosen->y, label);
+            }
+            if (limit.charWidth > 0) {
+                canvas_.setFontLimit(limit.height, limit.charWidth);
+                canvas_.setFont(font);
+            }
         }
         canvas_.setPen(kept);
+        return placed;
+    }
+
+    // The font limit the print grid set on the canvas, given back after a label set smaller where
+    // it found no room; 0: none known, the labels keep their size.
+    struct FontMetricsLimit {
+        int height = 0;
+        int charWidth = 0;
+    };
+    void setFontLimit(FontMetricsLimit limit) { fontLimit_ = limit; }
+
+    // Where the label of a thermocline at depth goes: see thermoclineLabels. A label keeps a blank
+    // from every placed one, so that two never read as one run.
+    template <typename ClearOfProfile>
+    std::optional<Box> labelPlace(double depth, const common::TextExtent& e, const std::vector<Box>& placed,
+                                  const ClearOfProfile& clearOfProfile) {
+        const int blank = std::max(1, canvas_.textExtent(" ").width);
+        const int bottom = f_.top + f_.height;
+        const int rule = depthY(depth);
+        std::vector<int> rows = rule > bottom ? std::vector<int>{bottom - 2 - e.height}
+                                              : std::vector<int>{rule + 2, rule - 2 - e.height};
+        for (const Box& b : placed) {
+            rows.push_back(b.y + b.height + 2);
+            rows.push_back(b.y - e.height - 2);
+        }
+        const auto apartFromLabels = [&](const Box& box) {
+            const Box wide{box.x - blank, box.y - 1, box.width + 2 * blank, box.height + 2};
+            return std::none_of(placed.begin(), placed.end(), [&](const Box& b) { return wide.overlaps(b); });
+        };
+        const int step = std::max(1, e.width / 2);
+        std::optional<Box> apart;  // the first place clear of the labels, should none be clear of the profile
+        for (const int y : rows) {
+            if (y < f_.top || y + e.height > bottom) continue;
+            for (int x = f_.left + 2; x + e.width <= f_.left + f_.width; x += step) {
+                const Box box{x, y, e.width, e.height};
+                if (!apartFromLabels(box)) continue;
+                if (!apart) apart = box;
+                if (clearOfProfile(box)) return box;
+            }
+        }
+        if (apart) return apart;
+        // Any row of the plot, from the top down.
+        for (int y = f_.top + 2; y + e.height <= bottom; y += std::max(1, e.height / 2)) {
+            for (int x = f_.left + 2; x + e.width <= f_.left + f_.width; x += step) {
+                const Box box{x, y, e.width, e.height};
+                if (apartFromLabels(box)) return box;
+            }
+        }
+        return std::nullopt;
     }
 
     // A staircase from the surface at time 0: down to each run's depth, then along it.
@@ -232,10 +279,15 @@ public:
         return mark;
     }
 
-    // Notes with their leaders, where the placer puts them; on screen a link icon marks each
-    // sample linked to an attachment and tools (when given) are selected before each note.
-    void notes(const DiveRecord& dive, bool linkIcons, const NoteTools* tools) {
+    // Notes with their leaders, where the placer puts them, clear of the boxes given (the
+    // thermoclines' labels on paper); on screen a link icon marks each sample linked to an
+    // attachment and tools (when given) are selected before each note.
+    void notes(const DiveRecord& dive, bool linkIcons, const NoteTools* tools,
+               const std::vector<Box>& keepClear = {}) {
         NotePlacer placer(f_.width, f_.height, dive.reverseNotes, dive.notePlacement);
+        const int blank = std::max(1, canvas_.textExtent(" ").width);
+        for (const Box& b : keepClear)
+            placer.keepClearOf({b.x - blank, b.y - 1, b.width + 2 * blank, b.height + 2});
         int i = 0;
         for (const ProfileSample& s : dive.samples) {
             ++i;
@@ -268,6 +320,7 @@ private:
     Canvas& canvas_;
     PlotFrame f_;
     GraphScale s_;
+    FontMetricsLimit fontLimit_;
 };
 
 void drawLegend(Canvas& canvas, const ScreenGraph& g, bool sevenRows, const common::NameTables& names) {
@@ -354,12 +407,9 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     const common::Pen entryPen = canvas.pen();
     const Colour black{};
     const int n = static_cast<int>(dive.samples.size());
-    // The depth axis reaches the deepest thermocline shown, so that its rule stays in the plot.
-    double deepest = dive.maxDepth;
-    if (g.layers.thermoclines) {
-        for (const double t : {dive.thermocline1, dive.thermocline2, dive.thermocline3})
-            if (t > deepest && t < 1.0e4) deepest = t;
-    }
+    // The depth axis is the profile's own, as on screen: a thermocline typed deeper than the dive
+    // is named at the plot's bottom edge instead of squeezing the profile onto the top rule.
+    const double deepest = dive.maxDepth;
     // The margin holds the deepest label in the entry font: "130m" needs more than "30m".
     const double range = computeScale(deepest, n, dive.idealRatio, Medium::Paper,
                                       paperFrame(g.width, g.height, g.column, g.line, grid.GetCellWidth(),
@@ -400,16 +450,19 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
         canvas.setPen(paperDashedPen());
         p.decoStaircase(*g.decoProfile);
     }
+    std::vector<Box> thermoclineLabels;
     if (g.layers.thermoclines) {
         canvas.setFont(g.graphFont);
-        p.thermoclineLabels(dive, texts.GetLangText("GLOBAL_PRT001"));
+        p.setFontLimit({canvas.deviceHeight() / common::PrintGrid::lines,
+                        canvas.deviceWidth() / common::PrintGrid::columns});
+        thermoclineLabels = p.thermoclineLabels(dive, texts.GetLangText("GLOBAL_PRT001"));
         canvas.setTextColour(black);
         canvas.setFont(entryFont);
     }
     if (g.layers.notes) {
         canvas.setPen(paperThinPen());
         canvas.setFont(g.graphFont);
-        p.notes(dive, false, nullptr);
+        p.notes(dive, false, nullptr, thermoclineLabels);
         canvas.setFont(entryFont);
     }
     if (g.layers.profile) {

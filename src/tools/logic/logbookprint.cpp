@@ -76,20 +76,10 @@ std::string altitudeLine(const common::Texts& texts, const logbook::DiveRecord& 
     return withValue(texts, "MAINFORM_PRT016", classText) + texts.GetLangText("MAINFORM_PRT017");
 }
 
-// The named activities and, when "Other" is ticked, the diver's own words after them.
-std::string activityText(const common::Texts& texts, const logbook::DiveRecord& dive) {
-    std::string text = common::GetActivityText(texts, dive.activities);
-    if ((dive.activities & (1u << 12)) && !dive.otherActivity.empty()) {
-        if (!text.empty()) text += ", ";
-        text += dive.otherActivity;
-    }
-    return text;
-}
-
 // A text typed with Enter, for a line of paper that holds one line: each line the diver began
 // follows the one before after a comma, as the activities do; the edit box's own wraps (CR CR LF)
 // join their lines as they stood.
-std::string onOneLine(std::string_view text) {
+std::string onOneLine(std::string_view text, std::string_view joint = ", ") {
     std::string line;
     bool broken = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -98,12 +88,37 @@ std::string onOneLine(std::string_view text) {
         } else if (text[at] == '\n' || text[at] == '\r') {
             broken = true;
         } else {
-            if (broken && !line.empty()) line += ", ";
+            if (broken && !line.empty()) line += joint;
             broken = false;
             line += text[at];
         }
     }
     return line;
+}
+
+// The named activities and, when "Other" is ticked, the diver's own words after them, line by line
+// as typed but for lines of blanks alone: an Enter typed first takes none of the two rows the
+// activities have, and words of blanks alone add nothing, not even the comma before them.
+std::string activityText(const common::Texts& texts, const logbook::DiveRecord& dive) {
+    std::string text = common::GetActivityText(texts, dive.activities);
+    std::string other;
+    const std::string typed = onOneLine(dive.otherActivity, "\n");
+    for (std::size_t from = 0; from <= typed.size();) {
+        std::size_t to = typed.find('\n', from);
+        if (to == std::string::npos) to = typed.size();
+        const std::string_view line = std::string_view(typed).substr(from, to - from);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            if (!other.empty()) other += '\n';
+            other += line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+        }
+        from = to + 1;
+    }
+    if ((dive.activities & (1u << 12)) && !other.empty()) {
+        if (!text.empty()) text += ", ";
+        text += other;
+    }
+    return text;
 }
 
 // The names of the first count attachments, joined by ", ", and after them how many more there

@@ -136,8 +136,14 @@ TEST(Slideshows, PicturesAreFittedAndCentredOnTheScreen) {
 
 TEST(Wallpaper, OnlyTheLongerSideIsFittedToTheScreen) {
     const std::pair<PictureSize, PictureSize> cases[] = {
-        {{2048, 1024}, {1024, 512}}, {{1024, 2048}, {384, 768}},  {{800, 600}, {800, 600}},
-        {{4096, 1024}, {1024, 256}}, {{2048, 1792}, {1024, 896}},
+        {{2048, 1024}, {1024, 512}},
+        {{1024, 2048}, {384, 768}},
+        {{800, 600}, {800, 600}},
+        {{4096, 1024}, {1024, 256}},
+        {{2048, 1792}, {1024, 896}},
+        // A long thin picture keeps a pixel across.
+        {{8000, 4}, {1024, 1}},
+        {{3, 6000}, {1, 768}},
     };
     for (const auto& [picture, fitted] : cases) EXPECT_EQ(pages::FitWallpaper(picture, {1024, 768}), fitted);
 }
@@ -208,26 +214,49 @@ TEST(AttachmentListPrintout, FiftyOnePathsAPageOnLinesNineToFiftyNine) {
     EXPECT_TRUE(page.ops().empty());
 }
 
-// 40 files under one long folder: each line keeps the end of its path, so the names tell the files
-// apart, and no line runs past the grid's right edge; a short path prints whole.
-TEST(AttachmentListPrintout, APathTooLongForItsLineKeepsItsEnd) {
-    DiveRecord dive;
-    const std::string folder = "/home/diver/" + std::string(150, 'f') + "/";
-    (void)pages::AttachFile(dive, "/short/reef.jpg");
-    for (int i = 0; i < 40; ++i)
-        (void)pages::AttachFile(dive, folder + "wreck-" + std::to_string(i) + ".jpg");
-    pages::RecordingCanvas page{8000, 6300, {100, 100}};
-    common::PrintGrid grid;
-    grid.SetPrintCanvas(&page, common::Font{"10.Courier New", true});
-    common::WUtils texts;
-    (void)pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", [] {});
-    EXPECT_NE(page.findText("/short/reef.jpg"), nullptr);
-    for (int i = 0; i < 40; ++i) {
-        const std::string end = "wreck-" + std::to_string(i) + ".jpg";
-        const std::string shown = "..." + (folder + end).substr((folder + end).size() - 69);
-        const auto* drawn = page.findText(shown);
-        ASSERT_NE(drawn, nullptr) << end;
-        EXPECT_LE(drawn->x1 + page.textExtent(shown).width, 80 * grid.GetCellWidth()) << end;
+// Files under long folders whose paths differ only at their start (the same camera's names on
+// several cards): each line keeps the path's start and the file's name, cut in the middle by the
+// room the letters take, so no two lines read alike; a small font fills the line instead of
+// stopping at a count of characters. No line reaches the frame's right rule; a short path prints
+// whole.
+TEST(AttachmentListPrintout, APathTooLongForItsLineIsCutInItsMiddleByTheRoomItsLettersTake) {
+    const struct {
+        const char* name;
+        int charWidth;  // the cells are 100 wide
+    } fonts[] = {{"a font as wide as a cell", 100}, {"a small font", 30}};
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.name);
+        DiveRecord dive;
+        (void)pages::AttachFile(dive, "/short/reef.jpg");
+        std::vector<std::string> paths;
+        for (int i = 0; i < 40; ++i) {
+            paths.push_back("/media/card-" + std::to_string(i) + "/" + std::string(300, 'f') +
+                            "/IMG_0001.JPG");
+            (void)pages::AttachFile(dive, paths.back());
+        }
+        pages::RecordingCanvas page{8000, 6300, {font.charWidth, 100}};
+        common::PrintGrid grid;
+        grid.SetPrintCanvas(&page, common::Font{"10.Courier New", true});
+        common::WUtils texts;
+        (void)pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", [] {});
+        EXPECT_NE(page.findText("/short/reef.jpg"), nullptr);
+        const int rightRule = 80 * grid.GetCellWidth() - grid.GetCellWidth() / 2;
+        std::set<std::string> lines;
+        for (const auto& op : page.ops(pages::RecordingCanvas::Op::Text)) {
+            if (op.text.rfind("/media/", 0) != 0) continue;
+            lines.insert(op.text);
+            const int end = op.x1 + page.textExtent(op.text).width;
+            EXPECT_LT(end, rightRule) << op.text;
+            EXPECT_GT(end, rightRule - 3 * grid.GetCellWidth()) << "the line fills its room: " << op.text;
+            EXPECT_NE(op.text.find("\u2026/IMG_0001.JPG"), std::string::npos) << op.text;
+        }
+        ASSERT_EQ(lines.size(), paths.size()) << "every path its own line";
+        for (const std::string& path : paths) {
+            const std::string start = path.substr(0, path.find('/', 1) + 1);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.rfind(start, 0) == 0;
+            })) << start;
+        }
     }
 }
 

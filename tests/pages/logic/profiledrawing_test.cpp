@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/checkedformat.h"
 #include "common/langstore.h"
 #include "common/nametables.h"
 #include "common/profilemath.h"
@@ -551,9 +552,9 @@ TEST_F(PaperProfile, ThermoclineLabelsStandClearAndDeepDepthLabelsFitTheMargin) 
     }
 }
 
-// Thermoclines close together and one deeper than the dive: every rule and label inside the plot,
-// the axis grown to hold the deepest, the labels apart from each other and off the profile, which
-// is drawn after them.
+// Thermoclines close together and one deeper than the dive: every rule and label inside the plot
+// (the deeper one named at the plot's bottom edge), the labels apart from each other and off the
+// profile, which is drawn after them.
 TEST_F(PaperProfile, ThermoclineLabelsStayInsideThePlotApartAndOffTheProfile) {
     for (const std::array<double, 3>& depths :
          {std::array<double, 3>{5.0, 5.4, 5.8}, std::array<double, 3>{17.9, 18.0, 64.0}}) {
@@ -598,6 +599,129 @@ TEST_F(PaperProfile, ThermoclineLabelsStayInsideThePlotApartAndOffTheProfile) {
             }
         }
     }
+}
+
+// The plot's frame on the page: the ends of the grid's lines.
+common::Box plotFrame(const RecordingCanvas& page) {
+    int top = 6300, bottom = 0, left = 4800, right = 0;
+    for (const Op& op : page.ops(Op::Line)) {
+        if (op.pen != pages::paperThinPen()) continue;
+        top = std::min({top, op.y1, op.y2});
+        bottom = std::max({bottom, op.y1, op.y2});
+        left = std::min({left, op.x1, op.x2});
+        right = std::max({right, op.x1, op.x2});
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+// The box of a text drawn on the recording page, in the font it was drawn in.
+common::Box textBox(RecordingCanvas& page, const Op& op) {
+    const common::Font kept = page.font();
+    page.setFont(op.font);
+    const common::TextExtent e = page.textExtent(op.text);
+    page.setFont(kept);
+    return {op.x1, op.y1, e.width, e.height};
+}
+
+// A thermocline typed far deeper than the dive (the box takes 9999): the depth axis stays the
+// profile's own, as on screen, so the profile keeps its height; the deep thermocline is named just
+// inside the plot's bottom edge and draws no rule outside the plot.
+TEST_F(PaperProfile, AThermoclineDeeperThanTheDiveIsNamedAtThePlotsEdge) {
+    for (const double deep : {9999.0, 64.0}) {
+        SCOPED_TRACE(deep);
+        logbook::DiveRecord dive = makeDive(60, 18.0);
+        dive.thermocline1 = 6.0;
+        dive.thermocline2 = deep;
+        print(&dive);
+        EXPECT_NE(page.findText("21m"), nullptr) << "the axis ends 3 m below the dive's 18 m";
+        const common::Box frame = plotFrame(page);
+        int deepestProfile = 0;
+        for (const Op& op : page.ops(Op::Line))
+            if (op.pen.width >= 4) deepestProfile = std::max({deepestProfile, op.y1, op.y2});
+        EXPECT_GT(deepestProfile, frame.y + frame.height * 3 / 4) << "18 of 21 m down the plot";
+        const std::string name = common::formatText("P2 %.1f", deep);
+        const Op* label = page.findText(name);
+        ASSERT_NE(label, nullptr) << name;
+        const common::Box box = textBox(page, *label);
+        EXPECT_LE(box.y + box.height, frame.y + frame.height);
+        EXPECT_GE(box.y + box.height, frame.y + frame.height - 2 * box.height) << "at the bottom edge";
+        EXPECT_NE(page.findText("P1 6.0"), nullptr);
+    }
+}
+
+// Notes and the thermoclines' labels in the graph font, in both a narrow and a wide print font:
+// no note stands on a label, and labels of thermoclines at one depth keep a blank between them
+// (they read as one run, "12.0P2 12.0", when set edge to edge).
+TEST_F(PaperProfile, NotesAndThermoclineLabelsKeepClearOfEachOtherAndLabelsABlankApart) {
+    const struct {
+        const char* name;
+        pages::RecordedFontMetrics graph;
+    } fonts[] = {{"narrow", {20, 40}}, {"a cell wide", {60, 100}}};
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.name);
+        page.setMetrics(graphFont.description, font.graph);
+        logbook::DiveRecord dive = makeDive(90, 20.0);
+        dive.thermocline1 = 12.0;
+        dive.thermocline2 = 12.0;
+        dive.thermocline3 = 12.0;
+        for (std::size_t i = 2; i < dive.samples.size(); i += 4)
+            dive.samples[i].note = "note " + std::to_string(i);
+        print(&dive);
+        std::vector<common::Box> labels;
+        std::vector<common::Box> notes;
+        for (const Op& op : page.ops(Op::Text)) {
+            if (op.text.rfind("P", 0) == 0) labels.push_back(textBox(page, op));
+            if (op.text.rfind("note ", 0) == 0) notes.push_back(textBox(page, op));
+        }
+        ASSERT_EQ(labels.size(), 3u);
+        ASSERT_FALSE(notes.empty());
+        const int blank = page.textExtent(" ").width;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                const common::Box& a = labels[i];
+                const common::Box& b = labels[j];
+                const bool apartAcross = a.x + a.width + blank <= b.x || b.x + b.width + blank <= a.x;
+                const bool apartDown = a.y + a.height <= b.y || b.y + b.height <= a.y;
+                EXPECT_TRUE(apartAcross || apartDown)
+                    << i << " " << j << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
+            }
+            for (const common::Box& n : notes) EXPECT_FALSE(n.overlaps(labels[i])) << "a note on label " << i;
+        }
+    }
+}
+
+// A small plot and a large graph font (48 points on A4 comes to a cell): the three labels find no
+// place at their size, so they are set smaller rather than left out without a sign; each still
+// inside the plot and a blank from the others.
+TEST_F(PaperProfile, ThermoclineLabelsWithoutRoomAreSetSmallerNotLeftOut) {
+    page.setMetrics(graphFont.description, {60, 100});
+    logbook::DiveRecord dive = makeDive(60, 20.0);
+    dive.thermocline1 = 12.0;
+    dive.thermocline2 = 12.0;
+    dive.thermocline3 = 13.0;
+    page.clear();
+    pages::PaperGraph plot;
+    plot.dive = &dive;
+    plot.layers = {true, true, true, true};
+    plot.width = 900;   // one label to a row
+    plot.height = 420;  // three rows of labels only when they are smaller
+    plot.line = 7;
+    plot.graphFont = graphFont;
+    pages::drawDiveProfile(grid, plot, utils);
+    const common::Box frame = plotFrame(page);
+    std::vector<common::Box> labels;
+    for (const Op& op : page.ops(Op::Text)) {
+        if (op.text.rfind("P", 0) != 0) continue;
+        SCOPED_TRACE(op.text);
+        // Measured as small as the widest of them could have been drawn: inside the plot at most.
+        const common::Box box{op.x1, op.y1, static_cast<int>(op.text.size()) * 15, 25};
+        EXPECT_GE(box.x, frame.x);
+        EXPECT_GE(box.y, frame.y);
+        EXPECT_LE(box.y + box.height, frame.y + frame.height);
+        labels.push_back(box);
+    }
+    EXPECT_EQ(labels.size(), 3u) << "every thermocline named";
+    EXPECT_EQ(page.font(), textFont);
 }
 
 TEST_F(PaperProfile, ADiveWithoutSamplesPrintsACrossedBox) {

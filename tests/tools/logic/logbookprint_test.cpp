@@ -323,6 +323,44 @@ TEST_F(LogbookPrint, TheOtherActivityKeepsItsLinesAndStandsFirstWhenAlone) {
     EXPECT_EQ(both.textAt(6, 15), "Activity: photo, cave, wreckside");
 }
 
+// Lines of the diver's own words that hold nothing (an Enter typed first, blanks alone) take no
+// row of the two on the full page and add no comma after the named activities.
+TEST_F(LogbookPrint, EmptyLinesOfTheOtherActivityTakeNoRowAndNoComma) {
+    const struct {
+        const char* name;
+        std::uint32_t activities;
+        const char* other;
+        const char* row17;
+        const char* row18;
+        const char* oneLine;  // the DataTrak page
+    } cases[] = {
+        {"Enter first", 1u << 12, "\r\nFirst words\r\nSecond words", "First words", "Second words",
+         "Activity: First words, Second words"},
+        {"blank lines between", 1u << 12, "  \r\nFirst\r\n \t \r\nSecond\r\n", "First", "Second",
+         "Activity: First, Second"},
+        {"blanks alone", 1u | (1u << 12), "   \t ", "photo", "", "Activity: photo"},
+        {"Enter alone", 1u | (1u << 12), "\r\n\r\n", "photo", "", "Activity: photo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiveRecord d = dive(0);
+        d.activities = c.activities;
+        d.otherActivity = c.other;
+        RecordCanvas full;
+        RecordSink fullSink(full, grid, job.textFont);
+        ASSERT_EQ(tools::printDivePage(fullSink, grid, d, tools::PRINT_PRESET, job),
+                  common::PrintOutcome::Printed);
+        EXPECT_EQ(full.textAt(18, 17), c.row17);
+        EXPECT_EQ(full.textAt(18, 18), c.row18);
+        RecordCanvas dataTrak;
+        RecordSink dataTrakSink(dataTrak, grid, job.textFont);
+        ASSERT_EQ(
+            tools::printDivePage(dataTrakSink, grid, d, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL, job),
+            common::PrintOutcome::Printed);
+        EXPECT_EQ(dataTrak.textAt(6, 15), c.oneLine);
+    }
+}
+
 TEST_F(LogbookPrint, TheGraphIsPlacedBelowTheBlockWithTheOptionFlags) {
     std::vector<tools::ProfilePrint> drawn;
     std::vector<std::string> fonts;
