@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -55,7 +56,7 @@ private:
 }  // namespace
 
 ByteReader::ByteReader(std::span<const std::uint8_t> bytes)
-    : pos_(bytes.empty() ? kNoBytes : bytes.data()), end_(pos_ + bytes.size()) {}
+    : begin_(bytes.empty() ? kNoBytes : bytes.data()), pos_(begin_), end_(pos_ + bytes.size()) {}
 
 ByteReader::ByteReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {
     pos_ = buffer_.data();
@@ -105,6 +106,58 @@ std::uint64_t ByteReader::remaining() const {
     const off_t position = ftello(file_);
     if (position < 0 || info.st_size <= position) return buffered;
     return buffered + static_cast<std::uint64_t>(info.st_size - position);
+}
+
+std::uint64_t ByteReader::tell() const {
+    if (!file_) return static_cast<std::uint64_t>(pos_ - begin_);
+    const off_t position = ftello(file_);
+    if (position < 0) return 0;
+    return static_cast<std::uint64_t>(position) - static_cast<std::uint64_t>(end_ - pos_);
+}
+
+bool ByteReader::seek(std::uint64_t offset) {
+    atEnd_ = false;
+    if (!file_) {
+        pos_ = begin_ + std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(end_ - begin_));
+        return true;
+    }
+    pos_ = buffer_.data();
+    end_ = pos_;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        error_ = true;
+        atEnd_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool ByteReader::seekPattern(std::span<const std::uint8_t> pattern) {
+    if (pattern.empty()) return true;
+    for (;;) {
+        const std::uint8_t* found = std::search(pos_, end_, pattern.begin(), pattern.end());
+        if (found != end_) {
+            pos_ = found;
+            return true;
+        }
+        // The pattern may start in the last bytes and go on in the next buffer: those are kept.
+        const std::size_t keep = std::min(static_cast<std::size_t>(end_ - pos_), pattern.size() - 1);
+        if (!file_ || error_) {
+            pos_ = end_;
+            atEnd_ = true;
+            return false;
+        }
+        std::memmove(buffer_.data(), end_ - keep, keep);
+        const std::size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
+        if (got < buffer_.size() - keep && std::ferror(file_)) error_ = true;
+        pos_ = buffer_.data();
+        end_ = pos_ + keep + got;
+        if (got == 0) {
+            pos_ = end_;
+            atEnd_ = true;
+            return false;
+        }
+    }
 }
 
 // The thread that writes an overlapped writer's full buffers into its file, in order. A few
