@@ -61,6 +61,8 @@ ByteReader::ByteReader(std::span<const std::uint8_t> bytes)
 ByteReader::ByteReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {
     pos_ = buffer_.data();
     end_ = pos_;
+    const off_t position = ftello(file_);
+    fileAt_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
 }
 
 std::size_t ByteReader::readSlow(void* out, std::size_t n) {
@@ -80,6 +82,7 @@ std::size_t ByteReader::readSlow(void* out, std::size_t n) {
         if (n - done >= buffer_.size()) {
             const std::size_t wanted = n - done;
             const std::size_t got = std::fread(dest + done, 1, wanted, file_);
+            fileAt_ += got;
             done += got;
             if (got < wanted && std::ferror(file_)) error_ = true;
             break;
@@ -92,6 +95,7 @@ std::size_t ByteReader::readSlow(void* out, std::size_t n) {
 
 bool ByteReader::refill() {
     const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    fileAt_ += got;
     pos_ = buffer_.data();
     end_ = pos_ + got;
     if (got < buffer_.size() && std::ferror(file_)) error_ = true;
@@ -108,11 +112,10 @@ std::uint64_t ByteReader::remaining() const {
     return buffered + static_cast<std::uint64_t>(info.st_size - position);
 }
 
+// Counted, not asked of the file: a logbook's reader tells at every record.
 std::uint64_t ByteReader::tell() const {
     if (!file_) return static_cast<std::uint64_t>(pos_ - begin_);
-    const off_t position = ftello(file_);
-    if (position < 0) return 0;
-    return static_cast<std::uint64_t>(position) - static_cast<std::uint64_t>(end_ - pos_);
+    return fileAt_ - static_cast<std::uint64_t>(end_ - pos_);
 }
 
 bool ByteReader::seek(std::uint64_t offset) {
@@ -129,6 +132,7 @@ bool ByteReader::seek(std::uint64_t offset) {
         atEnd_ = true;
         return false;
     }
+    fileAt_ = offset;
     return true;
 }
 
@@ -149,6 +153,7 @@ bool ByteReader::seekPattern(std::span<const std::uint8_t> pattern) {
         }
         std::memmove(buffer_.data(), end_ - keep, keep);
         const std::size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
+        fileAt_ += got;
         if (got < buffer_.size() - keep && std::ferror(file_)) error_ = true;
         pos_ = buffer_.data();
         end_ = pos_ + keep + got;

@@ -61,6 +61,7 @@ private:
     const std::uint8_t* begin_ = nullptr;  // in memory: the first byte
     const std::uint8_t* pos_ = nullptr;
     const std::uint8_t* end_ = nullptr;
+    std::uint64_t fileAt_ = 0;  // from a file: the offset in it that end_ stands for
     bool atEnd_ = false;
     bool error_ = false;
 };
