@@ -368,17 +368,13 @@ std::size_t Compressx::soundBlockAt(std::span<const std::uint8_t> bytes, std::si
     // Behind it the file ends, or the next block's frame starts (its length and flag).
     const std::size_t next = at + 2 + length;
     if (!(next == bytes.size() && fileEndsThere) && framed(next, false) == 0) return 0;
-    const std::uint8_t* block = bytes.data() + at + 2;
-    std::size_t produced = 0;
-    if (block[0] == flagStored) {
-        produced = length - 1;
-        if (produced > readBuffer_.size()) return 0;
-        if (produced > 0) std::memcpy(readBuffer_.data(), block + 1, produced);
-    } else {
-        if (length < 3) return 0;
-        produced = Expander(block, length, readBuffer_.data(), readBuffer_.size()).run();
-        if (produced == kMalformed) return 0;
-    }
+    // Expanded as a block read in order is (the error flag is set while Recover looks).
+    error_ = false;
+    const std::size_t produced =
+        ExpandBlock(bytes.data() + at + 2, readBuffer_.data(), length, readBuffer_.size());
+    const bool expanded = !error_;
+    error_ = true;
+    if (!expanded) return 0;
     const std::uint8_t* begin = readBuffer_.data();
     const std::uint8_t* end = begin + produced;
     if (std::search(begin, end, pattern.begin(), pattern.end()) == end) return 0;
