@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -55,11 +56,13 @@ private:
 }  // namespace
 
 ByteReader::ByteReader(std::span<const std::uint8_t> bytes)
-    : pos_(bytes.empty() ? kNoBytes : bytes.data()), end_(pos_ + bytes.size()) {}
+    : begin_(bytes.empty() ? kNoBytes : bytes.data()), pos_(begin_), end_(pos_ + bytes.size()) {}
 
 ByteReader::ByteReader(std::FILE* file) : file_(file), buffer_(kBufferSize) {
     pos_ = buffer_.data();
     end_ = pos_;
+    const off_t position = ftello(file_);
+    fileAt_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
 }
 
 std::size_t ByteReader::readSlow(void* out, std::size_t n) {
@@ -79,6 +82,7 @@ std::size_t ByteReader::readSlow(void* out, std::size_t n) {
         if (n - done >= buffer_.size()) {
             const std::size_t wanted = n - done;
             const std::size_t got = std::fread(dest + done, 1, wanted, file_);
+            fileAt_ += got;
             done += got;
             if (got < wanted && std::ferror(file_)) error_ = true;
             break;
@@ -91,6 +95,7 @@ std::size_t ByteReader::readSlow(void* out, std::size_t n) {
 
 bool ByteReader::refill() {
     const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    fileAt_ += got;
     pos_ = buffer_.data();
     end_ = pos_ + got;
     if (got < buffer_.size() && std::ferror(file_)) error_ = true;
@@ -105,6 +110,59 @@ std::uint64_t ByteReader::remaining() const {
     const off_t position = ftello(file_);
     if (position < 0 || info.st_size <= position) return buffered;
     return buffered + static_cast<std::uint64_t>(info.st_size - position);
+}
+
+// Counted, not asked of the file: a logbook's reader tells at every record.
+std::uint64_t ByteReader::tell() const {
+    if (!file_) return static_cast<std::uint64_t>(pos_ - begin_);
+    return fileAt_ - static_cast<std::uint64_t>(end_ - pos_);
+}
+
+bool ByteReader::seek(std::uint64_t offset) {
+    atEnd_ = false;
+    if (!file_) {
+        pos_ = begin_ + std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(end_ - begin_));
+        return true;
+    }
+    pos_ = buffer_.data();
+    end_ = pos_;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        error_ = true;
+        atEnd_ = true;
+        return false;
+    }
+    fileAt_ = offset;
+    return true;
+}
+
+bool ByteReader::seekPattern(std::span<const std::uint8_t> pattern) {
+    if (pattern.empty()) return true;
+    for (;;) {
+        const std::uint8_t* found = std::search(pos_, end_, pattern.begin(), pattern.end());
+        if (found != end_) {
+            pos_ = found;
+            return true;
+        }
+        // The pattern may start in the last bytes and go on in the next buffer: those are kept.
+        const std::size_t keep = std::min(static_cast<std::size_t>(end_ - pos_), pattern.size() - 1);
+        if (!file_ || error_) {
+            pos_ = end_;
+            atEnd_ = true;
+            return false;
+        }
+        std::memmove(buffer_.data(), end_ - keep, keep);
+        const std::size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
+        fileAt_ += got;
+        if (got < buffer_.size() - keep && std::ferror(file_)) error_ = true;
+        pos_ = buffer_.data();
+        end_ = pos_ + keep + got;
+        if (got == 0) {
+            pos_ = end_;
+            atEnd_ = true;
+            return false;
+        }
+    }
 }
 
 // The thread that writes an overlapped writer's full buffers into its file, in order. A few

@@ -43,14 +43,25 @@ public:
     // Bytes that can still be read: what is buffered plus what the file holds behind it.
     std::uint64_t remaining() const;
 
+    // The offset of the next byte to be read, from the start of the bytes or the file.
+    std::uint64_t tell() const;
+    // Moves to offset (at most the end) and clears atEnd(), so that the bytes from there are read
+    // again; false when the file cannot be positioned.
+    bool seek(std::uint64_t offset);
+    // Moves to where the bytes of pattern next start, at any offset: true when found (the next
+    // read starts there); false at the end, with atEnd() set.
+    bool seekPattern(std::span<const std::uint8_t> pattern);
+
 private:
     std::size_t readSlow(void* out, std::size_t n);
     bool refill();
 
     std::FILE* file_ = nullptr;
     std::vector<std::uint8_t> buffer_;
+    const std::uint8_t* begin_ = nullptr;  // in memory: the first byte
     const std::uint8_t* pos_ = nullptr;
     const std::uint8_t* end_ = nullptr;
+    std::uint64_t fileAt_ = 0;  // from a file: the offset in it that end_ stands for
     bool atEnd_ = false;
     bool error_ = false;
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "logbook/bytestream.h"
 
@@ -277,6 +278,10 @@ void Compressx::ResetReader() {
     readPos_ = 0;
     fill_ = 0;
     error_ = false;
+    stop_ = Stop::None;
+    blockAt_ = kNoBlock;
+    firstAt_ = kNoBlock;
+    lastSound_ = kNoBlock;
 }
 
 std::size_t Compressx::Write(const void* data, std::size_t size, std::size_t count, ByteWriter& stream,
@@ -318,29 +323,94 @@ std::size_t Compressx::Read(void* data, std::size_t size, std::size_t count, Byt
 bool Compressx::loadBlock(ByteReader& stream, std::size_t need) {
     readPos_ = 0;
     fill_ = 0;
-    blockSkippable_ = false;
+    const std::uint64_t at = stream.tell();
+    if (firstAt_ == kNoBlock) firstAt_ = at;
     std::uint8_t header[2];
-    std::size_t length = 0;
-    if (stream.read(header, sizeof header) == sizeof header) length = header[0] | std::size_t{header[1]} << 8;
-    if (length == 0 || length > blockBuffer_.size() || stream.read(blockBuffer_.data(), length) != length) {
+    const std::size_t got = stream.read(header, sizeof header);
+    const std::size_t length = got == sizeof header ? header[0] | std::size_t{header[1]} << 8 : 0;
+    error_ = true;
+    stop_ = Stop::Damaged;
+    if (got == 0 && !stream.hasError()) {
+        // Nothing where the next block would start: the end, when the block before was sound (a
+        // block found again by Recover is).
+        stop_ = Stop::End;
+        return false;
+    }
+    if (length == 0 || length > blockBuffer_.size() || stream.read(blockBuffer_.data(), length) != length)
+        return false;
+    blockAt_ = at;
+    error_ = false;
+    // A failed expansion yields 0 bytes with the flag already set; need is never 0.
+    fill_ = ExpandBlock(blockBuffer_.data(), readBuffer_.data(), length, readBuffer_.size());
+    if (error_ || fill_ < need) {
+        fill_ = 0;
         error_ = true;
         return false;
     }
-    // A failed expansion yields 0 bytes with the flag already set; need is never 0.
-    fill_ = ExpandBlock(blockBuffer_.data(), readBuffer_.data(), length, readBuffer_.size());
-    if (fill_ >= need) return true;
-    error_ = true;
-    blockSkippable_ = true;
-    return false;
+    stop_ = Stop::None;
+    if (lastSound_ == kNoBlock || at > lastSound_) lastSound_ = at;
+    return true;
 }
 
-bool Compressx::SkipDamagedBlock() {
-    if (!error_ || !blockSkippable_) return false;
+std::size_t Compressx::soundBlockAt(std::span<const std::uint8_t> bytes, std::size_t at, bool fileEndsThere,
+                                    std::span<const std::uint8_t> pattern) {
+    // A frame: its length, a flag this program writes, and the whole block in the bytes.
+    const auto framed = [&](std::size_t p, bool needWhole) -> std::size_t {
+        if (bytes.size() - p < 3) return 0;
+        const std::size_t length = bytes[p] | std::size_t{bytes[p + 1]} << 8;
+        if (length == 0 || length > blockBuffer_.size()) return 0;
+        if (bytes[p + 2] != flagStored && bytes[p + 2] != flagCoded) return 0;
+        if (needWhole && bytes.size() - p - 2 < length) return 0;
+        return length;
+    };
+    const std::size_t length = framed(at, true);
+    if (length == 0) return 0;
+    // Behind it the file ends, or the next block's frame starts (its length and flag).
+    const std::size_t next = at + 2 + length;
+    if (!(next == bytes.size() && fileEndsThere) && framed(next, false) == 0) return 0;
+    // Expanded as a block read in order is (the error flag is set while Recover looks).
     error_ = false;
-    blockSkippable_ = false;
+    const std::size_t produced =
+        ExpandBlock(bytes.data() + at + 2, readBuffer_.data(), length, readBuffer_.size());
+    const bool expanded = !error_;
+    error_ = true;
+    if (!expanded) return 0;
+    const std::uint8_t* begin = readBuffer_.data();
+    const std::uint8_t* end = begin + produced;
+    if (std::search(begin, end, pattern.begin(), pattern.end()) == end) return 0;
+    return length;
+}
+
+bool Compressx::Recover(ByteReader& stream, std::span<const std::uint8_t> pattern) {
+    if (!error_ || stop_ == Stop::End) return false;
     readPos_ = 0;
     fill_ = 0;
-    return true;
+    // The next block starts behind the frame of the last sound block, or behind where the first
+    // block was looked for: every offset from there is tried, through a window of the file that
+    // always holds a whole block and the next frame behind the offset tried.
+    std::uint64_t from = lastSound_ != kNoBlock ? lastSound_ + 3 : (firstAt_ != kNoBlock ? firstAt_ + 1 : 0);
+    constexpr std::size_t reach = 2 + blockBufferSize + 3;
+    std::vector<std::uint8_t> window(4 * reach);
+    for (;;) {
+        if (!stream.seek(from)) return false;
+        const std::size_t got = stream.read(window.data(), window.size());
+        const bool ends = got < window.size();
+        const std::span<const std::uint8_t> bytes(window.data(), got);
+        // Offsets whose block and next frame lie in the window; at the file's end, every one.
+        const std::size_t last = ends ? got : got - reach;
+        for (std::size_t at = 0; at < last; ++at) {
+            if (soundBlockAt(bytes, at, ends, pattern) == 0) continue;
+            if (!stream.seek(from + at)) return false;
+            error_ = false;
+            stop_ = Stop::None;
+            return true;
+        }
+        if (ends) {
+            stop_ = Stop::End;
+            return false;
+        }
+        from += last;
+    }
 }
 
 bool Compressx::SeekPattern(std::span<const std::uint8_t> pattern, ByteReader& stream) {
@@ -357,6 +427,24 @@ bool Compressx::SeekPattern(std::span<const std::uint8_t> pattern, ByteReader& s
         (void)loadBlock(stream, 1);
     }
     return false;
+}
+
+bool Compressx::Rewind(const Mark& mark, ByteReader& stream, bool compressed) {
+    if (!compressed) return stream.seek(mark.at);
+    if (mark.at == blockAt_ && !error_ && mark.pos <= fill_) {
+        readPos_ = mark.pos;
+        return true;
+    }
+    error_ = false;
+    stop_ = Stop::None;
+    if (!stream.seek(mark.at) || !loadBlock(stream, 1) || mark.pos > fill_) {
+        readPos_ = fill_;
+        error_ = true;
+        if (stop_ == Stop::None) stop_ = Stop::Damaged;
+        return false;
+    }
+    readPos_ = mark.pos;
+    return true;
 }
 
 void Compressx::Flush(ByteWriter& stream) {

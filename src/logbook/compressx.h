@@ -130,15 +130,34 @@ public:
     void CodeBlock(const std::uint8_t* items, std::size_t n, ByteWriter& stream);
 
     bool HasError() const { return error_; }
-    // After a block that could not be expanded (HasError while reading): drops it, clears the
-    // error flag and lets reading go on with the block after it. False when there is nothing to
-    // skip: the file ended, or the block's length could not be read, so where the next one starts
-    // is unknown.
-    bool SkipDamagedBlock();
+    // Whether the error flag was set by the end of the file where a block would start, right
+    // behind a sound block: the normal end of a packed logbook, not damage.
+    bool AtCleanEnd() const { return error_ && stop_ == Stop::End; }
+    // After a block that could not be framed or expanded (HasError, not AtCleanEnd): looks for the
+    // next block at any offset behind the last sound one, a block that expands whole, holds
+    // pattern and ends where the file ends or another block's frame starts. True when found: the
+    // error flag is cleared and reading goes on with that block. False when none follows.
+    bool Recover(ByteReader& stream, std::span<const std::uint8_t> pattern);
     // Moves the reader to where the bytes of pattern next start, at any offset, in the rest of
     // this block or in the blocks after it: true when found (the next item read starts there);
     // false with the error flag set at the end of the file or at a block that cannot be read.
     bool SeekPattern(std::span<const std::uint8_t> pattern, ByteReader& stream);
+
+    // Where the next item would be read from: the file offset of the current block's frame and
+    // the place in its expansion (packed), or the offset in the file (plain).
+    struct Mark {
+        std::uint64_t at = 0;
+        std::size_t pos = 0;
+    };
+    Mark Tell(const ByteReader& stream, bool compressed) const {
+        if (!compressed) return {stream.tell(), 0};
+        // Before the first block, the next item is the first of the block that starts here.
+        if (blockAt_ == kNoBlock) return {stream.tell(), 0};
+        return {blockAt_, readPos_};
+    }
+    // Goes back (or on) to a mark taken in the same read: the block is read and expanded again
+    // where needed. False with the error flag set when it cannot be.
+    bool Rewind(const Mark& mark, ByteReader& stream, bool compressed);
 
     // Bytes left in the current block of the reader.
     std::size_t BlockBytesLeft() const { return fill_ - readPos_; }
@@ -157,6 +176,9 @@ private:
     void emitBlock(ByteWriter& stream);
     // Reads and expands the next block; false (error flag set) unless it holds at least need bytes.
     bool loadBlock(ByteReader& stream, std::size_t need);
+    // Whether bytes[at..] starts a sound block for Recover; its frame's length when it does.
+    std::size_t soundBlockAt(std::span<const std::uint8_t> bytes, std::size_t at, bool fileEndsThere,
+                             std::span<const std::uint8_t> pattern);
     // Sets the error flag; returns 0 for the callers that report a length.
     std::size_t fail();
 
@@ -171,7 +193,14 @@ private:
     bool codeLater_ = false;
     BlockSink* sink_ = nullptr;
     std::uint8_t* writeTo_ = writeBuffer_.data();  // where pending items are gathered
-    bool blockSkippable_ = false;                  // the failed block was read whole: the next one follows it
+    // Why reading stopped with the error flag set: the end of the file where a block would start,
+    // or a block that could not be framed, expanded or hold the item asked for.
+    enum class Stop { None, End, Damaged };
+    Stop stop_ = Stop::None;
+    static constexpr std::uint64_t kNoBlock = UINT64_MAX;
+    std::uint64_t blockAt_ = kNoBlock;    // file offset of the current block's frame
+    std::uint64_t firstAt_ = kNoBlock;    // file offset where the first block was looked for
+    std::uint64_t lastSound_ = kNoBlock;  // file offset of the furthest block that expanded whole
 };
 
 }  // namespace logbook

@@ -54,7 +54,7 @@ bool DiveList::appendsCleanly(const DiveRecord& d) const {
     return maxReach_ < d.startTime;
 }
 
-DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive) {
+DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive, const DiveRecord** overlapped) {
     if (!dive) return NoDive;
     if (offerObserver_) offerObserver_(*dive);
 
@@ -87,7 +87,10 @@ DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive) {
     while (i < dives_.size()) {
         DiveRecord& n = *dives_[i];
         if (overlap(n, *dive)) {
-            if (!n.deleted) return Overlaps;
+            if (!n.deleted) {
+                if (overlapped) *overlapped = &n;
+                return Overlaps;
+            }
             dives_.erase(dives_.begin() + static_cast<std::ptrdiff_t>(i));
             reachValid_ = false;
             continue;

@@ -31,8 +31,10 @@ public:
     static bool overlap(const DiveRecord& a, const DiveRecord& b);
 
     // Takes the dive when the result is Inserted (dive is then null); otherwise leaves it with the
-    // caller. Every dive passed in is first shown to the offer observer (history lists).
-    [[nodiscard]] InsertResult insert(std::unique_ptr<DiveRecord>& dive);
+    // caller. Every dive passed in is first shown to the offer observer (history lists). When it
+    // is refused and overlapped is given, *overlapped names the live dive of the list it overlaps.
+    [[nodiscard]] InsertResult insert(std::unique_ptr<DiveRecord>& dive,
+                                      const DiveRecord** overlapped = nullptr);
 
     // Removes and frees every dive marked deleted; returns how many went.
     int purgeDeleted();

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
@@ -313,13 +314,11 @@ std::size_t plainSizeOf(const LogbookHeader& header, const DiveList& dives) {
     return count.total;
 }
 
-enum class DiveRead { Ok, NotARecord, Damaged };
+enum class DiveRead { Ok, Damaged };
 
+// The record behind its magic, which the caller has read.
 DiveRead readDive(FieldReader& r, int format, DiveRecord& d) {
     r.restart();
-    std::uint32_t magic = 0;
-    if (!r.raw(magic) || magic != diveRecordMagic) return DiveRead::NotARecord;
-
     visitDive(r, d, format);
     if (r.hasSamples) (void)r.samples(d.samples, format);
     if (r.hasAttachments) {
@@ -371,12 +370,30 @@ constexpr std::array<std::uint8_t, 4> diveRecordMagicBytes = {
     static_cast<std::uint8_t>(diveRecordMagic), static_cast<std::uint8_t>(diveRecordMagic >> 8),
     static_cast<std::uint8_t>(diveRecordMagic >> 16), static_cast<std::uint8_t>(diveRecordMagic >> 24)};
 
-// After the header of a packed logbook could not be read: on to the first record after the
-// damage. False when nothing readable follows.
-bool skipDamage(Compressx& cx, ByteReader& in) {
-    if (cx.HasError() && !cx.SkipDamagedBlock()) return false;
-    (void)cx.SeekPattern(diveRecordMagicBytes, in);
-    return true;
+// Moves on to the next record's magic from where the reader stands, at any byte; in a packed
+// logbook, past every block on the way that cannot be framed or expanded (counted in lost). False
+// when no record follows.
+bool seekRecord(Compressx& cx, ByteReader& in, bool packed, int& lost) {
+    if (!packed) return in.seekPattern(diveRecordMagicBytes);
+    for (;;) {
+        if (!cx.HasError() && cx.SeekPattern(diveRecordMagicBytes, in)) return true;
+        if (cx.AtCleanEnd()) return false;
+        ++lost;
+        if (!cx.Recover(in, diveRecordMagicBytes)) return false;
+    }
+}
+
+// The same from a mark, skip bytes after it: after a record that did not read, the next one is
+// looked for from the byte after its magic, so that no record inside what it took is passed over.
+bool seekRecordFrom(Compressx& cx, ByteReader& in, bool packed, const Compressx::Mark& from, std::size_t skip,
+                    int& lost) {
+    if (!packed) {
+        if (!in.seek(from.at + skip)) return false;
+    } else if (cx.Rewind(from, in, packed) && skip > 0) {
+        // The mark is a record's magic, which lies whole in its block.
+        cx.Consume(skip, in, packed);
+    }
+    return seekRecord(cx, in, packed, lost);
 }
 
 }  // namespace
@@ -394,67 +411,103 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
     report.compressed = (version & logbookCompressedBit) != 0;
     report.format = static_cast<int>(version & 0xFFFF);
     if (report.format > logbookFormat) return LoadNewerFormat;
+    const bool packed = report.compressed;
 
     auto cx = std::make_unique<Compressx>();
     cx->ResetReader();
-    FieldReader reader(*cx, in, report.compressed);
+    FieldReader reader(*cx, in, packed);
+    const Compressx::Mark headerAt = cx->Tell(in, packed);
     LogbookHeader read;
-    long total = 0;
-    if (readHeader(reader, report.format, read)) {
+    bool headerRead = readHeader(reader, report.format, read);
+    // A header that did not read: the dives behind it are still read, from the first record
+    // found after the header's start. The file is no longer the logbook it was: it keeps the
+    // header passed in with an identity of its own, and it is not read whole.
+    if (!headerRead && !seekRecordFrom(*cx, in, packed, headerAt, 0, report.damaged)) return LoadNotALogbook;
+    long total = headerRead ? read.diveCount : 0;
+    const std::uint32_t selectedStart = headerRead ? read.selectedStart : 0;
+
+    // The list's dives before this file: a dive of the file refused as overlapping one of them is
+    // a merge's normal outcome; one that overlaps a dive of this same file means damage.
+    const bool merging = !dives.empty();
+    std::unordered_set<const DiveRecord*> fromFile;
+    long liveRead = 0;
+    bool firstRecord = true;
+    DiveList::BulkInsert bulk(dives);
+    for (;;) {
+        std::uint32_t magic = 0;
+        if (packed) {
+            if (!cx->ReadItem(&magic, sizeof magic, in, true)) {
+                // A block that cannot be framed or expanded loses its own dives only.
+                if (cx->AtCleanEnd() || !seekRecord(*cx, in, packed, report.damaged)) break;
+                firstRecord = false;
+                continue;
+            }
+        } else {
+            const std::size_t got = in.read(&magic, sizeof magic);
+            if (got == 0 && !in.hasError()) break;
+            if (got < sizeof magic) {
+                ++report.skipped;
+                break;
+            }
+        }
+        Compressx::Mark magicAt = cx->Tell(in, packed);
+        if (packed) {
+            magicAt.pos -= sizeof magic;
+        } else {
+            magicAt.at -= sizeof magic;
+        }
+        if (magic != diveRecordMagic) {
+            ++report.skipped;
+            // No record right behind the header: the header may have taken more or fewer bytes than
+            // it holds (a damaged text count, zeros), so its values are not trusted, and the first
+            // record is looked for from its start.
+            if (firstRecord && headerRead) {
+                firstRecord = false;
+                headerRead = false;
+                total = 0;
+                if (!seekRecordFrom(*cx, in, packed, headerAt, 0, report.damaged)) break;
+                continue;
+            }
+            if (!seekRecordFrom(*cx, in, packed, magicAt, 1, report.damaged)) break;
+            continue;
+        }
+        firstRecord = false;
+        auto dive = std::make_unique<DiveRecord>();
+        if (readDive(reader, report.format, *dive) != DiveRead::Ok) {
+            ++report.damaged;
+            if (!seekRecordFrom(*cx, in, packed, magicAt, 1, report.damaged)) break;
+            continue;
+        }
+        if (!dive->deleted) ++liveRead;
+
+        const bool selected = selectedStart != 0 && dive->startTime == selectedStart;
+        DiveRecord* placed = dive.get();
+        const DiveRecord* overlapped = nullptr;
+        if (dives.insert(dive, &overlapped) != DiveList::Inserted) {
+            ++report.refused;
+            if (!merging || fromFile.contains(overlapped)) ++report.clashing;
+            continue;
+        }
+        if (merging) fromFile.insert(placed);
+        ++report.loaded;
+        if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
+        if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
+    }
+    if (headerRead) {
         header = std::move(read);
         if (report.format < 4) {
             header.logbookId = makeLogbookId();
             report.identityRenewed = true;
         }
-        total = header.diveCount;
-    } else if (report.compressed) {
-        // A damaged first block of a packed logbook: its header is lost, but the dives of the
-        // blocks after it can still be read. The file is no longer the logbook it was: it gets
-        // an identity of its own, and it is not read whole.
-        report.headerDamaged = true;
-        ++report.damaged;
-        header.logbookId = makeLogbookId();
-        if (!skipDamage(*cx, in)) return LoadNotALogbook;
     } else {
-        return LoadNotALogbook;
+        report.headerDamaged = true;
+        header.logbookId = makeLogbookId();
     }
-
-    long liveRead = 0;
-    DiveList::BulkInsert bulk(dives);
-    for (;;) {
-        // In a packed logbook, a block that cannot be expanded loses its own dives only.
-        if (cx->HasError()) {
-            if (!report.compressed || !cx->SkipDamagedBlock()) break;
-            ++report.damaged;
-            (void)cx->SeekPattern(diveRecordMagicBytes, in);
-            continue;
-        }
-        if (in.atEnd()) break;
-        auto dive = std::make_unique<DiveRecord>();
-        const DiveRead got = readDive(reader, report.format, *dive);
-        if (got == DiveRead::Damaged) {
-            ++report.damaged;
-            // A packed logbook's items no longer fall on the record's 4-byte steps: the next
-            // record is looked for at every byte.
-            if (report.compressed && !cx->HasError()) (void)cx->SeekPattern(diveRecordMagicBytes, in);
-        }
-        if (got != DiveRead::Ok) continue;
-        if (!dive->deleted) ++liveRead;
-
-        const bool selected = header.selectedStart != 0 && dive->startTime == header.selectedStart;
-        DiveRecord* placed = dive.get();
-        if (dives.insert(dive) != DiveList::Inserted) {
-            ++report.refused;
-            continue;
-        }
-        ++report.loaded;
-        if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
-        if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
-    }
-    // The header counts the live dives that were saved: fewer of them, a damaged record or a
-    // broken block with bytes after it mean the file was cut short or damaged. (Looking for one
-    // more block at the very end sets the block error too; that is the normal end.)
-    report.complete = report.damaged == 0 && !(cx->HasError() && !in.atEnd()) && liveRead >= total;
+    // The header counts the live dives that were saved: fewer of them, a record that did not read,
+    // bytes that held no record, a block lost or a dive refused as overlapping another of this
+    // file mean the file was cut short or damaged.
+    report.complete =
+        report.damaged == 0 && report.skipped == 0 && report.clashing == 0 && headerRead && liveRead >= total;
     header.diveCount = dives.liveCount();
     return LoadOk;
 }
@@ -474,13 +527,16 @@ LoadResult checkLogbook(const std::string& path) {
         } else if (static_cast<int>(version & 0xFFFF) > logbookFormat) {
             result = LoadNewerFormat;
         } else {
+            const bool packed = (version & logbookCompressedBit) != 0;
             auto cx = std::make_unique<Compressx>();
             cx->ResetReader();
-            FieldReader reader(*cx, in, (version & logbookCompressedBit) != 0);
+            FieldReader reader(*cx, in, packed);
+            const Compressx::Mark headerAt = cx->Tell(in, packed);
             LogbookHeader header;
-            // A packed logbook whose first block is damaged is still read past it (loadLogbook).
+            int lost = 0;
+            // A logbook whose header is damaged is still read past it (loadLogbook).
             if (!readHeader(reader, static_cast<int>(version & 0xFFFF), header) &&
-                ((version & logbookCompressedBit) == 0 || !skipDamage(*cx, in)))
+                !seekRecordFrom(*cx, in, packed, headerAt, 0, lost))
                 result = LoadNotALogbook;
         }
     }

@@ -1,8 +1,9 @@
 // The logbook file (.LGB): a 24-byte signature, a version word (format in bits 0-15, bit 17 set
 // when the rest goes through compressed blocks), the header and then every dive of the list,
 // deleted ones included. Reading trusts nothing in the file: a damaged record is dropped and the
-// reader looks for the next one 4 bytes further on; what is sound is kept, and the report says
-// whether the file was read whole. Saving writes a new file beside the old one and only then
+// reader looks for the next one at every byte after its start (in a packed logbook, after a block
+// that cannot be framed, from the next block that expands whole); what is sound is kept, and the
+// report says whether the file was read whole. Saving writes a new file beside the old one and only then
 // turns the old one into the ".BAK" backup.
 #pragma once
 
@@ -45,10 +46,15 @@ struct LoadReport {
     bool identityRenewed = false;  // a file older than format 4 got a new identity: save it
     int loaded = 0;                // dives that went into the list
     int refused = 0;               // sound records the list refused (overlap)
-    int damaged = 0;               // records dropped as damaged or cut off
-    bool headerDamaged = false;    // a packed logbook's header was lost with its block (the
-                                   // header passed in is kept, with a new identity)
-    bool complete = false;         // every dive the header counts was read, nothing was damaged
+    int damaged = 0;               // records dropped as damaged or cut off, blocks lost
+    bool headerDamaged = false;    // the header did not read (in a packed logbook, it may have been
+                                   // lost with its block): the header passed in is kept, with a new
+                                   // identity
+    int skipped = 0;               // stretches of bytes where a record should start and none did
+    int clashing = 0;              // of refused: records refused as overlapping a dive of this file
+    // Every dive the header counts was read, and nothing was dropped, refused as overlapping
+    // another dive of the file, or passed over.
+    bool complete = false;
 };
 
 struct LoadCallbacks {

@@ -273,6 +273,47 @@ TEST_F(Ending, TheProgramsOwnChoiceOfADiveComputerLeavesAReadOnlyLogbookUnchange
     EXPECT_TRUE(recoveryCopiesIn(home.path().string()).empty());
 }
 
+// A logbook read only in part, damaged as real ones were (in both layouts): it opens read-only with
+// the message naming how many dives were read and the whole backup; the automatic save writes
+// nothing over it, and a signal to end keeps the changes in a recovery copy, the file and its
+// backup as they were.
+TEST_F(Ending, ADamagedLogbookIsSavedOverNeitherByTheAutomaticSaveNorAtASignal) {
+    const std::string seeds = PELAGORDIN_FIXTURES "/../fuzz/seeds/logbook/";
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string backupPath = logbook::backupPath(path);
+    const std::string whole = testsupport::readFile(seeds + "aladin-plain.LGB");
+    for (const char* damaged : {"damaged-overlap-plain.LGB", "damaged-headerzeros-plain.LGB",
+                                "damaged-junkfirstblock-packed.LGB", "damaged-blocklengthplus1-packed.LGB"}) {
+        SCOPED_TRACE(damaged);
+        form.reset();
+        programState.dives.clear();
+        for (const std::string& copy : recoveryCopiesIn(home.path().string())) fs::remove(copy);
+        const std::string bytes = testsupport::readFile(seeds + damaged);
+        testsupport::writeFile(path, bytes);
+        testsupport::writeFile(backupPath, whole);
+        dialogs.expectMessage("SOUND_STR001");
+        ASSERT_NO_FATAL_FAILURE(start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n"));
+        ended = false;
+        form->shutdownStep = [this](const char* step) { ended = ended || std::string(step) == "timers"; };
+        ASSERT_TRUE(programState.logbookReadOnly);
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_NE(dialogs.messages().back().text.find(backupPath), std::string::npos)
+            << dialogs.messages().back().text;
+
+        addDive(500000000);  // before every dive of the file
+        EXPECT_EQ(form->logbookFiles().save(path, {.quiet = true}),
+                  app::LogbookSession::SaveResult::ReadOnly);
+        const int held = static_cast<int>(programState.dives.size());
+        endWith(SIGTERM);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(testsupport::readFile(path), bytes);
+        EXPECT_EQ(testsupport::readFile(backupPath), whole);
+        const std::vector<std::string> copies = recoveryCopiesIn(home.path().string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(divesIn(copies[0]), held);
+    }
+}
+
 // The points of the plan file at path; -1 when it does not read as a plan.
 int planPointsIn(const std::string& path) {
     deco::PlanFileData data;

@@ -557,6 +557,43 @@ void roundTripThroughAFile(bool overlapped) {
 
 // Written through the writer's own buffer, or handed in large buffers to a thread that writes them
 // while the next is filled.
+// A reader goes back to an offset it passed and finds a pattern at any offset, also one that
+// starts in the last bytes of its file buffer (256 KiB) and ends in the next.
+TEST(ByteStream, SeekAndPatternSearchReachEveryOffset) {
+    const Bytes pattern = {0xEF, 0xCD, 0xAB, 0x89};
+    constexpr std::size_t buffer = 256 * 1024;
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{5}, buffer - 3, buffer - 1, buffer, 2 * buffer + 7}) {
+        Bytes bytes(2 * buffer + 100, 0xEF);  // the pattern's first byte everywhere else
+        std::copy(pattern.begin(), pattern.end(), bytes.begin() + static_cast<long>(at));
+        std::FILE* file = fileWith(bytes);
+        ByteReader fromMemory(bytes);
+        ByteReader fromFile(file);
+        for (ByteReader* reader : {&fromMemory, &fromFile}) {
+            SCOPED_TRACE(testing::Message() << "at " << at << (reader == &fromFile ? " file" : " memory"));
+            std::uint8_t four[4];
+            ASSERT_EQ(reader->read(four, 3), 3u);
+            EXPECT_EQ(reader->tell(), 3u);
+            ASSERT_TRUE(reader->seek(0));
+            ASSERT_TRUE(reader->seekPattern(pattern));
+            EXPECT_EQ(reader->tell(), at);
+            ASSERT_EQ(reader->read(four, 4), 4u);
+            EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), four));
+            // None further on: the end, with the flag of a short read.
+            EXPECT_FALSE(reader->seekPattern(pattern));
+            EXPECT_TRUE(reader->atEnd());
+            EXPECT_EQ(reader->read(four, 1), 0u);
+            // Back again: the flag goes, the bytes read as before.
+            ASSERT_TRUE(reader->seek(at + 1));
+            EXPECT_FALSE(reader->atEnd());
+            EXPECT_EQ(reader->tell(), at + 1);
+            ASSERT_EQ(reader->read(four, 3), 3u);
+            EXPECT_TRUE(std::equal(pattern.begin() + 1, pattern.end(), four));
+        }
+        std::fclose(file);
+    }
+}
+
 TEST(ByteStream, FileRoundTripThroughTheBuffers) {
     for (const bool overlapped : {false, true}) {
         SCOPED_TRACE(overlapped);

@@ -352,6 +352,42 @@ TEST_F(LogbookSession, OpenIsReadOnlyWhenTheFileCannotBeReadWhole) {
     EXPECT_EQ(part.state.diveCount, opened.report.loaded);
 }
 
+// A logbook damaged in any of the ways a real one was (a flipped byte that makes the later dives
+// overlap one, a broken marker, zeros over records, over the header or over a packed block, a
+// packed block's length off by one or two), in both layouts: it opens read-only as read in part,
+// its whole backup is offered, and no save, the automatic one included, writes over it or its
+// backup; the end on a signal knows the reading was partial.
+TEST_F(LogbookSession, ADamagedLogbookIsReadInPartAndNeverSavedOver) {
+    const std::string seeds = PELAGORDIN_FIXTURES "/../fuzz/seeds/logbook/";
+    for (const char* damaged :
+         {"damaged-overlap-plain.LGB", "damaged-overlap-packed.LGB", "damaged-marker-plain.LGB",
+          "damaged-marker-packed.LGB", "damaged-zeros-plain.LGB", "damaged-zeros-packed.LGB",
+          "damaged-headerid-plain.LGB", "damaged-headerid-packed.LGB", "damaged-headerzeros-plain.LGB",
+          "damaged-junkfirstblock-packed.LGB", "damaged-blocklengthplus1-packed.LGB",
+          "damaged-blocklengthminus1-packed.LGB", "damaged-blocklengthplus2-packed.LGB"}) {
+        SCOPED_TRACE(damaged);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Dives.LGB");
+        const std::string bytes = testsupport::readFile(seeds + damaged);
+        const std::string backup = testsupport::readFile(seeds + "aladin-plain.LGB");
+        testsupport::writeFile(path, bytes);
+        testsupport::writeFile(dir.file("Dives.BAK"), backup);
+        Program program;
+        const auto opened = program.session.open(path);
+        ASSERT_EQ(opened.result, logbook::LoadOk);
+        EXPECT_FALSE(opened.report.complete);
+        EXPECT_TRUE(program.state.logbookReadOnly);
+        EXPECT_TRUE(program.session.partlyRead());
+        EXPECT_EQ(opened.wholeBackup, dir.file("Dives.BAK"));
+        program.state.markLogbookModified();
+        EXPECT_EQ(program.session.unsaved(), app::LogbookSession::Unsaved::ReadOnly);
+        EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::ReadOnly);
+        EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::ReadOnly);
+        EXPECT_EQ(testsupport::readFile(path), bytes);
+        EXPECT_EQ(testsupport::readFile(dir.file("Dives.BAK")), backup);
+    }
+}
+
 // Another logbook opened without emptying the list adds its dives to those there; the logbook is
 // then the one opened: its path, identity, header and lock.
 TEST_F(LogbookSession, MergeAddsTheOtherLogbooksDives) {
