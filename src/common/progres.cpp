@@ -11,7 +11,6 @@ namespace {
 
 // Every 10 steps the icon moves on (a turning glass); after 256 steps it rests on the last one.
 constexpr int stepsPerIcon = 10;
-constexpr int stepsUntilRest = 256;
 constexpr int restingIcon = 4;
 
 }  // namespace
@@ -100,7 +99,7 @@ void progres::Step() {
         showIcon(iconIndex_);
         label_1->setText(langText("PROGRES_STR027"));
     }
-    if (stepCount_ % stepsUntilRest == 0) {
+    if (stepCount_ % progres::stepsUntilRest == 0) {
         iconIndex_ = restingIcon;
         showIcon(restingIcon);
         label_1->setText(langText("PROGRES_STR030"));

@@ -28,6 +28,9 @@ public:
     void SetCancellable(bool cancellable);
     bool cancelRequested() const { return cancelRequested_; }
 
+    // After this many steps the window rests: further steps change nothing.
+    static constexpr int stepsUntilRest = 256;
+
     int iconIndex() const { return iconIndex_; }
     int stepCount() const { return stepCount_; }
     QString labelText() const;
