@@ -86,6 +86,9 @@ void progres::SetLoadingText() {
 void progres::SetSavingText() {
     setWindowTitle(langText("PROGRES_STR029"));
 }
+void progres::SetPrintingText() {
+    setWindowTitle(langText("LIVE_STR002"));
+}
 void progres::SetText(const QString& text) {
     setWindowTitle(text);
 }

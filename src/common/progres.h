@@ -20,6 +20,8 @@ public:
     bool Create(QWidget* owner);
     void SetLoadingText();
     void SetSavingText();
+    // The title of a print job's wait.
+    void SetPrintingText();
     void SetText(const QString& text);
     void Step();
     void Close();
