@@ -685,7 +685,8 @@ TEST_F(MainWindow, ALogbookIsReadOffTheWindowsThreadAtTheStartAndInAMerge) {
     watchOffers();
     dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
     ASSERT_TRUE(form->StartUp(first));
-    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer}) t->stop();
+    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
+        t->stop();
     EXPECT_EQ(offers.onWindow, 0);
     EXPECT_EQ(offers.elsewhere, 300);
     EXPECT_EQ(programState.shownCount, 300);
