@@ -1,7 +1,10 @@
 // The window thread's share of saving the 10,000-dive logbook in the main window (offscreen): Save,
 // Save As and the automatic save, plain and packed; then the same for a logbook of 65,535 dives.
 // A timer that fires whenever the window's thread handles its events meters the longest stretch
-// it did not ("windowMs", best run); the whole save, write included, is "bestMs". Goal: the
+// it did not ("windowMs", best run); no timer fires inside the wait that keeps the window painting,
+// so that stretch holds the wait whole. What the user feels is "answerMs" (worst run): the longest
+// a posted call waited, which runs inside that wait as the window system's pings are answered
+// there. The whole save, write included, is "bestMs". Goal: the
 // window's share at most 250 ms for 10,000 dives, 1 s for 65,535, in every run ("worstWindowMs"),
 // the first after a load ("firstWindowMs") too.
 #include <benchmark/benchmark.h>
@@ -64,6 +67,8 @@ void save(benchmark::State& state, Road road) {
     w.state.logbookReadOnly = false;
     bench::BestOf best;
     EventGaps gaps;
+    bench::AnswerGaps answers;
+    double answer = 0;
     double window = 1e300;
     double first = -1;
     double worst = 0;
@@ -71,6 +76,7 @@ void save(benchmark::State& state, Road road) {
         w.state.markLogbookModified();
         best.start();
         gaps.start();
+        answers.start();
         switch (road) {
             case Road::Save:
                 (void)files.save(w.state.logbookPath, {});
@@ -83,8 +89,10 @@ void save(benchmark::State& state, Road road) {
                 while (files.autosavePending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 break;
         }
+        answers.stop();
         gaps.stop();
         best.stop();
+        answer = std::max(answer, answers.longestMs());
         window = std::min(window, gaps.longestMs());
         worst = std::max(worst, gaps.longestMs());
         if (first < 0) first = gaps.longestMs();
@@ -94,6 +102,7 @@ void save(benchmark::State& state, Road road) {
     // The first run of a logbook's first benchmark is the first save after its load.
     state.counters["firstWindowMs"] = first;
     state.counters["worstWindowMs"] = worst;
+    state.counters["answerMs"] = answer;
     for (const char* name : {"/window.LGB", "/window.BAK", "/window-copy.LGB", "/window-copy.BAK"})
         fs::remove(dir + name);
 }

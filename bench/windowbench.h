@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "app/form1.h"
 #include "common/programstate.h"
@@ -58,6 +60,57 @@ private:
     std::chrono::steady_clock::time_point last_;
     double longest_ = 0;
     double lastGap_ = 0;
+};
+
+// The longest time the window's thread left a posted call waiting, from start() to stop(): a
+// thread of its own posts one call at a time and the window's thread notes when each runs. Posted
+// calls run inside the waits that keep the window painting (no timer does), as the window
+// system's pings are answered there: this is what the user feels, where EventGaps counts a wait
+// as one gap.
+class AnswerGaps {
+public:
+    ~AnswerGaps() { stop(); }
+    void start() {
+        longest_ = 0;
+        last_ = std::chrono::steady_clock::now();
+        stopped_ = false;
+        poster_ = std::thread([this] {
+            while (!stopped_.load()) {
+                if (!queued_.exchange(true)) {
+                    QMetaObject::invokeMethod(
+                        &context_,
+                        [this] {
+                            turn();
+                            queued_ = false;
+                        },
+                        Qt::QueuedConnection);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void stop() {
+        if (!poster_.joinable()) return;
+        stopped_ = true;
+        poster_.join();
+        QCoreApplication::removePostedEvents(&context_);
+        queued_ = false;
+        turn();
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    void turn() {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    QObject context_;
+    std::thread poster_;
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> queued_{false};
+    std::chrono::steady_clock::time_point last_;
+    double longest_ = 0;
 };
 
 // Runs the benchmarks; windowGone drops what they made in the window before the application ends.

@@ -426,8 +426,23 @@ void ExchangeCommands::registerPlugin() {
         platform::FileRequest::Open, "MAINFORM_STR004", parts_.programDir, "MAINFORM_TEXT053", "*.dll *.DLL");
     if (!chosen) return;
 
+    // Asking the module for its id may take its whole limit: the window keeps painting meanwhile.
+    exchange::ModuleId answer;
+    (void)common::waitOffWindowThread([&answer, &path = *chosen] {
+        answer = exchange::readDownloadId(path);
+        return 0;
+    });
+    if (answer.refused()) {
+        // Named with what it did, as a download names it.
+        common::tellUserText(parts_.texts,
+                             {"MSG_HEAD004", "SAFETY_STR002", platform::MessageIcon::Exclamation},
+                             text("SAFETY_STR002") + "\n" +
+                                 pluginflow::refusedLines([this](const char* key) { return text(key); },
+                                                          {{*chosen, answer, std::nullopt}}));
+        return;
+    }
     std::optional<common::PluginEntry> entry =
-        exchange::makePluginEntry(*chosen, pluginNamer(), exchange::readDownloadId);
+        exchange::makePluginEntry(*chosen, pluginNamer(), [&answer](const std::string&) { return answer; });
     if (!entry) {
         common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT054", platform::MessageIcon::Stop});
         return;

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -115,11 +116,7 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     connect(this, &Form1::trayIconNotWanted, trayIcon_, &TrayIcon::hide);
     connect(trayIcon_, &TrayIcon::activated, this, &Form1::OnTrayActivated);
     // Every dive offered to the list, taken or not, feeds the dive-details page's history lists.
-    state_.dives.setOfferObserver([this](const logbook::DiveRecord& dive) {
-        tabForm1->AddPlaceToHistory(dive.site);
-        tabForm1->AddLocationToHistory(dive.area);
-        tabForm1->AddPartnerToHistory(dive.buddies);
-    });
+    state_.dives.setOfferObserver([this](const logbook::DiveRecord& dive) { offerToHistories(dive); });
     // The logbook's count of shown dives follows the tree.
     tree_.setShownListener([this](int shown) { state_.shownCount = shown; });
     // A cleared mark (saved, or changes dropped) leaves the status line at once; a new mark shows
@@ -127,6 +124,32 @@ Form1::Form1(MINFO& state, common::WUtils& utils, QWidget* parent)
     state_.setModifiedListener([this](bool modified) {
         if (!modified) statusLine_.showModified(false);
     });
+}
+
+void Form1::offerToHistories(const logbook::DiveRecord& dive) {
+    if (QThread::currentThread() == thread()) {
+        tabForm1->AddPlaceToHistory(dive.site);
+        tabForm1->AddLocationToHistory(dive.area);
+        tabForm1->AddPartnerToHistory(dive.buddies);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(offeredMutex_);
+    // One call waits at a time; it takes whatever has come by then.
+    if (offered_.empty()) QMetaObject::invokeMethod(this, &Form1::takeOfferedTexts, Qt::QueuedConnection);
+    offered_.push_back({dive.site, dive.area, dive.buddies});
+}
+
+void Form1::takeOfferedTexts() {
+    std::vector<std::array<std::string, 3>> taken;
+    {
+        const std::lock_guard<std::mutex> lock(offeredMutex_);
+        taken.swap(offered_);
+    }
+    for (const auto& [site, area, buddies] : taken) {
+        tabForm1->AddPlaceToHistory(site);
+        tabForm1->AddLocationToHistory(area);
+        tabForm1->AddPartnerToHistory(buddies);
+    }
 }
 
 Form1::~Form1() {

@@ -10,7 +10,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/divetreeview.h"
 #include "app/logic/divetree.h"
@@ -238,6 +240,11 @@ private:
     void treeSelected() override;
     void refreshDiveIcon() override;
     void endForDivesWithoutLocalTime(int dives) override;
+    // A dive offered to the list feeds the dive-details page's history lists: at once on the
+    // window's thread; from a worker that fills the list (a load) its texts wait here, in order,
+    // for a posted call on the window's thread.
+    void offerToHistories(const logbook::DiveRecord& dive);
+    void takeOfferedTexts();
     void updateCommandStates() override;
     // The open logbook's folder, unless that is the program's own, else the user's home.
     std::string userFilesFolder() const override;
@@ -336,4 +343,6 @@ private:
     TrayIcon* trayIcon_ = nullptr;
     WindowLayout layout_;
     deco::DecoTables decoTables_;  // the tables in use; the decompression page borrows them
+    std::mutex offeredMutex_;
+    std::vector<std::array<std::string, 3>> offered_;  // site, area, buddies; under offeredMutex_
 };

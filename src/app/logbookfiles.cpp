@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
@@ -41,6 +44,8 @@ namespace {
 
 // How often the wait window of a save moves on while the worker writes.
 constexpr int waitStepMs = 100;
+// How often a load's progress is shown while the worker reads.
+constexpr int loadStepMs = 50;
 
 // The wait cursor for as long as it lives.
 class WaitCursor {
@@ -67,6 +72,10 @@ struct LogbookFiles::SaveShown {
     bool started = false;
     std::optional<WaitCursor> cursor;
     std::function<void(int percent)> showPercent;
+    // The build's percent, written on the thread that builds the bytes.
+    std::atomic<int> percent{-1};
+    int percentShown = -1;
+    bool writingShown = false;
 };
 
 // A save's write, shared with its worker.
@@ -112,15 +121,27 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
     };
     // A dive the tree does not show keeps its group closed.
     hooks.groupOpen = [this](const logbook::DiveRecord& dive) { return parts_.widgets.tree.groupOpen(dive); };
-    hooks.progress = [this, &shown](int percent) {
-        if (!shown.quiet) parts_.widgets.progressWindow.Step();
-        shown.showPercent(percent);
-    };
+    // Called where the bytes are built; the window shows it on its ticks (showSaveProgress).
+    hooks.progress = [&shown](int percent) { shown.percent.store(percent); };
     hooks.backupFailed = [this] {
         common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop,
                                         platform::MessageButtons::Ok});
     };
     return hooks;
+}
+
+void LogbookFiles::showSaveProgress(SaveShown& shown, const app::LogbookSession::PendingSave& save) {
+    if (save.built()) {
+        // The bytes are there; the file is being written, which the percent of the build does not
+        // measure.
+        if (!shown.writingShown) window_.showStatus(text("LIVE_STR001"));
+        shown.writingShown = true;
+        return;
+    }
+    const int percent = shown.percent.load();
+    if (percent < 0 || percent == shown.percentShown) return;
+    shown.percentShown = percent;
+    shown.showPercent(percent);
 }
 
 void LogbookFiles::saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result) {
@@ -141,8 +162,9 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
     SaveShown shown;
     shown.cancellable = options.cancellable && !options.quiet;
     const app::LogbookSession::SaveHooks hooks = saveHooks(options.quiet, shown);
-    // The bytes are built here, where the dives live; the worker codes and writes them while the
-    // window goes on painting under its wait window.
+    // The worker builds the bytes, codes and writes them while the window goes on painting under
+    // its wait window; it takes no input but the wait window's meanwhile, so the dives stay as
+    // they are while they are read.
     auto result = app::LogbookSession::SaveResult::Saved;
     std::shared_ptr<app::LogbookSession::PendingSave> prepared =
         options.copy ? session_.prepareSaveAs(path, hooks, result)
@@ -150,8 +172,12 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
     if (prepared) {
         const std::shared_ptr<PendingWrite> write = startWrite(std::move(prepared));
         // The wait runs no timer: the wait window's icon steps on posted ticks.
-        std::optional<common::PostedTicks> alive;
-        if (!options.quiet) alive.emplace([this] { parts_.widgets.progressWindow.Step(); }, waitStepMs);
+        common::PostedTicks alive(
+            [this, &shown, save = write->save] {
+                if (!shown.quiet) parts_.widgets.progressWindow.Step();
+                showSaveProgress(shown, *save);
+            },
+            waitStepMs);
         QObject cancelled;
         if (shown.cancellable) {
             // A Cancel after the file took its place changes nothing: the save is done.
@@ -159,7 +185,7 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
                              [save = write->save] { save->stop(); });
         }
         result = finishWrite(write, hooks, shown.cancellable);
-        if (alive) alive->stop();
+        alive.stop();
     }
     shown.cursor.reset();
     saveEnded(shown, result);
@@ -192,6 +218,27 @@ void LogbookFiles::autosave(std::function<void(app::LogbookSession::SaveResult r
         window_.showIdleStatus();
         return;
     }
+    // The bytes are built on a worker while the window only paints: the user's input waits, so the
+    // dives stay as they are while they are read. The write then goes on while the window does.
+    bool built = false;
+    {
+        common::PostedTicks ticks([this, &shown, &save] { showSaveProgress(shown, *save); }, waitStepMs);
+        (void)common::waitOffWindowThread([&save, &built] {
+            built = save->build();
+            return 0;
+        });
+        ticks.stop();
+    }
+    if (!built) {
+        // A text too long for a packed logbook: no write starts, and the failure is told now.
+        save->write();
+        const app::LogbookSession::SaveResult result = session_.finishSave(*save, saveHooks(true, shown));
+        saveEnded(shown, result);
+        ended(result);
+        window_.showIdleStatus();
+        return;
+    }
+    showSaveProgress(shown, *save);
     (void)startWrite(std::move(save), std::move(ended));
 }
 
@@ -299,10 +346,6 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     std::optional<WaitCursor> cursor;
     const std::string progressText = text("MAINFORM_STR187");
     const auto showPercent = window_.percentShower(progressText);
-    hooks.progress = [&](int percent) {
-        parts_.widgets.progressWindow.Step();
-        showPercent(percent);
-    };
     // The tree is filled once after the load, under the logbook's own view type and filter, which
     // come with its header at the end: into an empty tree the dives go in the order they were
     // read; a tree that shows dives already (a merge) is emptied first and then shows the whole
@@ -315,7 +358,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     int viewType = 0;
     bool filterActive = false;
     logbook::DiveFilter filter;
-    hooks.reading = [&] {
+    const auto reading = [&] {
         window_.showStatus(text("MSG_STATUS186"));
         window_.showNoDive();
         parts_.widgets.progressWindow.Create(&parts_.widgets.window);
@@ -343,8 +386,59 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     hooks.hasPlugin = [&plugins = parts_.state.plugins](std::int32_t downloadId) {
         return plugins.Has(downloadId);
     };
-    const app::LogbookSession::Opened opened = session_.open(path, hooks);
+    // The file is read on a worker while the window paints its wait window; the window's thread
+    // meanwhile runs no timer and takes no input (waitOffWindowThread), so nothing but the worker
+    // touches the dives. The progress comes back by posted ticks.
+    app::LogbookSession::Opened opened;
+    std::error_code unknown;
+    const bool fileThere = std::filesystem::exists(std::filesystem::path(path), unknown);
+    if (!fileThere) {
+        opened = session_.open(path, hooks);
+    } else {
+        reading();
+        // The wait window steps once for each dive read, the status bar shows the percent.
+        std::atomic<int> percentRead{-1};
+        std::atomic<long> divesRead{0};
+        hooks.progress = [&percentRead, &divesRead](int percent) {
+            divesRead.fetch_add(1);
+            percentRead.store(percent);
+        };
+        long divesShown = 0;
+        int percentShown = 0;
+        showPercent(0);
+        // While the worker counts the dives into the state, the window shows only the bar: the
+        // status text with the counts follows once the read has ended.
+        const auto showRead = [&](bool ended) {
+            const long read = divesRead.load();
+            // Past its steps the window rests: no more than those are taken.
+            for (long n = std::min(read - divesShown, long{progres::stepsUntilRest}); n > 0; --n)
+                parts_.widgets.progressWindow.Step();
+            divesShown = read;
+            const int percent = std::max(percentRead.load(), 0);
+            if (ended) {
+                showPercent(percent);
+            } else if (percent != percentShown) {
+                QProgressBar& bar = parts_.widgets.progressBar;
+                bar.setFormat(QString::fromStdString(common::formatText(progressText, percent)));
+                bar.setValue(percent);
+                bar.repaint();
+            }
+            percentShown = percent;
+        };
+        common::PostedTicks ticks([&showRead] { showRead(false); }, loadStepMs);
+        (void)common::waitOffWindowThread([&] {
+            opened = session_.open(path, hooks);
+            return 0;
+        });
+        ticks.stop();
+        showRead(true);
+    }
     if (opened.startedNew) {
+        // The file went before it could be read: what the read made ready is undone.
+        if (fileThere) {
+            parts_.widgets.tree.setUpdatesEnabled(true);
+            parts_.widgets.progressWindow.Close();
+        }
         // The new logbook's start values are shown as a read logbook's header is.
         parts_.widgets.settings.ShowNewDiveDefaults();
         window_.updateStatusPanes();

@@ -55,15 +55,15 @@ public:
         // (a save the user chose; never one that the program's end or another logbook waits for).
         bool cancellable = false;
     };
-    // Saves through the session once a pending autosave has ended: the bytes are built here, and a
-    // worker writes them while the window paints its wait window; returns when the write has ended,
+    // Saves through the session once a pending autosave has ended: a worker builds the bytes and
+    // writes them while the window paints its wait window; returns when the write has ended,
     // with what the save came to. Failed: the file could not be written (the caller tells why:
     // saveFailureText). Stopped by the user's Cancel: nothing written, the logbook still modified,
     // said in the status line. ReadOnly is said where reportReadOnly asks, Held always.
     [[nodiscard]] app::LogbookSession::SaveResult save(const std::string& path, const SaveOptions& options);
-    // The automatic save of the logbook to its own file: the bytes are built here, and a worker
-    // writes them while the window goes on; ended learns the result once it is taken (at once
-    // when the save was refused). Nothing while a write is pending.
+    // The automatic save of the logbook to its own file: a worker builds the bytes while the
+    // window only paints (its input waits), and then writes them while the window goes on; ended learns the
+    // result once it is taken (at once when the save was refused). Nothing while a write is pending.
     void autosave(std::function<void(app::LogbookSession::SaveResult result)> ended);
     // A save's write is under way (the autosave's, or a chosen save's that is being waited for).
     bool autosavePending() const { return pending_ != nullptr; }
@@ -96,6 +96,9 @@ private:
     struct SaveShown;
     struct PendingWrite;
     app::LogbookSession::SaveHooks saveHooks(bool quiet, SaveShown& shown);
+    // On the window's thread while a save's bytes are built and written: the build's percent,
+    // then that the file is being written.
+    void showSaveProgress(SaveShown& shown, const app::LogbookSession::PendingSave& save);
     // After a save ended: the progress undone where it failed.
     void saveEnded(const SaveShown& shown, app::LogbookSession::SaveResult result);
     // Hands the prepared save to the worker; it is pending until its outcome is taken.

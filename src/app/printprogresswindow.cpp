@@ -20,6 +20,7 @@ void WindowPrintProgress::show() {
     shown_ = true;
     // Cancel from the first paint: showing lets posted calls run, which may look at the window.
     window_.SetCancellable(true);
+    window_.SetPrintingText();
     window_.Create(owner_);
 }
 

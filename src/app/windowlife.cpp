@@ -152,14 +152,19 @@ void WindowLife::keepWorkQuietly() {
 void WindowLife::tellAboutRecovery() {
     const leavelogbook::KeepPlaces places =
         leavelogbook::keepPlaces(parts_.programDir, parts_.state.logbookPath);
-    const leavelogbook::Recoveries found = leavelogbook::readRecoveries(places);
-    if (found.entries.empty()) return;
+    const leavelogbook::Recoveries all = leavelogbook::readRecoveries(places);
+    if (all.entries.empty()) return;
+    // A box of a few entries: one laid out from a long list holds the start for minutes.
+    const leavelogbook::Recoveries found = leavelogbook::firstRecoveries(all, leavelogbook::recoveriesPerBox);
     std::string told;
     for (const settingsfile::Recovery& entry : found.entries) {
         if (!told.empty()) told += "\n\n";
         told += leavelogbook::recoveryText([this](const char* key) { return parts_.utils.GetLangText(key); },
                                            entry);
     }
+    if (const std::size_t waiting = all.entries.size() - found.entries.size(); waiting > 0)
+        told +=
+            "\n\n" + common::formatText(parts_.utils.GetLangText("LIVE_STR003"), static_cast<long>(waiting));
     (void)common::tellUserText(
         parts_.utils, {"MSG_HEAD004", "SAFETY_STR007", MessageIcon::Exclamation, MessageButtons::Ok}, told);
     // Exactly the entries told go: one a program ending meanwhile added stays for the next start.

@@ -11,7 +11,6 @@ namespace {
 
 // Every 10 steps the icon moves on (a turning glass); after 256 steps it rests on the last one.
 constexpr int stepsPerIcon = 10;
-constexpr int stepsUntilRest = 256;
 constexpr int restingIcon = 4;
 
 }  // namespace
@@ -88,6 +87,9 @@ void progres::SetLoadingText() {
 void progres::SetSavingText() {
     setWindowTitle(langText("PROGRES_STR029"));
 }
+void progres::SetPrintingText() {
+    setWindowTitle(langText("LIVE_STR002"));
+}
 void progres::SetText(const QString& text) {
     setWindowTitle(text);
 }
@@ -101,7 +103,7 @@ void progres::Step() {
         showIcon(iconIndex_);
         label_1->setText(langText("PROGRES_STR027"));
     }
-    if (stepCount_ % stepsUntilRest == 0) {
+    if (stepCount_ % progres::stepsUntilRest == 0) {
         iconIndex_ = restingIcon;
         showIcon(restingIcon);
         label_1->setText(langText("PROGRES_STR030"));

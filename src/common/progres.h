@@ -21,6 +21,8 @@ public:
     bool Create(QWidget* owner);
     void SetLoadingText();
     void SetSavingText();
+    // The title of a print job's wait.
+    void SetPrintingText();
     void SetText(const QString& text);
     void Step();
     // Hides the window; the owner it was shown over takes the keyboard back (with its command keys)
@@ -30,6 +32,9 @@ public:
     // for itself (application-modal); Cancel sets cancelRequested. Create clears it.
     void SetCancellable(bool cancellable);
     bool cancelRequested() const { return cancelRequested_; }
+
+    // After this many steps the window rests: further steps change nothing.
+    static constexpr int stepsUntilRest = 256;
 
     int iconIndex() const { return iconIndex_; }
     int stepCount() const { return stepCount_; }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -381,9 +383,9 @@ TEST_F(Autosave, ATextTooLongStartsNoWriteAndIsTold) {
     EXPECT_NE(told.find(std::to_string(logbook::Compressx::blockLimit + 10)), std::string::npos) << told;
 }
 
-// Save (F2) and Save As take the autosave's road: the bytes are built on the window's thread, the
-// worker writes them, and meanwhile the window handles its events under the wait window; the save
-// returns once the file is in place, with the logbook's mark as the save leaves it.
+// Save (F2) and Save As take the autosave's road: the worker builds the bytes and writes them, and
+// meanwhile the window handles its events under the wait window; the save returns once the file
+// is in place, with the logbook's mark as the save leaves it.
 TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
     const struct {
         bool copy;
@@ -424,6 +426,103 @@ TEST_F(Autosave, AChosenSaveIsWrittenOffTheWindowsThreadWhileEventsAreHandled) {
         EXPECT_FALSE(form->progressWindow->isVisible());
         EXPECT_EQ(programState.logbookModified(), c.markAfter);
         EXPECT_EQ(divesIn(target), changes);
+    }
+}
+
+// The CPU time the calling thread has used, in ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Save (F2), Save As and the automatic save build a big logbook's bytes on a worker while the
+// window only paints: the window's thread spends on a save a small part of what building the
+// bytes costs (measured in CPU time, which a loaded machine does not stretch).
+TEST_F(Autosave, TheBytesAreBuiltOffTheWindowsThread) {
+    form->logbookFiles().setWriter([](const std::string& to, const std::vector<std::uint8_t>& bytes,
+                                      logbook::SaveReport& report, const std::function<bool()>& stopped) {
+        return logbook::writeLogbookFile(to, bytes, report, stopped);
+    });
+    programState.packLogbook = false;
+    for (std::uint32_t i = 0; i < 2000; ++i) {
+        auto dive = std::make_unique<logbook::DiveRecord>();
+        dive->startTime = 1000000000 + i * 86400;
+        dive->samples.resize(500);
+        for (std::size_t s = 0; s < dive->samples.size(); ++s) dive->samples[s].depth = 1.0 + s % 40;
+        ASSERT_EQ(programState.dives.insert(dive), logbook::DiveList::Inserted);
+    }
+    programState.recountDives();
+    std::vector<std::uint8_t> bytes;
+    logbook::SaveReport report;
+    const double before = threadCpuMs();
+    ASSERT_EQ(logbook::encodeLogbookItems({}, programState.dives, false, bytes, report), logbook::SaveOk);
+    const double buildMs = threadCpuMs() - before;
+
+    const struct {
+        const char* road;
+        std::function<void()> run;
+    } roads[] = {
+        {"Save", [this] { (void)form->logbookFiles().save(path, {}); }},
+        {"Save As", [this] { (void)form->logbookFiles().save(home.file("Copy.LGB"), {.copy = true}); }},
+        {"automatic save", [this] { form->OnAutosaveTick(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        programState.markLogbookModified();
+        const double start = threadCpuMs();
+        road.run();
+        const double windowMs = threadCpuMs() - start;
+        form->logbookFiles().finishAutosave();
+        EXPECT_LT(windowMs * 2, buildMs)
+            << windowMs << " ms of the window's thread, " << buildMs << " ms to build the bytes";
+        EXPECT_EQ(divesIn(road.road == std::string("Save As") ? home.file("Copy.LGB") : path), 2000);
+    }
+}
+
+// Once the bytes are built, the status bar says that the file is being written, for as long as
+// the write takes: the build's "100 %" does not stand over the whole write.
+TEST_F(Autosave, WhileTheFileIsWrittenTheStatusSaysSo) {
+    const QString writing = QStringLiteral("Writing the logbook file...");
+    const struct {
+        const char* road;
+        bool automatic;
+    } roads[] = {{"Save", false}, {"automatic save", true}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        HeldWriter writer;
+        form->logbookFiles().setWriter(writer.writer());
+        programState.markLogbookModified();
+        QString shown;
+        bool barShown = true;
+        QElapsedTimer waited;
+        // Looked at while the write is held, once the window has said it (or given time to).
+        const auto look = [&] {
+            if (!writer.waiting()) return false;
+            if (!waited.isValid()) waited.start();
+            if (form->paneText(0) != writing && waited.elapsed() < 3000) return false;
+            shown = form->paneText(0);
+            barShown = !form->progb_1->isHidden();
+            writer.let();
+            return true;
+        };
+        if (road.automatic) {
+            form->OnAutosaveTick();
+            for (int i = 0; i < 10000 && !look(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            form->logbookFiles().finishAutosave();
+        } else {
+            std::optional<common::PostedTicks> watching;
+            watching.emplace(
+                [&] {
+                    if (look()) watching->stop();
+                },
+                1);
+            EXPECT_EQ(form->logbookFiles().save(path, {}), app::LogbookSession::SaveResult::Saved);
+        }
+        EXPECT_EQ(shown, writing);
+        EXPECT_FALSE(barShown) << "no percent stands over the write";
+        EXPECT_FALSE(programState.logbookModified());
     }
 }
 

@@ -170,6 +170,52 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     ASSERT_NO_FATAL_FAILURE(startAsWritten());
 }
 
+// A long list of recovery copies (one entry per ended run) is told a few entries to a box, each box
+// naming how many more wait: laid out whole, a box of a thousand entries held the start for
+// minutes. The entries told go, the others wait for the next start, and none is lost.
+TEST_F(Ending, ALongListOfRecoveryCopiesIsToldAFewAtATime) {
+    constexpr int listed = 25;
+    const auto copyOf = [this](int n) {
+        return home.file("Dives-recovered-20261214-152712-" + std::to_string(1000 + n) + ".LGB");
+    };
+    std::string settings = "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[RECOVERY]\n";
+    for (int n = 1; n <= listed; ++n) {
+        const std::string i = std::to_string(n);
+        settings += "LOGBOOK" + i + "=" + home.file("Dives.LGB") + "\nCOPY" + i + "=" + copyOf(n) + "\nKIND" +
+                    i + "=logbook\nERROR" + i + "=0\n";
+    }
+    const struct {
+        int first;
+        int last;
+        const char* waiting;  // the box's last line, or nothing
+    } starts[] = {{1, 10, "15 more entries like these are kept; the next start tells of them."},
+                  {11, 20, "5 more entries like these are kept; the next start tells of them."},
+                  {21, 25, nullptr}};
+    form.reset();
+    testsupport::writeFile(home.file("Pelagordin.INI"), settings);
+    for (const auto& at : starts) {
+        SCOPED_TRACE(at.first);
+        dialogs.expectMessage("SAFETY_STR007");
+        form.reset();
+        programState.dives.clear();
+        ASSERT_NO_FATAL_FAILURE(startAsWritten());
+        ASSERT_FALSE(dialogs.messages().empty());
+        const std::string told = dialogs.messages().back().text;
+        for (int n = 1; n <= listed; ++n)
+            EXPECT_EQ(told.find(copyOf(n)) != std::string::npos, n >= at.first && n <= at.last) << n;
+        if (at.waiting)
+            EXPECT_EQ(told.substr(told.rfind('\n') + 1), at.waiting);
+        else
+            EXPECT_EQ(told.find("more entries"), std::string::npos) << told;
+    }
+    // All told: the next start tells nothing.
+    const std::size_t boxes = dialogs.messages().size();
+    form.reset();
+    programState.dives.clear();
+    ASSERT_NO_FATAL_FAILURE(startAsWritten());
+    EXPECT_EQ(dialogs.messages().size(), boxes);
+}
+
 // A signal to end while the pending automatic save fails (a full disk, as a stand-in writer says):
 // the end asks nothing, counts the failed write as a failed save and keeps the changes in a
 // recovery copy; no automatic save starts once the end has begun.

@@ -23,6 +23,8 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/automaticsave.h"
@@ -57,15 +59,16 @@
 
 namespace {
 
-// Writes a logbook of count dives, one a day, whose header has no filter on.
-void writeDailyDives(const std::string& path, const char* logbookId, std::uint32_t count) {
+// Writes a logbook of count dives, one a day from firstStart, whose header has no filter on.
+void writeDailyDives(const std::string& path, const char* logbookId, std::uint32_t count,
+                     std::uint32_t firstStart = 1000000000) {
     logbook::LogbookHeader header;
     header.logbookId = logbookId;
     header.filterActive = false;
     logbook::DiveList dives;
     for (std::uint32_t i = 0; i < count; ++i) {
         auto d = std::make_unique<logbook::DiveRecord>();
-        d->startTime = 1000000000 + i * 86400;
+        d->startTime = firstStart + i * 86400;
         ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
     }
     logbook::SaveReport report;
@@ -687,6 +690,48 @@ TEST_F(MainWindow, ALoadPaintsItsProgressWhileItRuns) {
         ASSERT_EQ(figures.size(), 2) << shownTotal.toStdString();
         EXPECT_LE(figures[0].toInt(), figures[1].toInt()) << shownTotal.toStdString();
     }
+}
+
+// A logbook is read on a worker while the window paints its wait window, on the start-up's road
+// (named on the command line) as on a merge into the dives there: every dive the reader offers
+// to the list comes on another thread than the window's, and all of them are shown.
+TEST_F(MainWindow, ALogbookIsReadOffTheWindowsThreadAtTheStartAndInAMerge) {
+    const std::string first = home.file("First.LGB");
+    const std::string second = home.file("Second.LGB");
+    writeDailyDives(first, "first", 300);
+    writeDailyDives(second, "second", 200, 1000000000 + 43200);  // between the first's dives
+    struct Offers {
+        std::mutex mutex;
+        int onWindow = 0;
+        int elsewhere = 0;
+    } offers;
+    const auto window = std::this_thread::get_id();
+    const auto watchOffers = [&] {
+        programState.dives.setOfferObserver([&offers, window](const logbook::DiveRecord&) {
+            const std::lock_guard<std::mutex> lock(offers.mutex);
+            ++(std::this_thread::get_id() == window ? offers.onWindow : offers.elsewhere);
+        });
+    };
+
+    form.reset();
+    programState.dives.clear();
+    form = std::make_unique<Form1>(programState, utils);
+    watchOffers();
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    ASSERT_TRUE(form->StartUp(first));
+    for (QTimer* t : {form->requestTimer, form->autosaveTimer, form->clockTimer, form->splashTimer})
+        t->stop();
+    EXPECT_EQ(offers.onWindow, 0);
+    EXPECT_EQ(offers.elsewhere, 300);
+    EXPECT_EQ(programState.shownCount, 300);
+
+    form->logbookFiles().leaveFor(second, false);
+    (void)form->logbookFiles().openFile(second);
+    EXPECT_EQ(offers.onWindow, 0);
+    EXPECT_EQ(offers.elsewhere, 500);
+    EXPECT_EQ(programState.shownCount, 500);
+    EXPECT_EQ(programState.diveCount, 500);
+    programState.dives.setOfferObserver(nullptr);
 }
 
 // A logbook opened after another shows its dives under its own filter, not under the one of the

@@ -58,6 +58,7 @@ const std::map<std::string, std::vector<common::ArgKind>>& formats() {
         {"MAINFORM_STR136", {K::Integer}},
         {"MAINFORM_STR773", {K::Integer}},
         {"MAINFORM_STR161", {K::Integer}},
+        {"LIVE_STR003", {K::Integer}},
         {"MAINFORM_STR182", {K::String, K::Integer}},
         {"MAINFORM_STR184", {K::Integer}},
         {"MAINFORM_STR187", {K::Integer}},

@@ -441,17 +441,31 @@ TEST_F(Registration, ADownloadWithAPlugInThisProgramDoesNotDriveSaysWhichAndWhy)
     EXPECT_EQ(programState.dives.size(), 0u);
 }
 
-// Asking the chosen module for its id right before the download may take its whole limit: the
-// window keeps painting and handles its posted events meanwhile.
+// Asking a module for its id may take its whole limit, right before the download and at Add...:
+// the window keeps painting and handles its posted events meanwhile, and the module is named
+// with the reason.
 TEST_F(Registration, TheWindowStaysLiveWhileTheModuleIsAsked) {
     ASSERT_TRUE(programState.plugins.Add({"Silent", 2001, fake("fake_hang_id")}));
     programState.selectedPluginId = 2001;
-    int ticks = 0;
-    const common::PostedTicks posted([&ticks] { ++ticks; }, 20);
-    dialogs.expectMessage("SAFETY_STR002");
-    download();
-    EXPECT_GT(ticks, 10) << "the window waited on its own thread";
-    EXPECT_NE(note().find(home.file("fake_hang_id.DLL")), std::string::npos) << note();
+    const std::size_t listed = programState.plugins.size();
+    const struct {
+        const char* road;
+        std::function<void()> run;
+    } roads[] = {{"download", [this] { download(); }}, {"Add...", [this] {
+                                                            dialogs.answerFile(fake("fake_hang_id"));
+                                                            registerPlugin();
+                                                        }}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        int ticks = 0;
+        const common::PostedTicks posted([&ticks] { ++ticks; }, 20);
+        dialogs.expectMessage("SAFETY_STR002");
+        road.run();
+        EXPECT_GT(ticks, 10) << "the window waited on its own thread";
+        EXPECT_NE(note().find(home.file("fake_hang_id.DLL")), std::string::npos) << note();
+        EXPECT_NE(note().find("(no answer within 2 s)"), std::string::npos) << note();
+    }
+    EXPECT_EQ(programState.plugins.size(), listed);
 }
 
 TEST_F(Registration, RefusalsAddNothing) {
@@ -526,14 +540,23 @@ TEST_F(Registration, AListFileThatCannotBeReadIsSaidToBeSoWithTheReason) {
 }
 
 // A module that aborts when it is loaded, crashes in GetDownloadId_ or never answers (2 s) is
-// refused at Add... and the window goes on with its unsaved work; one listed in DECOCMP.INI, or
-// found as KOMX2.DLL where there is no list, is left out at the start with a note naming it.
+// refused at Add..., named with what it did, and the window goes on with its unsaved work; one
+// listed in DECOCMP.INI, or found as KOMX2.DLL where there is no list, is left out at the start
+// with a note naming it.
 TEST_F(Registration, AModuleThatCrashesOrHangsWhenAskedIsRefusedAndLeftOut) {
     programState.markLogbookModified();
-    for (const char* hostile : {"fake_abort_on_load", "fake_crash_id", "fake_hang_id"}) {
-        dialogs.answerFile(fake(hostile));
-        dialogs.expectMessage("MAINFORM_TEXT054");
+    const struct {
+        const char* hostile;
+        const char* reason;
+    } hostiles[] = {{"fake_abort_on_load", "(crashed, signal 6)"},
+                    {"fake_crash_id", "(crashed, signal 11)"},
+                    {"fake_hang_id", "(no answer within 2 s)"}};
+    for (const auto& h : hostiles) {
+        dialogs.answerFile(fake(h.hostile));
+        dialogs.expectMessage("SAFETY_STR002");
         registerPlugin();
+        EXPECT_NE(note().find(home.file(std::string(h.hostile) + ".DLL") + " " + h.reason), std::string::npos)
+            << note();
     }
     EXPECT_EQ(programState.plugins.size(), 1u);
     EXPECT_TRUE(programState.logbookModified()) << "the unsaved work is still there";

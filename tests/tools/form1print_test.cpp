@@ -109,18 +109,22 @@ protected:
     }
 
     // Runs request 17 with OK in the options dialog and presses Cancel in the wait window once it
-    // has counted ten steps.
-    void printLogbookAndCancel() {
+    // has counted ten steps; the wait window's title as it was then.
+    QString printLogbookAndCancel() {
+        QString title;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10)
+            if (form->progressWindow->isVisible() && form->progressWindow->stepCount() >= 10) {
+                title = form->progressWindow->windowTitle();
                 form->progressWindow->cb_cancel->click();
+            }
         });
         printLogbook([&](winprtdialog& d) {
             d.cb_1->click();
             tick.start(1);
         });
         tick.stop();
+        return title;
     }
 
     testsupport::ScriptedPrintService printer;
@@ -472,7 +476,9 @@ TEST_F(PrintProgram, ACancelledJobStopsAndSaysSo) {
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
     dialogs.expectMessage("PRINTJOB_TEXT001");
-    printLogbookAndCancel();
+    // The wait window last served a load: the print job's wait has its own title.
+    form->progressWindow->SetLoadingText();
+    EXPECT_EQ(printLogbookAndCancel(), QStringLiteral("Printing"));
     EXPECT_LT(pdfPages(pdf), 200);
     EXPECT_FALSE(form->progressWindow->isVisible());
     EXPECT_EQ(dialogs.messages().back().titleKey, "MSG_HEAD002");

@@ -111,6 +111,17 @@ Recoveries readRecoveries(const KeepPlaces& places) {
     return found;
 }
 
+Recoveries firstRecoveries(const Recoveries& found, std::size_t most) {
+    Recoveries first;
+    for (const std::vector<settingsfile::Recovery>& list : found.byList) {
+        const std::size_t taken = std::min(list.size(), most - first.entries.size());
+        first.byList.emplace_back(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(taken));
+        first.entries.insert(first.entries.end(), list.begin(),
+                             list.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    return first;
+}
+
 std::string keepInFirstFolder(const KeepPlaces& places,
                               const std::function<std::string(const std::string& folder, int& error)>& write,
                               int& error) {

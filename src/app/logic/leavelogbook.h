@@ -60,6 +60,10 @@ struct Recoveries {
     std::vector<std::vector<settingsfile::Recovery>> byList;
 };
 Recoveries readRecoveries(const KeepPlaces& places);
+// The most entries one box at the start tells; the rest wait for the next start.
+inline constexpr std::size_t recoveriesPerBox = 10;
+// The first most entries of found, in its order, with the lists they are in.
+Recoveries firstRecoveries(const Recoveries& found, std::size_t most);
 
 // Writes bytes-making work into the first folder that takes it: write(folder) answers the path
 // written or empty, with the errno in error. The path, or empty with the last error.

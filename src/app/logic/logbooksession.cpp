@@ -235,7 +235,22 @@ LogbookSession::SaveResult LogbookSession::save(const std::string& path, const S
     return finishSave(*pending, hooks);
 }
 
+bool LogbookSession::PendingSave::build() {
+    if (built_) return !buildFailed_;
+    built_ = true;
+    buildFailed_ =
+        logbook::encodeLogbookItems(header_, *dives_, packed_, bytes_, report_, progress_) != logbook::SaveOk;
+    // What the progress told of may be gone once the bytes are there.
+    progress_ = nullptr;
+    done_ = true;
+    return !buildFailed_;
+}
+
 void LogbookSession::PendingSave::write() {
+    if (!build()) {
+        result_ = logbook::SaveFailed;
+        return;
+    }
     const std::function<bool()> stopped = [this] { return stop_.load(); };
     if (codeBlocks_ && !stopped()) {
         std::vector<std::uint8_t> coded = logbook::codeLogbookBlocks(bytes_);
@@ -280,11 +295,10 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareWrite(const 
     failurePath_ = path;
     pending->codeBlocks_ = logbook_.packLogbook;
     pending->bytes_ = std::move(spare_);
-    if (logbook::encodeLogbookItems(header(selectedStart), logbook_.dives, logbook_.packLogbook,
-                                    pending->bytes_, failure_, hooks.progress) != logbook::SaveOk) {
-        refusal = SaveResult::Failed;
-        return nullptr;
-    }
+    pending->dives_ = &logbook_.dives;
+    pending->header_ = header(selectedStart);
+    pending->packed_ = logbook_.packLogbook;
+    pending->progress_ = hooks.progress;
     done.keep = true;
     return pending;
 }

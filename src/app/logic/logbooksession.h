@@ -84,13 +84,19 @@ public:
         std::function<logbook::SaveResult(const std::string& path, const std::vector<std::uint8_t>& bytes,
                                           logbook::SaveReport& report, const std::function<bool()>& stopped)>;
 
-    // A save that is prepared and whose write has not been finished: its bytes were built from the
-    // dives as they stood, so the dives are free to change meanwhile. write() runs on any thread
-    // and touches nothing but its own members and the files; finishSave() then takes its outcome
-    // on the session's thread.
+    // A save that is prepared and whose write has not been finished. build() makes its bytes from
+    // the dives as they stand, on any thread, while nothing changes them (the hooks' progress is
+    // called there); from then on the dives are free to change. write() runs on any thread and,
+    // once the bytes are built, touches nothing but its own members and the files; finishSave()
+    // then takes its outcome on the session's thread.
     class PendingSave {
     public:
-        // Codes a packed logbook's blocks, then writes the bytes.
+        // Builds the bytes, once; false when they cannot be (a text too long for a packed
+        // logbook): the save then ends as Failed, nothing written.
+        bool build();
+        // The bytes are built, asked from any thread.
+        bool built() const { return done_.load(); }
+        // Builds the bytes unless built, codes a packed logbook's blocks, then writes them.
         void write();
         // Asks the write to stop, from any thread: one that has not yet put the new file in place
         // ends without changing a file, and finishSave() then gives Stopped. Once the file is in
@@ -100,6 +106,14 @@ public:
     private:
         friend class LogbookSession;
         std::string path_;
+        // What build() reads: the session's dives, borrowed.
+        const logbook::DiveList* dives_ = nullptr;
+        logbook::LogbookHeader header_;
+        bool packed_ = false;
+        std::function<void(int percent)> progress_;
+        bool built_ = false;  // on the thread that builds
+        bool buildFailed_ = false;
+        std::atomic<bool> done_{false};
         std::vector<std::uint8_t> bytes_;
         bool codeBlocks_ = false;          // bytes_ holds a packed logbook's blocks uncoded
         std::vector<std::uint8_t> spare_;  // the uncoded blocks' memory, once coded
@@ -165,10 +179,10 @@ public:
     // Writes the logbook to path (a read-only logbook is never written). On success the logbook is
     // no longer modified, unless it was changed while the file was written.
     SaveResult save(const std::string& path, const SaveHooks& hooks = {});
-    // The first half of save(), for a write on another thread: the hooks run and the bytes are
-    // built from the dives as they stand (a packed logbook's blocks are coded by write()). Null
-    // when the save cannot go on (refusal says why: as save() does); until finishSave() any other
-    // save is refused as Busy.
+    // The first half of save(), for a write on another thread: the hooks run (but progress,
+    // which build() calls) and the save is made ready to build its bytes from the dives (a packed
+    // logbook's blocks are coded by write()). Null when the save cannot go on (refusal says why: as
+    // save() does); until finishSave() any other save is refused as Busy.
     std::shared_ptr<PendingSave> prepareSave(const std::string& path, const SaveHooks& hooks,
                                              SaveResult& refusal);
     // The same for saveAs().

@@ -149,8 +149,9 @@ DownloadOutcome runPluginDownload(const common::PluginList& plugins, const Downl
         if (!module || checked.answer.value != entry->downloadId) return DownloadOutcome::Failed;
         const auto getType = module->Function<GetDllTypeFn>(komx::exportGetDllType);
         const auto getId = module->Function<GetDownloadIdFn>(komx::exportGetDownloadId);
+        // The id is the probe's answer for this very file: asked again here, a module slow to
+        // answer would hold the caller's thread (the window's) as long.
         if (!getType || !getId) return DownloadOutcome::Failed;
-        if ((getId() & 0xFFFF) != entry->downloadId) return DownloadOutcome::Failed;
 
         Exports x;
         x.goForm = module->Function<GoFormFn>(komx::exportGoForm);

@@ -472,9 +472,10 @@ TEST_F(LogbookSession, SaveWritesTheLogbookAndClearsTheMark) {
     EXPECT_FALSE(again.state.dives.at(1).groupExpanded);
 }
 
-// The write of a save may run on another thread: a change made after the bytes were built (or
-// while a save shows its progress) is not in the file and keeps the mark, and meanwhile another
-// save is refused as Busy. A failed write keeps the mark, the file and the reason.
+// The build and the write of a save may run on another thread: a change made after the bytes
+// were built (or while a save shows its progress) is not in the file and keeps the mark, and
+// meanwhile another save is refused as Busy. A failed write keeps the mark, the file and the
+// reason.
 TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Dives.LGB");
@@ -489,6 +490,7 @@ TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     const auto pending = program.session.prepareSave(path, {}, refusal);
     ASSERT_TRUE(pending);
     EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Busy);
+    ASSERT_TRUE(pending->build());
     program.state.dives.at(0).site = "later";
     program.state.markLogbookModified();
     pending->write();
@@ -519,9 +521,11 @@ TEST_F(LogbookSession, AChangeMadeWhileTheFileIsWrittenKeepsTheMark) {
     EXPECT_EQ(program.session.lastFailurePath(), path);
 }
 
-// A prepared save holds the dives and the header's values as they were: what changes after it is
-// not in the file, which is byte for byte a save of that moment. Its bytes are built where the
-// dives live; the packed blocks are coded on the thread that writes them.
+// A prepared save holds the header's values as they were, and its bytes, once built, the dives as
+// they were: what changes after that is not in the file, which is byte for byte a save of that
+// moment. Preparing builds nothing: the bytes are built on the thread that asks for them (a
+// worker, while the window leaves the dives alone), the packed blocks coded on the thread that
+// writes them.
 TEST_F(LogbookSession, APreparedSaveIsTheSaveOfItsMomentByteForByte) {
     testsupport::TempDir dir;
     Program program;
@@ -547,8 +551,17 @@ TEST_F(LogbookSession, APreparedSaveIsTheSaveOfItsMomentByteForByte) {
     app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
     const auto pending = program.session.prepareSave(dir.file("Dives.LGB"), hooks, refusal);
     ASSERT_TRUE(pending);
-    ASSERT_FALSE(progressThreads.empty()) << "the bytes are built while the save is prepared";
-    EXPECT_EQ(progressThreads.back(), std::this_thread::get_id());
+    EXPECT_TRUE(progressThreads.empty()) << "preparing builds no bytes";
+    EXPECT_FALSE(pending->built());
+    std::thread::id builder;
+    std::thread building([&pending, &builder] {
+        builder = std::this_thread::get_id();
+        EXPECT_TRUE(pending->build());
+    });
+    building.join();
+    EXPECT_TRUE(pending->built());
+    ASSERT_FALSE(progressThreads.empty());
+    EXPECT_EQ(progressThreads.back(), builder) << "the bytes are built where build() is called";
     progressThreads.clear();
 
     logbook::DiveRecord& first = program.state.dives.at(0);

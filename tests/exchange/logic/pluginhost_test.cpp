@@ -103,9 +103,9 @@ protected:
 TEST_F(PluginHost, CallsThePlugInInItsOrderAndTakesTheCheckedImage) {
     choose("fake_ok", 2001);
     EXPECT_EQ(run(), exchange::DownloadOutcome::Received);
-    // Asked for its id twice: in the probe's child right before the load, then loaded.
-    std::vector<std::string> expected = {"GetDownloadId_", "GetDownloadId_",
-                                         "SetDllHelpFile_ 1 /help/Pelagordin.HLP"};
+    // Asked for its id once, in the probe's child right before the load: the answer holds for the
+    // very file loaded, so the loaded module is not asked again.
+    std::vector<std::string> expected = {"GetDownloadId_", "SetDllHelpFile_ 1 /help/Pelagordin.HLP"};
     for (int slot = 1; slot <= 31; ++slot) {
         expected.push_back("SetDllText_ " + std::to_string(slot) + " t" + std::to_string(slot));
     }
@@ -166,7 +166,7 @@ TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
              {"fake_3000", 2001 | 0x800, {"GetDownloadId_"}, {"Downloading: Fake fake_3000"}},
              {"fake_no_goform",
               2001,
-              {"GetDownloadId_", "GetDownloadId_"},
+              {"GetDownloadId_"},
               {"Downloading: Fake fake_no_goform", "Handing over"}},
          }) {
         fs::remove(log);
