@@ -17,30 +17,11 @@
 #include "exchange/logic/aladinimagebuilder.h"
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
+#include "testsupport/scopedtimezone.h"
 
 namespace {
 
-// Sets the time zone for as long as it lives.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (old_.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", old_.c_str(), 1);
-        tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::string old_;
-};
+using TimeZone = testsupport::ScopedTimeZone;
 
 // A night the clocks go back: change is the first moment of the repeated hour's second pass, when
 // the clocks read what they read shift seconds before.

@@ -10,33 +10,14 @@
 
 #include "exchange/logic/computermatch.h"
 #include "logbook/divecompare.h"
+#include "testsupport/scopedtimezone.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
 
-// Sets the time zone for as long as it lives.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (old_.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", old_.c_str(), 1);
-        tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::string old_;
-};
+using TimeZone = testsupport::ScopedTimeZone;
 
 // Builds .LOG files field by field, as the format lays them out.
 struct LogBuilder {
