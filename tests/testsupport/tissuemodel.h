@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -167,6 +168,36 @@ inline std::optional<Diver> follow(Diver d, std::vector<Stop> stops) {
     }
     if (!d.riseTo(0.0, ascent)) return std::nullopt;
     return d;
+}
+
+// Where a walk along a profile ended: at the first moment the limits were broken, or at its last
+// point.
+struct Walk {
+    bool broken = false;
+    double time = 0.0;   // s
+    double depth = 0.0;  // m
+};
+
+// Walks the diver along points (each with a time in s and a depth in m), each second linear and the
+// limits tested after it; a point at the time of the one before is reached at once.
+template <class Points>
+Walk walk(Diver& d, const Points& points) {
+    std::int32_t at = 0;
+    for (const auto& p : points) {
+        const double from = d.depth();
+        const std::int32_t seconds = p.time - at;
+        for (std::int32_t s = 1; s <= seconds; ++s) {
+            const double next = from + (p.depth - from) * s / seconds;
+            if (next == d.depth())
+                d.wait(1.0 / 60.0);
+            else
+                d.go(next, std::abs(next - d.depth()) * 60.0);
+            if (!d.mayGoTo(d.depth())) return {true, static_cast<double>(at + s), d.depth()};
+        }
+        if (seconds <= 0) d.go(p.depth, 1e9);
+        at = std::max(at, p.time);
+    }
+    return {false, static_cast<double>(at), d.depth()};
 }
 
 }  // namespace testsupport::model

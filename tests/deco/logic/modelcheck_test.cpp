@@ -19,32 +19,16 @@ using deco::PlanPoint;
 
 // The tests' model walked along the same profile: each second linear, the limits tested after
 // it; then up at the tables' speed holding the stops.
-struct Reference {
-    bool broken = false;
-    double time = 0.0;   // s
-    double depth = 0.0;  // m
-};
+using Reference = testsupport::model::Walk;
 
 Reference reference(const std::vector<PlanPoint>& points, double altitude,
                     const std::vector<DecoStop>& stops) {
     namespace model = testsupport::model;
     model::Diver d(altitude);
-    std::int32_t at = 0;
-    for (const PlanPoint& p : points) {
-        const double from = d.depth();
-        const std::int32_t seconds = p.time - at;
-        for (std::int32_t s = 1; s <= seconds; ++s) {
-            const double next = from + (p.depth - from) * s / seconds;
-            if (next == d.depth())
-                d.wait(1.0 / 60.0);
-            else
-                d.go(next, std::abs(next - d.depth()) * 60.0);
-            if (!d.mayGoTo(d.depth())) return {true, static_cast<double>(at + s), d.depth()};
-        }
-        at = p.time;
-    }
+    const Reference bottom = model::walk(d, points);
+    if (bottom.broken) return bottom;
     // The ascent one step at a time, so that the moment of a breach is known.
-    double time = at;
+    double time = bottom.time;
     auto rise = [&](double to) {
         while (d.depth() - to > 1e-9) {
             const double next = std::max(to, d.depth() - model::ascent / 60.0);

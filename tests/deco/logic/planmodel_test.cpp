@@ -29,21 +29,7 @@ struct Level {
 // to the surface at the tables' speed from the last point.
 bool modelHolds(const std::vector<deco::PlanWaypoint>& points, double altitude) {
     model::Diver d(altitude);
-    std::int32_t at = 0;
-    for (const deco::PlanWaypoint& p : points) {
-        const double from = d.depth();
-        const std::int32_t seconds = p.time - at;
-        for (std::int32_t s = 1; s <= seconds; ++s) {
-            const double next = from + (p.depth - from) * s / seconds;
-            if (next == d.depth())
-                d.wait(1.0 / 60.0);
-            else
-                d.go(next, std::abs(next - d.depth()) * 60.0);
-            if (!d.mayGoTo(d.depth())) return false;
-        }
-        if (seconds <= 0) d.go(p.depth, 1e9);
-        at = std::max(at, p.time);
-    }
+    if (model::walk(d, points).broken) return false;
     return d.riseTo(0.0, model::ascent);
 }
 
