@@ -503,6 +503,15 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
             lines.push_back(
                 common::formatText(texts("DEKOMPRESE_MAIN004"), number++, s.depth, s.duration / 60));
     };
+    // Where the tables cannot vouch for the plan, what they give is a minimum: the safety stop of a
+    // no-decompression dive, or the stops.
+    const auto minimumLines = [&] {
+        if (r.noDeco)
+            lines.push_back(
+                common::formatText(texts("PLAN_TEXT411"), r.safetyStopDepth, r.safetyStopTime / 60));
+        else
+            stopLines();
+    };
     if (evaluation_.status == DecoStatus::Beyond) {
         // The tables cannot judge it: no stops and no time to the surface are given.
         lines.push_back(texts("PLAN_TEXT050"));
@@ -515,20 +524,12 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         lines.push_back(texts("PLAN_TEXT408"));
         lines.push_back(common::formatText(texts("PLAN_TEXT409"), b.depth, at / 60, at % 60, b.ceilingDepth));
         lines.push_back(texts("PLAN_TEXT410"));
-        if (r.noDeco)
-            lines.push_back(
-                common::formatText(texts("PLAN_TEXT411"), r.safetyStopDepth, r.safetyStopTime / 60));
-        else
-            stopLines();
+        minimumLines();
     } else if (repetitive()) {
         // After an earlier dive the tables, computed for a first dive, cannot judge the plan: as
         // the decompression page says, not judged, and the stops of a first dive are a minimum.
         lines.push_back(texts("DECO_STR023"));
-        if (r.noDeco)
-            lines.push_back(
-                common::formatText(texts("PLAN_TEXT411"), r.safetyStopDepth, r.safetyStopTime / 60));
-        else
-            stopLines();
+        minimumLines();
         lines.push_back(texts("DECO_STR020"));
         lines.push_back(texts("DECO_STR022"));
     } else if (r.noDeco) {
