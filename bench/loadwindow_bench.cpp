@@ -68,7 +68,29 @@ void writeSettings() {
     std::fclose(ini);
 }
 
-void report(benchmark::State& state, bench::BestOf& best, double answer) {
+// Times load(window) in a new window each round, after prepare(window) untimed; the window must
+// then hold dives dives. answerMs is the longest a posted call waited during any load.
+template <class Prepare, class Load>
+void timeLoads(benchmark::State& state, std::size_t dives, Prepare prepare, Load load) {
+    bench::BestOf best;
+    bench::AnswerGaps answers;
+    double answer = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<bench::Window>();
+        prepare(*window);
+        state.ResumeTiming();
+        best.start();
+        answers.start();
+        load(*window);
+        answers.stop();
+        best.stop();
+        if (window->state.dives.size() != dives) std::abort();
+        answer = std::max(answer, answers.longestMs());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
     best.report(state);
     state.counters["answerMs"] = answer;
 }
@@ -76,72 +98,32 @@ void report(benchmark::State& state, bench::BestOf& best, double answer) {
 void BM_StartUpWithTheLogbookInWindow(benchmark::State& state) {
     writeSettings();
     const std::string& path = bench::hugePackedFile();
-    bench::BestOf best;
-    bench::AnswerGaps answers;
-    double answer = 0;
-    for (auto _ : state) {
-        auto window = std::make_unique<bench::Window>();
+    timeLoads(
+        state, bench::hugeDiveCount,
         // The offscreen screen is small; the small-screen notice would stop the start-up.
-        window->form.screenSize = [] { return QSize(1920, 1080); };
-        best.start();
-        answers.start();
-        if (!window->form.StartUp(path)) std::abort();
-        answers.stop();
-        best.stop();
-        if (window->state.dives.size() != static_cast<std::size_t>(bench::hugeDiveCount)) std::abort();
-        answer = std::max(answer, answers.longestMs());
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
-    }
-    report(state, best, answer);
+        [](bench::Window& window) { window.form.screenSize = [] { return QSize(1920, 1080); }; },
+        [&](bench::Window& window) {
+            if (!window.form.StartUp(path)) std::abort();
+        });
 }
 
 void BM_OpenInWindow(benchmark::State& state) {
     const std::string& path = bench::hugePackedFile();
-    bench::BestOf best;
-    bench::AnswerGaps answers;
-    double answer = 0;
-    for (auto _ : state) {
-        auto window = std::make_unique<bench::Window>();
-        best.start();
-        answers.start();
-        (void)window->form.logbookFiles().openFile(path);
-        answers.stop();
-        best.stop();
-        if (window->state.dives.size() != static_cast<std::size_t>(bench::hugeDiveCount)) std::abort();
-        answer = std::max(answer, answers.longestMs());
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
-    }
-    report(state, best, answer);
+    timeLoads(
+        state, bench::hugeDiveCount, [](bench::Window&) {},
+        [&](bench::Window& window) { (void)window.form.logbookFiles().openFile(path); });
 }
 
 void BM_MergeInWindow(benchmark::State& state) {
     const std::string& first = firstHalf();
     const std::string& second = secondHalf();
-    bench::BestOf best;
-    bench::AnswerGaps answers;
-    double answer = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = std::make_unique<bench::Window>();
-        (void)window->form.logbookFiles().openFile(first);
-        window->form.logbookFiles().leaveFor(second, false);
-        state.ResumeTiming();
-        best.start();
-        answers.start();
-        (void)window->form.logbookFiles().openFile(second);
-        answers.stop();
-        best.stop();
-        if (window->state.dives.size() != 2 * static_cast<std::size_t>(mergedDives)) std::abort();
-        answer = std::max(answer, answers.longestMs());
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
-    }
-    report(state, best, answer);
+    timeLoads(
+        state, 2 * static_cast<std::size_t>(mergedDives),
+        [&](bench::Window& window) {
+            (void)window.form.logbookFiles().openFile(first);
+            window.form.logbookFiles().leaveFor(second, false);
+        },
+        [&](bench::Window& window) { (void)window.form.logbookFiles().openFile(second); });
 }
 
 BENCHMARK(BM_StartUpWithTheLogbookInWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
