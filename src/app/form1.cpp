@@ -269,12 +269,10 @@ void Form1::createChildren() {
                                                                              .newDive = *newdiveForm,
                                                                              .newLogbook = *newlogbForm,
                                                                              .browseFolder = *browseFolder});
-    mail_ = std::make_unique<MailCommand>(services(), MailCommand::Parts{.window = *this,
+    mail_ = std::make_unique<MailCommand>(services(), MailCommand::Parts{.widgets = widgets(),
                                                                          .logbook = state_,
                                                                          .mail = state_,
                                                                          .texts = utils_,
-                                                                         .tree = *tv_1,
-                                                                         .diveDetails = *tabForm1,
                                                                          .composer = *formSendemail,
                                                                          .hooks = mailHooks});
     createTextsAndStartup();

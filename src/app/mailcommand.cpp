@@ -35,17 +35,17 @@ platform::MessageIcon mailIcon(settings::MessageKind kind) {
 void MailCommand::mailDiveReport() {
     const Parts& parts = parts_;
     const common::Texts& texts = parts.texts;
-    SMTPMail smtp(texts, &parts.window);
+    SMTPMail smtp(texts, &parts.widgets.window);
     smtp.SetVisible(false);
     window_.showStatus(texts.GetLangText("MSG_STATUS237"));
-    QTreeWidgetItem* item = parts.tree.currentItem();
-    logbook::DiveRecord* dive = item ? parts.tree.selectedDive() : nullptr;
+    QTreeWidgetItem* item = parts.widgets.tree.currentItem();
+    logbook::DiveRecord* dive = item ? parts.widgets.tree.selectedDive() : nullptr;
     if (!dive) {
         common::tellUser(texts, {"MSG_HEAD001", "MAINFORM_STR232", platform::MessageIcon::Stop});
         return;
     }
     // Unsaved edits of the details page, area and site among them, belong in the report.
-    parts.diveDetails.SaveDive();
+    parts.widgets.diveDetails.SaveDive();
     const std::time_t now = platform::now();
 
     settings::MailReportServices services;
@@ -60,7 +60,7 @@ void MailCommand::mailDiveReport() {
     services.compose = [&](settings::MailDraft& draft) {
         parts.composer.SetMessage(draft.subject, draft.body);
         parts.composer.SetAddresses(parts.mail.smtpEmail, draft.recipient);
-        if (!parts.composer.Create(&parts.window)) return false;
+        if (!parts.composer.Create(&parts.widgets.window)) return false;
         draft.subject = parts.composer.GetSubject();
         draft.body = parts.composer.GetBody();
         draft.recipient = parts.composer.GetRecipient();

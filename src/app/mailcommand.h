@@ -5,13 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "app/windowwidgets.h"
 #include "settings/logic/dialup.h"
 #include "settings/logic/smtpclient.h"
 
-class DiveTreeView;
 class Form_sendemail;
-class QWidget;
-class TabForm1;
 class WindowServices;
 
 namespace common {
@@ -31,12 +29,12 @@ class MailCommand {
 public:
     // What the report reads and shows; each part outlives the command.
     struct Parts {
-        QWidget& window;                   // the owner of the composer and the status window
+        // The window owns the composer and the status window; the tree names the dive, whose
+        // details page commits first.
+        WindowWidgets widgets;
         common::LogbookState& logbook;     // the mailed dive is marked sent
         const common::MailSettings& mail;  // the server, the sender and the addresses
         const common::Texts& texts;
-        const DiveTreeView& tree;
-        TabForm1& diveDetails;
         Form_sendemail& composer;
         const MailHooks& hooks;
     };
