@@ -35,6 +35,7 @@
 
 #include "app/automaticsave.h"
 #include "app/commandbar.h"
+#include "app/divecommands.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
 #include "app/languageswitch.h"
@@ -269,6 +270,12 @@ void Form1::createChildren() {
                                                                              .newDive = *newdiveForm,
                                                                              .newLogbook = *newlogbForm,
                                                                              .browseFolder = *browseFolder});
+    diveCommands_ =
+        std::make_unique<DiveCommands>(services(), DiveCommands::Parts{.widgets = widgets(),
+                                                                       .logbook = state_,
+                                                                       .view = state_,
+                                                                       .texts = utils_,
+                                                                       .joinOptions = *joindForm});
     mail_ = std::make_unique<MailCommand>(services(), MailCommand::Parts{.widgets = widgets(),
                                                                          .logbook = state_,
                                                                          .mail = state_,
@@ -288,7 +295,7 @@ void Form1::createChildren() {
     connect(tv_1, &QTreeWidget::itemSelectionChanged, this, &Form1::treeSelected);
     // The page commits while the tree changes its selection: the dive moves once that is done.
     connect(tabForm1, &TabForm1::diveLeftNewDives, this, [this](logbook::DiveRecord* dive) {
-        QTimer::singleShot(0, this, [this, dive] { MoveOutOfNewDives(dive); });
+        QTimer::singleShot(0, this, [this, dive] { diveCommands_->moveOutOfNewDives(dive); });
     });
     connect(tabctrl_1, &QTabWidget::currentChanged, this, [this] { OnTabSelect(); });
     setTabOrder(tv_1, cb_helpindex);

@@ -32,6 +32,7 @@ class CommandBar;
 class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
+class DiveCommands;
 class AutomaticSave;
 class LogbookFiles;
 class SettingsFiles;
@@ -85,10 +86,6 @@ class WUtils;
 namespace logbook {
 struct DiveRecord;
 }
-
-namespace tools {
-enum class JoinWith;
-}  // namespace tools
 
 class Form1 : public QMainWindow, private WindowServices {
     Q_OBJECT
@@ -234,8 +231,8 @@ private:
     void showNoDive() override { emit currentDiveChanged(nullptr); }
     void clearPages() override;
     void rebuildDiveTree() override;
-    void showAddedDive(logbook::DiveRecord* dive, bool select) override {
-        AddDiveToTree(dive, select, false);
+    int showAddedDive(logbook::DiveRecord* dive, bool select) override {
+        return AddDiveToTree(dive, select, false);
     }
     void treeSelected() override;
     void refreshDiveIcon() override;
@@ -260,11 +257,6 @@ private:
     // On a change of page the pages commit what was typed and the page shown catches up.
     void OnTabSelect();
     int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
-    // Moves a dive that is no longer new out of the new-dives group into its own, as a load
-    // places it; nothing for a dive that is not in that group (or no longer in the list).
-    void MoveOutOfNewDives(logbook::DiveRecord* dive);
-    // Joins the selected dive with its previous or next neighbour.
-    void JoinDives(tools::JoinWith with);
     void ChooseDecoTableFile();
     void LoadDecoTables(const std::string& path);
     void FreeDecoTables();
@@ -321,6 +313,7 @@ private:
     std::unique_ptr<CommandBar> commands_;              // the popup menu, toolbar and accelerators
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
+    std::unique_ptr<DiveCommands> diveCommands_;        // joins, dives leaving the new dives
     std::unique_ptr<SettingsFiles> settingsFiles_;      // the settings file's name and its writers
     std::unique_ptr<LogbookFiles> files_;               // loading and saving; holds the open logbook
     std::unique_ptr<AutomaticSave> automaticSave_;      // its timer's count, its hold and its failures

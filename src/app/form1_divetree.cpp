@@ -1,8 +1,6 @@
 // What the main window asks of the dive tree: the view shows the model tree_; these add to it
 // under the logbook's view and filter, and say a dive without a local time.
 #include <QApplication>
-#include <QSignalBlocker>
-#include <algorithm>
 
 #include "app/divetreeview.h"
 #include "app/form1.h"
@@ -45,24 +43,6 @@ void Form1::rebuildDiveTree() {
     const int noLocalTime = tv_1->rebuild(dives, state_.treeViewType, treeFilter(), selectedDive());
     endForDivesWithoutLocalTime(noLocalTime);
     QApplication::restoreOverrideCursor();
-}
-
-void Form1::MoveOutOfNewDives(logbook::DiveRecord* dive) {
-    // The dive may have gone since it was committed (another logbook opened, the window closing).
-    const bool listed = std::any_of(state_.dives.begin(), state_.dives.end(),
-                                    [dive](const auto& held) { return held.get() == dive; });
-    if (!listed || dive->isNew) return;
-    const divetree::Position at = tree_.find(dive);
-    if (at.group < 0 || !tree_.group(at.group).key.newDives) return;
-    const bool selected = selectedDive() == dive;
-    {
-        // The item goes and comes back: the pages keep the dive meanwhile.
-        const QSignalBlocker quiet(tv_1);
-        tv_1->showRemoved(tree_.remove(dive));
-    }
-    // Shown again in its own group, selected when it was; a filter that refuses it now hides it,
-    // and the pages follow the tree's selection.
-    if (AddDiveToTree(dive, selected, false) != divetree::Shown && selected) treeSelected();
 }
 
 void Form1::refreshDiveIcon() {

@@ -11,6 +11,7 @@
 
 #include "app/automaticsave.h"
 #include "app/commandbar.h"
+#include "app/divecommands.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
 #include "app/languageswitch.h"
@@ -103,8 +104,8 @@ void Form1::runRequest(int code) {
              w.runChangedFlagDialog(c);
          }},
         {REQUEST_PURGE_DELETED, [](Form1& w, int) { w.files_->purgeDeleted(false); }},
-        {REQUEST_JOIN_PREVIOUS, [](Form1& w, int) { w.JoinDives(tools::JoinWith::Previous); }},
-        {REQUEST_JOIN_NEXT, [](Form1& w, int) { w.JoinDives(tools::JoinWith::Next); }},
+        {REQUEST_JOIN_PREVIOUS, [](Form1& w, int) { w.diveCommands_->joinDives(tools::JoinWith::Previous); }},
+        {REQUEST_JOIN_NEXT, [](Form1& w, int) { w.diveCommands_->joinDives(tools::JoinWith::Next); }},
         {REQUEST_FILTER,
          [](Form1& w, int c) {
              w.SetStatusText(w.text("MSG_STATUS221"), false);

@@ -28,8 +28,9 @@ public:
     // The pages show no dive and the tree is built again.
     virtual void clearPages() = 0;
     virtual void rebuildDiveTree() = 0;
-    // Shows a dive new in the list in the tree; select makes it current.
-    virtual void showAddedDive(logbook::DiveRecord* dive, bool select) = 0;
+    // Shows a dive new in the list in the tree; select makes it current. Answers a
+    // divetree::AddResult (NoDive for a dive whose start has no local time: the program ends).
+    virtual int showAddedDive(logbook::DiveRecord* dive, bool select) = 0;
     // The pages follow the tree's selection.
     virtual void treeSelected() = 0;
     // The selected dive's item shows its new picture.
