@@ -35,6 +35,7 @@
 
 #include "app/automaticsave.h"
 #include "app/commandbar.h"
+#include "app/decotablecommands.h"
 #include "app/divecommands.h"
 #include "app/exchangecommands.h"
 #include "app/helpfile.h"
@@ -276,6 +277,14 @@ void Form1::createChildren() {
                                                                        .view = state_,
                                                                        .texts = utils_,
                                                                        .joinOptions = *joindForm});
+    decoCommands_ = std::make_unique<DecoTableCommands>(
+        services(), DecoTableCommands::Parts{.tables = decoTables_,
+                                             .program = state_,
+                                             .texts = utils_,
+                                             .settingsFiles = *settingsFiles_,
+                                             .deco = *tabForm3,
+                                             .settings = *tabForm5,
+                                             .planner = *tabForm7});
     mail_ = std::make_unique<MailCommand>(services(), MailCommand::Parts{.widgets = widgets(),
                                                                          .logbook = state_,
                                                                          .mail = state_,
@@ -366,7 +375,7 @@ void Form1::createTextsAndStartup() {
                     LayoutChildren();
                 },
             .showClock = [this] { OnClockTimer(); },
-            .loadDecoTables = [this](const std::string& path) { LoadDecoTables(path); },
+            .loadDecoTables = [this](const std::string& path) { decoCommands_->load(path); },
         });
 }
 
@@ -448,7 +457,7 @@ void Form1::releaseAll() {
     };
     emit trayIconNotWanted();
     done("icon");
-    FreeDecoTables();
+    decoTables_.clear();
     done("decompression tables");
     state_.langEntries.clear();
     done("language texts");

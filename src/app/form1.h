@@ -33,6 +33,7 @@ class ExchangeCommands;
 class PrintCommands;
 class LogbookCommands;
 class DiveCommands;
+class DecoTableCommands;
 class AutomaticSave;
 class LogbookFiles;
 class SettingsFiles;
@@ -257,9 +258,6 @@ private:
     // On a change of page the pages commit what was typed and the page shown catches up.
     void OnTabSelect();
     int GetDiveImage(const logbook::DiveRecord* dive, int* image, short* state) const;
-    void ChooseDecoTableFile();
-    void LoadDecoTables(const std::string& path);
-    void FreeDecoTables();
     // The icon of smallIcons that MISC SYSTICON chose (the first one when the number is outside 0..9).
     QIcon trayIconImage() const;
     // Icon index (0..9) of the small icons the notification-area icon is chosen from.
@@ -290,8 +288,6 @@ private:
     void clearDiveTree() { tv_1->clearQuietly(); }
     divetree::ShowFilter treeFilter() const;
     common::PrintGrid printGrid_;  // the grid of every print job of the main window
-    // Reads a table file into tables, reporting a file that is missing or cannot be read.
-    bool readDecoTables(const std::string& path, deco::DecoTables& into);
 
     // The window's own dialog objects, made once and shown again and again.
     std::unique_ptr<newdive> newdiveForm;
@@ -314,6 +310,7 @@ private:
     std::unique_ptr<ExchangeCommands> exchange_;        // downloads, images, DataTrak files, plug-ins
     std::unique_ptr<LogbookCommands> logbookCommands_;  // add a dive, save a copy, folders
     std::unique_ptr<DiveCommands> diveCommands_;        // joins, dives leaving the new dives
+    std::unique_ptr<DecoTableCommands> decoCommands_;   // the table file read and chosen
     std::unique_ptr<SettingsFiles> settingsFiles_;      // the settings file's name and its writers
     std::unique_ptr<LogbookFiles> files_;               // loading and saving; holds the open logbook
     std::unique_ptr<AutomaticSave> automaticSave_;      // its timer's count, its hold and its failures

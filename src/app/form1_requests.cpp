@@ -11,6 +11,7 @@
 
 #include "app/automaticsave.h"
 #include "app/commandbar.h"
+#include "app/decotablecommands.h"
 #include "app/divecommands.h"
 #include "app/exchangecommands.h"
 #include "app/form1.h"
@@ -112,7 +113,7 @@ void Form1::runRequest(int code) {
              w.runChangedFlagDialog(c);
          }},
         {REQUEST_STATISTICS, [](Form1& w, int) { w.printing_->collectStatistics(); }},
-        {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.ChooseDecoTableFile(); }},
+        {REQUEST_CHOOSE_DECO_TABLE, [](Form1& w, int) { w.decoCommands_->chooseFile(); }},
         {REQUEST_OPEN_LOGBOOK, [](Form1& w, int) { w.logbookCommands_->openLogbook(); }},
         {REQUEST_LOAD_ARW, [](Form1& w, int) { w.exchange_->loadArwFile({}); }},
         {REQUEST_DOWNLOAD, [](Form1& w, int) { w.exchange_->download(); }},
