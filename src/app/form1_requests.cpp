@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 #include <map>
 
-#include "app/automaticsave.h"
 #include "app/commandbar.h"
 #include "app/decotablecommands.h"
 #include "app/divecommands.h"
@@ -25,7 +24,6 @@
 #include "common/profilemath.h"
 #include "common/programstate.h"
 #include "common/requestcodes.h"
-#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "pages/tabform1.h"
@@ -124,17 +122,7 @@ void Form1::runRequest(int code) {
          [](Form1& w, int) {
              if (w.tabForm1) w.tabForm1->ShowBottomTime();
          }},
-        {REQUEST_SAVE_LOGBOOK,
-         [](Form1& w, int) {
-             LogbookFiles& files = *w.files_;
-             if (files.save(w.state_.logbookPath, {.reportReadOnly = true, .cancellable = true}) ==
-                 app::LogbookSession::SaveResult::Failed) {
-                 common::tellUserText(w.utils_,
-                                      {"MSG_HEAD001", "MAINFORM_STR262", platform::MessageIcon::Stop},
-                                      files.saveFailureText("MAINFORM_STR262"));
-             }
-             w.automaticSave_->restartCount();
-         }},
+        {REQUEST_SAVE_LOGBOOK, [](Form1& w, int) { w.logbookCommands_->saveLogbook(); }},
         {REQUEST_DELETE_DIVE, [](Form1& w, int) { w.logbookCommands_->deleteDive(); }},
         {REQUEST_EXIT, [](Form1& w, int) { QTimer::singleShot(0, &w, &QWidget::close); }},
         {REQUEST_SAVE_LOGBOOK_AS, [](Form1& w, int) { w.logbookCommands_->saveLogbookAs(); }},

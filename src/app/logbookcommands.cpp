@@ -171,6 +171,17 @@ void LogbookCommands::addDive() {
     }
 }
 
+// The open logbook into its own file; the automatic save counts its period afresh either way.
+void LogbookCommands::saveLogbook() {
+    LogbookFiles& files = parts_.files;
+    if (files.save(parts_.logbook.logbookPath, {.reportReadOnly = true, .cancellable = true}) ==
+        app::LogbookSession::SaveResult::Failed) {
+        common::tellUserText(parts_.texts, {"MSG_HEAD001", "MAINFORM_STR262", MessageIcon::Stop},
+                             files.saveFailureText("MAINFORM_STR262"));
+    }
+    parts_.autosave.restartCount();
+}
+
 // A read-only logbook, or a new one whose folder cannot be used, is saved into another file this
 // way, which the window then works on; the chosen file being the read-only logbook's own is refused
 // as a save of it is.

@@ -53,6 +53,7 @@ public:
     void addDive();
     // The selected dive, or every dive of the selected group after a question, marked deleted.
     void deleteDive();
+    void saveLogbook();
     void saveLogbookAs();
     enum class Folder { Archive, Plans };
     void chooseDirectory(Folder which);
