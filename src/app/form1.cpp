@@ -317,29 +317,26 @@ void Form1::createTextsAndStartup() {
         *this, state_, utils_,
         [this](bool readOnly, const QString& toolTip) { emit readOnlyChanged(readOnly, toolTip); });
     helpFile_ = std::make_unique<HelpFile>(state_, utils_, programDir_, *cb_helpindex);
-    language_ = std::make_unique<LanguageSwitch>(services(),
-                                                 LanguageSwitch::Parts{.window = *this,
-                                                                       .program = state_,
-                                                                       .langEntries = state_.langEntries,
-                                                                       .utils = utils_,
-                                                                       .programDir = programDir_,
-                                                                       .languageChoice = *langStartSelForm,
-                                                                       .statusWindow = *formIstatus,
-                                                                       .tree = *tv_1,
-                                                                       .helpButton = *cb_helpindex,
-                                                                       .commands = *commands_,
-                                                                       .tabs = *tabctrl_1,
-                                                                       .diveDetails = *tabForm1,
-                                                                       .graph = *tabForm2,
-                                                                       .deco = *tabForm3,
-                                                                       .files = *tabForm4,
-                                                                       .planner = *tabForm7,
-                                                                       .settings = *tabForm5,
-                                                                       .about = *tabForm6,
-                                                                       .caption = *caption_,
-                                                                       .help = *helpFile_,
-                                                                       .statusLine = statusLine_,
-                                                                       .settingsFiles = *settingsFiles_});
+    language_ = std::make_unique<LanguageSwitch>(
+        services(), LanguageSwitch::Parts{.window = *this,
+                                          .program = state_,
+                                          .langEntries = state_.langEntries,
+                                          .utils = utils_,
+                                          .programDir = programDir_,
+                                          .languageChoice = *langStartSelForm,
+                                          .statusWindow = *formIstatus,
+                                          .settingsFiles = *settingsFiles_,
+                                          .windowTexts = {*tv_1, *cb_helpindex, *commands_, *tabctrl_1,
+                                                          *caption_, *helpFile_, statusLine_},
+                                          .revertChoice = [this] { tabForm5->RevertLanguage(); }});
+    // The pages take their texts, in tab order, whenever the language's texts are applied.
+    language_->addTextsListener([this] { tabForm1->SetTexts(); });
+    language_->addTextsListener([this] { tabForm2->SetTexts(); });
+    language_->addTextsListener([this] { tabForm3->ApplyTexts(); });
+    language_->addTextsListener([this] { tabForm4->SetTexts(); });
+    language_->addTextsListener([this] { tabForm7->ApplyTexts(); });
+    language_->addTextsListener([this] { tabForm5->SetTexts(); });
+    language_->addTextsListener([this] { tabForm6->SetTexts(); });
     startup_ = std::make_unique<StartupSteps>(
         StartupSteps::Parts{.window = *this,
                             .state = state_,

@@ -18,15 +18,8 @@
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
-#include "deco/tabform3.h"
-#include "deco/tabform7.h"
-#include "pages/tabform1.h"
-#include "pages/tabform2.h"
-#include "pages/tabform4.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
-#include "settings/tabform5.h"
-#include "settings/tabform6.h"
 
 LanguageSwitch::LanguageSwitch(WindowServices& window, Parts parts) : parts_(parts), window_(window) {}
 
@@ -66,7 +59,7 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
     common::ProgramSettings& state = parts_.program;
     const int failed = state.language;
     if (loadLanguageFile(state.language) != 0) {
-        if (fromSettings) parts_.settings.RevertLanguage();
+        if (fromSettings && parts_.revertChoice) parts_.revertChoice();
         if (parts_.langEntries.empty()) {
             common::tellUserBuiltIn(
                 {{}, {}, platform::MessageIcon::Stop}, "Error.",
@@ -88,20 +81,25 @@ void LanguageSwitch::switchLanguage(bool fromSettings, bool applyTexts) {
     if (fromSettings) parts_.settingsFiles.saveSettings();
 }
 
-void LanguageSwitch::applyTexts() {
-    parts_.statusLine.setTexts(text("MAINFORM_TEXT001"), text("MAINFORM_TEXT002"));
-    parts_.caption.update();
-    parts_.tree.setGroupLabelFormats(
-        {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")});
-    parts_.helpButton.setText(QString::fromStdString(text("MAINFORM_TEXT014")));
+void LanguageSwitch::addTextsListener(std::function<void()> listener) {
+    textsListeners_.push_back(std::move(listener));
+}
 
-    parts_.commands.applyTexts([this](const char* key) { return text(key); });
-    parts_.help.choose();
+void LanguageSwitch::applyTexts() {
+    const WindowTexts& w = parts_.windowTexts;
+    w.statusLine.setTexts(text("MAINFORM_TEXT001"), text("MAINFORM_TEXT002"));
+    w.caption.update();
+    w.tree.setGroupLabelFormats(
+        {text("MAINFORM_TEXT011"), text("MAINFORM_TEXT012"), text("MAINFORM_TEXT013")});
+    w.helpButton.setText(QString::fromStdString(text("MAINFORM_TEXT014")));
+
+    w.commands.applyTexts([this](const char* key) { return text(key); });
+    w.help.choose();
 
     static constexpr const char* tabKeys[] = {"MAINFORM_TEXT015", "MAINFORM_TEXT016", "MAINFORM_TEXT017",
                                               "MAINFORM_TEXT018", "MAINFORM_TEXT019", "MAINFORM_TEXT058",
                                               "MAINFORM_TEXT020", "MAINFORM_TEXT021"};
-    for (int i = 0; i < 8; ++i) parts_.tabs.setTabText(i, QString::fromStdString(text(tabKeys[i])));
+    for (int i = 0; i < 8; ++i) w.tabs.setTabText(i, QString::fromStdString(text(tabKeys[i])));
 
     auto numbered = [this](int n) { return text(common::formatText("MAINFORM_TEXT%03d", n).c_str()); };
     common::NameTables& names = parts_.utils.names();
@@ -110,12 +108,6 @@ void LanguageSwitch::applyTexts() {
     for (int i = 0; i < 12; ++i) names.MonthNames[static_cast<std::size_t>(i)] = numbered(30 + i);
     for (int i = 0; i < 7; ++i) names.WeekdayNames[static_cast<std::size_t>(i)] = numbered(42 + i);
 
-    parts_.diveDetails.SetTexts();
-    parts_.graph.SetTexts();
-    parts_.deco.ApplyTexts();
-    parts_.files.SetTexts();
-    parts_.planner.ApplyTexts();
-    parts_.settings.SetTexts();
-    parts_.about.SetTexts();
+    for (const auto& listener : textsListeners_) listener();
     window_.clearPages();
 }

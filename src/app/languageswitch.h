@@ -1,9 +1,11 @@
 // The language of the main window's texts: loading a language file, switching, and putting the
-// texts into the window's children, the shared name tables and the pages.
+// texts into the window's children and the shared name tables; the pages, and whoever else shows
+// texts of its own, are told by one notification.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CommandBar;
 class DiveTreeView;
@@ -14,13 +16,6 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class SettingsFiles;
-class TabForm1;
-class TabForm2;
-class TabForm3;
-class TabForm4;
-class TabForm5;
-class TabForm6;
-class TabForm7;
 class StatusLine;
 class WindowCaption;
 class WindowServices;
@@ -36,7 +31,17 @@ class ProfileFile;
 
 class LanguageSwitch {
 public:
-    // What takes the texts; each part outlives the switch.
+    // The window's own children that show texts; each outlives the switch.
+    struct WindowTexts {
+        DiveTreeView& tree;
+        QPushButton& helpButton;
+        CommandBar& commands;
+        QTabWidget& tabs;
+        WindowCaption& caption;
+        HelpFile& help;
+        StatusLine& statusLine;  // takes the ready and modified-mark texts
+    };
+    // What the switch reads and sets; each part outlives the switch.
     struct Parts {
         QWidget& window;                   // the owner of the first-start language choice
         common::ProgramSettings& program;  // the language chosen, and the help file's folder
@@ -45,21 +50,10 @@ public:
         const std::string& programDir;  // filled by the start-up before the first switch
         LangStartSelForm& languageChoice;
         Form_istatus& statusWindow;
-        DiveTreeView& tree;
-        QPushButton& helpButton;
-        CommandBar& commands;
-        QTabWidget& tabs;
-        TabForm1& diveDetails;
-        TabForm2& graph;
-        TabForm3& deco;
-        TabForm4& files;
-        TabForm7& planner;
-        TabForm5& settings;
-        TabForm6& about;
-        WindowCaption& caption;
-        HelpFile& help;
-        StatusLine& statusLine;        // takes the ready and modified-mark texts
         SettingsFiles& settingsFiles;  // stores the language chosen in the settings
+        WindowTexts windowTexts;
+        // A switch the settings page asked for failed: the page shows the language in force again.
+        std::function<void()> revertChoice;
     };
 
     LanguageSwitch(WindowServices& window, Parts parts);
@@ -68,6 +62,9 @@ public:
     bool start(const platform::ProfileFile& ini);
     void switchLanguage(bool fromSettings, bool applyTexts);
     void applyTexts();
+    // Told each time the texts are applied, in the order added, once the window's texts and the
+    // name tables are in the new language; the pages take their texts here.
+    void addTextsListener(std::function<void()> listener);
 
 private:
     int loadLanguageFile(int language);
@@ -76,4 +73,5 @@ private:
     Parts parts_;
     WindowServices& window_;
     int loadedLanguage_ = -1;  // the language whose texts are in the store
+    std::vector<std::function<void()>> textsListeners_;
 };

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -39,6 +41,7 @@
 #include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "deco/tabform3.h"
 #include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
 #include "pages/tabform1.h"
@@ -49,6 +52,8 @@
 #include "platform/programdir.h"
 #include "settings/form_istatus.h"
 #include "settings/form_start.h"
+#include "settings/tabform5.h"
+#include "settings/tabform6.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
@@ -608,6 +613,35 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     EXPECT_EQ(utils.names().MonthNames[11], "December");
     EXPECT_EQ(utils.names().WeekdayNames[0], "Sunday");
     EXPECT_EQ(utils.names().ProfileEventNames[6], "Low reserve");
+}
+
+// Every caption a page shows: its labels, buttons and group titles.
+QStringList pageCaptions(const QWidget* page) {
+    QStringList captions;
+    for (const QLabel* label : page->findChildren<QLabel*>()) captions << label->text();
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) captions << button->text();
+    for (const QGroupBox* group : page->findChildren<QGroupBox*>()) captions << group->title();
+    return captions;
+}
+
+TEST_F(MainWindow, EveryPageTakesTheTextsOfALanguageSwitch) {
+    const std::pair<const char*, QWidget*> pages[] = {
+        {"dive details", form->tabForm1}, {"graph", form->tabForm2},   {"decompression", form->tabForm3},
+        {"files", form->tabForm4},        {"planner", form->tabForm7}, {"settings", form->tabForm5},
+        {"about", form->tabForm6},
+    };
+    std::map<std::string, QStringList> english;
+    for (const auto& [name, page] : pages) english[name] = pageCaptions(page);
+
+    programState.language = 0;
+    command(REQUEST_SWITCH_LANGUAGE);
+    for (const auto& [name, page] : pages)
+        EXPECT_TRUE(pageCaptions(page) != english[name]) << "the " << name << " page kept its English texts";
+
+    programState.language = 1;
+    command(REQUEST_SWITCH_LANGUAGE);
+    for (const auto& [name, page] : pages)
+        EXPECT_TRUE(pageCaptions(page) == english[name]) << "the " << name << " page is not back in English";
 }
 
 TEST_F(MainWindow, AFailedLanguageSwitchKeepsTheLanguageAndItsTexts) {
