@@ -1,5 +1,7 @@
 // The main window's start-up: from the moment every child exists to the moment the program is
-// ready for the user, step by step behind the start window's bar.
+// ready for the user, step by step behind the start window's bar. Each step takes the slice of the
+// window it works on: the program's state and files, the start-up's own windows, the pages, the
+// timers or the helpers it sets going.
 #pragma once
 
 #include <QSize>
@@ -7,10 +9,11 @@
 #include <string>
 
 #include "app/autosavehold.h"
-#include "settings/form_istatus.h"
+#include "app/windowwidgets.h"
 
 class AutomaticSave;
 class ExchangeCommands;
+class Form_istatus;
 class Form_start;
 class HelpFile;
 class LanguageSwitch;
@@ -18,16 +21,13 @@ class LogbookFiles;
 class MINFO;
 class QTabWidget;
 class QTimer;
-class QWidget;
 class StatusLine;
 class SettingsFiles;
 class TabForm2;
-class TabForm5;
 class TabForm6;
 class WindowCaption;
 class WindowLife;
 class WindowServices;
-class progres;
 
 namespace common {
 class WUtils;
@@ -35,33 +35,50 @@ class WUtils;
 
 class StartupSteps {
 public:
-    // What the start-up sets going; each part outlives it.
-    struct Parts {
-        QWidget& window;  // the owner of the start-up's windows
+    // The program's state and where its files are.
+    struct Program {
         MINFO& state;
         common::WUtils& utils;
         std::string& programDir;       // filled here
-        LogbookFiles& files;           // opens the first logbook
-        AutomaticSave& autosave;       // held until the first logbook is open
         SettingsFiles& settingsFiles;  // told the settings file's name here
-        WindowLife& life;              // answers a signal to end; names what an ended run kept
+    };
+    // The start window, the floating status window and the status line's modified mark (none
+    // until the first logbook is open).
+    struct Windows {
         Form_start& splash;
         Form_istatus& statusWindow;
-        progres& progressWindow;
+        StatusLine& statusLine;
+    };
+    // The pages the start-up fills beside the settings page (one of the widgets).
+    struct Pages {
         QTabWidget& tabs;
         TabForm2& graph;
-        TabForm5& settings;
         TabForm6& about;
-        QTimer& requestTimer;
-        QTimer& autosaveTimer;
-        QTimer& splashTimer;
-        QTimer& clockTimer;
+    };
+    struct Timers {
+        QTimer& request;
+        QTimer& autosave;
+        QTimer& splash;
+        QTimer& clock;
+    };
+    // The helpers the start-up sets going.
+    struct Helpers {
+        LogbookFiles& files;      // opens the first logbook
+        AutomaticSave& autosave;  // held until the first logbook is open
+        WindowLife& life;         // answers a signal to end; names what an ended run kept
         LanguageSwitch& language;
         WindowCaption& caption;
         HelpFile& help;
-        ExchangeCommands& exchange;
-        StatusLine& statusLine;  // no modified mark until the first logbook is open
-        WindowServices& services;
+        ExchangeCommands& exchange;  // the plug-in list
+    };
+    // What the start-up sets going; each part outlives it.
+    struct Parts {
+        WindowWidgets widgets;  // the owner of the start-up's windows, the wait window, the settings page
+        Program program;
+        Windows windows;
+        Pages pages;
+        Timers timers;
+        Helpers helpers;
     };
     // What the window does on the start-up's word.
     struct Handlers {
@@ -74,20 +91,16 @@ public:
         std::function<void(const std::string& path)> loadDecoTables;
     };
 
-    StartupSteps(Parts parts, Handlers handlers);
+    StartupSteps(WindowServices& window, Parts parts, Handlers handlers);
 
     void run(const std::string& commandLineLogbook);
 
 private:
-    // The archive copy made at start-up (see archiveflow::copyIfDue).
-    void archiveCopy();
-    // What the floating status window shows; it asks for as long as the window lives.
-    static Form_istatus::Values statusWindowValues(const MINFO& state, const common::WUtils& utils);
-    void offerLgbAssociation();
     void openFirstLogbook();
 
     Parts parts_;
     Handlers handlers_;
+    WindowServices& window_;
     // No automatic save starts before the start-up has opened the first logbook.
     AutosaveHold autosaveHold_;
 };
