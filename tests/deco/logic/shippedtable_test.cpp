@@ -283,6 +283,26 @@ TEST(ShippedTable, TheEngineReadsItAsItIsMeant) {
     EXPECT_FALSE(out.result.noDeco);
 }
 
+// Why the tables give no verdict on a repetitive dive: they are computed for a first dive. A
+// dive of the no-stop limit at 18 m is no-stop as a first dive; after 137 min at 12 m and 20 min
+// at the surface the model wants stops for it.
+TEST(ShippedTable, ADiveWithinTheNoStopLimitNeedsStopsAfterAnEarlierDive) {
+    const int limit18 = noStopLimits(shipped().sets[0]).at(18);
+    testsupport::model::Diver first(0.0);
+    first.go(18.0, 18.0);
+    first.wait(limit18 - 1.0);
+    EXPECT_TRUE(first.mayGoTo(0.0));
+
+    testsupport::model::Diver second(0.0);
+    second.go(12.0, 18.0);
+    second.wait(137.0 - 12.0 / 18.0);
+    ASSERT_TRUE(second.riseTo(0.0, 10.0));
+    second.wait(20.0);
+    second.go(18.0, 18.0);
+    second.wait(limit18 - 1.0);
+    EXPECT_FALSE(second.mayGoTo(0.0));
+}
+
 // A dive recorded with an altitude class and no altitude is judged by a set made for its class:
 // one whose stops hold at the class's highest altitude and whose waits hold at its lowest.
 TEST(ShippedTable, EveryAltitudeClassHasASetOfItsOwn) {
