@@ -433,8 +433,7 @@ void TabForm3::ShowDeco() {
         evaluation_ = verdict_.evaluation;
     } else {
         // The engine's answer is also the evaluation's status, which decides what shows below.
-        (void)deco::Decompression().ComputeTableDeco(tables, dive->altitude, dive->altitudeClass, ' ', 0,
-                                                     {deco::PROFILE_SAMPLES, {}, {}}, p, dive, evaluation_);
+        (void)deco::Decompression().ComputeTableDeco(tables, deco::atCursor(*dive, p), evaluation_);
         if (repetitive) deco::markRepetitive(evaluation_);
     }
     // From the start of the ascent on the figures are those of the bottom, not of the cursor.

@@ -87,8 +87,7 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
     const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, repetitive);
     deco::DecoEvaluation out = verdict.evaluation;
     if (at < verdict.ascentStart) {
-        (void)deco::Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
-                                                     {deco::PROFILE_SAMPLES, {}, {}}, at, &dive, out);
+        (void)deco::Decompression().ComputeTableDeco(tables, deco::atCursor(dive, at), out);
         if (repetitive) deco::markRepetitive(out);
     }
     const deco::DecoStatus status = out.status;

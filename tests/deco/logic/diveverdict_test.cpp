@@ -289,9 +289,8 @@ TEST(DiveVerdict, TheAscentStartsAtTheEndOfTheBottomOrAfterTheLastReturnToDepth)
 std::vector<deco::DecoStop> askedAt(const Profile& p, std::int32_t altitude = 0) {
     const DiveRecord d = p.dive(altitude);
     deco::DecoEvaluation e;
-    (void)deco::Decompression().ComputeTableDeco(shipped(), d.altitude, d.altitudeClass, ' ', 0,
-                                                 {deco::PROFILE_SAMPLES, {}, {}},
-                                                 static_cast<std::int32_t>(d.samples.size()), &d, e);
+    (void)deco::Decompression().ComputeTableDeco(
+        shipped(), deco::atCursor(d, static_cast<std::int32_t>(d.samples.size())), e);
     if (e.status != deco::DecoStatus::Ok) return {};
     if (e.result.noDeco) return {{e.result.safetyStopDepth, e.result.safetyStopTime}};
     std::vector<deco::DecoStop> stops = e.stops;
@@ -742,10 +741,8 @@ TEST(DiveVerdict, AStartGroupAboveTheSetsHighestIsTakenAsThatGroup) {
                          tables);
     const std::vector<deco::PlanPoint> plan = {{0, 0.0}, {120, 18.0}, {1200, 18.0}};
     deco::DecoEvaluation out;
-    deco::DecoProfile profile;
-    profile.kind = deco::PROFILE_WAYPOINTS;
-    profile.waypoints = plan;
-    (void)deco::Decompression().ComputeTableDeco(tables, 0, -1, 'J', 0, profile, 0, nullptr, out);
+    (void)deco::Decompression().ComputeTableDeco(
+        tables, deco::PlannedDive{.waypoints = plan, .startGroup = 'J'}, out);
     EXPECT_EQ(out.startGroupTakenAs, 'F');
     EXPECT_FALSE(out.startGroupUnknown);
     EXPECT_EQ(out.result.group, 'F');

@@ -177,7 +177,10 @@ TEST(ShippedTable, EveryLookupTheEngineMakesIsSafeInTheModelAndWaitsLongEnough) 
                         dive.samples.assign(static_cast<std::size_t>(m * 3), s);
                         deco::DecoEvaluation out;
                         const deco::DecoStatus status = engine.ComputeTableDeco(
-                            t, altitude, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, m * 3, &dive, out);
+                            t,
+                            deco::DiveAtCursor{
+                                .dive = &dive, .cursor = m * 3, .altitude = altitude, .altitudeClass = 1},
+                            out);
                         ++lookups;
                         if (depth > deepestRow) {  // no row serves it: beyond the tables
                             ASSERT_EQ(status, deco::DecoStatus::Beyond);
@@ -266,20 +269,25 @@ TEST(ShippedTable, TheEngineReadsItAsItIsMeant) {
     const deco::Decompression engine;
     deco::DecoEvaluation out;
     ASSERT_EQ(
-        engine.ComputeTableDeco(t, 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3, &dive, out),
+        engine.ComputeTableDeco(
+            t, deco::DiveAtCursor{.dive = &dive, .cursor = limit18 * 3, .altitude = 0, .altitudeClass = 1},
+            out),
         deco::DecoStatus::Ok);
     EXPECT_TRUE(out.result.noDeco);
     EXPECT_NE(out.result.group, '\0');
     EXPECT_FALSE(out.flyWaits.empty());
-    ASSERT_EQ(engine.ComputeTableDeco(t, 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3 + 30,
-                                      &dive, out),
-              deco::DecoStatus::Ok);
+    ASSERT_EQ(
+        engine.ComputeTableDeco(
+            t,
+            deco::DiveAtCursor{.dive = &dive, .cursor = limit18 * 3 + 30, .altitude = 0, .altitudeClass = 1},
+            out),
+        deco::DecoStatus::Ok);
     EXPECT_FALSE(out.result.noDeco);
     EXPECT_FALSE(out.stops.empty());
     // The same dive in the mountains (class 4) lies past the lower no-stop limit there.
-    ASSERT_EQ(
-        engine.ComputeTableDeco(t, -1, 4, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3, &dive, out),
-        deco::DecoStatus::Ok);
+    ASSERT_EQ(engine.ComputeTableDeco(
+                  t, deco::DiveAtCursor{.dive = &dive, .cursor = limit18 * 3, .altitudeClass = 4}, out),
+              deco::DecoStatus::Ok);
     EXPECT_FALSE(out.result.noDeco);
 }
 
@@ -313,9 +321,10 @@ TEST(ShippedTable, EveryAltitudeClassHasASetOfItsOwn) {
     for (std::int32_t altitudeClass = 1; altitudeClass <= 4; ++altitudeClass) {
         const deco::AltitudeRange range = deco::altitudeClassRange(altitudeClass);
         deco::DecoEvaluation out;
-        ASSERT_EQ(engine.ComputeTableDeco(t, -1, altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 30,
-                                          &dive, out),
-                  deco::DecoStatus::Ok)
+        ASSERT_EQ(
+            engine.ComputeTableDeco(
+                t, deco::DiveAtCursor{.dive = &dive, .cursor = 30, .altitudeClass = altitudeClass}, out),
+            deco::DecoStatus::Ok)
             << "class " << altitudeClass;
         EXPECT_EQ(out.result.altitudeFrom, range.from) << "class " << altitudeClass;
         EXPECT_EQ(out.result.altitudeTo, range.to) << "class " << altitudeClass;
