@@ -236,113 +236,122 @@ struct Reading {
     std::vector<FlyWait> flyWaits;
 };
 
-Reading readTables(const SetTables& t, double average, double J, std::int64_t elapsed) {
-    Reading out;
-    const DecoSet& set = t.set;
-    // Repetitive-group penalty: a dive that ends deeper than its average.
-    if (t.rg && std::ceil(average) < std::floor(J)) {
-        const auto row = std::find_if(t.rg->rows.begin(), t.rg->rows.end(),
-                                      [&set](const RgTableRow& r) { return r.group == set.group; });
-        if (row != t.rg->rows.end()) {
-            for (std::size_t c = 0; c < t.rg->columnDepths.size() && c < row->times.size(); ++c) {
-                if (given(t.rg->columnDepths[c]) && given(row->times[c]) &&
-                    static_cast<double>(t.rg->columnDepths[c]) < J)
-                    out.penalty = row->times[c];
-            }
-        }
+// The repetitive-group penalty of a dive that ends deeper than its average (s): the set's own
+// group's time in the last column shallower than the end depth J; 0 without one.
+std::int64_t groupPenalty(const SetTables& t, double average, double J) {
+    if (!t.rg || !(std::ceil(average) < std::floor(J))) return 0;
+    const auto row = std::find_if(t.rg->rows.begin(), t.rg->rows.end(),
+                                  [&t](const RgTableRow& r) { return r.group == t.set.group; });
+    std::int64_t penalty = 0;
+    if (row == t.rg->rows.end()) return penalty;
+    for (std::size_t c = 0; c < t.rg->columnDepths.size() && c < row->times.size(); ++c) {
+        if (given(t.rg->columnDepths[c]) && given(row->times[c]) &&
+            static_cast<double>(t.rg->columnDepths[c]) < J)
+            penalty = row->times[c];
     }
+    return penalty;
+}
 
-    // The table row: by the rounded average depth and the elapsed time with the penalty.
-    const std::int64_t P = roundHalfUp(average);
-    const std::int64_t E = elapsed + out.penalty;
+// The table row for the rounded average depth P and the elapsed time with the penalty E: among
+// the rows of the first depth at or below P, the one after the last that E exceeds (a
+// decompression dive), or the first when E exceeds none (a no-decompression dive). Null when no
+// row lies that deep. Sets beyond and noDeco of the reading.
+const DecoTableRow* chooseRow(const DecoSet& set, std::int64_t P, std::int64_t E, Reading& out) {
     const std::vector<DecoTableRow>& rows = set.rows;
     const auto first =
         std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
-    const DecoTableRow* chosen = nullptr;
     if (first == rows.end()) {
         out.beyond = true;  // deeper than every row
+        return nullptr;
+    }
+    auto last = rows.end();  // the last row of the depth whose bottom time E exceeds
+    for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
+        if (r->bottomTime < E) last = r;
+    }
+    if (last == rows.end()) return &*first;
+    out.noDeco = false;
+    const auto next = last + 1;
+    if (next != rows.end() && next->depth == last->depth) return &*next;
+    out.beyond = true;  // longer than the last row of its depth
+    return &*last;
+}
+
+// The group after a no-decompression dive: the first group whose time in the first column deeper
+// than P exceeds E (NUL when none does); blank without a repetitive-group table or such a column.
+char noDecoGroup(const SetTables& t, std::int64_t P, std::int64_t E) {
+    if (!t.rg) return ' ';
+    const auto& depths = t.rg->columnDepths;
+    const auto column =
+        std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
+    if (column == depths.end()) return ' ';
+    const auto c = static_cast<std::size_t>(column - depths.begin());
+    for (const RgTableRow& r : t.rg->rows) {
+        if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) return r.group;
+    }
+    return '\0';
+}
+
+// The surface-interval times of the group's row (of the table's first row when no table row was
+// chosen).
+void readSurfaceInterval(const GndTable* gnd, const DecoTableRow* chosen, Reading& out) {
+    if (!gnd || gnd->rows.empty()) return;
+    const GndTableRow* row = nullptr;
+    if (!chosen) {
+        row = &gnd->rows.front();
     } else {
-        auto last = rows.end();  // U
-        for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
-            if (r->bottomTime < E) last = r;
-        }
-        if (last == rows.end()) {
-            chosen = &*first;
-        } else {
-            out.noDeco = false;
-            const auto next = last + 1;
-            if (next != rows.end() && next->depth == last->depth) {
-                chosen = &*next;
-            } else {
-                chosen = &*last;
-                out.beyond = true;  // longer than the last row of its depth
+        for (const GndTableRow& r : gnd->rows) {
+            if (r.group != '\0' && r.group == out.group) {
+                row = &r;
+                break;
             }
         }
     }
+    if (!row) return;
+    out.zeroGroupTime = row->zeroGroupTime;
+    out.cabinFlightWait = row->cabinFlightWait;
+}
 
-    // Group and stop time.
+// The stops of the chosen row; a no-decompression row's are listed without counting.
+void readStops(const DecoSet& set, const DecoTableRow& chosen, Reading& out) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
+                            j < chosen.stopTimes.size() && j < set.stopDepths.size();
+         ++j) {
+        const std::int32_t time = chosen.stopTimes[j];
+        if (time <= 0) continue;
+        const std::int32_t depth = set.stopDepths[j];
+        out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, time});
+        if (!out.noDeco) out.stopTime += time;
+    }
+}
+
+// The waits before flying, by the group's column of the flying table.
+void readFlyWaits(const FlyTable* fly, Reading& out) {
+    if (!fly || out.group == '\0') return;
+    const auto column = fly->columnGroups.find(out.group);
+    if (column == std::string::npos) return;
+    for (const FlyTableRow& r : fly->rows) {
+        if (column < r.times.size() && given(r.times[column]))
+            out.flyWaits.push_back({r.value, r.times[column]});
+    }
+}
+
+// One lookup in a set's tables, for an average depth, the end depth J and an elapsed time.
+Reading readTables(const SetTables& t, double average, double J, std::int64_t elapsed) {
+    Reading out;
+    out.penalty = groupPenalty(t, average, J);
+    const std::int64_t P = roundHalfUp(average);
+    const std::int64_t E = elapsed + out.penalty;
+    const DecoTableRow* chosen = chooseRow(t.set, P, E, out);
     if (!out.noDeco) {
         out.group = chosen->group;
     } else {
-        out.stopTime = set.safetyStopTime;
-        if (t.rg) {
-            const auto& depths = t.rg->columnDepths;
-            const auto column =
-                std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
-            if (column != depths.end()) {
-                const auto c = static_cast<std::size_t>(column - depths.begin());
-                out.group = '\0';
-                for (const RgTableRow& r : t.rg->rows) {
-                    if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) {
-                        out.group = r.group;
-                        break;
-                    }
-                }
-            }
-        }
+        out.stopTime = t.set.safetyStopTime;
+        out.group = noDecoGroup(t, P, E);
     }
-
-    // Surface interval.
-    if (t.gnd && !t.gnd->rows.empty()) {
-        const GndTableRow* row = nullptr;
-        if (!chosen) {
-            row = &t.gnd->rows.front();
-        } else {
-            for (const GndTableRow& r : t.gnd->rows) {
-                if (r.group != '\0' && r.group == out.group) {
-                    row = &r;
-                    break;
-                }
-            }
-        }
-        if (row) {
-            out.zeroGroupTime = row->zeroGroupTime;
-            out.cabinFlightWait = row->cabinFlightWait;
-        }
-    }
-
-    // Stops of the chosen row; a no-decompression row's are listed without counting.
+    readSurfaceInterval(t.gnd, chosen, out);
     if (chosen) {
-        for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
-                                j < chosen->stopTimes.size() && j < set.stopDepths.size();
-             ++j) {
-            const std::int32_t time = chosen->stopTimes[j];
-            if (time <= 0) continue;
-            const std::int32_t depth = set.stopDepths[j];
-            out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, time});
-            if (!out.noDeco) out.stopTime += time;
-        }
-    }
-
-    // Waits before flying, by the group's column.
-    if (chosen && t.fly && out.group != '\0') {
-        const auto column = t.fly->columnGroups.find(out.group);
-        if (column != std::string::npos) {
-            for (const FlyTableRow& r : t.fly->rows) {
-                if (column < r.times.size() && given(r.times[column]))
-                    out.flyWaits.push_back({r.value, r.times[column]});
-            }
-        }
+        readStops(t.set, *chosen, out);
+        if (t.fly) readFlyWaits(t.fly, out);
     }
     return out;
 }
