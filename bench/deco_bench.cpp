@@ -51,7 +51,7 @@ void BM_EveryCursorOfA1000SampleDive(benchmark::State& state) {
     for (auto _ : state) {
         for (std::int32_t cursor = 1; cursor <= 1000; ++cursor) {
             benchmark::DoNotOptimize(engine.ComputeTableDeco(
-                tables, -1, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, cursor, &dive, out));
+                tables, deco::DiveAtCursor{.dive = &dive, .cursor = cursor, .altitudeClass = 1}, out));
         }
     }
 }
@@ -105,8 +105,7 @@ void BM_CursorStepOfA3000SampleDive(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(verdict.kind);
         benchmark::DoNotOptimize(
-            deco::Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
-                                                   {deco::PROFILE_SAMPLES, {}, {}}, cursor, &dive, out));
+            deco::Decompression().ComputeTableDeco(tables, deco::atCursor(dive, cursor), out));
     }
 }
 BENCHMARK(BM_CursorStepOfA3000SampleDive)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,7 @@
 #include "common/settingsstate.h"
 #include "common/texts.h"
 #include "common/wutils.h"
+#include "deco/logic/decoatcursor.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/fonts.h"
@@ -423,20 +424,13 @@ void TabForm3::ShowDeco() {
     setBar(progb_3, levels.workloadLevel, levels.workloadLevel > 3);
 
     static const deco::DecoTables noTables;
-    const deco::DecoTables& tables = tables_ ? *tables_ : noTables;
     // One verdict per dive, taken where its final ascent starts; from there on the page shows the
     // tables' answer of that moment, before it the answer for the profile up to the cursor.
     refreshVerdict();
-    const bool repetitive = verdict_.evaluation.repetitive;
-    atAscent_ = p >= verdict_.ascentStart && verdict_.ascentStart > 0;
-    if (atAscent_) {
-        evaluation_ = verdict_.evaluation;
-    } else {
-        // The engine's answer is also the evaluation's status, which decides what shows below.
-        (void)deco::Decompression().ComputeTableDeco(tables, dive->altitude, dive->altitudeClass, ' ', 0,
-                                                     {deco::PROFILE_SAMPLES, {}, {}}, p, dive, evaluation_);
-        if (repetitive) deco::markRepetitive(evaluation_);
-    }
+    deco::CursorEvaluation shown =
+        deco::evaluationAtCursor(tables_ ? *tables_ : noTables, *dive, verdict_, p);
+    evaluation_ = std::move(shown.evaluation);
+    atAscent_ = shown.atAscent;
     // From the start of the ascent on the figures are those of the bottom, not of the cursor.
     const bool samples = !dive->samples.empty();
     label_8->setText(qText(langText(atAscent_ && samples ? "DECO_TEXT035" : "DECO_TEXT015")));
@@ -569,53 +563,10 @@ void TabForm3::showResult() {
 // The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
 void TabForm3::addVerdictLines() {
     violation_ = verdict_.broken();
-    if (!violation_) {
-        if (!verdict_.bottomTimeIgnored) return;
-        if (lb_1->count() > 0) lb_1->addItem(QString());
-        lb_1->addItem(qText(langText("DECO_STR035")));
-        return;
-    }
-    const auto metres = [](double depth) { return static_cast<int>(std::trunc(depth)); };
-    const auto speed = [](double metresPerMinute) { return static_cast<int>(std::lround(metresPerMinute)); };
-    std::string reason;
-    switch (verdict_.kind) {
-        case deco::VerdictKind::EndedDeep:
-            reason = formatKey("DECO_STR024", {metres(verdict_.depth)});
-            break;
-        case deco::VerdictKind::StopShort:
-            reason = formatKey("DECO_STR025", {metres(verdict_.depth), verdict_.held / 60, verdict_.held % 60,
-                                               verdict_.owed / 60});
-            break;
-        case deco::VerdictKind::TooFast:
-            reason = formatKey("DECO_STR026", {metres(verdict_.depth), metres(verdict_.toDepth),
-                                               speed(verdict_.speed), speed(verdict_.allowedSpeed)});
-            break;
-        case deco::VerdictKind::ShortAfterBottom:
-            reason = formatKey("DECO_STR027", {verdict_.held / 60, verdict_.owed / 60});
-            break;
-        case deco::VerdictKind::ModelBroken:
-            reason = formatKey("DECO_STR032", {verdict_.modelTime / 60, verdict_.modelTime % 60,
-                                               metres(verdict_.depth), metres(std::ceil(verdict_.ceiling))});
-            break;
-        case deco::VerdictKind::Damaged:
-            reason = formatKey("DECO_STR034", {verdict_.badSamples, metres(verdict_.deepestSample),
-                                               metres(verdict_.recordedMax)});
-            break;
-        default:
-            // Beyond the tables: a deeper part after a shallower one they cannot vouch for (said
-            // above where the reading shown is that one), or deeper or longer than they reach.
-            reason = verdict_.evaluation.doubt != deco::DecoDoubt::DeeperAfterShallower
-                         ? langText("DECO_STR015")
-                     : evaluation_.doubt == deco::DecoDoubt::DeeperAfterShallower ? std::string()
-                                                                                  : langText("DECO_TEXT420");
-            break;
-    }
+    const std::vector<std::string> words = deco::verdictWords(texts_, verdict_, evaluation_);
+    if (words.empty()) return;
     if (lb_1->count() > 0) lb_1->addItem(QString());
-    // Beyond the tables' own rules the dive crossed the limits they were computed for.
-    lb_1->addItem(
-        qText(langText(verdict_.kind == deco::VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014")));
-    if (!reason.empty()) lb_1->addItem(qText(reason));
-    if (verdict_.bottomTimeIgnored) lb_1->addItem(qText(langText("DECO_STR035")));
+    for (const std::string& line : words) lb_1->addItem(qText(line));
 }
 
 QString TabForm3::OnToolbarCommand(int command, int type) {

@@ -35,11 +35,14 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
+#include "deco/logic/decoatcursor.h"
+#include "logbook/logbookfile.h"
 #include "pages/logic/recordingcanvas.h"
 #include "pages/paintercanvas.h"
 #include "platform/clock.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/decotabletext.h"
+#include "testsupport/lgbdumprun.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
 #include "testsupport/scripteddialogs.h"
@@ -1069,6 +1072,131 @@ TEST_F(DecoPage, ADamagedProfileIsSaidAndNotJudgedAsAShallowDive) {
     const PrintedPage printed(utils, page->pageTexts(), flat);
     EXPECT_GT(printed.lineOf(lang("DECO_STR019")), 0);
     EXPECT_GT(printed.lineOf(lang("DECO_TEXT421").substr(0, 20)), printed.lineOf(lang("DECO_STR019")));
+}
+
+// The page, its printout and lgbdump take the evaluation at the cursor and the verdict's words from
+// one place: for each dive, at the first sample, before the ascent and at the end, lgbdump gives
+// the figures the page shows and the words the page lists and prints.
+TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
+    fs::copy_file(fs::path(PELAGORDIN_LNG_DIR) / "English.LNG", home.path() / "English.LNG");
+    const std::string liberal =
+        "*SETFOR 0 900 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+        "*LINE 30  60 D 0 0\n*LINE 30  90 E 0 5\n*ENDSET\n";
+    DiveRecord met = withAscent(18.0, 151, {{3.0, 12}});
+    DiveRecord cut = withAscent(18.0, 151, {{3.0, 4}});
+    DiveRecord first = withAscent(18.0, 120, {{5.0, 15}});
+    DiveRecord repetitive = withAscent(18.0, 120, {{5.0, 15}});
+    repetitive.startTime = first.startTime + 2800 + 1800;
+    DiveRecord breach = withAscent(30.0, 135, {{5.0, 9}});
+    breach.bottomTime = 0;
+    DiveRecord damaged = withAscent(18.0, 114, {{5.0, 9}});
+    for (auto& sample : damaged.samples) sample.depth = 0.0;
+    DiveRecord notFitting = withAscent(24.0, 120, {{6.0, 9}, {3.0, 27}});
+    notFitting.bottomTime = 600;
+    DiveRecord noProfile;
+    noProfile.startTime = 1046873220;
+    noProfile.altitudeClass = 1;
+    noProfile.maxDepth = 18.0;
+    noProfile.diveLength = 2400;
+    struct Case {
+        const char* name;
+        const DiveRecord* dive;
+        const DiveRecord* before;  // an earlier dive of the logbook, or none
+        const std::string& tables;
+        deco::VerdictKind kind;
+        std::size_t words;  // lines of the verdict's words
+    };
+    const Case cases[] = {
+        {"met", &met, nullptr, table, deco::VerdictKind::Met, 0},
+        {"stop cut short", &cut, nullptr, table, deco::VerdictKind::StopShort, 2},
+        {"repetitive", &repetitive, &first, table, deco::VerdictKind::NotJudged, 0},
+        {"model breach", &breach, nullptr, liberal, deco::VerdictKind::ModelBroken, 2},
+        {"damaged profile", &damaged, nullptr, table, deco::VerdictKind::Damaged, 2},
+        {"bottom time that does not fit", &notFitting, nullptr, table, deco::VerdictKind::Met, 1},
+        {"no profile and no bottom time", &noProfile, nullptr, table, deco::VerdictKind::NotJudged, 0},
+    };
+    const auto squeezed = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+            out += c;
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The logbook as lgbdump reads it, and the page's open logbook.
+        logbook::LogbookHeader header;
+        header.logbookId = logbook::makeLogbookId();
+        logbook::DiveList dives;
+        auto copy = std::make_unique<DiveRecord>(*c.dive);
+        DiveRecord* shown = copy.get();
+        ASSERT_EQ(dives.insert(copy), logbook::DiveList::Inserted);
+        if (c.before) {
+            auto earlier = std::make_unique<DiveRecord>(*c.before);
+            ASSERT_EQ(dives.insert(earlier), logbook::DiveList::Inserted);
+        }
+        const std::size_t index = static_cast<std::size_t>(
+            std::find_if(dives.begin(), dives.end(), [shown](const auto& d) { return d.get() == shown; }) -
+            dives.begin());
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::saveLogbook(home.file("d.lgb"), header, dives, false, report), logbook::SaveOk);
+        testsupport::writeFile(home.file("t.dct"), c.tables);
+        deco::DecoTables caseTables;
+        deco::readDecoTables(c.tables, caseTables);
+        state.dives = std::move(dives);
+        page->SetTables(&caseTables);
+        page->SetDive(shown);
+        ASSERT_EQ(page->verdict().kind, c.kind);
+        const int ascent = page->verdict().ascentStart;
+        for (const int cursor : {1, std::max(1, ascent - 5), page->slider_1->maximum()}) {
+            SCOPED_TRACE(cursor);
+            moveTo(cursor);
+            const std::string prefix = "dive." + std::to_string(index) + ".";
+            const testsupport::ToolRun run =
+                testsupport::lgbdump("--deco " + home.file("t.dct") + " " + home.file("d.lgb") + " --dive " +
+                                         std::to_string(index) + " --cursor " + std::to_string(cursor),
+                                     testsupport::ToolErrors::Dropped);
+            ASSERT_EQ(run.status, 0) << run.out;
+            const deco::DecoEvaluation& e = page->evaluation();
+            for (const std::string& line :
+                 {"elapsedTime=" + std::to_string(e.result.elapsedTime),
+                  "noDeco=" + std::to_string(e.result.noDeco ? 1 : 0),
+                  "repetitive=" + std::to_string(e.repetitive ? 1 : 0), "group=" + text(page->label_21),
+                  "violation=" + std::to_string(page->violationShown() ? 1 : 0)})
+                EXPECT_TRUE(testsupport::hasLine(run.out, prefix + line)) << line << "\n" << run.out;
+
+            const std::vector<std::string> words =
+                deco::verdictWords(utils, page->verdict(), page->evaluation());
+            EXPECT_EQ(words.size(), c.words);
+            std::vector<std::string> listed;
+            for (int i = 0; i < page->lb_1->count(); ++i)
+                listed.push_back(page->lb_1->item(i)->text().toStdString());
+            EXPECT_TRUE(words.empty() ||
+                        std::search(listed.begin(), listed.end(), words.begin(), words.end()) != listed.end())
+                << "the page lists the words";
+            std::size_t tool = 0;
+            while (run.out.find(prefix + "verdictWords." + std::to_string(tool) + "=") != std::string::npos)
+                ++tool;
+            EXPECT_EQ(tool, words.size()) << run.out;
+            std::string printed;
+            const PrintedPage paper(utils, page->pageTexts(), *shown);
+            for (const auto& op : paper.canvas().ops(pages::RecordingCanvas::Op::Text))
+                printed += op.text + " ";
+            printed = squeezed(printed);
+            for (std::size_t j = 0; j < words.size(); ++j) {
+                EXPECT_TRUE(testsupport::hasLine(
+                    run.out, prefix + "verdictWords." + std::to_string(j) + "=" + words[j]))
+                    << words[j] << "\n"
+                    << run.out;
+                EXPECT_NE(printed.find(squeezed(words[j])), std::string::npos) << words[j] << " on paper";
+            }
+        }
+        page->SetDive(nullptr);
+        page->SetTables(&tables);
+        state.dives.clear();
+    }
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     deco::DecoEvaluation out;
     for (std::int32_t altitudeClass = 1; altitudeClass <= 4; ++altitudeClass) {
         for (std::int32_t cursor : {0, 15, 45, 60, 1000})
-            (void)engine.ComputeTableDeco(tables, -1, altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}},
-                                          cursor, &dive, out);
+            (void)engine.ComputeTableDeco(
+                tables, deco::DiveAtCursor{.dive = &dive, .cursor = cursor, .altitudeClass = altitudeClass},
+                out);
     }
     return 0;
 }

@@ -11,17 +11,20 @@
 // verdictSpeed, verdictAllowedSpeed in m, s and m/min; for modelBroken verdictTime and
 // verdictCeiling in s and m; for damaged verdictBadSamples, verdictDeepestSample and
 // verdictRecordedMax) and dive.<I>.bottomTimeIgnored=1|0 (the bottom time does not fit the
-// profile) — the same at every cursor — then dive.<I>.doubt=none|deeperAfterShallower|damagedProfile
-// (why the tables do not vouch for the profile) and dive.<I>.leftOutSamples (depths that are no
-// number); from the start of
-// the final ascent on, the figures are the tables' answer there — then the result's fields dive.<I>.<field>
-// and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds,
-// metres, m/s; a letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime
-// is "-" and no fly line is given; beyond them the group is "-" too.
+// profile) and the verdict's words in the page's list, dive.<I>.verdictWords.<j>, in the language
+// of the program's texts (escaped) — the same at every cursor — then
+// dive.<I>.doubt=none|deeperAfterShallower|damagedProfile (why the tables do not vouch for the profile) and
+// dive.<I>.leftOutSamples (depths that are no number); from the start of the final ascent on, the figures are
+// the tables' answer there — then the result's fields dive.<I>.<field> and its lists
+// dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a
+// letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no
+// fly line is given; beyond them the group is "-" too.
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "deco/logic/decoatcursor.h"
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
 #include "deco/logic/diveverdict.h"
@@ -78,19 +81,12 @@ const char* verdictName(deco::VerdictKind kind) {
 }
 
 void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, std::size_t index,
-              std::optional<int> cursor) {
+              std::optional<int> cursor, const common::Texts& texts) {
     const logbook::DiveRecord& dive = dives.at(index);
     const std::int32_t at = cursor ? *cursor : lastCursor(dive);
-    const bool repetitive = deco::isRepetitiveDive(dive, dives);
-    // As the page: the dive's one verdict, and from the start of its final ascent on the tables'
-    // answer of that moment.
-    const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, repetitive);
-    deco::DecoEvaluation out = verdict.evaluation;
-    if (at < verdict.ascentStart) {
-        (void)deco::Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
-                                                     {deco::PROFILE_SAMPLES, {}, {}}, at, &dive, out);
-        if (repetitive) deco::markRepetitive(out);
-    }
+    // As the page: the dive's one verdict, and the evaluation it shows at the cursor.
+    const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, deco::isRepetitiveDive(dive, dives));
+    const deco::DecoEvaluation out = deco::evaluationAtCursor(tables, dive, verdict, at).evaluation;
     const deco::DecoStatus status = out.status;
     const std::string p = "dive." + std::to_string(index) + ".";
     put(p + "status", status == deco::DecoStatus::Ok       ? "ok"
@@ -134,6 +130,9 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
             break;
     }
     putInt(p + "bottomTimeIgnored", verdict.bottomTimeIgnored ? 1 : 0);
+    const std::vector<std::string> words = deco::verdictWords(texts, verdict, out);
+    for (std::size_t j = 0; j < words.size(); ++j)
+        put(p + "verdictWords." + std::to_string(j), escaped(words[j]));
     put(p + "doubt", out.doubt == deco::DecoDoubt::DeeperAfterShallower ? "deeperAfterShallower"
                      : out.doubt == deco::DecoDoubt::DamagedProfile     ? "damagedProfile"
                                                                         : "none");
@@ -205,15 +204,16 @@ int dumpDeco(const Args& args) {
     logbook::DiveList dives;
     logbook::LoadReport report;
     if (!loadLogbookFile(logbookFile, header, dives, report)) return 1;
+    const ProgramTexts texts;
     if (dive) {
         if (static_cast<std::size_t>(*dive) >= dives.size()) {
             std::fprintf(stderr, "3 no such dive\n");
             return 1;
         }
-        dumpDive(tables, dives, static_cast<std::size_t>(*dive), cursor);
+        dumpDive(tables, dives, static_cast<std::size_t>(*dive), cursor, texts.utils());
         return 0;
     }
-    for (std::size_t i = 0; i < dives.size(); ++i) dumpDive(tables, dives, i, cursor);
+    for (std::size_t i = 0; i < dives.size(); ++i) dumpDive(tables, dives, i, cursor, texts.utils());
     return 0;
 }
 

@@ -236,113 +236,122 @@ struct Reading {
     std::vector<FlyWait> flyWaits;
 };
 
-Reading readTables(const SetTables& t, double average, double J, std::int64_t elapsed) {
-    Reading out;
-    const DecoSet& set = t.set;
-    // Repetitive-group penalty: a dive that ends deeper than its average.
-    if (t.rg && std::ceil(average) < std::floor(J)) {
-        const auto row = std::find_if(t.rg->rows.begin(), t.rg->rows.end(),
-                                      [&set](const RgTableRow& r) { return r.group == set.group; });
-        if (row != t.rg->rows.end()) {
-            for (std::size_t c = 0; c < t.rg->columnDepths.size() && c < row->times.size(); ++c) {
-                if (given(t.rg->columnDepths[c]) && given(row->times[c]) &&
-                    static_cast<double>(t.rg->columnDepths[c]) < J)
-                    out.penalty = row->times[c];
-            }
-        }
+// The repetitive-group penalty of a dive that ends deeper than its average (s): the set's own
+// group's time in the last column shallower than the end depth J; 0 without one.
+std::int64_t groupPenalty(const SetTables& t, double average, double J) {
+    if (!t.rg || !(std::ceil(average) < std::floor(J))) return 0;
+    const auto row = std::find_if(t.rg->rows.begin(), t.rg->rows.end(),
+                                  [&t](const RgTableRow& r) { return r.group == t.set.group; });
+    std::int64_t penalty = 0;
+    if (row == t.rg->rows.end()) return penalty;
+    for (std::size_t c = 0; c < t.rg->columnDepths.size() && c < row->times.size(); ++c) {
+        if (given(t.rg->columnDepths[c]) && given(row->times[c]) &&
+            static_cast<double>(t.rg->columnDepths[c]) < J)
+            penalty = row->times[c];
     }
+    return penalty;
+}
 
-    // The table row: by the rounded average depth and the elapsed time with the penalty.
-    const std::int64_t P = roundHalfUp(average);
-    const std::int64_t E = elapsed + out.penalty;
+// The table row for the rounded average depth P and the elapsed time with the penalty E: among
+// the rows of the first depth at or below P, the one after the last that E exceeds (a
+// decompression dive), or the first when E exceeds none (a no-decompression dive). Null when no
+// row lies that deep. Sets beyond and noDeco of the reading.
+const DecoTableRow* chooseRow(const DecoSet& set, std::int64_t P, std::int64_t E, Reading& out) {
     const std::vector<DecoTableRow>& rows = set.rows;
     const auto first =
         std::find_if(rows.begin(), rows.end(), [P](const DecoTableRow& r) { return r.depth >= P; });
-    const DecoTableRow* chosen = nullptr;
     if (first == rows.end()) {
         out.beyond = true;  // deeper than every row
+        return nullptr;
+    }
+    auto last = rows.end();  // the last row of the depth whose bottom time E exceeds
+    for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
+        if (r->bottomTime < E) last = r;
+    }
+    if (last == rows.end()) return &*first;
+    out.noDeco = false;
+    const auto next = last + 1;
+    if (next != rows.end() && next->depth == last->depth) return &*next;
+    out.beyond = true;  // longer than the last row of its depth
+    return &*last;
+}
+
+// The group after a no-decompression dive: the first group whose time in the first column deeper
+// than P exceeds E (NUL when none does); blank without a repetitive-group table or such a column.
+char noDecoGroup(const SetTables& t, std::int64_t P, std::int64_t E) {
+    if (!t.rg) return ' ';
+    const auto& depths = t.rg->columnDepths;
+    const auto column =
+        std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
+    if (column == depths.end()) return ' ';
+    const auto c = static_cast<std::size_t>(column - depths.begin());
+    for (const RgTableRow& r : t.rg->rows) {
+        if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) return r.group;
+    }
+    return '\0';
+}
+
+// The surface-interval times of the group's row (of the table's first row when no table row was
+// chosen).
+void readSurfaceInterval(const GndTable* gnd, const DecoTableRow* chosen, Reading& out) {
+    if (!gnd || gnd->rows.empty()) return;
+    const GndTableRow* row = nullptr;
+    if (!chosen) {
+        row = &gnd->rows.front();
     } else {
-        auto last = rows.end();  // U
-        for (auto r = first; r != rows.end() && r->depth == first->depth; ++r) {
-            if (r->bottomTime < E) last = r;
-        }
-        if (last == rows.end()) {
-            chosen = &*first;
-        } else {
-            out.noDeco = false;
-            const auto next = last + 1;
-            if (next != rows.end() && next->depth == last->depth) {
-                chosen = &*next;
-            } else {
-                chosen = &*last;
-                out.beyond = true;  // longer than the last row of its depth
+        for (const GndTableRow& r : gnd->rows) {
+            if (r.group != '\0' && r.group == out.group) {
+                row = &r;
+                break;
             }
         }
     }
+    if (!row) return;
+    out.zeroGroupTime = row->zeroGroupTime;
+    out.cabinFlightWait = row->cabinFlightWait;
+}
 
-    // Group and stop time.
+// The stops of the chosen row; a no-decompression row's are listed without counting.
+void readStops(const DecoSet& set, const DecoTableRow& chosen, Reading& out) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
+                            j < chosen.stopTimes.size() && j < set.stopDepths.size();
+         ++j) {
+        const std::int32_t time = chosen.stopTimes[j];
+        if (time <= 0) continue;
+        const std::int32_t depth = set.stopDepths[j];
+        out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, time});
+        if (!out.noDeco) out.stopTime += time;
+    }
+}
+
+// The waits before flying, by the group's column of the flying table.
+void readFlyWaits(const FlyTable* fly, Reading& out) {
+    if (!fly || out.group == '\0') return;
+    const auto column = fly->columnGroups.find(out.group);
+    if (column == std::string::npos) return;
+    for (const FlyTableRow& r : fly->rows) {
+        if (column < r.times.size() && given(r.times[column]))
+            out.flyWaits.push_back({r.value, r.times[column]});
+    }
+}
+
+// One lookup in a set's tables, for an average depth, the end depth J and an elapsed time.
+Reading readTables(const SetTables& t, double average, double J, std::int64_t elapsed) {
+    Reading out;
+    out.penalty = groupPenalty(t, average, J);
+    const std::int64_t P = roundHalfUp(average);
+    const std::int64_t E = elapsed + out.penalty;
+    const DecoTableRow* chosen = chooseRow(t.set, P, E, out);
     if (!out.noDeco) {
         out.group = chosen->group;
     } else {
-        out.stopTime = set.safetyStopTime;
-        if (t.rg) {
-            const auto& depths = t.rg->columnDepths;
-            const auto column =
-                std::find_if(depths.begin(), depths.end(), [P](std::int32_t d) { return given(d) && d > P; });
-            if (column != depths.end()) {
-                const auto c = static_cast<std::size_t>(column - depths.begin());
-                out.group = '\0';
-                for (const RgTableRow& r : t.rg->rows) {
-                    if (c < r.times.size() && given(r.times[c]) && r.times[c] > E) {
-                        out.group = r.group;
-                        break;
-                    }
-                }
-            }
-        }
+        out.stopTime = t.set.safetyStopTime;
+        out.group = noDecoGroup(t, P, E);
     }
-
-    // Surface interval.
-    if (t.gnd && !t.gnd->rows.empty()) {
-        const GndTableRow* row = nullptr;
-        if (!chosen) {
-            row = &t.gnd->rows.front();
-        } else {
-            for (const GndTableRow& r : t.gnd->rows) {
-                if (r.group != '\0' && r.group == out.group) {
-                    row = &r;
-                    break;
-                }
-            }
-        }
-        if (row) {
-            out.zeroGroupTime = row->zeroGroupTime;
-            out.cabinFlightWait = row->cabinFlightWait;
-        }
-    }
-
-    // Stops of the chosen row; a no-decompression row's are listed without counting.
+    readSurfaceInterval(t.gnd, chosen, out);
     if (chosen) {
-        for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(set.stopCount, 0)) &&
-                                j < chosen->stopTimes.size() && j < set.stopDepths.size();
-             ++j) {
-            const std::int32_t time = chosen->stopTimes[j];
-            if (time <= 0) continue;
-            const std::int32_t depth = set.stopDepths[j];
-            out.stops.push_back({given(depth) ? static_cast<double>(depth) : 0.0, time});
-            if (!out.noDeco) out.stopTime += time;
-        }
-    }
-
-    // Waits before flying, by the group's column.
-    if (chosen && t.fly && out.group != '\0') {
-        const auto column = t.fly->columnGroups.find(out.group);
-        if (column != std::string::npos) {
-            for (const FlyTableRow& r : t.fly->rows) {
-                if (column < r.times.size() && given(r.times[column]))
-                    out.flyWaits.push_back({r.value, r.times[column]});
-            }
-        }
+        readStops(t.set, *chosen, out);
+        if (t.fly) readFlyWaits(t.fly, out);
     }
     return out;
 }
@@ -490,65 +499,75 @@ AltitudeRange altitudeClassRange(std::int32_t altitudeClass) {
     }
 }
 
-DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_t altitude,
-                                           std::int32_t altitudeClass, char startGroup,
-                                           std::int32_t /*pauseTime*/, const DecoProfile& profile,
-                                           std::int32_t cursorIndex, const logbook::DiveRecord* dive,
-                                           DecoEvaluation& out) const {
-    // Every call starts from nothing, so a failure never leaves an earlier dive's figures behind.
-    out = DecoEvaluation{};
-    DecoResult& res = out.result;
-    if (tables.sets.empty()) return out.status;
-    const bool recorded = profile.kind == PROFILE_SEGMENTS || profile.kind == PROFILE_SAMPLES;
-    if (recorded && !dive) return out.status;
-    if (!recorded && (profile.kind != PROFILE_WAYPOINTS || profile.waypoints.empty())) return out.status;
+namespace {
 
-    // The profile: depth-time sum, elapsed time and end depth.
-    const std::int64_t limit = sampleSeconds * cursorIndex;
+// What one evaluation reads, whichever entry point it came through.
+struct Request {
+    enum class Kind { Samples, Segments, Waypoints } kind = Kind::Samples;
+    const logbook::DiveRecord* dive = nullptr;  // Samples and Segments
+    std::span<const common::DepthSegment> segments;
+    std::span<const PlanPoint> waypoints;
+    std::int32_t cursor = 0;
+    std::int32_t altitude = -1;
+    std::int32_t altitudeClass = 0;
+    char startGroup = ' ';
+
+    bool recorded() const { return kind != Kind::Waypoints; }
+};
+
+// The profile as read: its sums, the sample depths read (kind Samples) and whether it is damaged.
+struct ReadProfile {
     Integrated in;
-    std::vector<double> depths;  // of the samples evaluated
+    std::vector<double> depths;
     bool damaged = false;
-    if (profile.kind == PROFILE_SAMPLES) {
-        depths = sampleDepths(*dive, limit, out.leftOutSamples);
-        in = integrateSamples(*dive, depths, limit);
-        damaged = contradictsMaximum(*dive);
-    } else if (profile.kind == PROFILE_SEGMENTS) {
-        in = integrateSegments(profile.segments, *dive, limit);
-        damaged = profile.segments.empty() && !std::isfinite(dive->maxDepth);
-    } else {
-        in = integrateWaypoints(profile.waypoints);
-    }
-    if (damaged) {
-        // Nothing the samples or the maximum say can be read as the dive: no figure is given.
-        in = Integrated{};
-        in.elapsed =
-            recorded ? std::max<std::int64_t>(std::min<std::int64_t>(limit, dive->recordedLength()), 0) : 0;
-    }
-    const double J = in.endDepth;
-    res.averageDepth = in.elapsed != 0 ? in.sum / static_cast<double>(in.elapsed) : 0.0;
-    res.elapsedTime = clamp32(in.elapsed);
-    res.endDepth = J;
+};
 
-    // The set of the altitude, or of the whole range of the altitude class: a set's stops hold up
-    // to its upper altitude and its waits down to its lower one.
+// Step 1: the profile's depth-time sum, elapsed time and end depth. A damaged profile (the samples
+// or the maximum say nothing that can be read as the dive) gives no figure but its time.
+ReadProfile readProfile(const Request& r, DecoEvaluation& out) {
+    ReadProfile p;
+    const std::int64_t limit = sampleSeconds * r.cursor;
+    switch (r.kind) {
+        case Request::Kind::Samples:
+            p.depths = sampleDepths(*r.dive, limit, out.leftOutSamples);
+            p.in = integrateSamples(*r.dive, p.depths, limit);
+            p.damaged = contradictsMaximum(*r.dive);
+            break;
+        case Request::Kind::Segments:
+            p.in = integrateSegments(r.segments, *r.dive, limit);
+            p.damaged = r.segments.empty() && !std::isfinite(r.dive->maxDepth);
+            break;
+        case Request::Kind::Waypoints:
+            p.in = integrateWaypoints(r.waypoints);
+            break;
+    }
+    if (p.damaged) {
+        p.in = Integrated{};
+        p.in.elapsed =
+            r.recorded() ? std::max<std::int64_t>(std::min<std::int64_t>(limit, r.dive->recordedLength()), 0)
+                         : 0;
+    }
+    DecoResult& res = out.result;
+    res.averageDepth = p.in.elapsed != 0 ? p.in.sum / static_cast<double>(p.in.elapsed) : 0.0;
+    res.elapsedTime = clamp32(p.in.elapsed);
+    res.endDepth = p.in.endDepth;
+    return p;
+}
+
+// Step 2: the set of the altitude, or of the whole range of the altitude class: a set's stops
+// hold up to its upper altitude and its waits down to its lower one. Null for none.
+const DecoSet* setFor(const DecoTables& tables, std::int32_t altitude, std::int32_t altitudeClass) {
     const std::optional<AltitudeRange> judged = judgedAltitudes(altitude, altitudeClass);
-    if (!judged) return out.status;
+    if (!judged) return nullptr;
     const AltitudeRange height = *judged;
-    const auto setIt = std::find_if(tables.sets.begin(), tables.sets.end(), [height](const DecoSet& s) {
+    const auto set = std::find_if(tables.sets.begin(), tables.sets.end(), [height](const DecoSet& s) {
         return s.altitudeFrom <= height.from && height.to <= s.altitudeTo;
     });
-    if (setIt == tables.sets.end()) return out.status;
-    const DecoSet& set = *setIt;
-    const SetTables linked{set, linkedTable(tables.rgTables, set.rgTable),
-                           linkedTable(tables.gndTables, set.gndTable),
-                           linkedTable(tables.flyTables, set.flyTable)};
-    const RgTable* rg = linked.rg;
-    const GndTable* gnd = linked.gnd;
-    const FlyTable* fly = linked.fly;
-    res.altitudeFrom = set.altitudeFrom;
-    res.altitudeTo = set.altitudeTo;
+    return set == tables.sets.end() ? nullptr : &*set;
+}
 
-    // Ascent legs, band by band in file order.
+// Step 3: the ascent legs from the end depth J, band by band in file order; their summed time.
+std::int64_t addAscentLegs(const DecoSet& set, double J, std::vector<AscentLeg>& legs) {
     const std::int64_t R = truncated(J);
     std::int64_t ascent = 0;
     for (const AscentBand& band : set.ascentBands) {
@@ -567,77 +586,88 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         leg.ascentSpeed = band.ascentSpeed;
         leg.legTime = clamp32(wholeOf(std::ceil(static_cast<double>(metres) / band.ascentSpeed)));
         ascent += leg.legTime;
-        if (leg.legTime > 0) out.ascentLegs.push_back(leg);
+        if (leg.legTime > 0) legs.push_back(leg);
     }
-    res.ascentTime = clamp32(ascent);
+    return ascent;
+}
 
-    // The tables read by the whole dive's average, and by the average of every part from where it
-    // went deeper on: a shallow level before a deep part lowers the whole dive's average, so only
-    // the most demanding reading is sure not to under-read the deep part.
-    Reading reading = readTables(linked, res.averageDepth, J, in.elapsed);
-    bool deeperPart = false;
-    if (!damaged && profile.kind == PROFILE_SAMPLES && !depths.empty()) {
-        const std::vector<std::size_t> turns = deeperTurns(depths);
+// Step 4: the tables read by the whole dive's average, and by the average of every part from where
+// it went deeper on: a shallow level before a deep part lowers the whole dive's average, so only
+// the most demanding reading is sure not to under-read the deep part. deeperPart: the profile has
+// such a part.
+Reading mostDemandingReading(const SetTables& linked, const Request& r, const ReadProfile& p,
+                             DecoEvaluation& out, bool& deeperPart) {
+    const double J = p.in.endDepth;
+    Reading reading = readTables(linked, out.result.averageDepth, J, p.in.elapsed);
+    deeperPart = false;
+    if (!p.damaged && r.kind == Request::Kind::Samples && !p.depths.empty()) {
+        const std::vector<std::size_t> turns = deeperTurns(p.depths);
         deeperPart = !turns.empty();
         double before = 0.0;  // metre-seconds up to and including sample k
         std::size_t k = 0;
         for (const std::size_t turn : turns) {
-            for (; k <= turn; ++k) before += depths[k] * 20.0;
-            const std::int64_t elapsed = static_cast<std::int64_t>(depths.size() - 1 - turn) * sampleSeconds;
-            const double average = (in.sum - before) / static_cast<double>(elapsed);
-            if (takeMoreDemanding(reading, readTables(linked, average, J, elapsed), set))
+            for (; k <= turn; ++k) before += p.depths[k] * 20.0;
+            const std::int64_t elapsed =
+                static_cast<std::int64_t>(p.depths.size() - 1 - turn) * sampleSeconds;
+            const double average = (p.in.sum - before) / static_cast<double>(elapsed);
+            if (takeMoreDemanding(reading, readTables(linked, average, J, elapsed), linked.set))
                 out.deeperPartRead = true;
         }
-    } else if (profile.kind == PROFILE_WAYPOINTS) {
+    } else if (r.kind == Request::Kind::Waypoints) {
         std::vector<double> planDepths;
-        for (const PlanPoint& p : profile.waypoints) planDepths.push_back(p.depth);
+        for (const PlanPoint& point : r.waypoints) planDepths.push_back(point.depth);
         const std::vector<std::size_t> turns = deeperTurns(planDepths);
         deeperPart = !turns.empty();
         // The sum of every leg after each point, from the end back: one pass however many turns.
-        const std::span<const PlanPoint> w = profile.waypoints;
+        const std::span<const PlanPoint> w = r.waypoints;
         std::vector<double> after(w.size(), 0.0);
         for (std::size_t i = w.size() - 1; i > 0; --i) after[i - 1] = after[i] + legSum(w[i - 1], w[i]);
         for (const std::size_t turn : turns) {
             const std::int64_t elapsed = static_cast<std::int64_t>(w.back().time) - w[turn].time;
             if (elapsed <= 0) continue;
             const double average = after[turn] / static_cast<double>(elapsed);
-            if (takeMoreDemanding(reading, readTables(linked, average, J, elapsed), set))
+            if (takeMoreDemanding(reading, readTables(linked, average, J, elapsed), linked.set))
                 out.deeperPartRead = true;
         }
     }
-    bool beyond = reading.beyond || damaged;
-    // A profile that went deeper than the deepest row is beyond the tables whatever its average:
-    // the rows say nothing of the load such a depth brings.
+    return reading;
+}
+
+// Step 5: a profile that went deeper than the deepest row is beyond the tables whatever its
+// average: the rows say nothing of the load such a depth brings. The computer's own maximum counts
+// too: a 20-second sample step misses a short drop.
+bool deeperThanEveryRow(const DecoSet& set, const Request& r, const ReadProfile& p) {
+    if (set.rows.empty()) return false;
     std::int32_t deepestRow = std::numeric_limits<std::int32_t>::min();
-    for (const DecoTableRow& r : set.rows) deepestRow = std::max(deepestRow, r.depth);
-    // The computer's own maximum counts too: a 20-second sample step misses a short drop.
-    const double recordedMax = recorded ? std::max(in.maxDepth, dive->maxDepth) : in.maxDepth;
-    if (!set.rows.empty() && !(recordedMax <= deepestRow)) beyond = true;
+    for (const DecoTableRow& row : set.rows) deepestRow = std::max(deepestRow, row.depth);
+    const double recordedMax = r.recorded() ? std::max(p.in.maxDepth, r.dive->maxDepth) : p.in.maxDepth;
+    return !(recordedMax <= deepestRow);
+}
 
-    // No reading of the tables is sure for a dive that went deeper after a shallower part: the
-    // ascent the reading gives (the stops of a decompression dive, straight up otherwise) is tried
-    // in the tissue model the tables come from, at the set's upper altitude as the tables are.
-    if (deeperPart && !beyond) {
-        std::vector<PlanPoint> points;
-        if (profile.kind == PROFILE_SAMPLES) {
-            points.reserve(depths.size());
-            for (std::size_t i = 0; i < depths.size(); ++i)
-                points.push_back({clamp32(static_cast<std::int64_t>(i + 1) * sampleSeconds), depths[i]});
-        }
-        const std::span<const PlanPoint> walked =
-            profile.kind == PROFILE_SAMPLES ? std::span<const PlanPoint>(points) : profile.waypoints;
-        std::vector<DecoStop> ascentStops;
-        if (!reading.noDeco) ascentStops = reading.stops;
-        std::sort(ascentStops.begin(), ascentStops.end(),
-                  [](const DecoStop& a, const DecoStop& b) { return a.depth > b.depth; });
-        const double checkedAltitude = std::clamp<double>(set.altitudeTo, 0.0, 8000.0);
-        if (checkWithModel(walked, checkedAltitude, ascentStops)) {
-            beyond = true;
-            out.doubt = DecoDoubt::DeeperAfterShallower;
-        }
+// Step 6: no reading of the tables is sure for a dive that went deeper after a shallower part: the
+// ascent the reading gives (the stops of a decompression dive, straight up otherwise) is tried in
+// the tissue model the tables come from, at the set's upper altitude as the tables are. True when
+// it breaks the model.
+bool readingBreaksModel(const DecoSet& set, const Request& r, const ReadProfile& p, const Reading& reading) {
+    std::vector<PlanPoint> points;
+    if (r.kind == Request::Kind::Samples) {
+        points.reserve(p.depths.size());
+        for (std::size_t i = 0; i < p.depths.size(); ++i)
+            points.push_back({clamp32(static_cast<std::int64_t>(i + 1) * sampleSeconds), p.depths[i]});
     }
-    if (damaged) out.doubt = DecoDoubt::DamagedProfile;
+    const std::span<const PlanPoint> walked =
+        r.kind == Request::Kind::Samples ? std::span<const PlanPoint>(points) : r.waypoints;
+    std::vector<DecoStop> ascentStops;
+    if (!reading.noDeco) ascentStops = reading.stops;
+    std::sort(ascentStops.begin(), ascentStops.end(),
+              [](const DecoStop& a, const DecoStop& b) { return a.depth > b.depth; });
+    const double checkedAltitude = std::clamp<double>(set.altitudeTo, 0.0, 8000.0);
+    return checkWithModel(walked, checkedAltitude, ascentStops).has_value();
+}
 
+// Step 7: the reading into the result.
+void takeReading(const DecoSet& set, Reading reading, DecoEvaluation& out) {
+    DecoResult& res = out.result;
     res.penaltyTime = clamp32(reading.penalty);
     res.safetyStopDepth = set.safetyStopDepth;
     res.safetyStopTime = set.safetyStopTime;
@@ -648,11 +678,13 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
     res.stopTime = clamp32(reading.stopTime);
     out.stops = std::move(reading.stops);
     out.flyWaits = std::move(reading.flyWaits);
+}
 
-    // A start group the set's tables know: the dive is evaluated as a first dive, but what it
-    // leaves behind is never less than what the earlier dive left.
-    const std::string setGroups = groupsOf(set, rg, gnd, fly);
-    // A start group above the set's highest carries at least as much as the highest: taken as it.
+// Step 8: a start group the set's tables know: the dive is evaluated as a first dive, but what it
+// leaves behind is never less than what the earlier dive left. A start group above the set's
+// highest carries at least as much as the highest: taken as it.
+void carryStartGroup(char startGroup, const SetTables& linked, const std::string& setGroups,
+                     DecoEvaluation& out) {
     char highest = '\0';
     for (const char g : setGroups)
         if (isGroupLetter(g)) highest = std::max(highest, g);
@@ -662,29 +694,87 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, std::int32_
         out.startGroupTakenAs = highest;
     }
     if (isGroupLetter(carried) && setGroups.find(carried) != std::string::npos) {
-        if (!isGroupLetter(res.group) || res.group < carried) res.group = carried;
-        raiseWaitsTo(carried, gnd, fly, out);
+        if (!isGroupLetter(out.result.group) || out.result.group < carried) out.result.group = carried;
+        raiseWaitsTo(carried, linked.gnd, linked.fly, out);
     } else if (startGroup != ' ' && startGroup != '\0') {
         out.startGroupUnknown = true;
     }
+}
 
-    // The tables cannot judge a dive beyond them: no stops and no stop time are given for it, and
-    // every wait is the longest the tables have.
-    if (beyond) {
-        res.noDeco = false;
-        out.stops.clear();
-        res.stopTime = 0;
-        for (const char g : setGroups)
-            if (isGroupLetter(g)) raiseWaitsTo(g, gnd, fly, out);
-        res.cabinFlightWait = std::max(res.cabinFlightWait, beyondCabinWait);
+// Step 9: the tables cannot judge a dive beyond them: no stops and no stop time are given for it,
+// every wait is the longest the tables have, and they vouch for no altitude wait, run-out or group.
+void judgeNothingBeyond(const SetTables& linked, const std::string& setGroups, DecoEvaluation& out) {
+    DecoResult& res = out.result;
+    res.noDeco = false;
+    out.stops.clear();
+    res.stopTime = 0;
+    for (const char g : setGroups)
+        if (isGroupLetter(g)) raiseWaitsTo(g, linked.gnd, linked.fly, out);
+    res.cabinFlightWait = std::max(res.cabinFlightWait, beyondCabinWait);
+    withholdAltitudeWaits(out);
+    res.group = '\0';
+}
+
+DecoStatus evaluate(const DecoTables& tables, const Request& r, DecoEvaluation& out) {
+    // Every call starts from nothing, so a failure never leaves an earlier dive's figures behind.
+    out = DecoEvaluation{};
+    if (tables.sets.empty()) return out.status;
+    if (r.recorded() ? !r.dive : r.waypoints.empty()) return out.status;
+
+    const ReadProfile profile = readProfile(r, out);
+    const DecoSet* set = setFor(tables, r.altitude, r.altitudeClass);
+    if (!set) return out.status;
+    const SetTables linked{*set, linkedTable(tables.rgTables, set->rgTable),
+                           linkedTable(tables.gndTables, set->gndTable),
+                           linkedTable(tables.flyTables, set->flyTable)};
+    out.result.altitudeFrom = set->altitudeFrom;
+    out.result.altitudeTo = set->altitudeTo;
+    out.result.ascentTime = clamp32(addAscentLegs(*set, profile.in.endDepth, out.ascentLegs));
+
+    bool deeperPart = false;
+    Reading reading = mostDemandingReading(linked, r, profile, out, deeperPart);
+    bool beyond = reading.beyond || profile.damaged || deeperThanEveryRow(*set, r, profile);
+    if (deeperPart && !beyond && readingBreaksModel(*set, r, profile, reading)) {
+        beyond = true;
+        out.doubt = DecoDoubt::DeeperAfterShallower;
     }
+    if (profile.damaged) out.doubt = DecoDoubt::DamagedProfile;
+    takeReading(*set, std::move(reading), out);
+
+    const std::string setGroups = groupsOf(*set, linked.rg, linked.gnd, linked.fly);
+    carryStartGroup(r.startGroup, linked, setGroups, out);
+    if (beyond) judgeNothingBeyond(linked, setGroups, out);
     out.status = beyond ? DecoStatus::Beyond : DecoStatus::Ok;
-    // The tables vouch for no altitude wait, run-out or group beyond them.
-    if (beyond) {
-        withholdAltitudeWaits(out);
-        res.group = '\0';
-    }
     return out.status;
+}
+
+}  // namespace
+
+DiveAtCursor atCursor(const logbook::DiveRecord& dive, std::int32_t cursor) {
+    return {.dive = &dive, .cursor = cursor, .altitude = dive.altitude, .altitudeClass = dive.altitudeClass};
+}
+
+DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const DiveAtCursor& dive,
+                                           DecoEvaluation& out) const {
+    Request r;
+    r.kind = dive.segments ? Request::Kind::Segments : Request::Kind::Samples;
+    r.dive = dive.dive;
+    if (dive.segments) r.segments = *dive.segments;
+    r.cursor = dive.cursor;
+    r.altitude = dive.altitude;
+    r.altitudeClass = dive.altitudeClass;
+    return evaluate(tables, r, out);
+}
+
+DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const PlannedDive& plan,
+                                           DecoEvaluation& out) const {
+    Request r;
+    r.kind = Request::Kind::Waypoints;
+    r.waypoints = plan.waypoints;
+    r.altitude = plan.altitude;
+    r.altitudeClass = plan.altitudeClass;
+    r.startGroup = plan.startGroup;
+    return evaluate(tables, r, out);
 }
 
 }  // namespace deco

@@ -1,8 +1,8 @@
 // The table engine: evaluates a dive profile against the loaded decompression tables. Every figure
 // is a lookup in the tables; the tissue model they come from only checks, for a dive that went
 // deeper after a shallower part, that the ascent the tables give keeps within it. The decompression page
-// evaluates a recorded dive up to a cursor (PROFILE_SAMPLES), the planner a planned profile
-// (PROFILE_WAYPOINTS). The engine keeps no state; the caller owns the evaluation it fills.
+// evaluates a recorded dive up to a cursor, the planner a planned profile. The engine keeps no state; the
+// caller owns the evaluation it fills.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,6 @@
 #include "logbook/diverecord.h"
 
 namespace deco {
-
-enum DecoProfileKind : std::int32_t {
-    PROFILE_SEGMENTS = 1,   // runs of equal whole-metre depth
-    PROFILE_SAMPLES = 2,    // the dive's 20-second samples
-    PROFILE_WAYPOINTS = 3,  // a plan: points in time and depth
-};
 
 // One point of a planned profile.
 struct PlanPoint {
@@ -130,13 +124,6 @@ struct DecoEvaluation {
     bool groupKnown() const { return status == DecoStatus::Ok && !repetitive; }
 };
 
-// The profile handed to the engine: one of the three kinds.
-struct DecoProfile {
-    DecoProfileKind kind = PROFILE_SAMPLES;
-    std::span<const common::DepthSegment> segments;  // PROFILE_SEGMENTS
-    std::span<const PlanPoint> waypoints;            // PROFILE_WAYPOINTS
-};
-
 struct AltitudeRange {
     std::int32_t from = 0;  // m
     std::int32_t to = 0;    // m
@@ -170,23 +157,44 @@ void markRepetitive(DecoEvaluation& evaluation);
 // (repetitive-group, surface-interval and flying tables), in alphabetical order, each once.
 std::string tableGroups(const DecoTables& tables);
 
+// A recorded dive read up to a cursor, as the decompression page reads it.
+struct DiveAtCursor {
+    const logbook::DiveRecord* dive = nullptr;  // its samples and maximum depth; null: no evaluation
+    std::int32_t cursor = 0;                    // the profile is read up to cursor x 20 s
+    std::int32_t altitude = -1;                 // m, as judgedAltitudes takes it; negative: not given
+    std::int32_t altitudeClass = 0;             // 1..4; any other: not given
+    // Runs of equal whole-metre depth to read instead of the samples; none given (an empty list):
+    // as for a dive without samples.
+    std::optional<std::span<const common::DepthSegment>> segments = std::nullopt;
+};
+
+// The dive at a cursor, at its own altitude and altitude class.
+DiveAtCursor atCursor(const logbook::DiveRecord& dive, std::int32_t cursor);
+
+// A planned dive.
+struct PlannedDive {
+    std::span<const PlanPoint> waypoints = {};  // from the start of the plan; none: no evaluation
+    std::int32_t altitude = 0;                  // m, as judgedAltitudes takes it
+    std::int32_t altitudeClass = -1;
+    // The group an earlier dive left (blank: none). The plan is still evaluated as a first dive,
+    // but the group after it and its waits never lie below those of a start group the set's
+    // tables have; one above the set's highest group is taken as that group.
+    char startGroup = ' ';
+};
+
+// The table engine. The first set that covers the whole range of the altitudes judged
+// (judgedAltitudes) judges the dive, or none. Each evaluation: reads the profile (its depth-time
+// sum, elapsed time and end depth), picks the set, gives the ascent legs from the end depth, reads
+// the tables by the average depth and the elapsed time (and, for a profile that went deeper after
+// a shallower part of at least deeperPartMargin, from every such point on, keeping the most
+// demanding reading), finds what is beyond the tables (a recorded maximum depth or sample deeper
+// than the deepest row, a damaged profile, or a deeper part whose reading still gives an ascent
+// that breaks the tissue model the tables come from) and carries a plan's start group.
 class Decompression {
 public:
-    // sets: the loaded tables; altitude in m and altitudeClass as judgedAltitudes takes them (the
-    // first set that covers the whole range judges the dive, or none); startGroup: the group an earlier
-    // dive left; the profile is still evaluated as a first dive, but the group after it and its
-    // waits never lie below those of a start group the set's tables have; pauseTime is accepted
-    // for the planner and not used; cursorIndex: samples or segments are
-    // evaluated up to cursorIndex x 20 s; dive: its maxDepth and samples (may be null for a plan);
-    // a recorded maximum depth or sample deeper than the deepest row is beyond the tables.
-    // A profile that went deeper after a shallower part is read as a whole and from every point
-    // where it went deeper (at least deeperPartMargin) on, and gets the most demanding of those
-    // readings; where the ascent that reading gives still breaks the tissue model the tables come
-    // from, the tables cannot judge it (Beyond, DeeperAfterShallower).
-    DecoStatus ComputeTableDeco(const DecoTables& sets, std::int32_t altitude, std::int32_t altitudeClass,
-                                char startGroup, std::int32_t pauseTime, const DecoProfile& profile,
-                                std::int32_t cursorIndex, const logbook::DiveRecord* dive,
+    DecoStatus ComputeTableDeco(const DecoTables& tables, const DiveAtCursor& dive,
                                 DecoEvaluation& out) const;
+    DecoStatus ComputeTableDeco(const DecoTables& tables, const PlannedDive& plan, DecoEvaluation& out) const;
 };
 
 }  // namespace deco

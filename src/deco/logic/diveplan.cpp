@@ -220,11 +220,9 @@ void DivePlan::Recalculate(const DecoTables& tables) {
     profile.reserve(points_.size());
     for (const PlanWaypoint& p : points_) profile.push_back({p.time, p.depth});
     const PlanWaypoint& h = points_.front();
-    DecoProfile input;
-    input.kind = PROFILE_WAYPOINTS;
-    input.waypoints = profile;
-    Decompression().ComputeTableDeco(tables, h.altitude, -1, h.startGroup, h.surfaceInterval, input, 0,
-                                     nullptr, evaluation_);
+    Decompression().ComputeTableDeco(
+        tables, PlannedDive{.waypoints = profile, .altitude = h.altitude, .startGroup = h.startGroup},
+        evaluation_);
     if (repetitive()) markRepetitive(evaluation_);
 
     if (evaluation_.status != DecoStatus::None) {

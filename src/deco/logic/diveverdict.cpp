@@ -21,8 +21,7 @@ constexpr int maxPauses = 8;
 
 DecoEvaluation evaluateAt(const DecoTables& tables, const logbook::DiveRecord& dive, std::int32_t cursor) {
     DecoEvaluation out;
-    (void)Decompression().ComputeTableDeco(tables, dive.altitude, dive.altitudeClass, ' ', 0,
-                                           {PROFILE_SAMPLES, {}, {}}, cursor, &dive, out);
+    (void)Decompression().ComputeTableDeco(tables, atCursor(dive, cursor), out);
     return out;
 }
 

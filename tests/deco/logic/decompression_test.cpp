@@ -87,8 +87,9 @@ struct Case {
 DecoEvaluation evaluate(const DiveRecord& dive, std::int32_t cursor, std::int32_t altitude = 300,
                         std::int32_t altitudeClass = 1) {
     DecoEvaluation out;
-    deco::Decompression().ComputeTableDeco(tables(), altitude, altitudeClass, ' ', 0,
-                                           {deco::PROFILE_SAMPLES, {}, {}}, cursor, &dive, out);
+    deco::Decompression().ComputeTableDeco(
+        tables(), {.dive = &dive, .cursor = cursor, .altitude = altitude, .altitudeClass = altitudeClass},
+        out);
     return out;
 }
 
@@ -233,31 +234,33 @@ TEST(DecoEngine, FailuresGiveNoResultAndClearAnEarlierOne) {
     const deco::Decompression engine;
     const DiveRecord d = square(18.0, 151);
     DecoEvaluation out;
-    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
-              DecoStatus::Ok);
+    ASSERT_EQ(
+        engine.ComputeTableDeco(
+            tables(), deco::DiveAtCursor{.dive = &d, .cursor = 151, .altitude = 0, .altitudeClass = 1}, out),
+        DecoStatus::Ok);
     ASSERT_FALSE(out.stops.empty());
 
-    EXPECT_EQ(engine.ComputeTableDeco({}, 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
+    EXPECT_EQ(engine.ComputeTableDeco(
+                  {}, deco::DiveAtCursor{.dive = &d, .cursor = 151, .altitude = 0, .altitudeClass = 1}, out),
               DecoStatus::None);
     EXPECT_TRUE(out.stops.empty());
     EXPECT_TRUE(out.flyWaits.empty());
     EXPECT_EQ(out.result.stopTime, 0);
     EXPECT_EQ(out.result.group, ' ');
 
-    EXPECT_EQ(
-        engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, nullptr, out),
-        DecoStatus::None);
-    EXPECT_EQ(
-        engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, {}}, 0, nullptr, out),
-        DecoStatus::None);
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {static_cast<deco::DecoProfileKind>(7), {}, {}},
-                                      151, &d, out),
+    EXPECT_EQ(engine.ComputeTableDeco(
+                  tables(),
+                  deco::DiveAtCursor{.dive = nullptr, .cursor = 151, .altitude = 0, .altitudeClass = 1}, out),
+              DecoStatus::None);
+    EXPECT_EQ(engine.ComputeTableDeco(
+                  tables(), deco::PlannedDive{.waypoints = {}, .altitude = 0, .altitudeClass = 1}, out),
               DecoStatus::None);
 
     // No set for the altitude: only the profile's own figures.
-    EXPECT_EQ(
-        engine.ComputeTableDeco(tables(), 9000, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 151, &d, out),
-        DecoStatus::None);
+    EXPECT_EQ(engine.ComputeTableDeco(
+                  tables(),
+                  deco::DiveAtCursor{.dive = &d, .cursor = 151, .altitude = 9000, .altitudeClass = 1}, out),
+              DecoStatus::None);
     EXPECT_EQ(out.result.elapsedTime, 3020);
     EXPECT_EQ(out.result.altitudeTo, 0);
     EXPECT_TRUE(out.stops.empty());
@@ -268,8 +271,8 @@ TEST(DecoEngine, APlanIsIntegratedLegByLeg) {
     DecoEvaluation out;
     // 0 to 24 m in 120 s: 21 terms 0, 1.2, ..., 24 m of weight 6 add 1512 metre-seconds.
     const std::vector<deco::PlanPoint> descent{{0, 0.0}, {120, 24.0}};
-    EXPECT_EQ(engine.ComputeTableDeco(tables(), 0, -1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, descent}, 0,
-                                      nullptr, out),
+    EXPECT_EQ(engine.ComputeTableDeco(
+                  tables(), deco::PlannedDive{.waypoints = descent, .altitude = 0, .altitudeClass = -1}, out),
               DecoStatus::Ok);
     EXPECT_EQ(out.result.elapsedTime, 120);
     EXPECT_DOUBLE_EQ(out.result.averageDepth, 1512.0 / 120.0);
@@ -277,15 +280,16 @@ TEST(DecoEngine, APlanIsIntegratedLegByLeg) {
 
     // A leg of 20 s or less, or of 0.3 m or less (here 0.2 m), counts at its end depth for its whole time.
     const std::vector<deco::PlanPoint> shortLegs{{0, 0.0}, {20, 10.0}, {620, 10.2}};
-    ASSERT_EQ(engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, shortLegs}, 0,
-                                      nullptr, out),
-              DecoStatus::Ok);
+    ASSERT_EQ(
+        engine.ComputeTableDeco(
+            tables(), deco::PlannedDive{.waypoints = shortLegs, .altitude = 0, .altitudeClass = 1}, out),
+        DecoStatus::Ok);
     EXPECT_DOUBLE_EQ(out.result.averageDepth, (20 * 10.0 + 600 * 10.2) / 620.0);
 
     // Depths that are not finite end the slope's sum instead of looping.
     const std::vector<deco::PlanPoint> wild{{0, 0.0}, {600, std::numeric_limits<double>::infinity()}};
-    (void)engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_WAYPOINTS, {}, wild}, 0, nullptr,
-                                  out);
+    (void)engine.ComputeTableDeco(
+        tables(), deco::PlannedDive{.waypoints = wild, .altitude = 0, .altitudeClass = 1}, out);
 }
 
 TEST(DecoEngine, DepthSegmentsAreCutAtTheCursor) {
@@ -295,7 +299,10 @@ TEST(DecoEngine, DepthSegmentsAreCutAtTheCursor) {
     d.maxDepth = 18.0;
     const std::vector<common::DepthSegment> runs{{12, 600}, {18, 1200}};
     ASSERT_EQ(
-        engine.ComputeTableDeco(tables(), 0, 1, ' ', 0, {deco::PROFILE_SEGMENTS, runs, {}}, 60, &d, out),
+        engine.ComputeTableDeco(
+            tables(),
+            deco::DiveAtCursor{.dive = &d, .cursor = 60, .altitude = 0, .altitudeClass = 1, .segments = runs},
+            out),
         DecoStatus::Ok);
     EXPECT_EQ(out.result.elapsedTime, 1200);
     EXPECT_DOUBLE_EQ(out.result.averageDepth, (600 * 12.0 + 600 * 18.0) / 1200.0);
@@ -322,8 +329,8 @@ TEST(DecoEngine, AProfileDeeperThanTheDeepestRowIsBeyondWhateverItsAverage) {
     // A plan: a short visit to 30 m, averaged down to 15 m.
     const std::vector<deco::PlanPoint> plan{{0, 0.0}, {20, 30.0}, {40, 30.0}, {60, 12.0}, {1200, 12.0}};
     DecoEvaluation out;
-    EXPECT_EQ(deco::Decompression().ComputeTableDeco(tables(), 0, -1, ' ', 0,
-                                                     {deco::PROFILE_WAYPOINTS, {}, plan}, 0, nullptr, out),
+    EXPECT_EQ(deco::Decompression().ComputeTableDeco(
+                  tables(), deco::PlannedDive{.waypoints = plan, .altitude = 0, .altitudeClass = -1}, out),
               DecoStatus::Beyond);
     EXPECT_LT(out.result.averageDepth, 24.0);
 }
@@ -345,12 +352,13 @@ TEST(DecoEngine, AStartGroupIsAFloorForTheGroupAndTheWaitsAfterTheDive) {
         // above every group the tables have: taken as their highest
         {'Z', 'F', 18000, 7200, {{1000, 7200}, {3000, 36000}}},
     };
-    const DiveRecord dive = square(18.0, 120);
+    // 40 min at 18 m, reached in the first 20 s.
+    const std::vector<deco::PlanPoint> plan{{0, 0.0}, {20, 18.0}, {2400, 18.0}};
     for (const StartCase& c : cases) {
         SCOPED_TRACE(std::string("start group ") + c.start);
         DecoEvaluation out;
-        deco::Decompression().ComputeTableDeco(tables(), 300, 1, c.start, 600,
-                                               {deco::PROFILE_SAMPLES, {}, {}}, 120, &dive, out);
+        deco::Decompression().ComputeTableDeco(
+            tables(), deco::PlannedDive{.waypoints = plan, .altitude = 300, .startGroup = c.start}, out);
         ASSERT_EQ(out.status, DecoStatus::Ok);
         EXPECT_TRUE(out.result.noDeco) << "still evaluated as a first dive";
         EXPECT_EQ(out.result.penaltyTime, 0);

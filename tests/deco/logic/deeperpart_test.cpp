@@ -38,9 +38,11 @@ DiveRecord levels(std::initializer_list<std::pair<double, int>> parts) {
 
 DecoEvaluation atEnd(const DiveRecord& dive, int altitude) {
     DecoEvaluation out;
-    deco::Decompression().ComputeTableDeco(testsupport::shippedTables(), altitude, 0, ' ', 0,
-                                           {deco::PROFILE_SAMPLES, {}, {}},
-                                           static_cast<std::int32_t>(dive.samples.size()), &dive, out);
+    deco::Decompression().ComputeTableDeco(
+        testsupport::shippedTables(),
+        deco::DiveAtCursor{
+            .dive = &dive, .cursor = static_cast<std::int32_t>(dive.samples.size()), .altitude = altitude},
+        out);
     return out;
 }
 

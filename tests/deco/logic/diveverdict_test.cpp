@@ -284,6 +284,20 @@ TEST(DiveVerdict, TheAscentStartsAtTheEndOfTheBottomOrAfterTheLastReturnToDepth)
     EXPECT_EQ(deco::finalAscentStart(shipped(), later), 93);
 }
 
+// What the page asks at the end of a profile drawn so far (its cursor there): the stops, deepest
+// first; for a no-decompression reading its safety stop.
+std::vector<deco::DecoStop> askedAt(const Profile& p, std::int32_t altitude = 0) {
+    const DiveRecord d = p.dive(altitude);
+    deco::DecoEvaluation e;
+    (void)deco::Decompression().ComputeTableDeco(
+        shipped(), deco::atCursor(d, static_cast<std::int32_t>(d.samples.size())), e);
+    if (e.status != deco::DecoStatus::Ok) return {};
+    if (e.result.noDeco) return {{e.result.safetyStopDepth, e.result.safetyStopTime}};
+    std::vector<deco::DecoStop> stops = e.stops;
+    std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    return stops;
+}
+
 // Dives of one shape, drawn at random (a fixed seed): 27 to 45 m for 12 to 40 min, up at 10 m/min
 // to a hang at 1.5 to 3 m for 10 to 60 min. Every one whose ascent breaks the model is warned.
 TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
@@ -308,19 +322,40 @@ TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
     EXPECT_GT(broken, 60);
 }
 
-// What the page asks at the end of a profile drawn so far (its cursor there): the stops, deepest
-// first; for a no-decompression reading its safety stop.
-std::vector<deco::DecoStop> askedAt(const Profile& p, std::int32_t altitude = 0) {
-    const DiveRecord d = p.dive(altitude);
-    deco::DecoEvaluation e;
-    (void)deco::Decompression().ComputeTableDeco(shipped(), d.altitude, d.altitudeClass, ' ', 0,
-                                                 {deco::PROFILE_SAMPLES, {}, {}},
-                                                 static_cast<std::int32_t>(d.samples.size()), &d, e);
-    if (e.status != deco::DecoStatus::Ok) return {};
-    if (e.result.noDeco) return {{e.result.safetyStopDepth, e.result.safetyStopTime}};
-    std::vector<deco::DecoStop> stops = e.stops;
-    std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
-    return stops;
+// The other direction, over the same draw: a dive the model finds clean is never said to have
+// broken it. Its hang may still lie above the stops the tables ask (a stop is held from half a
+// metre above its depth) and be warned by their own rule; with the stops the page asks held
+// instead of the hang, a model-clean dive is not warned at all.
+TEST(DiveVerdict, NoDiveOfThatShapeTheModelFindsCleanIsSaidToBreakIt) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int from, int to) {
+        seed = seed * 1664525u + 1013904223u;
+        return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
+    };
+    int clean = 0;
+    int cleanHeld = 0;
+    for (int i = 0; i < 240; ++i) {
+        const double depth = next(27, 45);
+        const double minutes = next(12, 40);
+        const double hang = next(15, 30) / 10.0;
+        const double stay = next(10, 60);
+        const DiveRecord dive = Profile().bottom(depth, minutes).move(hang).stay(stay).move(0).dive();
+        if (modelClean(dive)) {
+            ++clean;
+            EXPECT_NE(judge(dive).kind, VerdictKind::ModelBroken)
+                << depth << " m " << minutes << " min, " << stay << " min at " << hang << " m";
+        }
+        Profile held;
+        held.bottom(depth, minutes);
+        held.ascend(askedAt(held));
+        if (!modelClean(held.dive())) continue;
+        ++cleanHeld;
+        const deco::DiveVerdict v = judge(held.dive());
+        EXPECT_FALSE(v.broken()) << depth << " m " << minutes << " min with the stops asked, "
+                                 << static_cast<int>(v.kind);
+    }
+    EXPECT_GT(clean, 60);
+    EXPECT_GT(cleanHeld, 150);
 }
 
 // The tables see one bottom and one ascent; stops held out of order do not count, and every rise
@@ -675,21 +710,26 @@ TEST(DiveVerdict, ADiveWithoutAProfileIsNeverSaidToHaveBrokenTheTablesItCannotSh
 }
 
 // After an earlier dive the tables cannot give a no-decompression verdict: the dive is marked
-// repetitive and no group is given.
+// repetitive, no group is given and the waits they vouch for only after a first dive are withdrawn,
+// leaving at least the cabin wait of several dives a day. The same dive as a first dive has them.
 TEST(DiveVerdict, ARepetitiveDiveGetsNoGroupAndIsMarked) {
     const DiveRecord second = Profile().bottom(18, 44).move(5).stay(3).move(0).dive();
+    const deco::DiveVerdict first = deco::judgeDive(shipped(), second, false);
+    ASSERT_EQ(first.evaluation.status, deco::DecoStatus::Ok);
+    ASSERT_TRUE(first.evaluation.groupKnown());
+    ASSERT_FALSE(first.evaluation.repetitive);
+    ASSERT_FALSE(first.evaluation.flyWaits.empty());
+
     const deco::DiveVerdict v = deco::judgeDive(shipped(), second, true);
     EXPECT_TRUE(v.evaluation.repetitive);
     EXPECT_FALSE(v.evaluation.groupKnown());
-    // The model after 137 min at 12 m and 20 min at the surface: the second dive needs stops.
-    testsupport::model::Diver diver(0.0);
-    diver.go(12.0, 18.0);
-    diver.wait(137.0 - 12.0 / 18.0);
-    ASSERT_TRUE(diver.riseTo(0.0, 10.0));
-    diver.wait(20.0);
-    diver.go(18.0, 18.0);
-    diver.wait(44.0 - 1.0);
-    EXPECT_FALSE(diver.mayGoTo(0.0));
+    EXPECT_FALSE(v.evaluation.altitudeWaitsKnown());
+    EXPECT_TRUE(v.evaluation.flyWaits.empty());
+    EXPECT_EQ(v.evaluation.result.zeroGroupTime, 0);
+    EXPECT_GE(v.evaluation.result.cabinFlightWait, deco::repetitiveCabinWait);
+    // Where its ascent starts and what its record holds do not depend on the dive before.
+    EXPECT_EQ(v.ascentStart, first.ascentStart);
+    EXPECT_FALSE(v.broken());
 }
 
 // The planner's side of the same tables.
@@ -701,10 +741,8 @@ TEST(DiveVerdict, AStartGroupAboveTheSetsHighestIsTakenAsThatGroup) {
                          tables);
     const std::vector<deco::PlanPoint> plan = {{0, 0.0}, {120, 18.0}, {1200, 18.0}};
     deco::DecoEvaluation out;
-    deco::DecoProfile profile;
-    profile.kind = deco::PROFILE_WAYPOINTS;
-    profile.waypoints = plan;
-    (void)deco::Decompression().ComputeTableDeco(tables, 0, -1, 'J', 0, profile, 0, nullptr, out);
+    (void)deco::Decompression().ComputeTableDeco(
+        tables, deco::PlannedDive{.waypoints = plan, .startGroup = 'J'}, out);
     EXPECT_EQ(out.startGroupTakenAs, 'F');
     EXPECT_FALSE(out.startGroupUnknown);
     EXPECT_EQ(out.result.group, 'F');

@@ -177,7 +177,10 @@ TEST(ShippedTable, EveryLookupTheEngineMakesIsSafeInTheModelAndWaitsLongEnough) 
                         dive.samples.assign(static_cast<std::size_t>(m * 3), s);
                         deco::DecoEvaluation out;
                         const deco::DecoStatus status = engine.ComputeTableDeco(
-                            t, altitude, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, m * 3, &dive, out);
+                            t,
+                            deco::DiveAtCursor{
+                                .dive = &dive, .cursor = m * 3, .altitude = altitude, .altitudeClass = 1},
+                            out);
                         ++lookups;
                         if (depth > deepestRow) {  // no row serves it: beyond the tables
                             ASSERT_EQ(status, deco::DecoStatus::Beyond);
@@ -266,21 +269,46 @@ TEST(ShippedTable, TheEngineReadsItAsItIsMeant) {
     const deco::Decompression engine;
     deco::DecoEvaluation out;
     ASSERT_EQ(
-        engine.ComputeTableDeco(t, 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3, &dive, out),
+        engine.ComputeTableDeco(
+            t, deco::DiveAtCursor{.dive = &dive, .cursor = limit18 * 3, .altitude = 0, .altitudeClass = 1},
+            out),
         deco::DecoStatus::Ok);
     EXPECT_TRUE(out.result.noDeco);
     EXPECT_NE(out.result.group, '\0');
     EXPECT_FALSE(out.flyWaits.empty());
-    ASSERT_EQ(engine.ComputeTableDeco(t, 0, 1, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3 + 30,
-                                      &dive, out),
-              deco::DecoStatus::Ok);
+    ASSERT_EQ(
+        engine.ComputeTableDeco(
+            t,
+            deco::DiveAtCursor{.dive = &dive, .cursor = limit18 * 3 + 30, .altitude = 0, .altitudeClass = 1},
+            out),
+        deco::DecoStatus::Ok);
     EXPECT_FALSE(out.result.noDeco);
     EXPECT_FALSE(out.stops.empty());
     // The same dive in the mountains (class 4) lies past the lower no-stop limit there.
-    ASSERT_EQ(
-        engine.ComputeTableDeco(t, -1, 4, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, limit18 * 3, &dive, out),
-        deco::DecoStatus::Ok);
+    ASSERT_EQ(engine.ComputeTableDeco(
+                  t, deco::DiveAtCursor{.dive = &dive, .cursor = limit18 * 3, .altitudeClass = 4}, out),
+              deco::DecoStatus::Ok);
     EXPECT_FALSE(out.result.noDeco);
+}
+
+// Why the tables give no verdict on a repetitive dive: they are computed for a first dive. A
+// dive of the no-stop limit at 18 m is no-stop as a first dive; after 137 min at 12 m and 20 min
+// at the surface the model wants stops for it.
+TEST(ShippedTable, ADiveWithinTheNoStopLimitNeedsStopsAfterAnEarlierDive) {
+    const int limit18 = noStopLimits(shipped().sets[0]).at(18);
+    testsupport::model::Diver first(0.0);
+    first.go(18.0, 18.0);
+    first.wait(limit18 - 1.0);
+    EXPECT_TRUE(first.mayGoTo(0.0));
+
+    testsupport::model::Diver second(0.0);
+    second.go(12.0, 18.0);
+    second.wait(137.0 - 12.0 / 18.0);
+    ASSERT_TRUE(second.riseTo(0.0, 10.0));
+    second.wait(20.0);
+    second.go(18.0, 18.0);
+    second.wait(limit18 - 1.0);
+    EXPECT_FALSE(second.mayGoTo(0.0));
 }
 
 // A dive recorded with an altitude class and no altitude is judged by a set made for its class:
@@ -293,9 +321,10 @@ TEST(ShippedTable, EveryAltitudeClassHasASetOfItsOwn) {
     for (std::int32_t altitudeClass = 1; altitudeClass <= 4; ++altitudeClass) {
         const deco::AltitudeRange range = deco::altitudeClassRange(altitudeClass);
         deco::DecoEvaluation out;
-        ASSERT_EQ(engine.ComputeTableDeco(t, -1, altitudeClass, ' ', 0, {deco::PROFILE_SAMPLES, {}, {}}, 30,
-                                          &dive, out),
-                  deco::DecoStatus::Ok)
+        ASSERT_EQ(
+            engine.ComputeTableDeco(
+                t, deco::DiveAtCursor{.dive = &dive, .cursor = 30, .altitudeClass = altitudeClass}, out),
+            deco::DecoStatus::Ok)
             << "class " << altitudeClass;
         EXPECT_EQ(out.result.altitudeFrom, range.from) << "class " << altitudeClass;
         EXPECT_EQ(out.result.altitudeTo, range.to) << "class " << altitudeClass;

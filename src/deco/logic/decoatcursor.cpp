@@ -1,0 +1,77 @@
+#include "deco/logic/decoatcursor.h"
+
+#include <cmath>
+
+#include "common/checkedformat.h"
+#include "common/texts.h"
+
+namespace deco {
+
+CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::DiveRecord& dive,
+                                    const DiveVerdict& verdict, std::int32_t cursor) {
+    CursorEvaluation shown;
+    shown.atAscent = cursor >= verdict.ascentStart && verdict.ascentStart > 0;
+    if (shown.atAscent) {
+        shown.evaluation = verdict.evaluation;
+        return shown;
+    }
+    // The engine's answer is also the evaluation's status, which decides what shows.
+    (void)Decompression().ComputeTableDeco(tables, atCursor(dive, cursor), shown.evaluation);
+    if (verdict.evaluation.repetitive) markRepetitive(shown.evaluation);
+    return shown;
+}
+
+std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
+                                      const DecoEvaluation& shown) {
+    std::vector<std::string> words;
+    const auto text = [&texts](const char* key) { return texts.GetLangText(key); };
+    const auto format = [&texts](const char* key, std::initializer_list<common::FormatArg> args) {
+        return common::formatText(texts.GetLangText(key), args);
+    };
+    if (!verdict.broken()) {
+        if (verdict.bottomTimeIgnored) words.push_back(text("DECO_STR035"));
+        return words;
+    }
+    const auto metres = [](double depth) { return static_cast<int>(std::trunc(depth)); };
+    const auto speed = [](double metresPerMinute) { return static_cast<int>(std::lround(metresPerMinute)); };
+    std::string reason;
+    switch (verdict.kind) {
+        case VerdictKind::EndedDeep:
+            reason = format("DECO_STR024", {metres(verdict.depth)});
+            break;
+        case VerdictKind::StopShort:
+            reason = format("DECO_STR025",
+                            {metres(verdict.depth), verdict.held / 60, verdict.held % 60, verdict.owed / 60});
+            break;
+        case VerdictKind::TooFast:
+            reason = format("DECO_STR026", {metres(verdict.depth), metres(verdict.toDepth),
+                                            speed(verdict.speed), speed(verdict.allowedSpeed)});
+            break;
+        case VerdictKind::ShortAfterBottom:
+            reason = format("DECO_STR027", {verdict.held / 60, verdict.owed / 60});
+            break;
+        case VerdictKind::ModelBroken:
+            reason = format("DECO_STR032", {verdict.modelTime / 60, verdict.modelTime % 60,
+                                            metres(verdict.depth), metres(std::ceil(verdict.ceiling))});
+            break;
+        case VerdictKind::Damaged:
+            reason = format("DECO_STR034",
+                            {verdict.badSamples, metres(verdict.deepestSample), metres(verdict.recordedMax)});
+            break;
+        default:
+            // Beyond the tables: a deeper part after a shallower one they cannot vouch for (said by
+            // the shown evaluation's own lines where it is that one), or deeper or longer than they
+            // reach.
+            reason = verdict.evaluation.doubt != DecoDoubt::DeeperAfterShallower ? text("DECO_STR015")
+                     : shown.doubt == DecoDoubt::DeeperAfterShallower            ? std::string()
+                                                                                 : text("DECO_TEXT420");
+            break;
+    }
+    // Beyond the tables' own rules the dive crossed the limits they were computed for.
+    words.push_back(text(verdict.kind == VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014"));
+    if (!reason.empty()) words.push_back(reason);
+    if (verdict.bottomTimeIgnored) words.push_back(text("DECO_STR035"));
+    return words;
+}
+
+}  // namespace deco

@@ -1,0 +1,43 @@
+// What the decompression page shows of a recorded dive at a cursor: the evaluation whose figures
+// it shows and the verdict's words in its list. The page, its printout (through the page's texts)
+// and lgbdump take both from here, so they cannot tell a dive apart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "deco/logic/decompression.h"
+#include "deco/logic/decotables.h"
+#include "deco/logic/diveverdict.h"
+#include "logbook/diverecord.h"
+
+namespace common {
+class Texts;
+}
+
+namespace deco {
+
+struct CursorEvaluation {
+    DecoEvaluation evaluation;
+    // The cursor stands at or after the start of the final ascent: the figures are the tables'
+    // answer there (the verdict's evaluation), not of the profile up to the cursor.
+    bool atAscent = false;
+};
+
+// The evaluation shown at cursor (samples, or 20-second steps of a dive without samples): before
+// the final ascent the tables at the cursor, from its start on the verdict's evaluation; marked
+// repetitive for a repetitive dive. verdict: judgeDive's for the dive and tables.
+CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::DiveRecord& dive,
+                                    const DiveVerdict& verdict, std::int32_t cursor);
+
+// The verdict's words, the same at every cursor, as lines of the page's list: for a dive that broke
+// the tables (or the model, or whose profile is damaged) a heading and what broke them, and where
+// the bottom time does not fit the profile a line that says so; nothing for a dive that met them.
+// shown: the evaluation shown with them (its own lines already say why a deeper part after a
+// shallower one is beyond the tables). The texts come from the text store through the checked
+// formatter.
+std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
+                                      const DecoEvaluation& shown);
+
+}  // namespace deco
