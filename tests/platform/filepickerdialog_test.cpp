@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <chrono>
@@ -109,9 +110,13 @@ TEST(FilePicker, ANamedFolderIsOpenedAndANameOfNoFileIsNotTaken) {
     EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir.path().string());
     ASSERT_TRUE(listed(dialog));
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // Return in the name box, as a user ends typing.
+    dialog.show();
+    name->setFocus();
     name->setText(QStringLiteral("trips"));
-    dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Rejected) << "still open";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(name, &enter);
+    EXPECT_TRUE(dialog.isVisible()) << "still open";
     EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir.file("trips"));
     ASSERT_TRUE(listed(dialog));
     EXPECT_EQ(rowsOf(dialog), strings({"reef.jpg"}));

@@ -289,6 +289,8 @@ FilePickerDialog::FilePickerDialog(QWidget* parent, const QString& title, const 
         new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     buttons->button(QDialogButtonBox::Open)->setText(qtText("&Open"));
+    // Return in the file name box opens what it names.
+    buttons->button(QDialogButtonBox::Open)->setDefault(true);
     grid->addWidget(buttons, 2, 2, 2, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
