@@ -1,13 +1,18 @@
 // Decoding a 12-megapixel photograph (4000 x 3000) for the file preview, at full size and at 1/8,
 // through the program's picture loader and straight through libjpeg in the same run (targets:
 // under 150 ms and under 30 ms). The photograph is made in memory: smooth gradients with
-// sensor-like noise, compressed at quality 90 like a camera's picture (about 4 MB).
+// sensor-like noise, compressed at quality 90 like a camera's picture (about 4 MB). Last, what it
+// costs to refuse a small picture whose header claims 10,000 x 10,000 pixels, cut off inside its
+// scan and followed by 800 KB of text (target: as a header's refusal, a few milliseconds; the
+// process's peak memory is maxRssMB).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
+#include <string>
 #include <vector>
 
 #include "common/bitmap.h"
@@ -79,7 +84,24 @@ void BM_Libjpeg(benchmark::State& state) {
     }
 }
 
+void BM_RefuseCutScanWithText(benchmark::State& state) {
+    auto jpeg = testjpeg::withDeclaredSize(testjpeg::makeJpeg({.width = 64, .height = 64}), 10000, 10000);
+    jpeg.resize(jpeg.size() - 2);  // no end marker
+    const std::string line = "Dive 17, Blue Hole: 32 m, 48 min, water 24 C, visibility 30 m.\r\n";
+    while (jpeg.size() < 800'000) jpeg.insert(jpeg.end(), line.begin(), line.end());
+    common::WJpeg loader;
+    for (auto _ : state) {
+        common::Bitmap bitmap;
+        benchmark::DoNotOptimize(loader.DecodeBuffer(jpeg, bitmap));
+    }
+    state.counters["refusedTooLarge"] = loader.refusal == common::WJpeg::Refusal::TooLarge;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
 BENCHMARK(BM_WJpeg)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libjpeg)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseCutScanWithText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -68,15 +68,20 @@ unsigned fittingDenominator(std::uint32_t width, std::uint32_t height, std::int3
 // Walks the markers of a JPEG stream as its bytes come, to count the bytes of its scans' coded
 // data: only those code pixels. Segments (comments, APPn data with a thumbnail and an end marker
 // of its own, tables) are skipped by their lengths, bytes past the end marker are not the
-// picture's, and zeros that pad a stream cut off before its end marker code nothing, so a
-// header's claims are measured against what is left.
+// picture's, and what pads a stream cut off before its end marker codes nothing, so a header's
+// claims are measured against what is left. Padding is told in windows of the scans' bytes: a
+// window of one byte value over and over (zeros, erased flash, a letter), or one without a single
+// control byte (text, in any 8-bit code). The coded data of a picture spreads over every byte
+// value, even a smooth sky's some hundred control bytes a window.
 class CodedExtent {
 public:
     void take(const std::uint8_t* data, std::size_t size) {
         for (std::size_t i = 0; i < size && !ended_; ++i) step(data[i]);
     }
     bool ended() const { return ended_; }
-    std::size_t bytes() const { return ended_ ? coded_ : codedToLastNonZero_; }
+    // Of a cut stream, its windows that are no padding, and of its last window, shorter than the
+    // others, the bytes up to its last that is not zero.
+    std::size_t bytes() const { return ended_ ? coded_ : codedInWindows_ + windowToLastNonZero_; }
 
 private:
     enum class State { Marker, MarkerCode, Length1, Length2, Segment, Entropy, EntropyFF };
@@ -84,7 +89,7 @@ private:
     void step(std::uint8_t byte) {
         if (state_ == State::Entropy || state_ == State::EntropyFF) {
             ++coded_;
-            if (byte != 0) codedToLastNonZero_ = coded_;
+            window(byte);
         }
         switch (state_) {
             case State::Marker:
@@ -130,9 +135,35 @@ private:
     }
     State afterSegment() const { return inScanHeader_ ? State::Entropy : State::Marker; }
 
+    static constexpr std::size_t windowBytes = 4096;
+    static bool isControl(std::uint8_t byte) {
+        return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+    }
+    void window(std::uint8_t byte) {
+        if (windowFill_ == 0) {
+            windowFirst_ = byte;
+            windowOneValue_ = true;
+            windowControls_ = 0;
+        }
+        windowOneValue_ = windowOneValue_ && byte == windowFirst_;
+        if (isControl(byte)) ++windowControls_;
+        ++windowFill_;
+        if (byte != 0) windowToLastNonZero_ = windowFill_;
+        if (windowFill_ < windowBytes) return;
+        const bool padding = windowOneValue_ || windowControls_ == 0;
+        if (!padding) codedInWindows_ += windowBytes;
+        windowFill_ = 0;
+        windowToLastNonZero_ = 0;
+    }
+
     State state_ = State::Marker;
     std::size_t coded_ = 0;
-    std::size_t codedToLastNonZero_ = 0;
+    std::size_t codedInWindows_ = 0;
+    std::size_t windowFill_ = 0;
+    std::size_t windowToLastNonZero_ = 0;
+    std::size_t windowControls_ = 0;
+    std::uint8_t windowFirst_ = 0;
+    bool windowOneValue_ = true;
     std::size_t length_ = 0;
     std::size_t left_ = 0;
     bool inScanHeader_ = false;

@@ -356,6 +356,80 @@ TEST(JpegLoader, SegmentsBesideTheScansDoNotCountAsCodedData) {
     EXPECT_EQ(bitmap.width, 64);
 }
 
+// A stream cut off inside its scan, before its end marker, and followed by plain bytes: text, one
+// letter over and over, erased flash (0xFF). The bytes sit where the scan's data would go, yet
+// code nothing; a header claiming 10,000 x 10,000 pixels is refused from them at once, in a file
+// as in memory, baseline and progressive alike. A real picture cut off the same way, padded or
+// not, still shows what it holds.
+TEST(JpegLoader, PlainBytesAfterACutScanDoNotCountAsCodedData) {
+    const auto plain = [](const char* what, std::size_t size) {
+        std::vector<std::uint8_t> bytes;
+        if (std::strcmp(what, "text") == 0) {
+            const std::string line = "Dive 17, Blue Hole: 32 m, 48 min, water 24 C, visibility 30 m.\r\n";
+            while (bytes.size() < size) bytes.insert(bytes.end(), line.begin(), line.end());
+            bytes.resize(size);
+        } else {
+            bytes.assign(size, std::strcmp(what, "erased flash") == 0 ? 0xFF : 'x');
+        }
+        return bytes;
+    };
+    const auto cutOff = [](std::vector<std::uint8_t> jpeg, std::size_t keep) {
+        jpeg.resize(keep);
+        return jpeg;
+    };
+    testsupport::TempDir dir;
+    for (const bool progressive : {false, true}) {
+        const auto picture = makeJpeg({.width = 64, .height = 64, .progressive = progressive});
+        const auto claim = withDeclaredSize(picture, 10000, 10000);
+        for (const char* what : {"text", "one letter", "erased flash"}) {
+            SCOPED_TRACE(std::string(progressive ? "progressive, " : "baseline, ") + what);
+            auto jpeg = cutOff(claim, claim.size() - 2);  // no end marker
+            const auto bytes = plain(what, 800'000);
+            jpeg.insert(jpeg.end(), bytes.begin(), bytes.end());
+            ASSERT_TRUE(WJpeg::headerFits(10000, 10000, jpeg.size(), progressive))
+                << "the file's size lets it pass";
+            testsupport::writeFile(dir.file("claim.jpg"), asText(jpeg));
+            WJpeg loader;
+            loader.cancel = &cancelledFromTheStart;
+            Bitmap bitmap;
+            EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
+            EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge) << "refused before a row was decoded";
+            EXPECT_FALSE(loader.DecodeFile(dir.file("claim.jpg"), bitmap));
+            EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+        }
+    }
+    // A photograph-like picture (noise, as a sensor gives) cut off in the middle of its scan, with
+    // or without plain bytes after the cut, is decoded at its own size.
+    unsigned noise = 7;
+    const auto photo =
+        makeJpeg({.width = 1024, .height = 768, .fillRow = [&noise](int, std::vector<std::uint8_t>& row) {
+                      for (auto& sample : row) {
+                          noise = noise * 1103515245u + 12345u;
+                          sample = static_cast<std::uint8_t>(96 + ((noise >> 16) & 63));
+                      }
+                  }});
+    for (const char* what : {"nothing", "text", "erased flash"}) {
+        SCOPED_TRACE(std::string("a cut photograph followed by ") + what);
+        auto jpeg = cutOff(photo, photo.size() / 2);
+        if (std::strcmp(what, "nothing") != 0) {
+            const auto bytes = plain(what, 100'000);
+            jpeg.insert(jpeg.end(), bytes.begin(), bytes.end());
+        }
+        WJpeg loader;
+        Bitmap bitmap;
+        EXPECT_TRUE(loader.DecodeBuffer(jpeg, bitmap));
+        EXPECT_EQ(bitmap.width, 1024);
+    }
+    // And a small picture cut before its end marker, whose scan is shorter than any window the
+    // data is judged by.
+    WJpeg loader;
+    Bitmap bitmap;
+    for (const bool progressive : {false, true}) {
+        const auto small = makeJpeg({.width = 16, .height = 16, .progressive = progressive});
+        EXPECT_TRUE(loader.DecodeBuffer(cutOff(small, small.size() - 2), bitmap)) << progressive;
+    }
+}
+
 // The signature is read first and the rest only as the decoder asks for it: a 400 MB file that
 // is no JPEG costs three bytes, and a picture followed by 400 MB of anything is read to its end
 // marker only. Both files are sparse, so they take no room on the disk.

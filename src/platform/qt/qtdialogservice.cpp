@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/qt/filepickerdialog.h"
 #include "platform/qt/fonts.h"
 
 namespace platform {
@@ -154,16 +155,14 @@ std::optional<std::string> QtDialogService::chooseFile(const FileRequest& reques
     return chosen.toStdString();
 }
 
-// Qt's own dialog, not the desktop's: only it can carry the caller's widgets beside its list.
+// Our own dialog, not the desktop's: only it can carry the caller's preview beside its list, and
+// unlike Qt's it reads a folder of many thousand files off the window's thread.
 std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileRequest& request) {
-    QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder),
-                       QString::fromStdString(request.filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    FilePickerDialog dialog(parent_, QString::fromStdString(request.title),
+                            QString::fromStdString(request.folder), QString::fromStdString(request.filter));
     if (auto* hook = dynamic_cast<QtFileDialogHook*>(request.hook)) {
         hook->OnFileDialogInit(dialog);
-        QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
+        QObject::connect(&dialog, &FilePickerDialog::currentChanged, &dialog,
                          [hook, &dialog](const QString& path) { hook->OnFileDialogSelChange(dialog, path); });
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
