@@ -14,7 +14,7 @@ AutomaticSave::AutomaticSave(LogbookFiles& files, const common::AutosaveSettings
 
 void AutomaticSave::tick() {
     // The previous autosave's write has not ended: its end is told when it comes.
-    if (held_ || files_.autosavePending() || quietEnd_) return;
+    if (held() || files_.autosavePending() || quietEnd_) return;
     // A tick that a failure's box lets through while this one runs does nothing.
     const AutosaveHold busy = hold();
     if (settings_.autosaveEnabled) {

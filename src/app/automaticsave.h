@@ -30,8 +30,8 @@ public:
     int counter() const { return counter_; }
     void restartCount() { counter_ = 0; }
     // No automatic save starts while the hold lives (see AutosaveHold).
-    [[nodiscard]] AutosaveHold hold() { return AutosaveHold(held_); }
-    bool held() const { return held_; }
+    [[nodiscard]] AutosaveHold hold() { return AutosaveHold(holds_); }
+    bool held() const { return holds_ > 0; }
     // The program ends without questions from here on: no automatic save starts, and one that
     // fails says nothing (its changes stay unsaved, for the end to keep elsewhere).
     void beginQuietEnd() { quietEnd_ = true; }
@@ -49,7 +49,7 @@ private:
     const common::WUtils& utils_;
     WindowServices& window_;
     int counter_ = 0;
-    bool held_ = false;  // a hold is in force
+    int holds_ = 0;  // the holds in force
     bool quietEnd_ = false;
     bool failedInQuietEnd_ = false;
     bool failureShown_ = false;       // the box of a failed automatic save is open
