@@ -3,6 +3,8 @@
 // box that tells of a failed automatic save. The logbook's files write it.
 #pragma once
 
+#include <QObject>
+
 #include "app/autosavehold.h"
 #include "app/logic/logbooksession.h"
 
@@ -42,6 +44,8 @@ private:
     // The write of an automatic save has ended with result.
     void written(app::LogbookSession::SaveResult result);
     void tellFailure();
+    // The box of a failed automatic save, outside every wait.
+    void showFailure();
 
     LogbookFiles& files_;
     const common::AutosaveSettings& settings_;
@@ -52,6 +56,7 @@ private:
     int holds_ = 0;  // the holds in force
     bool quietEnd_ = false;
     bool failedInQuietEnd_ = false;
-    bool failureShown_ = false;       // the box of a failed automatic save is open
+    bool failureShown_ = false;       // the box of a failed automatic save is open or held back
     bool savedSinceFailure_ = false;  // a save succeeded since: the box is outdated
+    QObject context_;                 // the failure's box, held back by a wait, dies with this
 };

@@ -366,6 +366,70 @@ TEST_F(Autosave, AFailingAutosaveOpensOneBoxWhichALaterSuccessCloses) {
     EXPECT_EQ(divesIn(path), 1);
 }
 
+// The failed write's end reaches the window while another wait is in progress (a plan being read):
+// its box opens once that wait has ended, not inside it, where the box's own loop would fire the
+// timers armed before the wait and run a waiting request while the read still waited.
+TEST_F(Autosave, AFailureToldDuringAnotherWaitOpensItsBoxOnlyAfterTheWait) {
+    addDive(1000000000);
+    held.failWith = ENOSPC;
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
+    platform::QtDialogService real;
+    real.setParent(form.get());
+    platform::setDialogService(&real);
+    bool waiting = false;
+    bool boxInsideTheWait = false;
+    int boxes = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ++boxes;
+        boxInsideTheWait = boxInsideTheWait || waiting;
+        box->accept();
+    });
+    int firedInsideTheWait = 0;
+    QTimer armed;
+    armed.setInterval(1);
+    QObject::connect(&armed, &QTimer::timeout, [&] { firedInsideTheWait += waiting ? 1 : 0; });
+    closer.start();
+    armed.start();
+    programState.postRequest(REQUEST_REFRESH);
+    form->requestTimer->start();
+
+    // The wait's work lets the write go and ends once the window has taken the write's end.
+    std::promise<void> taken;
+    bool takenSet = false;
+    common::PostedTicks endTaken(
+        [&] {
+            if (takenSet || form->logbookFiles().autosavePending()) return;
+            takenSet = true;
+            taken.set_value();
+        },
+        1);
+    waiting = true;
+    (void)common::waitOffWindowThread([this, ended = taken.get_future().share()] {
+        held.let();
+        (void)ended.wait_for(std::chrono::seconds(20));
+        return 0;
+    });
+    waiting = false;
+    endTaken.stop();
+    form->requestTimer->stop();
+    EXPECT_TRUE(takenSet) << "the write's end came inside the wait";
+    EXPECT_FALSE(boxInsideTheWait) << "the box opened inside the wait";
+    EXPECT_EQ(firedInsideTheWait, 0) << "a timer armed before the wait fired inside it";
+    EXPECT_TRUE(programState.isRequestWaiting(REQUEST_REFRESH)) << "a request ran inside the wait";
+
+    for (int i = 0; i < 200 && boxes == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    closer.stop();
+    armed.stop();
+    platform::setDialogService(&dialogs);
+    EXPECT_EQ(boxes, 1) << "the failure is told once, after the wait";
+    EXPECT_TRUE(programState.logbookModified());
+}
+
 // A text too long for a packed logbook is found while the bytes are built, before any write
 // starts, and told with the dive and the lengths.
 TEST_F(Autosave, ATextTooLongStartsNoWriteAndIsTold) {
