@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/divetreeview.h"
+#include "app/logic/divetree.h"
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
@@ -31,10 +32,7 @@
 #include "common/readrefusal.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
-#include "deco/tabform3.h"
 #include "pages/tabform1.h"
-#include "pages/tabform2.h"
-#include "pages/tabform4.h"
 #include "platform/filepath.h"
 #include "platform/readfile.h"
 #include "settings/tabform5.h"
