@@ -4,7 +4,6 @@
 #include <QTreeWidget>
 
 #include "app/form1.h"
-#include "app/logic/divetreecommands.h"
 #include "app/logic/joinworkflow.h"
 #include "common/programstate.h"
 #include "common/telluser.h"
