@@ -254,7 +254,10 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
             return 0;
         },
         [this, write](int) {
-            if (write->automaticEnded) autosaveWritten(write);
+            // Its failure opens a box: inside a wait the report waits until the waits have ended,
+            // unless what waits for the write takes the outcome first.
+            if (write->automaticEnded)
+                common::runOutsideWaits(&saveWork_, [this, write] { autosaveWritten(write); });
         });
     return write;
 }

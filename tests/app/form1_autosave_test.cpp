@@ -71,6 +71,7 @@ public:
                 }
                 if (failWith != 0) {
                     report.error = failWith;
+                    failed_ = true;
                     return logbook::SaveFailed;
                 }
             }
@@ -85,6 +86,8 @@ public:
     bool waiting() const { return waiting_; }
     // Read once the write has ended.
     std::thread::id firstThread() const { return firstThread_; }
+    // The first write has failed as failWith asked.
+    bool failed() const { return failed_; }
 
     int failWith = 0;
     bool holdAfterWrite = false;
@@ -95,6 +98,7 @@ private:
     std::atomic<bool> let_{false};
     std::atomic<int> writes_{0};
     std::atomic<bool> waiting_{false};
+    std::atomic<bool> failed_{false};
     std::thread::id firstThread_;
 };
 
@@ -398,26 +402,29 @@ TEST_F(Autosave, AFailureToldDuringAnotherWaitOpensItsBoxOnlyAfterTheWait) {
     programState.postRequest(REQUEST_REFRESH);
     form->requestTimer->start();
 
-    // The wait's work lets the write go and ends once the window has taken the write's end.
-    std::promise<void> taken;
-    bool takenSet = false;
-    common::PostedTicks endTaken(
-        [&] {
-            if (takenSet || form->logbookFiles().autosavePending()) return;
-            takenSet = true;
-            taken.set_value();
-        },
-        1);
+    // The wait's work lets the write go and ends once the window has had the write's end: a call
+    // posted after that end's report runs after it.
+    std::atomic<bool> reportHad{false};
+    QObject marker;
     waiting = true;
-    (void)common::waitOffWindowThread([this, ended = taken.get_future().share()] {
+    (void)common::waitOffWindowThread([&] {
+        const auto until = [](const auto& ready) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ready() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
         held.let();
-        (void)ended.wait_for(std::chrono::seconds(20));
+        until([this] { return held.failed(); });
+        // The writer's worker posts its report a few instructions after the writer returns.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QMetaObject::invokeMethod(
+            &marker, [&reportHad] { reportHad = true; }, Qt::QueuedConnection);
+        until([&reportHad] { return reportHad.load(); });
         return 0;
     });
+    EXPECT_TRUE(reportHad) << "the wait let no posted call through";
     waiting = false;
-    endTaken.stop();
     form->requestTimer->stop();
-    EXPECT_TRUE(takenSet) << "the write's end came inside the wait";
     EXPECT_FALSE(boxInsideTheWait) << "the box opened inside the wait";
     EXPECT_EQ(firedInsideTheWait, 0) << "a timer armed before the wait fired inside it";
     EXPECT_TRUE(programState.isRequestWaiting(REQUEST_REFRESH)) << "a request ran inside the wait";
