@@ -372,7 +372,8 @@ TEST_F(Autosave, AFailingAutosaveOpensOneBoxWhichALaterSuccessCloses) {
 
 // The failed write's end reaches the window while another wait is in progress (a plan being read):
 // its box opens once that wait has ended, not inside it, where the box's own loop would fire the
-// timers armed before the wait and run a waiting request while the read still waited.
+// timers armed before the wait and run a waiting request while the read still waited, and the
+// wait would hold a signal to end until someone closed the box.
 TEST_F(Autosave, AFailureToldDuringAnotherWaitOpensItsBoxOnlyAfterTheWait) {
     addDive(1000000000);
     held.failWith = ENOSPC;
@@ -390,7 +391,8 @@ TEST_F(Autosave, AFailureToldDuringAnotherWaitOpensItsBoxOnlyAfterTheWait) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         ++boxes;
-        boxInsideTheWait = boxInsideTheWait || waiting;
+        // Outside every wait no socket notifier is held: a signal to end is answered under the box.
+        boxInsideTheWait = boxInsideTheWait || waiting || common::insideWait();
         box->accept();
     });
     int firedInsideTheWait = 0;
