@@ -5,7 +5,8 @@
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: the full build again and the full
 #      suite, GUI tests included, so every test proves both compilers and runs under the sanitizers.
 #   3. clang: the fuzz targets, each a few seconds from its seeds.
-# Before them, the code's layout is checked against .clang-format (scripts/check_format.sh).
+# Before them, the code's layout is checked against .clang-format (scripts/check_format.sh) and its
+# includes against what each file uses (scripts/check_includes.py).
 # The first two treat a warning in src/ or tests/ as an error. Each stage sets every option it relies
 # on, so a build folder configured otherwise before (by hand or by an older script) is put right; the
 # run command builds in a folder of its own. A stage that finds no test fails.
@@ -13,6 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check_format.sh
+# Include what you use: no header of ours included for nothing, no forward declaration unused.
+python3 scripts/check_includes.py
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

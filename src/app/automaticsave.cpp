@@ -2,6 +2,7 @@
 
 #include "app/logbookfiles.h"
 #include "app/windowservices.h"
+#include "common/backgroundwork.h"
 #include "common/logbookstate.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
@@ -14,7 +15,7 @@ AutomaticSave::AutomaticSave(LogbookFiles& files, const common::AutosaveSettings
 
 void AutomaticSave::tick() {
     // The previous autosave's write has not ended: its end is told when it comes.
-    if (held_ || files_.autosavePending() || quietEnd_) return;
+    if (held() || files_.autosavePending() || quietEnd_) return;
     // A tick that a failure's box lets through while this one runs does nothing.
     const AutosaveHold busy = hold();
     if (settings_.autosaveEnabled) {
@@ -50,8 +51,18 @@ void AutomaticSave::tellFailure() {
     if (failureShown_) return;
     failureShown_ = true;
     savedSinceFailure_ = false;
-    (void)common::tellUserUntil(
-        utils_, {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
-        files_.saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
+    // The write's end comes by a posted call, inside a wait too (a plan being read): the box opens
+    // once every wait has ended.
+    common::runOutsideWaits(&context_, [this] { showFailure(); });
+}
+
+void AutomaticSave::showFailure() {
+    // Held back, it may have been outdated by a save since, or the end begun, which asks nothing.
+    if (!savedSinceFailure_ && !quietEnd_) {
+        (void)common::tellUserUntil(
+            utils_,
+            {"MSG_HEAD001", "MAINFORM_STR263", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+            files_.saveFailureText("MAINFORM_STR263"), [this] { return savedSinceFailure_; });
+    }
     failureShown_ = false;
 }

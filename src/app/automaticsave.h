@@ -3,6 +3,8 @@
 // box that tells of a failed automatic save. The logbook's files write it.
 #pragma once
 
+#include <QObject>
+
 #include "app/autosavehold.h"
 #include "app/logic/logbooksession.h"
 
@@ -30,8 +32,8 @@ public:
     int counter() const { return counter_; }
     void restartCount() { counter_ = 0; }
     // No automatic save starts while the hold lives (see AutosaveHold).
-    [[nodiscard]] AutosaveHold hold() { return AutosaveHold(held_); }
-    bool held() const { return held_; }
+    [[nodiscard]] AutosaveHold hold() { return AutosaveHold(holds_); }
+    bool held() const { return holds_ > 0; }
     // The program ends without questions from here on: no automatic save starts, and one that
     // fails says nothing (its changes stay unsaved, for the end to keep elsewhere).
     void beginQuietEnd() { quietEnd_ = true; }
@@ -42,6 +44,8 @@ private:
     // The write of an automatic save has ended with result.
     void written(app::LogbookSession::SaveResult result);
     void tellFailure();
+    // The box of a failed automatic save, outside every wait.
+    void showFailure();
 
     LogbookFiles& files_;
     const common::AutosaveSettings& settings_;
@@ -49,9 +53,10 @@ private:
     const common::WUtils& utils_;
     WindowServices& window_;
     int counter_ = 0;
-    bool held_ = false;  // a hold is in force
+    int holds_ = 0;  // the holds in force
     bool quietEnd_ = false;
     bool failedInQuietEnd_ = false;
-    bool failureShown_ = false;       // the box of a failed automatic save is open
+    bool failureShown_ = false;       // the box of a failed automatic save is open or held back
     bool savedSinceFailure_ = false;  // a save succeeded since: the box is outdated
+    QObject context_;                 // the failure's box, held back by a wait, dies with this
 };

@@ -1,25 +1,25 @@
 // Keeps the automatic save from starting while it lives: the start-up, a question about the open
 // logbook on screen, a print job or a DataTrak file's wait letting the window's events through, and
-// the automatic save's own tick. Taken from the automatic save's owner, it raises the one flag the
-// tick reads and gives it back as it found it, so a hold inside another keeps the outer one.
+// the automatic save's own tick. Taken from the automatic save's owner, it counts itself into the
+// holds the tick reads and out again at its end: the save starts again once every hold has ended,
+// in whatever order they end.
 #pragma once
 
 class AutosaveHold {
 public:
-    explicit AutosaveHold(bool& held) : held_(held), wasHeld_(held) { held_ = true; }
+    explicit AutosaveHold(int& holds) : holds_(holds) { ++holds_; }
     ~AutosaveHold() { release(); }
     AutosaveHold(const AutosaveHold&) = delete;
     AutosaveHold& operator=(const AutosaveHold&) = delete;
 
-    // Gives the flag back before the hold's end (once).
+    // Ends the hold before the object's end (once).
     void release() {
         if (released_) return;
         released_ = true;
-        held_ = wasHeld_;
+        --holds_;
     }
 
 private:
-    bool& held_;
-    const bool wasHeld_;
+    int& holds_;
     bool released_ = false;
 };

@@ -26,7 +26,6 @@
 #include "common/texts.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
-#include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
 #include "exchange/logic/pluginhost.h"
 #include "exchange/logic/pluginlistfile.h"

@@ -14,16 +14,10 @@
 #include "platform/dialogservice.h"
 
 class AutomaticSave;
-class DiveTreeView;
 class LogbookFiles;
 class Form_decocompdescribe;
-class QProgressBar;
-class QWidget;
-class TabForm1;
-class TabForm5;
 class WindowServices;
 class importwin;
-class progres;
 class qcomp;
 
 namespace common {
@@ -32,10 +26,6 @@ class Texts;
 struct DownloadSettings;
 struct ProgramSettings;
 }  // namespace common
-namespace divetree {
-class DiveTree;
-}
-
 class ExchangeCommands {
 public:
     // What the commands read and show; each part outlives them.

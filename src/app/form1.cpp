@@ -50,7 +50,6 @@
 #include "app/windowlife.h"
 #include "common/programstate.h"
 #include "common/progres.h"
-#include "common/telluser.h"
 #include "common/wutils.h"
 #include "deco/tabform3.h"
 #include "deco/tabform7.h"

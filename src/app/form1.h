@@ -24,7 +24,6 @@
 #include "app/windowwidgets.h"
 #include "common/printgrid.h"
 #include "deco/logic/decotables.h"
-#include "platform/dialogservice.h"
 
 class Form_decocompdescribe;
 class Form_sendemail;
@@ -60,7 +59,6 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
 class QTreeWidgetItem;
 class TabForm1;
 class TabForm2;

@@ -8,11 +8,8 @@
 #include "platform/dialogservice.h"
 
 class AutomaticSave;
-class DiveTreeView;
 class LogbookFiles;
-class QWidget;
 class SettingsFiles;
-class TabForm5;
 class WBrowseFolder;
 class WindowServices;
 class newdive;
@@ -24,10 +21,6 @@ class Texts;
 struct ArchiveSettings;
 struct ProgramSettings;
 }  // namespace common
-namespace divetree {
-class DiveTree;
-}
-
 class LogbookCommands {
 public:
     // What the commands read and show; each part outlives them.

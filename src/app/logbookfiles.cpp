@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/divetreeview.h"
+#include "app/logic/divetree.h"
 #include "app/logic/divetreecommands.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/openlogbook.h"
@@ -31,10 +32,7 @@
 #include "common/readrefusal.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
-#include "deco/tabform3.h"
 #include "pages/tabform1.h"
-#include "pages/tabform2.h"
-#include "pages/tabform4.h"
 #include "platform/filepath.h"
 #include "platform/readfile.h"
 #include "settings/tabform5.h"
@@ -256,7 +254,10 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
             return 0;
         },
         [this, write](int) {
-            if (write->automaticEnded) autosaveWritten(write);
+            // Its failure opens a box: inside a wait the report waits until the waits have ended,
+            // unless what waits for the write takes the outcome first.
+            if (write->automaticEnded)
+                common::runOutsideWaits(&saveWork_, [this, write] { autosaveWritten(write); });
         });
     return write;
 }

@@ -9,21 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "app/logic/divetree.h"
 #include "app/logic/leavelogbook.h"
 #include "app/logic/logbooksession.h"
 #include "app/windowwidgets.h"
 #include "common/backgroundwork.h"
 
-class DiveTreeView;
 class MINFO;
-class QProgressBar;
-class QWidget;
 class StatusLine;
-class TabForm1;
-class TabForm5;
 class WindowServices;
-class progres;
 namespace common {
 class WUtils;
 }

@@ -20,8 +20,6 @@
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
-#include "pages/logic/profiledrawing.h"
-#include "pages/paintercanvas.h"
 #include "pages/tabform1.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/printservice.h"

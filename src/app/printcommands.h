@@ -12,13 +12,8 @@
 #include "platform/qt/printservice.h"
 
 class AutomaticSave;
-class DiveTreeView;
-class QWidget;
 class SettingsFiles;
-class TabForm1;
-class TabForm5;
 class WindowServices;
-class progres;
 class statwin;
 class winprtdialog;
 
@@ -28,10 +23,6 @@ class PrintGrid;
 class WUtils;
 struct PrintFonts;
 }  // namespace common
-namespace divetree {
-class DiveTree;
-}
-
 namespace printflow {
 enum class PrintFont;
 }  // namespace printflow

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace common {
 
@@ -83,6 +85,49 @@ void PostedTicks::run() {
 
 namespace {
 
+// The waits in progress on the window's thread, and the calls held until the last has ended.
+int waitDepth = 0;
+struct HeldCall {
+    QPointer<QObject> context;
+    std::function<void()> call;
+};
+std::vector<HeldCall> heldCalls;
+
+}  // namespace
+
+InsideWait::InsideWait() {
+    ++waitDepth;
+}
+
+InsideWait::~InsideWait() {
+    if (--waitDepth > 0) return;
+    std::vector<HeldCall> calls = std::exchange(heldCalls, {});
+    for (HeldCall& held : calls) {
+        if (!held.context) continue;
+        // A wait that begins before this runs holds the call again.
+        QMetaObject::invokeMethod(
+            held.context.data(),
+            [context = held.context.data(), call = std::move(held.call)]() mutable {
+                runOutsideWaits(context, std::move(call));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool insideWait() {
+    return waitDepth > 0;
+}
+
+void runOutsideWaits(QObject* context, std::function<void()> call) {
+    if (waitDepth == 0) {
+        call();
+        return;
+    }
+    heldCalls.push_back({context, std::move(call)});
+}
+
+namespace {
+
 // A socket notifier that becomes ready inside a wait sleeps until the wait is over and then
 // reports, its socket still unread. The flags of the loop keep notifiers out for the plain Unix
 // dispatcher; the glib one (the usual one under X11, Wayland and offscreen) reports them whatever
@@ -125,6 +170,8 @@ int waitWith(const std::function<int()>& work, bool withInput, int tickMs,
     bool inputTaken = withInput;
     bool cursorSet = true;
     int result = 0;
+    // Ended last of all: the calls it holds back are posted once the wait has let go of the window.
+    const InsideWait inside;
     // Declared after what its posted calls use, so that those die first.
     QEventLoop loop;
     const NotifiersHeld held;

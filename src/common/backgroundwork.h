@@ -90,4 +90,25 @@ int waitOffWindowThreadWithInput(const std::function<int()>& work);
 // runs there, but no socket notifier does.
 int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick);
 
+// The window's thread is inside a wait while one lives: each wait above takes one, and so does a
+// step inside a command's work that lets posted calls through. Window's thread only.
+class InsideWait {
+public:
+    InsideWait();
+    // The outermost one's end posts the calls held back meanwhile (runOutsideWaits).
+    ~InsideWait();
+    InsideWait(const InsideWait&) = delete;
+    InsideWait& operator=(const InsideWait&) = delete;
+};
+
+// True while an InsideWait lives on the window's thread.
+bool insideWait();
+
+// For a posted call that opens a window with a loop of its own (a message box): inside a wait that
+// loop would run the timers and requests the wait holds back, and the wait, its work done, would
+// not end (nor a signal to end be answered) until the user closed the box. Outside every wait call
+// runs at once; inside one it is held until the outermost wait has ended and then runs from a
+// posted call of its own, outside the waits too. A call whose context has gone by then is dropped.
+void runOutsideWaits(QObject* context, std::function<void()> call);
+
 }  // namespace common

@@ -9,17 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/colour.h"
 #include "common/langstore.h"
 #include "common/logbookstate.h"
-#include "common/pluginlist.h"
 #include "common/profilemath.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
-#include "logbook/divefilter.h"
-#include "logbook/divelist.h"
-#include "logbook/logbookcomputer.h"
-#include "logbook/logbookheader.h"
 
 class MINFO : public common::RequestSink,
               public common::LogbookState,

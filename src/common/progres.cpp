@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "common/backgroundwork.h"
 #include "platform/qt/dialogunits.h"
 
 namespace {
@@ -74,7 +75,9 @@ bool progres::Create(QWidget* owner) {
     show();
     // The work that follows never returns to the event loop, so the window is let onto the screen
     // here (its expose event; no timer, input or socket event runs meanwhile, so no request or
-    // autosave can start inside a load or save) and every change is painted at once.
+    // autosave can start inside a load or save) and every change is painted at once. A posted call
+    // that would open a box waits until the work is over.
+    const common::InsideWait inside;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
     repaint();

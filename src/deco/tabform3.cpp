@@ -24,7 +24,6 @@
 #include "common/profilemath.h"
 #include "common/settingsstate.h"
 #include "common/texts.h"
-#include "common/wutils.h"
 #include "deco/logic/decoatcursor.h"
 #include "platform/dialogservice.h"
 #include "platform/qt/dialogunits.h"

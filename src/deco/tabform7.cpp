@@ -28,7 +28,6 @@
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/texts.h"
-#include "common/wutils.h"
 #include "deco/logic/planfile.h"
 #include "deco/logic/planprint.h"
 #include "deco/plandialogs.h"

@@ -20,7 +20,6 @@ namespace logbook {
 
 class ByteReader;
 class ByteWriter;
-class Compressx;
 
 inline constexpr std::string_view logbookSignature{"Pelagordin logbook file\x1a", 24};
 inline constexpr std::uint32_t logbookCompressedBit = 0x20000;

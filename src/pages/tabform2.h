@@ -15,7 +15,6 @@
 
 #include "common/printjob.h"
 #include "common/profilemath.h"
-#include "common/wutils.h"
 #include "logbook/diverecord.h"
 #include "pages/logic/graphcursor.h"
 #include "pages/logic/graphpens.h"

@@ -615,7 +615,10 @@ void TabForm4::SetSelectedAsWallpaper() {
     SetAsWallpaper(a->path, [this](bool set) {
         unsetCursor();
         if (set) return;
-        common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT011", platform::MessageIcon::Stop});
+        // The desktop's answer comes by a posted call, inside a wait too.
+        common::runOutsideWaits(this, [this] {
+            common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT011", platform::MessageIcon::Stop});
+        });
     });
 }
 

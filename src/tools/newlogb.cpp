@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "tools/logic/newlogboptions.h"
+
 newlogb::newlogb(const common::Texts& texts, QWidget* parent) : TemplateDialog(texts, "newlogb", parent) {
     useCaptionBar();
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "common/templatedialog.h"
-#include "tools/logic/newlogboptions.h"
 
 class QCheckBox;
 class QLabel;

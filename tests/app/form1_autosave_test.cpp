@@ -71,6 +71,7 @@ public:
                 }
                 if (failWith != 0) {
                     report.error = failWith;
+                    failed_ = true;
                     return logbook::SaveFailed;
                 }
             }
@@ -85,6 +86,8 @@ public:
     bool waiting() const { return waiting_; }
     // Read once the write has ended.
     std::thread::id firstThread() const { return firstThread_; }
+    // The first write has failed as failWith asked.
+    bool failed() const { return failed_; }
 
     int failWith = 0;
     bool holdAfterWrite = false;
@@ -95,6 +98,7 @@ private:
     std::atomic<bool> let_{false};
     std::atomic<int> writes_{0};
     std::atomic<bool> waiting_{false};
+    std::atomic<bool> failed_{false};
     std::thread::id firstThread_;
 };
 
@@ -364,6 +368,75 @@ TEST_F(Autosave, AFailingAutosaveOpensOneBoxWhichALaterSuccessCloses) {
     EXPECT_GE(writes, 3);
     EXPECT_FALSE(programState.logbookModified());
     EXPECT_EQ(divesIn(path), 1);
+}
+
+// The failed write's end reaches the window while another wait is in progress (a plan being read):
+// its box opens once that wait has ended, not inside it, where the box's own loop would fire the
+// timers armed before the wait and run a waiting request while the read still waited, and the
+// wait would hold a signal to end until someone closed the box.
+TEST_F(Autosave, AFailureToldDuringAnotherWaitOpensItsBoxOnlyAfterTheWait) {
+    addDive(1000000000);
+    held.failWith = ENOSPC;
+    form->OnAutosaveTick();
+    ASSERT_TRUE(form->logbookFiles().autosavePending());
+    platform::QtDialogService real;
+    real.setParent(form.get());
+    platform::setDialogService(&real);
+    bool waiting = false;
+    bool boxInsideTheWait = false;
+    int boxes = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ++boxes;
+        // Outside every wait no socket notifier is held: a signal to end is answered under the box.
+        boxInsideTheWait = boxInsideTheWait || waiting || common::insideWait();
+        box->accept();
+    });
+    int firedInsideTheWait = 0;
+    QTimer armed;
+    armed.setInterval(1);
+    QObject::connect(&armed, &QTimer::timeout, [&] { firedInsideTheWait += waiting ? 1 : 0; });
+    closer.start();
+    armed.start();
+    programState.postRequest(REQUEST_REFRESH);
+    form->requestTimer->start();
+
+    // The wait's work lets the write go and ends once the window has had the write's end: a call
+    // posted after that end's report runs after it.
+    std::atomic<bool> reportHad{false};
+    QObject marker;
+    waiting = true;
+    (void)common::waitOffWindowThread([&] {
+        const auto until = [](const auto& ready) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ready() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        held.let();
+        until([this] { return held.failed(); });
+        // The writer's worker posts its report a few instructions after the writer returns.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QMetaObject::invokeMethod(
+            &marker, [&reportHad] { reportHad = true; }, Qt::QueuedConnection);
+        until([&reportHad] { return reportHad.load(); });
+        return 0;
+    });
+    EXPECT_TRUE(reportHad) << "the wait let no posted call through";
+    waiting = false;
+    form->requestTimer->stop();
+    EXPECT_FALSE(boxInsideTheWait) << "the box opened inside the wait";
+    EXPECT_EQ(firedInsideTheWait, 0) << "a timer armed before the wait fired inside it";
+    EXPECT_TRUE(programState.isRequestWaiting(REQUEST_REFRESH)) << "a request ran inside the wait";
+
+    for (int i = 0; i < 200 && boxes == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    closer.stop();
+    armed.stop();
+    platform::setDialogService(&dialogs);
+    EXPECT_EQ(boxes, 1) << "the failure is told once, after the wait";
+    EXPECT_TRUE(programState.logbookModified());
 }
 
 // A text too long for a packed logbook is found while the bytes are built, before any write

@@ -425,6 +425,28 @@ TEST_F(MainWindow, AutosaveWritesOnTheTickAfterItsPeriod) {
     EXPECT_EQ(form->automaticSave().counter(), 0) << "a held tick does nothing";
 }
 
+// Holds overlap without nesting (the start-up gives its hold back while a print job still holds
+// the save): the save stays held while any of them lives and starts again once the last has ended.
+TEST_F(MainWindow, AutosaveHoldsReleasedOutOfOrderLeaveTheSaveOnAfterTheLast) {
+    programState.autosaveEnabled = true;
+    programState.autosavePeriod = 1000;
+    AutomaticSave& autosave = form->automaticSave();
+    ASSERT_FALSE(autosave.held());
+    AutosaveHold first = autosave.hold();
+    {
+        const AutosaveHold second = autosave.hold();
+        first.release();
+        EXPECT_TRUE(autosave.held()) << "the later hold still lives";
+        form->OnAutosaveTick();
+        EXPECT_EQ(autosave.counter(), 0) << "a held tick does nothing";
+    }
+    EXPECT_FALSE(autosave.held()) << "every hold has ended";
+    form->OnAutosaveTick();
+    EXPECT_EQ(autosave.counter(), 1) << "the tick counts again";
+    first.release();
+    EXPECT_FALSE(autosave.held()) << "a hold gives itself back once only";
+}
+
 TEST_F(MainWindow, AFailedAutosaveIsReportedAndKeepsTheLogbookModified) {
     programState.autosaveEnabled = true;
     programState.autosavePeriod = 0;

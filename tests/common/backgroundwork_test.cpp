@@ -14,7 +14,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,50 @@ TEST(BackgroundWork, AWaitRunsPostedCallsAndTicksButNoTimerOrNotifierArmedBefore
         EXPECT_GT(armed.fired, 0) << "the timer no longer fires";
         EXPECT_GT(armed.notified, 0) << "the notifier no longer fires";
     }
+}
+
+// A call that would open a box, arriving by a posted call inside nested waits, runs once the
+// outermost wait has ended, from a posted call of its own; outside every wait it runs at once, and
+// one whose context has gone by then does not run.
+TEST(BackgroundWork, ACallHeldByTheWaitsRunsOnlyAfterTheOutermostHasEnded) {
+    std::vector<std::string> runs;
+    common::runOutsideWaits(nullptr, [&runs] { runs.push_back("at once"); });
+    EXPECT_EQ(runs, std::vector<std::string>{"at once"});
+    EXPECT_FALSE(common::insideWait());
+
+    runs.clear();
+    QObject context;
+    auto gone = std::make_unique<QObject>();
+    int innerEnded = 0;
+    std::atomic<bool> posted{false};
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            EXPECT_TRUE(common::insideWait());
+            common::runOutsideWaits(&context, [&] {
+                runs.push_back(common::insideWait() ? "inside a wait" : "after the waits");
+                EXPECT_EQ(innerEnded, 1) << "it ran before the inner wait had ended";
+            });
+            common::runOutsideWaits(gone.get(), [&runs] { runs.push_back("context gone"); });
+            posted = true;
+        },
+        Qt::QueuedConnection);
+    (void)common::waitOffWindowThread([&] {
+        waitUntil([&] { return posted.load(); });
+        return 0;
+    });
+    EXPECT_TRUE(posted);
+    {
+        // A wait that begins inside another: its end lets nothing out.
+        const common::InsideWait outer;
+        (void)common::waitOffWindowThread([] { return 0; });
+    }
+    EXPECT_TRUE(runs.empty()) << "the call ran inside the wait or at its end, not from a posted call";
+    ++innerEnded;
+    gone.reset();
+    for (int i = 0; i < 100 && runs.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, std::vector<std::string>{"after the waits"});
 }
 
 }  // namespace

@@ -399,6 +399,19 @@ TEST_F(PrintGridTest, BlockLinesBelowThePageAreSkippedAndTheBlockGoesOn) {
     EXPECT_EQ(page.textStrings(), (std::vector<std::string>{"ab", "cd"})) << "line 63 lies below the footer";
 }
 
+// 5 March 2003, 14:07 and the seconds given, in local time.
+std::uint32_t startOn5March2003At1407(int seconds) {
+    std::tm local{};
+    local.tm_year = 2003 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 7;
+    local.tm_sec = seconds;
+    local.tm_isdst = -1;
+    return static_cast<std::uint32_t>(std::mktime(&local));
+}
+
 TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
     common::LangStore texts;
     texts.append("GLOBAL_PRT066", "Logbook:");
@@ -411,15 +424,8 @@ TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
     common::WUtils helper;
     helper.Init(&texts);
 
-    std::tm local{};
-    local.tm_year = 2003 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    local.tm_isdst = -1;
     logbook::DiveRecord dive;
-    dive.startTime = static_cast<std::uint32_t>(std::mktime(&local));
+    dive.startTime = startOn5March2003At1407(0);
     dive.area = "Egypt";
     dive.site = "Ras Mohammed";
     dive.altitudeClass = 2;
@@ -455,16 +461,8 @@ TEST_F(PrintGridTest, DiveHeaderRoundsTheStartToTheMinuteAsTheTreeDoes) {
     texts.append("GLOBAL_PRT067", "%d|%s|%d|%d|%d");
     common::WUtils helper;
     helper.Init(&texts);
-    std::tm local{};
-    local.tm_year = 2003 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    local.tm_sec = 30;
-    local.tm_isdst = -1;
     logbook::DiveRecord dive;
-    dive.startTime = static_cast<std::uint32_t>(std::mktime(&local));
+    dive.startTime = startOn5March2003At1407(30);
     grid.PrintDiveHeader(&dive, "Pelagordin.LGB", helper);
     const std::vector<std::string> drawn = page.textStrings();
     ASSERT_GE(drawn.size(), 2u);

@@ -37,17 +37,27 @@ void expectSameLines(const std::string& actual, const std::string& expected) {
     EXPECT_EQ(a.size(), e.size()) << "line counts differ";
 }
 
-std::string formatFiveLogbook() {
+// Two dives of format 5, the second as given starting at 1000010000; the header counts counted.
+std::string twoDiveLogbook(int counted, lgbtest::Dive second) {
     lgbtest::Builder b;
-    lgbtest::header(b, 5, 2, 1000010000);
+    lgbtest::header(b, 5, counted, 1000010000);
     lgbtest::dive(b, 5, {});
-    lgbtest::Dive second;
     second.start = 1000010000;
+    lgbtest::dive(b, 5, second);
+    return b.file(5, true);
+}
+
+std::string formatFiveLogbook() {
+    lgbtest::Dive second;
     second.samples = 2;
     second.attachments = 0;
     second.note = "\ttab\\";
-    lgbtest::dive(b, 5, second);
-    return b.file(5, true);
+    return twoDiveLogbook(2, second);
+}
+
+// Its header counts three dives; the file holds two.
+std::string readInPartLogbook() {
+    return twoDiveLogbook(3, {});
 }
 
 TEST(Lgbdump, DumpMatchesTheGoldenFile) {
@@ -79,14 +89,8 @@ TEST(Lgbdump, ResaveKeepsEveryValueAndSwitchesPacking) {
 
 TEST(Lgbdump, ALogbookReadOnlyInPartSaysSoWithTheDivesRead) {
     testsupport::TempDir dir;
-    lgbtest::Builder b;
-    lgbtest::header(b, 5, 3, 1000010000);  // three dives counted, two in the file
-    lgbtest::dive(b, 5, {});
-    lgbtest::Dive second;
-    second.start = 1000010000;
-    lgbtest::dive(b, 5, second);
     const std::string path = dir.file("part.LGB");
-    testsupport::writeFile(path, b.file(5, true));
+    testsupport::writeFile(path, readInPartLogbook());
     const ToolRun run = lgbdump(path);
     ASSERT_EQ(run.status, 0) << run.out;
     const auto printed = lines(run.out);
@@ -159,14 +163,8 @@ TEST(Lgbdump, ResaveRefusesALogbookTheProgramWouldOpenReadOnly) {
     }
     ASSERT_EQ(lgbdump("--resave " + out + " " + in).status, 0) << "let go, it is resaved";
 
-    lgbtest::Builder b;
-    lgbtest::header(b, 5, 3, 1000010000);  // three dives counted, two in the file
-    lgbtest::dive(b, 5, {});
-    lgbtest::Dive second;
-    second.start = 1000010000;
-    lgbtest::dive(b, 5, second);
     const std::string part = dir.file("part.LGB");
-    testsupport::writeFile(part, b.file(5, true));
+    testsupport::writeFile(part, readInPartLogbook());
     const ToolRun run = lgbdump("--resave " + dir.file("partout.LGB") + " " + part);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "1 the logbook is read-only: it was read only in part\n");
