@@ -165,6 +165,16 @@ int waitWith(const std::function<int()>& work, bool withInput, int tickMs,
 
 }  // namespace
 
+void workInSlices(const std::function<bool()>& slice) {
+    const QEventLoop::ProcessEventsFlags between = QEventLoop::ExcludeSocketNotifiers |
+                                                   QEventLoop::X11ExcludeTimers |
+                                                   QEventLoop::ExcludeUserInputEvents;
+    const NotifiersHeld held;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (!slice()) QCoreApplication::processEvents(between);
+    QApplication::restoreOverrideCursor();
+}
+
 int waitOffWindowThread(const std::function<int()>& work) {
     return waitWith(work, false, 0, {});
 }

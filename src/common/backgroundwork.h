@@ -90,4 +90,10 @@ int waitOffWindowThreadWithInput(const std::function<int()>& work);
 // runs there, but no socket notifier does.
 int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std::function<bool()>& tick);
 
+// Work that must be done on the window's thread (it makes widgets) but would hold the window too
+// long in one go: slice runs again and again until it answers true, and between two slices the
+// window's thread handles what the waits above let through (paints, posted events) and nothing
+// else, the user's input waiting under the wait cursor.
+void workInSlices(const std::function<bool()>& slice);
+
 }  // namespace common
