@@ -115,6 +115,17 @@ private:
     // A worker readies the memory the next save's bytes take, so that the window's thread does not
     // meet it fresh.
     void readyRoom();
+    struct LoadShown;
+    app::LogbookSession::LoadHooks loadHooks(LoadShown& shown);
+    // The wait window and the wait cursor, and the tree made ready for the dives the read brings.
+    void showLoadStarting(LoadShown& shown);
+    // Reads the file into the list on a worker, its progress shown meanwhile.
+    app::LogbookSession::Opened readOffWindowThread(const std::string& path,
+                                                    app::LogbookSession::LoadHooks& hooks);
+    // Shows the dives of the list after a read as the load's view type and filter have them.
+    void fillTreeAfterLoad(LoadShown& shown, const app::LogbookSession::Opened& opened);
+    bool tellLoadOutcome(const std::string& path, const app::LogbookSession::Opened& opened,
+                         bool intoEmptyList);
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
     // Asks with questionKey whether the whole copy a save left goes in place of the logbook at
     // path, and puts it there (the tree emptied for a new load): true once it is there; a failure

@@ -20,6 +20,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -29,6 +32,7 @@
 
 #include "app/automaticsave.h"
 #include "app/commandtable.h"
+#include "app/divetreeview.h"
 #include "app/logbookfiles.h"
 #include "app/settingsfiles.h"
 #include "common/backgroundwork.h"
@@ -732,6 +736,93 @@ TEST_F(MainWindow, ALogbookIsReadOffTheWindowsThreadAtTheStartAndInAMerge) {
     EXPECT_EQ(programState.shownCount, 500);
     EXPECT_EQ(programState.diveCount, 500);
     programState.dives.setOfferObserver(nullptr);
+}
+
+// After a big read the tree is filled a slice at a time, the window answering posted calls between
+// slices: into an empty window as on a merge, each call meanwhile finds a leading part of the tree
+// shown (never an item that shows another dive than the model's), and at the end the tree is
+// whole, in order, with the dive selected before still selected after the merge.
+TEST_F(MainWindow, TheTreeOfABigLogbookIsFilledWhileTheWindowAnswers) {
+    constexpr std::uint32_t count = 10000;  // more than a few slices
+    const std::string first = home.file("Big.LGB");
+    const std::string second = home.file("Other.LGB");
+    writeDailyDives(first, "big", count);
+    writeDailyDives(second, "other", count, 1000000000 + 43200);  // between the first's dives
+
+    // Posts one call at a time to the window's thread; each notes how many dive items it finds.
+    struct Watcher {
+        QObject context;
+        std::atomic<bool> stopped{false};
+        std::atomic<bool> queued{false};
+        std::vector<int> seen;  // on the window's thread only
+        bool mismatched = false;
+        std::thread poster;
+        void start(DiveTreeView* tree) {
+            poster = std::thread([this, tree] {
+                while (!stopped.load()) {
+                    if (!queued.exchange(true)) {
+                        QMetaObject::invokeMethod(
+                            &context,
+                            [this, tree] {
+                                int items = 0;
+                                for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+                                    QTreeWidgetItem* group = tree->topLevelItem(g);
+                                    items += group->childCount();
+                                    QTreeWidgetItem* last = group->child(group->childCount() - 1);
+                                    if (last && tree->itemOf(tree->diveOf(last)) != last) mismatched = true;
+                                }
+                                seen.push_back(items);
+                                queued = false;
+                            },
+                            Qt::QueuedConnection);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            });
+        }
+        void stop() {
+            stopped = true;
+            poster.join();
+            QCoreApplication::processEvents();
+        }
+        bool sawPartOfTheTree(int whole) const {
+            return std::any_of(seen.begin(), seen.end(), [whole](int n) { return n > 0 && n < whole; });
+        }
+    };
+    const auto shownItems = [this] {
+        std::vector<std::uint32_t> starts;
+        for (int g = 0; g < form->tv_1->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = form->tv_1->topLevelItem(g);
+            for (int i = 0; i < group->childCount(); ++i)
+                starts.push_back(form->tv_1->diveOf(group->child(i))->startTime);
+        }
+        return starts;
+    };
+
+    Watcher loading;
+    loading.start(form->tv_1);
+    ASSERT_EQ(form->logbookFiles().load(first).result, logbook::LoadOk);
+    loading.stop();
+    EXPECT_TRUE(loading.sawPartOfTheTree(count)) << "no posted call was answered while the tree filled";
+    EXPECT_FALSE(loading.mismatched);
+    std::vector<std::uint32_t> starts = shownItems();
+    ASSERT_EQ(starts.size(), count);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+
+    logbook::DiveRecord* chosen = &programState.dives.at(1234);
+    form->tv_1->setCurrentItem(form->tv_1->itemOf(chosen));
+    ASSERT_EQ(form->tv_1->selectedDive(), chosen);
+    Watcher merging;
+    merging.start(form->tv_1);
+    form->logbookFiles().leaveFor(second, false);
+    (void)form->logbookFiles().openFile(second);
+    merging.stop();
+    EXPECT_TRUE(merging.sawPartOfTheTree(2 * count)) << "no posted call was answered while the tree filled";
+    EXPECT_FALSE(merging.mismatched);
+    starts = shownItems();
+    ASSERT_EQ(starts.size(), 2 * count);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    EXPECT_EQ(form->tv_1->selectedDive(), chosen);
 }
 
 // A logbook opened after another shows its dives under its own filter, not under the one of the
