@@ -377,12 +377,14 @@ app::LogbookSession::LoadHooks LogbookFiles::loadHooks(LoadShown& shown) {
 void LogbookFiles::showLoadStarting(LoadShown& shown) {
     window_.showStatus(text("MSG_STATUS186"));
     window_.showNoDive();
-    parts_.widgets.progressWindow.Create(&parts_.widgets.window);
-    parts_.widgets.progressWindow.SetLoadingText();
-    shown.cursor.emplace(true);
     shown.fillAtOnce =
         parts_.widgets.treeModel.groupCount() == 0 && parts_.widgets.tree.topLevelItemCount() == 0;
     shown.merging = !shown.fillAtOnce;
+    // A merge may be stopped: the list then stays as it was. Cancel is there from the first paint.
+    parts_.widgets.progressWindow.SetCancellable(shown.merging);
+    parts_.widgets.progressWindow.Create(&parts_.widgets.window);
+    parts_.widgets.progressWindow.SetLoadingText();
+    shown.cursor.emplace(true);
     if (shown.merging) {
         shown.selectedBefore = parts_.widgets.tree.selectedDive();
         parts_.widgets.tree.clearQuietly();
@@ -398,7 +400,8 @@ void LogbookFiles::showLoadStarting(LoadShown& shown) {
 // touches the dives. The progress comes back by posted ticks: the wait window steps once for each
 // dive read, the status bar shows the percent.
 app::LogbookSession::Opened LogbookFiles::readOffWindowThread(const std::string& path,
-                                                              app::LogbookSession::LoadHooks& hooks) {
+                                                              app::LogbookSession::LoadHooks& hooks,
+                                                              bool cancellable) {
     const std::string progressText = text("MAINFORM_STR187");
     const auto showPercent = window_.percentShower(progressText);
     std::atomic<int> percentRead{-1};
@@ -429,15 +432,26 @@ app::LogbookSession::Opened LogbookFiles::readOffWindowThread(const std::string&
         }
         percentShown = percent;
     };
+    // The wait window's Cancel stops the read before the next dive; with it the user's input
+    // reaches the wait window (which then takes the program's input for itself).
+    std::atomic<bool> stop{false};
+    QObject cancelled;
+    if (cancellable) {
+        hooks.stopped = [&stop] { return stop.load(); };
+        QObject::connect(parts_.widgets.progressWindow.cb_cancel, &QPushButton::clicked, &cancelled,
+                         [&stop] { stop = true; });
+    }
     app::LogbookSession::Opened opened;
-    common::PostedTicks ticks([&showRead] { showRead(false); }, loadStepMs);
-    (void)common::waitOffWindowThread([&] {
+    const auto read = [&] {
         opened = session_.open(path, hooks);
         return 0;
-    });
+    };
+    common::PostedTicks ticks([&showRead] { showRead(false); }, loadStepMs);
+    (void)(cancellable ? common::waitOffWindowThreadWithInput(read) : common::waitOffWindowThread(read));
     ticks.stop();
     showRead(true);
     hooks.progress = nullptr;
+    hooks.stopped = nullptr;
     return opened;
 }
 
@@ -531,7 +545,7 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     app::LogbookSession::Opened opened;
     if (fileThere) {
         showLoadStarting(shown);
-        opened = readOffWindowThread(path, hooks);
+        opened = readOffWindowThread(path, hooks, shown.merging);
     } else {
         opened = session_.open(path, hooks);
     }
@@ -547,9 +561,23 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
         window_.updateCaption();
         return opened;
     }
+    // A stopped merge shows the list as it was, the dive selected before selected again.
+    if (opened.stopped) shown.toSelect.clear();
     fillTreeAfterLoad(shown, opened);
     parts_.widgets.tree.setUpdatesEnabled(true);
     parts_.widgets.progressWindow.Close();
+    parts_.widgets.progressWindow.SetCancellable(false);
+    if (opened.stopped) {
+        // The logbook before is open again under its own name; the bar says no percent.
+        parts_.widgets.progressBar.setValue(0);
+        parts_.widgets.settings.ShowDataFile();
+        window_.updateStatusPanes();
+        window_.updateCaption();
+        window_.showIdleStatus();
+        if (const logbook::DiveRecord* selected = parts_.widgets.tree.selectedDive())
+            parts_.widgets.tree.scrollToItem(parts_.widgets.tree.itemOf(selected));
+        return opened;
+    }
     if (tellLoadOutcome(path, opened, shown.fillAtOnce)) return load(path);
     if (opened.result != logbook::LoadCannotOpen) {
         parts_.widgets.settings.ShowNewDiveDefaults();
@@ -584,6 +612,8 @@ bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* qu
 
 app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
     const app::LogbookSession::Opened opened = load(path);
+    // A merge the user stopped: the logbook before stays open, and nothing is to be said.
+    if (opened.stopped) return opened;
     if (opened.result != logbook::LoadOk) {
         // The file and why it is no logbook, in one message; the logbook stays read-only so that
         // the file is never overwritten.
