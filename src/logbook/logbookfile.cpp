@@ -497,10 +497,7 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
         if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
         if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
     }
-    if (report.stopped) {
-        header.diveCount = dives.liveCount();
-        return LoadOk;
-    }
+    if (report.stopped) return LoadOk;
     if (headerRead) {
         header = std::move(read);
         if (report.format < 4) {
