@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
 
 #include "logbook/diverecord.h"
 
@@ -136,25 +137,52 @@ divetree::AddResult DiveTreeView::addDive(logbook::DiveRecord* dive, int viewTyp
 }
 
 // The empty tree filled with dives in the given order, showing what addDive would have shown
-// adding them one by one. The widget gets every group with its items made in one insertion rather
-// than one insertion per dive, each of which the view lays out again.
+// adding them one by one.
 int DiveTreeView::fill(std::span<logbook::DiveRecord* const> dives, int viewType,
                        const divetree::ShowFilter& passes, std::span<logbook::DiveRecord* const> select,
                        bool restoreGroups) {
     const int noLocalTime = model_.addAll(dives, viewType, passes);
+    FillPlace place;
+    while (!showSlice(place, std::numeric_limits<std::size_t>::max())) {
+    }
+    finishFill(dives, select, restoreGroups);
+    return noLocalTime;
+}
+
+// The widget gets each group with the items of the slice made before it is inserted, and the
+// groups of a slice in one insertion, rather than one insertion per dive, each of which the view
+// lays out again. A group the slice ends in is inserted with the items made so far; the next slice
+// adds the rest to it.
+bool DiveTreeView::showSlice(FillPlace& place, std::size_t count) {
     QList<QTreeWidgetItem*> groups;
-    groups.reserve(model_.groupCount());
-    for (int g = 0; g < model_.groupCount(); ++g) {
-        const divetree::TreeGroup& model = model_.group(g);
-        QTreeWidgetItem* group = makeGroupItem();
+    while (place.group < model_.groupCount() && count > 0) {
+        const divetree::TreeGroup& model = model_.group(place.group);
+        const std::size_t end =
+            model.items.size() - place.item > count ? place.item + count : model.items.size();
         QList<QTreeWidgetItem*> items;
-        items.reserve(static_cast<qsizetype>(model.items.size()));
-        for (const divetree::TreeItem& shown : model.items) items.append(makeDiveItem(shown));
-        group->addChildren(items);
-        setGroupLabel(group, model.key.text, static_cast<long>(model.items.size()));
-        groups.append(group);
+        items.reserve(static_cast<qsizetype>(end - place.item));
+        for (std::size_t i = place.item; i < end; ++i) items.append(makeDiveItem(model.items[i]));
+        count -= end - place.item;
+        if (place.item == 0) {
+            QTreeWidgetItem* group = makeGroupItem();
+            group->addChildren(items);
+            setGroupLabel(group, model.key.text, static_cast<long>(model.items.size()));
+            groups.append(group);
+        } else {
+            topLevelItem(place.group)->addChildren(items);
+        }
+        place.item = end;
+        if (place.item == model.items.size()) {
+            ++place.group;
+            place.item = 0;
+        }
     }
     addTopLevelItems(groups);
+    return place.group >= model_.groupCount();
+}
+
+void DiveTreeView::finishFill(std::span<logbook::DiveRecord* const> dives,
+                              std::span<logbook::DiveRecord* const> select, bool restoreGroups) {
     if (restoreGroups) {
         for (const logbook::DiveRecord* dive : dives) {
             if (!dive || !dive->groupExpanded) continue;
@@ -170,7 +198,6 @@ int DiveTreeView::fill(std::span<logbook::DiveRecord* const> dives, int viewType
         }
     }
     if (model_.shownCount() > 0) horizontalScrollBar()->setValue(0);
-    return noLocalTime;
 }
 
 void DiveTreeView::showGroupRemoved(int group) {

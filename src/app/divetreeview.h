@@ -47,6 +47,19 @@ public:
     // current. Answers how many dives had no local time.
     int fill(std::span<logbook::DiveRecord* const> dives, int viewType, const divetree::ShowFilter& passes,
              std::span<logbook::DiveRecord* const> select, bool restoreGroups);
+    // The same fill in steps, so that the window can answer between them: the model takes the dives
+    // first (addAll of the model the view was given, on any thread while nothing else uses the model),
+    // showSlice() then shows its items in the empty widget a slice at a time, in order, and finishFill()
+    // opens the groups and selects as fill() does. Meanwhile the widget shows a leading part of the model: an
+    // item not yet shown has no item, as a dive not shown.
+    struct FillPlace {
+        int group = 0;
+        std::size_t item = 0;
+    };
+    // Shows up to count more of the model's items after place: true once every one is shown.
+    bool showSlice(FillPlace& place, std::size_t count);
+    void finishFill(std::span<logbook::DiveRecord* const> dives, std::span<logbook::DiveRecord* const> select,
+                    bool restoreGroups);
     void showRemoved(const divetree::Removed& removed);
     // The group at that place has left the model: its item goes, its dives' items unselected first.
     void showGroupRemoved(int group);

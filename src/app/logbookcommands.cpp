@@ -111,7 +111,14 @@ void LogbookCommands::openLogbook() {
 
     // A logbook that does not exist yet is a new logbook of its own: its own identity and lock,
     // writable whatever the previous one was, unless another program started it first.
-    if (files.openFile(path).startedNew) window_.rebuildDiveTree();
+    const app::LogbookSession::Opened opened = files.openFile(path);
+    if (opened.startedNew) window_.rebuildDiveTree();
+    // A merge the user stopped leaves the logbook before open: where it is the default one, the
+    // settings name it again.
+    if (opened.stopped && makeDefault && state.isDefaultLogbook) {
+        parts_.settingsFiles.showSettingsFailure(
+            settingsfile::saveDefaultLogbook(settingsfile::open(parts_.programDir), state));
+    }
     parts_.widgets.settings.ShowSelectedComputer();
     window_.updateCommandStates();
 }

@@ -44,6 +44,9 @@ namespace {
 constexpr int waitStepMs = 100;
 // How often a load's progress is shown while the worker reads.
 constexpr int loadStepMs = 50;
+// How many of the tree's items are made and shown between two turns of the window's events after a
+// load (some 2 µs each on a quiet machine).
+constexpr std::size_t treeSliceItems = 4096;
 
 // The wait cursor for as long as it lives.
 class WaitCursor {
@@ -341,138 +344,160 @@ void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::
         places, now, session_.partlyRead());
 }
 
-app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
-    finishAutosave();
-    app::LogbookSession::LoadHooks hooks;
+// What a load remembers and shows while it runs. The tree is filled once after the read, under the
+// logbook's own view type and filter, which come with its header at the end: into an empty tree the
+// dives go in the order they were read; a tree that shows dives already (a merge) is emptied first
+// and then shows the whole list, as a load does, rather than taking each dive where it belongs as
+// it comes. Dives marked deleted are never shown, and the list may free one when a later dive
+// takes its place: the tree holds none of them meanwhile.
+struct LogbookFiles::LoadShown {
     std::optional<WaitCursor> cursor;
-    const std::string progressText = text("MAINFORM_STR187");
-    const auto showPercent = window_.percentShower(progressText);
-    // The tree is filled once after the load, under the logbook's own view type and filter, which
-    // come with its header at the end: into an empty tree the dives go in the order they were
-    // read; a tree that shows dives already (a merge) is emptied first and then shows the whole
-    // list, as a load does, rather than taking each dive where it belongs as it comes. Dives marked
-    // deleted are never shown, and the list may free one when a later dive takes its place: the
-    // tree holds none of them meanwhile.
     bool fillAtOnce = false;
     bool merging = false;
     const logbook::DiveRecord* selectedBefore = nullptr;
     int viewType = 0;
     bool filterActive = false;
     logbook::DiveFilter filter;
-    const auto reading = [&] {
-        window_.showStatus(text("MSG_STATUS186"));
-        window_.showNoDive();
-        parts_.widgets.progressWindow.Create(&parts_.widgets.window);
-        parts_.widgets.progressWindow.SetLoadingText();
-        cursor.emplace(true);
-        fillAtOnce =
-            parts_.widgets.treeModel.groupCount() == 0 && parts_.widgets.tree.topLevelItemCount() == 0;
-        merging = !fillAtOnce;
-        if (merging) {
-            selectedBefore = parts_.widgets.tree.selectedDive();
-            parts_.widgets.tree.clearQuietly();
-        }
-        viewType = parts_.state.treeViewType;
-        filterActive = parts_.state.filterActive;
-        filter = parts_.state.filter;
-        parts_.widgets.tree.setUpdatesEnabled(false);
-    };
-    std::vector<logbook::DiveRecord*> added;
+    std::vector<logbook::DiveRecord*> added;  // the dives to show, in the order they go in
     std::vector<logbook::DiveRecord*> toSelect;
-    hooks.diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
+};
+
+app::LogbookSession::LoadHooks LogbookFiles::loadHooks(LoadShown& shown) {
+    app::LogbookSession::LoadHooks hooks;
+    hooks.diveAdded = [&shown](logbook::DiveRecord& dive, bool selected) {
         if (dive.deleted) return;
-        if (!merging) added.push_back(&dive);
-        if (selected) toSelect.push_back(&dive);
+        if (!shown.merging) shown.added.push_back(&dive);
+        if (selected) shown.toSelect.push_back(&dive);
     };
     hooks.hasPlugin = [&plugins = parts_.state.plugins](std::int32_t downloadId) {
         return plugins.Has(downloadId);
     };
-    // The file is read on a worker while the window paints its wait window; the window's thread
-    // meanwhile runs no timer and takes no input (waitOffWindowThread), so nothing but the worker
-    // touches the dives. The progress comes back by posted ticks.
+    return hooks;
+}
+
+void LogbookFiles::showLoadStarting(LoadShown& shown) {
+    window_.showStatus(text("MSG_STATUS186"));
+    window_.showNoDive();
+    shown.fillAtOnce =
+        parts_.widgets.treeModel.groupCount() == 0 && parts_.widgets.tree.topLevelItemCount() == 0;
+    shown.merging = !shown.fillAtOnce;
+    // A merge may be stopped: the list then stays as it was. Cancel is there from the first paint.
+    parts_.widgets.progressWindow.SetCancellable(shown.merging);
+    parts_.widgets.progressWindow.Create(&parts_.widgets.window);
+    parts_.widgets.progressWindow.SetLoadingText();
+    shown.cursor.emplace(true);
+    if (shown.merging) {
+        shown.selectedBefore = parts_.widgets.tree.selectedDive();
+        parts_.widgets.tree.clearQuietly();
+    }
+    shown.viewType = parts_.state.treeViewType;
+    shown.filterActive = parts_.state.filterActive;
+    shown.filter = parts_.state.filter;
+    parts_.widgets.tree.setUpdatesEnabled(false);
+}
+
+// The file is read on a worker while the window paints its wait window; the window's thread
+// meanwhile runs no timer and takes no input (waitOffWindowThread), so nothing but the worker
+// touches the dives. The progress comes back by posted ticks: the wait window steps once for each
+// dive read, the status bar shows the percent.
+app::LogbookSession::Opened LogbookFiles::readOffWindowThread(const std::string& path,
+                                                              app::LogbookSession::LoadHooks& hooks,
+                                                              bool cancellable) {
+    const std::string progressText = text("MAINFORM_STR187");
+    const auto showPercent = window_.percentShower(progressText);
+    std::atomic<int> percentRead{-1};
+    std::atomic<long> divesRead{0};
+    hooks.progress = [&percentRead, &divesRead](int percent) {
+        divesRead.fetch_add(1);
+        percentRead.store(percent);
+    };
+    long divesShown = 0;
+    int percentShown = 0;
+    showPercent(0);
+    // While the worker counts the dives into the state, the window shows only the bar: the status
+    // text with the counts follows once the read has ended.
+    const auto showRead = [&](bool ended) {
+        const long read = divesRead.load();
+        // Past its steps the window rests: no more than those are taken.
+        for (long n = std::min(read - divesShown, long{progres::stepsUntilRest}); n > 0; --n)
+            parts_.widgets.progressWindow.Step();
+        divesShown = read;
+        const int percent = std::max(percentRead.load(), 0);
+        if (ended) {
+            showPercent(percent);
+        } else if (percent != percentShown) {
+            QProgressBar& bar = parts_.widgets.progressBar;
+            bar.setFormat(QString::fromStdString(common::formatText(progressText, percent)));
+            bar.setValue(percent);
+            bar.repaint();
+        }
+        percentShown = percent;
+    };
+    // The wait window's Cancel stops the read before the next dive; with it the user's input
+    // reaches the wait window (which then takes the program's input for itself).
+    std::atomic<bool> stop{false};
+    QObject cancelled;
+    if (cancellable) {
+        hooks.stopped = [&stop] { return stop.load(); };
+        QObject::connect(parts_.widgets.progressWindow.cb_cancel, &QPushButton::clicked, &cancelled,
+                         [&stop] { stop = true; });
+    }
     app::LogbookSession::Opened opened;
-    std::error_code unknown;
-    const bool fileThere = std::filesystem::exists(std::filesystem::path(path), unknown);
-    if (!fileThere) {
+    const auto read = [&] {
         opened = session_.open(path, hooks);
-    } else {
-        reading();
-        // The wait window steps once for each dive read, the status bar shows the percent.
-        std::atomic<int> percentRead{-1};
-        std::atomic<long> divesRead{0};
-        hooks.progress = [&percentRead, &divesRead](int percent) {
-            divesRead.fetch_add(1);
-            percentRead.store(percent);
+        return 0;
+    };
+    common::PostedTicks ticks([&showRead] { showRead(false); }, loadStepMs);
+    (void)(cancellable ? common::waitOffWindowThreadWithInput(read) : common::waitOffWindowThread(read));
+    ticks.stop();
+    showRead(true);
+    hooks.progress = nullptr;
+    hooks.stopped = nullptr;
+    return opened;
+}
+
+// The model takes the dives on a worker (it is logic only, and nothing else uses it while the
+// window waits); the widget then makes and shows their items a slice at a time, the window
+// answering between slices. The wait window stays, and the user's input and the timers wait, until
+// the tree is whole.
+void LogbookFiles::fillTreeAfterLoad(LoadShown& shown, const app::LogbookSession::Opened& opened) {
+    if (opened.result == logbook::LoadOk) {
+        shown.viewType = parts_.state.treeViewType;
+        shown.filterActive = parts_.state.filterActive;
+        shown.filter = parts_.state.filter;
+    }
+    if (!shown.fillAtOnce && !shown.merging) return;
+    divetree::ShowFilter passes;
+    if (shown.filterActive)
+        passes = [&filter = shown.filter](const logbook::DiveRecord& d) {
+            return tools::DiveMatchesFilter(&d, &filter);
         };
-        long divesShown = 0;
-        int percentShown = 0;
-        showPercent(0);
-        // While the worker counts the dives into the state, the window shows only the bar: the
-        // status text with the counts follows once the read has ended.
-        const auto showRead = [&](bool ended) {
-            const long read = divesRead.load();
-            // Past its steps the window rests: no more than those are taken.
-            for (long n = std::min(read - divesShown, long{progres::stepsUntilRest}); n > 0; --n)
-                parts_.widgets.progressWindow.Step();
-            divesShown = read;
-            const int percent = std::max(percentRead.load(), 0);
-            if (ended) {
-                showPercent(percent);
-            } else if (percent != percentShown) {
-                QProgressBar& bar = parts_.widgets.progressBar;
-                bar.setFormat(QString::fromStdString(common::formatText(progressText, percent)));
-                bar.setValue(percent);
-                bar.repaint();
+    int noLocalTime = 0;
+    (void)common::waitOffWindowThread([&] {
+        if (shown.merging) {
+            // Every dive of the list, the ones there before among them, in the list's order. The
+            // dive selected before stays so unless the logbook read names its own.
+            const bool keepSelection = shown.toSelect.empty();
+            shown.added.reserve(parts_.state.dives.size());
+            for (const auto& dive : parts_.state.dives) {
+                if (dive->deleted) continue;
+                shown.added.push_back(dive.get());
+                if (keepSelection && dive.get() == shown.selectedBefore) shown.toSelect.push_back(dive.get());
             }
-            percentShown = percent;
-        };
-        common::PostedTicks ticks([&showRead] { showRead(false); }, loadStepMs);
-        (void)common::waitOffWindowThread([&] {
-            opened = session_.open(path, hooks);
-            return 0;
-        });
-        ticks.stop();
-        showRead(true);
-    }
-    if (opened.startedNew) {
-        // The file went before it could be read: what the read made ready is undone.
-        if (fileThere) {
-            parts_.widgets.tree.setUpdatesEnabled(true);
-            parts_.widgets.progressWindow.Close();
         }
-        // The new logbook's start values are shown as a read logbook's header is.
-        parts_.widgets.settings.ShowNewDiveDefaults();
-        window_.updateStatusPanes();
-        window_.updateCaption();
-        return opened;
-    }
-    const bool ownView = opened.result == logbook::LoadOk;
-    if (ownView) {
-        viewType = parts_.state.treeViewType;
-        filterActive = parts_.state.filterActive;
-        filter = parts_.state.filter;
-    }
-    if (merging) {
-        // Every dive of the list, the ones there before among them, in the list's order.
-        // The dive selected before stays so unless the logbook read names its own.
-        const bool keepSelection = toSelect.empty();
-        for (const auto& dive : parts_.state.dives) {
-            if (dive->deleted) continue;
-            added.push_back(dive.get());
-            if (keepSelection && dive.get() == selectedBefore) toSelect.push_back(dive.get());
-        }
-    }
-    if (fillAtOnce || merging) {
-        divetree::ShowFilter passes;
-        if (filterActive)
-            passes = [&filter](const logbook::DiveRecord& d) {
-                return tools::DiveMatchesFilter(&d, &filter);
-            };
-        window_.endForDivesWithoutLocalTime(
-            parts_.widgets.tree.fill(added, viewType, passes, toSelect, true));
-    }
-    parts_.widgets.tree.setUpdatesEnabled(true);
-    parts_.widgets.progressWindow.Close();
+        noLocalTime = parts_.widgets.treeModel.addAll(shown.added, shown.viewType, passes);
+        return 0;
+    });
+    DiveTreeView::FillPlace place;
+    common::workInSlices([&] { return parts_.widgets.tree.showSlice(place, treeSliceItems); });
+    parts_.widgets.tree.finishFill(shown.added, shown.toSelect, true);
+    window_.endForDivesWithoutLocalTime(noLocalTime);
+}
+
+// What the user learns of a load that did not read whole or found a save's copy beside the file:
+// true when a copy has been put in place of the file, which is then to be loaded again.
+bool LogbookFiles::tellLoadOutcome(const std::string& path, const app::LogbookSession::Opened& opened,
+                                   bool intoEmptyList) {
     if (opened.result == logbook::LoadOk && !opened.report.complete) {
         // The session opened it read-only; the user learns why, how much is missing and where a
         // whole backup is.
@@ -486,30 +511,75 @@ app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
     }
     // A whole copy of the last save is put in place only at the user's word, and only where this
     // program alone has the logbook and the list held nothing else.
-    if (!opened.wholeCopy.empty() && fillAtOnce && session_.lock().isHeld() &&
+    if (!opened.wholeCopy.empty() && intoEmptyList && session_.lock().isHeld() &&
         putInPlaceAtUsersWord(opened.wholeCopy, "INTACT_STR454", path))
-        return load(path);
+        return true;
     // A whole save newer than the file: put in place at the user's word, or else kept under a
     // name of its own, since the next save would take the temporary file away. One that cannot be
     // kept so leaves the logbook read-only, which the user learns with the reason.
-    if (!opened.newerCopy.empty()) {
-        if (fillAtOnce && session_.lock().isHeld() &&
-            putInPlaceAtUsersWord(opened.newerCopy, "INTACT_STR456", path))
-            return load(path);
-        int error = 0;
-        const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
-        if (!aside.empty()) {
-            common::tellUserText(parts_.utils,
-                                 {"MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
-                                  platform::MessageButtons::Ok},
-                                 common::formatText(text("INTACT_STR457"), aside));
-        } else {
-            common::tellUserText(
-                parts_.utils,
-                {"MSG_HEAD001", "KEEPING_STR002", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
-                common::formatText(text("KEEPING_STR002"), opened.newerCopy, std::strerror(error)));
-        }
+    if (opened.newerCopy.empty()) return false;
+    if (intoEmptyList && session_.lock().isHeld() &&
+        putInPlaceAtUsersWord(opened.newerCopy, "INTACT_STR456", path))
+        return true;
+    int error = 0;
+    const std::string aside = session_.keepCopyAside(opened.newerCopy, path, error);
+    if (!aside.empty()) {
+        common::tellUserText(parts_.utils,
+                             {"MSG_HEAD004", "INTACT_STR457", platform::MessageIcon::Exclamation,
+                              platform::MessageButtons::Ok},
+                             common::formatText(text("INTACT_STR457"), aside));
+    } else {
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "KEEPING_STR002", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+            common::formatText(text("KEEPING_STR002"), opened.newerCopy, std::strerror(error)));
     }
+    return false;
+}
+
+app::LogbookSession::Opened LogbookFiles::load(const std::string& path) {
+    finishAutosave();
+    LoadShown shown;
+    app::LogbookSession::LoadHooks hooks = loadHooks(shown);
+    std::error_code unknown;
+    const bool fileThere = std::filesystem::exists(std::filesystem::path(path), unknown);
+    app::LogbookSession::Opened opened;
+    if (fileThere) {
+        showLoadStarting(shown);
+        opened = readOffWindowThread(path, hooks, shown.merging);
+    } else {
+        opened = session_.open(path, hooks);
+    }
+    if (opened.startedNew) {
+        // The file went before it could be read: what the read made ready is undone.
+        if (fileThere) {
+            parts_.widgets.tree.setUpdatesEnabled(true);
+            parts_.widgets.progressWindow.Close();
+        }
+        // The new logbook's start values are shown as a read logbook's header is.
+        parts_.widgets.settings.ShowNewDiveDefaults();
+        window_.updateStatusPanes();
+        window_.updateCaption();
+        return opened;
+    }
+    // A stopped merge shows the list as it was, the dive selected before selected again.
+    if (opened.stopped) shown.toSelect.clear();
+    fillTreeAfterLoad(shown, opened);
+    parts_.widgets.tree.setUpdatesEnabled(true);
+    parts_.widgets.progressWindow.Close();
+    parts_.widgets.progressWindow.SetCancellable(false);
+    if (opened.stopped) {
+        // The logbook before is open again under its own name; the bar says no percent.
+        parts_.widgets.progressBar.setValue(0);
+        parts_.widgets.settings.ShowDataFile();
+        window_.updateStatusPanes();
+        window_.updateCaption();
+        window_.showIdleStatus();
+        if (const logbook::DiveRecord* selected = parts_.widgets.tree.selectedDive())
+            parts_.widgets.tree.scrollToItem(parts_.widgets.tree.itemOf(selected));
+        return opened;
+    }
+    if (tellLoadOutcome(path, opened, shown.fillAtOnce)) return load(path);
     if (opened.result != logbook::LoadCannotOpen) {
         parts_.widgets.settings.ShowNewDiveDefaults();
         window_.updateStatusPanes();
@@ -543,6 +613,8 @@ bool LogbookFiles::putInPlaceAtUsersWord(const std::string& copy, const char* qu
 
 app::LogbookSession::Opened LogbookFiles::openFile(const std::string& path) {
     const app::LogbookSession::Opened opened = load(path);
+    // A merge the user stopped: the logbook before stays open, and nothing is to be said.
+    if (opened.stopped) return opened;
     if (opened.result != logbook::LoadOk) {
         // The file and why it is no logbook, in one message; the logbook stays read-only so that
         // the file is never overwritten.

@@ -77,7 +77,10 @@ public:
     // automatic save saves it (a pending write waited for first); what is not saved goes into a
     // recovery copy in places.
     void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst);
-    // Opens path into the dive list as it stands and shows what it holds.
+    // Opens path into the dive list as it stands and shows what it holds. A merge (dives shown
+    // already) offers Cancel on its wait window while the file is read: the list, the logbook
+    // open before (its name, lock and modified mark) and the tree then stay as they were, and
+    // the result says stopped.
     app::LogbookSession::Opened load(const std::string& path);
     // As load; a file that could not be read is said.
     app::LogbookSession::Opened openFile(const std::string& path);
@@ -108,6 +111,18 @@ private:
     // A worker readies the memory the next save's bytes take, so that the window's thread does not
     // meet it fresh.
     void readyRoom();
+    struct LoadShown;
+    app::LogbookSession::LoadHooks loadHooks(LoadShown& shown);
+    // The wait window and the wait cursor, and the tree made ready for the dives the read brings.
+    void showLoadStarting(LoadShown& shown);
+    // Reads the file into the list on a worker, its progress shown meanwhile; with cancellable the
+    // wait window's Cancel stops the read and the session undoes it.
+    app::LogbookSession::Opened readOffWindowThread(const std::string& path,
+                                                    app::LogbookSession::LoadHooks& hooks, bool cancellable);
+    // Shows the dives of the list after a read as the load's view type and filter have them.
+    void fillTreeAfterLoad(LoadShown& shown, const app::LogbookSession::Opened& opened);
+    bool tellLoadOutcome(const std::string& path, const app::LogbookSession::Opened& opened,
+                         bool intoEmptyList);
     void tellWhyNotWritable(const std::string& path, const app::LogbookSession::Opened& opened);
     // Asks with questionKey whether the whole copy a save left goes in place of the logbook at
     // path, and puts it there (the tree emptied for a new load): true once it is there; a failure

@@ -212,6 +212,18 @@ int waitWith(const std::function<int()>& work, bool withInput, int tickMs,
 
 }  // namespace
 
+void workInSlices(const std::function<bool()>& slice) {
+    const QEventLoop::ProcessEventsFlags between = QEventLoop::ExcludeSocketNotifiers |
+                                                   QEventLoop::X11ExcludeTimers |
+                                                   QEventLoop::ExcludeUserInputEvents;
+    // Ended last, as in a wait: the calls it holds back run once the slices are done.
+    const InsideWait inside;
+    const NotifiersHeld held;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (!slice()) QCoreApplication::processEvents(between);
+    QApplication::restoreOverrideCursor();
+}
+
 int waitOffWindowThread(const std::function<int()>& work) {
     return waitWith(work, false, 0, {});
 }

@@ -111,4 +111,10 @@ bool insideWait();
 // posted call of its own, outside the waits too. A call whose context has gone by then is dropped.
 void runOutsideWaits(QObject* context, std::function<void()> call);
 
+// Work that must be done on the window's thread (it makes widgets) but would hold the window too
+// long in one go: slice runs again and again until it answers true, and between two slices the
+// window's thread handles what the waits above let through (paints, posted events) and nothing
+// else, the user's input waiting under the wait cursor.
+void workInSlices(const std::function<bool()>& slice);
+
 }  // namespace common

@@ -91,6 +91,7 @@ DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive, const
                 if (overlapped) *overlapped = &n;
                 return Overlaps;
             }
+            if (replacedKeeper_) replacedKeeper_(std::move(dives_[i]));
             dives_.erase(dives_.begin() + static_cast<std::ptrdiff_t>(i));
             reachValid_ = false;
             continue;
@@ -105,6 +106,12 @@ DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive, const
 
 int DiveList::purgeDeleted() {
     const auto removed = std::erase_if(dives_, [](const auto& d) { return d->deleted; });
+    if (removed > 0) reachValid_ = false;
+    return static_cast<int>(removed);
+}
+
+int DiveList::removeIf(const std::function<bool(const DiveRecord&)>& leaves) {
+    const auto removed = std::erase_if(dives_, [&leaves](const auto& d) { return leaves(*d); });
     if (removed > 0) reachValid_ = false;
     return static_cast<int>(removed);
 }

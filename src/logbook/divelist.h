@@ -38,6 +38,8 @@ public:
 
     // Removes and frees every dive marked deleted; returns how many went.
     int purgeDeleted();
+    // Removes and frees every dive that leaves answers true for, in one pass; returns how many went.
+    int removeIf(const std::function<bool(const DiveRecord&)>& leaves);
 
     bool hasDeleted() const;
 
@@ -80,6 +82,11 @@ public:
     void setOfferObserver(std::function<void(const DiveRecord&)> observer) {
         offerObserver_ = std::move(observer);
     }
+    // While set, a dive marked deleted that a new dive replaces goes to keeper instead of being
+    // freed (a merge that may yet be undone).
+    void setReplacedKeeper(std::function<void(std::unique_ptr<DiveRecord>)> keeper) {
+        replacedKeeper_ = std::move(keeper);
+    }
 
 private:
     static std::uint32_t reach(const DiveRecord& d);
@@ -89,6 +96,7 @@ private:
 
     std::vector<std::unique_ptr<DiveRecord>> dives_;
     std::function<void(const DiveRecord&)> offerObserver_;
+    std::function<void(std::unique_ptr<DiveRecord>)> replacedKeeper_;
     // Largest reach (start plus the larger length) of any dive in the list; kept only during a
     // bulk insert, rebuilt at its first insert.
     std::uint32_t maxReach_ = 0;

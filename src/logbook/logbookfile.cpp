@@ -434,6 +434,10 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
     bool firstRecord = true;
     DiveList::BulkInsert bulk(dives);
     for (;;) {
+        if (callbacks.stopped && callbacks.stopped()) {
+            report.stopped = true;
+            break;
+        }
         std::uint32_t magic = 0;
         if (packed) {
             if (!cx->ReadItem(&magic, sizeof magic, in, true)) {
@@ -493,6 +497,7 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
         if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
         if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
     }
+    if (report.stopped) return LoadOk;
     if (headerRead) {
         header = std::move(read);
         if (report.format < 4) {

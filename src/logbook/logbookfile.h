@@ -54,6 +54,9 @@ struct LoadReport {
     // Every dive the header counts was read, and nothing was dropped, refused as overlapping
     // another dive of the file, or passed over.
     bool complete = false;
+    // The read stopped on request before the end: the header passed in is kept, the dives read so
+    // far are in the list, and the file counts as not read whole.
+    bool stopped = false;
 };
 
 struct LoadCallbacks {
@@ -61,6 +64,8 @@ struct LoadCallbacks {
     std::function<void(DiveRecord&, bool selected)> diveAdded;
     // Percent of the header's dive count read so far.
     std::function<void(int percent)> progress;
+    // Asked before each record, on the reading thread: true stops the read (LoadReport::stopped).
+    std::function<bool()> stopped;
 };
 
 // Reads the file at path into header and dives (merging into what the list holds). The header is

@@ -22,6 +22,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -31,6 +34,7 @@
 
 #include "app/automaticsave.h"
 #include "app/commandtable.h"
+#include "app/divetreeview.h"
 #include "app/logbookfiles.h"
 #include "app/settingsfiles.h"
 #include "common/backgroundwork.h"
@@ -50,6 +54,7 @@
 #include "platform/clock.h"
 #include "platform/lgbassociation.h"
 #include "platform/programdir.h"
+#include "platform/readfile.h"
 #include "settings/form_istatus.h"
 #include "settings/form_start.h"
 #include "settings/tabform5.h"
@@ -788,6 +793,190 @@ TEST_F(MainWindow, ALogbookIsReadOffTheWindowsThreadAtTheStartAndInAMerge) {
     EXPECT_EQ(programState.shownCount, 500);
     EXPECT_EQ(programState.diveCount, 500);
     programState.dives.setOfferObserver(nullptr);
+}
+
+// After a big read the tree is filled a slice at a time, the window answering posted calls between
+// slices: into an empty window as on a merge, each call meanwhile finds a leading part of the tree
+// shown (never an item that shows another dive than the model's), and at the end the tree is
+// whole, in order, with the dive selected before still selected after the merge.
+TEST_F(MainWindow, TheTreeOfABigLogbookIsFilledWhileTheWindowAnswers) {
+    constexpr std::uint32_t count = 10000;  // more than a few slices
+    const std::string first = home.file("Big.LGB");
+    const std::string second = home.file("Other.LGB");
+    writeDailyDives(first, "big", count);
+    writeDailyDives(second, "other", count, 1000000000 + 43200);  // between the first's dives
+
+    // Posts one call at a time to the window's thread; each notes how many dive items it finds.
+    struct Watcher {
+        QObject context;
+        std::atomic<bool> stopped{false};
+        std::atomic<bool> queued{false};
+        std::vector<int> seen;  // on the window's thread only
+        bool mismatched = false;
+        std::thread poster;
+        void start(DiveTreeView* tree) {
+            poster = std::thread([this, tree] {
+                while (!stopped.load()) {
+                    if (!queued.exchange(true)) {
+                        QMetaObject::invokeMethod(
+                            &context,
+                            [this, tree] {
+                                int items = 0;
+                                for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+                                    QTreeWidgetItem* group = tree->topLevelItem(g);
+                                    items += group->childCount();
+                                    QTreeWidgetItem* last = group->child(group->childCount() - 1);
+                                    if (last && tree->itemOf(tree->diveOf(last)) != last) mismatched = true;
+                                }
+                                seen.push_back(items);
+                                queued = false;
+                            },
+                            Qt::QueuedConnection);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            });
+        }
+        void stop() {
+            stopped = true;
+            poster.join();
+            QCoreApplication::processEvents();
+        }
+        bool sawPartOfTheTree(int whole) const {
+            return std::any_of(seen.begin(), seen.end(), [whole](int n) { return n > 0 && n < whole; });
+        }
+    };
+    const auto shownItems = [this] {
+        std::vector<std::uint32_t> starts;
+        for (int g = 0; g < form->tv_1->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = form->tv_1->topLevelItem(g);
+            for (int i = 0; i < group->childCount(); ++i)
+                starts.push_back(form->tv_1->diveOf(group->child(i))->startTime);
+        }
+        return starts;
+    };
+
+    Watcher loading;
+    loading.start(form->tv_1);
+    ASSERT_EQ(form->logbookFiles().load(first).result, logbook::LoadOk);
+    loading.stop();
+    EXPECT_TRUE(loading.sawPartOfTheTree(count)) << "no posted call was answered while the tree filled";
+    EXPECT_FALSE(loading.mismatched);
+    std::vector<std::uint32_t> starts = shownItems();
+    ASSERT_EQ(starts.size(), count);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+
+    logbook::DiveRecord* chosen = &programState.dives.at(1234);
+    form->tv_1->setCurrentItem(form->tv_1->itemOf(chosen));
+    ASSERT_EQ(form->tv_1->selectedDive(), chosen);
+    Watcher merging;
+    merging.start(form->tv_1);
+    form->logbookFiles().leaveFor(second, false);
+    (void)form->logbookFiles().openFile(second);
+    merging.stop();
+    EXPECT_TRUE(merging.sawPartOfTheTree(2 * count)) << "no posted call was answered while the tree filled";
+    EXPECT_FALSE(merging.mismatched);
+    starts = shownItems();
+    ASSERT_EQ(starts.size(), 2 * count);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    EXPECT_EQ(form->tv_1->selectedDive(), chosen);
+}
+
+// Cancel on a merge's wait window, pressed while the file is read, leaves everything as before the
+// merge: the same dives in the list (the dive marked deleted that a merged dive had replaced among
+// them), the logbook's own name, lock and modified mark, the tree and its selection, and nothing
+// said. A save then writes the open logbook's own dives to its own file.
+TEST_F(MainWindow, CancelDuringAMergesReadLeavesTheOpenLogbookAsItWas) {
+    const std::string own = home.file("Own.LGB");
+    const std::string other = home.file("Other.LGB");
+    constexpr std::uint32_t first = 1000000000;
+    const auto write = [](const std::string& path, const char* id, std::vector<std::uint32_t> starts,
+                          std::uint32_t deletedStart) {
+        logbook::LogbookHeader header;
+        header.logbookId = id;
+        logbook::DiveList dives;
+        for (std::uint32_t start : starts) {
+            auto d = std::make_unique<logbook::DiveRecord>();
+            d->startTime = start;
+            d->deleted = start == deletedStart;
+            ASSERT_EQ(dives.insert(d), logbook::DiveList::Inserted);
+        }
+        logbook::SaveReport report;
+        ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
+    };
+    std::vector<std::uint32_t> ownStarts;
+    std::vector<std::uint32_t> otherStarts;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        ownStarts.push_back(first + i * 86400);
+        otherStarts.push_back(first + i * 86400 + 43200);
+    }
+    const std::uint32_t deletedStart = ownStarts[3];
+    otherStarts.push_back(deletedStart);  // read early: it takes the deleted dive's place
+    std::sort(otherStarts.begin(), otherStarts.end());
+    write(own, "own", ownStarts, deletedStart);
+    write(other, "other", otherStarts, 0);
+    std::string ownBytes;
+    ASSERT_TRUE(platform::readWholeFile(own, platform::anySize, ownBytes));
+
+    programState.logbookPath = own;
+    ASSERT_EQ(form->logbookFiles().openFile(own).result, logbook::LoadOk);
+    ASSERT_FALSE(programState.logbookReadOnly);
+    programState.markLogbookModified();
+    std::vector<const logbook::DiveRecord*> before;
+    for (const auto& dive : programState.dives) before.push_back(dive.get());
+    ASSERT_EQ(before.size(), 300u);
+    logbook::DiveRecord* chosen = &programState.dives.at(100);
+    form->tv_1->setCurrentItem(form->tv_1->itemOf(chosen));
+    const int shownBefore = programState.shownCount;
+    const int countBefore = programState.diveCount;
+
+    // At the 20th dive offered, Cancel is pressed on the window's thread; the read waits for it.
+    std::atomic<int> offered{0};
+    std::atomic<bool> pressed{false};
+    QPushButton* cancel = form->progressWindow->cb_cancel;
+    programState.dives.setOfferObserver([&](const logbook::DiveRecord&) {
+        if (++offered != 20) return;
+        QMetaObject::invokeMethod(
+            cancel,
+            [&] {
+                if (cancel->isVisible()) cancel->click();
+                pressed = true;
+            },
+            Qt::QueuedConnection);
+        for (int i = 0; i < 5000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const std::size_t messages = dialogs.messages().size();
+    form->logbookFiles().leaveFor(other, false);
+    const app::LogbookSession::Opened opened = form->logbookFiles().openFile(other);
+    programState.dives.setOfferObserver(nullptr);
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(opened.stopped);
+    EXPECT_LT(offered.load(), 100) << "the read went on after Cancel";
+
+    std::vector<const logbook::DiveRecord*> after;
+    for (const auto& dive : programState.dives) after.push_back(dive.get());
+    EXPECT_EQ(after, before) << "the list is not the one before the merge";
+    EXPECT_TRUE(programState.dives.at(3).deleted);
+    EXPECT_EQ(programState.diveCount, countBefore);
+    EXPECT_EQ(programState.shownCount, shownBefore);
+    EXPECT_EQ(programState.logbookPath, own);
+    EXPECT_TRUE(programState.logbookModified());
+    EXPECT_FALSE(programState.logbookReadOnly);
+    EXPECT_EQ(form->tv_1->selectedDive(), chosen);
+    EXPECT_FALSE(form->progressWindow->isVisible());
+    EXPECT_EQ(dialogs.messages().size(), messages) << "something was said";
+    std::string bytes;
+    ASSERT_TRUE(platform::readWholeFile(own, platform::anySize, bytes));
+    EXPECT_EQ(bytes, ownBytes);
+
+    ASSERT_EQ(form->logbookFiles().save(own, {}), app::LogbookSession::SaveResult::Saved);
+    logbook::LogbookHeader header;
+    logbook::DiveList saved;
+    logbook::LoadReport report;
+    ASSERT_EQ(logbook::loadLogbook(own, header, saved, report), logbook::LoadOk);
+    EXPECT_EQ(header.logbookId, "own");
+    ASSERT_EQ(saved.size(), 300u);
+    EXPECT_TRUE(saved.at(3).deleted);
 }
 
 // A logbook opened after another shows its dives under its own filter, not under the one of the

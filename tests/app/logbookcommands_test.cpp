@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -27,12 +28,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "app/automaticsave.h"
 #include "app/form1.h"
 #include "app/logbookfiles.h"
 #include "common/profilemath.h"
 #include "common/programstate.h"
+#include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/wutils.h"
 #include "deco/tabform7.h"
@@ -839,6 +842,56 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
     EXPECT_EQ(form->automaticSave().counter(), 0);
     EXPECT_NE(testsupport::readFile(home.file("Pelagordin.INI")).find("DATAFILE=" + second),
               std::string::npos);
+}
+
+// A merge into the default logbook that the user made the default one and then stopped with Cancel
+// while its file was read leaves the logbook before open, and the settings name it again.
+TEST_F(Program, AMergeStoppedByCancelLeavesTheDefaultLogbookNamedInTheSettings) {
+    const std::string first = home.file("Pelagordin.LGB");
+    const std::string second = home.file("Second.LGB");
+    std::vector<std::uint32_t> firstStarts;
+    std::vector<std::uint32_t> secondStarts;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        firstStarts.push_back(1000000000 + i * 86400);
+        secondStarts.push_back(1000000000 + i * 86400 + 43200);
+    }
+    writeLogbook(first, firstStarts, "first");
+    writeLogbook(second, secondStarts, "second");
+    startEnglish();
+    ASSERT_EQ(programState.logbookPath, first);
+    ASSERT_TRUE(programState.isDefaultLogbook);
+
+    dialogs.answerFile(second);
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) {
+        auto& dialog = static_cast<newlogb&>(d);
+        dialog.checkbox_1->setChecked(false);  // the dives join those open: a merge
+        dialog.cb_1->click();
+    });
+    // At the 10th dive offered, Cancel is pressed on the window's thread; the read waits for it.
+    std::atomic<int> offered{0};
+    std::atomic<bool> pressed{false};
+    QPushButton* cancel = form->progressWindow->cb_cancel;
+    programState.dives.setOfferObserver([&](const logbook::DiveRecord&) {
+        if (++offered != 10) return;
+        QMetaObject::invokeMethod(
+            cancel,
+            [&] {
+                if (cancel->isVisible()) cancel->click();
+                pressed = true;
+            },
+            Qt::QueuedConnection);
+        for (int i = 0; i < 5000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    command(REQUEST_OPEN_LOGBOOK);
+    programState.dives.setOfferObserver(nullptr);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(programState.logbookPath, first);
+    EXPECT_TRUE(programState.isDefaultLogbook);
+    EXPECT_EQ(programState.dives.size(), 50u);
+    const std::string ini = testsupport::readFile(home.file("Pelagordin.INI"));
+    EXPECT_NE(ini.find("DATAFILE=" + first), std::string::npos);
+    EXPECT_EQ(ini.find("DATAFILE=" + second), std::string::npos);
 }
 
 // Leaving the options box through Esc, its Cancel button or the window manager cancels the open:

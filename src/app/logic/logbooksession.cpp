@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/logic/divetreecommands.h"
 #include "app/logic/openlogbook.h"
@@ -78,6 +79,10 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
     const std::vector<std::string> left = platform::abandonedTemporaries(path);
     if (hooks.reading) hooks.reading();
     opened.result = load(path, hooks, &opened.report);
+    if (opened.report.stopped) {
+        opened.stopped = true;
+        return opened;
+    }
     if (opened.result == logbook::LoadOk && opened.report.complete) {
         // A whole save newer than the file (killed after its temporary file was complete, before
         // the file took it) is kept, the newest of them; the rest goes.
@@ -173,12 +178,26 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     logbook::LoadReport& report = reportOut ? *reportOut : local;
     // The dives already in the list are the count's base; each dive read counts as it comes.
     logbook_.recountDives();
+    // A read that may be stopped notes what it changes in the list, so that it can be undone.
+    std::vector<const logbook::DiveRecord*> added;
+    std::vector<std::unique_ptr<logbook::DiveRecord>> replaced;
+    if (hooks.stopped) {
+        logbook_.dives.setReplacedKeeper(
+            [&replaced](std::unique_ptr<logbook::DiveRecord> dive) { replaced.push_back(std::move(dive)); });
+    }
     const auto diveAdded = [&](logbook::DiveRecord& dive, bool selected) {
         logbook_.countAddedDive();
+        if (hooks.stopped) added.push_back(&dive);
         if (hooks.diveAdded) hooks.diveAdded(dive, selected);
     };
     const logbook::LoadResult result =
-        logbook::loadLogbook(path, read, logbook_.dives, report, {diveAdded, hooks.progress});
+        logbook::loadLogbook(path, read, logbook_.dives, report, {diveAdded, hooks.progress, hooks.stopped});
+    logbook_.dives.setReplacedKeeper(nullptr);
+    if (report.stopped) {
+        undoStoppedRead(added, replaced);
+        return result;
+    }
+    left_.reset();
     partlyRead_ = result != logbook::LoadOk || !report.complete;
     if (result == logbook::LoadCannotOpen) {
         logbook_.logbookId = logbook::makeLogbookId();
@@ -203,6 +222,7 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
 }
 
 void LogbookSession::startNew(const std::string& path) {
+    left_.reset();
     partlyRead_ = false;
     // Whichever road it comes by (the command line, the settings, Open), a new logbook starts as
     // a fresh start makes one, with nothing of the logbook open before: no dive computer, no
@@ -215,7 +235,26 @@ void LogbookSession::startNew(const std::string& path) {
     logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, path);
 }
 
+void LogbookSession::undoStoppedRead(const std::vector<const logbook::DiveRecord*>& read,
+                                     std::vector<std::unique_ptr<logbook::DiveRecord>>& replaced) {
+    const std::unordered_set<const logbook::DiveRecord*> fromFile(read.begin(), read.end());
+    (void)logbook_.dives.removeIf(
+        [&fromFile](const logbook::DiveRecord& dive) { return fromFile.contains(&dive); });
+    // Back where they were: the dives that had taken their places are gone.
+    for (std::unique_ptr<logbook::DiveRecord>& dive : replaced) (void)logbook_.dives.insert(dive);
+    logbook_.recountDives();
+    const bool wasReadOnly = left_ ? left_->readOnly : logbook_.logbookReadOnly;
+    if (left_) {
+        logbook_.logbookPath = left_->path;
+        logbook_.isDefaultLogbook = left_->isDefault;
+        left_.reset();
+    }
+    lock_.release();
+    logbook_.logbookReadOnly = !lock_.acquire(logbook_.logbookId, logbook_.logbookPath) || wasReadOnly;
+}
+
 void LogbookSession::leaveFor(const std::string& path, bool makeDefault) {
+    left_ = Left{logbook_.logbookPath, logbook_.isDefaultLogbook, logbook_.logbookReadOnly};
     spare_ = {};
     logbook_.logbookPath = path;
     logbook_.isDefaultLogbook = makeDefault;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,15 @@ public:
         std::function<void(int percent)> progress;
         // Whether the plug-in list holds a plug-in with this download id.
         std::function<bool(std::int32_t downloadId)> hasPlugin;
+        // Asked before each dive on the reading thread; true stops the read. A read so stopped
+        // leaves the list, the header's values and the modified mark as they were before it, and
+        // the logbook left by leaveFor open again (Opened::stopped).
+        std::function<bool()> stopped;
     };
 
     struct Opened {
         bool startedNew = false;  // no file was at the path: a new logbook starts there
+        bool stopped = false;     // the read was stopped (LoadHooks::stopped) and undone
         logbook::LoadResult result = logbook::LoadOk;
         logbook::LoadReport report;  // what the reader counted
         // The logbook did not read whole: a program ended in the middle of a save left beside it
@@ -239,6 +245,10 @@ private:
     // and its folder cannot be used.
     bool ownFileUnusable() const;
     void applyHeader(const logbook::LogbookHeader& header);
+    // Undoes a read stopped on request: the dives it put into the list go, the dives marked
+    // deleted that they replaced come back, and the logbook left for it is open again.
+    void undoStoppedRead(const std::vector<const logbook::DiveRecord*>& read,
+                         std::vector<std::unique_ptr<logbook::DiveRecord>>& replaced);
 
     common::LogbookState& logbook_;
     common::TreeViewSettings& view_;
@@ -250,6 +260,13 @@ private:
     // many times faster than new memory, and it is the window's thread that builds the bytes.
     std::vector<std::uint8_t> spare_;
     bool partlyRead_ = false;
+    // The logbook leaveFor left, while the next open may yet be stopped and go back to it.
+    struct Left {
+        std::string path;
+        bool isDefault = false;
+        bool readOnly = false;
+    };
+    std::optional<Left> left_;
     std::string failurePath_;
     logbook::SaveReport failure_;
 };
