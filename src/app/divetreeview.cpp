@@ -44,7 +44,8 @@ logbook::DiveRecord* DiveTreeView::selectedDive() const {
 }
 
 bool DiveTreeView::groupOpen(const logbook::DiveRecord& dive) const {
-    const QTreeWidgetItem* group = itemAtPosition({model_.find(&dive).group, -1});
+    // Once for every dive of a save: its group only, not its place among the group's items.
+    const QTreeWidgetItem* group = itemAtPosition({model_.groupIndexOf(&dive), -1});
     return group && group->isExpanded();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -574,13 +575,18 @@ bool logbookReadsWhole(const std::string& path) {
 
 namespace {
 
+// The batches of blocks alive in every coder, and the most alive at once since the last reset.
+std::atomic<std::size_t> batchesAlive{0};
+std::atomic<std::size_t> batchesMost{0};
+
 // Codes the blocks a writer emits on threads of its own and writes them into out in the order they
 // came: the same bytes as coding each where it was emitted. Blocks go in batches, so a thread
-// has work for a while; at most a few batches are in hand, and their memory is used again, so a
-// save of any size holds a few megabytes here.
+// has work for a while; the coder owns its batches, holds no more of them than can be in flight
+// (batchLimit), uses each again once it is written, and frees them all when it ends: a save of
+// any size holds a few megabytes here, and none once its write has ended.
 class ParallelBlockCoder final : public Compressx::BlockSink {
 public:
-    ParallelBlockCoder(ByteWriter& out, std::size_t threads) : out_(out) {
+    ParallelBlockCoder(ByteWriter& out, std::size_t threads) : out_(out), most_(batchLimit(threads)) {
         for (std::size_t i = 0; i < threads; ++i) coders_.emplace_back([this] { code(); });
     }
     ~ParallelBlockCoder() {
@@ -590,7 +596,6 @@ public:
         }
         workReady_.notify_all();
         for (auto& coder : coders_) coder.join();
-        keepSpares();
     }
     ParallelBlockCoder(const ParallelBlockCoder&) = delete;
     ParallelBlockCoder& operator=(const ParallelBlockCoder&) = delete;
@@ -600,6 +605,9 @@ public:
         const std::size_t cores = std::min<std::size_t>(std::thread::hardware_concurrency(), 8);
         return cores > 1 ? cores : 0;
     }
+    // The batches in flight with that many threads: handed and not yet written (the writer waits
+    // for the oldest beyond two a thread), and the one being filled.
+    static constexpr std::size_t batchLimit(std::size_t threads) { return 2 * threads + 1; }
 
     std::uint8_t* room() override {
         if (!filling_) filling_ = freshBatch();
@@ -621,6 +629,16 @@ private:
     static constexpr std::size_t batchBlocks = 32;
 
     struct Batch {
+        Batch() {
+            const std::size_t alive = ++batchesAlive;
+            std::size_t most = batchesMost.load();
+            while (alive > most && !batchesMost.compare_exchange_weak(most, alive)) {
+            }
+        }
+        ~Batch() { --batchesAlive; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
         std::vector<std::uint8_t> items = std::vector<std::uint8_t>(batchBlocks * Compressx::bufferSize);
         std::size_t used = 0;  // bytes of items taken
         std::vector<std::size_t> sizes;
@@ -628,36 +646,15 @@ private:
         bool done = false;
     };
 
-    // Batches are kept between saves: fresh memory costs a page fault a page, which on some
-    // machines costs more than coding the page.
-    struct Kept {
-        std::mutex mutex;
-        std::vector<std::unique_ptr<Batch>> batches;
-    };
-    static Kept& kept() {
-        static Kept batches;
-        return batches;
-    }
-    void keepSpares() {
-        constexpr std::size_t most = 64;
-        Kept& k = kept();
-        std::lock_guard lock(k.mutex);
-        while (!spare_.empty() && k.batches.size() < most) {
-            k.batches.push_back(std::move(spare_.back()));
-            spare_.pop_back();
-        }
-    }
-
+    // A written batch again, or a new one while fewer than most_ are made; at the limit, the
+    // oldest in flight is written first to free its batch.
     std::unique_ptr<Batch> freshBatch() {
-        std::unique_ptr<Batch> batch;
+        if (spare_.empty() && made_ == most_) writeOldest();
         if (spare_.empty()) {
-            Kept& k = kept();
-            std::lock_guard lock(k.mutex);
-            if (k.batches.empty()) return std::make_unique<Batch>();
-            spare_.push_back(std::move(k.batches.back()));
-            k.batches.pop_back();
+            ++made_;
+            return std::make_unique<Batch>();
         }
-        batch = std::move(spare_.back());
+        std::unique_ptr<Batch> batch = std::move(spare_.back());
         spare_.pop_back();
         batch->used = 0;
         batch->sizes.clear();
@@ -731,6 +728,8 @@ private:
     }
 
     ByteWriter& out_;
+    const std::size_t most_;  // batches this coder may make
+    std::size_t made_ = 0;
     std::unique_ptr<Batch> filling_;
     std::vector<std::unique_ptr<Batch>> spare_;
     std::mutex mutex_;
@@ -908,6 +907,16 @@ std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& ite
     }
     if (coder) coder->finish();
     return out.takeBytes();
+}
+
+CodingBatches codingBatches() {
+    const std::size_t threads = ParallelBlockCoder::threadsHere();
+    return {batchesAlive.load(), batchesMost.load(),
+            threads > 0 ? ParallelBlockCoder::batchLimit(threads) : 0};
+}
+
+void resetCodingBatchesMost() {
+    batchesMost = batchesAlive.load();
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "lgbbuilder.h"
@@ -417,6 +420,54 @@ TEST(LogbookFile, ThePackedBlocksOfALargeLogbookKeepTheirOrder) {
     ASSERT_EQ(logbook::saveLogbook(dir.file("Dives.LGB"), header, dives, true, report), logbook::SaveOk);
     const std::string saved = testsupport::readFile(dir.file("Dives.LGB"));
     EXPECT_TRUE(std::vector<std::uint8_t>(saved.begin(), saved.end()) == expected);
+}
+
+// The batches a packed write codes its blocks in are the write's: however many blocks the logbook
+// has, no more are held at once than can be in flight, and none stays once the write has ended,
+// whichever road the write takes.
+TEST(LogbookFile, APackedWriteHoldsItsCodingBatchesOnlyWhileItRuns) {
+    if (logbook::codingBatches().batchLimit == 0) GTEST_SKIP() << "one core codes the blocks itself";
+    logbook::DiveList dives;
+    fillVariedLogbook(dives, 6000);
+    logbook::LogbookHeader header;
+    std::vector<std::uint8_t> items;
+    logbook::SaveReport report;
+    ASSERT_EQ(logbook::encodeLogbookItems(header, dives, true, items, report), logbook::SaveOk);
+    // Twice the batches that can be in flight: 32 blocks a batch.
+    ASSERT_GT(items.size() / logbook::Compressx::blockLimit, 2 * 32 * logbook::codingBatches().batchLimit);
+    testsupport::TempDir dir;
+    const struct {
+        const char* road;
+        std::function<void()> write;
+    } roads[] = {
+        {"in memory",
+         [&] {
+             std::vector<std::uint8_t> bytes;
+             ASSERT_EQ(logbook::encodeLogbook(header, dives, true, bytes, report), logbook::SaveOk);
+         }},
+        {"blocks coded after", [&] { (void)logbook::codeLogbookBlocks(items); }},
+        {"into the file",
+         [&] {
+             ASSERT_EQ(logbook::saveLogbook(dir.file("Dives.LGB"), header, dives, true, report),
+                       logbook::SaveOk);
+         }},
+        {"two at once",
+         [&] {
+             std::thread other([&] { (void)logbook::codeLogbookBlocks(items); });
+             (void)logbook::codeLogbookBlocks(items);
+             other.join();
+         }},
+    };
+    for (const auto& r : roads) {
+        logbook::resetCodingBatchesMost();
+        ASSERT_EQ(logbook::codingBatches().alive, 0u) << r.road;
+        r.write();
+        const logbook::CodingBatches after = logbook::codingBatches();
+        EXPECT_EQ(after.alive, 0u) << r.road;
+        EXPECT_GT(after.most, 0u) << r.road;
+        const std::size_t writes = std::string_view(r.road) == "two at once" ? 2 : 1;
+        EXPECT_LE(after.most, writes * after.batchLimit) << r.road;
+    }
 }
 
 // A packed logbook with one block that cannot be expanded (its first item made a copy of bytes

@@ -222,6 +222,11 @@ Position DiveTree::find(const logbook::DiveRecord* dive) const {
     return {indexOf(group), static_cast<int>(item - group->items.begin())};
 }
 
+int DiveTree::groupIndexOf(const logbook::DiveRecord* dive) const {
+    const auto shown = groupOf_.find(dive);
+    return shown == groupOf_.end() ? -1 : indexOf(shown->second);
+}
+
 logbook::DiveRecord* DiveTree::diveAt(Position at) const {
     if (at.group < 0 || at.group >= groupCount() || at.item < 0) return nullptr;
     const auto& items = groups_[static_cast<std::size_t>(at.group)]->items;

@@ -96,6 +96,8 @@ public:
     void clear();
 
     Position find(const logbook::DiveRecord* dive) const;
+    // The group that shows dive, without looking for its item; -1 when it is not shown.
+    int groupIndexOf(const logbook::DiveRecord* dive) const;
     logbook::DiveRecord* diveAt(Position at) const;
     int groupCount() const { return static_cast<int>(groups_.size()); }
     const TreeGroup& group(int index) const { return *groups_[static_cast<std::size_t>(index)]; }

@@ -298,6 +298,10 @@ void LogbookSession::PendingSave::write() {
         codeBlocks_ = false;
     }
     result_ = stopped() ? logbook::SaveStopped : writer_(path_, bytes_, report_, stopped);
+    // The coded blocks are written: their memory goes here, not on the thread that takes the
+    // outcome (the window's), where giving back a logbook's size costs a page at a time. The
+    // uncoded blocks' memory stays, for the next save.
+    if (!spare_.empty()) std::vector<std::uint8_t>().swap(bytes_);
 }
 
 std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSave(const std::string& path,

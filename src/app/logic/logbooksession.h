@@ -108,6 +108,9 @@ public:
         // ends without changing a file, and finishSave() then gives Stopped. Once the file is in
         // place the save counts as done.
         void stop() { stop_ = true; }
+        // The memory its bytes hold: once write() has ended, only what finishSave() keeps for the
+        // next save, so that the thread that takes the outcome has nothing to give back.
+        std::size_t memoryHeld() const { return bytes_.capacity() + spare_.capacity(); }
 
     private:
         friend class LogbookSession;

@@ -585,6 +585,39 @@ TEST_F(LogbookSession, APreparedSaveIsTheSaveOfItsMomentByteForByte) {
     EXPECT_TRUE(progressThreads.empty());
 }
 
+// A packed save codes its blocks on the thread that writes them into a buffer of their own; that
+// buffer goes there too, once written. What the save holds for the thread that takes its outcome
+// (the window's) is the uncoded blocks' memory only, which the next save uses again: giving back
+// a large logbook's coded bytes there would cost that thread a page at a time.
+TEST_F(LogbookSession, APackedSaveLeavesTheCodedBytesWhereTheyWereWritten) {
+    testsupport::TempDir dir;
+    Program program;
+    program.session.startNew(dir.file("Dives.LGB"));
+    for (std::uint32_t i = 0; i < 400; ++i) {
+        auto d = diveAt(1000 + i * 86400);
+        d->samples.resize(300);
+        for (std::size_t k = 0; k < d->samples.size(); ++k) d->samples[k].depth = static_cast<double>(k % 40);
+        ASSERT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+    }
+    program.state.recountDives();
+    for (const bool packed : {true, false}) {
+        program.state.packLogbook = packed;
+        program.state.markLogbookModified();
+        app::LogbookSession::SaveResult refusal = app::LogbookSession::SaveResult::Saved;
+        const auto pending = program.session.prepareSave(dir.file("Dives.LGB"), {}, refusal);
+        ASSERT_TRUE(pending);
+        std::thread worker([&pending] { pending->write(); });
+        worker.join();
+        // The uncoded blocks (plain: the file's bytes) take about what the file would unpacked.
+        const std::size_t uncoded = logbook::encodedSizeOf({}, program.state.dives, packed);
+        EXPECT_LT(pending->memoryHeld(), uncoded + uncoded / 4) << "packed " << packed;
+        EXPECT_EQ(program.session.finishSave(*pending), app::LogbookSession::SaveResult::Saved);
+    }
+    Program again;
+    ASSERT_EQ(again.session.load(dir.file("Dives.LGB")), logbook::LoadOk);
+    EXPECT_EQ(again.state.dives.size(), 400u);
+}
+
 // A copy under another name leaves the logbook's own changes waiting; the own file saved as
 // itself clears them. The name gets ".LGB" when it has no extension; read-only writes nothing.
 TEST_F(LogbookSession, SaveAsWritesACopyAndKeepsTheOwnChangesWaiting) {
