@@ -59,6 +59,7 @@
 #include "settings/form_start.h"
 #include "settings/tabform5.h"
 #include "settings/tabform6.h"
+#include "testsupport/cancelatdive.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
@@ -931,27 +932,14 @@ TEST_F(MainWindow, CancelDuringAMergesReadLeavesTheOpenLogbookAsItWas) {
     const int countBefore = programState.diveCount;
 
     // At the 20th dive offered, Cancel is pressed on the window's thread; the read waits for it.
-    std::atomic<int> offered{0};
-    std::atomic<bool> pressed{false};
-    QPushButton* cancel = form->progressWindow->cb_cancel;
-    programState.dives.setOfferObserver([&](const logbook::DiveRecord&) {
-        if (++offered != 20) return;
-        QMetaObject::invokeMethod(
-            cancel,
-            [&] {
-                if (cancel->isVisible()) cancel->click();
-                pressed = true;
-            },
-            Qt::QueuedConnection);
-        for (int i = 0; i < 5000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    testsupport::CancelAtDive cancel(programState.dives, form->progressWindow->cb_cancel, 20);
     const std::size_t messages = dialogs.messages().size();
     form->logbookFiles().leaveFor(other, false);
     const app::LogbookSession::Opened opened = form->logbookFiles().openFile(other);
-    programState.dives.setOfferObserver(nullptr);
-    ASSERT_TRUE(pressed);
+    cancel.stop();
+    ASSERT_TRUE(cancel.pressed());
     EXPECT_TRUE(opened.stopped);
-    EXPECT_LT(offered.load(), 100) << "the read went on after Cancel";
+    EXPECT_LT(cancel.offered(), 100) << "the read went on after Cancel";
 
     std::vector<const logbook::DiveRecord*> after;
     for (const auto& dive : programState.dives) after.push_back(dive.get());

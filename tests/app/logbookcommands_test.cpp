@@ -52,6 +52,7 @@
 #include "settings/langstartselform.h"
 #include "settings/tabform5.h"
 #include "settings/wbrowsefolder.h"
+#include "testsupport/cancelatdive.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/otherprocess.h"
 #include "testsupport/scopedenv.h"
@@ -869,23 +870,10 @@ TEST_F(Program, AMergeStoppedByCancelLeavesTheDefaultLogbookNamedInTheSettings) 
         dialog.cb_1->click();
     });
     // At the 10th dive offered, Cancel is pressed on the window's thread; the read waits for it.
-    std::atomic<int> offered{0};
-    std::atomic<bool> pressed{false};
-    QPushButton* cancel = form->progressWindow->cb_cancel;
-    programState.dives.setOfferObserver([&](const logbook::DiveRecord&) {
-        if (++offered != 10) return;
-        QMetaObject::invokeMethod(
-            cancel,
-            [&] {
-                if (cancel->isVisible()) cancel->click();
-                pressed = true;
-            },
-            Qt::QueuedConnection);
-        for (int i = 0; i < 5000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    testsupport::CancelAtDive cancel(programState.dives, form->progressWindow->cb_cancel, 10);
     command(REQUEST_OPEN_LOGBOOK);
-    programState.dives.setOfferObserver(nullptr);
-    ASSERT_TRUE(pressed);
+    cancel.stop();
+    ASSERT_TRUE(cancel.pressed());
     EXPECT_EQ(programState.logbookPath, first);
     EXPECT_TRUE(programState.isDefaultLogbook);
     EXPECT_EQ(programState.dives.size(), 50u);

@@ -35,6 +35,25 @@ std::string asText(const std::vector<std::uint8_t>& bytes) {
 // that ends refused as too large (not cancelled) decoded nothing, however loaded the machine.
 const std::atomic<bool> cancelledFromTheStart{true};
 
+// A picture refused as too large from its header, before a row is decoded, in memory and from a
+// file alike (a cancel set from the start would end any decode that began). fit: the size the
+// picture is to fit, 0 for none.
+void expectRefusedBeforeDecoding(const std::vector<std::uint8_t>& jpeg, const std::string& file,
+                                 int fit = 0) {
+    testsupport::writeFile(file, asText(jpeg));
+    WJpeg loader;
+    if (fit > 0) {
+        loader.fitWidth = fit;
+        loader.fitHeight = fit;
+    }
+    loader.cancel = &cancelledFromTheStart;
+    Bitmap bitmap;
+    EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge) << "refused before a row was decoded";
+    EXPECT_FALSE(loader.DecodeFile(file, bitmap));
+    EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+}
+
 // The bytes this thread has read through the system so far.
 std::uint64_t bytesReadByThisThread() {
     const std::string io = testsupport::readFile("/proc/thread-self/io");
@@ -335,16 +354,7 @@ TEST(JpegLoader, SegmentsBesideTheScansDoNotCountAsCodedData) {
         }
         ASSERT_GT(jpeg.size(), 780'000u);
         ASSERT_TRUE(WJpeg::headerFits(10000, 10000, jpeg.size(), true)) << "the file's size lets it pass";
-        testsupport::writeFile(dir.file("claim.jpg"), asText(jpeg));
-        WJpeg loader;
-        loader.fitWidth = 150;
-        loader.fitHeight = 150;
-        loader.cancel = &cancelledFromTheStart;
-        Bitmap bitmap;
-        EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
-        EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge) << "refused before a row was decoded";
-        EXPECT_FALSE(loader.DecodeFile(dir.file("claim.jpg"), bitmap));
-        EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+        expectRefusedBeforeDecoding(jpeg, dir.file("claim.jpg"), 150);
     }
     // The same picture with its own size and the same comments is decoded.
     auto sound = makeJpeg({.width = 64, .height = 64, .progressive = true});
@@ -388,14 +398,7 @@ TEST(JpegLoader, PlainBytesAfterACutScanDoNotCountAsCodedData) {
             jpeg.insert(jpeg.end(), bytes.begin(), bytes.end());
             ASSERT_TRUE(WJpeg::headerFits(10000, 10000, jpeg.size(), progressive))
                 << "the file's size lets it pass";
-            testsupport::writeFile(dir.file("claim.jpg"), asText(jpeg));
-            WJpeg loader;
-            loader.cancel = &cancelledFromTheStart;
-            Bitmap bitmap;
-            EXPECT_FALSE(loader.DecodeBuffer(jpeg, bitmap));
-            EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge) << "refused before a row was decoded";
-            EXPECT_FALSE(loader.DecodeFile(dir.file("claim.jpg"), bitmap));
-            EXPECT_EQ(loader.refusal, WJpeg::Refusal::TooLarge);
+            expectRefusedBeforeDecoding(jpeg, dir.file("claim.jpg"));
         }
     }
     // A photograph-like picture (noise, as a sensor gives) cut off in the middle of its scan, with

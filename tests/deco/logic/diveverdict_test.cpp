@@ -299,20 +299,37 @@ std::vector<deco::DecoStop> askedAt(const Profile& p, std::int32_t altitude = 0)
 }
 
 // Dives of one shape, drawn at random (a fixed seed): 27 to 45 m for 12 to 40 min, up at 10 m/min
-// to a hang at 1.5 to 3 m for 10 to 60 min. Every one whose ascent breaks the model is warned.
-TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
+// to a hang at 1.5 to 3 m for 10 to 60 min.
+struct HangDive {
+    double depth = 0;
+    double minutes = 0;
+    double hang = 0;
+    double stay = 0;
+    DiveRecord dive() const { return Profile().bottom(depth, minutes).move(hang).stay(stay).move(0).dive(); }
+};
+
+std::vector<HangDive> drawHangDives() {
     std::uint32_t seed = 12345;
     const auto next = [&seed](int from, int to) {
         seed = seed * 1664525u + 1013904223u;
         return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
     };
+    std::vector<HangDive> drawn(240);
+    for (HangDive& d : drawn) {
+        d.depth = next(27, 45);
+        d.minutes = next(12, 40);
+        d.hang = next(15, 30) / 10.0;
+        d.stay = next(10, 60);
+    }
+    return drawn;
+}
+
+// Every dive of the draw whose ascent breaks the model is warned.
+TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
     int broken = 0;
-    for (int i = 0; i < 240; ++i) {
-        const double depth = next(27, 45);
-        const double minutes = next(12, 40);
-        const double hang = next(15, 30) / 10.0;
-        const double stay = next(10, 60);
-        const DiveRecord dive = Profile().bottom(depth, minutes).move(hang).stay(stay).move(0).dive();
+    for (const HangDive& drawn : drawHangDives()) {
+        const auto& [depth, minutes, hang, stay] = drawn;
+        const DiveRecord dive = drawn.dive();
         if (modelClean(dive)) continue;
         ++broken;
         const deco::DiveVerdict v = judge(dive);
@@ -327,19 +344,11 @@ TEST(DiveVerdict, EveryDiveThatBreaksTheModelIsWarned) {
 // metre above its depth) and be warned by their own rule; with the stops the page asks held
 // instead of the hang, a model-clean dive is not warned at all.
 TEST(DiveVerdict, NoDiveOfThatShapeTheModelFindsCleanIsSaidToBreakIt) {
-    std::uint32_t seed = 12345;
-    const auto next = [&seed](int from, int to) {
-        seed = seed * 1664525u + 1013904223u;
-        return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
-    };
     int clean = 0;
     int cleanHeld = 0;
-    for (int i = 0; i < 240; ++i) {
-        const double depth = next(27, 45);
-        const double minutes = next(12, 40);
-        const double hang = next(15, 30) / 10.0;
-        const double stay = next(10, 60);
-        const DiveRecord dive = Profile().bottom(depth, minutes).move(hang).stay(stay).move(0).dive();
+    for (const HangDive& drawn : drawHangDives()) {
+        const auto& [depth, minutes, hang, stay] = drawn;
+        const DiveRecord dive = drawn.dive();
         if (modelClean(dive)) {
             ++clean;
             EXPECT_NE(judge(dive).kind, VerdictKind::ModelBroken)
