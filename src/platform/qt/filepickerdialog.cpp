@@ -108,16 +108,11 @@ std::vector<Entry> readFolder(const std::string& folder, const std::vector<std::
     }
     ::closedir(dir);
     if (stop.load(std::memory_order_relaxed)) return {};
-    std::vector<std::size_t> order(entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (entries[a].folder != entries[b].folder) return entries[a].folder;
-        return readingOrder(entries[a].name, entries[b].name) < 0;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.folder != b.folder) return a.folder;
+        return readingOrder(a.name, b.name) < 0;
     });
-    std::vector<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (const std::size_t at : order) sorted.push_back(std::move(entries[at]));
-    return sorted;
+    return entries;
 }
 
 }  // namespace
