@@ -38,7 +38,7 @@ constexpr double margin = 0.5;  // minutes
 constexpr double deepestServed = 0.5;  // m
 constexpr int safetyStopDepth = 5;     // m
 constexpr int safetyStopMinutes = 3;
-constexpr int cabinAltitude = 2400;
+constexpr int cabinAltitude = zhl16::cabinAltitude;
 constexpr int flightAltitudes[] = {1000, 1500, 2000, 2500, 3000, 4000};
 constexpr int waitCap = 99 * 60;  // minutes
 // The shortest cabin-flight waits the table gives, whatever the model says: the common guidance

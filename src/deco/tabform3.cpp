@@ -339,7 +339,7 @@ void TabForm3::refreshVerdict() {
                          deco::isRepetitiveDive(*dive, logbook_.dives)};
     if (verdictKey_ && *verdictKey_ == key) return;
     static const deco::DecoTables noTables;
-    verdict_ = deco::judgeDive(tables_ ? *tables_ : noTables, *dive, key.repetitive);
+    verdict_ = deco::judgeListedDive(tables_ ? *tables_ : noTables, *dive, logbook_.dives);
     verdictKey_ = key;
 }
 
@@ -536,6 +536,7 @@ void TabForm3::showResult() {
     }
     if (evaluation_.leftOutSamples > 0)
         lb_1->addItem(qText(formatKey("DECO_TEXT422", {evaluation_.leftOutSamples})));
+    if (evaluation_.raisedToModel) lb_1->addItem(qText(langText("DECO_TEXT423")));
 
     addVerdictLines();
     if (evaluation_.repetitive) {

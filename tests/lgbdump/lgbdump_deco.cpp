@@ -14,7 +14,8 @@
 // profile) and the verdict's words in the page's list, dive.<I>.verdictWords.<j>, in the language
 // of the program's texts (escaped) — the same at every cursor — then
 // dive.<I>.doubt=none|deeperAfterShallower|damagedProfile (why the tables do not vouch for the profile) and
-// dive.<I>.leftOutSamples (depths that are no number); from the start of the final ascent on, the figures are
+// dive.<I>.leftOutSamples (samples without a depth) and dive.<I>.raisedToModel=1|0 (a figure of the tables was
+// raised to what their model needs); from the start of the final ascent on, the figures are
 // the tables' answer there — then the result's fields dive.<I>.<field> and its lists
 // dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a
 // letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no
@@ -85,7 +86,7 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
     const logbook::DiveRecord& dive = dives.at(index);
     const std::int32_t at = cursor ? *cursor : lastCursor(dive);
     // As the page: the dive's one verdict, and the evaluation it shows at the cursor.
-    const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, deco::isRepetitiveDive(dive, dives));
+    const deco::DiveVerdict verdict = deco::judgeListedDive(tables, dive, dives);
     const deco::DecoEvaluation out = deco::evaluationAtCursor(tables, dive, verdict, at).evaluation;
     const deco::DecoStatus status = out.status;
     const std::string p = "dive." + std::to_string(index) + ".";
@@ -137,6 +138,7 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
                      : out.doubt == deco::DecoDoubt::DamagedProfile     ? "damagedProfile"
                                                                         : "none");
     putInt(p + "leftOutSamples", out.leftOutSamples);
+    putInt(p + "raisedToModel", out.raisedToModel ? 1 : 0);
     const deco::DecoResult& r = out.result;
     putInt(p + "altitudeFrom", r.altitudeFrom);
     putInt(p + "altitudeTo", r.altitudeTo);

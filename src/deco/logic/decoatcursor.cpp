@@ -1,5 +1,6 @@
 #include "deco/logic/decoatcursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/checkedformat.h"
@@ -13,11 +14,18 @@ CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::Div
     shown.atAscent = cursor >= verdict.ascentStart && verdict.ascentStart > 0;
     if (shown.atAscent) {
         shown.evaluation = verdict.evaluation;
-        return shown;
+        // On the way up the stops left are never fewer than the model needs from where the
+        // diver is.
+        if (cursor > verdict.ascentStart && verdict.kind != VerdictKind::Damaged)
+            raiseToModel(tables, atCursor(dive, cursor), shown.evaluation, ModelFloor::Stops);
+    } else {
+        // The engine's answer is also the evaluation's status, which decides what shows.
+        (void)evaluateShown(tables, atCursor(dive, cursor), shown.evaluation);
+        if (verdict.evaluation.repetitive) markRepetitive(shown.evaluation);
     }
-    // The engine's answer is also the evaluation's status, which decides what shows.
-    (void)Decompression().ComputeTableDeco(tables, atCursor(dive, cursor), shown.evaluation);
-    if (verdict.evaluation.repetitive) markRepetitive(shown.evaluation);
+    if (shown.evaluation.status != DecoStatus::None)
+        shown.evaluation.result.cabinFlightWait =
+            std::max(shown.evaluation.result.cabinFlightWait, verdict.carriedWait);
     return shown;
 }
 

@@ -26,8 +26,11 @@ struct CursorEvaluation {
 };
 
 // The evaluation shown at cursor (samples, or 20-second steps of a dive without samples): before
-// the final ascent the tables at the cursor, from its start on the verdict's evaluation; marked
-// repetitive for a repetitive dive. verdict: judgeDive's for the dive and tables.
+// the final ascent the tables at the cursor (evaluateShown: no figure milder than the model needs),
+// from its start on the verdict's evaluation, its stops raised to what the model needs from where
+// the diver is; marked repetitive for a repetitive dive; the cabin-flight wait never below what
+// earlier dives left (carriedWait). verdict: judgeDive's (or judgeListedDive's) for the dive and
+// tables.
 CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::DiveRecord& dive,
                                     const DiveVerdict& verdict, std::int32_t cursor);
 

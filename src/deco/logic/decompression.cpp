@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "deco/logic/modelcheck.h"
+#include "deco/logic/zhl16.h"
 
 namespace deco {
 namespace {
@@ -42,38 +43,6 @@ struct Integrated {
     double maxDepth = 0.0;     // m, the deepest point of the evaluated profile
 };
 
-// The depths of a dive's samples up to a limit, as the engine counts them: a depth that is not a
-// number is counted at the deeper of the nearest samples around it that have one (left out, and
-// counted in leftOut), a depth above the surface at the surface.
-std::vector<double> sampleDepths(const logbook::DiveRecord& dive, std::int64_t limit, std::int32_t& leftOut) {
-    const auto& samples = dive.samples;
-    const std::size_t n = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(limit / sampleSeconds + (limit % sampleSeconds > 0 ? 1 : 0), 0,
-                                 static_cast<std::int64_t>(samples.size())));
-    std::vector<double> depths(n);
-    double before = std::numeric_limits<double>::quiet_NaN();
-    std::size_t nextFinite = 0;  // the first sample at or after i with a depth, once looked for
-    double after = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t i = 0; i < n; ++i) {
-        double d = samples[i].depth;
-        if (!std::isfinite(d)) {
-            ++leftOut;
-            if (nextFinite <= i) {
-                nextFinite = i + 1;
-                while (nextFinite < samples.size() && !std::isfinite(samples[nextFinite].depth)) ++nextFinite;
-                after = nextFinite < samples.size() ? samples[nextFinite].depth
-                                                    : std::numeric_limits<double>::quiet_NaN();
-            }
-            d = std::isnan(before) ? after : std::isnan(after) ? before : std::max(before, after);
-            if (std::isnan(d)) d = 0.0;  // no sample has a depth: the profile is refused as damaged
-        } else {
-            before = d;
-        }
-        depths[i] = std::max(d, 0.0);
-    }
-    return depths;
-}
-
 Integrated integrateSamples(const logbook::DiveRecord& dive, std::span<const double> depths,
                             std::int64_t limit) {
     Integrated r;
@@ -91,20 +60,6 @@ Integrated integrateSamples(const logbook::DiveRecord& dive, std::span<const dou
         r.elapsed += sampleSeconds;
     }
     return r;
-}
-
-// Whether a dive's samples contradict its recorded maximum depth: all of them (those that are
-// depths) far shallower than it, or none of them a depth; without samples, a maximum that is not a
-// depth.
-bool contradictsMaximum(const logbook::DiveRecord& dive) {
-    if (dive.samples.empty()) return !std::isfinite(dive.maxDepth);
-    double deepest = -std::numeric_limits<double>::infinity();
-    for (const auto& s : dive.samples)
-        if (std::isfinite(s.depth)) deepest = std::max(deepest, s.depth);
-    if (!std::isfinite(deepest)) return true;
-    if (!(dive.maxDepth > 0.0) || !std::isfinite(dive.maxDepth)) return deepest <= 0.0;
-    const double short_ = dive.maxDepth - deepest;
-    return short_ > contradictedMaxMetres && short_ > contradictedMaxShare * dive.maxDepth;
 }
 
 Integrated integrateSegments(std::span<const common::DepthSegment> segments, const logbook::DiveRecord& dive,
@@ -440,6 +395,45 @@ std::vector<std::size_t> deeperTurns(std::span<const double> depths) {
 
 }  // namespace
 
+std::vector<double> readDepths(const logbook::DiveRecord& dive, std::size_t count, std::int32_t& leftOut) {
+    const auto& samples = dive.samples;
+    const std::size_t n = std::min(count, samples.size());
+    const auto hasDepth = [](double d) { return std::isfinite(d) && d >= 0.0; };
+    std::vector<double> depths(n);
+    double before = std::numeric_limits<double>::quiet_NaN();
+    std::size_t nextGiven = 0;  // the first sample at or after i with a depth, once looked for
+    double after = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < n; ++i) {
+        double d = samples[i].depth;
+        if (!hasDepth(d)) {
+            ++leftOut;
+            if (nextGiven <= i) {
+                nextGiven = i + 1;
+                while (nextGiven < samples.size() && !hasDepth(samples[nextGiven].depth)) ++nextGiven;
+                after = nextGiven < samples.size() ? samples[nextGiven].depth
+                                                   : std::numeric_limits<double>::quiet_NaN();
+            }
+            d = std::isnan(before) ? after : std::isnan(after) ? before : std::max(before, after);
+            if (std::isnan(d)) d = 0.0;  // no sample has a depth: the profile is refused as damaged
+        } else {
+            before = d;
+        }
+        depths[i] = d;
+    }
+    return depths;
+}
+
+bool contradictsMaximum(const logbook::DiveRecord& dive) {
+    if (dive.samples.empty()) return !std::isfinite(dive.maxDepth);
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (const auto& s : dive.samples)
+        if (std::isfinite(s.depth) && s.depth >= 0.0) deepest = std::max(deepest, s.depth);
+    if (!(deepest > 0.0)) return true;
+    if (!(dive.maxDepth > 0.0) || !std::isfinite(dive.maxDepth)) return false;
+    const double short_ = dive.maxDepth - deepest;
+    return short_ > contradictedMaxMetres && short_ > contradictedMaxShare * dive.maxDepth;
+}
+
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives) {
     if (dive.surfaceInterval > 0 && dive.surfaceInterval < repetitiveWindow) return true;
     return std::any_of(dives.begin(), dives.end(), [&dive](const auto& earlier) {
@@ -529,7 +523,12 @@ ReadProfile readProfile(const Request& r, DecoEvaluation& out) {
     const std::int64_t limit = sampleSeconds * r.cursor;
     switch (r.kind) {
         case Request::Kind::Samples:
-            p.depths = sampleDepths(*r.dive, limit, out.leftOutSamples);
+            p.depths = readDepths(
+                *r.dive,
+                static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    limit / sampleSeconds + (limit % sampleSeconds > 0 ? 1 : 0), 0,
+                    static_cast<std::int64_t>(r.dive->samples.size()))),
+                out.leftOutSamples);
             p.in = integrateSamples(*r.dive, p.depths, limit);
             p.damaged = contradictsMaximum(*r.dive);
             break;
@@ -748,14 +747,128 @@ DecoStatus evaluate(const DecoTables& tables, const Request& r, DecoEvaluation& 
     return out.status;
 }
 
-}  // namespace
-
-DiveAtCursor atCursor(const logbook::DiveRecord& dive, std::int32_t cursor) {
-    return {.dive = &dive, .cursor = cursor, .altitude = dive.altitude, .altitudeClass = dive.altitudeClass};
+// The profile as the model walks it: from the surface at 0 s (a plan from its own first point).
+std::vector<PlanPoint> modelPoints(const Request& r, const ReadProfile& p) {
+    std::vector<PlanPoint> points;
+    switch (r.kind) {
+        case Request::Kind::Samples:
+            if (r.dive->samples.empty()) {
+                // Without samples the whole time is counted at the maximum, as the tables count it.
+                points.push_back({0, r.dive->maxDepth});
+                points.push_back({clamp32(p.in.elapsed), r.dive->maxDepth});
+                break;
+            }
+            points.reserve(p.depths.size() + 1);
+            points.push_back({0, 0.0});
+            for (std::size_t i = 0; i < p.depths.size(); ++i)
+                points.push_back({clamp32(static_cast<std::int64_t>(i + 1) * sampleSeconds), p.depths[i]});
+            break;
+        case Request::Kind::Segments: {
+            if (r.segments.empty()) {
+                points.push_back({0, r.dive->maxDepth});
+                points.push_back({clamp32(p.in.elapsed), r.dive->maxDepth});
+                break;
+            }
+            points.push_back({0, 0.0});
+            std::int64_t t = 0;
+            for (std::size_t i = 0; i < r.segments.size() && t < p.in.elapsed; ++i) {
+                t += std::min<std::int64_t>(r.segments[i].duration, p.in.elapsed - t);
+                points.push_back({clamp32(t), static_cast<double>(r.segments[i].depth)});
+            }
+            break;
+        }
+        case Request::Kind::Waypoints:
+            points.assign(r.waypoints.begin(), r.waypoints.end());
+            break;
+    }
+    return points;
 }
 
-DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const DiveAtCursor& dive,
-                                           DecoEvaluation& out) const {
+// The shown figures raised to what the model needs for the profile (see evaluateShown).
+void raiseWith(const SetTables& linked, const Request& r, const ReadProfile& p, DecoEvaluation& out,
+               ModelFloor what) {
+    if (out.status == DecoStatus::None || p.damaged) return;
+    const std::optional<AltitudeRange> judged = judgedAltitudes(r.altitude, r.altitudeClass);
+    if (!judged) return;
+    const std::vector<PlanPoint> points = modelPoints(r, p);
+    if (points.empty() || !std::isfinite(points.back().depth)) return;
+    std::vector<std::int32_t> destinations;
+    if (linked.fly)
+        for (const FlyTableRow& row : linked.fly->rows) destinations.push_back(row.value);
+    const bool stopsAsked = out.status == DecoStatus::Ok && !out.result.noDeco;
+    std::vector<DecoStop> atLeast;
+    if (stopsAsked) atLeast = out.stops;
+    const double top = std::clamp<double>(judged->to, 0.0, 8000.0);
+    const ModelNeed need = modelNeed(points, top, atLeast, destinations);
+    bool raised = false;
+
+    if (what != ModelFloor::AfterDive && out.status == DecoStatus::Ok) {
+        const double J = std::max(points.back().depth, 0.0);
+        bool more = false;
+        for (const DecoStop& n : need.stops) {
+            const auto same = std::find_if(atLeast.begin(), atLeast.end(),
+                                           [&n](const DecoStop& s) { return s.depth == n.depth; });
+            more = more || same == atLeast.end() || same->duration < n.duration;
+        }
+        if (more) {
+            std::vector<DecoStop> stops;
+            for (const DecoStop& s : atLeast)
+                if (s.depth > J) stops.push_back(s);  // passed already: as they were asked
+            stops.insert(stops.end(), need.stops.begin(), need.stops.end());
+            std::stable_sort(stops.begin(), stops.end(),
+                             [](const DecoStop& a, const DecoStop& b) { return a.depth > b.depth; });
+            std::int64_t total = 0;
+            for (const DecoStop& s : stops) total += s.duration;
+            out.stops = std::move(stops);
+            out.result.noDeco = false;
+            out.result.stopTime = clamp32(total);
+            raised = true;
+        }
+    }
+    if (what != ModelFloor::Stops) {
+        std::int32_t cabin = need.cabinWait;
+        std::int32_t runOut = need.runOut;
+        std::vector<std::int32_t> waits = need.altitudeWaits;
+        if (judged->from != judged->to) {
+            // Lower down there is more nitrogen to lose before the same altitude.
+            const ModelNeed low =
+                modelNeed(points, std::clamp<double>(judged->from, 0.0, 8000.0), atLeast, destinations);
+            cabin = std::max(cabin, low.cabinWait);
+            runOut = std::max(runOut, low.runOut);
+            for (std::size_t i = 0; i < waits.size() && i < low.altitudeWaits.size(); ++i)
+                waits[i] = std::max(waits[i], low.altitudeWaits[i]);
+        }
+        DecoResult& res = out.result;
+        if (out.status == DecoStatus::Ok) {
+            const char letter = static_cast<char>('A' + std::min(zhl16::groupIndex(need.groupExcess), 25));
+            if (res.group == ' ' || (isGroupLetter(res.group) && res.group < letter)) {
+                res.group = letter;
+                raiseWaitsTo(letter, linked.gnd, linked.fly, out);
+                raised = true;
+            }
+            if (res.zeroGroupTime < runOut) {
+                res.zeroGroupTime = runOut;
+                raised = true;
+            }
+        }
+        if (res.cabinFlightWait < cabin) {
+            res.cabinFlightWait = cabin;
+            raised = true;
+        }
+        for (FlyWait& w : out.flyWaits) {
+            const auto at = std::find(destinations.begin(), destinations.end(), w.value);
+            if (at == destinations.end() || w.value <= 0) continue;
+            const std::int32_t wait = waits[static_cast<std::size_t>(at - destinations.begin())];
+            if (w.waitTime < wait) {
+                w.waitTime = wait;
+                raised = true;
+            }
+        }
+    }
+    if (raised) out.raisedToModel = true;
+}
+
+Request requestFor(const DiveAtCursor& dive) {
     Request r;
     r.kind = dive.segments ? Request::Kind::Segments : Request::Kind::Samples;
     r.dive = dive.dive;
@@ -763,18 +876,94 @@ DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const DiveA
     r.cursor = dive.cursor;
     r.altitude = dive.altitude;
     r.altitudeClass = dive.altitudeClass;
-    return evaluate(tables, r, out);
+    return r;
 }
 
-DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const PlannedDive& plan,
-                                           DecoEvaluation& out) const {
+Request requestFor(const PlannedDive& plan) {
     Request r;
     r.kind = Request::Kind::Waypoints;
     r.waypoints = plan.waypoints;
     r.altitude = plan.altitude;
     r.altitudeClass = plan.altitudeClass;
     r.startGroup = plan.startGroup;
-    return evaluate(tables, r, out);
+    return r;
+}
+
+void raiseRequest(const DecoTables& tables, const Request& r, DecoEvaluation& out, ModelFloor what) {
+    if (out.status == DecoStatus::None || tables.sets.empty()) return;
+    if (r.recorded() ? !r.dive : r.waypoints.empty()) return;
+    DecoEvaluation scratch;
+    const ReadProfile profile = readProfile(r, scratch);
+    const DecoSet* set = setFor(tables, r.altitude, r.altitudeClass);
+    if (!set) return;
+    const SetTables linked{*set, linkedTable(tables.rgTables, set->rgTable),
+                           linkedTable(tables.gndTables, set->gndTable),
+                           linkedTable(tables.flyTables, set->flyTable)};
+    raiseWith(linked, r, profile, out, what);
+}
+
+}  // namespace
+
+DecoStatus evaluateShown(const DecoTables& tables, const DiveAtCursor& dive, DecoEvaluation& out) {
+    (void)Decompression().ComputeTableDeco(tables, dive, out);
+    raiseToModel(tables, dive, out);
+    return out.status;
+}
+
+DecoStatus evaluateShown(const DecoTables& tables, const PlannedDive& plan, DecoEvaluation& out) {
+    (void)Decompression().ComputeTableDeco(tables, plan, out);
+    raiseRequest(tables, requestFor(plan), out, ModelFloor::Everything);
+    return out.status;
+}
+
+void raiseToModel(const DecoTables& tables, const DiveAtCursor& dive, DecoEvaluation& out, ModelFloor what) {
+    raiseRequest(tables, requestFor(dive), out, what);
+}
+
+void takeLongerWaits(DecoEvaluation& shown, const DecoEvaluation& other) {
+    if (shown.status == DecoStatus::None || other.status == DecoStatus::None) return;
+    DecoResult& res = shown.result;
+    const DecoResult& o = other.result;
+    bool taken = false;
+    if (shown.status == DecoStatus::Ok && other.status == DecoStatus::Ok && groupLoad(o.group) > groupLoad(res.group)) {
+        res.group = o.group;
+        taken = true;
+    }
+    if (o.cabinFlightWait > res.cabinFlightWait) {
+        res.cabinFlightWait = o.cabinFlightWait;
+        taken = true;
+    }
+    if (shown.altitudeWaitsKnown() && o.zeroGroupTime > res.zeroGroupTime) {
+        res.zeroGroupTime = o.zeroGroupTime;
+        taken = true;
+    }
+    for (const FlyWait& w : other.flyWaits) {
+        const auto known = std::find_if(shown.flyWaits.begin(), shown.flyWaits.end(),
+                                        [&w](const FlyWait& k) { return k.value == w.value; });
+        if (known == shown.flyWaits.end()) {
+            if (!shown.altitudeWaitsKnown()) continue;
+            shown.flyWaits.push_back(w);
+            taken = true;
+        } else if (known->waitTime < w.waitTime) {
+            known->waitTime = w.waitTime;
+            taken = true;
+        }
+    }
+    if (taken && other.raisedToModel) shown.raisedToModel = true;
+}
+
+DiveAtCursor atCursor(const logbook::DiveRecord& dive, std::int32_t cursor) {
+    return {.dive = &dive, .cursor = cursor, .altitude = dive.altitude, .altitudeClass = dive.altitudeClass};
+}
+
+DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const DiveAtCursor& dive,
+                                           DecoEvaluation& out) const {
+    return evaluate(tables, requestFor(dive), out);
+}
+
+DecoStatus Decompression::ComputeTableDeco(const DecoTables& tables, const PlannedDive& plan,
+                                           DecoEvaluation& out) const {
+    return evaluate(tables, requestFor(plan), out);
 }
 
 }  // namespace deco

@@ -87,9 +87,19 @@ enum class DecoDoubt {
 // deeper after a shallower part (less is a level held unevenly).
 inline constexpr double deeperPartMargin = 3.0;  // m
 // Samples all shallower than the recorded maximum by more than both of these contradict it (a
-// 20-second step may miss a short drop of a metre or two, not the dive).
-inline constexpr double contradictedMaxMetres = 3.0;  // m
-inline constexpr double contradictedMaxShare = 0.2;
+// 20-second step may miss a short drop of a few metres, not the dive).
+inline constexpr double contradictedMaxMetres = 6.0;  // m
+inline constexpr double contradictedMaxShare = 0.1;
+
+// The depths every rule reads of a dive's first `count` samples: a sample whose depth is not a
+// number or lies above the surface has no depth; it is counted at the deeper of the nearest
+// samples around it that have one (at the surface when none has) and counted in leftOut.
+std::vector<double> readDepths(const logbook::DiveRecord& dive, std::size_t count, std::int32_t& leftOut);
+
+// Whether a dive's samples contradict its recorded maximum depth (see contradictedMaxMetres), or
+// none of them has a depth below the surface; without samples, whether the maximum is no depth.
+// The engine and the verdict both ask this one question.
+bool contradictsMaximum(const logbook::DiveRecord& dive);
 
 // What one evaluation gives. Every call replaces all of it; with status None only the profile
 // figures (average and end depth, elapsed time) may be set and nothing else is to be shown.
@@ -110,6 +120,9 @@ struct DecoEvaluation {
     // The dive went deeper after a shallower part and the reading of that part (from where it
     // went deeper) asked more than the whole dive's: the figures are the more demanding of both.
     bool deeperPartRead = false;
+    // A figure of the tables (a stop, the group, a wait) was milder than what the tissue model they
+    // come from needs for the profile: the model's need stands in its place (see evaluateShown).
+    bool raisedToModel = false;
     DecoResult result;
     std::vector<AscentLeg> ascentLegs;
     std::vector<DecoStop> stops;
@@ -196,5 +209,32 @@ public:
                                 DecoEvaluation& out) const;
     DecoStatus ComputeTableDeco(const DecoTables& tables, const PlannedDive& plan, DecoEvaluation& out) const;
 };
+
+// What is shown of a dive at a cursor, or of a plan: the engine's evaluation, no figure of it milder
+// than what the tissue model the tables come from (zhl16.h) needs for the profile so far. The model
+// is run at the highest altitude the dive is judged at for the stops and the group, at the lowest
+// and the highest for the waits. A stop shorter than the model needs is lengthened, a stop it
+// needs added (a no-decompression dive that needs one becomes a decompression dive), the group
+// raised to the model's (with the tables' waits of that group) and every wait raised to the
+// model's; raisedToModel says so. A damaged profile is not read by the model; a dive beyond the
+// tables gets no stops, only its waits raised.
+DecoStatus evaluateShown(const DecoTables& tables, const DiveAtCursor& dive, DecoEvaluation& out);
+DecoStatus evaluateShown(const DecoTables& tables, const PlannedDive& plan, DecoEvaluation& out);
+
+// What of an evaluation the model raises.
+enum class ModelFloor {
+    Everything,
+    Stops,      // the stops only, of a diver at the cursor: stops deeper than the diver stay as they are
+    AfterDive,  // the group and the waits only
+};
+
+// Raises an evaluation of the tables (of any cursor) to what the model needs for dive read up to
+// the cursor given there, as evaluateShown does.
+void raiseToModel(const DecoTables& tables, const DiveAtCursor& dive, DecoEvaluation& out,
+                  ModelFloor what = ModelFloor::Everything);
+
+// Raises the group and the waits after a dive of shown to those of other (the later group, each
+// wait the longer): what a dive leaves behind comes from the whole of it.
+void takeLongerWaits(DecoEvaluation& shown, const DecoEvaluation& other);
 
 }  // namespace deco

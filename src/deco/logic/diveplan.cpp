@@ -220,9 +220,9 @@ void DivePlan::Recalculate(const DecoTables& tables) {
     profile.reserve(points_.size());
     for (const PlanWaypoint& p : points_) profile.push_back({p.time, p.depth});
     const PlanWaypoint& h = points_.front();
-    Decompression().ComputeTableDeco(
-        tables, PlannedDive{.waypoints = profile, .altitude = h.altitude, .startGroup = h.startGroup},
-        evaluation_);
+    // No figure milder than the model the tables come from needs for the plan.
+    evaluateShown(tables, PlannedDive{.waypoints = profile, .altitude = h.altitude, .startGroup = h.startGroup},
+                  evaluation_);
     if (repetitive()) markRepetitive(evaluation_);
 
     if (evaluation_.status != DecoStatus::None) {
@@ -537,6 +537,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         lines.push_back(texts("DEKOMPRESE_MAIN003"));
         stopLines();
     }
+    if (evaluation_.raisedToModel) lines.push_back(texts("DECO_TEXT423"));
     lines.emplace_back();
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN006"),
                                        evaluation_.groupKnown() ? shownGroup(r.group) : '-'));

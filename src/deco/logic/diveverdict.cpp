@@ -19,9 +19,13 @@ constexpr std::size_t speedWindow = 3;
 // Pauses on the way up looked back over for an earlier start of the ascent.
 constexpr int maxPauses = 8;
 
+// Pauses on the way up are this short at most: a longer stay is a level of the dive.
+constexpr std::int32_t maxPause = 5 * 60;  // s
+
+// What the page shows there: the tables' reading, no figure milder than the model needs.
 DecoEvaluation evaluateAt(const DecoTables& tables, const logbook::DiveRecord& dive, std::int32_t cursor) {
     DecoEvaluation out;
-    (void)Decompression().ComputeTableDeco(tables, atCursor(dive, cursor), out);
+    (void)evaluateShown(tables, atCursor(dive, cursor), out);
     return out;
 }
 
@@ -143,9 +147,11 @@ std::vector<std::size_t> pauseStarts(const std::vector<logbook::ProfileSample>& 
     std::size_t k = last;
     for (int n = 0; n < maxPauses && k > 0; ++n) {
         const double level = samples[k].depth;
+        const std::size_t levelEnd = k;
         while (k > 0 && std::abs(samples[k - 1].depth - samples[k].depth) < ascentStep &&
                std::abs(samples[k - 1].depth - level) < ascentStep)
             --k;
+        if (static_cast<std::int64_t>(levelEnd - k + 1) * sampleSeconds > maxPause) break;
         if (k == 0 || !(samples[k - 1].depth >= samples[k].depth + ascentStep)) break;
         const std::size_t bottom = bottomBefore(samples, k - 1);
         if (!(samples[bottom].depth > level + returnDepth)) break;
@@ -165,7 +171,7 @@ struct Damage {
 Damage damageOf(const std::vector<logbook::ProfileSample>& samples) {
     Damage d;
     for (const logbook::ProfileSample& s : samples) {
-        if (!std::isfinite(s.depth)) {
+        if (!std::isfinite(s.depth) || s.depth < 0.0) {
             ++d.bad;
             continue;
         }
@@ -173,14 +179,6 @@ Damage damageOf(const std::vector<logbook::ProfileSample>& samples) {
         d.any = true;
     }
     return d;
-}
-
-// The depths of the profile contradict a dive: none is a number, none lies below the surface, or
-// the deepest lies far above the recorded maximum. Single depths that are no number are left out
-// by the engine and said on the page.
-bool contradicts(const Damage& d, double recordedMax) {
-    if (!d.any || !(d.deepest > 0.0)) return true;
-    return std::isfinite(recordedMax) && recordedMax - d.deepest > maxDepthSlack;
 }
 
 // The altitude the model is run at: the highest the dive may have been made at, the most demanding.
@@ -201,7 +199,7 @@ bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
     std::int32_t t = 0;
     for (const logbook::ProfileSample& s : dive.samples) {
         t += sampleSeconds;
-        if (std::isfinite(s.depth)) points.push_back({t, s.depth});  // no number: left out
+        points.push_back({t, s.depth});
     }
     const std::optional<ModelBreach> breach = checkWithModel(points, *altitude);
     if (!breach) return false;
@@ -217,8 +215,8 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
     DiveVerdict v;
     v.withProfile = !dive.samples.empty();
     if (v.withProfile) {
-        const Damage damage = damageOf(dive.samples);
-        if (contradicts(damage, dive.maxDepth)) {
+        if (contradictsMaximum(dive)) {
+            const Damage damage = damageOf(dive.samples);
             // No reading of such a profile vouches for the dive: the tables' answer for the whole
             // record is shown, the verdict says why it cannot be trusted.
             v.ascentStart = static_cast<std::int32_t>(dive.samples.size());
@@ -316,7 +314,11 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
         earlier.ascentStart = static_cast<std::int32_t>(bottom + 1);
         earlier.evaluation = evaluateAt(tables, dive, earlier.ascentStart);
         if (earlier.evaluation.status != DecoStatus::Ok) continue;
-        if (!judgeStops(earlier.evaluation, samples, bottom + 1, earlier)) return earlier;
+        if (judgeStops(earlier.evaluation, samples, bottom + 1, earlier)) continue;
+        // The stops are those asked where the diver left the bottom; what the dive leaves behind
+        // comes from the whole of it.
+        takeLongerWaits(earlier.evaluation, v.evaluation);
+        return earlier;
     }
     return v;
 }
@@ -389,8 +391,29 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
     return bottom;
 }
 
-DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive) {
+DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& record, bool repetitive) {
+    // Every rule reads the depths the engine reads: a sample without a depth (not a number, or
+    // above the surface) is counted at the deeper of the depths beside it.
+    std::int32_t leftOut = 0;
+    std::vector<double> depths = readDepths(record, record.samples.size(), leftOut);
+    std::optional<logbook::DiveRecord> cleaned;
+    if (leftOut > 0 && !contradictsMaximum(record)) {
+        cleaned = record;
+        for (std::size_t i = 0; i < depths.size(); ++i) cleaned->samples[i].depth = depths[i];
+    }
+    const logbook::DiveRecord& dive = cleaned ? *cleaned : record;
     DiveVerdict v = judgeTables(tables, dive);
+    if (cleaned) {
+        std::int32_t left = 0;
+        (void)readDepths(record, static_cast<std::size_t>(std::max(v.ascentStart, 0)), left);
+        v.evaluation.leftOutSamples = left;
+    }
+    // What the dive leaves behind (its group and the waits after it) comes from the whole of it:
+    // never less than the model needs after the whole record.
+    if (v.evaluation.status != DecoStatus::None && v.kind != VerdictKind::Damaged)
+        raiseToModel(tables, atCursor(dive, static_cast<std::int32_t>(std::max<std::size_t>(
+                                                 dive.samples.size(), static_cast<std::size_t>(recordedSteps(dive))))),
+                     v.evaluation, ModelFloor::AfterDive);
     if (repetitive) markRepetitive(v.evaluation);
     // The tables' reading was met, or no claim could be made: the model may still find the profile
     // broken where the tables could not see it.
@@ -399,6 +422,38 @@ DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive,
         (void)judgeModel(dive, v);
     // The tables were computed for a first dive: a repetitive dive that met them is not judged.
     if (repetitive && v.kind == VerdictKind::Met) v.kind = VerdictKind::NotJudged;
+    return v;
+}
+
+namespace {
+
+// The end of a dive: its start and the longer of its profile and dive lengths.
+std::int64_t endOf(const logbook::DiveRecord& d) {
+    return static_cast<std::int64_t>(d.startTime) + std::max(std::max(d.profileLength, d.diveLength), 0);
+}
+
+}  // namespace
+
+void carryEarlierWaits(const DecoTables& tables, const logbook::DiveRecord& dive,
+                       const logbook::DiveList& dives, DiveVerdict& v) {
+    const std::int64_t end = endOf(dive);
+    for (const auto& earlier : dives) {
+        if (earlier.get() == &dive || earlier->startTime >= dive.startTime) continue;
+        const std::int64_t before = endOf(*earlier);
+        if (static_cast<std::int64_t>(dive.startTime) - before >= repetitiveWindow) continue;
+        const DiveVerdict its = judgeDive(tables, *earlier, isRepetitiveDive(*earlier, dives));
+        if (its.evaluation.status == DecoStatus::None) continue;
+        const std::int64_t left = static_cast<std::int64_t>(its.evaluation.result.cabinFlightWait) - (end - before);
+        if (left > v.carriedWait) v.carriedWait = static_cast<std::int32_t>(left);
+    }
+    if (v.evaluation.status != DecoStatus::None)
+        v.evaluation.result.cabinFlightWait = std::max(v.evaluation.result.cabinFlightWait, v.carriedWait);
+}
+
+DiveVerdict judgeListedDive(const DecoTables& tables, const logbook::DiveRecord& dive,
+                            const logbook::DiveList& dives) {
+    DiveVerdict v = judgeDive(tables, dive, isRepetitiveDive(dive, dives));
+    carryEarlierWaits(tables, dive, dives, v);
     return v;
 }
 

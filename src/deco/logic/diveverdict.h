@@ -13,6 +13,7 @@
 
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
+#include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 
 namespace deco {
@@ -50,6 +51,10 @@ struct DiveVerdict {
     double deepestSample = 0.0;  // m
     double recordedMax = 0.0;    // m
 
+    // s from the end of this dive: the longest of what is left of the cabin-flight waits of the
+    // dives that ended within a day before it started (see carryEarlierWaits); 0 for none.
+    std::int32_t carriedWait = 0;
+
     bool withProfile = false;  // the dive has a recorded profile
     // The dive's bottom time does not fit its profile (the diver stayed at depth long after it, or
     // it lies in the stops or past the record's end): the record's own ascent start was judged.
@@ -86,9 +91,6 @@ inline constexpr double stopPassed = 1.5;  // m
 // A bottom time the record contradicts: the diver stays within returnDepth of the depth at its end,
 // below the stops, for longer than this after it.
 inline constexpr std::int32_t bottomTimeSlack = 3 * 60;  // s
-// A profile contradicts the recorded maximum when its deepest sample lies this much shallower: a
-// 20-second sample misses at most a short drop of a few metres.
-inline constexpr double maxDepthSlack = 6.0;  // m
 
 // The samples up to the start of the final ascent: after the last return to depth below the stops
 // the tables ask there; where the dive has a bottom time, that, unless the diver went deeper again
@@ -100,5 +102,16 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
 // The verdict, with the tables' answer at the start of the final ascent (marked repetitive for a
 // repetitive dive).
 DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive);
+
+// A later dive never shortens the wait before flying an earlier one set: the cabin-flight wait of
+// the verdict's evaluation is raised to what is left, at the end of dive, of the wait each dive of
+// the list shows (its own verdict) that ended within repetitiveWindow before dive started.
+void carryEarlierWaits(const DecoTables& tables, const logbook::DiveRecord& dive,
+                       const logbook::DiveList& dives, DiveVerdict& v);
+
+// The verdict of a dive of the list as the page shows it: judgeDive with the dive's repetitive
+// mark, and the waits of the dives before it carried.
+DiveVerdict judgeListedDive(const DecoTables& tables, const logbook::DiveRecord& dive,
+                            const logbook::DiveList& dives);
 
 }  // namespace deco

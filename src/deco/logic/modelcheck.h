@@ -3,8 +3,10 @@
 // stayed within the limits they were computed for. Gives no stop or figure of its own.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "deco/logic/decompression.h"
 
@@ -30,5 +32,27 @@ inline constexpr double modelAscentSpeed = 10.0;  // m/min
 // do not increase are skipped; depths must be finite (a caller leaves out the others).
 std::optional<ModelBreach> checkWithModel(std::span<const PlanPoint> profile, double altitude,
                                           std::span<const DecoStop> stops = {});
+
+// What the model needs of a diver who leaves the last point of a profile (taken as checkWithModel
+// takes it) for the surface at modelAscentSpeed.
+struct ModelNeed {
+    // The stops, deepest first, in whole minutes: every stop asked at least (at the last point's
+    // depth or shallower) with the minutes the model adds to it, and the stops it adds: at a
+    // multiple of 3 m, or at the whole metre above the last point where the diver cannot even
+    // reach the first of those. Held on the way up, the ascent keeps within the model's limits.
+    std::vector<DecoStop> stops;
+    // bar: the most the group compartment held above saturation at the surface, along the profile
+    // and that ascent (the repetitive group's measure).
+    double groupExcess = 0.0;
+    std::int32_t cabinWait = 0;  // s at the surface after that ascent before a cabin flight
+    std::int32_t runOut = 0;     // s until the group compartment's excess has run out
+    // s at the surface before a trip to each destination altitude asked (m), in their order.
+    std::vector<std::int32_t> altitudeWaits;
+};
+
+// The need after profile at altitude metres. A breach the profile itself holds is not mended (no
+// ascent can); the stops then keep the rest of the way within the limits where they can.
+ModelNeed modelNeed(std::span<const PlanPoint> profile, double altitude, std::span<const DecoStop> atLeast,
+                    std::span<const std::int32_t> destinations);
 
 }  // namespace deco

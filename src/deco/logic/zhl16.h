@@ -69,6 +69,7 @@ inline constexpr std::size_t groupCompartment = 8;  // the 77-minute one
 inline constexpr double groupStep = 0.1;            // bar per letter
 inline constexpr double groupRunOut = 0.02;         // bar
 inline constexpr int neverMinutes = 99 * 60;        // a wait the tissues never reach
+inline constexpr int cabinAltitude = 2400;          // m: the pressure a flight's cabin holds
 
 using Tissues = std::array<double, compartments.size()>;
 

@@ -519,8 +519,11 @@ TEST(DecoEngine, ADamagedProfileIsNotReadAsAShallowDive) {
          18.0},
         {"a gap counts at its deeper side", withDepths(18.0, {12.0, nan, nan, 18.0}), DecoStatus::Ok,
          deco::DecoDoubt::None, 2, (12.0 + 3 * 18.0) / 4},
+        // Above the surface is no depth, as a depth that is no number.
         {"every sample negative", withDepths(18.0, std::vector<double>(30, -2.0)), DecoStatus::Beyond,
-         deco::DecoDoubt::DamagedProfile, 0, 0.0},
+         deco::DecoDoubt::DamagedProfile, 30, 0.0},
+        {"one sample above the surface", level(18.0, 30, 10, -20.0), DecoStatus::Ok, deco::DecoDoubt::None, 1,
+         18.0},
         {"every sample 0 under a maximum of 18 m", withDepths(18.0, std::vector<double>(30, 0.0)),
          DecoStatus::Beyond, deco::DecoDoubt::DamagedProfile, 0, 0.0},
         {"no sample a number", withDepths(18.0, std::vector<double>(30, nan)), DecoStatus::Beyond,

@@ -289,8 +289,7 @@ TEST(DiveVerdict, TheAscentStartsAtTheEndOfTheBottomOrAfterTheLastReturnToDepth)
 std::vector<deco::DecoStop> askedAt(const Profile& p, std::int32_t altitude = 0) {
     const DiveRecord d = p.dive(altitude);
     deco::DecoEvaluation e;
-    (void)deco::Decompression().ComputeTableDeco(
-        shipped(), deco::atCursor(d, static_cast<std::int32_t>(d.samples.size())), e);
+    (void)deco::evaluateShown(shipped(), deco::atCursor(d, static_cast<std::int32_t>(d.samples.size())), e);
     if (e.status != deco::DecoStatus::Ok) return {};
     if (e.result.noDeco) return {{e.result.safetyStopDepth, e.result.safetyStopTime}};
     std::vector<deco::DecoStop> stops = e.stops;
@@ -539,8 +538,9 @@ TEST(DiveVerdict, ADamagedProfileDoesNotVouchForTheDive) {
     EXPECT_TRUE(std::isfinite(met.evaluation.result.averageDepth));
 }
 
-// The model guards the verdict whatever the table file: a liberal table that lets 30 m for 45 min
-// go straight up is met by its own reading, but the profile broke the model on the way up.
+// The model guards the verdict whatever the table file: a liberal table lets 30 m for 45 min go
+// straight up by its own reading, but the page asks the stops the model needs; a profile that broke
+// the model where no stop can mend it is warned as such.
 TEST(DiveVerdict, TheModelGuardsTheVerdictWhateverTheTableFile) {
     deco::DecoTables liberal;
     deco::readDecoTables(
@@ -552,13 +552,29 @@ TEST(DiveVerdict, TheModelGuardsTheVerdictWhateverTheTableFile) {
     const DiveRecord dive = p.dive();
     ASSERT_FALSE(modelClean(dive));
     const deco::DiveVerdict v = deco::judgeDive(liberal, dive, false);
-    EXPECT_TRUE(v.evaluation.result.noDeco) << "the table's own reading";
-    EXPECT_EQ(v.kind, VerdictKind::ModelBroken);
+    deco::DecoEvaluation own;
+    deco::Decompression().ComputeTableDeco(liberal, deco::atCursor(dive, v.ascentStart), own);
+    EXPECT_TRUE(own.result.noDeco) << "the table's own reading";
+    // The page asks what the model needs instead, and the diver skipped it.
+    EXPECT_TRUE(v.evaluation.raisedToModel);
+    EXPECT_FALSE(v.evaluation.result.noDeco);
+    EXPECT_EQ(v.kind, VerdictKind::StopShort);
     EXPECT_TRUE(v.broken());
-    // Where: on the way up from 30 m, with a ceiling below the diver.
-    EXPECT_GT(v.modelTime, 45 * 60);
-    EXPECT_LT(v.depth, 30.0);
-    EXPECT_GT(v.ceiling, v.depth);
+    // A breach no stop at the end can mend: up to 3 m from the bottom, back down to 12 m, then
+    // every stop held generously: never met.
+    Profile yoyo = Profile().bottom(30, 45);
+    yoyo.move(3).stay(1).move(12).stay(20).move(6).stay(15).move(3).stay(60).move(0);
+    const deco::DiveVerdict broken = deco::judgeDive(liberal, yoyo.dive(), false);
+    EXPECT_TRUE(broken.broken());
+    if (broken.kind == VerdictKind::ModelBroken) {
+        EXPECT_GT(broken.modelTime, 45 * 60);
+        EXPECT_LT(broken.depth, 30.0);
+        EXPECT_GT(broken.ceiling, broken.depth);
+    } else {
+        // Deeper again after the breach: the tables cannot vouch for any reading of it.
+        EXPECT_EQ(broken.kind, VerdictKind::Beyond);
+        EXPECT_EQ(broken.evaluation.doubt, deco::DecoDoubt::DeeperAfterShallower);
+    }
     // The same dive with the stops the model needs is clean and met.
     Profile held = Profile().bottom(30, 45);
     held.move(6).stay(5).move(3).stay(20).move(0);
