@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "deco/logic/decoatcursor.h"
 #include "deco/logic/decompression.h"
 #include "deco/logic/decotables.h"
 #include "deco/logic/diveplan.h"
@@ -109,6 +110,52 @@ void BM_CursorStepOfA3000SampleDive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CursorStepOfA3000SampleDive)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A wavy record of as many samples as asked (86,400 samples are 20 days at one every 20 s: no dive,
+// but what a computer left recording may write), between 4 and 12 m by turns.
+logbook::DiveRecord wavyDive(std::size_t samples) {
+    logbook::DiveRecord d;
+    d.altitudeClass = 1;
+    for (std::size_t i = 0; i < samples; ++i) {
+        logbook::ProfileSample s;
+        s.depth = i < 3 ? 4.0 * static_cast<double>(i + 1) : 8.0 + 4.0 * std::sin(static_cast<double>(i) / 40.0);
+        d.maxDepth = std::max(d.maxDepth, s.depth);
+        d.samples.push_back(s);
+    }
+    d.recordProfileLength();
+    d.diveLength = d.profileLength;
+    return d;
+}
+
+// What the model's floor costs a cursor step of the decompression page: the tables' reading at the
+// cursor alone (arg 1 = 0, as before the floor) against the figures the page shows now, the reading
+// raised to what the model needs for the profile up to the cursor (arg 1 = 1); on the 3,000-sample
+// dive and on a wavy 86,400-sample one (arg 0), the verdict computed once for the dive.
+void BM_CursorStepWithTheModelFloor(benchmark::State& state) {
+    deco::DecoTables tables;
+    if (!loadShippedTables(state, tables)) return;
+    const auto samples = static_cast<std::int32_t>(state.range(0));
+    const logbook::DiveRecord dive = samples == 3000 ? dive3000() : wavyDive(static_cast<std::size_t>(samples));
+    const bool floor = state.range(1) == 1;
+    const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, false);
+    std::int32_t cursor = 0;
+    for (auto _ : state) {
+        // Across the dive in 97 steps, the last ones past the ascent's start.
+        cursor = (cursor + samples / 97) % samples + 1;
+        if (floor) {
+            benchmark::DoNotOptimize(deco::evaluationAtCursor(tables, dive, verdict, cursor).evaluation.status);
+        } else {
+            deco::DecoEvaluation out;
+            benchmark::DoNotOptimize(deco::Decompression().ComputeTableDeco(tables, deco::atCursor(dive, cursor), out));
+        }
+    }
+}
+BENCHMARK(BM_CursorStepWithTheModelFloor)
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->Args({86400, 0})
+    ->Args({86400, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The model guard alone: the 3,000-sample dive's 60,000 seconds and the ascent after them through
 // the tissue model (once per dive on the page), and a 300-sample dive the tables judge.
