@@ -118,7 +118,8 @@ logbook::DiveRecord wavyDive(std::size_t samples) {
     d.altitudeClass = 1;
     for (std::size_t i = 0; i < samples; ++i) {
         logbook::ProfileSample s;
-        s.depth = i < 3 ? 4.0 * static_cast<double>(i + 1) : 8.0 + 4.0 * std::sin(static_cast<double>(i) / 40.0);
+        s.depth =
+            i < 3 ? 4.0 * static_cast<double>(i + 1) : 8.0 + 4.0 * std::sin(static_cast<double>(i) / 40.0);
         d.maxDepth = std::max(d.maxDepth, s.depth);
         d.samples.push_back(s);
     }
@@ -135,7 +136,8 @@ void BM_CursorStepWithTheModelFloor(benchmark::State& state) {
     deco::DecoTables tables;
     if (!loadShippedTables(state, tables)) return;
     const auto samples = static_cast<std::int32_t>(state.range(0));
-    const logbook::DiveRecord dive = samples == 3000 ? dive3000() : wavyDive(static_cast<std::size_t>(samples));
+    const logbook::DiveRecord dive =
+        samples == 3000 ? dive3000() : wavyDive(static_cast<std::size_t>(samples));
     const bool floor = state.range(1) == 1;
     const deco::DiveVerdict verdict = deco::judgeDive(tables, dive, false);
     std::int32_t cursor = 0;
@@ -143,10 +145,12 @@ void BM_CursorStepWithTheModelFloor(benchmark::State& state) {
         // Across the dive in 97 steps, the last ones past the ascent's start.
         cursor = (cursor + samples / 97) % samples + 1;
         if (floor) {
-            benchmark::DoNotOptimize(deco::evaluationAtCursor(tables, dive, verdict, cursor).evaluation.status);
+            benchmark::DoNotOptimize(
+                deco::evaluationAtCursor(tables, dive, verdict, cursor).evaluation.status);
         } else {
             deco::DecoEvaluation out;
-            benchmark::DoNotOptimize(deco::Decompression().ComputeTableDeco(tables, deco::atCursor(dive, cursor), out));
+            benchmark::DoNotOptimize(
+                deco::Decompression().ComputeTableDeco(tables, deco::atCursor(dive, cursor), out));
         }
     }
 }

@@ -57,7 +57,8 @@ namespace {
 namespace fs = std::filesystem;
 using logbook::DiveRecord;
 
-// What the tests add to the shared set.
+// What the tests add to the shared set: waits no milder than the tissue model needs after the
+// tests' dives, so that the page shows the tables' own figures.
 const char* const ownTables =
     "*RGTABLE 0 900 3\n"
     "*RGDEPTHS 12 21 24\n"
@@ -66,15 +67,15 @@ const char* const ownTables =
     "*ENDRGTABLE\n"
     "*GNDTABLE 0 900 2\n"
     "*GNDTRNSF A D\n"
-    "*GNDLINE A    0   60\n"
-    "*GNDLINE D   30  180\n"
-    "*GNDLINE E   60  240\n"
-    "*GNDLINE F  120  300\n"
+    "*GNDLINE A  720  300\n"
+    "*GNDLINE D  720  600\n"
+    "*GNDLINE E 1440  900\n"
+    "*GNDLINE F 1440 1200\n"
     "*ENDGNDTABLE\n"
     "*FLYTABLE 0 900 4\n"
     "*FLYGROUP A D E F\n"
-    "*FLYLINE 1000 0 30 60 120\n"
-    "*FLYLINE 3000 60 240 480 600\n"
+    "*FLYLINE 1000 60 180 360 600\n"
+    "*FLYLINE 3000 240 600 900 1200\n"
     "*ENDFLYTABLE\n";
 // Dives of altitude class 1 (0 - 900 m) are judged with a set that covers the whole class.
 const std::string table = testsupport::smallDecoSet("0 900") + ownTables;
@@ -164,12 +165,12 @@ TEST_F(DecoPage, ABottomTimeLocksTheCursorAtItsEnd) {
     EXPECT_FALSE(page->label_17->isHidden());
     EXPECT_EQ(text(page->label_17), "5 m - 3 min");
     EXPECT_EQ(text(page->label_21), "D");
-    EXPECT_EQ(text(page->label_29), "3:00 h");
-    EXPECT_EQ(text(page->label_31), "0:30 h");
+    EXPECT_EQ(text(page->label_29), "10:00 h");
+    EXPECT_EQ(text(page->label_31), "12:00 h");
     EXPECT_EQ(text(page->label_25), "18 m - 1 min");  // 54 + 54 s
     EXPECT_EQ(text(page->label_27), "4 min");
     ASSERT_EQ(page->lb_2->count(), 2);
-    EXPECT_EQ(page->lb_2->item(1)->text().toStdString(), "To 3000 m above sea level: 4:00 h");
+    EXPECT_EQ(page->lb_2->item(1)->text().toStdString(), "To 3000 m above sea level: 10:00 h");
     EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 900 m");
 }
 
@@ -440,7 +441,7 @@ TEST_F(DecoPage, ARepetitiveDiveSaysItIsEvaluatedAsAFirstDive) {
 
     page->SetDive(earlier);
     EXPECT_FALSE(page->evaluation().repetitive);
-    EXPECT_EQ(text(page->label_31), "0:30 h");
+    EXPECT_EQ(text(page->label_31), "12:00 h");
     EXPECT_TRUE(page->lb_1->isHidden());
 
     page->SetDive(later);
@@ -503,8 +504,9 @@ TEST_F(DecoPage, FromTheStartOfTheAscentTheLabelsSayWhatTheFiguresAre) {
     }
 }
 
-// Whatever the table file says, the tissue model the shipped tables come from guards the verdict:
-// a liberal table that lets 30 m for 45 min go straight up is never shown as met or green.
+// Whatever the table file says, the tissue model the shipped tables come from stands under it: a
+// liberal table that lets 30 m for 45 min go straight up is raised to the stops the model needs,
+// the page and its printout say so, and the diver who went straight up is never shown as met.
 TEST_F(DecoPage, TheModelGuardsTheVerdictWhateverTheTableFile) {
     deco::DecoTables liberal;
     deco::readDecoTables(
@@ -520,27 +522,24 @@ TEST_F(DecoPage, TheModelGuardsTheVerdictWhateverTheTableFile) {
         ASSERT_EQ(common::LangStore::load(path, state.langEntries), common::LangStore::LoadResult::Loaded);
         page->ApplyTexts();
         page->SetDive(&d);
-        ASSERT_EQ(page->verdict().kind, deco::VerdictKind::ModelBroken);
+        ASSERT_EQ(page->verdict().kind, deco::VerdictKind::StopShort);
         for (const int cursor : {1, 60, 135, page->slider_1->maximum()}) {
             SCOPED_TRACE(cursor);
             moveTo(cursor);
             EXPECT_TRUE(page->violationShown());
             EXPECT_FALSE(page->pageTexts().noDecoIcon) << "never green";
         }
-        EXPECT_TRUE(page->evaluation().result.noDeco) << "the table's own reading";
-        EXPECT_EQ(text(page->label_18), lang("DECO_STR036"));
+        EXPECT_FALSE(page->evaluation().result.noDeco) << "the model's stops stand in the table's place";
+        EXPECT_TRUE(page->evaluation().raisedToModel);
+        int raisedLine = -1;
+        for (int i = 0; i < page->lb_1->count(); ++i)
+            if (page->lb_1->item(i)->text().toStdString() == lang("DECO_TEXT423")) raisedLine = i;
+        EXPECT_GT(raisedLine, 0) << "after the stops";
         ASSERT_GE(page->lb_1->count(), 2);
-        EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 2)->text().toStdString(), lang("DECO_STR033"));
-        // Where, how deep and how deep the diver had to stay, in whole minutes and metres.
-        const deco::DiveVerdict& v = page->verdict();
-        const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
-        EXPECT_NE(reason.find(std::to_string(v.modelTime / 60) + ":"), std::string::npos) << reason;
-        EXPECT_NE(reason.find(" " + std::to_string(static_cast<int>(std::ceil(v.ceiling))) + " m"),
-                  std::string::npos)
-            << reason;
+        EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 2)->text().toStdString(), lang("DECO_STR014"));
         const PrintedPage printed(utils, page->pageTexts(), d);
-        EXPECT_GT(printed.lineOf(lang("DECO_STR033")), 23);
-        EXPECT_EQ(printed.lineOf(lang("DECO_STR036") + "  "), 9);
+        EXPECT_GT(printed.lineOf(lang("DECO_TEXT423").substr(0, 30)), 23);
+        EXPECT_GT(printed.lineOf(lang("DECO_STR014")), printed.lineOf(lang("DECO_TEXT423").substr(0, 30)));
     }
 }
 
@@ -1110,7 +1109,7 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
         {"met", &met, nullptr, table, deco::VerdictKind::Met, 0},
         {"stop cut short", &cut, nullptr, table, deco::VerdictKind::StopShort, 2},
         {"repetitive", &repetitive, &first, table, deco::VerdictKind::NotJudged, 0},
-        {"model breach", &breach, nullptr, liberal, deco::VerdictKind::ModelBroken, 2},
+        {"the model's stops skipped", &breach, nullptr, liberal, deco::VerdictKind::StopShort, 2},
         {"damaged profile", &damaged, nullptr, table, deco::VerdictKind::Damaged, 2},
         {"bottom time that does not fit", &notFitting, nullptr, table, deco::VerdictKind::Met, 1},
         {"no profile and no bottom time", &noProfile, nullptr, table, deco::VerdictKind::NotJudged, 0},

@@ -40,7 +40,8 @@ double depthOf(std::uint16_t v) {
         case 0xF:
             return std::numeric_limits<double>::quiet_NaN();
         case 0xE:
-            return (v & 1) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+            return (v & 1) ? std::numeric_limits<double>::infinity()
+                           : -std::numeric_limits<double>::infinity();
         case 0xD:
             return (v & 1) ? 1.0e300 : -1.0e300;
         case 0xC:
@@ -60,10 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dive.bottomTime = data[1] * 60;
     const std::size_t count = (size - 3) / 2;
     for (std::size_t i = 0; i < count; ++i)
-        dive.samples.emplace_back().depth = depthOf(static_cast<std::uint16_t>(data[3 + 2 * i] << 8 | data[4 + 2 * i]));
+        dive.samples.emplace_back().depth =
+            depthOf(static_cast<std::uint16_t>(data[3 + 2 * i] << 8 | data[4 + 2 * i]));
     if ((data[0] & 8) && !dive.samples.empty()) {
         const std::size_t pattern = dive.samples.size();
-        while (dive.samples.size() < 200000) dive.samples.push_back(dive.samples[dive.samples.size() % pattern]);
+        while (dive.samples.size() < 200000)
+            dive.samples.push_back(dive.samples[dive.samples.size() % pattern]);
     }
     switch (data[2] % 4) {
         case 0:
@@ -84,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto n = static_cast<std::int32_t>(dive.samples.size());
     for (const std::int32_t cursor : {0, 1, n / 2, verdict.ascentStart, n, n + 5}) {
         const deco::CursorEvaluation e = deco::evaluationAtCursor(tables(), dive, verdict, cursor);
-        if (e.evaluation.status != deco::DecoStatus::None && !std::isfinite(e.evaluation.result.averageDepth) &&
-            !std::isnan(e.evaluation.result.averageDepth))
+        if (e.evaluation.status != deco::DecoStatus::None &&
+            !std::isfinite(e.evaluation.result.averageDepth) && !std::isnan(e.evaluation.result.averageDepth))
             return 0;
     }
 
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plan.push_back({t, depthOf(static_cast<std::uint16_t>(data[4 + 2 * i] << 4))});
     }
     deco::DecoEvaluation planned;
-    (void)deco::evaluateShown(tables(), deco::PlannedDive{.waypoints = plan, .altitude = dive.altitude}, planned);
+    (void)deco::evaluateShown(tables(), deco::PlannedDive{.waypoints = plan, .altitude = dive.altitude},
+                              planned);
     return 0;
 }

@@ -14,12 +14,12 @@
 // profile) and the verdict's words in the page's list, dive.<I>.verdictWords.<j>, in the language
 // of the program's texts (escaped) — the same at every cursor — then
 // dive.<I>.doubt=none|deeperAfterShallower|damagedProfile (why the tables do not vouch for the profile) and
-// dive.<I>.leftOutSamples (samples without a depth) and dive.<I>.raisedToModel=1|0 (a figure of the tables was
-// raised to what their model needs); from the start of the final ascent on, the figures are
-// the tables' answer there — then the result's fields dive.<I>.<field> and its lists
-// dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a
-// letter as itself, NUL as nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no
-// fly line is given; beyond them the group is "-" too.
+// dive.<I>.leftOutSamples (samples without a depth) and dive.<I>.raisedToModel=1|0 (a figure of the tables
+// was raised to what their model needs); from the start of the final ascent on, the figures are the tables'
+// answer there — then the result's fields dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>,
+// dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as itself, NUL as
+// nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no fly line is given; beyond
+// them the group is "-" too.
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "deco/logic/modelcheck.h"
-#include "deco/logic/zhl16.h"
 
 namespace deco {
 namespace {
@@ -523,12 +522,11 @@ ReadProfile readProfile(const Request& r, DecoEvaluation& out) {
     const std::int64_t limit = sampleSeconds * r.cursor;
     switch (r.kind) {
         case Request::Kind::Samples:
-            p.depths = readDepths(
-                *r.dive,
-                static_cast<std::size_t>(std::clamp<std::int64_t>(
-                    limit / sampleSeconds + (limit % sampleSeconds > 0 ? 1 : 0), 0,
-                    static_cast<std::int64_t>(r.dive->samples.size()))),
-                out.leftOutSamples);
+            p.depths = readDepths(*r.dive,
+                                  static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                      limit / sampleSeconds + (limit % sampleSeconds > 0 ? 1 : 0), 0,
+                                      static_cast<std::int64_t>(r.dive->samples.size()))),
+                                  out.leftOutSamples);
             p.in = integrateSamples(*r.dive, p.depths, limit);
             p.damaged = contradictsMaximum(*r.dive);
             break;
@@ -839,13 +837,8 @@ void raiseWith(const SetTables& linked, const Request& r, const ReadProfile& p, 
                 waits[i] = std::max(waits[i], low.altitudeWaits[i]);
         }
         DecoResult& res = out.result;
+        // A group letter is a table's own scale: what it stands for, the waits, is raised instead.
         if (out.status == DecoStatus::Ok) {
-            const char letter = static_cast<char>('A' + std::min(zhl16::groupIndex(need.groupExcess), 25));
-            if (res.group == ' ' || (isGroupLetter(res.group) && res.group < letter)) {
-                res.group = letter;
-                raiseWaitsTo(letter, linked.gnd, linked.fly, out);
-                raised = true;
-            }
             if (res.zeroGroupTime < runOut) {
                 res.zeroGroupTime = runOut;
                 raised = true;
@@ -925,7 +918,8 @@ void takeLongerWaits(DecoEvaluation& shown, const DecoEvaluation& other) {
     DecoResult& res = shown.result;
     const DecoResult& o = other.result;
     bool taken = false;
-    if (shown.status == DecoStatus::Ok && other.status == DecoStatus::Ok && groupLoad(o.group) > groupLoad(res.group)) {
+    if (shown.status == DecoStatus::Ok && other.status == DecoStatus::Ok &&
+        groupLoad(o.group) > groupLoad(res.group)) {
         res.group = o.group;
         taken = true;
     }

@@ -212,12 +212,12 @@ public:
 
 // What is shown of a dive at a cursor, or of a plan: the engine's evaluation, no figure of it milder
 // than what the tissue model the tables come from (zhl16.h) needs for the profile so far. The model
-// is run at the highest altitude the dive is judged at for the stops and the group, at the lowest
-// and the highest for the waits. A stop shorter than the model needs is lengthened, a stop it
-// needs added (a no-decompression dive that needs one becomes a decompression dive), the group
-// raised to the model's (with the tables' waits of that group) and every wait raised to the
-// model's; raisedToModel says so. A damaged profile is not read by the model; a dive beyond the
-// tables gets no stops, only its waits raised.
+// is run at the highest altitude the dive is judged at for the stops, at the lowest and the highest
+// for the waits. A stop shorter than the model needs is lengthened, a stop it needs added (a
+// no-decompression dive that needs one becomes a decompression dive), and every wait after the dive
+// (before a cabin flight, before each altitude, until the group runs out) raised to the model's;
+// raisedToModel says so. The group letter stays the tables' own. A damaged profile is not read by
+// the model; a dive beyond the tables gets no stops, only its waits raised.
 DecoStatus evaluateShown(const DecoTables& tables, const DiveAtCursor& dive, DecoEvaluation& out);
 DecoStatus evaluateShown(const DecoTables& tables, const PlannedDive& plan, DecoEvaluation& out);
 

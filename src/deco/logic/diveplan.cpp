@@ -221,7 +221,8 @@ void DivePlan::Recalculate(const DecoTables& tables) {
     for (const PlanWaypoint& p : points_) profile.push_back({p.time, p.depth});
     const PlanWaypoint& h = points_.front();
     // No figure milder than the model the tables come from needs for the plan.
-    evaluateShown(tables, PlannedDive{.waypoints = profile, .altitude = h.altitude, .startGroup = h.startGroup},
+    evaluateShown(tables,
+                  PlannedDive{.waypoints = profile, .altitude = h.altitude, .startGroup = h.startGroup},
                   evaluation_);
     if (repetitive()) markRepetitive(evaluation_);
 
@@ -537,7 +538,6 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         lines.push_back(texts("DEKOMPRESE_MAIN003"));
         stopLines();
     }
-    if (evaluation_.raisedToModel) lines.push_back(texts("DECO_TEXT423"));
     lines.emplace_back();
     lines.push_back(common::formatText(texts("DEKOMPRESE_MAIN006"),
                                        evaluation_.groupKnown() ? shownGroup(r.group) : '-'));

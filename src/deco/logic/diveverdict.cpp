@@ -411,8 +411,9 @@ DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& recor
     // What the dive leaves behind (its group and the waits after it) comes from the whole of it:
     // never less than the model needs after the whole record.
     if (v.evaluation.status != DecoStatus::None && v.kind != VerdictKind::Damaged)
-        raiseToModel(tables, atCursor(dive, static_cast<std::int32_t>(std::max<std::size_t>(
-                                                 dive.samples.size(), static_cast<std::size_t>(recordedSteps(dive))))),
+        raiseToModel(tables,
+                     atCursor(dive, static_cast<std::int32_t>(std::max<std::size_t>(
+                                        dive.samples.size(), static_cast<std::size_t>(recordedSteps(dive))))),
                      v.evaluation, ModelFloor::AfterDive);
     if (repetitive) markRepetitive(v.evaluation);
     // The tables' reading was met, or no claim could be made: the model may still find the profile
@@ -443,7 +444,8 @@ void carryEarlierWaits(const DecoTables& tables, const logbook::DiveRecord& dive
         if (static_cast<std::int64_t>(dive.startTime) - before >= repetitiveWindow) continue;
         const DiveVerdict its = judgeDive(tables, *earlier, isRepetitiveDive(*earlier, dives));
         if (its.evaluation.status == DecoStatus::None) continue;
-        const std::int64_t left = static_cast<std::int64_t>(its.evaluation.result.cabinFlightWait) - (end - before);
+        const std::int64_t left =
+            static_cast<std::int64_t>(its.evaluation.result.cabinFlightWait) - (end - before);
         if (left > v.carriedWait) v.carriedWait = static_cast<std::int32_t>(left);
     }
     if (v.evaluation.status != DecoStatus::None)

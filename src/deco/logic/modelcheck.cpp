@@ -132,7 +132,8 @@ public:
             }
         }
         const double pi0 = zhl16::Site::inspired(site_.ambient(from));
-        const double rate = (zhl16::Site::inspired(site_.ambient(to)) - pi0) * 60.0 / static_cast<double>(seconds);
+        const double rate =
+            (zhl16::Site::inspired(site_.ambient(to)) - pi0) * 60.0 / static_cast<double>(seconds);
         for (std::size_t i = 0; i < compartmentCount; ++i)
             tissues_[i] = tissues_[i] * left_[i] + pi0 * (1.0 - left_[i]) + rate * drift_[i];
     }
@@ -251,14 +252,14 @@ ModelNeed modelNeed(std::span<const PlanPoint> profile, double altitude, std::sp
             --budget;
         }
         if (held > 0 && level > 0.0) need.stops.push_back({level, held});
-        need.groupExcess =
-            std::max(need.groupExcess, climber.tissues[zhl16::groupCompartment] - surfaceLoad);
+        need.groupExcess = std::max(need.groupExcess, climber.tissues[zhl16::groupCompartment] - surfaceLoad);
     }
     climber.climb(0.0);
     const zhl16::Tissues& surfaced = climber.tissues;
-    need.groupExcess = std::clamp(std::max(need.groupExcess, surfaced[zhl16::groupCompartment] - surfaceLoad),
-                                  0.0, 1.0e3);
-    need.cabinWait = waitSeconds(zhl16::waitFor(site, surfaced, zhl16::surfacePressure(zhl16::cabinAltitude)));
+    need.groupExcess =
+        std::clamp(std::max(need.groupExcess, surfaced[zhl16::groupCompartment] - surfaceLoad), 0.0, 1.0e3);
+    need.cabinWait =
+        waitSeconds(zhl16::waitFor(site, surfaced, zhl16::surfacePressure(zhl16::cabinAltitude)));
     need.runOut = waitSeconds(zhl16::decayMinutes(need.groupExcess, zhl16::groupRunOut));
     for (const std::int32_t to : destinations)
         need.altitudeWaits.push_back(

@@ -44,7 +44,6 @@ deco::DecoTables tablesOf(std::string_view text) {
 std::string text(std::string_view key) {
     static const std::map<std::string, std::string, std::less<>> texts = {
         {"PLAN_LEGEND001", "alt %d"},
-        {"DECO_TEXT423", "raised"},
         {"PLAN_LEGEND002", "up"},
         {"PLAN_LEGEND003", "down"},
         {"PLAN_LEGEND004", "level"},
@@ -176,8 +175,8 @@ TEST_F(DivePlanTest, NoDecompressionPlanGetsTheSafetyStop) {
     EXPECT_EQ(legend[6].cells[1], "00:15:00");
 
     EXPECT_EQ(plan.SummaryLines(text),
-              (std::vector<std::string>{"no deco, safety 5 m 3 min", "raised", "", "group B", "fly 1 h",
-                                        "no group 4 h", "", "warn1", "warn2"}))
+              (std::vector<std::string>{"no deco, safety 5 m 3 min", "", "group B", "fly 1 h", "no group 4 h",
+                                        "", "warn1", "warn2"}))
         << "the group runs out as the model has it";
 }
 
@@ -203,10 +202,10 @@ TEST_F(DivePlanTest, DecompressionPlanStopsAndGrowsTheTimeAxis) {
     EXPECT_EQ(plan.LegendRow(8, text).cells[0], "up surface F");
     // Every stop; 121 min and 300 min of waits shown as whole hours rounded up. The 10 l tank
     // runs dry after 20 s of descent and 1313 s at 1.5 l/s.
-    EXPECT_EQ(plan.SummaryLines(text),
-              (std::vector<std::string>{"deco", "1: 6 m 3 min", "2: 3 m 9 min", "raised", "", "group F",
-                                        "fly 3 h", "no group 6 h", "", "gas out 22:13", "not possible", "",
-                                        "warn1", "warn2"}))
+    EXPECT_EQ(
+        plan.SummaryLines(text),
+        (std::vector<std::string>{"deco", "1: 6 m 3 min", "2: 3 m 9 min", "", "group F", "fly 3 h",
+                                  "no group 6 h", "", "gas out 22:13", "not possible", "", "warn1", "warn2"}))
         << "the group runs out as the model has it";
 }
 
@@ -582,7 +581,7 @@ TEST_F(DivePlanTest, ARepetitivePlanIsNotJudgedAndItsStopsAreAMinimum) {
         {"group after 20 min, no stops", 'E', 1200, 2400, {"not judged", "safety 5 m 3 min"}},
         {"a pause below a day, no stops", ' ', 3600, 2400, {"not judged", "safety 5 m 3 min"}},
         {"group after 10 min, stops", 'B', 600, 4000, {"not judged", "1: 6 m 2 min", "2: 3 m 8 min"}},
-        {"a first dive", ' ', 0, 2400, {"no deco, safety 5 m 3 min", "raised", ""}},
+        {"a first dive", ' ', 0, 2400, {"no deco, safety 5 m 3 min", ""}},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.name);

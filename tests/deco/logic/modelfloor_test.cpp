@@ -139,7 +139,8 @@ TEST(ModelFloor, TheStopsOfASteadyDriftDownHeldKeepWithinTheModel) {
     r.stay(5);
     const DiveRecord bottom = r.dive();
     deco::DecoEvaluation shown;
-    ASSERT_EQ(deco::evaluateShown(shipped(), deco::atCursor(bottom, r.samples()), shown), deco::DecoStatus::Ok);
+    ASSERT_EQ(deco::evaluateShown(shipped(), deco::atCursor(bottom, r.samples()), shown),
+              deco::DecoStatus::Ok);
     model::Diver diver(900);
     for (const auto& s : bottom.samples) ASSERT_TRUE(step(diver, s.depth));
     EXPECT_TRUE(holds(diver, stopsShown(shown))) << "the stops shown break the model";
@@ -265,15 +266,42 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
         return from + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(to - from + 1));
     };
     enum Shape {
-        YoYo, SawTooth, SurfaceMinute, FirstSampleDeep, LongShallow, PausesUp, CutShort, WallDrift,
-        Square, DeepFirst, DeepLast, FirstAscent, Swapped, Stepped, ShallowThenDeep, MultiLevel, Ladder,
+        YoYo,
+        SawTooth,
+        SurfaceMinute,
+        FirstSampleDeep,
+        LongShallow,
+        PausesUp,
+        CutShort,
+        WallDrift,
+        Square,
+        DeepFirst,
+        DeepLast,
+        FirstAscent,
+        Swapped,
+        Stepped,
+        ShallowThenDeep,
+        MultiLevel,
+        Ladder,
         ShapeCount
     };
-    const char* const names[] = {"yo-yo", "saw-tooth", "surface minute mid-dive", "first sample at depth",
-                                 "long shallow", "pauses on the way up", "record cut short",
-                                 "drift down a wall", "square", "deep first", "deepest last",
-                                 "first ascent then back", "stops swapped", "stepped", "shallow then deep",
-                                 "multi-level long levels", "pauses and ladders"};
+    const char* const names[] = {"yo-yo",
+                                 "saw-tooth",
+                                 "surface minute mid-dive",
+                                 "first sample at depth",
+                                 "long shallow",
+                                 "pauses on the way up",
+                                 "record cut short",
+                                 "drift down a wall",
+                                 "square",
+                                 "deep first",
+                                 "deepest last",
+                                 "first ascent then back",
+                                 "stops swapped",
+                                 "stepped",
+                                 "shallow then deep",
+                                 "multi-level long levels",
+                                 "pauses and ladders"};
     struct Figures {
         int dives = 0, beyond = 0, broken = 0, brokenWarned = 0, clean = 0, cleanHeld = 0, cleanWarned = 0,
             cleanBottomHeld = 0, cleanBottomWarned = 0, cursors = 0, cursorsBroken = 0, waits = 0,
@@ -292,14 +320,20 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
             switch (shape) {
                 case YoYo:
                     r.go(next(18, 30), 18.0).stay(next(5, 10));
-                    for (int k = next(2, 4); k > 0; --k) r.go(next(3, 8)).stay(1).go(next(18, 30), 18.0).stay(next(3, 8));
+                    for (int k = next(2, 4); k > 0; --k)
+                        r.go(next(3, 8)).stay(1).go(next(18, 30), 18.0).stay(next(3, 8));
                     break;
                 case SawTooth:
                     r.go(next(24, 36), 18.0);
                     for (int k = next(6, 12); k > 0; --k) r.go(next(12, 18), 8.0).go(next(24, 36), 8.0);
                     break;
                 case SurfaceMinute:
-                    r.go(next(15, 30), 18.0).stay(next(10, 25)).go(0.0).stay(1).go(next(12, 30), 18.0).stay(next(5, 20));
+                    r.go(next(15, 30), 18.0)
+                        .stay(next(10, 25))
+                        .go(0.0)
+                        .stay(1)
+                        .go(next(12, 30), 18.0)
+                        .stay(next(5, 20));
                     break;
                 case FirstSampleDeep:
                     r.push(next(12, 24));
@@ -365,7 +399,8 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
             r.ascend(asked);
             DiveRecord dive = r.dive();
             if (shape == CutShort && !careless) {
-                dive.samples.resize(static_cast<std::size_t>(bottomSamples + (r.samples() - bottomSamples) / 2));
+                dive.samples.resize(
+                    static_cast<std::size_t>(bottomSamples + (r.samples() - bottomSamples) / 2));
                 dive.recordProfileLength();
                 dive.diveLength = dive.profileLength;
                 followed = false;
@@ -382,7 +417,8 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
                 brokenSoFar = brokenSoFar || !step(diver, dive.samples[k].depth);
                 const auto cursor = static_cast<std::int32_t>(k + 1);
                 if (brokenSoFar || cursor % 4 != 0) continue;
-                const deco::DecoEvaluation shown = deco::evaluationAtCursor(shipped(), dive, v, cursor).evaluation;
+                const deco::DecoEvaluation shown =
+                    deco::evaluationAtCursor(shipped(), dive, v, cursor).evaluation;
                 if (shown.status != deco::DecoStatus::Ok) continue;
                 ++f.cursors;
                 if (holds(diver, stopsShown(shown))) continue;
@@ -395,10 +431,12 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
             if (v.evaluation.status != deco::DecoStatus::None && clean) {
                 for (const deco::FlyWait& w : v.evaluation.flyWaits) {
                     ++f.waits;
-                    if (w.waitTime / 60.0 + 1.0 < diver.minutesUntil(model::atmosphere(w.value))) ++f.waitsShort;
+                    if (w.waitTime / 60.0 + 1.0 < diver.minutesUntil(model::atmosphere(w.value)))
+                        ++f.waitsShort;
                 }
                 ++f.waits;
-                if (v.evaluation.result.cabinFlightWait / 60.0 + 1.0 < diver.minutesUntil(model::atmosphere(2400)))
+                if (v.evaluation.result.cabinFlightWait / 60.0 + 1.0 <
+                    diver.minutesUntil(model::atmosphere(2400)))
                     ++f.waitsShort;
             }
             if (!clean) {
@@ -416,9 +454,10 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
                 ++f.cleanHeld;
                 f.cleanWarned += v.broken() ? 1 : 0;
                 if (v.broken())
-                    std::printf("warned: %s #%d at %d m: kind %d depth %.1f held %d owed %d start %d of %zu\n",
-                                names[shape], i, altitude, static_cast<int>(v.kind), v.depth, v.held, v.owed,
-                                v.ascentStart, dive.samples.size());
+                    std::printf(
+                        "warned: %s #%d at %d m: kind %d depth %.1f held %d owed %d start %d of %zu\n",
+                        names[shape], i, altitude, static_cast<int>(v.kind), v.depth, v.held, v.owed,
+                        v.ascentStart, dive.samples.size());
             }
         }
     }
@@ -439,9 +478,10 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
         EXPECT_EQ(f.waitsShort, 0) << names[shape];
         EXPECT_GT(f.cursors, 0) << names[shape];
     }
-    std::printf("judged %d dives, %d cursors; clean dives that held the page with no bottom time %d, warned %d "
-                "(%.1f %%)\n",
-                total, cursors, held, warned, held ? 100.0 * warned / held : 0.0);
+    std::printf(
+        "judged %d dives, %d cursors; clean dives that held the page with no bottom time %d, warned %d "
+        "(%.1f %%)\n",
+        total, cursors, held, warned, held ? 100.0 * warned / held : 0.0);
     EXPECT_GE(total, 1000);
     EXPECT_GE(cursors, 10000);
     EXPECT_GE(held, 300);
