@@ -135,10 +135,11 @@ TEST_F(LgbdumpDeco, DecoEvaluatesEveryDiveAtTheEndOrTheOneAsked) {
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line :
          {"dive.0.status=ok", "dive.0.noDeco=1", "dive.0.elapsedTime=2400", "dive.0.group=D",
-          "dive.0.zeroGroupTime=10800", "dive.0.fly.0.value=2000", "dive.0.fly.0.waitTime=3600",
-          "dive.0.leg.0.fromDepth=9", "dive.0.leg.0.legTime=54", "dive.1.status=ok", "dive.1.noDeco=0",
-          "dive.1.stop.0.depth=6", "dive.1.stop.0.duration=60", "dive.1.stop.1.depth=0",
-          "dive.1.stopTime=300", "dive.2.status=none"}) {
+          // The table's run-out of group D (3 h) is milder than the model's: raised to it.
+          "dive.0.zeroGroupTime=20520", "dive.0.raisedToModel=1", "dive.0.fly.0.value=2000",
+          "dive.0.fly.0.waitTime=3600", "dive.0.leg.0.fromDepth=9", "dive.0.leg.0.legTime=54",
+          "dive.1.status=ok", "dive.1.noDeco=0", "dive.1.stop.0.depth=6", "dive.1.stop.0.duration=60",
+          "dive.1.stop.1.depth=0", "dive.1.stopTime=300", "dive.2.status=none"}) {
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("dive.2.elapsedTime"), std::string::npos) << "none prints nothing more";
