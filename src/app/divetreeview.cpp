@@ -222,13 +222,14 @@ void DiveTreeView::clearQuietly() {
 }
 
 int DiveTreeView::rebuild(std::span<logbook::DiveRecord* const> dives, int viewType,
-                          const divetree::ShowFilter& passes, logbook::DiveRecord* selected) {
+                          const divetree::ShowFilter& passes, logbook::DiveRecord* selected,
+                          bool restoreGroups) {
     clear();
     model_.clear();
     setUpdatesEnabled(false);
     const int noLocalTime =
         fill(dives, viewType, passes,
-             selected ? std::span(&selected, 1) : std::span<logbook::DiveRecord* const>(), false);
+             selected ? std::span(&selected, 1) : std::span<logbook::DiveRecord* const>(), restoreGroups);
     setUpdatesEnabled(true);
     return noLocalTime;
 }

@@ -67,9 +67,10 @@ public:
     void clearShown();
     // Empties the widget and the model without telling of a new selection.
     void clearQuietly();
-    // Empties both and shows every dive of the list anew, the selected one current again.
+    // Empties both and shows every dive of the list anew, the selected one current again; with
+    // restoreGroups the groups of dives that remember an open group open again.
     int rebuild(std::span<logbook::DiveRecord* const> dives, int viewType, const divetree::ShowFilter& passes,
-                logbook::DiveRecord* selected);
+                logbook::DiveRecord* selected, bool restoreGroups = false);
 
 private:
     QTreeWidgetItem* showAdded(const divetree::Added& added);

@@ -229,7 +229,10 @@ private:
     void updateCaption() override;
     void showNoDive() override { emit currentDiveChanged(nullptr); }
     void clearPages() override;
-    void rebuildDiveTree() override;
+    void showAllAgain() override;
+    void rebuildDiveTree() override { rebuildDiveTree(false); }
+    // restoreGroups: the groups of dives that remember an open group open again.
+    void rebuildDiveTree(bool restoreGroups);
     int showAddedDive(logbook::DiveRecord* dive, bool select) override {
         return AddDiveToTree(dive, select, false);
     }

@@ -29,7 +29,7 @@ int Form1::AddDiveToTree(logbook::DiveRecord* dive, bool select, bool restoreGro
     return divetree::NoDive;
 }
 
-void Form1::rebuildDiveTree() {
+void Form1::rebuildDiveTree(bool restoreGroups) {
     // An empty list leaves nothing to show; items of dives that are gone must not stay behind.
     if (state_.dives.empty()) {
         tv_1->clearShown();
@@ -40,7 +40,8 @@ void Form1::rebuildDiveTree() {
     std::vector<logbook::DiveRecord*> dives;
     dives.reserve(state_.dives.size());
     for (const auto& dive : state_.dives) dives.push_back(dive.get());
-    const int noLocalTime = tv_1->rebuild(dives, state_.treeViewType, treeFilter(), selectedDive());
+    const int noLocalTime =
+        tv_1->rebuild(dives, state_.treeViewType, treeFilter(), selectedDive(), restoreGroups);
     endForDivesWithoutLocalTime(noLocalTime);
     QApplication::restoreOverrideCursor();
 }

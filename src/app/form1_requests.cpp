@@ -50,19 +50,38 @@ void Form1::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
-// In the same moment the window system may still hand the key to the dialog that has just closed.
-// With no dialog open the key was meant for this window: it goes to this window's focused control,
-// as if it had come here.
+// Right after a box or dialog has closed the window system may count no window as active, or may
+// still hand the key to the dialog that has just closed: the accelerators do not see the key, and
+// a command key would go to the focused field as text (Alt+X typing "x"). With no dialog open such
+// a key runs its command, unless the focused control takes it for itself, as it would while the
+// window is active.
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !event->spontaneous()) return false;
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() == this || widget->window()->isVisible() || !isVisible()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isVisible()) return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+    const bool ours = widget->window() == this;
+    if (ours ? QApplication::activeWindow() == this : widget->window()->isVisible()) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (CommandBar::commandCodeOf(*key) == 0) return false;
-    QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                        static_cast<quint16>(key->count()));
-    QApplication::sendEvent(focusWidget() ? focusWidget() : this, &forwarded);
+    const int code = CommandBar::commandCodeOf(*key);
+    if (code == 0) return false;
+    QWidget* const target = ours ? widget : focusWidget();
+    if (target) {
+        // What an active window does first: the focused control may claim the key (a field's own
+        // Ctrl+Del), and then it is the control's.
+        QKeyEvent claim(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text(),
+                        key->isAutoRepeat(), static_cast<quint16>(key->count()));
+        claim.ignore();
+        QApplication::sendEvent(target, &claim);
+        if (claim.isAccepted()) {
+            if (ours) return false;
+            QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                                key->isAutoRepeat(), static_cast<quint16>(key->count()));
+            QApplication::sendEvent(target, &forwarded);
+            return true;
+        }
+    }
+    OnCommand(code);
     return true;
 }
 
@@ -174,6 +193,15 @@ void Form1::runChangedFlagDialog(int code) {
 void Form1::clearPages() {
     showNoDive();
     rebuildDiveTree();
+}
+
+void Form1::showAllAgain() {
+    // Each dive remembers whether its group is open, as a save does, so that the rebuilt tree
+    // opens the same groups.
+    for (const auto& dive : state_.dives) dive->groupExpanded = tv_1->groupOpen(*dive);
+    showNoDive();
+    rebuildDiveTree(true);
+    treeSelected();
 }
 
 void Form1::updateCommandStates() {

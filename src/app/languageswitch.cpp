@@ -109,5 +109,5 @@ void LanguageSwitch::applyTexts() {
     for (int i = 0; i < 7; ++i) names.WeekdayNames[static_cast<std::size_t>(i)] = numbered(42 + i);
 
     for (const auto& listener : textsListeners_) listener();
-    window_.clearPages();
+    window_.showAllAgain();
 }

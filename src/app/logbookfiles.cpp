@@ -450,6 +450,8 @@ app::LogbookSession::Opened LogbookFiles::readOffWindowThread(const std::string&
     common::PostedTicks ticks([&showRead] { showRead(false); }, loadStepMs);
     (void)(cancellable ? common::waitOffWindowThreadWithInput(read) : common::waitOffWindowThread(read));
     ticks.stop();
+    // Once the file is read the merge goes to its end: Cancel, which could no longer stop it, goes.
+    if (cancellable) parts_.widgets.progressWindow.cb_cancel->hide();
     showRead(true);
     hooks.progress = nullptr;
     hooks.stopped = nullptr;

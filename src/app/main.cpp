@@ -21,29 +21,43 @@ std::vector<std::string> argumentsOf(int argc, char* argv[]) {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
+// Tells the usage or the refusal of the arguments; -1 when the program is to run.
+int judged(const openlogbook::Arguments& arguments, const std::string& program) {
+    switch (arguments.kind) {
+        case openlogbook::Arguments::Help:
+            std::fputs(openlogbook::usageText(program).c_str(), stdout);
+            return 0;
+        case openlogbook::Arguments::UnknownOption:
+            std::fprintf(stderr, "%s: unknown option %s\n\n%s", program.c_str(), arguments.value.c_str(),
+                         openlogbook::usageText(program).c_str());
+            return 2;
+        case openlogbook::Arguments::TooManyNames:
+            std::fprintf(stderr,
+                         "%s: more than one logbook named (%s); put a name with blanks in quotes\n\n%s",
+                         program.c_str(), arguments.value.c_str(), openlogbook::usageText(program).c_str());
+            return 2;
+        case openlogbook::Arguments::Run:
+            break;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     platform::keepFreedMemoryForReuse();
-    // The usage needs no display: it is asked for before the application is made.
+    // The usage and a refusal need no display: the arguments are judged, without the window
+    // system's own options, before the application is made.
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "Pelagordin";
-    if (openlogbook::readArguments(argumentsOf(argc, argv)).kind == openlogbook::Arguments::Help) {
-        std::fputs(openlogbook::usageText(program).c_str(), stdout);
-        return 0;
-    }
+    const int early =
+        judged(openlogbook::readArguments(openlogbook::withoutWindowSystemOptions(argumentsOf(argc, argv))),
+               program);
+    if (early >= 0) return early;
     QApplication app(argc, argv);
     // Qt has taken its own options out of the arguments; what is left is the program's.
     const openlogbook::Arguments arguments = openlogbook::readArguments(argumentsOf(argc, argv));
-    if (arguments.kind == openlogbook::Arguments::UnknownOption) {
-        std::fprintf(stderr, "%s: unknown option %s\n\n%s", program.c_str(), arguments.value.c_str(),
-                     openlogbook::usageText(program).c_str());
-        return 2;
-    }
-    if (arguments.kind == openlogbook::Arguments::TooManyNames) {
-        std::fprintf(stderr, "%s: more than one logbook named (%s); put a name with blanks in quotes\n\n%s",
-                     program.c_str(), arguments.value.c_str(), openlogbook::usageText(program).c_str());
-        return 2;
-    }
+    const int refused = judged(arguments, program);
+    if (refused >= 0) return refused;
     // Qt takes the process locale from the environment; numbers in files stay in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     // A signal to end that comes while the program starts waits until it is ready to close.

@@ -78,8 +78,14 @@ void offerLgbAssociation(const Program& p, QWidget& owner) {
                                                QCoreApplication::applicationFilePath().toStdString(),
                                                p.programDir);
     if (association.IsLgbAssociated()) return;
-    if (common::tellUser(p.utils, {"MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
-                                   platform::MessageButtons::YesNo}) != platform::MessageAnswer::Yes) {
+    // The question comes at every start until it is answered Yes: it names the setting that stops it.
+    const std::string question =
+        p.utils.GetLangText("MAINFORM_STR130") + "\n\n" +
+        common::formatText(p.utils.GetLangText("ASSOC_TEXT002"), {p.utils.GetLangText("SETTING_TEXT013")});
+    if (common::tellUserText(p.utils,
+                             {"MAINFORM_STR129", "MAINFORM_STR130", platform::MessageIcon::Question,
+                              platform::MessageButtons::YesNo},
+                             question) != platform::MessageAnswer::Yes) {
         return;
     }
     const int failures = association.RegisterLgbAssociation();

@@ -27,6 +27,9 @@ public:
     virtual void showNoDive() = 0;
     // The pages show no dive and the tree is built again.
     virtual void clearPages() = 0;
+    // The tree is built again with its open groups and its selection kept, and the pages show the
+    // selected dive again (in the texts of a new language).
+    virtual void showAllAgain() = 0;
     virtual void rebuildDiveTree() = 0;
     // Shows a dive new in the list in the tree; select makes it current. Answers a
     // divetree::AddResult (NoDive for a dive whose start has no local time: the program ends).

@@ -494,7 +494,7 @@ std::string TabForm7::planFileName(bool save) {
     request.mode = save ? platform::FileRequest::Save : platform::FileRequest::Open;
     request.title = langText(save ? "PLAN_TEXT028" : "PLAN_TEXT031");
     request.folder =
-        platform::userFolder({program_.planDir, logbookFolder_ ? logbookFolder_() : std::string()});
+        platform::chosenFolder(program_.planDir, {logbookFolder_ ? logbookFolder_() : std::string()});
     request.filter = langText("PLAN_TEXT029") + " (*.dpf *.DPF);;" + langText("PLAN_TEXT030") + " (*)";
     const std::optional<std::string> chosen = platform::dialogs().chooseFile(request);
     return chosen && !chosen->empty() ? deco::withPlanExtension(*chosen) : std::string();

@@ -274,6 +274,11 @@ void TabForm4::createCommands() {
         }
         toolbarButtons_[c.id] = button;
         popupItems_[10000 + c.id - 100] = item;
+        if (c.id == 109) {
+            // There is no help viewer: help stays off, as on the other pages.
+            button->setEnabled(false);
+            item->setEnabled(false);
+        }
         connect(button, &QAction::triggered, this, [this, id = c.id] { runCommand(id, false); });
         connect(item, &QAction::triggered, this, [this, id = c.id] { runCommand(id, true); });
     }
@@ -480,6 +485,9 @@ void TabForm4::ToggleIconSize() {
 }
 
 void TabForm4::UpdateToolbar() {
+    // Without a dive a chosen file would be attached nowhere: adding waits for a dive. The other
+    // buttons keep their states.
+    toolbarButton(100)->setEnabled(dive != nullptr);
     if (!dive) return;
     const bool showable = selectionShowable();
     toolbarButton(101)->setEnabled(firstSelected() >= 0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -88,6 +89,15 @@ std::string userFolder(std::initializer_list<std::string_view> folders) {
         return withTrailingSlash(std::string(folder));
     }
     return homeDirectory();
+}
+
+std::string chosenFolder(std::string_view chosen, std::initializer_list<std::string_view> others) {
+    std::error_code error;
+    const std::filesystem::path folder = canonicalFolder(chosen);
+    if (!chosen.empty() && !folder.empty() && folder != canonicalFolder(programDirectory()) &&
+        std::filesystem::is_directory(folder, error))
+        return withTrailingSlash(std::string(chosen));
+    return userFolder(others);
 }
 
 std::string computerName() {

@@ -446,11 +446,11 @@ void TabForm5::ShowArchivePath() {
     textb_archpath->setText(qText(state_.archive.archiveDir));
 }
 
-// The folder the planner's file dialogs open in, as they choose it: the plan folder, unless it is
-// the program's own (hidden) folder or inside it, else the logbook's folder, else the home.
+// The folder the planner's file dialogs open in, as they choose it: the plan folder where it is a
+// folder, else the logbook's folder, else the home.
 void TabForm5::ShowPlanPath() {
     textb_planpath->setText(qText(
-        platform::userFolder({state_.program.planDir, platform::folderOf(state_.logbook.logbookPath)})));
+        platform::chosenFolder(state_.program.planDir, {platform::folderOf(state_.logbook.logbookPath)})));
 }
 
 void TabForm5::ShowPrintFonts() {

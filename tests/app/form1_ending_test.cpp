@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -529,6 +531,38 @@ TEST_F(Ending, ASignalUnderAStartUpBoxEndsTheProgram) {
         EXPECT_EQ(ini.readString("RECOVERY", "COPY1", ""), "/logs/Dives-recovered.LGB");
     }
     if (!skipped.empty()) GTEST_SKIP() << testsupport::ignoredSignalsReason(skipped);
+}
+
+// The real program judges its arguments before it asks for a display: without one, a refusal is
+// the refusal and the usage (exit 2), not the window system's abort; the window system's own
+// options are not refused.
+TEST(RealProgramArguments, ARefusalNeedsNoDisplay) {
+    const testsupport::TempDir dir;
+    const std::string out = (dir.path() / "out").string();
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"-x", 2, "unknown option -x"},
+        {"a.LGB b.LGB", 2, "more than one logbook named (b.LGB)"},
+        {"-platform xcb -q", 2, "unknown option -q"},
+        {"--help", 0, "Usage: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" +
+                                    std::string(PELAGORDIN_PATH) + "' " + c.arguments + " >'" + out +
+                                    "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::ifstream said(out);
+        const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find("Usage: "), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -144,6 +145,48 @@ TEST_F(CommandKeys, TheCommandKeysComeBackAfterTheSavesWaitWindow) {
         while (programState.takeRequest() != 0) {
         }
     }
+}
+
+// A box (here the quit question answered No) takes the keyboard and, once closed, may leave no
+// window active: a command key then does what it does while the window is active (Alt+X ends the
+// program) and types nothing into the field with the cursor.
+TEST_F(CommandKeys, TheCommandKeysComeBackAfterABoxCloses) {
+    addDive(1000000000);
+    form->AddDiveToTree(&programState.dives.at(0), true, false);
+    QComboBox* site = form->tabForm1->combo_place;
+    ASSERT_TRUE(site->isEnabled());
+    site->setFocus();
+    QApplication::processEvents();
+    const auto outcome = [&](const Key& key) {
+        site->setEditText(QStringLiteral("Um el Faroud"));
+        site->lineEdit()->setCursorPosition(3);
+        press(form->windowHandle(), key);
+        const std::string said = site->currentText().toStdString() + " / " +
+                                 std::to_string(programState.waitingRequests().size()) + " requests";
+        while (programState.takeRequest() != 0) {
+        }
+        return said;
+    };
+    for (const Key& key : commandKeys()) {
+        SCOPED_TRACE(key.name);
+        form->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), form.get());
+        const std::string active = outcome(key);
+        {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Exit"), QStringLiteral("End the program?"),
+                            QMessageBox::Yes | QMessageBox::No, form.get());
+            box.show();
+            box.activateWindow();
+            QApplication::processEvents();
+            box.done(QMessageBox::No);
+            QApplication::processEvents();
+        }
+        QApplication::setActiveWindow(nullptr);  // as the window system may leave it
+        EXPECT_EQ(outcome(key), active);
+    }
+    EXPECT_EQ(outcome(Key{QKeySequence(QStringLiteral("Alt+X"))[0], REQUEST_EXIT, "Alt+X"}),
+              "Um el Faroud / 1 requests");
 }
 
 }  // namespace

@@ -643,6 +643,38 @@ TEST_F(MainWindow, SwitchingLanguageAppliesTheTextsEverywhere) {
     EXPECT_EQ(utils.names().ProfileEventNames[6], "Low reserve");
 }
 
+// A language switch gives the tree and the pages their new texts and leaves the user where they
+// were: the groups open stay open, the others closed, and the selected dive stays selected and
+// shown on the pages.
+TEST_F(MainWindow, ALanguageSwitchKeepsTheOpenGroupsAndTheSelection) {
+    for (const std::uint32_t start : {1000000000u, 1040000000u, 1080000000u}) addDive(start);  // 2001-2004
+    logbook::DiveRecord* chosen = &programState.dives.at(1);
+    for (std::size_t i = 0; i < 3; ++i)
+        form->AddDiveToTree(&programState.dives.at(i), &programState.dives.at(i) == chosen, false);
+    ASSERT_EQ(form->tv_1->topLevelItemCount(), 3);
+    form->tv_1->topLevelItem(2)->setExpanded(true);
+    ASSERT_EQ(form->selectedDive(), chosen);
+    const auto open = [this] {
+        std::vector<bool> expanded;
+        for (int i = 0; i < form->tv_1->topLevelItemCount(); ++i)
+            expanded.push_back(form->tv_1->topLevelItem(i)->isExpanded());
+        return expanded;
+    };
+    const std::vector<bool> before = open();
+    ASSERT_EQ(before, (std::vector<bool>{false, true, true}));
+    logbook::DiveRecord* shown = nullptr;
+    QObject::connect(form.get(), &Form1::currentDiveChanged, form.get(),
+                     [&shown](logbook::DiveRecord* dive) { shown = dive; });
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        programState.language = language;
+        command(REQUEST_SWITCH_LANGUAGE);
+        EXPECT_EQ(open(), before);
+        EXPECT_EQ(form->selectedDive(), chosen);
+        EXPECT_EQ(shown, chosen) << "the pages show the selected dive";
+    }
+}
+
 // Every caption a page shows: its labels, buttons and group titles.
 QStringList pageCaptions(const QWidget* page) {
     QStringList captions;
@@ -1244,11 +1276,22 @@ TEST(StartUp, OffersTheLogbookAssociationUntilItIsWritten) {
     start();  // nothing asked: the script holds no answer
     EXPECT_EQ(dialogs.messages().size(), 1u);
 
+    // No: the question comes again at the next start, naming the setting that stops it.
+    std::filesystem::remove_all(home.file("xdg-config"));
+    std::filesystem::remove_all(home.file("xdg-data"));
+    dialogs.expectMessage("MAINFORM_STR130", MessageAnswer::No);
+    start();
+    EXPECT_NE(dialogs.messages().back().text.find(
+                  "clear \"Check the .LGB file association at start\" on the settings page"),
+              std::string::npos)
+        << dialogs.messages().back().text;
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+
     testsupport::writeFile(home.file("Pelagordin.INI"),
                            "[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nLOGLINK=0\n[FILES]\nDOARCHIVE=0\n");
     std::filesystem::remove_all(home.file("xdg-config"));
     start();  // the user said not to check
-    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages().size(), 2u);
 
     testsupport::writeFile(home.file("Pelagordin.INI"), settings);
     testsupport::writeFile(home.file("xdg-config"), "a file where the folder should be");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -882,6 +883,45 @@ TEST_F(Program, AMergeStoppedByCancelLeavesTheDefaultLogbookNamedInTheSettings) 
     EXPECT_EQ(ini.find("DATAFILE=" + second), std::string::npos);
 }
 
+// Cancel stops a merge only while the file is read; once it is read, the tree is filled with Cancel
+// gone from the wait window, so that no press is taken and then ignored.
+TEST_F(Program, AMergeOffersCancelOnlyWhileItCanStop) {
+    const std::string first = home.file("Pelagordin.LGB");
+    const std::string second = home.file("Second.LGB");
+    std::vector<std::uint32_t> firstStarts;
+    std::vector<std::uint32_t> secondStarts;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        firstStarts.push_back(1000000000 + i * 86400);
+        secondStarts.push_back(1000000000 + i * 86400 + 43200);
+    }
+    writeLogbook(first, firstStarts, "first");
+    writeLogbook(second, secondStarts, "second");
+    startEnglish();
+    dialogs.answerFile(second);
+    testsupport::ModalScript options;
+    options.expect("newlogb", [](QDialog& d) {
+        auto& dialog = static_cast<newlogb&>(d);
+        dialog.checkbox_1->setChecked(false);  // the dives join those open: a merge
+        dialog.cb_1->click();
+    });
+    // The tree's first items come once the file is read: a user's press of Cancel then.
+    int filled = 0;
+    int offered = 0;
+    QPushButton* cancel = form->progressWindow->cb_cancel;
+    const QMetaObject::Connection watch =
+        QObject::connect(form->tv_1->model(), &QAbstractItemModel::rowsInserted, form.get(), [&] {
+            ++filled;
+            if (!form->progressWindow->isVisible() || !cancel->isVisible()) return;
+            ++offered;
+            cancel->click();
+        });
+    command(REQUEST_OPEN_LOGBOOK);
+    QObject::disconnect(watch);
+    EXPECT_GT(filled, 0);
+    EXPECT_EQ(offered, 0) << "Cancel was offered after the read, when it could no longer stop the merge";
+    EXPECT_EQ(programState.dives.size(), 100u);
+}
+
 // Leaving the options box through Esc, its Cancel button or the window manager cancels the open:
 // the logbook stays open with its changes, nothing is saved and no setting is written.
 TEST_F(Program, LeavingTheOpenOptionsOtherwiseThanByOpenCancelsTheOpen) {
@@ -1131,7 +1171,8 @@ TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {
 
 // The settings page shows the plan folder the planner's Open and Save dialogs open in: the program's
 // own folder (the setting's first value) is passed over for the logbook's folder, else the home;
-// a folder the user chose is shown and used.
+// a folder the user chose is shown and used, inside the program's own folder too (the run
+// command's program folder is the user's data folder).
 TEST_F(Program, TheSettingsPageShowsThePlanFolderThePlannerUses) {
     testsupport::TempDir logs;
     testsupport::TempDir plans;
@@ -1144,15 +1185,17 @@ TEST_F(Program, TheSettingsPageShowsThePlanFolderThePlannerUses) {
         return dialogs.fileRequests().back().folder;
     };
     const auto shown = [this] { return form->tabForm5->textb_planpath->text().toStdString(); };
+    std::filesystem::create_directory(home.file("plans"));
     const struct {
         const char* what;
         std::string commandLine;
-        bool choose;
+        std::string choose;
         std::string folder;
     } cases[] = {
-        {"the default logbook", "", false, platform::homeDirectory()},
-        {"a logbook of another folder", logbook, false, logs.path().string() + "/"},
-        {"a chosen plan folder", logbook, true, plans.path().string() + "/"},
+        {"the default logbook", "", "", platform::homeDirectory()},
+        {"a logbook of another folder", logbook, "", logs.path().string() + "/"},
+        {"a chosen plan folder", logbook, plans.path().string(), plans.path().string() + "/"},
+        {"a chosen plan folder inside the program's", logbook, home.file("plans"), home.file("plans") + "/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1163,8 +1206,8 @@ TEST_F(Program, TheSettingsPageShowsThePlanFolderThePlannerUses) {
         }
         startEnglish("", c.commandLine);
         ASSERT_EQ(programState.planDir, home.path().string() + "/");
-        if (c.choose) {
-            dialogs.answerFolder(plans.path().string());
+        if (!c.choose.empty()) {
+            dialogs.answerFolder(c.choose);
             command(REQUEST_CHOOSE_PLAN_DIR);
         }
         EXPECT_EQ(shown(), c.folder);

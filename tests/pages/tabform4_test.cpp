@@ -188,9 +188,25 @@ TEST_F(FilesPage, WithoutADiveOnlyTheTwoNoticesShowAndTheToolbarKeepsItsStates) 
     EXPECT_TRUE(page->label_fastview->isVisible());
     EXPECT_EQ(page->label_1->text(), QStringLiteral("No list of files is available."));
     EXPECT_TRUE(page->toolbarButton(101)->isEnabled()) << "left as it was";
+    EXPECT_FALSE(page->toolbarButton(100)->isEnabled()) << "a file added now would be attached nowhere";
     page->OnInitPopupMenu();
     for (int id : {10000, 10001, 10002, 10003, 10005, 10006, 10007})
         EXPECT_FALSE(page->popupItem(id)->isEnabled());
+}
+
+// There is no help viewer: the page's help, from the toolbar or the menu, is off as on the other
+// pages, with a dive or without, with a help file or without.
+TEST_F(FilesPage, HelpIsOffFromTheToolbarAndTheMenu) {
+    DiveRecord dive = diveWith({"reef.jpg"});
+    for (const bool helpFile : {false, true}) {
+        state.helpAvailable = helpFile;
+        for (DiveRecord* shown : {&dive, static_cast<DiveRecord*>(nullptr)}) {
+            page->ShowDive(shown);
+            page->OnInitPopupMenu();
+            EXPECT_FALSE(page->toolbarButton(109)->isEnabled()) << helpFile;
+            EXPECT_FALSE(page->popupItem(10009)->isEnabled()) << helpFile;
+        }
+    }
 }
 
 TEST_F(FilesPage, ADiveWithoutFilesShowsAnEmptyListAndDisablesItsCommands) {

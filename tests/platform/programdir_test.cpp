@@ -77,6 +77,22 @@ TEST(ProgramDirTest, AUserFolderIsTheFirstOutsideTheProgramDirectoryElseHome) {
         << "the first that is the user's";
 }
 
+// A folder the user chose for plans is where the plans are, inside the program directory too (the
+// run command's program directory is the user's data folder); one that is gone gives way.
+TEST(ProgramDirTest, AChosenFolderIsUsedWhereverItIs) {
+    testsupport::TempDir top;
+    std::filesystem::create_directories(top.path() / "prog" / "plans");
+    std::filesystem::create_directories(top.path() / "logs");
+    const std::string root = top.path().string();
+    ScopedHome scoped((root + "/prog").c_str());
+    const testsupport::ScopedEnv home("HOME", (root + "/home").c_str());
+    const std::string logs = root + "/logs/";
+    EXPECT_EQ(platform::chosenFolder(root + "/prog/plans", {logs}), root + "/prog/plans/");
+    EXPECT_EQ(platform::chosenFolder(root + "/prog/", {logs}), logs) << "the setting's first value";
+    EXPECT_EQ(platform::chosenFolder(root + "/gone/", {logs}), logs);
+    EXPECT_EQ(platform::chosenFolder("", {root + "/prog/"}), root + "/home/");
+}
+
 TEST(ProgramDirTest, KernelReleaseGivesItsLeadingNumbers) {
     struct Case {
         const char* release;

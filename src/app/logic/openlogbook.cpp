@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "platform/filepath.h"
@@ -59,6 +62,54 @@ Arguments readArguments(const std::vector<std::string>& arguments) {
         }
     }
     return read;
+}
+
+std::vector<std::string> withoutWindowSystemOptions(const std::vector<std::string>& arguments) {
+    // The options Qt's application object takes out of the arguments, with one dash or two;
+    // the first group is followed by its value, unless it is given after "=".
+    static const char* const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "qwindowicon",
+                                            "qwindowtitle",
+                                            "geometry",
+                                            "title",
+                                            "icon",
+                                            "session",
+                                            "style",
+                                            "stylesheet",
+                                            "display",
+                                            "name",
+                                            "visual",
+                                            "ncols",
+                                            "cmap",
+                                            "qmljsdebugger"};
+    static const char* const alone[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            left.insert(left.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+            break;
+        }
+        std::string name = argument.rfind("--", 0) == 0  ? argument.substr(2)
+                           : argument.rfind('-', 0) == 0 ? argument.substr(1)
+                                                         : std::string();
+        const std::size_t equals = name.find('=');
+        const bool valueGiven = equals != std::string::npos;
+        if (valueGiven) name.resize(equals);
+        const auto named = [&name](const char* option) { return name == option; };
+        if (!name.empty() && std::any_of(std::begin(withValue), std::end(withValue), named)) {
+            if (!valueGiven) ++i;
+        } else if (!name.empty() && !valueGiven && std::any_of(std::begin(alone), std::end(alone), named)) {
+            continue;
+        } else {
+            left.push_back(argument);
+        }
+    }
+    return left;
 }
 
 std::string usageText(const std::string& program) {

@@ -42,6 +42,10 @@ struct Arguments {
 };
 Arguments readArguments(const std::vector<std::string>& arguments);
 
+// The arguments without the options the window system takes for itself ("-platform offscreen",
+// "--style=fusion", "-reverse", ...), so that they can be judged before a display is asked for.
+std::vector<std::string> withoutWindowSystemOptions(const std::vector<std::string>& arguments);
+
 // What "--help" prints.
 std::string usageText(const std::string& program);
 

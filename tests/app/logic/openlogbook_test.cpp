@@ -128,4 +128,30 @@ TEST(OpenLogbook, TheCommandLineNamesALogbookOrAsksForTheUsage) {
     EXPECT_NE(usage.find("this run only"), std::string::npos);
 }
 
+// The window system's own options are not the program's: taken out before the arguments are
+// judged, with their values, so that a refusal needs no display and "-platform offscreen" is no
+// unknown option.
+TEST(OpenLogbook, TheWindowSystemsOptionsAreLeftOutBeforeTheArgumentsAreJudged) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        Words arguments;
+        Words left;
+    };
+    const Case cases[] = {
+        {{"-platform", "offscreen", "a.LGB"}, {"a.LGB"}},
+        {{"--platform", "xcb", "-x"}, {"-x"}},
+        {{"-style=fusion", "-reverse", "a.LGB", "b.LGB"}, {"a.LGB", "b.LGB"}},
+        {{"-display", ":1", "--help"}, {"--help"}},
+        {{"-reverse=1"}, {"-reverse=1"}},
+        {{"--", "-platform", "x"}, {"--", "-platform", "x"}},
+        {{"-q", "-platformx"}, {"-q", "-platformx"}},
+        {{"-platform"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += " " + a;
+        EXPECT_EQ(openlogbook::withoutWindowSystemOptions(c.arguments), c.left) << shown;
+    }
+}
+
 }  // namespace
