@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -60,6 +61,12 @@ public:
 
     int sampleX(long long i) const { return truncToInt(static_cast<double>(i) * s_.xs + f_.left); }
     int depthY(double depth) const { return truncToInt(depth * s_.ys + f_.top); }
+    // A depth that is no number, lies above the surface or so deep that its point would leave the
+    // drawing area (a damaged sample) is left out of the drawing, as the decompression page
+    // leaves it out of its reading: the line runs on from the sample before it to the next one.
+    bool drawable(double depth) const {
+        return std::isfinite(depth) && depth >= 0.0 && depth * s_.ys + f_.top <= f_.totalHeight;
+    }
 
     void grid(Medium medium, int cellWidth) {
         if (medium == Medium::Paper) {
@@ -135,6 +142,7 @@ public:
         long long i = 0;
         for (const ProfileSample& sample : dive.samples) {
             const int x = sampleX(++i);
+            if (!drawable(sample.depth)) continue;
             const int y = depthY(sample.depth);
             profile.push_back({std::min(px, x), std::min(py, y), std::abs(x - px) + 1, std::abs(y - py) + 1});
             px = x;
@@ -236,8 +244,13 @@ public:
         long long count = 0;
         for (const common::DepthSegment& seg : segments) {
             count += seg.duration / static_cast<int>(secondsPerSample);
-            const int yy = truncToInt(seg.depth * s_.ys + f_.top);
             const int xx = sampleX(count);
+            if (!drawable(seg.depth)) {
+                // A run at a depth that cannot be drawn is left out; the next starts where it ends.
+                px = xx;
+                continue;
+            }
+            const int yy = truncToInt(seg.depth * s_.ys + f_.top);
             line(px, py, px, yy);
             line(px, yy, xx, yy);
             px = xx;
@@ -267,13 +280,16 @@ public:
         int i = 0;
         for (const ProfileSample& s : dive.samples) {
             ++i;
-            const int x = sampleX(i);
-            const int y = depthY(s.depth);
-            if (dive.bottomTime > 0 && i * secondsPerSample == dive.bottomTime) ascentCircle(x, y, tools);
-            line(px, py, x, y);
-            px = x;
-            py = y;
-            if (i == cursorIndex) mark = {true, x + f_.offsetX, y + f_.offsetY};
+            // A sample left out still chooses the pen of the segment after it.
+            if (drawable(s.depth)) {
+                const int x = sampleX(i);
+                const int y = depthY(s.depth);
+                if (dive.bottomTime > 0 && i * secondsPerSample == dive.bottomTime) ascentCircle(x, y, tools);
+                line(px, py, x, y);
+                px = x;
+                py = y;
+                if (i == cursorIndex) mark = {true, x + f_.offsetX, y + f_.offsetY};
+            }
             canvas_.setPen(segmentPen(s.eventBits));
         }
         return mark;
@@ -292,7 +308,8 @@ public:
         for (const ProfileSample& s : dive.samples) {
             ++i;
             const int x = sampleX(i);
-            const int y = depthY(s.depth);
+            // The note of a sample left out of the line points at the surface at its time.
+            const int y = drawable(s.depth) ? depthY(s.depth) : f_.top;
             if (linkIcons && s.attachmentId != 0) {
                 canvas_.drawIcon(common::CanvasIcon::AttachmentLink, x - linkIconSize / 2 + f_.offsetX,
                                  y - 6 + f_.offsetY, linkIconSize, linkIconSize);

@@ -749,4 +749,53 @@ TEST_F(PaperProfile, NothingWithoutADiveOrABoundCanvas) {
     EXPECT_TRUE(page.ops().empty());
 }
 
+// Samples whose depth is no number, infinite, huge or above the surface (a damaged record) are
+// left out of the drawing on paper and on screen: every line, circle and note of the plot stays in
+// its area (not up through the page's header or down through the box below), the profile runs on
+// from the sample before to the next one, and the deco staircase built from the same samples leaves
+// out its runs at such depths too.
+TEST_F(PaperProfile, DepthsThatAreNoNumberHugeOrAboveTheSurfaceAreLeftOutOfTheDrawing) {
+    logbook::DiveRecord dive = makeDive(60, 18.0);
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY, 1.0e300, 5000.0, -3.0, 1.0e9, -1.0e300};
+    std::size_t at = 4;
+    for (const double depth : bad) {
+        dive.samples[at].depth = depth;
+        dive.samples[at].note = "bad " + std::to_string(at);
+        at += 6;
+    }
+    dive.samples[10].eventBits = 1u << 2;                       // the extra-wide pen after a sample left out
+    dive.bottomTime = 11 * logbook::DiveRecord::sampleSeconds;  // the start of ascent on one
+    const std::vector<common::DepthSegment> deco = common::BuildDecoProfile(dive.samples);
+    print(&dive, &deco);
+    const int top = 7 * grid.GetCellHeight();
+    const common::Box area{0, top, 4800, 3000};
+    int drawnSegments = 0;
+    for (const Op& op : page.ops()) {
+        if (op.kind != Op::Line && op.kind != Op::Ellipse) continue;
+        if (op.kind == Op::Line && op.pen.width >= 4) ++drawnSegments;
+        for (const auto& [x, y] : {std::pair{op.x1, op.y1}, std::pair{op.x2, op.y2}}) {
+            EXPECT_GE(x, area.x);
+            EXPECT_LE(x, area.x + area.width);
+            EXPECT_GE(y, area.y) << "up through the header";
+            EXPECT_LE(y, area.y + area.height) << "down through what stands below";
+        }
+    }
+    EXPECT_EQ(drawnSegments, 60 - 8) << "one segment for each sample drawn";
+    EXPECT_TRUE(page.ops(Op::Ellipse).empty()) << "no circle for a sample left out";
+    for (std::size_t i = 4; i < at; i += 6) {
+        const Op* note = page.findText("bad " + std::to_string(i));
+        if (!note) continue;
+        EXPECT_GE(note->y1, area.y);
+        EXPECT_LE(note->y1, area.y + area.height);
+    }
+
+    graph.layers.notes = true;
+    draw(&dive);
+    for (const Op& op : segments()) {
+        if (op.kind != Op::Line) continue;
+        EXPECT_GE(std::min(op.y1, op.y2), 0) << "on screen too";
+        EXPECT_LE(std::max(op.y1, op.y2), frameH) << "on screen too";
+    }
+}
+
 }  // namespace
