@@ -104,6 +104,7 @@ public:
                 if (box.overlaps(b)) return;
             }
             placed.push_back(box);
+            gridLabels_.push_back({x, g.labelY, e.width, e.height});
             text(x, g.labelY, label);
         };
         if (!times.empty()) put(times.back(), timeLabel(times.back().value), true);
@@ -112,6 +113,9 @@ public:
         for (std::size_t i = 0; i + 1 < depths.size(); ++i)
             put(depths[i], depthLabel(depths[i].value), false);
     }
+
+    // The boxes of the labels the paper grid drew, for the notes to keep clear of.
+    const std::vector<Box>& gridLabels() const { return gridLabels_; }
 
     // labels: draw the labels with the lines (the screen), or leave them to thermoclineLabels.
     void thermoclines(const DiveRecord& dive, const std::string& format, bool labels = true) {
@@ -258,9 +262,10 @@ public:
         }
     }
 
-    void note(NotePlacer& placer, int x, int y, const std::string& noteText) {
+    void note(NotePlacer& placer, int x, int y, const std::string& noteText, bool leaveOutCrowded) {
         const common::TextExtent extent = canvas_.textExtent(noteText);
         const PlacedNote placed = placer.place(x, y, extent.width, extent.height);
+        if (leaveOutCrowded && !placed.found) return;
         line(x, y, placed.leaderX, placed.leaderY);
         line(placed.leaderX, placed.leaderY, placed.underlineX, placed.underlineY);
         text(placed.box.x, placed.box.y, noteText);
@@ -297,11 +302,15 @@ public:
 
     // Notes with their leaders, where the placer puts them, clear of the boxes given (the
     // thermoclines' labels on paper); on screen a link icon marks each sample linked to an
-    // attachment and tools (when given) are selected before each note.
+    // attachment and tools (when given) are selected before each note. On paper (no link icons),
+    // where a crowded plot cannot be magnified, a note that finds no free place is left out
+    // rather than piled on the others.
     void notes(const DiveRecord& dive, bool linkIcons, const NoteTools* tools,
                const std::vector<Box>& keepClear = {}) {
         NotePlacer placer(f_.width, f_.height, dive.reverseNotes, dive.notePlacement);
         const int blank = std::max(1, canvas_.textExtent(" ").width);
+        const bool leaveOutCrowded = !linkIcons;
+        if (leaveOutCrowded) placer.leaveOutCrowded(blank, std::max(1, blank / 2));
         for (const Box& b : keepClear)
             placer.keepClearOf({b.x - blank, b.y - 1, b.width + 2 * blank, b.height + 2});
         int i = 0;
@@ -320,7 +329,7 @@ public:
                 canvas_.setBrush(tools->leaderBrush);
                 canvas_.setTextColour(tools->text);
             }
-            note(placer, x, y, s.note);
+            note(placer, x, y, s.note, leaveOutCrowded);
         }
     }
 
@@ -338,6 +347,7 @@ private:
     PlotFrame f_;
     GraphScale s_;
     FontMetricsLimit fontLimit_;
+    std::vector<Box> gridLabels_;
 };
 
 void drawLegend(Canvas& canvas, const ScreenGraph& g, bool sevenRows, const common::NameTables& names) {
@@ -479,7 +489,10 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     if (g.layers.notes) {
         canvas.setPen(paperThinPen());
         canvas.setFont(g.graphFont);
-        p.notes(dive, false, nullptr, thermoclineLabels);
+        // Nor may a note stand on a label of the grid, which it may reach in the plot's margins.
+        std::vector<Box> keepClear = thermoclineLabels;
+        keepClear.insert(keepClear.end(), p.gridLabels().begin(), p.gridLabels().end());
+        p.notes(dive, false, nullptr, keepClear);
         canvas.setFont(entryFont);
     }
     if (g.layers.profile) {
