@@ -4,7 +4,10 @@
 // made relative to its folder and, for the longest names, cut to what the folder takes for one name:
 // a file whose own path fits can always be written. A failure at any step leaves
 // the file as it was. The new file keeps the previous one's mode, and its group where the owner may
-// set it; a new file gets newFileMode (0666) less the umask. A symbolic link is written where it points.
+// set it; a new file gets newFileMode (0666) less the umask. A symbolic link is written where it
+// points, unless it stands in a sticky folder every user may write (as /tmp) and is neither the
+// user's nor the folder owner's: such a link, another's plant, is refused with EACCES, as the
+// kernel's rule for shared folders refuses it, whatever the machine's setting.
 // A file with more than one name (hard links) is written in place instead, so that all its names
 // stay one file: the temporary file is complete and synced first, the previous contents are copied
 // whole to the backup and the room for the new contents is reserved; only then are the file's bytes

@@ -1,11 +1,16 @@
 // lgbdump --print: the logbook print command without a window, into a PDF on A4 or Letter paper,
 // in the language of the program directory; a refused logbook says why.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "logbook/divelist.h"
@@ -127,6 +132,54 @@ TEST_F(PrintVerb, TheDecompressionLayoutKnowsTheDivesBefore) {
     EXPECT_NE(words.find("Repetitive dive"), std::string::npos) << words;
     EXPECT_NE(words.find("18:00"), std::string::npos) << words;
     EXPECT_EQ(words.find("12:00"), std::string::npos) << words;
+}
+
+// The test tool run as a user who is not root (root writes any folder): the prefix of its shell.
+std::string asNobody(const std::string& environment = {}) {
+    return environment + " setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+}
+
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// A link another user planted in a shared sticky folder (as /tmp), leading to the printing user's
+// own file elsewhere, is refused, as the kernel's rule for such folders refuses it, whatever the
+// machine's setting: for a user who is not root and for root alike. The user's file keeps its
+// words; the link stays a link.
+TEST_F(PrintVerb, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+    ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+    testsupport::TempDir runtime;
+    ASSERT_EQ(chmod(runtime.path().c_str(), 01777), 0);
+    const std::string shared = home.file("shared");
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string own = home.file("own");
+    ASSERT_TRUE(std::filesystem::create_directory(own));
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    const std::string notes = own + "/notes.txt";
+    testsupport::writeFile(notes, "the user's own words");
+    ASSERT_EQ(chown(notes.c_str(), 65534, 65534), 0);
+    const std::string planted = shared + "/logbook.pdf";
+    ASSERT_EQ(symlink(notes.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 4242, 4242), 0);
+
+    for (const std::string& prefix :
+         {asNobody("XDG_RUNTIME_DIR=" + runtime.path().string()), std::string()}) {
+        SCOPED_TRACE(prefix.empty() ? "root" : "nobody");
+        const testsupport::ToolRun run =
+            lgbdump("--print " + logbook + " --layout full " + planted, ToolErrors::Dropped, prefix);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(testsupport::hasLine(run.out, std::string("error=") + std::strerror(EACCES))) << run.out;
+        EXPECT_EQ(testsupport::readFile(notes), "the user's own words");
+        EXPECT_TRUE(std::filesystem::is_symlink(planted));
+        EXPECT_EQ(namesIn(own), std::set<std::string>{"notes.txt"});
+    }
 }
 
 }  // namespace
