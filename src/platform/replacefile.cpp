@@ -523,6 +523,15 @@ int FileReplacer::open() {
     return 0;
 }
 
+int FileReplacer::shortWriteReason() const {
+    if (lockFd_ < 0) return EIO;
+    struct stat info {};
+    if (::fstat(lockFd_, &info) != 0) return errno;
+    constexpr off_t probe = 65536;
+    if (::fallocate(lockFd_, FALLOC_FL_KEEP_SIZE, info.st_size, probe) == 0) return EIO;
+    return errno == EOPNOTSUPP || errno == EINTR ? EIO : errno;
+}
+
 ReplaceResult FileReplacer::commit() {
     ReplaceResult result;
     if (!stream_) {

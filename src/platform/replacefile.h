@@ -85,6 +85,10 @@ public:
     std::FILE* stream() const { return stream_; }
     // Flushes, syncs and renames the temporary file over the file.
     [[nodiscard]] ReplaceResult commit();
+    // Why the temporary file, written by name by a writer that reports no failure of its own (a
+    // toolkit's file writer), came out short: the errno its disk gives for a little more room
+    // (ENOSPC, EDQUOT), or EIO where there is room. The file is then not to be committed.
+    [[nodiscard]] int shortWriteReason() const;
     // open() failed because the folder lets no new file be made in it (whatever the file allows).
     bool folderRefused() const { return folderRefused_; }
     // The temporary file's full path while it is open, for a writer that writes it by name (the

@@ -17,6 +17,7 @@
 #include "logbook/logbookfile.h"
 #include "testsupport/lgbdumprun.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -145,6 +146,67 @@ std::set<std::string> namesIn(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename());
     return names;
+}
+
+// A disk that fills while the job writes its file, with room for all but the last part of it (a
+// failure the toolkit tells of at no later page) or about half: the job fails and says the reason,
+// and the earlier printout of that name stays as it was, with nothing left beside it.
+TEST_F(PrintVerb, AFileCutShortByAFullDiskNeverReplacesTheEarlierOneAndSaysWhy) {
+    testsupport::SmallTmpfs disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
+    const std::string pdf = disk.file("logbook.pdf");
+    const testsupport::ToolRun first =
+        lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped);
+    ASSERT_EQ(first.status, 0) << first.out;
+    const std::string earlier = readAll(pdf);
+    ASSERT_GT(earlier.size(), 3u * 4096u);
+    const unsigned long long pages = (earlier.size() - 1) / 4096;
+    for (const unsigned long long room : {pages * 4096, pages / 2 * 4096}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(disk.leaveRoom(room));
+        const testsupport::ToolRun run =
+            lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(testsupport::hasLine(run.out, "outcome=failed")) << run.out;
+        EXPECT_TRUE(testsupport::hasLine(run.out, std::string("error=") + std::strerror(ENOSPC))) << run.out;
+        EXPECT_TRUE(readAll(pdf) == earlier) << "the earlier printout as it was";
+        EXPECT_EQ(namesIn(disk.file("")), (std::set<std::string>{"filler", "logbook.pdf"}));
+        std::filesystem::remove(disk.file("filler"));
+    }
+}
+
+// A printout over the user's own file in a folder that takes no new file (a shared folder) is
+// made whole in the temporary folder first: a full temporary folder cuts it short, and the short
+// file is never written over the earlier one. Run as a user who is not root.
+TEST_F(PrintVerb, AFullTemporaryFolderNeverWritesAShortFileOverTheEarlierOne) {
+    testsupport::SmallTmpfs temporary(8192);
+    if (!temporary.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
+    testsupport::TempDir runtime;
+    ASSERT_EQ(chmod(runtime.path().c_str(), 01777), 0);
+    ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+    const std::string folder = home.file("out");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string pdf = folder + "/logbook.pdf";
+    ASSERT_EQ(lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped).status, 0);
+    ASSERT_EQ(chmod(pdf.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string prefix =
+        asNobody("TMPDIR=" + temporary.file("") + " XDG_RUNTIME_DIR=" + runtime.path().string());
+    const testsupport::ToolRun whole =
+        lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped, prefix);
+    ASSERT_EQ(whole.status, 0) << "with room the file is written in place: " << whole.out;
+    const std::string earlier = readAll(pdf);
+    ASSERT_GT(earlier.size(), 3u * 4096u);
+
+    ASSERT_TRUE(temporary.leaveRoom((earlier.size() - 1) / 4096 * 4096));
+    const testsupport::ToolRun run =
+        lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped, prefix);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(testsupport::hasLine(run.out, std::string("error=") + std::strerror(ENOSPC))) << run.out;
+    EXPECT_TRUE(readAll(pdf) == earlier) << "the earlier printout as it was";
+    for (const std::string& name : namesIn(temporary.file("")))
+        EXPECT_EQ(name.find("logbook.pdf"), std::string::npos) << "the short file is gone: " << name;
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 }
 
 // A link another user planted in a shared sticky folder (as /tmp), leading to the printing user's
