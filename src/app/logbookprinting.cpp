@@ -10,8 +10,10 @@
 #include "common/profilemath.h"
 #include "common/telluser.h"
 #include "common/texts.h"
+#include "common/wholepdf.h"
 #include "pages/logic/profiledrawing.h"
 #include "pages/paintercanvas.h"
+#include "platform/readfile.h"
 #include "platform/replacefile.h"
 
 namespace printing {
@@ -148,10 +150,21 @@ common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, co
     if (target.isEmpty()) return outcome;
     printer.setOutputFileName(target);
     // Not committed, the temporary file goes with the writer.
-    if (outcome != common::PrintOutcome::Printed || (progress && progress->cancelled())) return outcome;
-    // Syncing a long job's file to the disk (or writing it over the file in place) takes its
-    // time: off the window's thread.
-    const int error = common::waitOffWindowThread([&file] { return file->commit().error; });
+    if (progress && progress->cancelled()) return outcome;
+    // The toolkit tells of a write its disk refused only at the next page, or not at all when it
+    // falls on the last page or the file's end: the file is read back whole (its end, and every
+    // object where its table puts it) before it takes the place of anything, and a file cut short
+    // is said with its reason. Reading and syncing a long job's file (or writing it over the file
+    // in place) takes its time: off the window's thread.
+    if (outcome == common::PrintOutcome::NothingPrinted) return outcome;
+    const bool printed = outcome == common::PrintOutcome::Printed;
+    const int error = common::waitOffWindowThread([&file, printed] {
+        std::string written;
+        const bool whole = platform::readWholeFile(file->temporaryPath(), platform::anySize, written) &&
+                           common::isWholePdf(written);
+        if (!whole) return file->shortWriteReason();
+        return printed ? file->commit().error : 0;
+    });
     if (error != 0) return refuse(error);
     return outcome;
 }

@@ -39,8 +39,9 @@ struct FileRefusal {
 // Runs the body on the printer with the footer of the logbook's pages; Failed when the document or
 // a page could not begin or the printer reports an error, or the job was cancelled through
 // progress (the printer's job is then aborted where it can be). A job into a file whose file
-// cannot be written fails before its first page, or when its file cannot take its place at the
-// end, and says why in refused.
+// cannot be written fails before its first page, or when its file came out short (a disk that
+// filled) or cannot take its place at the end, and says why in refused; an earlier file of its
+// name then stays as it was.
 common::PrintOutcome runOnPrinter(QPrinter& printer, common::PrintGrid& grid, const common::Texts& texts,
                                   const std::string& logbookPath, const common::Font& textFont,
                                   const common::PrintBody& body, PrintProgress* progress = nullptr,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/checkedformat.h"
@@ -108,6 +110,37 @@ std::string fitMiddle(const Canvas& canvas, std::string_view path, int width) {
         mostThatFit(length, [&](std::size_t k) { return canvas.textExtent(cutAt(k)).width <= width; });
     if (n == 0) return std::string(fitStart(canvas, cutMark, width));
     return cutAt(n);
+}
+
+std::vector<std::string> breakPath(const Canvas& canvas, std::string_view path, int firstWidth,
+                                   int nextWidth) {
+    std::vector<std::string> lines;
+    if (firstWidth <= 0 || nextWidth <= 0 || canvas.textExtent(path).width <= firstWidth)
+        return {std::string(path)};
+    std::string line;
+    const auto room = [&] { return lines.empty() ? firstWidth : nextWidth; };
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t separator = path.find_first_of("/\\", at);
+        const std::size_t end = separator == std::string_view::npos ? path.size() : separator + 1;
+        std::string_view piece = path.substr(at, end - at);
+        at = end;
+        if (canvas.textExtent(line + std::string(piece)).width <= room()) {
+            line += piece;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(std::exchange(line, std::string()));
+        // A name (or folder) wider than a line of its own fills its lines to the end; a line
+        // holds at least one character, so that the path always comes to its end.
+        while (canvas.textExtent(piece).width > room()) {
+            std::string_view start = fitStart(canvas, piece, room());
+            if (start.empty()) start = platform::utf8Prefix(piece, 1);
+            lines.emplace_back(start);
+            piece.remove_prefix(start.size());
+        }
+        line = piece;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
 }
 
 void PrintGrid::SetPrintCanvas(Canvas* canvas, const Font& printFont) {

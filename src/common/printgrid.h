@@ -137,6 +137,14 @@ std::string fitEnd(const Canvas& canvas, std::string_view text, int width,
 // keeps the path's start and its own end. Measured on the canvas's current font.
 std::string fitMiddle(const Canvas& canvas, std::string_view path, int width);
 
+// The lines path takes on the canvas's current font, the first no wider than firstWidth and the
+// others no wider than nextWidth: broken after its folder separators ('/' or '\\'), each line
+// holding as many whole folders as fit, and a name too long for a line on its own broken where its
+// line is full. Nothing is left out: the lines joined give the path back. A path that fits is one
+// line; a width of 0 or less leaves the path whole on one line for the caller to cut.
+std::vector<std::string> breakPath(const Canvas& canvas, std::string_view path, int firstWidth,
+                                   int nextWidth);
+
 class PrintGrid {
 public:
     static constexpr int columns = 80;

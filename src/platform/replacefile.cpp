@@ -190,6 +190,64 @@ std::string systemTemporaryFolder() {
     return folder;
 }
 
+// The kernel's rule for links in shared folders (protected_symlinks), kept whatever the machine's
+// setting says, since the program finds where a link leads itself: a link in a sticky folder that
+// every user may write is followed only when its owner is the user or the folder's owner. Another
+// user could plant one there to turn a write at a shared name into a write over the user's own
+// file elsewhere. EACCES (as the kernel answers) for such a link on the way to path, the links of
+// its folders too; ELOOP for a chain of links too long; else 0.
+int plantedLinkOnTheWay(const std::string& path) {
+    std::string resolved;
+    if (path.empty() || path.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return 0;  // the open that follows says why
+        resolved = cwd;
+    }
+    // The names still to walk, the next one last.
+    std::vector<std::string> pending;
+    const auto push = [&pending](std::string_view names) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0; at <= names.size();) {
+            std::size_t slash = names.find('/', at);
+            if (slash == std::string_view::npos) slash = names.size();
+            if (slash > at) parts.emplace_back(names.substr(at, slash - at));
+            at = slash + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    const uid_t me = geteuid();
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) return 0;  // what is not there leads nowhere yet
+        if (!S_ISLNK(info.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (++links > 40) return ELOOP;
+        struct stat folder {};
+        if (::stat(resolved.empty() ? "/" : resolved.c_str(), &folder) == 0 &&
+            (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 && info.st_uid != me &&
+            info.st_uid != folder.st_uid)
+            return EACCES;
+        char leads[PATH_MAX];
+        const ssize_t length = ::readlink(next.c_str(), leads, sizeof leads);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof leads) return 0;
+        if (leads[0] == '/') resolved.clear();
+        push(std::string_view(leads, static_cast<std::size_t>(length)));
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string writeTarget(const std::string& path) {
@@ -389,6 +447,7 @@ int FileReplacer::createTemporary(int folderFd) {
 int FileReplacer::open() {
     discard();
     folderRefused_ = false;
+    if (const int planted = plantedLinkOnTheWay(path_); planted != 0) return planted;
     target_ = writeTarget(path_);
     struct stat old {};
     existed_ = ::stat(target_.c_str(), &old) == 0;
@@ -462,6 +521,15 @@ int FileReplacer::open() {
         return error;
     }
     return 0;
+}
+
+int FileReplacer::shortWriteReason() const {
+    if (lockFd_ < 0) return EIO;
+    struct stat info {};
+    if (::fstat(lockFd_, &info) != 0) return errno;
+    constexpr off_t probe = 65536;
+    if (::fallocate(lockFd_, FALLOC_FL_KEEP_SIZE, info.st_size, probe) == 0) return EIO;
+    return errno == EOPNOTSUPP || errno == EINTR ? EIO : errno;
 }
 
 ReplaceResult FileReplacer::commit() {

@@ -4,7 +4,10 @@
 // made relative to its folder and, for the longest names, cut to what the folder takes for one name:
 // a file whose own path fits can always be written. A failure at any step leaves
 // the file as it was. The new file keeps the previous one's mode, and its group where the owner may
-// set it; a new file gets newFileMode (0666) less the umask. A symbolic link is written where it points.
+// set it; a new file gets newFileMode (0666) less the umask. A symbolic link is written where it
+// points, unless it stands in a sticky folder every user may write (as /tmp) and is neither the
+// user's nor the folder owner's: such a link, another's plant, is refused with EACCES, as the
+// kernel's rule for shared folders refuses it, whatever the machine's setting.
 // A file with more than one name (hard links) is written in place instead, so that all its names
 // stay one file: the temporary file is complete and synced first, the previous contents are copied
 // whole to the backup and the room for the new contents is reserved; only then are the file's bytes
@@ -82,6 +85,10 @@ public:
     std::FILE* stream() const { return stream_; }
     // Flushes, syncs and renames the temporary file over the file.
     [[nodiscard]] ReplaceResult commit();
+    // Why the temporary file, written by name by a writer that reports no failure of its own (a
+    // toolkit's file writer), came out short: the errno its disk gives for a little more room
+    // (ENOSPC, EDQUOT), or EIO where there is room. The file is then not to be committed.
+    [[nodiscard]] int shortWriteReason() const;
     // open() failed because the folder lets no new file be made in it (whatever the file allows).
     bool folderRefused() const { return folderRefused_; }
     // The temporary file's full path while it is open, for a writer that writes it by name (the

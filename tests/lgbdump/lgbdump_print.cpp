@@ -9,7 +9,8 @@
 // files the attached-files list of each dive; stats the statistics of the dives; deco the
 // decompression page's printout at each dive's end, against the table file Pelagordin.INI names.
 // A refused logbook prints refused=<message key> and exits 3; otherwise prints dives=<dives
-// printed> and outcome=printed, nothing or failed.
+// printed> and outcome=printed, nothing or failed, and for a file that could not be written or
+// came out short error=<the reason>; a failed job exits 1.
 #include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,10 +242,12 @@ int print(const Args& args) {
         printflow::logbookLayout(utils, logbookPath, static_cast<std::int32_t>(dives.liveCount()), state,
                                  printing::profileDrawing(utils));
     common::PrintGrid printGrid;
+    printing::FileRefusal refused;
     printflow::Hooks hooks;
     hooks.chooseOptions = [&options](tools::PrintOptions& chosen) { chosen = options; };
     hooks.run = [&](const common::PrintBody& body) {
-        return printing::runOnPrinter(printer, printGrid, utils, logbookPath, job.textFont, body);
+        return printing::runOnPrinter(printer, printGrid, utils, logbookPath, job.textFont, body, nullptr,
+                                      &refused);
     };
     printflow::Printed printed;
     if (isLogbookLayout(o.layout)) {
@@ -268,6 +272,7 @@ int print(const Args& args) {
                 outcome == common::PrintOutcome::Printed          ? "printed"
                 : outcome == common::PrintOutcome::NothingPrinted ? "nothing"
                                                                   : "failed");
+    if (refused.error != 0) std::printf("error=%s\n", std::strerror(refused.error));
     return outcome == common::PrintOutcome::Failed ? 1 : 0;
 }
 

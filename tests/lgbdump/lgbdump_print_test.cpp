@@ -1,17 +1,23 @@
 // lgbdump --print: the logbook print command without a window, into a PDF on A4 or Letter paper,
 // in the language of the program directory; a refused logbook says why.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "logbook/divelist.h"
 #include "logbook/logbookfile.h"
 #include "testsupport/lgbdumprun.h"
 #include "testsupport/pdfwords.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -127,6 +133,115 @@ TEST_F(PrintVerb, TheDecompressionLayoutKnowsTheDivesBefore) {
     EXPECT_NE(words.find("Repetitive dive"), std::string::npos) << words;
     EXPECT_NE(words.find("18:00"), std::string::npos) << words;
     EXPECT_EQ(words.find("12:00"), std::string::npos) << words;
+}
+
+// The test tool run as a user who is not root (root writes any folder): the prefix of its shell.
+std::string asNobody(const std::string& environment = {}) {
+    return environment + " setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+}
+
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// A disk that fills while the job writes its file, with room for all but the last part of it (a
+// failure the toolkit tells of at no later page) or about half: the job fails and says the reason,
+// and the earlier printout of that name stays as it was, with nothing left beside it.
+TEST_F(PrintVerb, AFileCutShortByAFullDiskNeverReplacesTheEarlierOneAndSaysWhy) {
+    testsupport::SmallTmpfs disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
+    const std::string pdf = disk.file("logbook.pdf");
+    const testsupport::ToolRun first =
+        lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped);
+    ASSERT_EQ(first.status, 0) << first.out;
+    const std::string earlier = readAll(pdf);
+    ASSERT_GT(earlier.size(), 3u * 4096u);
+    const unsigned long long pages = (earlier.size() - 1) / 4096;
+    for (const unsigned long long room : {pages * 4096, pages / 2 * 4096}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(disk.leaveRoom(room));
+        const testsupport::ToolRun run =
+            lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(testsupport::hasLine(run.out, "outcome=failed")) << run.out;
+        EXPECT_TRUE(testsupport::hasLine(run.out, std::string("error=") + std::strerror(ENOSPC))) << run.out;
+        EXPECT_TRUE(readAll(pdf) == earlier) << "the earlier printout as it was";
+        EXPECT_EQ(namesIn(disk.file("")), (std::set<std::string>{"filler", "logbook.pdf"}));
+        std::filesystem::remove(disk.file("filler"));
+    }
+}
+
+// A printout over the user's own file in a folder that takes no new file (a shared folder) is
+// made whole in the temporary folder first: a full temporary folder cuts it short, and the short
+// file is never written over the earlier one. Run as a user who is not root.
+TEST_F(PrintVerb, AFullTemporaryFolderNeverWritesAShortFileOverTheEarlierOne) {
+    testsupport::SmallTmpfs temporary(8192);
+    if (!temporary.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
+    testsupport::TempDir runtime;
+    ASSERT_EQ(chmod(runtime.path().c_str(), 01777), 0);
+    ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+    const std::string folder = home.file("out");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string pdf = folder + "/logbook.pdf";
+    ASSERT_EQ(lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped).status, 0);
+    ASSERT_EQ(chmod(pdf.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string prefix =
+        asNobody("TMPDIR=" + temporary.file("") + " XDG_RUNTIME_DIR=" + runtime.path().string());
+    const testsupport::ToolRun whole =
+        lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped, prefix);
+    ASSERT_EQ(whole.status, 0) << "with room the file is written in place: " << whole.out;
+    const std::string earlier = readAll(pdf);
+    ASSERT_GT(earlier.size(), 3u * 4096u);
+
+    ASSERT_TRUE(temporary.leaveRoom((earlier.size() - 1) / 4096 * 4096));
+    const testsupport::ToolRun run =
+        lgbdump("--print " + logbook + " --layout full " + pdf, ToolErrors::Dropped, prefix);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(testsupport::hasLine(run.out, std::string("error=") + std::strerror(ENOSPC))) << run.out;
+    EXPECT_TRUE(readAll(pdf) == earlier) << "the earlier printout as it was";
+    for (const std::string& name : namesIn(temporary.file("")))
+        EXPECT_EQ(name.find("logbook.pdf"), std::string::npos) << "the short file is gone: " << name;
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+}
+
+// A link another user planted in a shared sticky folder (as /tmp), leading to the printing user's
+// own file elsewhere, is refused, as the kernel's rule for such folders refuses it, whatever the
+// machine's setting: for a user who is not root and for root alike. The user's file keeps its
+// words; the link stays a link.
+TEST_F(PrintVerb, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+    ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+    testsupport::TempDir runtime;
+    ASSERT_EQ(chmod(runtime.path().c_str(), 01777), 0);
+    const std::string shared = home.file("shared");
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string own = home.file("own");
+    ASSERT_TRUE(std::filesystem::create_directory(own));
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    const std::string notes = own + "/notes.txt";
+    testsupport::writeFile(notes, "the user's own words");
+    ASSERT_EQ(chown(notes.c_str(), 65534, 65534), 0);
+    const std::string planted = shared + "/logbook.pdf";
+    ASSERT_EQ(symlink(notes.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 4242, 4242), 0);
+
+    for (const std::string& prefix :
+         {asNobody("XDG_RUNTIME_DIR=" + runtime.path().string()), std::string()}) {
+        SCOPED_TRACE(prefix.empty() ? "root" : "nobody");
+        const testsupport::ToolRun run =
+            lgbdump("--print " + logbook + " --layout full " + planted, ToolErrors::Dropped, prefix);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(testsupport::hasLine(run.out, std::string("error=") + std::strerror(EACCES))) << run.out;
+        EXPECT_EQ(testsupport::readFile(notes), "the user's own words");
+        EXPECT_TRUE(std::filesystem::is_symlink(planted));
+        EXPECT_EQ(namesIn(own), std::set<std::string>{"notes.txt"});
+    }
 }
 
 }  // namespace

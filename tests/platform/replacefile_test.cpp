@@ -448,6 +448,66 @@ TEST(ReplaceFile, AnothersFileInAStickyFolderIsRefusedAtOnceOrWrittenInPlaceWhen
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
 }
 
+// A link in a shared sticky folder that every user may write (as /tmp) is followed only where the
+// kernel's rule for such folders would follow it, whatever the machine's setting: when it is the
+// writing user's own or the folder owner's. Another user's plant is refused with EACCES, for root
+// too, also where it stands for a folder on the way to the file; the file it leads to keeps its
+// contents. A link in a folder that is not shared is followed.
+TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+    testsupport::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string shared = dir.file("shared");
+    const std::string own = dir.file("own");
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    ASSERT_TRUE(std::filesystem::create_directory(own));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    const std::string notes = own + "/notes.txt";
+    constexpr uid_t nobody = 65534;
+    constexpr uid_t another = 4242;
+    const struct {
+        const char* name;
+        uid_t linkOwner;
+        bool asNobody;
+        const char* link;     // in the shared folder, leading to the user's own file or folder
+        const char* written;  // the name the write is given
+        bool followed;
+    } cases[] = {
+        {"another's link, the user not root", another, true, "job.pdf", "job.pdf", false},
+        {"another's link, root", another, false, "job.pdf", "job.pdf", false},
+        {"another's link to a folder on the way", another, true, "folder", "folder/notes.txt", false},
+        {"the user's own link", nobody, true, "job.pdf", "job.pdf", true},
+        {"the folder owner's link", 0, true, "job.pdf", "job.pdf", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(notes, "the user's own words");
+        ASSERT_EQ(chown(notes.c_str(), nobody, nobody), 0);
+        const std::string link = shared + "/" + c.link;
+        std::filesystem::remove(link);
+        ASSERT_EQ(symlink(std::string(c.link) == "folder" ? own.c_str() : notes.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string path = shared + "/" + c.written;
+        const auto write = [&] {
+            const int error = platform::replaceFile(path, "the printout").error;
+            return error == 0 ? 0 : error == EACCES ? 1 : 100 + error;
+        };
+        EXPECT_EQ(c.asNobody ? exitAsUser(write) : write(), c.followed ? 0 : 1);
+        EXPECT_EQ(testsupport::readFile(notes), c.followed ? "the printout" : "the user's own words");
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(own), {}), 1) << "nothing left beside";
+    }
+
+    // The same link in a folder that is not shared is the user's business.
+    ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+    testsupport::writeFile(notes, "the user's own words");
+    const std::string link = shared + "/job.pdf";
+    ASSERT_EQ(lchown(link.c_str(), another, another), 0);
+    EXPECT_TRUE(platform::replaceFile(link, "the printout"));
+    EXPECT_EQ(testsupport::readFile(notes), "the printout");
+}
+
 // Two writes over one file in place (a file with several names; two printouts into one file in a
 // shared folder): while one holds the file's lock, the other is refused and the file keeps the
 // first's contents whole; once the lock is let go, the next write goes through.

@@ -49,6 +49,7 @@
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/scriptedprintservice.h"
 #include "testsupport/shots.h"
+#include "testsupport/smalltmpfs.h"
 #include "testsupport/startedmainwindow.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/textfit.h"
@@ -526,6 +527,35 @@ TEST_F(PrintProgram, AFileThatCannotBeWrittenIsNamedBeforeTheJobRuns) {
     const std::string told = dialogs.messages().back().text;
     EXPECT_NE(told.find(pdf), std::string::npos) << told;
     EXPECT_NE(told.find(std::strerror(ENOENT)), std::string::npos) << told;
+    EXPECT_FALSE(form->progressWindow->isVisible());
+}
+
+// A disk that fills while the job writes its file, with room for all but its end (where the toolkit
+// tells of no failure): the window says the file could not be written and why, never that it was
+// printed, and the earlier printout of that name stays as it was.
+TEST_F(PrintProgram, AFileCutShortByAFullDiskIsSaidWithItsReasonAndLeavesTheEarlierFile) {
+    testsupport::SmallTmpfs disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: needs root";
+    for (int i = 0; i < 20; ++i) add(march5th2001 + static_cast<std::uint32_t>(i) * 86400, 12.0);
+    const std::string pdf = disk.file("logbook.pdf");
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("MAINFORM_STR213");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    const std::string earlier = testsupport::readFile(pdf);
+    ASSERT_GT(earlier.size(), 2u * 4096u);
+
+    ASSERT_TRUE(disk.leaveRoom((earlier.size() - 1) / 4096 * 4096));
+    printer.answerPdf(pdf);
+    printer.answerRange({platform::PrintRange::All, 1, 1});
+    dialogs.expectMessage("PRINTJOB_TEXT002");
+    printLogbook([](winprtdialog& d) { d.cb_1->click(); });
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().textKey, "PRINTJOB_TEXT002");
+    const std::string told = dialogs.messages().back().text;
+    EXPECT_NE(told.find(pdf), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOSPC)), std::string::npos) << told;
+    EXPECT_TRUE(testsupport::readFile(pdf) == earlier) << "the earlier printout as it was";
     EXPECT_FALSE(form->progressWindow->isVisible());
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "common/checkedformat.h"
 #include "common/printgrid.h"
@@ -28,6 +30,7 @@ std::string extensionOf(std::string_view path) {
 constexpr int firstListLine = 9;
 constexpr int lastListLine = 59;
 constexpr int pathColumn = 8;
+constexpr int pathIndent = 2;  // columns the further lines of a path are set in by
 
 }  // namespace
 
@@ -199,27 +202,38 @@ int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, con
     int line = 0;
     bool pageOpen = false;
     grid.SetLogbookFooter(texts, logbookPath);
+    const auto openPage = [&] {
+        if (pages > 0) startPage();
+        ++pages;
+        pageOpen = true;
+        grid.PrintPageFooter();
+        grid.PrintDiveHeader(&dive, logbookPath, texts);
+        grid.PrintText(6, 8, heading);
+        grid.PrintLine(6, 8, 6, 61);
+        grid.PrintLine(80, 8, 80, 61);
+        grid.PrintLine(6, 61, 80, 61);
+        line = firstListLine;
+    };
+    // Each path is printed whole, by the room its letters take up to a cell short of the frame's
+    // right rule, over as many lines as it needs: broken after its folder separators, its further
+    // lines set in, so that the folders that tell two files apart are never left out.
+    constexpr int columns = common::PrintGrid::columns - pathColumn - 1;
+    const int room = columns * grid.GetCellWidth();
+    const int nextRoom = room - pathIndent * grid.GetCellWidth();
+    constexpr int linesPerPage = lastListLine - firstListLine + 1;
     for (const logbook::Attachment& a : dive.attachments) {
-        if (!pageOpen) {
-            if (pages > 0) startPage();
-            ++pages;
-            pageOpen = true;
-            grid.PrintPageFooter();
-            grid.PrintDiveHeader(&dive, logbookPath, texts);
-            grid.PrintText(6, 8, heading);
-            grid.PrintLine(6, 8, 6, 61);
-            grid.PrintLine(80, 8, 80, 61);
-            grid.PrintLine(6, 61, 80, 61);
-            line = firstListLine;
+        const common::Canvas* canvas = grid.canvas();
+        const std::vector<std::string> lines =
+            canvas ? common::breakPath(*canvas, a.path, room, nextRoom) : std::vector<std::string>{a.path};
+        const int count = static_cast<int>(lines.size());
+        // A path that fits a page is not parted from its start by a page's end.
+        if (pageOpen && line + count - 1 > lastListLine && count <= linesPerPage) pageOpen = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!pageOpen) openPage();
+            const int indent = i == 0 ? 0 : pathIndent;
+            grid.PrintFitted(pathColumn + indent, line, lines[i], i == 0 ? room : nextRoom);
+            if (++line > lastListLine) pageOpen = false;
         }
-        // A path too long for its line is cut in its middle, by the room its letters take up to
-        // a cell short of the frame's right rule: its start and the file's name tell the files
-        // apart, however many characters the print font fits.
-        constexpr int columns = common::PrintGrid::columns - pathColumn - 1;
-        const int room = columns * grid.GetCellWidth();
-        if (const common::Canvas* canvas = grid.canvas())
-            grid.PrintFitted(pathColumn, line, common::fitMiddle(*canvas, a.path, room), room);
-        if (++line > lastListLine) pageOpen = false;
     }
     return pages;
 }

@@ -92,10 +92,11 @@ std::string WallpaperBaseName(std::string_view text);
 std::string WallpaperTarget(const std::string& folder, const std::string& base,
                             const std::function<bool(const std::string&)>& exists);
 
-// Prints the dive's attachment paths, 51 on a page (lines 9 to 59, column 8; a path too long for
-// its line is cut in its middle, keeping its start and the file's name), each page headed by the footer of
-// the open logbook, the dive header, the heading at column 6 of line 8 and a box round the list. startPage
-// runs before every page but the first. Returns the number of pages.
+// Prints the dive's attachment paths, 51 lines on a page (lines 9 to 59, column 8; a path too long
+// for its line goes on over the lines below, broken after its folder separators and set in by two
+// columns, and is moved whole to the next page where it fits one but not the rest of this one), each
+// page headed by the footer of the open logbook, the dive header, the heading at column 6 of line 8
+// and a box round the list. startPage runs before every page but the first. Returns the number of pages.
 int PrintAttachmentList(common::PrintGrid& grid, const common::Texts& texts, const logbook::DiveRecord& dive,
                         const std::string& logbookPath, std::string_view heading,
                         const std::function<void()>& startPage);

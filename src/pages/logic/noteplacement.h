@@ -22,6 +22,7 @@ struct PlacedNote {
     int underlineX = 0;  // the underline runs from the leader's end to here along the bottom edge
     int underlineY = 0;
     int moves = 0;
+    bool found = true;  // the walk ended on a free place; else it ended where its moves ran out
 };
 
 // The two boxes overlap when a corner of one lies in the other, edges included. Boxes crossing like
@@ -42,6 +43,16 @@ public:
     const std::vector<NoteBox>& boxes() const { return boxes_; }
     // A box no note may share any pixel with (a label drawn before the notes).
     void keepClearOf(const NoteBox& box) { clear_.push_back(box); }
+    // For paper, where nothing can be magnified to be read: a place is free only where the box,
+    // gapX pixels wider on each side and gapY higher, shares no pixel with a box placed before it
+    // (boxes crossing like a plus sign too), where its leader crosses no placed box and no placed
+    // leader crosses it; a note whose walk finds no free place (or whose sample lies under a placed
+    // note) is not remembered, for its caller leaves it out.
+    void leaveOutCrowded(int gapX, int gapY) {
+        leaveOutCrowded_ = true;
+        gapX_ = gapX;
+        gapY_ = gapY;
+    }
 
 private:
     int plotWidth_;
@@ -50,6 +61,13 @@ private:
     std::int32_t notePlacement_;
     std::vector<NoteBox> boxes_;
     std::vector<NoteBox> clear_;
+    bool leaveOutCrowded_ = false;
+    int gapX_ = 0;
+    int gapY_ = 0;
+    struct Leader {
+        int x1, y1, x2, y2;
+    };
+    std::vector<Leader> leaders_;  // of the placed notes, while crowded notes are left out
 };
 
 }  // namespace pages

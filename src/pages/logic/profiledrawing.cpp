@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -60,6 +61,12 @@ public:
 
     int sampleX(long long i) const { return truncToInt(static_cast<double>(i) * s_.xs + f_.left); }
     int depthY(double depth) const { return truncToInt(depth * s_.ys + f_.top); }
+    // A depth that is no number, lies above the surface or so deep that its point would leave the
+    // drawing area (a damaged sample) is left out of the drawing, as the decompression page
+    // leaves it out of its reading: the line runs on from the sample before it to the next one.
+    bool drawable(double depth) const {
+        return std::isfinite(depth) && depth >= 0.0 && depth * s_.ys + f_.top <= f_.totalHeight;
+    }
 
     void grid(Medium medium, int cellWidth) {
         if (medium == Medium::Paper) {
@@ -97,6 +104,7 @@ public:
                 if (box.overlaps(b)) return;
             }
             placed.push_back(box);
+            gridLabels_.push_back({x, g.labelY, e.width, e.height});
             text(x, g.labelY, label);
         };
         if (!times.empty()) put(times.back(), timeLabel(times.back().value), true);
@@ -105,6 +113,9 @@ public:
         for (std::size_t i = 0; i + 1 < depths.size(); ++i)
             put(depths[i], depthLabel(depths[i].value), false);
     }
+
+    // The boxes of the labels the paper grid drew, for the notes to keep clear of.
+    const std::vector<Box>& gridLabels() const { return gridLabels_; }
 
     // labels: draw the labels with the lines (the screen), or leave them to thermoclineLabels.
     void thermoclines(const DiveRecord& dive, const std::string& format, bool labels = true) {
@@ -135,6 +146,7 @@ public:
         long long i = 0;
         for (const ProfileSample& sample : dive.samples) {
             const int x = sampleX(++i);
+            if (!drawable(sample.depth)) continue;
             const int y = depthY(sample.depth);
             profile.push_back({std::min(px, x), std::min(py, y), std::abs(x - px) + 1, std::abs(y - py) + 1});
             px = x;
@@ -236,8 +248,13 @@ public:
         long long count = 0;
         for (const common::DepthSegment& seg : segments) {
             count += seg.duration / static_cast<int>(secondsPerSample);
-            const int yy = truncToInt(seg.depth * s_.ys + f_.top);
             const int xx = sampleX(count);
+            if (!drawable(seg.depth)) {
+                // A run at a depth that cannot be drawn is left out; the next starts where it ends.
+                px = xx;
+                continue;
+            }
+            const int yy = truncToInt(seg.depth * s_.ys + f_.top);
             line(px, py, px, yy);
             line(px, yy, xx, yy);
             px = xx;
@@ -245,9 +262,10 @@ public:
         }
     }
 
-    void note(NotePlacer& placer, int x, int y, const std::string& noteText) {
+    void note(NotePlacer& placer, int x, int y, const std::string& noteText, bool leaveOutCrowded) {
         const common::TextExtent extent = canvas_.textExtent(noteText);
         const PlacedNote placed = placer.place(x, y, extent.width, extent.height);
+        if (leaveOutCrowded && !placed.found) return;
         line(x, y, placed.leaderX, placed.leaderY);
         line(placed.leaderX, placed.leaderY, placed.underlineX, placed.underlineY);
         text(placed.box.x, placed.box.y, noteText);
@@ -267,13 +285,16 @@ public:
         int i = 0;
         for (const ProfileSample& s : dive.samples) {
             ++i;
-            const int x = sampleX(i);
-            const int y = depthY(s.depth);
-            if (dive.bottomTime > 0 && i * secondsPerSample == dive.bottomTime) ascentCircle(x, y, tools);
-            line(px, py, x, y);
-            px = x;
-            py = y;
-            if (i == cursorIndex) mark = {true, x + f_.offsetX, y + f_.offsetY};
+            // A sample left out still chooses the pen of the segment after it.
+            if (drawable(s.depth)) {
+                const int x = sampleX(i);
+                const int y = depthY(s.depth);
+                if (dive.bottomTime > 0 && i * secondsPerSample == dive.bottomTime) ascentCircle(x, y, tools);
+                line(px, py, x, y);
+                px = x;
+                py = y;
+                if (i == cursorIndex) mark = {true, x + f_.offsetX, y + f_.offsetY};
+            }
             canvas_.setPen(segmentPen(s.eventBits));
         }
         return mark;
@@ -281,18 +302,23 @@ public:
 
     // Notes with their leaders, where the placer puts them, clear of the boxes given (the
     // thermoclines' labels on paper); on screen a link icon marks each sample linked to an
-    // attachment and tools (when given) are selected before each note.
+    // attachment and tools (when given) are selected before each note. On paper (no link icons),
+    // where a crowded plot cannot be magnified, a note that finds no free place is left out
+    // rather than piled on the others.
     void notes(const DiveRecord& dive, bool linkIcons, const NoteTools* tools,
                const std::vector<Box>& keepClear = {}) {
         NotePlacer placer(f_.width, f_.height, dive.reverseNotes, dive.notePlacement);
         const int blank = std::max(1, canvas_.textExtent(" ").width);
+        const bool leaveOutCrowded = !linkIcons;
+        if (leaveOutCrowded) placer.leaveOutCrowded(blank, std::max(1, blank / 2));
         for (const Box& b : keepClear)
             placer.keepClearOf({b.x - blank, b.y - 1, b.width + 2 * blank, b.height + 2});
         int i = 0;
         for (const ProfileSample& s : dive.samples) {
             ++i;
             const int x = sampleX(i);
-            const int y = depthY(s.depth);
+            // The note of a sample left out of the line points at the surface at its time.
+            const int y = drawable(s.depth) ? depthY(s.depth) : f_.top;
             if (linkIcons && s.attachmentId != 0) {
                 canvas_.drawIcon(common::CanvasIcon::AttachmentLink, x - linkIconSize / 2 + f_.offsetX,
                                  y - 6 + f_.offsetY, linkIconSize, linkIconSize);
@@ -303,7 +329,7 @@ public:
                 canvas_.setBrush(tools->leaderBrush);
                 canvas_.setTextColour(tools->text);
             }
-            note(placer, x, y, s.note);
+            note(placer, x, y, s.note, leaveOutCrowded);
         }
     }
 
@@ -321,6 +347,7 @@ private:
     PlotFrame f_;
     GraphScale s_;
     FontMetricsLimit fontLimit_;
+    std::vector<Box> gridLabels_;
 };
 
 void drawLegend(Canvas& canvas, const ScreenGraph& g, bool sevenRows, const common::NameTables& names) {
@@ -462,7 +489,10 @@ void drawDiveProfile(common::PrintGrid& grid, const PaperGraph& g, const common:
     if (g.layers.notes) {
         canvas.setPen(paperThinPen());
         canvas.setFont(g.graphFont);
-        p.notes(dive, false, nullptr, thermoclineLabels);
+        // Nor may a note stand on a label of the grid, which it may reach in the plot's margins.
+        std::vector<Box> keepClear = thermoclineLabels;
+        keepClear.insert(keepClear.end(), p.gridLabels().begin(), p.gridLabels().end());
+        p.notes(dive, false, nullptr, keepClear);
         canvas.setFont(entryFont);
     }
     if (g.layers.profile) {

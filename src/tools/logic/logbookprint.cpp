@@ -7,6 +7,7 @@
 #include "common/numberformat.h"
 #include "common/profilemath.h"
 #include "common/wutils.h"
+#include "platform/utf8.h"
 
 namespace tools {
 
@@ -96,9 +97,37 @@ std::string onOneLine(std::string_view text, std::string_view joint = ", ") {
     return line;
 }
 
+// Characters that put nothing on paper but room, or nothing at all: blanks and the other spaces
+// (no-break, narrow, ideographic), soft hyphens (seen only where a word is broken), and the marks
+// that join or part words or set their direction unseen.
+bool printsNothing(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0xA0 || c == 0xAD || c == 0x034F || c == 0x061C || c == 0x115F ||
+           c == 0x1160 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 ||
+           c == 0xFEFF || c == 0xFFA0;
+}
+
+// line without what prints nothing at either end: empty when it holds nothing else.
+std::string_view withoutUnseenEnds(std::string_view line) {
+    std::size_t first = line.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        char32_t c = 0;
+        const std::size_t length = platform::decodeUtf8(line, at, c);
+        // A byte that is no character still prints (as the replacement mark).
+        if (length == 0 || !printsNothing(c)) {
+            first = std::min(first, at);
+            end = at + std::max<std::size_t>(length, 1);
+        }
+        at += std::max<std::size_t>(length, 1);
+    }
+    return first < end ? line.substr(first, end - first) : std::string_view();
+}
+
 // The named activities and, when "Other" is ticked, the diver's own words after them, line by line
-// as typed but for lines of blanks alone: an Enter typed first takes none of the two rows the
-// activities have, and words of blanks alone add nothing, not even the comma before them.
+// as typed but for lines that print nothing (blanks, no-break spaces or soft hyphens alone): an
+// Enter typed first takes none of the two rows the activities have, and such words add nothing,
+// not even the comma before them.
 std::string activityText(const common::Texts& texts, const logbook::DiveRecord& dive) {
     std::string text = common::GetActivityText(texts, dive.activities);
     std::string other;
@@ -107,10 +136,10 @@ std::string activityText(const common::Texts& texts, const logbook::DiveRecord& 
         std::size_t to = typed.find('\n', from);
         if (to == std::string::npos) to = typed.size();
         const std::string_view line = std::string_view(typed).substr(from, to - from);
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first != std::string_view::npos) {
+        const std::string_view words = withoutUnseenEnds(line);
+        if (!words.empty()) {
             if (!other.empty()) other += '\n';
-            other += line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+            other += words;
         }
         from = to + 1;
     }

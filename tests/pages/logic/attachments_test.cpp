@@ -214,49 +214,84 @@ TEST(AttachmentListPrintout, FiftyOnePathsAPageOnLinesNineToFiftyNine) {
     EXPECT_TRUE(page.ops().empty());
 }
 
-// Files under long folders whose paths differ only at their start (the same camera's names on
-// several cards): each line keeps the path's start and the file's name, cut in the middle by the
-// room the letters take, so no two lines read alike; a small font fills the line instead of
-// stopping at a count of characters. No line reaches the frame's right rule; a short path prints
-// whole.
-TEST(AttachmentListPrintout, APathTooLongForItsLineIsCutInItsMiddleByTheRoomItsLettersTake) {
+// Paths too long for their line (photos of the same camera in one folder a day, a folder name or a
+// file name longer than a line, a path longer than a page) are printed whole: each goes on over the
+// lines below, broken after a folder separator unless a name fills its line, its further lines set
+// in by two columns; no line reaches the frame's right rule; a path that fits a page is never parted
+// by a page's end; a short path prints whole on its own line. Read back in order, the lines give
+// every path as it was attached.
+TEST(AttachmentListPrintout, APathTooLongForItsLineGoesOnWholeOverTheLinesBelow) {
     const struct {
         const char* name;
         int charWidth;  // the cells are 100 wide
     } fonts[] = {{"a font as wide as a cell", 100}, {"a small font", 30}};
+    std::vector<std::string> paths = {"/short/reef.jpg"};
+    for (int day = 1; day <= 30; ++day) {
+        paths.push_back("/home/potapec/Obr\u00e1zky/Dovolen\u00e1 2024 \u2013 Rud\u00e9 mo\u0159e/Den " +
+                        std::to_string(100 + day).substr(1) +
+                        " \u2013 ponor u vraku Teti/DCIM/100CANON/IMG_0001.JPG");
+    }
+    for (int i = 0; i < 3; ++i)
+        paths.push_back("/media/card-" + std::to_string(i) + "/" + std::string(300, 'f') + "/IMG_0001.JPG");
+    paths.push_back("/photos/" + std::string(250, 'n') + ".jpg");  // a file name longer than a line
+    paths.push_back("C:\\Fotky\\Den 01\\" + std::string(200, 'w') + "\\IMG_0002.JPG");
+    paths.push_back("/deep/" + std::string(6000, 'p') + ".jpg");  // longer than a page
     for (const auto& font : fonts) {
         SCOPED_TRACE(font.name);
         DiveRecord dive;
-        (void)pages::AttachFile(dive, "/short/reef.jpg");
-        std::vector<std::string> paths;
-        for (int i = 0; i < 40; ++i) {
-            paths.push_back("/media/card-" + std::to_string(i) + "/" + std::string(300, 'f') +
-                            "/IMG_0001.JPG");
-            (void)pages::AttachFile(dive, paths.back());
-        }
+        for (const std::string& path : paths) (void)pages::AttachFile(dive, path);
         pages::RecordingCanvas page{8000, 6300, {font.charWidth, 100}};
         common::PrintGrid grid;
         grid.SetPrintCanvas(&page, common::Font{"10.Courier New", true});
         common::WUtils texts;
-        (void)pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files", [] {});
-        EXPECT_NE(page.findText("/short/reef.jpg"), nullptr);
-        const int rightRule = 80 * grid.GetCellWidth() - grid.GetCellWidth() / 2;
-        std::set<std::string> lines;
-        for (const auto& op : page.ops(pages::RecordingCanvas::Op::Text)) {
-            if (op.text.rfind("/media/", 0) != 0) continue;
-            lines.insert(op.text);
-            const int end = op.x1 + page.textExtent(op.text).width;
-            EXPECT_LT(end, rightRule) << op.text;
-            EXPECT_GT(end, rightRule - 3 * grid.GetCellWidth()) << "the line fills its room: " << op.text;
-            EXPECT_NE(op.text.find("\u2026/IMG_0001.JPG"), std::string::npos) << op.text;
+        const int cellW = grid.GetCellWidth();
+        const int cellH = grid.GetCellHeight();
+        std::vector<std::size_t> pageStarts;
+        const int pageCount = pages::PrintAttachmentList(grid, texts, dive, "/logs/my.LGB", "Attached files",
+                                                         [&] { pageStarts.push_back(page.ops().size()); });
+        EXPECT_EQ(pageCount, static_cast<int>(pageStarts.size()) + 1);
+        const int rightRule = 80 * cellW - cellW / 2;
+        struct Printed {
+            std::string path;
+            std::vector<const pages::RecordingCanvas::Op*> lines;
+        };
+        std::vector<Printed> printed;
+        const std::vector<pages::RecordingCanvas::Op> drawn = page.ops(pages::RecordingCanvas::Op::Text);
+        for (const auto& op : drawn) {
+            if (op.y1 < 9 * cellH || op.y1 > 59 * cellH) continue;
+            if (op.x1 == 8 * cellW) {
+                printed.push_back({op.text, {&op}});
+            } else if (op.x1 == 10 * cellW) {
+                ASSERT_FALSE(printed.empty()) << op.text;
+                printed.back().path += op.text;
+                printed.back().lines.push_back(&op);
+            }
         }
-        ASSERT_EQ(lines.size(), paths.size()) << "every path its own line";
-        for (const std::string& path : paths) {
-            const std::string start = path.substr(0, path.find('/', 1) + 1);
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-                return l.rfind(start, 0) == 0;
-            })) << start;
+        ASSERT_EQ(printed.size(), paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i].substr(0, 60));
+            EXPECT_EQ(printed[i].path, paths[i]) << "the path whole, nothing cut out";
+            const auto& lines = printed[i].lines;
+            EXPECT_EQ(lines.size() == 1, page.textExtent(paths[i]).width <= 71 * cellW);
+            for (std::size_t l = 0; l < lines.size(); ++l) {
+                const std::string& text = lines[l]->text;
+                const int end = lines[l]->x1 + page.textExtent(text).width;
+                EXPECT_LT(end, rightRule) << text;
+                // A line ends after a separator, or is full with a name too long for a line.
+                if (l + 1 < lines.size() && text.back() != '/' && text.back() != '\\') {
+                    EXPECT_GT(end, rightRule - 2 * cellW)
+                        << "broken inside a name only where it is full: " << text;
+                }
+                // A path fits a page here, but for the last one: its lines follow each other.
+                if (l > 0 && i + 1 < paths.size()) {
+                    EXPECT_EQ(lines[l]->y1, lines[l - 1]->y1 + cellH) << text;
+                }
+            }
         }
+        // Thirty photos of thirty days read as thirty different starts of lines and paths.
+        std::set<std::string> days;
+        for (std::size_t i = 1; i <= 30; ++i) days.insert(printed[i].path);
+        EXPECT_EQ(days.size(), 30u);
     }
 }
 

@@ -749,4 +749,109 @@ TEST_F(PaperProfile, NothingWithoutADiveOrABoundCanvas) {
     EXPECT_TRUE(page.ops().empty());
 }
 
+// Samples whose depth is no number, infinite, huge or above the surface (a damaged record) are
+// left out of the drawing on paper and on screen: every line, circle and note of the plot stays in
+// its area (not up through the page's header or down through the box below), the profile runs on
+// from the sample before to the next one, and the deco staircase built from the same samples leaves
+// out its runs at such depths too.
+TEST_F(PaperProfile, DepthsThatAreNoNumberHugeOrAboveTheSurfaceAreLeftOutOfTheDrawing) {
+    logbook::DiveRecord dive = makeDive(60, 18.0);
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY, 1.0e300, 5000.0, -3.0, 1.0e9, -1.0e300};
+    std::size_t at = 4;
+    for (const double depth : bad) {
+        dive.samples[at].depth = depth;
+        dive.samples[at].note = "bad " + std::to_string(at);
+        at += 6;
+    }
+    dive.samples[10].eventBits = 1u << 2;                       // the extra-wide pen after a sample left out
+    dive.bottomTime = 11 * logbook::DiveRecord::sampleSeconds;  // the start of ascent on one
+    const std::vector<common::DepthSegment> deco = common::BuildDecoProfile(dive.samples);
+    print(&dive, &deco);
+    const int top = 7 * grid.GetCellHeight();
+    const common::Box area{0, top, 4800, 3000};
+    int drawnSegments = 0;
+    for (const Op& op : page.ops()) {
+        if (op.kind != Op::Line && op.kind != Op::Ellipse) continue;
+        if (op.kind == Op::Line && op.pen.width >= 4) ++drawnSegments;
+        for (const auto& [x, y] : {std::pair{op.x1, op.y1}, std::pair{op.x2, op.y2}}) {
+            EXPECT_GE(x, area.x);
+            EXPECT_LE(x, area.x + area.width);
+            EXPECT_GE(y, area.y) << "up through the header";
+            EXPECT_LE(y, area.y + area.height) << "down through what stands below";
+        }
+    }
+    EXPECT_EQ(drawnSegments, 60 - 8) << "one segment for each sample drawn";
+    EXPECT_TRUE(page.ops(Op::Ellipse).empty()) << "no circle for a sample left out";
+    for (std::size_t i = 4; i < at; i += 6) {
+        const Op* note = page.findText("bad " + std::to_string(i));
+        if (!note) continue;
+        EXPECT_GE(note->y1, area.y);
+        EXPECT_LE(note->y1, area.y + area.height);
+    }
+
+    graph.layers.notes = true;
+    draw(&dive);
+    for (const Op& op : segments()) {
+        if (op.kind != Op::Line) continue;
+        EXPECT_GE(std::min(op.y1, op.y2), 0) << "on screen too";
+        EXPECT_LE(std::max(op.y1, op.y2), frameH) << "on screen too";
+    }
+}
+
+// A note on every sample: on paper, where nothing can be magnified, the notes that find no free
+// place are left out instead of piled into one block; no two notes drawn share a pixel, none stands
+// on a grid label, no leader runs through another note, each drawn note has its leader and
+// underline, and the plot still carries as many as it has room for. On screen they all stay, to be
+// read magnified.
+TEST_F(PaperProfile, NotesThatFindNoFreePlaceAreLeftOutNotPiledOnEachOther) {
+    page.setMetrics(graphFont.description, {60, 100});  // a graph font as large as a cell
+    logbook::DiveRecord dive = makeDive(200, 30.0);
+    for (std::size_t i = 0; i < dive.samples.size(); ++i) dive.samples[i].note = "note " + std::to_string(i);
+    print(&dive);
+    std::vector<common::Box> notes;
+    for (const Op& op : page.ops(Op::Text))
+        if (op.text.rfind("note ", 0) == 0) notes.push_back(textBox(page, op));
+    EXPECT_GT(notes.size(), 10u);
+    EXPECT_LT(notes.size(), dive.samples.size());
+    int overlapping = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        for (std::size_t j = i + 1; j < notes.size(); ++j) overlapping += notes[i].overlaps(notes[j]);
+    EXPECT_EQ(overlapping, 0);
+    // Nor does a note stand on a label of the grid ("12m", "5'") in the plot's margins.
+    for (const Op& op : page.ops(Op::Text)) {
+        if (op.text.rfind("note ", 0) == 0) continue;
+        const common::Box label = textBox(page, op);
+        for (const common::Box& n : notes) EXPECT_FALSE(n.overlaps(label)) << op.text;
+    }
+    int thin = 0;
+    for (const Op& op : page.ops(Op::Line)) thin += op.pen == pages::paperThinPen();
+    EXPECT_GE(thin, static_cast<int>(2 * notes.size())) << "a leader and an underline for each";
+    // No leader (the slanting thin lines) runs through a note: it touches only its own, at the
+    // corner where it ends.
+    int crossings = 0;
+    for (const Op& op : page.ops(Op::Line)) {
+        if (op.pen != pages::paperThinPen() || op.x1 == op.x2 || op.y1 == op.y2) continue;
+        for (const common::Box& n : notes) {
+            const bool ownCorner = op.y2 == n.y + n.height && (op.x2 == n.x || op.x2 == n.x + n.width);
+            if (ownCorner) continue;
+            // Sampled along the line: a point inside the note's box is a crossing.
+            for (int k = 0; k <= 64; ++k) {
+                const int x = op.x1 + (op.x2 - op.x1) * k / 64;
+                const int y = op.y1 + (op.y2 - op.y1) * k / 64;
+                if (x > n.x && x < n.x + n.width && y > n.y && y < n.y + n.height) {
+                    ++crossings;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(crossings, 0);
+
+    graph.layers.notes = true;
+    draw(&dive);
+    std::size_t shown = 0;
+    for (const Op& op : canvas.ops(Op::Text)) shown += op.text.rfind("note ", 0) == 0;
+    EXPECT_EQ(shown, dive.samples.size());
+}
+
 }  // namespace

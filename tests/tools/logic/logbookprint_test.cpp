@@ -323,8 +323,9 @@ TEST_F(LogbookPrint, TheOtherActivityKeepsItsLinesAndStandsFirstWhenAlone) {
     EXPECT_EQ(both.textAt(6, 15), "Activity: photo, cave, wreckside");
 }
 
-// Lines of the diver's own words that hold nothing (an Enter typed first, blanks alone) take no
-// row of the two on the full page and add no comma after the named activities.
+// Lines of the diver's own words that hold nothing (an Enter typed first, blanks alone, spaces that
+// do not break or hyphens that show only where a word is broken) take no row of the two on the full
+// page and add no comma after the named activities.
 TEST_F(LogbookPrint, EmptyLinesOfTheOtherActivityTakeNoRowAndNoComma) {
     const struct {
         const char* name;
@@ -340,6 +341,16 @@ TEST_F(LogbookPrint, EmptyLinesOfTheOtherActivityTakeNoRowAndNoComma) {
          "Activity: First, Second"},
         {"blanks alone", 1u | (1u << 12), "   \t ", "photo", "", "Activity: photo"},
         {"Enter alone", 1u | (1u << 12), "\r\n\r\n", "photo", "", "Activity: photo"},
+        // Characters that print as nothing but room: no-break and narrow spaces, soft hyphens,
+        // a zero-width space, an ideographic space.
+        {"no-break spaces alone", 1u | (1u << 12), "\u00A0\u00A0\u00A0", "photo", "", "Activity: photo"},
+        {"soft hyphens alone", 1u | (1u << 12), "\u00AD\u00AD", "photo", "", "Activity: photo"},
+        {"a line of them before the words", 1u << 12,
+         "\u00A0\u00AD \u202F\u200B\u3000\u2007\r\nFirst words\r\n\uFEFF\u2060\r\nSecond words",
+         "First words", "Second words", "Activity: First words, Second words"},
+        {"words framed by them", 1u << 12, "\u00A0cave\u00AD\u00A0", "cave", "", "Activity: cave"},
+        {"a soft hyphen inside a word stays", 1u << 12, "Unter\u00ADwasser", "Unter\u00ADwasser", "",
+         "Activity: Unter\u00ADwasser"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
