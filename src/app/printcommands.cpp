@@ -36,6 +36,15 @@ std::string PrintCommands::text(const char* key) const {
     return utils_.GetLangText(key);
 }
 
+bool PrintCommands::toldFileWritten(const QPrinter& printer, common::PrintOutcome outcome) const {
+    if (outcome != common::PrintOutcome::Printed || printer.outputFormat() != QPrinter::PdfFormat ||
+        printer.outputFileName().isEmpty())
+        return false;
+    common::tellUser(utils_, {"MSG_HEAD002", "PRINTJOB_TEXT003", platform::MessageIcon::Information},
+                     printer.outputFileName().toStdString());
+    return true;
+}
+
 common::PrintRunner PrintCommands::printRunner() {
     return [this](const std::string& title, const common::Font& textFont,
                   const common::PrintBody& body) -> std::optional<common::PrintOutcome> {
@@ -51,7 +60,8 @@ common::PrintRunner PrintCommands::printRunner() {
             printing::reportFileRefusal(utils_, refused);
             return std::nullopt;
         }
-        if (!progress.cancelled()) return outcome;
+        if (!progress.cancelled())
+            return toldFileWritten(*printer, outcome) ? std::nullopt : std::optional(outcome);
         // Said here; the dialog that asked hears nothing more, as for a cancelled printer choice.
         common::reportPrintCancelled(utils_);
         return std::nullopt;
@@ -138,6 +148,7 @@ void PrintCommands::printLogbook() {
         common::reportPrintCancelled(utils_);
         return;
     }
+    if (toldFileWritten(*printer, printed.outcome)) return;
     common::reportPrintJob(utils_, printflow::logbookReport, printed.outcome);
 }
 

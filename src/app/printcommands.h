@@ -12,6 +12,7 @@
 #include "platform/qt/printservice.h"
 
 class AutomaticSave;
+class QPrinter;
 class SettingsFiles;
 class WindowServices;
 class statwin;
@@ -52,6 +53,9 @@ public:
 
 private:
     std::string text(const char* key) const;
+    // A job printed into a file says where the file went, in place of its own message of a
+    // printer; true when it did.
+    bool toldFileWritten(const QPrinter& printer, common::PrintOutcome outcome) const;
 
     Parts parts_;
     WindowServices& window_;

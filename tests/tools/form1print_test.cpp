@@ -137,7 +137,7 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
     add(march5th2001 + 2 * 86400, 50.0, true);
     const std::string pdf = home.file("stats.pdf");
     printer.answerPdf(pdf);
-    dialogs.expectMessage("STATWIN_TEXT047");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     {
         testsupport::ModalScript script;
         script.expect("statwin", [](QDialog& d) {
@@ -168,6 +168,8 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
         });
         run(REQUEST_STATISTICS);
     }
+    // Printed into a file, the job says where the file went, not that it went to a printer.
+    EXPECT_EQ(dialogs.messages().back().text, "The printout has been written to the file " + pdf + ".");
     EXPECT_EQ(pdfPages(pdf), 1);
     std::string printed;
     for (const testsupport::PdfPage& page : testsupport::pdfWords(pdf))
@@ -289,7 +291,7 @@ TEST_F(PrintProgram, LogbookPrintsListAllRangeAndSelection) {
     printer.answerPdf(list);
     printer.answerRange({platform::PrintRange::Selection, 1, 1});
     form->tv_1->setCurrentItem(form->FindDiveTreeItem(dives[0]));
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) {
         d.optb_divelist->click();
         d.cb_1->click();
@@ -300,7 +302,7 @@ TEST_F(PrintProgram, LogbookPrintsListAllRangeAndSelection) {
     const std::string range = home.file("range.pdf");
     printer.answerPdf(range);
     printer.answerRange({platform::PrintRange::Range, 3, 5});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) { d.cb_1->click(); });
     EXPECT_EQ(pdfPages(range), 3);
 
@@ -308,7 +310,7 @@ TEST_F(PrintProgram, LogbookPrintsListAllRangeAndSelection) {
     const std::string one = home.file("one.pdf");
     printer.answerPdf(one);
     printer.answerRange({platform::PrintRange::Selection, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) {
         d.optb_datatrak->click();
         d.cb_1->click();
@@ -339,13 +341,13 @@ TEST_F(PrintProgram, TheKeptRangeBelongsToTheLogbookItWasChosenIn) {
     for (const char* name : {"first.pdf", "again.pdf"}) {
         printer.answerPdf(home.file(name));
         printer.answerRange({platform::PrintRange::Range, 6, 8});
-        dialogs.expectMessage("MAINFORM_STR213");
+        dialogs.expectMessage("PRINTJOB_TEXT003");
         printLogbook([](winprtdialog& d) { d.cb_1->click(); });
     }
     programState.logbookPath = home.file("Other.LGB");
     printer.answerPdf(home.file("other.pdf"));
     printer.answerRange({platform::PrintRange::All, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) { d.cb_1->click(); });
     programState.logbookPath = first;
 
@@ -392,7 +394,7 @@ TEST_F(PrintProgram, ALongJobShowsTheWaitWindowAndTheWindowAnswersThroughout) {
     const std::string pdf = home.file("long.pdf");
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     // The window's thread's own CPU time: a run that the machine deschedules keeps its measure.
     using testsupport::threadCpuTime;
     std::chrono::nanoseconds last{};
@@ -442,7 +444,7 @@ TEST_F(PrintProgram, ALongPlanShowsTheWaitWhileItsTableIsMadeReady) {
 
     const std::string pdf = home.file("plan.pdf");
     printer.answerPdf(pdf);
-    dialogs.expectMessage("PLAN_TEXT037");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     // The window's thread's own CPU time: a run that the machine deschedules keeps its measure.
     using testsupport::threadCpuTime;
     std::chrono::nanoseconds last = threadCpuTime();
@@ -492,7 +494,7 @@ TEST_F(PrintProgram, ACancelledJobToAFileLeavesTheEarlierFile) {
     const std::string pdf = home.file("logbook.pdf");
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) { d.cb_1->click(); });
     ASSERT_EQ(pdfPages(pdf), 60);
     const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
@@ -540,7 +542,7 @@ TEST_F(PrintProgram, AFileCutShortByAFullDiskIsSaidWithItsReasonAndLeavesTheEarl
     const std::string pdf = disk.file("logbook.pdf");
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::All, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) { d.cb_1->click(); });
     const std::string earlier = testsupport::readFile(pdf);
     ASSERT_GT(earlier.size(), 2u * 4096u);
@@ -614,7 +616,7 @@ TEST_F(PrintProgram, APendingEditIsPrinted) {
     const std::string pdf = home.file("pending.pdf");
     printer.answerPdf(pdf);
     printer.answerRange({platform::PrintRange::Selection, 1, 1});
-    dialogs.expectMessage("MAINFORM_STR213");
+    dialogs.expectMessage("PRINTJOB_TEXT003");
     printLogbook([](winprtdialog& d) { d.cb_1->click(); });
     std::string words;
     for (const testsupport::PdfPage& page : testsupport::pdfWords(pdf))
