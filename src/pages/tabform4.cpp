@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -414,7 +414,7 @@ void TabForm4::RefuseAttachment(const std::string& path) {
 // The pane goes to the right of everything the dialog has, as a column of its own spanning its
 // rows, and the dialog grows by the pane's width. The controls are laid over each other on the
 // pane's frame as on the page; until a file can be shown the label says so, as the page's does.
-void TabForm4::OnFileDialogInit(QDialog& dialog) {
+void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     const int width = std::max(dialog.width(), dialog.sizeHint().width());
     auto* pane = named(new QWidget(&dialog), "dialogPreview");
     pane->setFixedSize(dialogPreviewWidth, dialogPreviewHeight);
@@ -444,7 +444,7 @@ void TabForm4::OnFileDialogInit(QDialog& dialog) {
     dialog.resize(width + dialogPreviewWidth, std::max(dialog.height(), dialog.sizeHint().height()));
 }
 
-void TabForm4::OnFileDialogSelChange(QDialog& /*dialog*/, const QString& path) {
+void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& path) {
     if (!dialogFrame || !dialogPicture || !dialogRichText || !dialogLabel) return;
     pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false,
                            *dialogDecoder, langText("FILES_TEXT650"));

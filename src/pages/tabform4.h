@@ -100,8 +100,8 @@ public:
     void OnInitPopupMenu();
     void OnHelp(int context);
     // The preview pane of the add-files dialog.
-    void OnFileDialogInit(QDialog& dialog) override;
-    void OnFileDialogSelChange(QDialog& dialog, const QString& path) override;
+    void OnFileDialogInit(QFileDialog& dialog) override;
+    void OnFileDialogSelChange(QFileDialog& dialog, const QString& path) override;
 
     int firstSelected() const;  // the lowest selected list position, -1 with none
     bool selectionShowable() const;

@@ -6,7 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +35,6 @@
 #include "pages/form_slideshow.h"
 #include "pages/formfastview.h"
 #include "pages/logic/attachments.h"
-#include "platform/qt/filepickerdialog.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/cputime.h"
 #include "testsupport/pdfwords.h"
@@ -801,7 +800,7 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
     EXPECT_EQ(view.result(), 1);
 }
 
-// The real add-files dialog, clicked as a user would: it opens in the user's home (no logbook
+// Qt's real add-files dialog, clicked as a user would: it opens in the user's home (no logbook
 // folder is known here), and once in the folder of the files, the pane beside its list previews a
 // picture, a Czech text in code page 1250 and an RTF file as each becomes the current file.
 TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
@@ -855,7 +854,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<platform::FilePickerDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             if (++ticks > 500 || step == steps.size()) {  // ten seconds at most
                 dialog->reject();
