@@ -1,7 +1,7 @@
 // Qt's own open dialog of several files as the dialog service shows it: what it lists once a
-// folder has been read, in a folder it goes into and back, with another filter, and that a
-// folder of 20,000 pictures is sorted once read rather than after every batch the model takes on
-// the window's thread.
+// folder has been read, in a folder it goes into and back, with another filter; that a folder
+// of 20,000 pictures is sorted once read rather than after every batch the model takes on the
+// window's thread; and that Select all there takes every file without holding the window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -10,8 +10,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -205,6 +208,48 @@ TEST(QtFileDialog, AFolderOf20000PicturesIsSortedOnceReadNotAfterEveryBatch) {
     EXPECT_EQ(rows, count);
     const double bound = testsupport::addressSanitizer ? 1000 : 250;
     EXPECT_LT(longest, bound) << "the window's thread worked " << longest << " ms in one go";
+}
+
+// Select all (Ctrl+A in the list) in a folder of 20,000 pictures and Open: every file is taken,
+// and the selection costs the window's thread a moment, where the dialog's own check of each
+// selected file against its model took seconds of CPU time (minutes for 100,000).
+TEST(QtFileDialog, SelectAllInAFolderOf20000PicturesTakesEveryFileAtOnce) {
+    testsupport::TempDir dir;
+    constexpr int count = 20'000;
+    pictures(dir, count);
+    double selecting = -1;
+    bool openEnabled = false;
+    std::optional<std::vector<std::string>> chosen;
+    const bool done =
+        drive(dir.path().string() + "/", "Pictures (*.jpg *.bmp);;All files (*)",
+              {[&](QFileDialog& dialog) {
+                   const QAbstractItemView* list = listOf(dialog);
+                   return list->model()->rowCount(list->rootIndex()) >= count;
+               },
+               [&](QFileDialog& dialog) {
+                   QAbstractItemView* list = listOf(dialog);
+                   list->setFocus();
+                   const double before = threadCpuMs();
+                   QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+                   QApplication::sendEvent(list, &selectAll);
+                   selecting = threadCpuMs() - before;
+                   return true;
+               },
+               [&](QFileDialog& dialog) {
+                   auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                   QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+                   if (!open) return false;
+                   openEnabled = open->isEnabled();
+                   open->click();
+                   return true;
+               }},
+              120'000, &chosen);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(openEnabled);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->size(), static_cast<std::size_t>(count)) << "every selected file";
+    EXPECT_GE(selecting, 0);
+    EXPECT_LT(selecting, testsupport::addressSanitizer ? 1500 : 500) << "ms of CPU time to select all";
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "platform/qt/filedialoglisting.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMutexLocker>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 namespace platform {
 
@@ -72,6 +77,40 @@ void FolderReadingHold::showBusy(bool busy) {
         } else {
             view->viewport()->unsetCursor();
         }
+    }
+}
+
+LargeSelection::LargeSelection(QFileDialog& dialog) : QObject(&dialog), dialog_(dialog) {
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!selection || dialog.metaObject()->indexOfSlot("_q_selectionChanged()") < 0) return;
+    // The dialog's own answer to a change of the selection, by its name in the meta-object: it
+    // goes, and comes back through changed().
+    if (!QObject::disconnect(selection, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), &dialog,
+                             SLOT(_q_selectionChanged())))
+        return;
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &LargeSelection::changed);
+}
+
+void LargeSelection::changed() {
+    auto* list = dialog_.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.size() <= manySelected) {
+        QMetaObject::invokeMethod(&dialog_, "_q_selectionChanged", Qt::DirectConnection);
+        return;
+    }
+    // As the dialog writes them: each name in quotes, the box cutting what it cannot hold.
+    QString names;
+    for (const QModelIndex& row : rows) {
+        if (!names.isEmpty()) names += u' ';
+        names += u'"' + row.data().toString() + u'"';
+    }
+    if (auto* name = dialog_.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        const QSignalBlocker quiet(name);
+        name->setText(names);
+    }
+    if (auto* buttons = dialog_.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        if (QPushButton* open = buttons->button(QDialogButtonBox::Open)) open->setEnabled(true);
     }
 }
 

@@ -51,4 +51,20 @@ private:
     QString held_;  // the folder whose files wait for the end of its reading
 };
 
+// Qt's dialog checks every selected file against its model when the selection changes, each in
+// time that grows with the folder: Select all in a folder of 100,000 pictures held the window
+// for minutes. Past manySelected files, the name box gets the selected names and the Open button
+// is enabled here, in one pass; fewer are left to the dialog. Every selected file is still taken.
+// Lives as a child of the dialog; does nothing where the dialog's Qt has no such check to replace.
+class LargeSelection final : public QObject {
+public:
+    static constexpr int manySelected = 1000;
+    explicit LargeSelection(QFileDialog& dialog);
+
+private:
+    void changed();
+
+    QFileDialog& dialog_;
+};
+
 }  // namespace platform

@@ -156,8 +156,9 @@ std::optional<std::string> QtDialogService::chooseFile(const FileRequest& reques
 }
 
 // Qt's own dialog, not the desktop's: only it can carry the caller's widgets beside its list. A
-// folder it reads afresh is sorted once read and its files' types are asked once per extension,
-// so that a folder of many thousand pictures leaves the window live.
+// folder it reads afresh is sorted once read, its files' types are asked once per extension and a
+// selection of many files is taken in one pass, so that a folder of many thousand pictures leaves
+// the window live.
 std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileRequest& request) {
     FileTypeCache types;
     QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder),
@@ -167,6 +168,7 @@ std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileR
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     new FolderReadingHold(dialog);
+    new LargeSelection(dialog);
     if (auto* hook = dynamic_cast<QtFileDialogHook*>(request.hook)) {
         hook->OnFileDialogInit(dialog);
         QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
