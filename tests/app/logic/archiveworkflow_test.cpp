@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "app/logic/settingsfile.h"
 #include "platform/clock.h"
@@ -65,6 +68,54 @@ TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOn) {
         }
         if (c.kind == archiveflow::Outcome::Done && !c.copied) {
             EXPECT_FALSE(std::filesystem::exists(outcome.target)) << c.name;
+        }
+    }
+}
+
+// The copy runs inside the wait it is given (at start-up: a worker's, under the wait window), and
+// only a copy does: nothing due or no file yet waits for nothing.
+TEST(ArchiveWorkflow, TheCopyRunsInsideTheWaitItIsGiven) {
+    struct WaitCase {
+        const char* name;
+        long lastCopy;
+        bool logbookExists;
+        int waits;
+    };
+    const WaitCase cases[] = {
+        {"due", now - 2 * day, true, 1},
+        {"not due", now - day / 2, true, 0},
+        {"no file yet", 0, false, 0},
+    };
+    for (const WaitCase& c : cases) {
+        testsupport::TempDir dir;
+        const platform::ProfileFile ini(dir.file("settings.ini"));
+        if (c.lastCopy != 0) {
+            ASSERT_FALSE(settingsfile::saveLastArchive(ini, c.lastCopy).failed());
+        }
+        const std::string logbook = dir.file("Dives.LGB");
+        if (c.logbookExists) testsupport::writeFile(logbook, "logbook bytes");
+        common::ArchiveSettings settings;
+        settings.archiveEnabled = true;
+        settings.archivePeriod = day;
+        settings.archiveDir = dir.file("archive") + "/";
+        int waits = 0;
+        bool copiedInside = false;
+        std::string target;
+        const archiveflow::Outcome outcome =
+            archiveflow::copyIfDue(settings, logbook, ini, now, {}, [&](const std::function<int()>& work) {
+                ++waits;
+                const bool before = std::filesystem::exists(dir.file("archive"));
+                int result = -1;
+                std::thread worker([&] { result = work(); });
+                worker.join();
+                copiedInside = !before && std::filesystem::exists(dir.file("archive"));
+                return result;
+            });
+        EXPECT_EQ(waits, c.waits) << c.name;
+        if (c.waits > 0) {
+            EXPECT_TRUE(copiedInside) << c.name;
+            EXPECT_EQ(outcome.kind, archiveflow::Outcome::Done) << c.name;
+            EXPECT_EQ(testsupport::readFile(outcome.target), "logbook bytes") << c.name;
         }
     }
 }
