@@ -9,14 +9,12 @@
 // Goals: answerMs under 1 s for 20,000 pictures on a quiet machine, idleCpuMsPer5s near nothing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -54,12 +52,6 @@ fs::path manyPictures(int entries) {
     return path;
 }
 
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -72,34 +64,6 @@ int listedRows(QWidget* dialog) {
 }
 
 std::unique_ptr<bench::Window> theWindow;
-
-// The longest stretch of the window thread's CPU time between two turns of its event loop.
-class CpuGaps {
-public:
-    CpuGaps() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
-    }
-    void start() {
-        longest_ = 0;
-        last_ = threadCpuMs();
-        timer_.start(0);
-    }
-    void stop() {
-        turn();
-        timer_.stop();
-    }
-    double longestMs() const { return longest_; }
-
-private:
-    void turn() {
-        const double now = threadCpuMs();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    double last_ = 0;
-    double longest_ = 0;
-};
 
 void BM_AddFilesDialogOnManyPictures(benchmark::State& state) {
     const int folderEntries = static_cast<int>(state.range(0));
@@ -120,7 +84,7 @@ void BM_AddFilesDialogOnManyPictures(benchmark::State& state) {
         page.lastFolder = folder.string() + "/";
         bench::AnswerGaps answers;
         bench::EventGaps gaps;
-        CpuGaps cpuGaps;
+        bench::CpuGaps cpuGaps;
         const auto opened = std::chrono::steady_clock::now();
         double idleFrom = -1;
         double idleCpuStart = 0;
@@ -139,10 +103,11 @@ void BM_AddFilesDialogOnManyPictures(benchmark::State& state) {
                 cpuGaps.stop();
                 longestCpu = cpuGaps.longestMs();
                 idleFrom = msSince(opened);
-                idleCpuStart = threadCpuMs();
+                idleCpuStart = bench::CpuGaps::threadCpuMs();
             }
             if (idleFrom >= 0 && msSince(opened) - idleFrom >= idleStretchMs) {
-                idleCpu = (threadCpuMs() - idleCpuStart) * idleStretchMs / (msSince(opened) - idleFrom);
+                idleCpu = (bench::CpuGaps::threadCpuMs() - idleCpuStart) * idleStretchMs /
+                          (msSince(opened) - idleFrom);
                 if (auto* box = qobject_cast<QDialog*>(dialog)) box->reject();
             } else if (listed < 0 && msSince(opened) > listingLimitMs) {
                 if (auto* box = qobject_cast<QDialog*>(dialog)) box->reject();
