@@ -3,6 +3,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -60,6 +61,40 @@ private:
     std::chrono::steady_clock::time_point last_;
     double longest_ = 0;
     double lastGap_ = 0;
+};
+
+// The longest stretch of the window thread's CPU time between two turns of its event loop.
+class CpuGaps {
+public:
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+    CpuGaps() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start() {
+        longest_ = 0;
+        last_ = threadCpuMs();
+        timer_.start(0);
+    }
+    void stop() {
+        turn();
+        timer_.stop();
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    void turn() {
+        const double now = threadCpuMs();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    double last_ = 0;
+    double longest_ = 0;
 };
 
 // The longest time the window's thread left a posted call waiting, from start() to stop(): a

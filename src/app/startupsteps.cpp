@@ -99,17 +99,20 @@ void offerLgbAssociation(const Program& p, QWidget& owner) {
                                    platform::MessageButtons::Ok});
 }
 
-// The archive copy made at start-up (see archiveflow::copyIfDue), behind the wait window.
+// The archive copy made at start-up (see archiveflow::copyIfDue), behind the wait window, on a
+// worker: a logbook of many thousand dives takes seconds to copy.
 void archiveCopy(const Program& p, const WindowWidgets& w) {
     const archiveflow::Outcome outcome = archiveflow::copyIfDue(
-        p.state, p.state.logbookPath, settingsIni(p), platform::now(), [&p, &w](bool copying) {
+        p.state, p.state.logbookPath, settingsIni(p), platform::now(),
+        [&p, &w](bool copying) {
             if (!copying) {
                 w.progressWindow.Close();
                 return;
             }
             w.progressWindow.SetText(QString::fromStdString(p.utils.GetLangText("MSG_STATUS751")));
             w.progressWindow.Create(&w.window);
-        });
+        },
+        [](const std::function<int()>& work) { return common::waitOffWindowThread(work); });
     if (outcome.kind == archiveflow::Outcome::Failed) {
         // Said once, whole: the folder and the reason, where a status text would be cut and replaced.
         std::string folder = platform::folderOf(outcome.target);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/cnumber.h"
 #include "platform/readfile.h"
@@ -46,12 +47,22 @@ CopyResult copyToArchive(const std::string& source, const std::string& target, i
     std::error_code made;
     const fs::path to(target);
     if (to.has_parent_path()) fs::create_directories(to.parent_path(), made);
-    std::string bytes;
-    const platform::ReadResult read = platform::readWholeFile(source, platform::anySize, bytes);
-    if (!read) return failed(read.error != 0 ? read.error : EINVAL);
+    platform::FileStream from;
+    if (const platform::ReadResult opened = from.open(source); !opened)
+        return failed(opened.error != 0 ? opened.error : EINVAL);
     platform::ReplaceOptions options;
     options.newFileOnly = true;
-    const platform::ReplaceResult written = platform::replaceFile(target, bytes, options);
+    platform::FileReplacer copy(target, options);
+    if (const int opened = copy.open(); opened != 0) return failed(opened);
+    // A logbook of many thousand dives is hundreds of megabytes: it goes over a block at a time.
+    std::vector<char> block(copyBlockBytes);
+    for (;;) {
+        const std::size_t got = from.read(block.data(), block.size());
+        if (got == 0) break;
+        if (std::fwrite(block.data(), 1, got, copy.stream()) != got) return failed(errno);
+    }
+    if (!from.result()) return failed(from.result().error);
+    const platform::ReplaceResult written = copy.commit();
     if (!written) return failed(written.error);
     return CopyDone;
 }

@@ -2,6 +2,7 @@
 // never replaces a file: when its name is taken, " (2)", " (3)", ... goes before the extension.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -23,8 +24,12 @@ enum CopyResult : int {
     CopyFailed = 1,  // nothing was left behind at the target
 };
 
-// Copies the file through a temporary file beside the target and never over an existing file;
-// the target's folder is made when it is missing. A failure leaves its errno in error when given.
+// The most of the file held in memory at once while it is copied.
+inline constexpr std::size_t copyBlockBytes = 1 << 20;
+
+// Copies the file, a block at a time, through a temporary file beside the target and never over
+// an existing file; the target's folder is made when it is missing. A failure leaves its errno in
+// error when given.
 [[nodiscard]] CopyResult copyToArchive(const std::string& source, const std::string& target,
                                        int* error = nullptr);
 

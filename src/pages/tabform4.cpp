@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -32,6 +32,7 @@
 #include "common/objectname.h"
 #include "common/printgrid.h"
 #include "common/printreport.h"
+#include "common/progres.h"
 #include "common/requestcodes.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
@@ -395,20 +396,76 @@ void TabForm4::AddFiles() {
         request.filter += texts_.GetLangText(key) + " (" + patterns + ")";
     }
     const std::optional<std::vector<std::string>> chosen = platform::dialogs().chooseFiles(request);
-    if (chosen) {
-        for (const std::string& path : *chosen) {
-            lastFolder = platform::folderOf(path);
-            // The logbook keeps the path in code page 1250: a path it cannot hold
-            // would come back with '?' in it, a link to nothing, so such a file is
-            // refused now.
-            if (!platform::fitsCp1250(path)) {
-                RefuseAttachment(path);
-                continue;
-            }
-            if (dive && !pages::IsAttached(*dive, path)) AttachFile(path);
+    if (chosen) AttachChosen(*chosen);
+    UpdateToolbar();
+}
+
+void TabForm4::AttachChosen(const std::vector<std::string>& chosen) {
+    // The logbook keeps the path in code page 1250: a path it cannot hold would come back with
+    // '?' in it, a link to nothing, so such a file is refused now; many are told in one box.
+    std::vector<std::string> paths;
+    paths.reserve(chosen.size());
+    std::vector<std::string> refused;
+    for (const std::string& path : chosen) {
+        lastFolder = platform::folderOf(path);
+        if (platform::fitsCp1250(path)) {
+            paths.push_back(path);
+        } else {
+            refused.push_back(path);
         }
     }
-    UpdateToolbar();
+    if (refused.size() == 1) RefuseAttachment(refused.front());
+    if (refused.size() > 1) {
+        common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT022", platform::MessageIcon::Stop},
+                         static_cast<int>(refused.size()), static_cast<int>(chosen.size()), refused.front(),
+                         platform::cp1250Stored(refused.front()));
+    }
+    if (!dive || paths.empty()) return;
+    std::vector<std::string> attached;
+    attached.reserve(dive->attachments.size());
+    for (const logbook::Attachment& a : dive->attachments) attached.push_back(a.path);
+    // Each file is looked at once; many are looked at on a worker, under the wait window, since
+    // a folder on a slow disk or a network answers slowly.
+    const bool many = paths.size() >= manyFilesToAttach;
+    progres wait(texts_);
+    if (many) {
+        wait.SetText(langText("FILES_TEXT023"));
+        wait.Create(window());
+    }
+    std::vector<std::size_t> fresh;
+    const auto find = [&] {
+        fresh = pages::FilesToAttach(attached, paths);
+        return 0;
+    };
+    if (many) {
+        (void)common::waitOffWindowThread(find);
+    } else {
+        (void)find();
+    }
+    // The list sorts its items once, after the last, rather than as each comes.
+    lv_1->setSortingEnabled(false);
+    std::size_t next = 0;
+    const auto slice = [&] {
+        const std::size_t end = std::min(fresh.size(), next + attachSlice);
+        for (; next < end; ++next) {
+            (void)pages::AttachFile(*dive, paths[fresh[next]]);
+            AddFileItem(dive->attachments.back());
+        }
+        if (many) wait.Step();
+        return next == fresh.size();
+    };
+    if (many) {
+        common::workInSlices(slice);
+    } else {
+        while (!slice()) {
+        }
+    }
+    lv_1->setSortingEnabled(true);
+    lv_1->sortItems();
+    if (many) wait.Close();
+    if (fresh.empty()) return;
+    requests_.postRequest(REQUEST_REFRESH_DIVE_ICON);
+    logbook_.markLogbookModified();
 }
 
 void TabForm4::RefuseAttachment(const std::string& path) {
@@ -419,7 +476,7 @@ void TabForm4::RefuseAttachment(const std::string& path) {
 // The pane goes to the right of everything the dialog has, as a column of its own spanning its
 // rows, and the dialog grows by the pane's width. The controls are laid over each other on the
 // pane's frame as on the page; until a file can be shown the label says so, as the page's does.
-void TabForm4::OnFileDialogInit(QDialog& dialog) {
+void TabForm4::OnFileDialogInit(QFileDialog& dialog) {
     const int width = std::max(dialog.width(), dialog.sizeHint().width());
     auto* pane = named(new QWidget(&dialog), "dialogPreview");
     pane->setFixedSize(dialogPreviewWidth, dialogPreviewHeight);
@@ -449,7 +506,7 @@ void TabForm4::OnFileDialogInit(QDialog& dialog) {
     dialog.resize(width + dialogPreviewWidth, std::max(dialog.height(), dialog.sizeHint().height()));
 }
 
-void TabForm4::OnFileDialogSelChange(QDialog& /*dialog*/, const QString& path) {
+void TabForm4::OnFileDialogSelChange(QFileDialog& /*dialog*/, const QString& path) {
     if (!dialogFrame || !dialogPicture || !dialogRichText || !dialogLabel) return;
     pages::ShowFilePreview(path, dialogFrame, dialogPicture, dialogRichText, dialogLabel, false,
                            *dialogDecoder, langText("FILES_TEXT650"));

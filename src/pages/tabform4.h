@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/printjob.h"
 #include "logbook/diverecord.h"
@@ -53,6 +55,10 @@ public:
     static constexpr int slideshowWatchPeriodMs = 333;
     static constexpr int dialogPreviewWidth = 250;  // the preview pane beside the add-files dialog's list
     static constexpr int dialogPreviewHeight = 225;
+    // From this many files chosen at once, attaching them shows the wait window.
+    static constexpr std::size_t manyFilesToAttach = 500;
+    // List items made between two turns of the window's events.
+    static constexpr std::size_t attachSlice = 2000;
 
     // The page edits the shown dive and marks logbook modified, switches the icon size kept in
     // view, reads the print fonts, the slideshow delay and whether help exists, posts its requests
@@ -74,6 +80,9 @@ public:
     // gone from the dive, 0 after the removal.
     int RemoveAttachmentAt(int position);
     void AddFiles();
+    // Attaches the chosen files the dive has not got yet, refusing those whose paths the logbook
+    // cannot hold; many under the wait window, the files looked at on a worker.
+    void AttachChosen(const std::vector<std::string>& chosen);
     // Tells the user that the file at path is not attached: the logbook cannot hold its path.
     void RefuseAttachment(const std::string& path);
     void RemoveSelected();
@@ -100,8 +109,8 @@ public:
     void OnInitPopupMenu();
     void OnHelp(int context);
     // The preview pane of the add-files dialog.
-    void OnFileDialogInit(QDialog& dialog) override;
-    void OnFileDialogSelChange(QDialog& dialog, const QString& path) override;
+    void OnFileDialogInit(QFileDialog& dialog) override;
+    void OnFileDialogSelChange(QFileDialog& dialog, const QString& path) override;
 
     int firstSelected() const;  // the lowest selected list position, -1 with none
     bool selectionShowable() const;

@@ -38,24 +38,27 @@ std::string withoutExtension(std::string_view path) {
     return std::string(path.substr(0, extensionDot(path)));
 }
 
-bool sameFile(std::string_view a, std::string_view b) {
-    const std::string first(a);
-    const std::string second(b);
-    struct stat firstInfo {};
-    struct stat secondInfo {};
-    const bool firstExists = stat(first.c_str(), &firstInfo) == 0;
-    const bool secondExists = stat(second.c_str(), &secondInfo) == 0;
-    if (firstExists && secondExists) {
-        return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+FileKey fileKeyOf(std::string_view path) {
+    FileKey key;
+    const std::string text(path);
+    struct stat info {};
+    if (stat(text.c_str(), &info) == 0) {
+        key.exists = true;
+        key.device = static_cast<unsigned long long>(info.st_dev);
+        key.inode = static_cast<unsigned long long>(info.st_ino);
+        return key;
     }
-    if (firstExists || secondExists) return false;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path firstPath = fs::absolute(fs::path(first), error).lexically_normal();
-    if (error) return first == second;
-    const fs::path secondPath = fs::absolute(fs::path(second), error).lexically_normal();
-    if (error) return first == second;
-    return firstPath == secondPath;
+    const fs::path absolute = fs::absolute(fs::path(text), error).lexically_normal();
+    key.path = error ? text : absolute.string();
+    return key;
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+    const FileKey first = fileKeyOf(a);
+    const FileKey second = fileKeyOf(b);
+    return first == second;
 }
 
 }  // namespace platform

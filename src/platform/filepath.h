@@ -19,4 +19,16 @@ std::string withoutExtension(std::string_view path);
 // "." and ".." are taken out; never when only one of them exists.
 bool sameFile(std::string_view a, std::string_view b);
 
+// What sameFile compares, for one path: device and inode of a file that exists, else its
+// absolute path with "." and ".." taken out (the path itself where that cannot be had). Two paths
+// name one file exactly when their keys are equal.
+struct FileKey {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    std::string path;  // of a file that does not exist
+    bool operator==(const FileKey&) const = default;
+};
+FileKey fileKeyOf(std::string_view path);
+
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -35,11 +36,11 @@
 #include "pages/form_slideshow.h"
 #include "pages/formfastview.h"
 #include "pages/logic/attachments.h"
-#include "platform/qt/filepickerdialog.h"
 #include "platform/qt/qtdialogservice.h"
 #include "testsupport/cputime.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/scriptedprintservice.h"
@@ -315,6 +316,60 @@ TEST_F(FilesPage, AFileWhosePathTheLogbookCannotHoldIsRefusedWhenAttached) {
     page->AddFiles();
     ASSERT_EQ(dive.attachments.size(), 1u);
     EXPECT_EQ(dive.attachments[0].path, czech);
+}
+
+// Files chosen at once are compared with the dive's attachments and with each other by one look
+// at each file, not every pair: 3,000 of them (the same file twice, once by another path, and one
+// attached already) take a fraction of a second of CPU time where every pair took tens; the list
+// gets each new file once, in name order.
+TEST_F(FilesPage, ManyChosenFilesAreAttachedInLinearTimeEachFileOnce) {
+    DiveRecord dive = diveWith({"reef.jpg"});
+    page->ShowDive(&dive);
+    constexpr int pictures = 3000;
+    std::vector<std::string> chosen;
+    for (int i = pictures; i > 0; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%05d.jpg", i);
+        chosen.push_back(home.file(name));
+        testsupport::writeFile(chosen.back(), "");
+    }
+    chosen.push_back(home.file("IMG_00007.jpg"));
+    chosen.push_back(home.path().string() + "/./IMG_00008.jpg");
+    chosen.push_back(home.file("reef.jpg"));
+    const auto start = testsupport::processCpuTime();
+    page->AttachChosen(chosen);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::processCpuTime() - start);
+    ASSERT_EQ(dive.attachments.size(), static_cast<std::size_t>(pictures) + 1);
+    EXPECT_EQ(dive.attachments.back().id, pictures + 1);
+    EXPECT_EQ(dive.attachments[1].path, home.file("IMG_03000.jpg")) << "in the order chosen";
+    ASSERT_EQ(page->lv_1->count(), pictures + 1);
+    EXPECT_EQ(page->lv_1->item(0)->text(), QStringLiteral("IMG_00001.jpg"));
+    EXPECT_EQ(page->lv_1->item(pictures)->text(), QStringLiteral("reef.jpg"));
+    EXPECT_TRUE(state.isRequestWaiting(REQUEST_REFRESH_DIVE_ICON));
+    EXPECT_TRUE(state.logbookModified());
+    EXPECT_LT(spent.count(), testsupport::addressSanitizer ? 6000 : 2000) << spent.count() << " ms";
+}
+
+// Among many chosen files, those whose paths the logbook cannot hold are told in one box, with how
+// many of how many were not attached; the rest are attached.
+TEST_F(FilesPage, ChosenFilesTheLogbookCannotHoldAreCountedInOneBox) {
+    DiveRecord dive;
+    page->ShowDive(&dive);
+    std::vector<std::string> chosen;
+    for (const char* name : {"ж one.jpg", "ж two.jpg", "Žluťoučký kůň.jpg", "日本 three.jpg"}) {
+        chosen.push_back(home.file(name));
+        testsupport::writeFile(chosen.back(), "");
+    }
+    dialogs.expectMessage("FILES_TEXT022");
+    page->AttachChosen(chosen);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const std::string& told = dialogs.messages()[0].text;
+    EXPECT_EQ(told.rfind("3 of the 4 chosen files", 0), 0u) << told;
+    EXPECT_NE(told.find(chosen[0]), std::string::npos) << told;
+    EXPECT_NE(told.find("? one.jpg"), std::string::npos) << told;
+    ASSERT_EQ(dive.attachments.size(), 1u);
+    EXPECT_EQ(dive.attachments[0].path, chosen[2]);
 }
 
 TEST_F(FilesPage, RemovingSeveralFilesClearsTheirProfileLinksAndEndsWithTheSelection) {
@@ -817,7 +872,7 @@ TEST_F(QuickView, AnyMouseButtonEndsIt) {
     EXPECT_EQ(view.result(), 1);
 }
 
-// The real add-files dialog, clicked as a user would: it opens in the user's home (no logbook
+// Qt's real add-files dialog, clicked as a user would: it opens in the user's home (no logbook
 // folder is known here), and once in the folder of the files, the pane beside its list previews a
 // picture, a Czech text in code page 1250 and an RTF file as each becomes the current file.
 TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
@@ -871,7 +926,7 @@ TEST_F(FilesPage, TheAddFilesDialogPreviewsTheCurrentFileBesideItsList) {
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<platform::FilePickerDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             if (++ticks > 500 || step == steps.size()) {  // ten seconds at most
                 dialog->reject();

@@ -10,8 +10,8 @@
 namespace archiveflow {
 
 Outcome copyIfDue(const common::ArchiveSettings& settings, const std::string& logbookPath,
-                  const platform::ProfileFile& ini, std::time_t now,
-                  const std::function<void(bool)>& copying) {
+                  const platform::ProfileFile& ini, std::time_t now, const std::function<void(bool)>& copying,
+                  const Wait& wait) {
     Outcome outcome;
     if (!settings.archiveEnabled) return outcome;
     if (!logbook::archiveDue(now, settingsfile::readLastArchive(ini), settings.archivePeriod)) return outcome;
@@ -20,7 +20,12 @@ Outcome copyIfDue(const common::ArchiveSettings& settings, const std::string& lo
     std::error_code error;
     if (std::filesystem::exists(logbookPath, error)) {
         if (copying) copying(true);
-        const auto copied = logbook::copyToArchive(logbookPath, outcome.target, &outcome.error);
+        int reason = 0;
+        const std::function<int()> copy = [&] {
+            return static_cast<int>(logbook::copyToArchive(logbookPath, outcome.target, &reason));
+        };
+        const int copied = wait ? wait(copy) : copy();
+        outcome.error = reason;
         if (copying) copying(false);
         if (copied != logbook::CopyDone) {
             outcome.kind = Outcome::Failed;

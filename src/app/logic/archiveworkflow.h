@@ -19,10 +19,14 @@ struct Outcome {
     int error = 0;       // why the copy failed
 };
 
-// copying(true) before the copy and copying(false) after it (the window's wait window). A logbook
-// without a file yet has nothing to copy: the period starts anyway.
+// Runs the work it is given and returns its result: the window waits on a worker thread's.
+using Wait = std::function<int(const std::function<int()>& work)>;
+
+// copying(true) before the copy and copying(false) after it (the window's wait window); the copy
+// itself runs inside wait, when given. A logbook without a file yet has nothing to copy: the
+// period starts anyway.
 Outcome copyIfDue(const common::ArchiveSettings& settings, const std::string& logbookPath,
-                  const platform::ProfileFile& ini, std::time_t now,
-                  const std::function<void(bool)>& copying);
+                  const platform::ProfileFile& ini, std::time_t now, const std::function<void(bool)>& copying,
+                  const Wait& wait = {});
 
 }  // namespace archiveflow

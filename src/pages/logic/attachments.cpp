@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/checkedformat.h"
@@ -107,6 +108,24 @@ int FileClassOf(std::string_view path) {
 bool IsAttached(const logbook::DiveRecord& dive, std::string_view path) {
     return std::any_of(dive.attachments.begin(), dive.attachments.end(),
                        [&](const logbook::Attachment& a) { return platform::sameFile(a.path, path); });
+}
+
+std::vector<std::size_t> FilesToAttach(const std::vector<std::string>& attached,
+                                       const std::vector<std::string>& chosen) {
+    // One text per file: its device and inode, or the path of a file that does not exist.
+    const auto keyOf = [](std::string_view path) {
+        const platform::FileKey key = platform::fileKeyOf(path);
+        if (!key.exists) return "path:" + key.path;
+        return "node:" + std::to_string(key.device) + ":" + std::to_string(key.inode);
+    };
+    std::unordered_set<std::string> known;
+    known.reserve(attached.size() + chosen.size());
+    for (const std::string& path : attached) known.insert(keyOf(path));
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (known.insert(keyOf(chosen[i])).second) fresh.push_back(i);
+    }
+    return fresh;
 }
 
 std::int32_t AttachFile(logbook::DiveRecord& dive, std::string path) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/filekinds.h"
 #include "logbook/diverecord.h"
@@ -52,6 +53,12 @@ int FileClassOf(std::string_view path);
 
 // Whether the dive has this file attached already: the files compared, not their names.
 bool IsAttached(const logbook::DiveRecord& dive, std::string_view path);
+// The positions in chosen of the files still to attach, in their order: those that no path of
+// attached names and no earlier path of chosen, compared as IsAttached does. Each path is looked
+// at once, so a choice of many thousand files takes linear time (it waits on the disk: a long
+// one belongs off the window's thread).
+std::vector<std::size_t> FilesToAttach(const std::vector<std::string>& attached,
+                                       const std::vector<std::string>& chosen);
 // Appends an attachment with the next id of the dive's counter; returns its id.
 std::int32_t AttachFile(logbook::DiveRecord& dive, std::string path);
 // Removes the attachment with this id and clears the profile samples linked to it; false when

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/qt/filepickerdialog.h"
+#include "platform/qt/filedialoglisting.h"
 #include "platform/qt/fonts.h"
 
 namespace platform {
@@ -155,20 +155,30 @@ std::optional<std::string> QtDialogService::chooseFile(const FileRequest& reques
     return chosen.toStdString();
 }
 
-// Our own dialog, not the desktop's: only it can carry the caller's preview beside its list, and
-// unlike Qt's it reads a folder of many thousand files off the window's thread.
+// Qt's own dialog, not the desktop's: only it can carry the caller's widgets beside its list. A
+// folder it reads afresh is sorted once read, its files' types are asked once per extension and a
+// selection of many files is taken in one pass, so that a folder of many thousand pictures leaves
+// the window live.
 std::optional<std::vector<std::string>> QtDialogService::chooseFiles(const FileRequest& request) {
-    FilePickerDialog dialog(parent_, QString::fromStdString(request.title),
-                            QString::fromStdString(request.folder), QString::fromStdString(request.filter));
+    FileTypeCache types;
+    QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder),
+                       QString::fromStdString(request.filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&types);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    new FolderReadingHold(dialog);
+    new LargeSelection(dialog);
     if (auto* hook = dynamic_cast<QtFileDialogHook*>(request.hook)) {
         hook->OnFileDialogInit(dialog);
-        QObject::connect(&dialog, &FilePickerDialog::currentChanged, &dialog,
+        QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
                          [hook, &dialog](const QString& path) { hook->OnFileDialogSelChange(dialog, path); });
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
     std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(chosen.size()));
     for (const QString& path : chosen) paths.push_back(path.toStdString());
     return paths;
 }

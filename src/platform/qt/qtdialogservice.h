@@ -3,19 +3,18 @@
 
 #include "platform/dialogservice.h"
 
-class QDialog;
+class QFileDialog;
 class QString;
 class QWidget;
 
 namespace platform {
 
-// The hook the real open dialog of several files (FilePickerDialog, laid out on a grid) calls:
-// once the dialog is built and before it is shown, and each time its current file changes (path
-// empty when none is current).
+// The hook the real open dialog of several files calls: once the dialog is built and before it is
+// shown, and each time its current file changes (path empty when none is current).
 class QtFileDialogHook : public FileDialogHook {
 public:
-    virtual void OnFileDialogInit(QDialog& dialog) = 0;
-    virtual void OnFileDialogSelChange(QDialog& dialog, const QString& path) = 0;
+    virtual void OnFileDialogInit(QFileDialog& dialog) = 0;
+    virtual void OnFileDialogSelChange(QFileDialog& dialog, const QString& path) = 0;
 };
 
 class QtDialogService final : public DialogService {

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "app/logic/settingsfile.h"
 #include "platform/clock.h"
@@ -23,15 +26,18 @@ struct Case {
     archiveflow::Outcome::Kind kind;
     long lastCopyAfter;
     bool copied;
+    int waits;  // how often the copy ran inside the wait given
 };
 
-TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOn) {
+// The copy runs inside the wait it is given (at start-up a worker's, under the wait window), and
+// only a copy does: nothing due or no file yet waits for nothing.
+TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOnAndTheCopyRunsInsideTheWait) {
     const Case cases[] = {
-        {"off", false, 0, true, true, archiveflow::Outcome::NotDue, 0, false},
-        {"not due", true, now - day / 2, true, true, archiveflow::Outcome::NotDue, now - day / 2, false},
-        {"due", true, now - 2 * day, true, true, archiveflow::Outcome::Done, now, true},
-        {"no file yet", true, 0, false, true, archiveflow::Outcome::Done, now, false},
-        {"copy fails", true, 0, true, false, archiveflow::Outcome::Failed, 0, false},
+        {"off", false, 0, true, true, archiveflow::Outcome::NotDue, 0, false, 0},
+        {"not due", true, now - day / 2, true, true, archiveflow::Outcome::NotDue, now - day / 2, false, 0},
+        {"due", true, now - 2 * day, true, true, archiveflow::Outcome::Done, now, true, 1},
+        {"no file yet", true, 0, false, true, archiveflow::Outcome::Done, now, false, 0},
+        {"copy fails", true, 0, true, false, archiveflow::Outcome::Failed, 0, false, 1},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
@@ -52,8 +58,20 @@ TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOn) {
             settings.archiveDir = dir.file("blocked") + "/";
         }
         int busy = 0;
-        const archiveflow::Outcome outcome =
-            archiveflow::copyIfDue(settings, logbook, ini, now, [&busy](bool on) { busy += on ? 1 : -1; });
+        int waits = 0;
+        bool madeInside = false;
+        const archiveflow::Outcome outcome = archiveflow::copyIfDue(
+            settings, logbook, ini, now, [&busy](bool on) { busy += on ? 1 : -1; },
+            [&](const std::function<int()>& work) {
+                ++waits;
+                const bool before = std::filesystem::exists(dir.file("archive"));
+                int result = -1;
+                std::thread worker([&] { result = work(); });
+                worker.join();
+                madeInside = !before && std::filesystem::exists(dir.file("archive"));
+                return result;
+            });
+        EXPECT_EQ(waits, c.waits) << c.name;
         EXPECT_EQ(outcome.kind, c.kind) << c.name;
         EXPECT_EQ(busy, 0) << c.name;  // the wait window goes again
         EXPECT_EQ(settingsfile::readLastArchive(ini), c.lastCopyAfter) << c.name;
@@ -61,6 +79,7 @@ TEST(ArchiveWorkflow, OnlyACopyThatIsDueAndMadeMovesTheTimeOn) {
         // The folder refuses: the reason is the system's.
         EXPECT_EQ(outcome.error, c.archiveWritable ? 0 : ENOTDIR) << c.name;
         if (c.copied) {
+            EXPECT_TRUE(madeInside) << c.name;
             EXPECT_EQ(testsupport::readFile(outcome.target), "logbook bytes") << c.name;
         }
         if (c.kind == archiveflow::Outcome::Done && !c.copied) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "common/wutils.h"
 #include "pages/logic/recordingcanvas.h"
@@ -73,6 +75,31 @@ TEST(AttachedFiles, AFileAttachedAlreadyIsKnownByTheFileNotItsName) {
                           Case{"/gone/away.jpg", true}, Case{"/GONE/AWAY.JPG", false}}) {
         EXPECT_EQ(pages::IsAttached(dive, c.path), c.attached) << c.path;
     }
+}
+
+// Files chosen together are told apart as one at a time are, also from each other: the first of
+// several ways to one file is attached, the others and the dive's own files are left.
+TEST(AttachedFiles, FilesChosenTogetherAreKnownByTheFileAndEachTakenOnce) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("x"));
+    testsupport::writeFile(dir.file("x/img.jpg"), "small picture");
+    testsupport::writeFile(dir.file("x/IMG.JPG"), "LARGE PICTURE");
+    testsupport::writeFile(dir.file("x/new.jpg"), "new picture");
+    fs::create_symlink(dir.file("x/new.jpg"), dir.file("link.jpg"));
+    const std::vector<std::string> attached{dir.file("x/img.jpg"), "/gone/away.jpg"};
+    const std::vector<std::string> chosen{
+        dir.file("x/../x/img.jpg"),  // attached already
+        dir.file("link.jpg"),        // 1: new.jpg by a link
+        dir.file("x/IMG.JPG"),       // 2: another file
+        dir.file("x/new.jpg"),       // new.jpg again
+        "/gone/./away.jpg",          // attached already, missing
+        "/GONE/AWAY.JPG",            // 5: another missing file
+        "/GONE/AWAY.JPG",
+    };
+    EXPECT_EQ(pages::FilesToAttach(attached, chosen), (std::vector<std::size_t>{1, 2, 5}));
+    EXPECT_TRUE(pages::FilesToAttach(attached, {}).empty());
+    EXPECT_EQ(pages::FilesToAttach({}, {dir.file("x/img.jpg")}), (std::vector<std::size_t>{0}));
 }
 
 TEST(Slideshows, TheSmallSlideshowRunsToTheEndShowsNothingOnceAndStartsAgain) {
