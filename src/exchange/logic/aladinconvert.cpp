@@ -215,13 +215,14 @@ std::vector<int> writtenEntries(AladinImage image) {
     return entries;
 }
 
-std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial) {
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial, std::uint32_t clockRead) {
     std::uint32_t latest = 0;
     for (const auto& dive : dives) {
         const bool fromAComputer = dive->source == logbook::SourcePlugin ||
                                    dive->source == logbook::SourceRawImage ||
                                    dive->source == logbook::SourceDataTrak;
-        if (!dive->deleted && fromAComputer && dive->computerSerial == serial) {
+        if (!dive->deleted && fromAComputer && dive->computerSerial == serial &&
+            dive->startTime <= clockRead) {
             std::uint32_t start = dive->startTime;
             if (dive->source == logbook::SourceDataTrak) {
                 // In the hour the clocks go back the file's minute names two moments, and the
@@ -263,8 +264,10 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     if (stampedByAWrongClock(image, hooks.presentTime)) return AladinImportResult::ClockWrong;
 
     const std::uint32_t serial = be24(image, aladin::serialOffset);
-    // Only dives newer than the newest this computer brought before are offered.
-    const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial));
+    // Only dives newer than the newest this computer brought before are offered. The image's
+    // reading of the device clock, mapped onto the PC's clock, is its time stamp.
+    const std::uint32_t stamp = le32(image, aladin::imageStampOffset);
+    const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial), stamp);
     // A logbook that has no computer yet (serial 0) takes the first one without a question.
     int answer = MATCH_NEW_COMPUTER;
     if (computer.serial != 0 && static_cast<std::int32_t>(serial) != computer.serial &&
@@ -292,7 +295,7 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     context.model = image[aladin::modelOffset];
     context.serial = serial;
     context.deviceNow = (deviceClock >> 1) + aladin::epoch;
-    context.stamp = le32(image, aladin::imageStampOffset);
+    context.stamp = stamp;
     context.correction = context.stamp - context.deviceNow;
     context.presets = &presets;
 

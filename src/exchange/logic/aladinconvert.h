@@ -60,8 +60,11 @@ std::vector<int> writtenEntries(AladinImage image);
 // there is none, as for a new computer. Dives typed by hand or from other computers do not count:
 // an overlap with them is the insertion's to refuse. A dive from a DataTrak file counts to the end
 // of its start minute, as the file keeps no seconds, and in the hour the clocks go back at both
-// moments its minute names.
-std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial);
+// moments its minute names. A dive dated after clockRead (the image's own reading of the clock,
+// as a time on the PC's clock) cannot have come from the computer by then: a wrong date typed or
+// taken in, it would hide every dive the image holds, and does not count.
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial,
+                              std::uint32_t clockRead = UINT32_MAX);
 
 struct AladinImportHooks {
     // Asked only when the image's serial differs from the logbook's; returns a ComputerMatch

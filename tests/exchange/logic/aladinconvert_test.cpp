@@ -785,6 +785,42 @@ TEST(AladinMerge, ADataTrakDiveOfTheRepeatedHourIsKeptAtBothMomentsOfItsMinute) 
     tzset();
 }
 
+// A dive of this computer dated after the image's own reading of the clock (its time stamp)
+// cannot have come from it by then: a wrong date typed or taken in, it does not hide the dives the
+// image holds. It still stands in the way of a dive it overlaps.
+TEST(AladinMerge, ADiveDatedAfterTheImagesClockHidesNoDive) {
+    struct Case {
+        const char* name;
+        int source;
+        std::uint32_t start;
+        int read;
+        int skipped;
+    };
+    const std::uint32_t now = AladinImageBuilder::defaultNow;
+    for (const Case& c :
+         {Case{"downloaded, in 2030", logbook::SourcePlugin, 1'900'000'000u, 3, 0},
+          Case{"from a DataTrak file, a minute after the clock", logbook::SourceDataTrak, now + 60, 3, 0},
+          Case{"at the clock's reading", logbook::SourcePlugin, now, 0, 3},
+          Case{"a day before, after the image's dives", logbook::SourcePlugin, now - day, 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        DiveList dives;
+        auto ahead = dive(c.start, 123456);
+        ahead->source = c.source;
+        add(dives, std::move(ahead));
+        AladinImageBuilder b;
+        b.logDive(entryAt(3 * day), {});
+        b.logDive(entryAt(2 * day), {});
+        b.logDive(entryAt(day / 2), {});
+        LogbookComputer computer;
+        computer.serial = 123456;
+        const Conversion run = convert(b.image(), dives, computer);
+        EXPECT_EQ(run.outcome.report.read, c.read);
+        EXPECT_EQ(run.outcome.report.skipped, c.skipped);
+        EXPECT_EQ(run.outcome.report.rejected, 0);
+        EXPECT_EQ(dives.size(), static_cast<std::size_t>(1 + c.read));
+    }
+}
+
 // --- the logbook's dive computer ---------------------------------------------------------
 
 TEST(AladinIdentity, TheAnswerDecidesTheLogbooksComputerAndEveryDivesMatch) {
