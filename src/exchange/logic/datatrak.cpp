@@ -298,21 +298,18 @@ std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
 }
 
 // Whether a live dive of the list that this import did not bring is written at start (a whole
-// minute): a dive starts at any second of its minute, and a record of the repeated hour that names
-// the minute it is written at is that dive coming back.
+// minute): the export writes a dive at the minute it starts in or the next (the next is on
+// another day where the clocks go back across midnight), so a dive starting less than a minute
+// either side of the minute a record of the repeated span names is that dive coming back.
 bool heldDiveStartsAt(const logbook::DiveList& dives, std::uint32_t start,
                       const std::vector<const logbook::DiveRecord*>& brought) {
-    // Written at start: from 30 s before it to 29 s after it.
-    const std::uint32_t from = start < 30 ? 0 : start - 30;
+    const std::uint32_t from = start < 59 ? 0 : start - 59;
     auto it = std::lower_bound(
         dives.begin(), dives.end(), from,
         [](const std::unique_ptr<logbook::DiveRecord>& d, std::uint32_t t) { return d->startTime < t; });
-    for (; it != dives.end() && (*it)->startTime - from < 60; ++it) {
+    for (; it != dives.end() && (*it)->startTime < std::uint64_t{start} + 60; ++it) {
         const logbook::DiveRecord& held = **it;
-        std::uint32_t written = 0;
-        if (!held.deleted && dataTrakWrittenStart(held.startTime, written) && written == start &&
-            std::ranges::find(brought, &held) == brought.end())
-            return true;
+        if (!held.deleted && std::ranges::find(brought, &held) == brought.end()) return true;
     }
     return false;
 }
@@ -334,6 +331,37 @@ std::uint32_t repeatedHourMoment(const logbook::DiveList& dives, std::uint32_t o
         start = otherMoment;
     }
     return start;
+}
+
+// How far the local clock at t is ahead of universal time, in seconds. False when t has no local time.
+bool utcOffset(std::int64_t t, std::int64_t& offset) {
+    std::tm local{};
+    if (!platform::toLocalTime(static_cast<std::time_t>(t), local)) return false;
+    const std::int64_t days =
+        daysFromCivil(std::int64_t{local.tm_year} + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday));
+    offset = days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - t;
+    return true;
+}
+
+// The offsets from universal time the local clock keeps within a day and a bit either side of t:
+// no zone's clocks ever went forward or back by more than 26 hours, so a moment that reads as t
+// does lies within this reach. Where the clock keeps one offset at both ends and at t, it is the
+// only one; otherwise the offsets are looked for every quarter of an hour.
+std::vector<std::int64_t> offsetsAround(std::uint32_t t) {
+    constexpr std::int64_t reach = 27 * 3600;
+    constexpr std::int64_t step = 15 * 60;
+    std::vector<std::int64_t> offsets;
+    const auto add = [&offsets](std::int64_t at) {
+        std::int64_t o = 0;
+        if (utcOffset(at, o) && std::ranges::find(offsets, o) == offsets.end()) offsets.push_back(o);
+    };
+    for (const std::int64_t at : {std::int64_t{t} - reach, std::int64_t{t}, std::int64_t{t} + reach}) add(at);
+    if (offsets.size() > 1) {
+        for (std::int64_t at = std::int64_t{t} - reach + step; at < std::int64_t{t} + reach; at += step)
+            add(at);
+    }
+    return offsets;
 }
 
 int percentOf(int done, int total) {
@@ -610,23 +638,23 @@ unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> comp
 
 bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
     std::uint32_t written = 0;
-    std::uint32_t day = 0;
-    std::uint32_t minute = 0;
-    if (!dataTrakWrittenStart(startTime, written) || !dataTrakDayAndMinute(written, day, minute))
-        return false;
-    // The clocks go back by an hour, or by half an hour where that is the rule.
-    for (const std::int64_t shift : {-3600, 3600, -1800, 1800}) {
-        const std::int64_t t = std::int64_t{written} + shift;
-        if (t < 0 || t > std::int64_t{UINT32_MAX}) continue;
-        std::uint32_t otherDay = 0;
-        std::uint32_t otherMinute = 0;
-        if (dataTrakDayAndMinute(static_cast<std::uint32_t>(t), otherDay, otherMinute) && otherDay == day &&
-            otherMinute == minute) {
-            other = static_cast<std::uint32_t>(t);
-            return true;
-        }
+    std::int64_t offset = 0;
+    if (!dataTrakWrittenStart(startTime, written) || !utcOffset(written, offset)) return false;
+    // The wall-clock reading of the written minute, as seconds of a clock that never changes.
+    const std::int64_t wall = std::int64_t{written} + offset;
+    // Any other moment that reads the same has another offset, in force at that moment: the
+    // offsets in force around the start are all it can have.
+    std::optional<std::int64_t> nearest;
+    for (const std::int64_t o : offsetsAround(written)) {
+        const std::int64_t t = wall - o;
+        std::int64_t there = 0;
+        if (o == offset || t < 0 || t > std::int64_t{UINT32_MAX} || !utcOffset(t, there) || there != o)
+            continue;
+        if (!nearest || std::llabs(t - written) < std::llabs(*nearest - written)) nearest = t;
     }
-    return false;
+    if (!nearest) return false;
+    other = static_cast<std::uint32_t>(*nearest);
+    return true;
 }
 
 bool namesADiveComputer(const logbook::DiveRecord& dive) {

@@ -135,9 +135,10 @@ enum DataTrakLoss : unsigned {
     LOSS_TANK = 1u << 5,               // below 0 or above 120 litres
     LOSS_PRESSURE_USED = 1u << 6,      // below 0 or above 300 bar
     LOSS_CLASS = 1u << 7,              // altitude class, weather or suit outside 0..255
-    // Starts in the hour the clocks go back: its local day and minute name two moments, and the
-    // file keeps no more. The import takes the earlier, and the later where the records show it:
-    // one that would start no later than the record before it, or overlap a dive at the earlier.
+    // Starts where the clocks go back (by an hour, half an hour, two hours: whatever span the
+    // zone's rules repeat): its local day and minute name two moments, and the file keeps no more.
+    // The import takes the earlier, and the later where the records show it: one that would start
+    // no later than the record before it, or overlap a dive at the earlier.
     LOSS_REPEATED_HOUR = 1u << 8,
     // From a dive computer other than the one the file names: the file holds one serial number,
     // and the dive comes back as a dive of that computer.
@@ -166,8 +167,9 @@ std::string dataTrakLossesText(const common::Texts& texts,
                                const std::vector<const logbook::DiveRecord*>& dives,
                                const std::vector<DataTrakLosses>& losses, std::size_t maxLines = 10);
 
-// The other moment the local day and minute a start is written as name, in the hour the clocks go
-// back: a start of a whole minute.
+// The other moment the local day and minute a start is written as name, where the clocks go back
+// over a span of any length the zone's rules give: a start of a whole minute. None where the
+// clocks skip ahead, as no moment reads a skipped minute.
 [[nodiscard]] bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other);
 
 // The most dives a .LOG file holds: its header counts them in 16 bits.

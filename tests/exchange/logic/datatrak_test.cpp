@@ -818,18 +818,23 @@ TEST(DataTrakExport, TwoDivesInTheRepeatedHourAreNamedAndBothComeBack) {
 }
 
 // The nights the clocks go back, each with a moment ten minutes into the repeated hour (half
-// hour at Lord Howe Island) in summer time; the same wall-clock minute comes again shift seconds
-// later. In Santiago the repeated hour is the last of the day.
+// hour at Lord Howe Island, two hours at Troll and in Magadan) before the change; the same
+// wall-clock minute comes again shift seconds later. In Santiago the repeated hour is the last of
+// the day.
 struct RepeatedHour {
     const char* zone;
     std::uint32_t summer;
     std::uint32_t shift;
 };
 constexpr RepeatedHour repeatedHours[] = {
-    {"Europe/Prague", 1477786200, 3600},       // 02:10 CEST, 30 October 2016
-    {"America/New_York", 1478409000, 3600},    // 01:10 EDT, 6 November 2016
-    {"America/Santiago", 1463278200, 3600},    // 23:10 -03, 14 May 2016
-    {"Australia/Lord_Howe", 1459608000, 1800}  // 01:40 +11, 3 April 2016
+    {"Europe/Prague", 1477786200, 3600},        // 02:10 CEST, 30 October 2016
+    {"America/New_York", 1478409000, 3600},     // 01:10 EDT, 6 November 2016
+    {"America/Santiago", 1463278200, 3600},     // 23:10 -03, 14 May 2016
+    {"Australia/Lord_Howe", 1459608000, 1800},  // 01:40 +11, 3 April 2016
+    {"Antarctica/Troll", 1477782600, 7200},     // 01:10 +02, 30 October 2016: two hours come again
+    {"Asia/Magadan", 1414239000, 7200},         // 00:10 +12, 26 October 2014: the same, in standard time
+    {"Europe/Dublin", 1477786200, 3600},        // 01:10 IST, 30 October 2016
+    {"Africa/Casablanca", 1557018600, 3600},    // 02:10 +01, 5 May 2019
 };
 
 logbook::DiveRecord diveAt(std::uint32_t start, std::int32_t minutes, const char* site) {
@@ -1066,3 +1071,54 @@ TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
 }
 
 }  // namespace
+
+// Whatever span the zone's rules repeat (two hours at Troll, three across midnight at Casey in
+// 2010), a start in either pass of it is named before export; a start where the clocks skip ahead
+// (Troll's spring, Samoa's lost day) or outside the span is not, and comes back at its minute.
+TEST(DataTrakExport, AStartWhereTheClocksGoBackIsNamedWhateverTheSpan) {
+    struct Case {
+        const char* zone;
+        std::uint32_t start;
+        bool named;
+    };
+    constexpr std::uint32_t troll = 1477782600;        // 01:10 +02, 30 October 2016, first pass
+    constexpr std::uint32_t trollSpring = 1459040400;  // 27 March 2016, 01:00 +00 is 03:00 +02
+    constexpr std::uint32_t casey = 1267704600;        // 23:10 +11, 4 March 2010, first pass
+    constexpr std::uint32_t apia = 1325239200;  // 30 December 2011 never came: 23:59:59 -10, then 00:00 +14
+    const Case cases[] = {
+        {"Antarctica/Troll", troll, true},
+        {"Antarctica/Troll", troll + 3600, true},
+        {"Antarctica/Troll", troll + 7200, true},
+        {"Antarctica/Troll", troll + 7200 + 5400, true},
+        {"Antarctica/Troll", troll - 1200, false},
+        {"Antarctica/Troll", troll + 4 * 3600, false},
+        {"Antarctica/Troll", trollSpring - 600, false},
+        {"Antarctica/Troll", trollSpring + 600, false},
+        {"Antarctica/Casey", casey, true},
+        {"Antarctica/Casey", casey + 2 * 3600, true},
+        {"Antarctica/Casey", casey + 3 * 3600 + 1800, true},
+        {"Antarctica/Casey", casey + 7 * 3600, false},
+        {"Pacific/Apia", apia - 600, false},
+        {"Pacific/Apia", apia - 15, false},
+        {"Pacific/Apia", apia + 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.start));
+        const TimeZone zone(c.zone);
+        logbook::DiveRecord d;
+        d.startTime = c.start;
+        d.diveLength = 20 * 60;
+        const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost({&d});
+        EXPECT_EQ(!lost.empty() && (lost[0].losses & exchange::LOSS_REPEATED_HOUR) != 0, c.named);
+
+        Imported in;
+        import(exchange::exportDataTrak({&d}, 4711), in);
+        ASSERT_EQ(in.dives.size(), 1u);
+        std::uint32_t written = 0;
+        ASSERT_TRUE(exchange::dataTrakWrittenStart(c.start, written));
+        std::uint32_t other = 0;
+        const bool atOther =
+            exchange::dataTrakOtherStartTime(written, other) && in.dives.at(0).startTime == other;
+        EXPECT_TRUE(in.dives.at(0).startTime == written || (c.named && atOther));
+    }
+}
