@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -211,6 +212,32 @@ void readProfile(std::span<const std::uint8_t> bytes, logbook::DiveRecord& dive)
     dive.recordProfileLength();
 }
 
+// The minutes a start may be written at, as moments: the start of its own local minute, and the
+// start of the next, unless that is on another local day (then its own again). False when the
+// start has no local time.
+bool writtenMinutes(std::uint32_t startTime, std::uint32_t& own, std::uint32_t& next) {
+    std::tm local{};
+    if (!platform::toLocalTime(static_cast<std::time_t>(startTime), local)) return false;
+    // The local minute starts tm_sec seconds before: offsets from UTC that are no whole minutes
+    // (the local mean times of old) count too.
+    own = startTime - static_cast<std::uint32_t>(std::clamp(local.tm_sec, 0, 59));
+    next = own;
+    std::tm after{};
+    if (own <= UINT32_MAX - 60 && platform::toLocalTime(static_cast<std::time_t>(own) + 60, after) &&
+        after.tm_year == local.tm_year && after.tm_yday == local.tm_yday) {
+        next = own + 60;
+    }
+    return true;
+}
+
+// The dive time a record gives back, in seconds, when the file keeps it; 0 when it does not (the
+// export names such a dive).
+std::int64_t keptDiveTime(const logbook::DiveRecord& dive) {
+    const std::int64_t minutes = dive.diveLength / 60;
+    if (dive.diveLength < 0 || minutes > 0xFFFF || minutes == datatrak::notRecorded) return 0;
+    return minutes * 60;
+}
+
 // Fields 2 to 27 of a record, after its marker. False when the file ended inside them.
 bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayNumber,
                       std::uint32_t& minuteOfDay) {
@@ -298,9 +325,9 @@ std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
 }
 
 // Whether a live dive of the list that this import did not bring is written at start (a whole
-// minute): the export writes a dive at the minute it starts in or the next (the next is on
-// another day where the clocks go back across midnight), so a dive starting less than a minute
-// either side of the minute a record of the repeated span names is that dive coming back.
+// minute): the export writes a dive at the minute it starts in or the next (dataTrakWrittenStarts),
+// so a dive starting less than a minute either side of the minute a record of the repeated span
+// names is that dive coming back.
 bool heldDiveStartsAt(const logbook::DiveList& dives, std::uint32_t start,
                       const std::vector<const logbook::DiveRecord*>& brought) {
     const std::uint32_t from = start < 59 ? 0 : start - 59;
@@ -416,19 +443,51 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
 }
 
 bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written) {
-    std::tm local{};
-    if (!platform::toLocalTime(static_cast<std::time_t>(startTime), local)) return false;
-    // The local minute starts tm_sec seconds before: offsets from UTC that are no whole minutes
-    // (the local mean times of old) count too.
-    const auto second = static_cast<std::uint32_t>(std::clamp(local.tm_sec, 0, 59));
-    written = startTime - second;
-    if (second < 30 || written > UINT32_MAX - 60) return true;
-    std::tm next{};
-    if (platform::toLocalTime(static_cast<std::time_t>(written) + 60, next) &&
-        next.tm_year == local.tm_year && next.tm_yday == local.tm_yday) {
-        written += 60;
-    }
+    std::uint32_t own = 0;
+    std::uint32_t next = 0;
+    if (!writtenMinutes(startTime, own, next)) return false;
+    written = startTime - own < 30 ? own : next;
     return true;
+}
+
+std::vector<std::uint32_t> dataTrakWrittenStarts(const std::vector<const logbook::DiveRecord*>& inTime) {
+    const std::size_t n = inTime.size();
+    std::vector<std::uint32_t> written(n, 0);  // a start without a local time stays as it is
+    for (std::size_t i = 0; i < n; ++i) written[i] = inTime[i]->startTime;
+    std::vector<std::uint32_t> own(n, 0);
+    std::vector<std::uint32_t> next(n, 0);
+    std::vector<bool> local(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        local[i] = writtenMinutes(inTime[i]->startTime, own[i], next[i]) &&
+                   dataTrakWrittenStart(inTime[i]->startTime, written[i]);
+    }
+    // How soon after a dive's written start the next may be written: after the dive as the file
+    // gives it back ends, as a dive that starts at another's end overlaps it.
+    const auto gap = [&inTime](std::size_t i) { return keptDiveTime(*inTime[i]) + 60; };
+    // Backwards: the latest minute each may take so that the dives after it can keep to theirs.
+    // A dive without a local time breaks the chain: no bound on either side of it.
+    constexpr std::int64_t unbounded = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> latest(n, 0);
+    std::int64_t after = unbounded;
+    for (std::size_t i = n; i-- > 0;) {
+        latest[i] = after == unbounded ? next[i] : std::min<std::int64_t>(next[i], after - gap(i));
+        after = local[i] ? latest[i] : unbounded;
+    }
+    // Forwards: each at its own rounded minute, at the minute it starts in or the next where the
+    // dives around it need, and later still only where a dive before it leaves no room.
+    std::int64_t earliest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!local[i]) {
+            earliest = 0;
+            continue;
+        }
+        std::int64_t w = std::max<std::int64_t>(std::min<std::int64_t>(written[i], latest[i]), own[i]);
+        w = std::max(w, earliest);
+        if (w > std::int64_t{UINT32_MAX}) w = written[i];
+        written[i] = static_cast<std::uint32_t>(w);
+        earliest = w + gap(i);
+    }
+    return written;
 }
 
 bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
@@ -614,7 +673,9 @@ bool byteKept(std::int32_t v) {
     return v >= 0 && v <= 0xFF;
 }
 
-unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> computerSerial) {
+// written: the moment the export writes the dive's start at.
+unsigned lossesOf(const logbook::DiveRecord& d, std::uint32_t written,
+                  std::optional<std::int32_t> computerSerial) {
     unsigned losses = 0;
     if (!temperatureKept(d.airTemperature)) losses |= LOSS_AIR_TEMPERATURE;
     if (!temperatureKept(d.waterTemperature)) losses |= LOSS_WATER_TEMPERATURE;
@@ -627,7 +688,7 @@ unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> comp
     if (d.pressureUsed < 0 || d.pressureUsed > 300) losses |= LOSS_PRESSURE_USED;
     if (!byteKept(d.altitudeClass) || !byteKept(d.weather) || !byteKept(d.suit)) losses |= LOSS_CLASS;
     std::uint32_t other = 0;
-    if (dataTrakOtherStartTime(d.startTime, other)) losses |= LOSS_REPEATED_HOUR;
+    if (dataTrakOtherStartTime(written, other)) losses |= LOSS_REPEATED_HOUR;
     if (computerSerial && namesADiveComputer(d) && d.computerSerial != *computerSerial) {
         losses |= LOSS_OTHER_COMPUTER;
     }
@@ -663,9 +724,22 @@ bool namesADiveComputer(const logbook::DiveRecord& dive) {
 
 std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives,
                                                std::optional<std::int32_t> computerSerial) {
+    // The minute a dive is written at depends on the dives around it, in time order, as the
+    // export writes them.
+    std::vector<std::size_t> order(dives.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::stable_sort(order, {}, [&dives](std::size_t i) { return dives[i]->startTime; });
+    std::vector<const logbook::DiveRecord*> inTime;
+    inTime.reserve(dives.size());
+    for (const std::size_t i : order) inTime.push_back(dives[i]);
+    const std::vector<std::uint32_t> starts = dataTrakWrittenStarts(inTime);
+    std::vector<std::uint32_t> writtenAt(dives.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) writtenAt[order[k]] = starts[k];
+
     std::vector<DataTrakLosses> lost;
     for (std::size_t i = 0; i < dives.size(); ++i) {
-        if (const unsigned losses = lossesOf(*dives[i], computerSerial)) lost.push_back({i, losses});
+        if (const unsigned losses = lossesOf(*dives[i], writtenAt[i], computerSerial))
+            lost.push_back({i, losses});
     }
     return lost;
 }
@@ -712,11 +786,14 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
     out.u16(static_cast<std::uint32_t>(dives.size()));
     out.u32(datatrak::headerTail);
 
+    // Written minutes keep the dives apart and in order, as the import needs them.
+    const std::vector<std::uint32_t> starts = dataTrakWrittenStarts(inTime);
     int written = 0;
-    for (const logbook::DiveRecord* dive : inTime) {
+    for (std::size_t i = 0; i < inTime.size(); ++i) {
+        const logbook::DiveRecord* dive = inTime[i];
         std::uint32_t dayNumber = 0;
         std::uint32_t minuteOfDay = 0;
-        if (!dataTrakDayAndMinute(dive->startTime, dayNumber, minuteOfDay)) {
+        if (!dataTrakDayAndMinute(starts[i], dayNumber, minuteOfDay)) {
             // No local time: the day of the UTC date, minute 0.
             dayNumber = static_cast<std::uint32_t>(dive->startTime / 86400 + unixEpochDay);
             minuteOfDay = 0;

@@ -50,6 +50,13 @@ std::string utf8ToDataTrakText(std::string_view text);
 // when the start has no local time.
 [[nodiscard]] bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written);
 
+// The moments the dives given, in time order, are written at: each its start's written minute
+// (dataTrakWrittenStart), or the minute it starts in or the next where that keeps it clear of the
+// dives around it as the file gives them back (an imported dive that starts where the one before
+// ends overlaps it), and later still only where the dives before leave no room. So two dives a
+// short interval apart stay apart and in order. A start without a local time is given as it is.
+std::vector<std::uint32_t> dataTrakWrittenStarts(const std::vector<const logbook::DiveRecord*>& inTime);
+
 enum class DataTrakImportResult {
     Imported,   // the report tells what came in
     WrongKind,  // not a DataTrak logbook: nothing changed

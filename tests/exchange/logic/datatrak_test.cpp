@@ -1072,6 +1072,87 @@ TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
 
 }  // namespace
 
+namespace {
+
+// Dives a short surface interval apart, each given by its start (seconds from a day's midnight in
+// Prague, winter time) and its dive time in minutes.
+struct ShortInterval {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::int32_t>> dives;
+    bool withinTheirMinute;  // each can be written at the minute it starts in or the next
+};
+
+std::vector<ShortInterval> shortIntervals() {
+    constexpr std::int64_t h = 3600;
+    constexpr std::int64_t m = 60;
+    std::vector<ShortInterval> cases;
+    for (const std::int64_t second : {30, 45, 59}) {
+        // The dive before is rounded up; the one in the day's last half minute cannot be.
+        cases.push_back({"the day's last half minute",
+                         {{22 * h + 59 * m + 40, 59}, {23 * h + 59 * m + second, 20}, {24 * h + 25 * m, 30}},
+                         true});
+        // The dive before rounded up ends where the next, rounded down, starts.
+        cases.push_back({"ten seconds after the dive before",
+                         {{10 * h + 40, 40}, {10 * h + 40 * m + 40 + 10 + (second - 30), 30}, {12 * h, 10}},
+                         true});
+    }
+    // Intervals of seconds between three dives: no minutes of their own keep them apart.
+    cases.push_back({"two intervals of seconds",
+                     {{10 * h, 10}, {10 * h + 10 * m + 30, 10}, {10 * h + 20 * m + 45, 10}},
+                     false});
+    return cases;
+}
+
+}  // namespace
+
+// Two dives a short surface interval apart: the file keeps whole minutes, and the minutes written
+// keep the dives apart and in order, so that every dive comes back after a round trip, and the
+// same file into the logbook it came from adds nothing.
+TEST(DataTrakExport, DivesAShortIntervalApartStayApartAndInOrder) {
+    const TimeZone zone("Europe/Prague");
+    const std::uint32_t midnight = centralEuropeanStart(152005, 0, false);
+    for (const ShortInterval& c : shortIntervals()) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dives[1].first % 60));
+        std::vector<logbook::DiveRecord> dives;
+        for (const auto& [from, minutes] : c.dives) {
+            logbook::DiveRecord d;
+            d.startTime = midnight + static_cast<std::uint32_t>(from);
+            d.diveLength = minutes * 60;
+            d.site = std::to_string(dives.size());
+            d.computerModel = 63;
+            dives.push_back(d);
+        }
+        std::vector<const logbook::DiveRecord*> all;
+        for (const logbook::DiveRecord& d : dives) all.push_back(&d);
+        const Bytes file = exchange::exportDataTrak(all, 4711);
+
+        Imported in;
+        import(file, in);
+        EXPECT_EQ(in.outcome.report.rejected, 0);
+        ASSERT_EQ(in.dives.size(), dives.size());
+        for (std::size_t i = 0; i < dives.size(); ++i) {
+            const logbook::DiveRecord& back = in.dives.at(i);
+            EXPECT_EQ(back.site, dives[i].site) << "in order";
+            EXPECT_EQ(back.startTime % 60, 0u);
+            const std::int64_t moved = std::int64_t{back.startTime} - dives[i].startTime;
+            if (c.withinTheirMinute) {
+                EXPECT_GT(moved, -60) << "dive " << i;
+                EXPECT_LT(moved, 60) << "dive " << i;
+            }
+        }
+
+        // Into the logbook the dives came from: each is a dive it holds, coming back.
+        Imported same;
+        for (const logbook::DiveRecord& d : dives) {
+            auto held = std::make_unique<logbook::DiveRecord>(d);
+            ASSERT_EQ(same.dives.insert(held), logbook::DiveList::Inserted);
+        }
+        import(file, same);
+        EXPECT_EQ(same.outcome.report.rejected, static_cast<int>(dives.size()));
+        EXPECT_EQ(same.dives.size(), dives.size());
+    }
+}
+
 // Whatever span the zone's rules repeat (two hours at Troll, three across midnight at Casey in
 // 2010), a start in either pass of it is named before export; a start where the clocks skip ahead
 // (Troll's spring, Samoa's lost day) or outside the span is not, and comes back at its minute.
