@@ -37,7 +37,8 @@ std::string utf8ToDataTrakText(std::string_view text);
 
 // Days since 1 January 1600 and minutes of the day, both local wall-clock values, to a start time
 // and back. False when the date lies outside what a start time holds (1970 to 2106) or has no
-// local time. A start is written as the day and minute of dataTrakWrittenStart().
+// local time. A start taken alone is written as the day and minute of dataTrakWrittenStart(); the
+// export writes the dives at those of dataTrakWrittenStarts().
 [[nodiscard]] bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay,
                                      std::uint32_t& startTime);
 [[nodiscard]] bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber,
@@ -46,8 +47,9 @@ std::string utf8ToDataTrakText(std::string_view text);
 // The moment a start is written as, the file keeping no seconds: the start of its minute, or of
 // the next from its 30th second on. The moment is rounded, not the clock reading: in the last half
 // minute before the clocks go back the next minute's reading is that of the repeated hour's first
-// minute, not the one after it. Rounding never carries a start into the next local day. False
-// when the start has no local time.
+// minute, not the one after it. Rounding never carries a start into another local day (the next,
+// or the one before where the clocks go back across midnight). False when the start has no local
+// time.
 [[nodiscard]] bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written);
 
 // The moments the dives given, in time order, are written at: each its start's written minute
