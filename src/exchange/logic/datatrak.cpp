@@ -465,22 +465,20 @@ std::vector<std::uint32_t> dataTrakWrittenStarts(const std::vector<const logbook
     // gives it back ends, as a dive that starts at another's end overlaps it.
     const auto gap = [&inTime](std::size_t i) { return keptDiveTime(*inTime[i]) + 60; };
     // Backwards: the latest minute each may take so that the dives after it can keep to theirs.
-    // A dive without a local time breaks the chain: no bound on either side of it.
+    // A dive without a local time is written apart from the others and bounds none of them.
     constexpr std::int64_t unbounded = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> latest(n, 0);
     std::int64_t after = unbounded;
     for (std::size_t i = n; i-- > 0;) {
+        if (!local[i]) continue;
         latest[i] = after == unbounded ? next[i] : std::min<std::int64_t>(next[i], after - gap(i));
-        after = local[i] ? latest[i] : unbounded;
+        after = latest[i];
     }
     // Forwards: each at its own rounded minute, at the minute it starts in or the next where the
     // dives around it need, and later still only where a dive before it leaves no room.
     std::int64_t earliest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!local[i]) {
-            earliest = 0;
-            continue;
-        }
+        if (!local[i]) continue;
         std::int64_t w = std::max<std::int64_t>(std::min<std::int64_t>(written[i], latest[i]), own[i]);
         w = std::max(w, earliest);
         if (w > std::int64_t{UINT32_MAX}) w = written[i];

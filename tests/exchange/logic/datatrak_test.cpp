@@ -10,6 +10,7 @@
 
 #include "exchange/logic/computermatch.h"
 #include "logbook/divecompare.h"
+#include "platform/clock.h"
 #include "testsupport/scopedtimezone.h"
 
 namespace {
@@ -1202,4 +1203,35 @@ TEST(DataTrakExport, AStartWhereTheClocksGoBackIsNamedWhateverTheSpan) {
             exchange::dataTrakOtherStartTime(written, other) && in.dives.at(0).startTime == other;
         EXPECT_TRUE(in.dives.at(0).startTime == written || (c.named && atOther));
     }
+}
+
+// A dive whose start has no local time is written apart (its UTC day, minute 0): the dives around
+// it are still kept apart from each other.
+TEST(DataTrakExport, ADiveWithoutALocalTimeStandsOutsideTheMinutesOfTheOthers) {
+    const TimeZone zone("Europe/Prague");
+    const std::uint32_t midnight = centralEuropeanStart(152005, 0, false);
+    logbook::DiveRecord before;
+    before.startTime = midnight + 10 * 3600 + 40;  // rounded up, it would end at the next one's minute
+    before.diveLength = 40 * 60;
+    before.site = "before";
+    logbook::DiveRecord noLocalTime = before;
+    noLocalTime.startTime = before.startTime + 40 * 60 + 5;
+    noLocalTime.diveLength = 0;
+    noLocalTime.site = "no local time";
+    logbook::DiveRecord after = before;
+    after.startTime = before.startTime + 40 * 60 + 20;
+    after.diveLength = 30 * 60;
+    after.site = "after";
+    const std::uint32_t without = noLocalTime.startTime;
+    platform::setLocalTimeConversion(
+        [without](std::time_t t, std::tm& out) { return t != without && localtime_r(&t, &out) != nullptr; });
+    const Bytes file = exchange::exportDataTrak({&before, &noLocalTime, &after}, 4711);
+    platform::setLocalTimeConversion(nullptr);
+    Imported in;
+    import(file, in);
+    EXPECT_EQ(in.outcome.report.rejected, 0);
+    ASSERT_EQ(in.dives.size(), 3u);
+    EXPECT_EQ(in.dives.at(0).startTime, without / 86400 * 86400 - 3600) << "its UTC day, minute 0, in Prague";
+    EXPECT_EQ(in.dives.at(1).site, "before");
+    EXPECT_EQ(in.dives.at(2).site, "after");
 }
