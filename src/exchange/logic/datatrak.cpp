@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <ctime>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -464,26 +463,31 @@ std::vector<std::uint32_t> dataTrakWrittenStarts(const std::vector<const logbook
     // How soon after a dive's written start the next may be written: after the dive as the file
     // gives it back ends, as a dive that starts at another's end overlaps it.
     const auto gap = [&inTime](std::size_t i) { return keptDiveTime(*inTime[i]) + 60; };
+    // Only dives apart in the logbook are kept apart: one that overlaps the dive before it (the
+    // same dive given twice, say) is refused by the import wherever it is written.
+    const auto apart = [&inTime](std::size_t before, std::size_t i) {
+        return std::int64_t{inTime[i]->startTime} > inTime[before]->startTime + keptDiveTime(*inTime[before]);
+    };
     // Backwards: the latest minute each may take so that the dives after it can keep to theirs.
     // A dive without a local time is written apart from the others and bounds none of them.
-    constexpr std::int64_t unbounded = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> latest(n, 0);
-    std::int64_t after = unbounded;
+    std::size_t after = n;  // none yet
     for (std::size_t i = n; i-- > 0;) {
         if (!local[i]) continue;
-        latest[i] = after == unbounded ? next[i] : std::min<std::int64_t>(next[i], after - gap(i));
-        after = latest[i];
+        latest[i] =
+            after < n && apart(i, after) ? std::min<std::int64_t>(next[i], latest[after] - gap(i)) : next[i];
+        after = i;
     }
     // Forwards: each at its own rounded minute, at the minute it starts in or the next where the
     // dives around it need, and later still only where a dive before it leaves no room.
-    std::int64_t earliest = 0;
+    std::size_t before = n;  // none yet
     for (std::size_t i = 0; i < n; ++i) {
         if (!local[i]) continue;
         std::int64_t w = std::max<std::int64_t>(std::min<std::int64_t>(written[i], latest[i]), own[i]);
-        w = std::max(w, earliest);
+        if (before < n && apart(before, i)) w = std::max(w, std::int64_t{written[before]} + gap(before));
         if (w > std::int64_t{UINT32_MAX}) w = written[i];
         written[i] = static_cast<std::uint32_t>(w);
-        earliest = w + gap(i);
+        before = i;
     }
     return written;
 }
