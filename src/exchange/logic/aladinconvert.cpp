@@ -215,27 +215,50 @@ std::vector<int> writtenEntries(AladinImage image) {
     return entries;
 }
 
-std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial) {
+namespace {
+
+// A dive this computer brought before, as far as a download of it can tell: downloaded, loaded
+// from its image or imported from its DataTrak file, live, and dated no later than the clock read.
+bool keptFromComputer(const logbook::DiveRecord& dive, std::int32_t serial, std::uint32_t clockRead) {
+    const bool fromAComputer = dive.source == logbook::SourcePlugin ||
+                               dive.source == logbook::SourceRawImage ||
+                               dive.source == logbook::SourceDataTrak;
+    return !dive.deleted && fromAComputer && dive.computerSerial == serial && dive.startTime <= clockRead;
+}
+
+}  // namespace
+
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial, std::uint32_t clockRead) {
     std::uint32_t latest = 0;
     for (const auto& dive : dives) {
-        const bool fromAComputer = dive->source == logbook::SourcePlugin ||
-                                   dive->source == logbook::SourceRawImage ||
-                                   dive->source == logbook::SourceDataTrak;
-        if (!dive->deleted && fromAComputer && dive->computerSerial == serial) {
-            std::uint32_t start = dive->startTime;
-            if (dive->source == logbook::SourceDataTrak) {
-                // In the hour the clocks go back the file's minute names two moments, and the
-                // import may have taken the earlier: the dive is kept at both.
-                std::uint32_t other = 0;
-                if (dataTrakOtherStartTime(start, other)) start = std::max(start, other);
-                // A DataTrak file keeps the start to the minute: on the computer the same dive
-                // starts up to 59 s later, and is no newer.
-                start = std::max(start, start + 59);
-            }
-            latest = std::max(latest, start);
-        }
+        if (!keptFromComputer(*dive, serial, clockRead)) continue;
+        std::uint32_t start = dive->startTime;
+        // A DataTrak file keeps the start to the minute: on the computer the same dive starts up
+        // to 59 s later, and is no newer.
+        if (dive->source == logbook::SourceDataTrak) start = std::max(start, start + 59);
+        latest = std::max(latest, start);
     }
     return latest;
+}
+
+std::vector<std::uint32_t> dataTrakOtherMoments(const logbook::DiveList& dives, std::int32_t serial,
+                                                std::uint32_t clockRead) {
+    std::vector<std::uint32_t> moments;
+    for (const auto& dive : dives) {
+        std::uint32_t other = 0;
+        if (dive->source == logbook::SourceDataTrak && keptFromComputer(*dive, serial, clockRead) &&
+            dataTrakOtherStartTime(dive->startTime, other)) {
+            moments.push_back(other);
+        }
+    }
+    std::ranges::sort(moments);
+    return moments;
+}
+
+bool keptAtAnOtherMoment(const std::vector<std::uint32_t>& otherMoments, std::uint32_t start) {
+    // The minute a start is written at lies less than a minute from it.
+    const auto it = std::ranges::lower_bound(otherMoments, start < 59 ? 0 : start - 59);
+    return it != otherMoments.end() && *it < std::uint64_t{start} + 60;
 }
 
 bool stampedByAWrongClock(AladinImage image, std::int64_t presentTime) {
@@ -263,8 +286,12 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     if (stampedByAWrongClock(image, hooks.presentTime)) return AladinImportResult::ClockWrong;
 
     const std::uint32_t serial = be24(image, aladin::serialOffset);
-    // Only dives newer than the newest this computer brought before are offered.
-    const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial));
+    // Only dives newer than the newest this computer brought before are offered. The image's
+    // reading of the device clock, mapped onto the PC's clock, is its time stamp.
+    const std::uint32_t stamp = le32(image, aladin::imageStampOffset);
+    const std::uint32_t latest = newestKeptStart(dives, static_cast<std::int32_t>(serial), stamp);
+    const std::vector<std::uint32_t> otherMoments =
+        dataTrakOtherMoments(dives, static_cast<std::int32_t>(serial), stamp);
     // A logbook that has no computer yet (serial 0) takes the first one without a question.
     int answer = MATCH_NEW_COMPUTER;
     if (computer.serial != 0 && static_cast<std::int32_t>(serial) != computer.serial &&
@@ -292,7 +319,7 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
     context.model = image[aladin::modelOffset];
     context.serial = serial;
     context.deviceNow = (deviceClock >> 1) + aladin::epoch;
-    context.stamp = le32(image, aladin::imageStampOffset);
+    context.stamp = stamp;
     context.correction = context.stamp - context.deviceNow;
     context.presets = &presets;
 
@@ -308,7 +335,7 @@ AladinImportResult importAladinImage(AladinImage image, int source, logbook::Div
             const ProfileSpan* span = newerCount < spans.size() ? &spans[newerCount] : nullptr;
             std::unique_ptr<logbook::DiveRecord> dive = convertEntry(image, entry, span, context);
             const std::uint32_t start = dive->startTime;
-            if (start > latest) {
+            if (start > latest && !keptAtAnOtherMoment(otherMoments, start)) {
                 ++report.read;
                 const logbook::DiveRecord* record = dive.get();
                 const auto result = dives.insert(dive);

@@ -59,9 +59,22 @@ std::vector<int> writtenEntries(AladinImage image);
 // with this serial (downloaded, loaded from its image or imported from its DataTrak file); 0 when
 // there is none, as for a new computer. Dives typed by hand or from other computers do not count:
 // an overlap with them is the insertion's to refuse. A dive from a DataTrak file counts to the end
-// of its start minute, as the file keeps no seconds, and in the hour the clocks go back at both
-// moments its minute names.
-std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial);
+// of its start minute, as the file keeps no seconds. A dive dated after clockRead (the image's own
+// reading of the clock, as a time on the PC's clock) cannot have come from the computer by then:
+// a wrong date typed or taken in, it would hide every dive the image holds, and does not count.
+std::uint32_t newestKeptStart(const logbook::DiveList& dives, std::int32_t serial,
+                              std::uint32_t clockRead = UINT32_MAX);
+
+// Where the clocks go back, the minute of a dive from a DataTrak file names two moments and the
+// import took one of them: the other moments of those dives of this computer (counted as by
+// newestKeptStart), in order.
+std::vector<std::uint32_t> dataTrakOtherMoments(const logbook::DiveList& dives, std::int32_t serial,
+                                                std::uint32_t clockRead = UINT32_MAX);
+
+// Whether a dive of the computer starting at start is one of those dives at its other moment (its
+// start lies within a minute of it), which the logbook holds already: it is no newer dive. A dive
+// between the two moments of a DataTrak dive is newer, and comes.
+bool keptAtAnOtherMoment(const std::vector<std::uint32_t>& otherMoments, std::uint32_t start);
 
 struct AladinImportHooks {
     // Asked only when the image's serial differs from the logbook's; returns a ComputerMatch

@@ -211,6 +211,32 @@ void readProfile(std::span<const std::uint8_t> bytes, logbook::DiveRecord& dive)
     dive.recordProfileLength();
 }
 
+// The minutes a start may be written at, as moments: the start of its own local minute, and the
+// start of the next, unless that is on another local day (then its own again). False when the
+// start has no local time.
+bool writtenMinutes(std::uint32_t startTime, std::uint32_t& own, std::uint32_t& next) {
+    std::tm local{};
+    if (!platform::toLocalTime(static_cast<std::time_t>(startTime), local)) return false;
+    // The local minute starts tm_sec seconds before: offsets from UTC that are no whole minutes
+    // (the local mean times of old) count too.
+    own = startTime - static_cast<std::uint32_t>(std::clamp(local.tm_sec, 0, 59));
+    next = own;
+    std::tm after{};
+    if (own <= UINT32_MAX - 60 && platform::toLocalTime(static_cast<std::time_t>(own) + 60, after) &&
+        after.tm_year == local.tm_year && after.tm_yday == local.tm_yday) {
+        next = own + 60;
+    }
+    return true;
+}
+
+// The dive time a record gives back, in seconds, when the file keeps it; 0 when it does not (the
+// export names such a dive).
+std::int64_t keptDiveTime(const logbook::DiveRecord& dive) {
+    const std::int64_t minutes = dive.diveLength / 60;
+    if (dive.diveLength < 0 || minutes > 0xFFFF || minutes == datatrak::notRecorded) return 0;
+    return minutes * 60;
+}
+
 // Fields 2 to 27 of a record, after its marker. False when the file ended inside them.
 bool readRecordFields(Cursor& in, logbook::DiveRecord& dive, std::uint32_t& dayNumber,
                       std::uint32_t& minuteOfDay) {
@@ -298,21 +324,18 @@ std::size_t profileBytesGiven(Cursor& in, std::size_t count) {
 }
 
 // Whether a live dive of the list that this import did not bring is written at start (a whole
-// minute): a dive starts at any second of its minute, and a record of the repeated hour that names
-// the minute it is written at is that dive coming back.
+// minute): the export writes a dive at the minute it starts in or the next (dataTrakWrittenStarts),
+// so a dive starting less than a minute either side of the minute a record of the repeated span
+// names is that dive coming back.
 bool heldDiveStartsAt(const logbook::DiveList& dives, std::uint32_t start,
                       const std::vector<const logbook::DiveRecord*>& brought) {
-    // Written at start: from 30 s before it to 29 s after it.
-    const std::uint32_t from = start < 30 ? 0 : start - 30;
+    const std::uint32_t from = start < 59 ? 0 : start - 59;
     auto it = std::lower_bound(
         dives.begin(), dives.end(), from,
         [](const std::unique_ptr<logbook::DiveRecord>& d, std::uint32_t t) { return d->startTime < t; });
-    for (; it != dives.end() && (*it)->startTime - from < 60; ++it) {
+    for (; it != dives.end() && (*it)->startTime < std::uint64_t{start} + 60; ++it) {
         const logbook::DiveRecord& held = **it;
-        std::uint32_t written = 0;
-        if (!held.deleted && dataTrakWrittenStart(held.startTime, written) && written == start &&
-            std::ranges::find(brought, &held) == brought.end())
-            return true;
+        if (!held.deleted && std::ranges::find(brought, &held) == brought.end()) return true;
     }
     return false;
 }
@@ -334,6 +357,37 @@ std::uint32_t repeatedHourMoment(const logbook::DiveList& dives, std::uint32_t o
         start = otherMoment;
     }
     return start;
+}
+
+// How far the local clock at t is ahead of universal time, in seconds. False when t has no local time.
+bool utcOffset(std::int64_t t, std::int64_t& offset) {
+    std::tm local{};
+    if (!platform::toLocalTime(static_cast<std::time_t>(t), local)) return false;
+    const std::int64_t days =
+        daysFromCivil(std::int64_t{local.tm_year} + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday));
+    offset = days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - t;
+    return true;
+}
+
+// The offsets from universal time the local clock keeps within a day and a bit either side of t:
+// no zone's clocks ever went forward or back by more than 26 hours, so a moment that reads as t
+// does lies within this reach. Where the clock keeps one offset at both ends and at t, it is the
+// only one; otherwise the offsets are looked for every quarter of an hour.
+std::vector<std::int64_t> offsetsAround(std::uint32_t t) {
+    constexpr std::int64_t reach = 27 * 3600;
+    constexpr std::int64_t step = 15 * 60;
+    std::vector<std::int64_t> offsets;
+    const auto add = [&offsets](std::int64_t at) {
+        std::int64_t o = 0;
+        if (utcOffset(at, o) && std::ranges::find(offsets, o) == offsets.end()) offsets.push_back(o);
+    };
+    for (const std::int64_t at : {std::int64_t{t} - reach, std::int64_t{t}, std::int64_t{t} + reach}) add(at);
+    if (offsets.size() > 1) {
+        for (std::int64_t at = std::int64_t{t} - reach + step; at < std::int64_t{t} + reach; at += step)
+            add(at);
+    }
+    return offsets;
 }
 
 int percentOf(int done, int total) {
@@ -388,19 +442,54 @@ bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay, std::
 }
 
 bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written) {
-    std::tm local{};
-    if (!platform::toLocalTime(static_cast<std::time_t>(startTime), local)) return false;
-    // The local minute starts tm_sec seconds before: offsets from UTC that are no whole minutes
-    // (the local mean times of old) count too.
-    const auto second = static_cast<std::uint32_t>(std::clamp(local.tm_sec, 0, 59));
-    written = startTime - second;
-    if (second < 30 || written > UINT32_MAX - 60) return true;
-    std::tm next{};
-    if (platform::toLocalTime(static_cast<std::time_t>(written) + 60, next) &&
-        next.tm_year == local.tm_year && next.tm_yday == local.tm_yday) {
-        written += 60;
-    }
+    std::uint32_t own = 0;
+    std::uint32_t next = 0;
+    if (!writtenMinutes(startTime, own, next)) return false;
+    written = startTime - own < 30 ? own : next;
     return true;
+}
+
+std::vector<std::uint32_t> dataTrakWrittenStarts(const std::vector<const logbook::DiveRecord*>& inTime) {
+    const std::size_t n = inTime.size();
+    std::vector<std::uint32_t> written(n, 0);  // a start without a local time stays as it is
+    for (std::size_t i = 0; i < n; ++i) written[i] = inTime[i]->startTime;
+    std::vector<std::uint32_t> own(n, 0);
+    std::vector<std::uint32_t> next(n, 0);
+    std::vector<bool> local(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        local[i] = writtenMinutes(inTime[i]->startTime, own[i], next[i]) &&
+                   dataTrakWrittenStart(inTime[i]->startTime, written[i]);
+    }
+    // How soon after a dive's written start the next may be written: after the dive as the file
+    // gives it back ends, as a dive that starts at another's end overlaps it.
+    const auto gap = [&inTime](std::size_t i) { return keptDiveTime(*inTime[i]) + 60; };
+    // Only dives apart in the logbook are kept apart: one that overlaps the dive before it (the
+    // same dive given twice, say) is refused by the import wherever it is written.
+    const auto apart = [&inTime](std::size_t before, std::size_t i) {
+        return std::int64_t{inTime[i]->startTime} > inTime[before]->startTime + keptDiveTime(*inTime[before]);
+    };
+    // Backwards: the latest minute each may take so that the dives after it can keep to theirs.
+    // A dive without a local time is written apart from the others and bounds none of them.
+    std::vector<std::int64_t> latest(n, 0);
+    std::size_t after = n;  // none yet
+    for (std::size_t i = n; i-- > 0;) {
+        if (!local[i]) continue;
+        latest[i] =
+            after < n && apart(i, after) ? std::min<std::int64_t>(next[i], latest[after] - gap(i)) : next[i];
+        after = i;
+    }
+    // Forwards: each at its own rounded minute, at the minute it starts in or the next where the
+    // dives around it need, and later still only where a dive before it leaves no room.
+    std::size_t before = n;  // none yet
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!local[i]) continue;
+        std::int64_t w = std::max<std::int64_t>(std::min<std::int64_t>(written[i], latest[i]), own[i]);
+        if (before < n && apart(before, i)) w = std::max(w, std::int64_t{written[before]} + gap(before));
+        if (w > std::int64_t{UINT32_MAX}) w = written[i];
+        written[i] = static_cast<std::uint32_t>(w);
+        before = i;
+    }
+    return written;
 }
 
 bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber, std::uint32_t& minuteOfDay) {
@@ -586,7 +675,9 @@ bool byteKept(std::int32_t v) {
     return v >= 0 && v <= 0xFF;
 }
 
-unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> computerSerial) {
+// written: the moment the export writes the dive's start at.
+unsigned lossesOf(const logbook::DiveRecord& d, std::uint32_t written,
+                  std::optional<std::int32_t> computerSerial) {
     unsigned losses = 0;
     if (!temperatureKept(d.airTemperature)) losses |= LOSS_AIR_TEMPERATURE;
     if (!temperatureKept(d.waterTemperature)) losses |= LOSS_WATER_TEMPERATURE;
@@ -599,7 +690,7 @@ unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> comp
     if (d.pressureUsed < 0 || d.pressureUsed > 300) losses |= LOSS_PRESSURE_USED;
     if (!byteKept(d.altitudeClass) || !byteKept(d.weather) || !byteKept(d.suit)) losses |= LOSS_CLASS;
     std::uint32_t other = 0;
-    if (dataTrakOtherStartTime(d.startTime, other)) losses |= LOSS_REPEATED_HOUR;
+    if (dataTrakOtherStartTime(written, other)) losses |= LOSS_REPEATED_HOUR;
     if (computerSerial && namesADiveComputer(d) && d.computerSerial != *computerSerial) {
         losses |= LOSS_OTHER_COMPUTER;
     }
@@ -610,23 +701,23 @@ unsigned lossesOf(const logbook::DiveRecord& d, std::optional<std::int32_t> comp
 
 bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other) {
     std::uint32_t written = 0;
-    std::uint32_t day = 0;
-    std::uint32_t minute = 0;
-    if (!dataTrakWrittenStart(startTime, written) || !dataTrakDayAndMinute(written, day, minute))
-        return false;
-    // The clocks go back by an hour, or by half an hour where that is the rule.
-    for (const std::int64_t shift : {-3600, 3600, -1800, 1800}) {
-        const std::int64_t t = std::int64_t{written} + shift;
-        if (t < 0 || t > std::int64_t{UINT32_MAX}) continue;
-        std::uint32_t otherDay = 0;
-        std::uint32_t otherMinute = 0;
-        if (dataTrakDayAndMinute(static_cast<std::uint32_t>(t), otherDay, otherMinute) && otherDay == day &&
-            otherMinute == minute) {
-            other = static_cast<std::uint32_t>(t);
-            return true;
-        }
+    std::int64_t offset = 0;
+    if (!dataTrakWrittenStart(startTime, written) || !utcOffset(written, offset)) return false;
+    // The wall-clock reading of the written minute, as seconds of a clock that never changes.
+    const std::int64_t wall = std::int64_t{written} + offset;
+    // Any other moment that reads the same has another offset, in force at that moment: the
+    // offsets in force around the start are all it can have.
+    std::optional<std::int64_t> nearest;
+    for (const std::int64_t o : offsetsAround(written)) {
+        const std::int64_t t = wall - o;
+        std::int64_t there = 0;
+        if (o == offset || t < 0 || t > std::int64_t{UINT32_MAX} || !utcOffset(t, there) || there != o)
+            continue;
+        if (!nearest || std::llabs(t - written) < std::llabs(*nearest - written)) nearest = t;
     }
-    return false;
+    if (!nearest) return false;
+    other = static_cast<std::uint32_t>(*nearest);
+    return true;
 }
 
 bool namesADiveComputer(const logbook::DiveRecord& dive) {
@@ -635,9 +726,22 @@ bool namesADiveComputer(const logbook::DiveRecord& dive) {
 
 std::vector<DataTrakLosses> dataTrakValuesLost(const std::vector<const logbook::DiveRecord*>& dives,
                                                std::optional<std::int32_t> computerSerial) {
+    // The minute a dive is written at depends on the dives around it, in time order, as the
+    // export writes them.
+    std::vector<std::size_t> order(dives.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::stable_sort(order, {}, [&dives](std::size_t i) { return dives[i]->startTime; });
+    std::vector<const logbook::DiveRecord*> inTime;
+    inTime.reserve(dives.size());
+    for (const std::size_t i : order) inTime.push_back(dives[i]);
+    const std::vector<std::uint32_t> starts = dataTrakWrittenStarts(inTime);
+    std::vector<std::uint32_t> writtenAt(dives.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) writtenAt[order[k]] = starts[k];
+
     std::vector<DataTrakLosses> lost;
     for (std::size_t i = 0; i < dives.size(); ++i) {
-        if (const unsigned losses = lossesOf(*dives[i], computerSerial)) lost.push_back({i, losses});
+        if (const unsigned losses = lossesOf(*dives[i], writtenAt[i], computerSerial))
+            lost.push_back({i, losses});
     }
     return lost;
 }
@@ -684,11 +788,14 @@ std::vector<std::uint8_t> exportDataTrak(const std::vector<const logbook::DiveRe
     out.u16(static_cast<std::uint32_t>(dives.size()));
     out.u32(datatrak::headerTail);
 
+    // Written minutes keep the dives apart and in order, as the import needs them.
+    const std::vector<std::uint32_t> starts = dataTrakWrittenStarts(inTime);
     int written = 0;
-    for (const logbook::DiveRecord* dive : inTime) {
+    for (std::size_t i = 0; i < inTime.size(); ++i) {
+        const logbook::DiveRecord* dive = inTime[i];
         std::uint32_t dayNumber = 0;
         std::uint32_t minuteOfDay = 0;
-        if (!dataTrakDayAndMinute(dive->startTime, dayNumber, minuteOfDay)) {
+        if (!dataTrakDayAndMinute(starts[i], dayNumber, minuteOfDay)) {
             // No local time: the day of the UTC date, minute 0.
             dayNumber = static_cast<std::uint32_t>(dive->startTime / 86400 + unixEpochDay);
             minuteOfDay = 0;

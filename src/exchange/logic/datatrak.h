@@ -37,7 +37,8 @@ std::string utf8ToDataTrakText(std::string_view text);
 
 // Days since 1 January 1600 and minutes of the day, both local wall-clock values, to a start time
 // and back. False when the date lies outside what a start time holds (1970 to 2106) or has no
-// local time. A start is written as the day and minute of dataTrakWrittenStart().
+// local time. A start taken alone is written as the day and minute of dataTrakWrittenStart(); the
+// export writes the dives at those of dataTrakWrittenStarts().
 [[nodiscard]] bool dataTrakStartTime(std::uint32_t dayNumber, std::uint32_t minuteOfDay,
                                      std::uint32_t& startTime);
 [[nodiscard]] bool dataTrakDayAndMinute(std::uint32_t startTime, std::uint32_t& dayNumber,
@@ -46,9 +47,17 @@ std::string utf8ToDataTrakText(std::string_view text);
 // The moment a start is written as, the file keeping no seconds: the start of its minute, or of
 // the next from its 30th second on. The moment is rounded, not the clock reading: in the last half
 // minute before the clocks go back the next minute's reading is that of the repeated hour's first
-// minute, not the one after it. Rounding never carries a start into the next local day. False
-// when the start has no local time.
+// minute, not the one after it. Rounding never carries a start into another local day (the next,
+// or the one before where the clocks go back across midnight). False when the start has no local
+// time.
 [[nodiscard]] bool dataTrakWrittenStart(std::uint32_t startTime, std::uint32_t& written);
+
+// The moments the dives given, in time order, are written at: each its start's written minute
+// (dataTrakWrittenStart), or the minute it starts in or the next where that keeps it clear of the
+// dives around it as the file gives them back (an imported dive that starts where the one before
+// ends overlaps it), and later still only where the dives before leave no room. So two dives a
+// short interval apart stay apart and in order. A start without a local time is given as it is.
+std::vector<std::uint32_t> dataTrakWrittenStarts(const std::vector<const logbook::DiveRecord*>& inTime);
 
 enum class DataTrakImportResult {
     Imported,   // the report tells what came in
@@ -135,9 +144,10 @@ enum DataTrakLoss : unsigned {
     LOSS_TANK = 1u << 5,               // below 0 or above 120 litres
     LOSS_PRESSURE_USED = 1u << 6,      // below 0 or above 300 bar
     LOSS_CLASS = 1u << 7,              // altitude class, weather or suit outside 0..255
-    // Starts in the hour the clocks go back: its local day and minute name two moments, and the
-    // file keeps no more. The import takes the earlier, and the later where the records show it:
-    // one that would start no later than the record before it, or overlap a dive at the earlier.
+    // Starts where the clocks go back (by an hour, half an hour, two hours: whatever span the
+    // zone's rules repeat): its local day and minute name two moments, and the file keeps no more.
+    // The import takes the earlier, and the later where the records show it: one that would start
+    // no later than the record before it, or overlap a dive at the earlier.
     LOSS_REPEATED_HOUR = 1u << 8,
     // From a dive computer other than the one the file names: the file holds one serial number,
     // and the dive comes back as a dive of that computer.
@@ -166,8 +176,9 @@ std::string dataTrakLossesText(const common::Texts& texts,
                                const std::vector<const logbook::DiveRecord*>& dives,
                                const std::vector<DataTrakLosses>& losses, std::size_t maxLines = 10);
 
-// The other moment the local day and minute a start is written as name, in the hour the clocks go
-// back: a start of a whole minute.
+// The other moment the local day and minute a start is written as name, where the clocks go back
+// over a span of any length the zone's rules give: a start of a whole minute. None where the
+// clocks skip ahead, as no moment reads a skipped minute.
 [[nodiscard]] bool dataTrakOtherStartTime(std::uint32_t startTime, std::uint32_t& other);
 
 // The most dives a .LOG file holds: its header counts them in 16 bits.

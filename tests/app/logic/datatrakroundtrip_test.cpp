@@ -23,8 +23,9 @@ namespace {
 
 using TimeZone = testsupport::ScopedTimeZone;
 
-// A night the clocks go back: change is the first moment of the repeated hour's second pass, when
-// the clocks read what they read shift seconds before.
+// A night the clocks go back: change is the first moment of the repeated span's second pass, when
+// the clocks read what they read shift seconds before (an hour, half an hour, two or three hours,
+// across midnight, as each zone's rules give).
 struct ClockChange {
     const char* zone;
     std::uint32_t change;
@@ -35,6 +36,11 @@ constexpr ClockChange clockChanges[] = {
     {"America/New_York", 1478412000, 3600},     // 02:00 EDT back to 01:00 EST, 6 November 2016
     {"Australia/Lord_Howe", 1459609200, 1800},  // 02:00 +11 back to 01:30 +1030, 3 April 2016
     {"Pacific/Chatham", 1459605600, 3600},      // 03:45 +1345 back to 02:45 +1245, 3 April 2016
+    {"Antarctica/Troll", 1477789200, 7200},     // 03:00 +02 back to 01:00 +00, 30 October 2016
+    {"Asia/Magadan", 1414245600, 7200},         // 02:00 +12 back to 00:00 +10, 26 October 2014
+    {"Antarctica/Casey", 1267714800, 10800},  // 02:00 +11 on the 5th back to 23:00 +08 on the 4th, March 2010
+    {"Europe/Dublin", 1477789200, 3600},      // 02:00 IST back to 01:00 GMT, 30 October 2016
+    {"Africa/Casablanca", 1557021600, 3600},  // 03:00 +01 back to 02:00 +00, 5 May 2019
 };
 // The second of its minute each dive of a case starts at.
 constexpr std::uint32_t secondsOfTheMinute[] = {0, 29, 31, 59};
@@ -221,3 +227,51 @@ TEST(DataTrakRoundTrip, ADownloadAfterARoundTripOffersNoDiveAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The computer's dives of the night by their starts: the first `count` of them.
+std::vector<std::uint32_t> nightStarts(const ClockChange& c, std::uint32_t second, std::size_t count) {
+    std::vector<std::uint32_t> starts;
+    for (const NightDive& d : nightDives(c, second)) {
+        if (starts.size() < count) starts.push_back(static_cast<std::uint32_t>(c.change + d.fromChange));
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A file that lacks the night's later dives (lost from it, or written before they were
+// downloaded): after it is imported, a download of the computer brings exactly those dives, in
+// the repeated span and after it, and none of the file's again.
+TEST(DataTrakRoundTrip, ADownloadAfterAnImportBringsTheDivesTheFileLacks) {
+    for (const ClockChange& c : clockChanges) {
+        const TimeZone zone(c.zone);
+        for (const std::uint32_t second : secondsOfTheMinute) {
+            SCOPED_TRACE(std::string(c.zone) + " second " + std::to_string(second));
+            const std::size_t count = nightDives(c, second).size();
+            constexpr std::size_t inTheFile = 3;  // up to the last minute before the clocks go back
+            NightLogbook partial;
+            ASSERT_NO_FATAL_FAILURE(downloadNight(c, second, 0, inTheFile, partial));
+            std::vector<const logbook::DiveRecord*> shown;
+            for (const auto& d : partial.dives) shown.push_back(d.get());
+            NightLogbook full;
+            ASSERT_NO_FATAL_FAILURE(downloadNight(c, second, 0, count, full));
+
+            logbook::DiveList back;
+            logbook::LogbookComputer computer;
+            exchange::DataTrakImportOutcome imported;
+            ASSERT_EQ(importFile(exchange::exportDataTrak(shown, serial), back, computer.serial, imported),
+                      exchange::DataTrakImportResult::Imported);
+            ASSERT_EQ(back.size(), inTheFile);
+
+            exchange::AladinImportOutcome outcome;
+            ASSERT_EQ(download(full.image, back, computer, outcome), exchange::AladinImportResult::Converted);
+            EXPECT_EQ(outcome.report.read, static_cast<int>(count - inTheFile));
+            EXPECT_EQ(outcome.report.rejected, 0);
+            ASSERT_EQ(back.size(), count);
+            const std::vector<std::uint32_t> starts = nightStarts(c, second, count);
+            for (std::size_t i = inTheFile; i < count; ++i) EXPECT_EQ(back.at(i).startTime, starts[i]) << i;
+        }
+    }
+}

@@ -751,18 +751,19 @@ TEST(AladinMerge, TheComputersDiveBackFromADataTrakFileIsNotOfferedAgain) {
     }
 }
 
-// A dive of this computer that came back through a DataTrak file in the hour the clocks go back
-// may have come back at either moment its minute names (the file cannot say which): it is kept at
-// both, so that the computer's dive at the later one is not offered again as a newer dive.
-TEST(AladinMerge, ADataTrakDiveOfTheRepeatedHourIsKeptAtBothMomentsOfItsMinute) {
+// A dive of this computer that came back through a DataTrak file where the clocks go back may
+// have come back at either moment its minute names (the file cannot say which). The computer's
+// dive at the other moment is that dive and is not offered again; a dive of the computer between
+// the two moments is a newer one (lost from the file, say) and comes, whatever the length of the
+// span the clocks repeat.
+TEST(AladinMerge, ADataTrakDiveWhereTheClocksGoBackHidesOnlyItsOtherMoment) {
     const struct {
         const char* zone;
-        std::uint32_t firstPass;  // a whole minute in the first pass of the repeated hour
+        std::uint32_t firstPass;  // a whole minute in the first pass of the repeated span
         std::uint32_t shift;
-    } zones[] = {{"Europe/Prague", 1477786200, 3600},
-                 {"America/New_York", 1478409000, 3600},
-                 {"Australia/Lord_Howe", 1459608000, 1800},
-                 {"Pacific/Chatham", 1459604400, 3600}};
+    } zones[] = {{"Europe/Prague", 1477786200, 3600},       {"America/New_York", 1478409000, 3600},
+                 {"Australia/Lord_Howe", 1459608000, 1800}, {"Pacific/Chatham", 1459604400, 3600},
+                 {"Antarctica/Troll", 1477782600, 7200},    {"Antarctica/Casey", 1267704600, 10800}};
     for (const auto& z : zones) {
         SCOPED_TRACE(z.zone);
         const testsupport::ScopedEnv tz("TZ", z.zone);
@@ -772,17 +773,71 @@ TEST(AladinMerge, ADataTrakDiveOfTheRepeatedHourIsKeptAtBothMomentsOfItsMinute) 
             auto back = dive(z.firstPass, 123456);
             back->source = source;
             add(dives, std::move(back));
-            const std::uint32_t kept =
-                source == logbook::SourceDataTrak ? z.firstPass + z.shift + 59 : z.firstPass;
+            const std::uint32_t kept = source == logbook::SourceDataTrak ? z.firstPass + 59 : z.firstPass;
             EXPECT_EQ(exchange::newestKeptStart(dives, 123456), kept) << source;
+            const std::vector<std::uint32_t> others = exchange::dataTrakOtherMoments(dives, 123456);
+            EXPECT_EQ(others, source == logbook::SourceDataTrak
+                                  ? std::vector<std::uint32_t>{z.firstPass + z.shift}
+                                  : std::vector<std::uint32_t>{});
+
+            // The computer holds the dive at the other moment, and a dive between the two.
+            const std::uint32_t received = z.firstPass + z.shift + day;
+            AladinImageBuilder b;
+            b.setStamp(received);
+            b.logDive(entryAt(received - z.firstPass - z.shift / 2), {});
+            b.logDive(entryAt(received - z.firstPass - z.shift - 20), {});
+            LogbookComputer computer;
+            computer.serial = 123456;
+            const Conversion run = convert(b.image(), dives, computer);
+            EXPECT_EQ(run.outcome.report.read, source == logbook::SourceDataTrak ? 1 : 2);
+            EXPECT_EQ(run.outcome.report.skipped, source == logbook::SourceDataTrak ? 1 : 0);
+            EXPECT_EQ(dives.at(1).startTime, z.firstPass + z.shift / 2) << "the dive between comes";
         }
         DiveList once;  // a minute the clocks show once
-        auto later = dive(z.firstPass + 3 * 3600, 123456);
+        const std::uint32_t onceStart = z.firstPass + 2 * z.shift + 3600;
+        auto later = dive(onceStart, 123456);
         later->source = logbook::SourceDataTrak;
         add(once, std::move(later));
-        EXPECT_EQ(exchange::newestKeptStart(once, 123456), z.firstPass + 3 * 3600 + 59);
+        EXPECT_EQ(exchange::newestKeptStart(once, 123456), onceStart + 59);
+        EXPECT_TRUE(exchange::dataTrakOtherMoments(once, 123456).empty());
     }
     tzset();
+}
+
+// A dive of this computer dated after the image's own reading of the clock (its time stamp)
+// cannot have come from it by then: a wrong date typed or taken in, it does not hide the dives the
+// image holds. It still stands in the way of a dive it overlaps.
+TEST(AladinMerge, ADiveDatedAfterTheImagesClockHidesNoDive) {
+    struct Case {
+        const char* name;
+        int source;
+        std::uint32_t start;
+        int read;
+        int skipped;
+    };
+    const std::uint32_t now = AladinImageBuilder::defaultNow;
+    for (const Case& c :
+         {Case{"downloaded, in 2030", logbook::SourcePlugin, 1'900'000'000u, 3, 0},
+          Case{"from a DataTrak file, a minute after the clock", logbook::SourceDataTrak, now + 60, 3, 0},
+          Case{"at the clock's reading", logbook::SourcePlugin, now, 0, 3},
+          Case{"a day before, after the image's dives", logbook::SourcePlugin, now - day, 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        DiveList dives;
+        auto ahead = dive(c.start, 123456);
+        ahead->source = c.source;
+        add(dives, std::move(ahead));
+        AladinImageBuilder b;
+        b.logDive(entryAt(3 * day), {});
+        b.logDive(entryAt(2 * day), {});
+        b.logDive(entryAt(day / 2), {});
+        LogbookComputer computer;
+        computer.serial = 123456;
+        const Conversion run = convert(b.image(), dives, computer);
+        EXPECT_EQ(run.outcome.report.read, c.read);
+        EXPECT_EQ(run.outcome.report.skipped, c.skipped);
+        EXPECT_EQ(run.outcome.report.rejected, 0);
+        EXPECT_EQ(dives.size(), static_cast<std::size_t>(1 + c.read));
+    }
 }
 
 // --- the logbook's dive computer ---------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "exchange/logic/computermatch.h"
 #include "logbook/divecompare.h"
+#include "platform/clock.h"
 #include "testsupport/scopedtimezone.h"
 
 namespace {
@@ -818,18 +819,23 @@ TEST(DataTrakExport, TwoDivesInTheRepeatedHourAreNamedAndBothComeBack) {
 }
 
 // The nights the clocks go back, each with a moment ten minutes into the repeated hour (half
-// hour at Lord Howe Island) in summer time; the same wall-clock minute comes again shift seconds
-// later. In Santiago the repeated hour is the last of the day.
+// hour at Lord Howe Island, two hours at Troll and in Magadan) before the change; the same
+// wall-clock minute comes again shift seconds later. In Santiago the repeated hour is the last of
+// the day.
 struct RepeatedHour {
     const char* zone;
     std::uint32_t summer;
     std::uint32_t shift;
 };
 constexpr RepeatedHour repeatedHours[] = {
-    {"Europe/Prague", 1477786200, 3600},       // 02:10 CEST, 30 October 2016
-    {"America/New_York", 1478409000, 3600},    // 01:10 EDT, 6 November 2016
-    {"America/Santiago", 1463278200, 3600},    // 23:10 -03, 14 May 2016
-    {"Australia/Lord_Howe", 1459608000, 1800}  // 01:40 +11, 3 April 2016
+    {"Europe/Prague", 1477786200, 3600},        // 02:10 CEST, 30 October 2016
+    {"America/New_York", 1478409000, 3600},     // 01:10 EDT, 6 November 2016
+    {"America/Santiago", 1463278200, 3600},     // 23:10 -03, 14 May 2016
+    {"Australia/Lord_Howe", 1459608000, 1800},  // 01:40 +11, 3 April 2016
+    {"Antarctica/Troll", 1477782600, 7200},     // 01:10 +02, 30 October 2016: two hours come again
+    {"Asia/Magadan", 1414239000, 7200},         // 00:10 +12, 26 October 2014: the same, in standard time
+    {"Europe/Dublin", 1477786200, 3600},        // 01:10 IST, 30 October 2016
+    {"Africa/Casablanca", 1557018600, 3600},    // 02:10 +01, 5 May 2019
 };
 
 logbook::DiveRecord diveAt(std::uint32_t start, std::int32_t minutes, const char* site) {
@@ -1066,3 +1072,166 @@ TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dives a short surface interval apart, each given by its start (seconds from a day's midnight in
+// Prague, winter time) and its dive time in minutes.
+struct ShortInterval {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::int32_t>> dives;
+    bool withinTheirMinute;  // each can be written at the minute it starts in or the next
+};
+
+std::vector<ShortInterval> shortIntervals() {
+    constexpr std::int64_t h = 3600;
+    constexpr std::int64_t m = 60;
+    std::vector<ShortInterval> cases;
+    for (const std::int64_t second : {30, 45, 59}) {
+        // The dive before is rounded up; the one in the day's last half minute cannot be.
+        cases.push_back({"the day's last half minute",
+                         {{22 * h + 59 * m + 40, 59}, {23 * h + 59 * m + second, 20}, {24 * h + 25 * m, 30}},
+                         true});
+        // The dive before rounded up ends where the next, rounded down, starts.
+        cases.push_back({"ten seconds after the dive before",
+                         {{10 * h + 40, 40}, {10 * h + 40 * m + 40 + 10 + (second - 30), 30}, {12 * h, 10}},
+                         true});
+    }
+    // Intervals of seconds between three dives: no minutes of their own keep them apart.
+    cases.push_back({"two intervals of seconds",
+                     {{10 * h, 10}, {10 * h + 10 * m + 30, 10}, {10 * h + 20 * m + 45, 10}},
+                     false});
+    return cases;
+}
+
+}  // namespace
+
+// Two dives a short surface interval apart: the file keeps whole minutes, and the minutes written
+// keep the dives apart and in order, so that every dive comes back after a round trip, and the
+// same file into the logbook it came from adds nothing.
+TEST(DataTrakExport, DivesAShortIntervalApartStayApartAndInOrder) {
+    const TimeZone zone("Europe/Prague");
+    const std::uint32_t midnight = centralEuropeanStart(152005, 0, false);
+    for (const ShortInterval& c : shortIntervals()) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dives[1].first % 60));
+        std::vector<logbook::DiveRecord> dives;
+        for (const auto& [from, minutes] : c.dives) {
+            logbook::DiveRecord d;
+            d.startTime = midnight + static_cast<std::uint32_t>(from);
+            d.diveLength = minutes * 60;
+            d.site = std::to_string(dives.size());
+            d.computerModel = 63;
+            dives.push_back(d);
+        }
+        std::vector<const logbook::DiveRecord*> all;
+        for (const logbook::DiveRecord& d : dives) all.push_back(&d);
+        const Bytes file = exchange::exportDataTrak(all, 4711);
+
+        Imported in;
+        import(file, in);
+        EXPECT_EQ(in.outcome.report.rejected, 0);
+        ASSERT_EQ(in.dives.size(), dives.size());
+        for (std::size_t i = 0; i < dives.size(); ++i) {
+            const logbook::DiveRecord& back = in.dives.at(i);
+            EXPECT_EQ(back.site, dives[i].site) << "in order";
+            EXPECT_EQ(back.startTime % 60, 0u);
+            const std::int64_t moved = std::int64_t{back.startTime} - dives[i].startTime;
+            if (c.withinTheirMinute) {
+                EXPECT_GT(moved, -60) << "dive " << i;
+                EXPECT_LT(moved, 60) << "dive " << i;
+            }
+        }
+
+        // Into the logbook the dives came from: each is a dive it holds, coming back.
+        Imported same;
+        for (const logbook::DiveRecord& d : dives) {
+            auto held = std::make_unique<logbook::DiveRecord>(d);
+            ASSERT_EQ(same.dives.insert(held), logbook::DiveList::Inserted);
+        }
+        import(file, same);
+        EXPECT_EQ(same.outcome.report.rejected, static_cast<int>(dives.size()));
+        EXPECT_EQ(same.dives.size(), dives.size());
+    }
+}
+
+// Whatever span the zone's rules repeat (two hours at Troll, three across midnight at Casey in
+// 2010), a start in either pass of it is named before export; a start where the clocks skip ahead
+// (Troll's spring, Samoa's lost day) or outside the span is not, and comes back at its minute.
+TEST(DataTrakExport, AStartWhereTheClocksGoBackIsNamedWhateverTheSpan) {
+    struct Case {
+        const char* zone;
+        std::uint32_t start;
+        bool named;
+    };
+    constexpr std::uint32_t troll = 1477782600;        // 01:10 +02, 30 October 2016, first pass
+    constexpr std::uint32_t trollSpring = 1459040400;  // 27 March 2016, 01:00 +00 is 03:00 +02
+    constexpr std::uint32_t casey = 1267704600;        // 23:10 +11, 4 March 2010, first pass
+    constexpr std::uint32_t apia = 1325239200;  // 30 December 2011 never came: 23:59:59 -10, then 00:00 +14
+    const Case cases[] = {
+        {"Antarctica/Troll", troll, true},
+        {"Antarctica/Troll", troll + 3600, true},
+        {"Antarctica/Troll", troll + 7200, true},
+        {"Antarctica/Troll", troll + 7200 + 5400, true},
+        {"Antarctica/Troll", troll - 1200, false},
+        {"Antarctica/Troll", troll + 4 * 3600, false},
+        {"Antarctica/Troll", trollSpring - 600, false},
+        {"Antarctica/Troll", trollSpring + 600, false},
+        {"Antarctica/Casey", casey, true},
+        {"Antarctica/Casey", casey + 2 * 3600, true},
+        {"Antarctica/Casey", casey + 3 * 3600 + 1800, true},
+        {"Antarctica/Casey", casey + 7 * 3600, false},
+        {"Pacific/Apia", apia - 600, false},
+        {"Pacific/Apia", apia - 15, false},
+        {"Pacific/Apia", apia + 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.start));
+        const TimeZone zone(c.zone);
+        logbook::DiveRecord d;
+        d.startTime = c.start;
+        d.diveLength = 20 * 60;
+        const std::vector<exchange::DataTrakLosses> lost = exchange::dataTrakValuesLost({&d});
+        EXPECT_EQ(!lost.empty() && (lost[0].losses & exchange::LOSS_REPEATED_HOUR) != 0, c.named);
+
+        Imported in;
+        import(exchange::exportDataTrak({&d}, 4711), in);
+        ASSERT_EQ(in.dives.size(), 1u);
+        std::uint32_t written = 0;
+        ASSERT_TRUE(exchange::dataTrakWrittenStart(c.start, written));
+        std::uint32_t other = 0;
+        const bool atOther =
+            exchange::dataTrakOtherStartTime(written, other) && in.dives.at(0).startTime == other;
+        EXPECT_TRUE(in.dives.at(0).startTime == written || (c.named && atOther));
+    }
+}
+
+// A dive whose start has no local time is written apart (its UTC day, minute 0): the dives around
+// it are still kept apart from each other.
+TEST(DataTrakExport, ADiveWithoutALocalTimeStandsOutsideTheMinutesOfTheOthers) {
+    const TimeZone zone("Europe/Prague");
+    const std::uint32_t midnight = centralEuropeanStart(152005, 0, false);
+    logbook::DiveRecord before;
+    before.startTime = midnight + 10 * 3600 + 40;  // rounded up, it would end at the next one's minute
+    before.diveLength = 40 * 60;
+    before.site = "before";
+    logbook::DiveRecord noLocalTime = before;
+    noLocalTime.startTime = before.startTime + 40 * 60 + 5;
+    noLocalTime.diveLength = 0;
+    noLocalTime.site = "no local time";
+    logbook::DiveRecord after = before;
+    after.startTime = before.startTime + 40 * 60 + 20;
+    after.diveLength = 30 * 60;
+    after.site = "after";
+    const std::uint32_t without = noLocalTime.startTime;
+    platform::setLocalTimeConversion(
+        [without](std::time_t t, std::tm& out) { return t != without && localtime_r(&t, &out) != nullptr; });
+    const Bytes file = exchange::exportDataTrak({&before, &noLocalTime, &after}, 4711);
+    platform::setLocalTimeConversion(nullptr);
+    Imported in;
+    import(file, in);
+    EXPECT_EQ(in.outcome.report.rejected, 0);
+    ASSERT_EQ(in.dives.size(), 3u);
+    EXPECT_EQ(in.dives.at(0).startTime, without / 86400 * 86400 - 3600) << "its UTC day, minute 0, in Prague";
+    EXPECT_EQ(in.dives.at(1).site, "before");
+    EXPECT_EQ(in.dives.at(2).site, "after");
+}
