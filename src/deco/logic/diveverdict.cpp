@@ -16,8 +16,9 @@ constexpr std::int32_t sampleSeconds = logbook::DiveRecord::sampleSeconds;
 constexpr double ascentStep = 1.0;  // m per sample
 // Legs of up to this many samples are measured for their speed: a minute.
 constexpr std::size_t speedWindow = 3;
-// Pauses on the way up looked back over for an earlier start of the ascent.
-constexpr int maxPauses = 8;
+// Pauses on the way up looked back over for an earlier start of the ascent: a ladder a metre and a
+// half apart from the deepest rows of the tables to the stops.
+constexpr int maxPauses = 48;
 
 DecoEvaluation evaluateAt(const DecoTables& tables, const logbook::DiveRecord& dive, std::int32_t cursor) {
     DecoEvaluation out;
@@ -136,19 +137,18 @@ bool judgeSpeed(const DecoEvaluation& e, const std::vector<logbook::ProfileSampl
 }
 
 // Earlier starts of the ascent than the sample `last` of the bottom: a pause or a slow stretch on
-// the way up (a level reached by a rise, shallower than the bottom before it by more than
-// returnDepth) is still the ascent, so the bottom before it is a start too. The latest first.
+// the way up (a level reached by a rise of at least ascentStep, however little shallower than the
+// level before it: a ladder of pauses a metre or three apart is still the ascent) leaves the
+// bottom before it a start too. The latest first.
 std::vector<std::size_t> pauseStarts(const std::vector<logbook::ProfileSample>& samples, std::size_t last) {
     std::vector<std::size_t> starts;
     std::size_t k = last;
     for (int n = 0; n < maxPauses && k > 0; ++n) {
         const double level = samples[k].depth;
-        while (k > 0 && std::abs(samples[k - 1].depth - samples[k].depth) < ascentStep &&
-               std::abs(samples[k - 1].depth - level) < ascentStep)
-            --k;
-        if (k == 0 || !(samples[k - 1].depth >= samples[k].depth + ascentStep)) break;
+        // A sample half way between two levels belongs to the pause it lies within a step of.
+        while (k > 0 && std::abs(samples[k - 1].depth - level) < ascentStep) --k;
+        if (k == 0 || !(samples[k - 1].depth > level)) break;
         const std::size_t bottom = bottomBefore(samples, k - 1);
-        if (!(samples[bottom].depth > level + returnDepth)) break;
         starts.push_back(bottom);
         k = bottom;
     }

@@ -458,6 +458,39 @@ TEST(DiveVerdict, APauseDeeperThanTheStopsDoesNotMoveTheAscentStart) {
     EXPECT_GE(cases, 12);
 }
 
+
+// A ladder of short pauses after the bottom, whatever their spacing, is still the ascent: the diver
+// who then held exactly the stops the tables asked where the bottom ended has met them.
+TEST(DiveVerdict, ALadderOfPausesAfterTheBottomIsStillTheAscent) {
+    struct Ladder {
+        const char* name;
+        std::vector<double> pauses;  // m, 2 min each
+    };
+    const Ladder ladders[] = {{"3 m apart", {21.0, 18.0, 15.0, 12.0}},
+                              {"2 m apart", {20.0, 18.0, 16.0, 14.0, 12.0, 10.0}},
+                              {"4 m apart", {22.0, 18.0, 14.0, 10.0}},
+                              {"1.5 m apart", {15.0, 13.5, 12.0, 10.5, 9.0}},
+                              {"ten pauses 2 m apart", {28, 26, 24, 22, 20, 18, 16, 14, 12, 10}}};
+    int cases = 0;
+    for (const double depth : {30.0, 33.0}) {
+        const Profile bottom = Profile().bottom(depth, 30);
+        const std::vector<deco::DecoStop> asked = askedAt(bottom);
+        ASSERT_FALSE(asked.empty());
+        for (const Ladder& ladder : ladders) {
+            SCOPED_TRACE(std::to_string(depth) + " m, pauses " + ladder.name);
+            Profile p = bottom;
+            for (const double pause : ladder.pauses) p.move(pause).stay(2.0);
+            p.ascend(asked);
+            const DiveRecord dive = p.dive();
+            if (!modelClean(dive)) continue;
+            ++cases;
+            const deco::DiveVerdict v = judge(dive);
+            EXPECT_EQ(v.kind, VerdictKind::Met) << static_cast<int>(v.kind) << " at " << v.depth << " m, held "
+                                                << v.held << " s of " << v.owed;
+        }
+    }
+    EXPECT_GE(cases, 8);
+}
 // Where the samples plainly contradict the bottom time, the record's own ascent start is judged.
 TEST(DiveVerdict, ABottomTimeTheRecordContradictsDoesNotVouchForTheDive) {
     struct Case {
