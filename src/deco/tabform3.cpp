@@ -561,7 +561,7 @@ void TabForm3::showResult() {
 
 // The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
 void TabForm3::addVerdictLines() {
-    violation_ = verdict_.broken();
+    violation_ = verdict_.violated();
     const std::vector<std::string> words = deco::verdictWords(texts_, verdict_, evaluation_);
     if (words.empty()) return;
     if (lb_1->count() > 0) lb_1->addItem(QString());

@@ -310,12 +310,18 @@ TEST_F(DecoPage, OneVerdictAtEveryCursorTakenWhereTheAscentStarts) {
         }
         if (c.warned) {
             const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
-            // Back at depth the dive went beyond the small table; in the hang the 6 m stop is missing.
-            EXPECT_EQ(reason, c.dive == &hang
-                                  ? "The stop at 6 m was held 0:20 min of the 3 min the tables ask where "
-                                    "the ascent starts."
-                                  : lang("DECO_STR015"));
-            EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR014")) > 0);
+            // Back at depth the dive went beyond the small table, and the model finds its way up
+            // broken; in the hang the 6 m stop is missing.
+            if (c.dive == &hang) {
+                EXPECT_EQ(
+                    reason,
+                    "The stop at 6 m was held 0:20 min of the 3 min the tables ask where the ascent starts.");
+                EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR014")) > 0);
+            } else {
+                EXPECT_EQ(page->verdict().kind, deco::VerdictKind::ModelBroken);
+                EXPECT_NE(reason.find("the model the tables come from"), std::string::npos) << reason;
+                EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR033")) > 0);
+            }
         }
     }
 }
@@ -372,11 +378,28 @@ TEST_F(DecoPage, ACleanNoStopDiveHasNoWarningAtItsEnd) {
 }
 
 // Deeper than every row, or longer than the last row of its depth: the page gives no stop time and
-// no time to the surface, says the tables cannot judge the dive, and gives the longest waits.
+// no time to the surface, says the tables cannot judge the dive, and gives the longest waits. That
+// is no violation: the page says where the tables end, unless the model finds the profile broken.
 TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
     DiveRecord deep = square(30.0, 30);
+    DiveRecord shallow = withAscent(4.0, 225, {});
     DiveRecord longer = square(18.0, 225);
-    for (DiveRecord* d : {&deep, &longer}) {
+    struct Case {
+        DiveRecord* dive;
+        bool violation;
+        std::string last;  // the last line of the list
+    };
+    const Case cases[] = {
+        {&deep, false,
+         "The tables end here, which is no violation: their rows reach 24 m and this dive went to 30 m, so "
+         "they cannot judge it."},
+        {&shallow, false,
+         "The tables end here, which is no violation: for dives to 18 m their rows reach 70 min and this "
+         "dive counts 75 min, so they cannot judge it."},
+        {&longer, true, ""},
+    };
+    for (const Case& c : cases) {
+        DiveRecord* d = c.dive;
         SCOPED_TRACE(d->maxDepth);
         page->SetDive(d);
         moveTo(static_cast<int>(d->samples.size()));
@@ -391,16 +414,25 @@ TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
         ASSERT_EQ(page->lb_2->count(), 1);
         EXPECT_EQ(page->lb_2->item(0)->text().toStdString(),
                   "Going to altitude: wait at least the cabin wait, 24:00 h.");
-        EXPECT_TRUE(page->violationShown());
+        EXPECT_EQ(page->violationShown(), c.violation);
+        const QColor red(255, 0, 0);
+        EXPECT_EQ(page->labelColour(page->label_33) == red, c.violation);
         EXPECT_FALSE(page->lb_1->isHidden());
-        ASSERT_EQ(page->lb_1->count(), 5) << "no stop lines";
+        ASSERT_EQ(page->lb_1->count(), c.violation ? 5 : 4) << "no stop lines";
         EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR019"));
         EXPECT_EQ(page->lb_1->item(1)->text().toStdString(), lang("DECO_STR021"));
-        EXPECT_EQ(page->lb_1->item(4)->text().toStdString(), lang("DECO_STR015"));
         const PrintedPage printed(utils, page->pageTexts(), *d);
         EXPECT_EQ(printed.lineOf(lang("DECO_STR018") + "  "), 9);
         EXPECT_EQ(printed.lineOf(lang("DECO_STR019")), 24);
         EXPECT_EQ(printed.lineOf(lang("DECO_STR021")), 25);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR014")), -1) << "beyond the tables is no violation";
+        if (c.violation) {
+            // 75 min at 18 m and straight up breaks the model the tables come from.
+            EXPECT_EQ(page->verdict().kind, deco::VerdictKind::ModelBroken);
+            EXPECT_EQ(page->lb_1->item(3)->text().toStdString(), lang("DECO_STR033"));
+        } else {
+            EXPECT_EQ(page->lb_1->item(3)->text().toStdString(), c.last);
+        }
     }
 }
 
@@ -1098,6 +1130,7 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
     noProfile.altitudeClass = 1;
     noProfile.maxDepth = 18.0;
     noProfile.diveLength = 2400;
+    DiveRecord beyond = withAscent(4.0, 225, {});  // longer at 4 m than the rows for 18 m reach
     struct Case {
         const char* name;
         const DiveRecord* dive;
@@ -1114,6 +1147,7 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
         {"damaged profile", &damaged, nullptr, table, deco::VerdictKind::Damaged, 2},
         {"bottom time that does not fit", &notFitting, nullptr, table, deco::VerdictKind::Met, 1},
         {"no profile and no bottom time", &noProfile, nullptr, table, deco::VerdictKind::NotJudged, 0},
+        {"beyond the end of the tables", &beyond, nullptr, table, deco::VerdictKind::Beyond, 1},
     };
     const auto squeezed = [](const std::string& text) {
         std::string out;

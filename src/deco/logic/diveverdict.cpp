@@ -212,6 +212,42 @@ bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
     return true;
 }
 
+// Where the tables end for a dive beyond them: the deepest row of the set used, when the dive went
+// deeper; otherwise the longest bottom time of the rows it was read by, when it counts longer.
+void placeTablesEnd(const DecoTables& tables, const logbook::DiveRecord& dive, DiveVerdict& v) {
+    const DecoResult& r = v.evaluation.result;
+    const auto set = std::find_if(tables.sets.begin(), tables.sets.end(), [&r](const DecoSet& s) {
+        return s.altitudeFrom == r.altitudeFrom && s.altitudeTo == r.altitudeTo;
+    });
+    if (set == tables.sets.end() || set->rows.empty()) return;
+    std::int32_t deepestRow = std::numeric_limits<std::int32_t>::min();
+    for (const DecoTableRow& row : set->rows) deepestRow = std::max(deepestRow, row.depth);
+    double deepest = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
+    for (const logbook::ProfileSample& s : dive.samples)
+        if (std::isfinite(s.depth)) deepest = std::max(deepest, s.depth);
+    if (deepest > deepestRow) {
+        v.tablesEndDepth = deepestRow;
+        v.depth = deepest;
+        return;
+    }
+    // The rows of the depth the tables read the dive at: the first row as deep as its average
+    // depth (half a metre up), and those of the same depth after it.
+    const double read =
+        std::floor(r.averageDepth) + (r.averageDepth - std::floor(r.averageDepth) >= 0.5 ? 1 : 0);
+    const auto first = std::find_if(set->rows.begin(), set->rows.end(),
+                                    [read](const DecoTableRow& row) { return row.depth >= read; });
+    if (first == set->rows.end()) return;
+    std::int32_t reach = 0;
+    for (auto row = first; row != set->rows.end() && row->depth == first->depth; ++row)
+        reach = std::max(reach, row->bottomTime);
+    const std::int64_t counted = static_cast<std::int64_t>(r.elapsedTime) + r.penaltyTime;
+    if (reach <= 0 || counted <= reach) return;
+    v.tablesRowDepth = first->depth;
+    v.tablesEndTime = reach;
+    v.held =
+        static_cast<std::int32_t>(std::min<std::int64_t>(counted, std::numeric_limits<std::int32_t>::max()));
+}
+
 // The verdict of the tables alone: their reading where the final ascent starts.
 DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& dive) {
     DiveVerdict v;
@@ -260,6 +296,7 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
     }
     if (e.status == DecoStatus::Beyond) {
         v.kind = VerdictKind::Beyond;
+        if (e.doubt == DecoDoubt::None) placeTablesEnd(tables, dive, v);
         return v;
     }
     const DecoResult& r = e.result;
@@ -392,10 +429,10 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
 DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive) {
     DiveVerdict v = judgeTables(tables, dive);
     if (repetitive) markRepetitive(v.evaluation);
-    // The tables' reading was met, or no claim could be made: the model may still find the profile
-    // broken where the tables could not see it.
+    // The tables' reading was met, or no claim could be made (beyond them too): the model may still
+    // find the profile broken where the tables could not see it.
     if (v.withProfile && v.evaluation.status != DecoStatus::None &&
-        (v.kind == VerdictKind::Met || v.kind == VerdictKind::NotJudged))
+        (v.kind == VerdictKind::Met || v.kind == VerdictKind::NotJudged || v.kind == VerdictKind::Beyond))
         (void)judgeModel(dive, v);
     // The tables were computed for a first dive: a repetitive dive that met them is not judged.
     if (repetitive && v.kind == VerdictKind::Met) v.kind = VerdictKind::NotJudged;

@@ -50,6 +50,14 @@ struct DiveVerdict {
     double deepestSample = 0.0;  // m
     double recordedMax = 0.0;    // m
 
+    // Beyond: where the tables end. tablesEndDepth above 0: the dive went deeper than their deepest
+    // row (tablesEndDepth; the dive's deepest in depth). Otherwise tablesEndTime above 0: their rows
+    // for dives to tablesRowDepth reach tablesEndTime, and the dive counts held there. Neither: the
+    // reading of a deeper part of the dive went beyond them.
+    double tablesEndDepth = 0.0;     // m
+    double tablesRowDepth = 0.0;     // m
+    std::int32_t tablesEndTime = 0;  // s
+
     bool withProfile = false;  // the dive has a recorded profile
     // The dive's bottom time does not fit its profile (the diver stayed at depth long after it, or
     // it lies in the stops or past the record's end): the record's own ascent start was judged.
@@ -63,6 +71,9 @@ struct DiveVerdict {
                kind == VerdictKind::ModelBroken || kind == VerdictKind::Damaged ||
                (kind == VerdictKind::Beyond && withProfile);
     }
+    // The record broke what the tables or the model asked, or cannot be read: a violation. Beyond
+    // the tables is none: they end there and cannot judge the dive (the model still can).
+    bool violated() const { return broken() && kind != VerdictKind::Beyond; }
 };
 
 // A stop is held from half a metre above its depth to a metre and a half below it.

@@ -458,7 +458,6 @@ TEST(DiveVerdict, APauseDeeperThanTheStopsDoesNotMoveTheAscentStart) {
     EXPECT_GE(cases, 12);
 }
 
-
 // A ladder of short pauses after the bottom, whatever their spacing, is still the ascent: the diver
 // who then held exactly the stops the tables asked where the bottom ended has met them.
 TEST(DiveVerdict, ALadderOfPausesAfterTheBottomIsStillTheAscent) {
@@ -485,8 +484,8 @@ TEST(DiveVerdict, ALadderOfPausesAfterTheBottomIsStillTheAscent) {
             if (!modelClean(dive)) continue;
             ++cases;
             const deco::DiveVerdict v = judge(dive);
-            EXPECT_EQ(v.kind, VerdictKind::Met) << static_cast<int>(v.kind) << " at " << v.depth << " m, held "
-                                                << v.held << " s of " << v.owed;
+            EXPECT_EQ(v.kind, VerdictKind::Met) << static_cast<int>(v.kind) << " at " << v.depth
+                                                << " m, held " << v.held << " s of " << v.owed;
         }
     }
     EXPECT_GE(cases, 8);
@@ -527,6 +526,38 @@ TEST(DiveVerdict, ABottomTimeTheRecordContradictsDoesNotVouchForTheDive) {
 }
 
 // A depth that is no number, or a profile that contradicts the recorded maximum, does not vouch for
+// Longer or deeper than the tables reach is no violation: the verdict says where they end. Only
+// where the model finds the profile broken is the dive warned of.
+TEST(DiveVerdict, BeyondTheEndOfTheTablesIsNoViolationUnlessTheModelBreaks) {
+    // 330 min at 4 m: the rows for dives to 9 m reach 300 min.
+    const DiveRecord shallow = Profile().bottom(4.0, 330).move(0.0).dive();
+    ASSERT_TRUE(modelClean(shallow));
+    const deco::DiveVerdict longer = judge(shallow);
+    EXPECT_EQ(longer.kind, VerdictKind::Beyond);
+    EXPECT_TRUE(longer.broken()) << "never shown as met";
+    EXPECT_FALSE(longer.violated());
+    EXPECT_EQ(longer.tablesRowDepth, 9.0);
+    EXPECT_EQ(longer.tablesEndTime, 300 * 60);
+    EXPECT_GE(longer.held, 330 * 60);
+    EXPECT_EQ(longer.tablesEndDepth, 0.0);
+
+    // 3 min at 54 m, below the deepest row (51 m), and straight up: within the model.
+    const DiveRecord deep = Profile().bottom(54.0, 6).move(0.0).dive();
+    ASSERT_TRUE(modelClean(deep));
+    const deco::DiveVerdict deeper = judge(deep);
+    EXPECT_EQ(deeper.kind, VerdictKind::Beyond);
+    EXPECT_FALSE(deeper.violated());
+    EXPECT_EQ(deeper.tablesEndDepth, 51.0);
+    EXPECT_EQ(deeper.depth, 54.0);
+
+    // 60 min at 54 m and straight up breaks the model: a violation, whatever the tables reach.
+    const DiveRecord broken = Profile().bottom(54.0, 60).move(0.0).dive();
+    ASSERT_FALSE(modelClean(broken));
+    const deco::DiveVerdict v = judge(broken);
+    EXPECT_EQ(v.kind, VerdictKind::ModelBroken);
+    EXPECT_TRUE(v.violated());
+}
+
 // the dive: never met, never a no-decompression verdict on the page.
 TEST(DiveVerdict, ADamagedProfileDoesNotVouchForTheDive) {
     const DiveRecord clean = Profile().bottom(30, 30).move(0).dive();
