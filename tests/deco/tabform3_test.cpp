@@ -437,6 +437,31 @@ TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
 }
 
 // 40 min at 18 m and a 20-second ascent without the safety stop: a no-decompression dive that
+// A dive below sea level (the Dead Sea, -430 m, no class) is judged with the set for sea level, where
+// the tables start, and the page says so; a dive without altitude or class still asks for one.
+TEST_F(DecoPage, ADiveBelowSeaLevelIsJudgedAtSeaLevel) {
+    DiveRecord d = withAscent(18.0, 114, {{5.0, 9}});
+    d.altitudeClass = 0;
+    d.altitude = -430;
+    page->SetDive(&d);
+    ASSERT_EQ(page->evaluation().status, deco::DecoStatus::Ok);
+    EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 900 m");
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
+    EXPECT_FALSE(page->violationShown());
+    ASSERT_FALSE(page->lb_1->isHidden());
+    const std::string note =
+        "The dive lies 430 m below sea level: the tables start at sea level and judge it as a dive made "
+        "there.";
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(), note);
+    EXPECT_GT(PrintedPage(utils, page->pageTexts(), d).lineOf("The dive lies 430 m below sea level"), 0);
+
+    d.altitude = -1;
+    page->SetDive(&d);
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::None);
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR029"));
+}
+
 // violated the tables, and says so on the page and on paper.
 TEST_F(DecoPage, TheWarningsOfANoDecompressionDiveAreShown) {
     DiveRecord d = square(18.0, 121);

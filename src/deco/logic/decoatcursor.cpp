@@ -21,8 +21,10 @@ CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::Div
     return shown;
 }
 
-std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
-                                      const DecoEvaluation& shown) {
+namespace {
+
+std::vector<std::string> tableWords(const common::Texts& texts, const DiveVerdict& verdict,
+                                    const DecoEvaluation& shown) {
     std::vector<std::string> words;
     const auto text = [&texts](const char* key) { return texts.GetLangText(key); };
     const auto format = [&texts](const char* key, std::initializer_list<common::FormatArg> args) {
@@ -82,6 +84,16 @@ std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerd
     words.push_back(text(verdict.kind == VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014"));
     if (!reason.empty()) words.push_back(reason);
     if (verdict.bottomTimeIgnored) words.push_back(text("DECO_STR035"));
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
+                                      const DecoEvaluation& shown) {
+    std::vector<std::string> words = tableWords(texts, verdict, shown);
+    if (verdict.belowSeaLevel > 0)
+        words.push_back(common::formatText(texts.GetLangText("DECO_STR040"), {verdict.belowSeaLevel}));
     return words;
 }
 

@@ -475,10 +475,11 @@ std::string tableGroups(const DecoTables& tables) {
 
 std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass) {
     const bool classGiven = altitudeClass >= 1 && altitudeClass <= 4;
-    if (altitude < 0) {
+    if (altitude == altitudeNotGiven) {
         if (!classGiven) return std::nullopt;
         return altitudeClassRange(altitudeClass);
     }
+    altitude = std::max(altitude, 0);
     const AltitudeRange range = altitudeClassRange(altitudeClass);
     if (classGiven && altitude < range.from) return range;
     return AltitudeRange{altitude, altitude};

@@ -428,6 +428,8 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
 
 DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive) {
     DiveVerdict v = judgeTables(tables, dive);
+    if (dive.altitude < altitudeNotGiven && v.evaluation.status != DecoStatus::None)
+        v.belowSeaLevel = -std::max(dive.altitude, -std::numeric_limits<std::int32_t>::max());
     if (repetitive) markRepetitive(v.evaluation);
     // The tables' reading was met, or no claim could be made (beyond them too): the model may still
     // find the profile broken where the tables could not see it.

@@ -58,6 +58,9 @@ struct DiveVerdict {
     double tablesRowDepth = 0.0;     // m
     std::int32_t tablesEndTime = 0;  // s
 
+    // The dive's altitude lies this far below sea level, m: the tables judged it at sea level.
+    std::int32_t belowSeaLevel = 0;
+
     bool withProfile = false;  // the dive has a recorded profile
     // The dive's bottom time does not fit its profile (the diver stayed at depth long after it, or
     // it lies in the stops or past the record's end): the record's own ascent start was judged.
