@@ -645,6 +645,10 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
     for (int i = 0; i < lb_2->count(); ++i) t.lb_2.push_back(lb_2->item(i)->text().toStdString());
     t.noDecoIcon = noDecoIcon_;
     t.fromAscentStart = atAscent_ && dive && !dive->samples.empty();
+    // The header's altitude names the set the figures come from, which may cover a range above it.
+    if (evaluation_.status != deco::DecoStatus::None)
+        t.altitudeNote =
+            formatKey("DECO_PRT015", {evaluation_.result.altitudeFrom, evaluation_.result.altitudeTo});
     return t;
 }
 

@@ -437,6 +437,33 @@ TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
 }
 
 // 40 min at 18 m and a 20-second ascent without the safety stop: a no-decompression dive that
+// The printout's header gives the altitude the dive was made at, not only its class's range, and
+// the table set that judged it; a dive without an altitude shows its class's range.
+TEST_F(DecoPage, ThePrintoutsAltitudeIsTheDivesAndNamesTheSetUsed) {
+    DiveRecord d = withAscent(18.0, 114, {{5.0, 9}});
+    struct Case {
+        std::int32_t altitude;
+        std::int32_t altitudeClass;
+        std::string line;
+    };
+    const Case cases[] = {
+        {500, 1, "Altitude: 500 m above sea level; tables used: 0 to 900 m"},
+        {-1, 1, "Altitude: 0 - 900 m above sea level; tables used: 0 to 900 m"},
+        {0, 0, "Altitude: 0 m above sea level; tables used: 0 to 900 m"},
+        {2000, 1, "Altitude: 2000 m above sea level"},  // no set of the tables covers it
+        {-1, 0, "Altitude:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        d.altitude = c.altitude;
+        d.altitudeClass = c.altitudeClass;
+        page->SetDive(&d);
+        const PrintedPage printed(utils, page->pageTexts(), d);
+        EXPECT_EQ(printed.lineOf(c.line), 6);
+        EXPECT_EQ(printed.lineOf(c.line + ";"), -1) << "nothing more on the line";
+    }
+}
+
 // A dive below sea level (the Dead Sea, -430 m, no class) is judged with the set for sea level, where
 // the tables start, and the page says so; a dive without altitude or class still asks for one.
 TEST_F(DecoPage, ADiveBelowSeaLevelIsJudgedAtSeaLevel) {
@@ -453,7 +480,10 @@ TEST_F(DecoPage, ADiveBelowSeaLevelIsJudgedAtSeaLevel) {
         "The dive lies 430 m below sea level: the tables start at sea level and judge it as a dive made "
         "there.";
     EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(), note);
-    EXPECT_GT(PrintedPage(utils, page->pageTexts(), d).lineOf("The dive lies 430 m below sea level"), 0);
+    const PrintedPage below(utils, page->pageTexts(), d);
+    EXPECT_GT(below.lineOf("The dive lies 430 m below sea level"), 0);
+    // The printout's header gives the dive's altitude and the set that judged it.
+    EXPECT_EQ(below.lineOf("Altitude: -430 m above sea level; tables used: 0 to 900 m"), 6);
 
     d.altitude = -1;
     page->SetDive(&d);
