@@ -441,13 +441,7 @@ std::vector<std::size_t> deeperTurns(std::span<const double> depths) {
 }  // namespace
 
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives) {
-    if (dive.surfaceInterval > 0 && dive.surfaceInterval < repetitiveWindow) return true;
-    return std::any_of(dives.begin(), dives.end(), [&dive](const auto& earlier) {
-        if (earlier.get() == &dive || earlier->startTime >= dive.startTime) return false;
-        const std::int64_t end = static_cast<std::int64_t>(earlier->startTime) +
-                                 std::max(std::max(earlier->profileLength, earlier->diveLength), 0);
-        return static_cast<std::int64_t>(dive.startTime) - end < repetitiveWindow;
-    });
+    return logbook::isRepetitiveDive(dive, dives);
 }
 
 bool isRepetitivePlan(char startGroup, std::int32_t pauseTime) {

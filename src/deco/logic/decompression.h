@@ -15,6 +15,7 @@
 #include "deco/logic/decotables.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
+#include "logbook/repetitivedives.h"
 
 namespace deco {
 
@@ -70,7 +71,7 @@ enum class DecoStatus {
 inline constexpr std::int32_t beyondCabinWait = 24 * 3600;      // s
 inline constexpr std::int32_t repetitiveCabinWait = 18 * 3600;  // s
 // A dive that starts sooner than this after the end of an earlier dive is a repetitive dive.
-inline constexpr std::int64_t repetitiveWindow = 24 * 3600;  // s
+inline constexpr std::int64_t repetitiveWindow = logbook::repetitiveWindow;  // s
 
 // Why the tables, which would read the profile, do not vouch for it (status Beyond).
 enum class DecoDoubt {
@@ -144,10 +145,8 @@ inline constexpr std::int32_t altitudeNotGiven = -1;
 // higher). A class outside 1..4 with no altitude gives nothing: the dive cannot be placed.
 std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass);
 
-// Whether dive follows an earlier one within repetitiveWindow: its own recorded surface interval
-// lies above 0 and below it, or it starts less than that after the end (start plus the longer of
-// its profile and dive lengths) of another dive of the list that started before it. A dive
-// marked deleted still counts: it was dived, and it can be restored.
+// Whether dive follows an earlier one within repetitiveWindow: the logbook's one rule
+// (logbook::isRepetitiveDive), which the statistics count by too.
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives);
 
 // A plan names an earlier dive: a start group, or a pause above 0 and below repetitiveWindow.
