@@ -72,7 +72,8 @@ void PrintCommands::collectStatistics() {
     // Edits still in the details page count as the page shows them.
     parts_.widgets.diveDetails.SaveDive();
     window_.showStatus(text("MSG_STATUS174"));
-    const tools::DiveStatistics stats = tools::countDives(parts_.widgets.treeModel.shownDives());
+    const tools::DiveStatistics stats =
+        tools::countDives(parts_.widgets.treeModel.shownDives(), logbook_.dives);
     window_.showStatus(text("MSG_STATUS288"));
     parts_.statistics.SetStatistics(&stats);
     parts_.statistics.SetPrintRunner(printRunner());

@@ -11,6 +11,7 @@
 #include "common/texts.h"
 #include "common/wutils.h"
 #include "logbook/diverecord.h"
+#include "platform/cnumber.h"
 #include "platform/utf8.h"
 
 namespace common {
@@ -391,7 +392,7 @@ void PrintGrid::PrintPageFooter() {
 }
 
 void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath,
-                                const Texts& texts) {
+                                const Texts& texts, std::string_view altitudeNote) {
     if (!canvas_ || !dive) return;
     std::tm local{};
     (void)StartMinute(dive->startTime, local);
@@ -404,10 +405,15 @@ void PrintGrid::PrintDiveHeader(const logbook::DiveRecord* dive, const std::stri
                          local.tm_hour, local.tm_min));
     PrintText(2, 4, texts.GetLangText("GLOBAL_PRT068") + " " + dive->area);
     PrintText(2, 5, texts.GetLangText("GLOBAL_PRT069") + " " + dive->site);
-    PrintText(2, 6,
-              texts.GetLangText("GLOBAL_PRT070") + " " +
-                  GetAltitudeClassText(texts, static_cast<std::uint32_t>(dive->altitudeClass)) +
-                  texts.GetLangText("GLOBAL_PRT002"));
+    // The altitude the dive was made at where the record gives one (-1: none), else the range of its
+    // class; neither: the caption alone.
+    const std::string height =
+        dive->altitude != -1 ? platform::formatInt(dive->altitude)
+                             : GetAltitudeClassText(texts, static_cast<std::uint32_t>(dive->altitudeClass));
+    std::string altitude = texts.GetLangText("GLOBAL_PRT070");
+    if (!height.empty()) altitude += " " + height + texts.GetLangText("GLOBAL_PRT002");
+    altitude += altitudeNote;
+    PrintText(2, 6, altitude);
     PrintLine(0, 3, 81, 3);
     PrintLine(0, 8, 81, 8);
 }

@@ -221,8 +221,11 @@ public:
         PrintTextBlock(left, top, right, bottom, text, true);
     }
     void PrintPageFooter();
-    // Lines 1 to 8 of a printed dive page; logbookPath names the open logbook.
-    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath, const Texts& texts);
+    // Lines 1 to 8 of a printed dive page; logbookPath names the open logbook. The altitude line
+    // gives the dive's altitude, or without one its class's range, followed by altitudeNote (a
+    // printout's own word on it, such as the table set that judged the dive).
+    void PrintDiveHeader(const logbook::DiveRecord* dive, const std::string& logbookPath, const Texts& texts,
+                         std::string_view altitudeNote = {});
 
 private:
     bool onPage(int x, int y) const;

@@ -562,7 +562,7 @@ void TabForm3::showResult() {
 
 // The dive's verdict, the same at every cursor: what broke the tables, in the diver's words.
 void TabForm3::addVerdictLines() {
-    violation_ = verdict_.broken();
+    violation_ = verdict_.violated();
     const std::vector<std::string> words = deco::verdictWords(texts_, verdict_, evaluation_);
     if (words.empty()) return;
     if (lb_1->count() > 0) lb_1->addItem(QString());
@@ -646,6 +646,10 @@ deco::DecoPageTexts TabForm3::pageTexts() const {
     for (int i = 0; i < lb_2->count(); ++i) t.lb_2.push_back(lb_2->item(i)->text().toStdString());
     t.noDecoIcon = noDecoIcon_;
     t.fromAscentStart = atAscent_ && dive && !dive->samples.empty();
+    // The header's altitude names the set the figures come from, which may cover a range above it.
+    if (evaluation_.status != deco::DecoStatus::None)
+        t.altitudeNote =
+            formatKey("DECO_PRT015", {evaluation_.result.altitudeFrom, evaluation_.result.altitudeTo});
     return t;
 }
 

@@ -455,6 +455,41 @@ TEST_F(PrintGridTest, DiveHeaderNamesTheLogbookDateAreaSiteAndAltitude) {
     EXPECT_TRUE(page.items.empty());
 }
 
+// The altitude line gives the altitude the dive was made at where the record has one (-1: none),
+// else its class's range, else the caption alone; a printout may add its own word after it.
+TEST_F(PrintGridTest, DiveHeaderGivesTheDivesOwnAltitudeBeforeItsClass) {
+    common::LangStore texts;
+    texts.append("GLOBAL_PRT070", "Altitude:");
+    texts.append("GLOBAL_PRT002", " m asl");
+    texts.append("GLOBAL_STR061", "0 - 900");
+    common::WUtils helper;
+    helper.Init(&texts);
+    struct Case {
+        std::int32_t altitude;
+        std::int32_t altitudeClass;
+        std::string_view note;
+        std::string line;
+    };
+    const Case cases[] = {
+        {2000, 1, {}, "Altitude: 2000 m asl"},
+        {-1, 1, {}, "Altitude: 0 - 900 m asl"},
+        {0, 1, {}, "Altitude: 0 m asl"},
+        {-430, 0, {}, "Altitude: -430 m asl"},
+        {-1, 0, {}, "Altitude:"},
+        {2000, 1, "; set 1751-2700", "Altitude: 2000 m asl; set 1751-2700"},
+    };
+    for (const Case& c : cases) {
+        logbook::DiveRecord dive;
+        dive.altitude = c.altitude;
+        dive.altitudeClass = c.altitudeClass;
+        page.items.clear();
+        grid.PrintDiveHeader(&dive, "Pelagordin.LGB", helper, c.note);
+        const std::vector<std::string> drawn = page.textStrings();
+        ASSERT_EQ(drawn.size(), 5u);
+        EXPECT_EQ(drawn[4], c.line);
+    }
+}
+
 // The header shows the minute the dive tree shows: 14:07:30 reads 14:08.
 TEST_F(PrintGridTest, DiveHeaderRoundsTheStartToTheMinuteAsTheTreeDoes) {
     common::LangStore texts;

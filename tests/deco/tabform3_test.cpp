@@ -311,12 +311,18 @@ TEST_F(DecoPage, OneVerdictAtEveryCursorTakenWhereTheAscentStarts) {
         }
         if (c.warned) {
             const std::string reason = page->lb_1->item(page->lb_1->count() - 1)->text().toStdString();
-            // Back at depth the dive went beyond the small table; in the hang the 6 m stop is missing.
-            EXPECT_EQ(reason, c.dive == &hang
-                                  ? "The stop at 6 m was held 0:20 min of the 3 min the tables ask where "
-                                    "the ascent starts."
-                                  : lang("DECO_STR015"));
-            EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR014")) > 0);
+            // Back at depth the dive went beyond the small table, and the model finds its way up
+            // broken; in the hang the 6 m stop is missing.
+            if (c.dive == &hang) {
+                EXPECT_EQ(
+                    reason,
+                    "The stop at 6 m was held 0:20 min of the 3 min the tables ask where the ascent starts.");
+                EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR014")) > 0);
+            } else {
+                EXPECT_EQ(page->verdict().kind, deco::VerdictKind::ModelBroken);
+                EXPECT_NE(reason.find("the model the tables come from"), std::string::npos) << reason;
+                EXPECT_TRUE(PrintedPage(utils, page->pageTexts(), *c.dive).lineOf(lang("DECO_STR033")) > 0);
+            }
         }
     }
 }
@@ -373,11 +379,28 @@ TEST_F(DecoPage, ACleanNoStopDiveHasNoWarningAtItsEnd) {
 }
 
 // Deeper than every row, or longer than the last row of its depth: the page gives no stop time and
-// no time to the surface, says the tables cannot judge the dive, and gives the longest waits.
+// no time to the surface, says the tables cannot judge the dive, and gives the longest waits. That
+// is no violation: the page says where the tables end, unless the model finds the profile broken.
 TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
     DiveRecord deep = square(30.0, 30);
+    DiveRecord shallow = withAscent(4.0, 225, {});
     DiveRecord longer = square(18.0, 225);
-    for (DiveRecord* d : {&deep, &longer}) {
+    struct Case {
+        DiveRecord* dive;
+        bool violation;
+        std::string last;  // the last line of the list
+    };
+    const Case cases[] = {
+        {&deep, false,
+         "The tables end here, which is no violation: their rows reach 24 m and this dive went to 30 m, so "
+         "they cannot judge it."},
+        {&shallow, false,
+         "The tables end here, which is no violation: for dives to 18 m their rows reach 70 min and this "
+         "dive counts 75 min, so they cannot judge it."},
+        {&longer, true, ""},
+    };
+    for (const Case& c : cases) {
+        DiveRecord* d = c.dive;
         SCOPED_TRACE(d->maxDepth);
         page->SetDive(d);
         moveTo(static_cast<int>(d->samples.size()));
@@ -392,20 +415,84 @@ TEST_F(DecoPage, ADiveBeyondTheTablesIsNotJudgedAndWaitsTheLongest) {
         ASSERT_EQ(page->lb_2->count(), 1);
         EXPECT_EQ(page->lb_2->item(0)->text().toStdString(),
                   "Going to altitude: wait at least the cabin wait, 24:00 h.");
-        EXPECT_TRUE(page->violationShown());
+        EXPECT_EQ(page->violationShown(), c.violation);
+        const QColor red(255, 0, 0);
+        EXPECT_EQ(page->labelColour(page->label_33) == red, c.violation);
         EXPECT_FALSE(page->lb_1->isHidden());
-        ASSERT_EQ(page->lb_1->count(), 5) << "no stop lines";
+        ASSERT_EQ(page->lb_1->count(), c.violation ? 5 : 4) << "no stop lines";
         EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR019"));
         EXPECT_EQ(page->lb_1->item(1)->text().toStdString(), lang("DECO_STR021"));
-        EXPECT_EQ(page->lb_1->item(4)->text().toStdString(), lang("DECO_STR015"));
         const PrintedPage printed(utils, page->pageTexts(), *d);
         EXPECT_EQ(printed.lineOf(lang("DECO_STR018") + "  "), 9);
         EXPECT_EQ(printed.lineOf(lang("DECO_STR019")), 24);
         EXPECT_EQ(printed.lineOf(lang("DECO_STR021")), 25);
+        EXPECT_EQ(printed.lineOf(lang("DECO_STR014")), -1) << "beyond the tables is no violation";
+        if (c.violation) {
+            // 75 min at 18 m and straight up breaks the model the tables come from.
+            EXPECT_EQ(page->verdict().kind, deco::VerdictKind::ModelBroken);
+            EXPECT_EQ(page->lb_1->item(3)->text().toStdString(), lang("DECO_STR033"));
+        } else {
+            EXPECT_EQ(page->lb_1->item(3)->text().toStdString(), c.last);
+        }
     }
 }
 
 // 40 min at 18 m and a 20-second ascent without the safety stop: a no-decompression dive that
+// The printout's header gives the altitude the dive was made at, not only its class's range, and
+// the table set that judged it; a dive without an altitude shows its class's range.
+TEST_F(DecoPage, ThePrintoutsAltitudeIsTheDivesAndNamesTheSetUsed) {
+    DiveRecord d = withAscent(18.0, 114, {{5.0, 9}});
+    struct Case {
+        std::int32_t altitude;
+        std::int32_t altitudeClass;
+        std::string line;
+    };
+    const Case cases[] = {
+        {500, 1, "Altitude: 500 m above sea level; tables used: 0 to 900 m"},
+        {-1, 1, "Altitude: 0 - 900 m above sea level; tables used: 0 to 900 m"},
+        {0, 0, "Altitude: 0 m above sea level; tables used: 0 to 900 m"},
+        {2000, 1, "Altitude: 2000 m above sea level"},  // no set of the tables covers it
+        {-1, 0, "Altitude:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        d.altitude = c.altitude;
+        d.altitudeClass = c.altitudeClass;
+        page->SetDive(&d);
+        const PrintedPage printed(utils, page->pageTexts(), d);
+        EXPECT_EQ(printed.lineOf(c.line), 6);
+        EXPECT_EQ(printed.lineOf(c.line + ";"), -1) << "nothing more on the line";
+    }
+}
+
+// A dive below sea level (the Dead Sea, -430 m, no class) is judged with the set for sea level, where
+// the tables start, and the page says so; a dive without altitude or class still asks for one.
+TEST_F(DecoPage, ADiveBelowSeaLevelIsJudgedAtSeaLevel) {
+    DiveRecord d = withAscent(18.0, 114, {{5.0, 9}});
+    d.altitudeClass = 0;
+    d.altitude = -430;
+    page->SetDive(&d);
+    ASSERT_EQ(page->evaluation().status, deco::DecoStatus::Ok);
+    EXPECT_EQ(page->groupb_2->title().toStdString(), "Tables for altitudes 0 to 900 m");
+    EXPECT_EQ(text(page->label_18), lang("DECO_STR010"));
+    EXPECT_FALSE(page->violationShown());
+    ASSERT_FALSE(page->lb_1->isHidden());
+    const std::string note =
+        "The dive lies 430 m below sea level: the tables start at sea level and judge it as a dive made "
+        "there.";
+    EXPECT_EQ(page->lb_1->item(page->lb_1->count() - 1)->text().toStdString(), note);
+    const PrintedPage below(utils, page->pageTexts(), d);
+    EXPECT_GT(below.lineOf("The dive lies 430 m below sea level"), 0);
+    // The printout's header gives the dive's altitude and the set that judged it.
+    EXPECT_EQ(below.lineOf("Altitude: -430 m above sea level; tables used: 0 to 900 m"), 6);
+
+    d.altitude = -1;
+    page->SetDive(&d);
+    EXPECT_EQ(page->evaluation().status, deco::DecoStatus::None);
+    ASSERT_EQ(page->lb_1->count(), 1);
+    EXPECT_EQ(page->lb_1->item(0)->text().toStdString(), lang("DECO_STR029"));
+}
+
 // violated the tables, and says so on the page and on paper.
 TEST_F(DecoPage, TheWarningsOfANoDecompressionDiveAreShown) {
     DiveRecord d = square(18.0, 121);
@@ -1097,6 +1184,7 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
     noProfile.altitudeClass = 1;
     noProfile.maxDepth = 18.0;
     noProfile.diveLength = 2400;
+    DiveRecord beyond = withAscent(4.0, 225, {});  // longer at 4 m than the rows for 18 m reach
     struct Case {
         const char* name;
         const DiveRecord* dive;
@@ -1113,6 +1201,7 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
         {"damaged profile", &damaged, nullptr, table, deco::VerdictKind::Damaged, 2},
         {"bottom time that does not fit", &notFitting, nullptr, table, deco::VerdictKind::Met, 1},
         {"no profile and no bottom time", &noProfile, nullptr, table, deco::VerdictKind::NotJudged, 0},
+        {"beyond the end of the tables", &beyond, nullptr, table, deco::VerdictKind::Beyond, 1},
     };
     const auto squeezed = [](const std::string& text) {
         std::string out;

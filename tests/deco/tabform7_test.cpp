@@ -812,17 +812,28 @@ TEST_F(PlannerPage, ThePlanPrintoutKeepsItsPartsApartAndCutsNothing) {
     pages::RecordingCanvas canvas(2480, 3508, {20, 40});  // A4 at 300 dpi, a 10-point font
     grid.SetPrintCanvas(&canvas, common::Font{"10.Courier New", true});
     const int cellHeight = grid.GetCellHeight();
-    deco::printPlan(grid, plan, texts, {});
+    // Where each page after the first begins among the drawing operations: pages are checked apart.
+    std::vector<std::size_t> pageStarts;
+    const std::function<void()> newPage = [&] { pageStarts.push_back(canvas.ops().size()); };
+    deco::printPlan(grid, plan, texts, newPage);
     grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
     using Op = pages::RecordingCanvas::Op;
     const auto texts_ = canvas.ops(Op::Text);
     std::string all;
     for (const Op& t : texts_) all += t.text + "\n";
+    const auto pageOf = [&pageStarts](std::size_t op) {
+        return std::upper_bound(pageStarts.begin(), pageStarts.end(), op) - pageStarts.begin();
+    };
 
-    // No rule crosses a printed text.
-    for (const Op& line : canvas.ops(Op::Line)) {
+    // No rule crosses a printed text of its page.
+    const std::vector<Op>& drawn = canvas.ops();
+    for (std::size_t l = 0; l < drawn.size(); ++l) {
+        const Op& line = drawn[l];
+        if (line.kind != Op::Line) continue;
         if (line.y1 != line.y2 || line.pen.colour != common::Colour{}) continue;  // the page's black rules
-        for (const Op& t : texts_) {
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Op& t = drawn[i];
+            if (t.kind != Op::Text || pageOf(i) != pageOf(l)) continue;
             const int right = t.x1 + static_cast<int>(t.text.size()) * 20;
             if (t.text.empty() || right < std::min(line.x1, line.x2) || t.x1 > std::max(line.x1, line.x2))
                 continue;

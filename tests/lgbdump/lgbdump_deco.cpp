@@ -96,7 +96,7 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
     putInt(p + "repetitive", out.repetitive ? 1 : 0);
     if (status == deco::DecoStatus::None) return;
     putInt(p + "ascentStart", verdict.ascentStart);
-    putInt(p + "violation", verdict.broken() ? 1 : 0);
+    putInt(p + "violation", verdict.violated() ? 1 : 0);
     put(p + "verdict", verdictName(verdict.kind));
     switch (verdict.kind) {
         case deco::VerdictKind::EndedDeep:

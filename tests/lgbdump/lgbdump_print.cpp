@@ -144,7 +144,7 @@ common::PrintOutcome printFileLists(common::PageSink& sink,
 common::PrintOutcome printStatistics(common::PageSink& sink,
                                      const std::vector<const logbook::DiveRecord*>& dives,
                                      const PageJob& job) {
-    const tools::DiveStatistics stats = tools::countDives(dives);
+    const tools::DiveStatistics stats = tools::countDives(dives, job.state.dives);
     common::NameTables names;
     tools::applyStatisticsNames(job.texts, names.DiveTypeNames, names.ActivityNames, names.AlarmNames);
     tools::StatisticsPage page;

@@ -20,7 +20,7 @@ int stats(const std::vector<std::string>& args) {
     logbook::LoadReport report;
     if (!loadLogbookFile(args[1], header, dives, report)) return 1;
     const std::vector<const logbook::DiveRecord*> shown = shownDives(header, dives);
-    for (const auto& [name, value] : tools::statisticsFields(tools::countDives(shown))) {
+    for (const auto& [name, value] : tools::statisticsFields(tools::countDives(shown, dives))) {
         std::printf("%s=%ld\n", name.c_str(), static_cast<long>(value));
     }
     return 0;

@@ -29,8 +29,10 @@ CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::Div
     return shown;
 }
 
-std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
-                                      const DecoEvaluation& shown) {
+namespace {
+
+std::vector<std::string> tableWords(const common::Texts& texts, const DiveVerdict& verdict,
+                                    const DecoEvaluation& shown) {
     std::vector<std::string> words;
     const auto text = [&texts](const char* key) { return texts.GetLangText(key); };
     const auto format = [&texts](const char* key, std::initializer_list<common::FormatArg> args) {
@@ -67,18 +69,39 @@ std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerd
                             {verdict.badSamples, metres(verdict.deepestSample), metres(verdict.recordedMax)});
             break;
         default:
-            // Beyond the tables: a deeper part after a shallower one they cannot vouch for (said by
-            // the shown evaluation's own lines where it is that one), or deeper or longer than they
-            // reach.
-            reason = verdict.evaluation.doubt != DecoDoubt::DeeperAfterShallower ? text("DECO_STR015")
-                     : shown.doubt == DecoDoubt::DeeperAfterShallower            ? std::string()
-                                                                                 : text("DECO_TEXT420");
             break;
+    }
+    if (verdict.kind == VerdictKind::Beyond) {
+        // Beyond the tables is no violation: they end there, and the model found the profile
+        // within its limits. Where a deeper part after a shallower one is what they cannot vouch
+        // for, the shown evaluation's own lines may say so already.
+        if (verdict.evaluation.doubt == DecoDoubt::DeeperAfterShallower) {
+            if (shown.doubt != DecoDoubt::DeeperAfterShallower) words.push_back(text("DECO_TEXT420"));
+        } else if (verdict.tablesEndDepth > 0.0) {
+            words.push_back(format("DECO_STR037", {metres(verdict.tablesEndDepth), metres(verdict.depth)}));
+        } else if (verdict.tablesEndTime > 0) {
+            words.push_back(format("DECO_STR038", {metres(verdict.tablesRowDepth), verdict.tablesEndTime / 60,
+                                                   verdict.held / 60}));
+        } else {
+            words.push_back(text("DECO_STR039"));
+        }
+        if (verdict.bottomTimeIgnored) words.push_back(text("DECO_STR035"));
+        return words;
     }
     // Beyond the tables' own rules the dive crossed the limits they were computed for.
     words.push_back(text(verdict.kind == VerdictKind::ModelBroken ? "DECO_STR033" : "DECO_STR014"));
     if (!reason.empty()) words.push_back(reason);
     if (verdict.bottomTimeIgnored) words.push_back(text("DECO_STR035"));
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
+                                      const DecoEvaluation& shown) {
+    std::vector<std::string> words = tableWords(texts, verdict, shown);
+    if (verdict.belowSeaLevel > 0)
+        words.push_back(common::formatText(texts.GetLangText("DECO_STR040"), {verdict.belowSeaLevel}));
     return words;
 }
 

@@ -35,11 +35,12 @@ CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::Div
                                     const DiveVerdict& verdict, std::int32_t cursor);
 
 // The verdict's words, the same at every cursor, as lines of the page's list: for a dive that broke
-// the tables (or the model, or whose profile is damaged) a heading and what broke them, and where
-// the bottom time does not fit the profile a line that says so; nothing for a dive that met them.
+// the tables (or the model, or whose profile is damaged) a heading and what broke them; for a dive
+// beyond them, no violation, where they end; where the bottom time does not fit the profile a line
+// that says so; nothing for a dive that met them.
 // shown: the evaluation shown with them (its own lines already say why a deeper part after a
-// shallower one is beyond the tables). The texts come from the text store through the checked
-// formatter.
+// shallower one is beyond the tables). A dive below sea level gets a last line saying it was judged
+// at sea level. The texts come from the text store through the checked formatter.
 std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
                                       const DecoEvaluation& shown);
 

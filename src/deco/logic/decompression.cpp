@@ -434,13 +434,7 @@ bool contradictsMaximum(const logbook::DiveRecord& dive) {
 }
 
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives) {
-    if (dive.surfaceInterval > 0 && dive.surfaceInterval < repetitiveWindow) return true;
-    return std::any_of(dives.begin(), dives.end(), [&dive](const auto& earlier) {
-        if (earlier.get() == &dive || earlier->startTime >= dive.startTime) return false;
-        const std::int64_t end = static_cast<std::int64_t>(earlier->startTime) +
-                                 std::max(std::max(earlier->profileLength, earlier->diveLength), 0);
-        return static_cast<std::int64_t>(dive.startTime) - end < repetitiveWindow;
-    });
+    return logbook::isRepetitiveDive(dive, dives);
 }
 
 bool isRepetitivePlan(char startGroup, std::int32_t pauseTime) {
@@ -468,10 +462,11 @@ std::string tableGroups(const DecoTables& tables) {
 
 std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass) {
     const bool classGiven = altitudeClass >= 1 && altitudeClass <= 4;
-    if (altitude < 0) {
+    if (altitude == altitudeNotGiven) {
         if (!classGiven) return std::nullopt;
         return altitudeClassRange(altitudeClass);
     }
+    altitude = std::max(altitude, 0);
     const AltitudeRange range = altitudeClassRange(altitudeClass);
     if (classGiven && altitude < range.from) return range;
     return AltitudeRange{altitude, altitude};

@@ -15,6 +15,7 @@
 #include "deco/logic/decotables.h"
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
+#include "logbook/repetitivedives.h"
 
 namespace deco {
 
@@ -70,7 +71,7 @@ enum class DecoStatus {
 inline constexpr std::int32_t beyondCabinWait = 24 * 3600;      // s
 inline constexpr std::int32_t repetitiveCabinWait = 18 * 3600;  // s
 // A dive that starts sooner than this after the end of an earlier dive is a repetitive dive.
-inline constexpr std::int64_t repetitiveWindow = 24 * 3600;  // s
+inline constexpr std::int64_t repetitiveWindow = logbook::repetitiveWindow;  // s
 
 // Why the tables, which would read the profile, do not vouch for it (status Beyond).
 enum class DecoDoubt {
@@ -147,15 +148,18 @@ struct AltitudeRange {
 // for sea level, 0 - 0 m. The class texts of every window and printout name these ranges.
 AltitudeRange altitudeClassRange(std::int32_t altitudeClass);
 
-// The altitudes a dive is judged for: its altitude (0 and up) and its class 1..4; where both are
-// given and disagree, the higher of the two (the class's whole range when that lies higher). A
-// class outside 1..4 with no altitude gives nothing: the dive cannot be placed.
+// A dive's altitude of -1 is the record's mark for none; any other negative altitude lies below sea
+// level, where the tables, which start at sea level, judge the dive as one made at sea level (the
+// surface pressure there is the lower, so their figures hold the more).
+inline constexpr std::int32_t altitudeNotGiven = -1;
+
+// The altitudes a dive is judged for: its altitude (0 and up; below sea level 0) and its class 1..4;
+// where both are given and disagree, the higher of the two (the class's whole range when that lies
+// higher). A class outside 1..4 with no altitude gives nothing: the dive cannot be placed.
 std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass);
 
-// Whether dive follows an earlier one within repetitiveWindow: its own recorded surface interval
-// lies above 0 and below it, or it starts less than that after the end (start plus the longer of
-// its profile and dive lengths) of another dive of the list that started before it. A dive
-// marked deleted still counts: it was dived, and it can be restored.
+// Whether dive follows an earlier one within repetitiveWindow: the logbook's one rule
+// (logbook::isRepetitiveDive), which the statistics count by too.
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives);
 
 // A plan names an earlier dive: a start group, or a pause above 0 and below repetitiveWindow.
@@ -174,7 +178,7 @@ std::string tableGroups(const DecoTables& tables);
 struct DiveAtCursor {
     const logbook::DiveRecord* dive = nullptr;  // its samples and maximum depth; null: no evaluation
     std::int32_t cursor = 0;                    // the profile is read up to cursor x 20 s
-    std::int32_t altitude = -1;                 // m, as judgedAltitudes takes it; negative: not given
+    std::int32_t altitude = -1;                 // m, as judgedAltitudes takes it (altitudeNotGiven: none)
     std::int32_t altitudeClass = 0;             // 1..4; any other: not given
     // Runs of equal whole-metre depth to read instead of the samples; none given (an empty list):
     // as for a dive without samples.

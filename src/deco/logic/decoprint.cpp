@@ -86,7 +86,7 @@ void printDecoPage(common::PrintGrid& grid, const common::Texts& texts, const lo
 
     grid.SetLogbookFooter(texts, logbookPath);
     grid.PrintPageFooter();
-    grid.PrintDiveHeader(&dive, logbookPath, texts);
+    grid.PrintDiveHeader(&dive, logbookPath, texts, page.altitudeNote);
     grid.PrintLine(6, 8, 6, bottom);
     grid.PrintLine(80, 8, 80, bottom);
     grid.PrintLine(6, bottom, 80, bottom);

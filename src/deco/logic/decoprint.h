@@ -37,6 +37,8 @@ struct DecoPageTexts {
     bool noDecoIcon = true;  // the picture shows the no-decompression icon
     // The figures are those of the start of the final ascent, not of the cursor.
     bool fromAscentStart = false;
+    // After the dive's altitude in the header: the table set that judged it (empty: none did).
+    std::string altitudeNote;
 };
 
 // The k-th word (from 1) of text split at blanks; a quoted part (double or single quotes) stays

@@ -39,6 +39,19 @@ std::string startGroupText(const PlanWaypoint& head, const PlanTexts& texts) {
     return common::formatText(texts("PLAN_LEGEND010"), head.startGroup, head.surfaceInterval / 60);
 }
 
+// The altitude the model checks a plan at: the upper altitude of the tables' set, the most
+// demanding one the tables are computed for, m.
+std::int32_t modelAltitude(const DecoResult& r) {
+    return std::clamp(r.altitudeTo, 0, 8000);
+}
+
+// The depth the tissues still needed where the model's limits were first passed, rounded up to the
+// tenth of a metre the summary shows: never shown as the depth the diver was at, or shallower.
+double shownCeiling(const ModelBreach& b) {
+    const double needed = std::ceil(std::max(b.ceilingDepth, 0.0) * 10.0 - 1e-9) / 10.0;
+    return needed > b.depth ? needed : std::floor(b.depth * 10.0 + 1e-9) / 10.0 + 0.1;
+}
+
 // A group letter as the texts show it; "no group" stays blank rather than a NUL in the text.
 char shownGroup(char group) {
     return group == '\0' ? ' ' : group;
@@ -260,7 +273,7 @@ void DivePlan::Recalculate(const DecoTables& tables) {
         std::vector<PlanPoint> walked;
         walked.reserve(points_.size());
         for (const PlanWaypoint& p : points_) walked.push_back({p.time, p.depth});
-        modelBreach_ = checkWithModel(walked, std::clamp<double>(evaluation_.result.altitudeTo, 0.0, 8000.0));
+        modelBreach_ = checkWithModel(walked, modelAltitude(evaluation_.result));
     }
     violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops() || modelBreach_.has_value();
     markFastAscents(tables);
@@ -521,7 +534,13 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         const ModelBreach& b = *modelBreach_;
         const auto at = static_cast<std::int32_t>(b.time);
         lines.push_back(texts("PLAN_TEXT408"));
-        lines.push_back(common::formatText(texts("PLAN_TEXT409"), b.depth, at / 60, at % 60, b.ceilingDepth));
+        const double needed = shownCeiling(b);
+        lines.push_back(b.depth < 0.05
+                            ? common::formatText(texts("PLAN_TEXT412"), at / 60, at % 60, needed)
+                            : common::formatText(texts("PLAN_TEXT409"), b.depth, at / 60, at % 60, needed));
+        // The tables hold up to the upper altitude of their set: the model was run there.
+        lines.push_back(common::formatText(texts("PLAN_TEXT413"), modelAltitude(r), r.altitudeFrom,
+                                           r.altitudeTo, points_.front().altitude));
         lines.push_back(texts("PLAN_TEXT410"));
         minimumLines();
     } else if (repetitive()) {

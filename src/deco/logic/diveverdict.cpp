@@ -16,8 +16,9 @@ constexpr std::int32_t sampleSeconds = logbook::DiveRecord::sampleSeconds;
 constexpr double ascentStep = 1.0;  // m per sample
 // Legs of up to this many samples are measured for their speed: a minute.
 constexpr std::size_t speedWindow = 3;
-// Pauses on the way up looked back over for an earlier start of the ascent.
-constexpr int maxPauses = 8;
+// Pauses on the way up looked back over for an earlier start of the ascent: a ladder a metre and a
+// half apart from the deepest rows of the tables to the stops.
+constexpr int maxPauses = 48;
 
 // Pauses on the way up are this short at most: a longer stay is a level of the dive.
 constexpr std::int32_t maxPause = 5 * 60;  // s
@@ -140,21 +141,20 @@ bool judgeSpeed(const DecoEvaluation& e, const std::vector<logbook::ProfileSampl
 }
 
 // Earlier starts of the ascent than the sample `last` of the bottom: a pause or a slow stretch on
-// the way up (a level reached by a rise, shallower than the bottom before it by more than
-// returnDepth) is still the ascent, so the bottom before it is a start too. The latest first.
+// the way up (a level reached by a rise of at least ascentStep, however little shallower than the
+// level before it: a ladder of pauses a metre or three apart is still the ascent) leaves the
+// bottom before it a start too. The latest first.
 std::vector<std::size_t> pauseStarts(const std::vector<logbook::ProfileSample>& samples, std::size_t last) {
     std::vector<std::size_t> starts;
     std::size_t k = last;
     for (int n = 0; n < maxPauses && k > 0; ++n) {
         const double level = samples[k].depth;
         const std::size_t levelEnd = k;
-        while (k > 0 && std::abs(samples[k - 1].depth - samples[k].depth) < ascentStep &&
-               std::abs(samples[k - 1].depth - level) < ascentStep)
-            --k;
+        // A sample half way between two levels belongs to the pause it lies within a step of.
+        while (k > 0 && std::abs(samples[k - 1].depth - level) < ascentStep) --k;
         if (static_cast<std::int64_t>(levelEnd - k + 1) * sampleSeconds > maxPause) break;
-        if (k == 0 || !(samples[k - 1].depth >= samples[k].depth + ascentStep)) break;
+        if (k == 0 || !(samples[k - 1].depth > level)) break;
         const std::size_t bottom = bottomBefore(samples, k - 1);
-        if (!(samples[bottom].depth > level + returnDepth)) break;
         starts.push_back(bottom);
         k = bottom;
     }
@@ -210,6 +210,42 @@ bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
     return true;
 }
 
+// Where the tables end for a dive beyond them: the deepest row of the set used, when the dive went
+// deeper; otherwise the longest bottom time of the rows it was read by, when it counts longer.
+void placeTablesEnd(const DecoTables& tables, const logbook::DiveRecord& dive, DiveVerdict& v) {
+    const DecoResult& r = v.evaluation.result;
+    const auto set = std::find_if(tables.sets.begin(), tables.sets.end(), [&r](const DecoSet& s) {
+        return s.altitudeFrom == r.altitudeFrom && s.altitudeTo == r.altitudeTo;
+    });
+    if (set == tables.sets.end() || set->rows.empty()) return;
+    std::int32_t deepestRow = std::numeric_limits<std::int32_t>::min();
+    for (const DecoTableRow& row : set->rows) deepestRow = std::max(deepestRow, row.depth);
+    double deepest = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
+    for (const logbook::ProfileSample& s : dive.samples)
+        if (std::isfinite(s.depth)) deepest = std::max(deepest, s.depth);
+    if (deepest > deepestRow) {
+        v.tablesEndDepth = deepestRow;
+        v.depth = deepest;
+        return;
+    }
+    // The rows of the depth the tables read the dive at: the first row as deep as its average
+    // depth (half a metre up), and those of the same depth after it.
+    const double read =
+        std::floor(r.averageDepth) + (r.averageDepth - std::floor(r.averageDepth) >= 0.5 ? 1 : 0);
+    const auto first = std::find_if(set->rows.begin(), set->rows.end(),
+                                    [read](const DecoTableRow& row) { return row.depth >= read; });
+    if (first == set->rows.end()) return;
+    std::int32_t reach = 0;
+    for (auto row = first; row != set->rows.end() && row->depth == first->depth; ++row)
+        reach = std::max(reach, row->bottomTime);
+    const std::int64_t counted = static_cast<std::int64_t>(r.elapsedTime) + r.penaltyTime;
+    if (reach <= 0 || counted <= reach) return;
+    v.tablesRowDepth = first->depth;
+    v.tablesEndTime = reach;
+    v.held =
+        static_cast<std::int32_t>(std::min<std::int64_t>(counted, std::numeric_limits<std::int32_t>::max()));
+}
+
 // The verdict of the tables alone: their reading where the final ascent starts.
 DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& dive) {
     DiveVerdict v;
@@ -258,6 +294,7 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
     }
     if (e.status == DecoStatus::Beyond) {
         v.kind = VerdictKind::Beyond;
+        if (e.doubt == DecoDoubt::None) placeTablesEnd(tables, dive, v);
         return v;
     }
     const DecoResult& r = e.result;
@@ -415,11 +452,13 @@ DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& recor
                      atCursor(dive, static_cast<std::int32_t>(std::max<std::size_t>(
                                         dive.samples.size(), static_cast<std::size_t>(recordedSteps(dive))))),
                      v.evaluation, ModelFloor::AfterDive);
+    if (dive.altitude < altitudeNotGiven && v.evaluation.status != DecoStatus::None)
+        v.belowSeaLevel = -std::max(dive.altitude, -std::numeric_limits<std::int32_t>::max());
     if (repetitive) markRepetitive(v.evaluation);
-    // The tables' reading was met, or no claim could be made: the model may still find the profile
-    // broken where the tables could not see it.
+    // The tables' reading was met, or no claim could be made (beyond them too): the model may still
+    // find the profile broken where the tables could not see it.
     if (v.withProfile && v.evaluation.status != DecoStatus::None &&
-        (v.kind == VerdictKind::Met || v.kind == VerdictKind::NotJudged))
+        (v.kind == VerdictKind::Met || v.kind == VerdictKind::NotJudged || v.kind == VerdictKind::Beyond))
         (void)judgeModel(dive, v);
     // The tables were computed for a first dive: a repetitive dive that met them is not judged.
     if (repetitive && v.kind == VerdictKind::Met) v.kind = VerdictKind::NotJudged;

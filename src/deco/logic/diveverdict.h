@@ -55,6 +55,17 @@ struct DiveVerdict {
     // dives that ended within a day before it started (see carryEarlierWaits); 0 for none.
     std::int32_t carriedWait = 0;
 
+    // Beyond: where the tables end. tablesEndDepth above 0: the dive went deeper than their deepest
+    // row (tablesEndDepth; the dive's deepest in depth). Otherwise tablesEndTime above 0: their rows
+    // for dives to tablesRowDepth reach tablesEndTime, and the dive counts held there. Neither: the
+    // reading of a deeper part of the dive went beyond them.
+    double tablesEndDepth = 0.0;     // m
+    double tablesRowDepth = 0.0;     // m
+    std::int32_t tablesEndTime = 0;  // s
+
+    // The dive's altitude lies this far below sea level, m: the tables judged it at sea level.
+    std::int32_t belowSeaLevel = 0;
+
     bool withProfile = false;  // the dive has a recorded profile
     // The dive's bottom time does not fit its profile (the diver stayed at depth long after it, or
     // it lies in the stops or past the record's end): the record's own ascent start was judged.
@@ -68,6 +79,9 @@ struct DiveVerdict {
                kind == VerdictKind::ModelBroken || kind == VerdictKind::Damaged ||
                (kind == VerdictKind::Beyond && withProfile);
     }
+    // The record broke what the tables or the model asked, or cannot be read: a violation. Beyond
+    // the tables is none: they end there and cannot judge the dive (the model still can).
+    bool violated() const { return broken() && kind != VerdictKind::Beyond; }
 };
 
 // A stop is held from half a metre above its depth to a metre and a half below it.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "common/checkedformat.h"
 #include "common/texts.h"
+#include "logbook/repetitivedives.h"
 
 namespace tools {
 
@@ -30,8 +32,14 @@ void countBits(std::array<std::int32_t, N>& counts, std::uint32_t bits) {
 
 }  // namespace
 
-DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown) {
+DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown,
+                          const logbook::DiveList& dives) {
     DiveStatistics stats;
+    // Repetitive by the logbook's one rule, which looks at every dive of the list, shown or not.
+    const std::vector<bool> flags = logbook::repetitiveDives(dives);
+    std::unordered_set<const logbook::DiveRecord*> repetitive;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i]) repetitive.insert(&dives.at(i));
     for (const logbook::DiveRecord* dive : shown) {
         if (!dive) continue;
         if (dive->isNew) {
@@ -42,7 +50,7 @@ DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown) 
         // A 32-bit sum that wraps as the window reads it (unsigned), never an overflow trap.
         stats.totalDiveTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.totalDiveTime) +
                                                         static_cast<std::uint32_t>(dive->diveLength));
-        if (dive->surfaceInterval > 0) ++stats.repetitiveDives;
+        if (repetitive.count(dive) > 0) ++stats.repetitiveDives;
         ++*depthBand(stats, dive->maxDepth);
         countBits(stats.typeCounts, dive->diveType);
         countBits(stats.activityCounts, dive->activities);

@@ -11,6 +11,7 @@
 
 #include "common/printgrid.h"
 #include "common/printjob.h"
+#include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 
 namespace common {
@@ -38,8 +39,11 @@ struct DiveStatistics {
 };
 
 // Counts the dives the tree shows, in any order; null entries and new dives are skipped (the new
-// ones are counted apart, so that the window and the printout can say how many were left out).
-DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown);
+// ones are counted apart, so that the window and the printout can say how many were left out). A
+// shown dive is repetitive by the logbook's one rule over dives, the list the shown ones belong to
+// (an earlier dive counts whether shown or not).
+DiveStatistics countDives(const std::vector<const logbook::DiveRecord*>& shown,
+                          const logbook::DiveList& dives);
 
 // The 38 counters as (field name, value), arrays as "<field>.<i>", in their order.
 std::vector<std::pair<std::string, std::int32_t>> statisticsFields(const DiveStatistics& stats);

@@ -219,10 +219,26 @@ TEST(DecoEngine, TheAltitudeOrItsClassChoosesTheSet) {
     };
     // Where the altitude and the class disagree, the set covering the higher judges; a class
     // outside 1..4 without an altitude places the dive nowhere.
-    const AltitudeCase cases[] = {{-1, 2, 2000}, {1750, 1, 2000}, {-1, 1, 0},      {-1, 0, 0},
-                                  {-1, 5, 0},    {-1, 3, 0},      {-1, 4, 0},      {700, 4, 0},
-                                  {0, 2, 2000},  {701, 1, 2000},  {2000, 1, 2000}, {5000, 1, 0},
-                                  {300, 0, 700}, {300, 1, 700}};
+    const AltitudeCase cases[] = {{-1, 2, 2000},
+                                  {1750, 1, 2000},
+                                  {-1, 1, 0},
+                                  {-1, 0, 0},
+                                  {-1, 5, 0},
+                                  {-1, 3, 0},
+                                  {-1, 4, 0},
+                                  {700, 4, 0},
+                                  {0, 2, 2000},
+                                  {701, 1, 2000},
+                                  {2000, 1, 2000},
+                                  {5000, 1, 0},
+                                  {300, 0, 700},
+                                  {300, 1, 700},
+                                  // Below sea level (-1 is the record's mark for no altitude): the
+                                  // tables start at sea level and judge the dive there.
+                                  {-430, 0, 700},
+                                  {-2, 0, 700},
+                                  {-430, 1, 700},
+                                  {-430, 2, 2000}};
     for (const AltitudeCase& c : cases) {
         const DecoEvaluation out = evaluate(d, 3, c.altitude, c.altitudeClass);
         EXPECT_EQ(out.status == DecoStatus::None ? 0 : out.result.altitudeTo, c.expectedTo)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
@@ -77,6 +78,8 @@ std::string text(std::string_view key) {
         {"PLAN_TEXT409", "at %.0f m %d:%02d needs %.1f m"},
         {"PLAN_TEXT410", "stops a minimum"},
         {"PLAN_TEXT411", "safety %.0f m %d min"},
+        {"PLAN_TEXT412", "at the surface %d:%02d needs %.1f m"},
+        {"PLAN_TEXT413", "model at %d m for set %d-%d, plan at %d m"},
         {"DECO_STR020", "repetitive: first dive"},
         {"DECO_STR022", "cannot judge; a minimum"},
         {"DECO_STR023", "not judged"},
@@ -633,8 +636,41 @@ TEST(DivePlanModel, APlanWhoseAscentBreaksTheModelIsNotOfferedAsKept) {
         EXPECT_GT(b.time, c.bottom) << "on the way up";
         EXPECT_GT(b.ceilingDepth, b.depth);
         const auto at = static_cast<int>(b.time);
-        EXPECT_TRUE(holds(lines, common::formatText("at %.0f m %d:%02d needs %.1f m", b.depth, at / 60,
-                                                    at % 60, b.ceilingDepth)));
+        // The depth needed is rounded up to the tenth shown.
+        const double needed = std::ceil(b.ceilingDepth * 10.0 - 1e-9) / 10.0;
+        EXPECT_TRUE(holds(lines, b.depth < 0.05 ? common::formatText("at the surface %d:%02d needs %.1f m",
+                                                                     at / 60, at % 60, needed)
+                                                : common::formatText("at %.0f m %d:%02d needs %.1f m",
+                                                                     b.depth, at / 60, at % 60, needed)));
         EXPECT_TRUE(plan.LegendRows(text).back().cells[0].find("violates") != std::string::npos);
     }
+}
+
+// Where the tables' ascent first breaks the model only at the surface, the summary says so, with the
+// depth the tissues still needed rounded up (never "0.0 m"), and says the model was run at the upper
+// altitude of the tables' set, not at the plan's.
+TEST(DivePlanModel, ABreachAtTheSurfaceIsSaidAsSuchWithTheAltitudeTheModelRanAt) {
+    const deco::DecoTables liberal = tablesOf(
+        "*SETFOR 0 900 2 A\n*SAFETY 5 3\n*DIVEUPVEL 9 99 10\n*DIVEUPVEL 0 9 10\n*STOP 6 3\n"
+        "*LINE 30  90 B 0 0\n*ENDSET\n");
+    // The shortest bottom at 30 m whose ascent breaks the model: it is passed on reaching the surface.
+    for (std::int32_t bottom = 600; bottom <= 3600; bottom += 20) {
+        DivePlan plan;
+        plan.ApplySettings(liberal);
+        plan.InsertWaypoint(liberal, 100, 30.0);
+        plan.InsertWaypoint(liberal, bottom, 30.0);
+        ASSERT_EQ(plan.status(), DecoStatus::Ok);
+        if (!plan.modelBreach()) continue;
+        SCOPED_TRACE(bottom);
+        const deco::ModelBreach& b = *plan.modelBreach();
+        ASSERT_EQ(b.depth, 0.0) << "the first breach lies at the surface";
+        ASSERT_LT(b.ceilingDepth, 0.05) << "a few centimetres: shown as 0.0 m before";
+        const auto at = static_cast<int>(b.time);
+        const auto lines = plan.SummaryLines(text);
+        EXPECT_TRUE(holds(lines, common::formatText("at the surface %d:%02d needs 0.1 m", at / 60, at % 60)));
+        EXPECT_TRUE(holds(lines, "model at 900 m for set 0-900, plan at 0 m"));
+        for (const std::string& line : lines) EXPECT_EQ(line.find("0.0 m"), std::string::npos) << line;
+        return;
+    }
+    FAIL() << "no bottom time broke the model";
 }

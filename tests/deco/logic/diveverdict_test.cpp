@@ -457,6 +457,38 @@ TEST(DiveVerdict, APauseDeeperThanTheStopsDoesNotMoveTheAscentStart) {
     EXPECT_GE(cases, 12);
 }
 
+// A ladder of short pauses after the bottom, whatever their spacing, is still the ascent: the diver
+// who then held exactly the stops the tables asked where the bottom ended has met them.
+TEST(DiveVerdict, ALadderOfPausesAfterTheBottomIsStillTheAscent) {
+    struct Ladder {
+        const char* name;
+        std::vector<double> pauses;  // m, 2 min each
+    };
+    const Ladder ladders[] = {{"3 m apart", {21.0, 18.0, 15.0, 12.0}},
+                              {"2 m apart", {20.0, 18.0, 16.0, 14.0, 12.0, 10.0}},
+                              {"4 m apart", {22.0, 18.0, 14.0, 10.0}},
+                              {"1.5 m apart", {15.0, 13.5, 12.0, 10.5, 9.0}},
+                              {"ten pauses 2 m apart", {28, 26, 24, 22, 20, 18, 16, 14, 12, 10}}};
+    int cases = 0;
+    for (const double depth : {30.0, 33.0}) {
+        const Profile bottom = Profile().bottom(depth, 30);
+        const std::vector<deco::DecoStop> asked = askedAt(bottom);
+        ASSERT_FALSE(asked.empty());
+        for (const Ladder& ladder : ladders) {
+            SCOPED_TRACE(std::to_string(depth) + " m, pauses " + ladder.name);
+            Profile p = bottom;
+            for (const double pause : ladder.pauses) p.move(pause).stay(2.0);
+            p.ascend(asked);
+            const DiveRecord dive = p.dive();
+            if (!modelClean(dive)) continue;
+            ++cases;
+            const deco::DiveVerdict v = judge(dive);
+            EXPECT_EQ(v.kind, VerdictKind::Met) << static_cast<int>(v.kind) << " at " << v.depth
+                                                << " m, held " << v.held << " s of " << v.owed;
+        }
+    }
+    EXPECT_GE(cases, 8);
+}
 // Where the samples plainly contradict the bottom time, the record's own ascent start is judged.
 TEST(DiveVerdict, ABottomTimeTheRecordContradictsDoesNotVouchForTheDive) {
     struct Case {
@@ -493,6 +525,38 @@ TEST(DiveVerdict, ABottomTimeTheRecordContradictsDoesNotVouchForTheDive) {
 }
 
 // A depth that is no number, or a profile that contradicts the recorded maximum, does not vouch for
+// Longer or deeper than the tables reach is no violation: the verdict says where they end. Only
+// where the model finds the profile broken is the dive warned of.
+TEST(DiveVerdict, BeyondTheEndOfTheTablesIsNoViolationUnlessTheModelBreaks) {
+    // 330 min at 4 m: the rows for dives to 9 m reach 300 min.
+    const DiveRecord shallow = Profile().bottom(4.0, 330).move(0.0).dive();
+    ASSERT_TRUE(modelClean(shallow));
+    const deco::DiveVerdict longer = judge(shallow);
+    EXPECT_EQ(longer.kind, VerdictKind::Beyond);
+    EXPECT_TRUE(longer.broken()) << "never shown as met";
+    EXPECT_FALSE(longer.violated());
+    EXPECT_EQ(longer.tablesRowDepth, 9.0);
+    EXPECT_EQ(longer.tablesEndTime, 300 * 60);
+    EXPECT_GE(longer.held, 330 * 60);
+    EXPECT_EQ(longer.tablesEndDepth, 0.0);
+
+    // 3 min at 54 m, below the deepest row (51 m), and straight up: within the model.
+    const DiveRecord deep = Profile().bottom(54.0, 6).move(0.0).dive();
+    ASSERT_TRUE(modelClean(deep));
+    const deco::DiveVerdict deeper = judge(deep);
+    EXPECT_EQ(deeper.kind, VerdictKind::Beyond);
+    EXPECT_FALSE(deeper.violated());
+    EXPECT_EQ(deeper.tablesEndDepth, 51.0);
+    EXPECT_EQ(deeper.depth, 54.0);
+
+    // 60 min at 54 m and straight up breaks the model: a violation, whatever the tables reach.
+    const DiveRecord broken = Profile().bottom(54.0, 60).move(0.0).dive();
+    ASSERT_FALSE(modelClean(broken));
+    const deco::DiveVerdict v = judge(broken);
+    EXPECT_EQ(v.kind, VerdictKind::ModelBroken);
+    EXPECT_TRUE(v.violated());
+}
+
 // the dive: never met, never a no-decompression verdict on the page.
 TEST(DiveVerdict, ADamagedProfileDoesNotVouchForTheDive) {
     const DiveRecord clean = Profile().bottom(30, 30).move(0).dive();

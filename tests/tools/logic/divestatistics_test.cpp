@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "logbook/divelist.h"
+#include "logbook/repetitivedives.h"
 #include "printtestsupport.h"
 
 namespace {
@@ -25,6 +28,20 @@ std::vector<const DiveRecord*> pointers(const std::vector<DiveRecord>& dives) {
     return out;
 }
 
+// The dives as a logbook holds them, two days apart unless they give their own start times; the
+// pointers name the list's own records.
+std::vector<const DiveRecord*> inList(const std::vector<DiveRecord>& dives, logbook::DiveList& list) {
+    std::vector<const DiveRecord*> out;
+    std::uint32_t start = 1700000000u;
+    for (const DiveRecord& d : dives) {
+        auto copy = std::make_unique<DiveRecord>(d);
+        if (copy->startTime == 0) copy->startTime = start += 2 * 24 * 3600;
+        out.push_back(copy.get());
+        EXPECT_EQ(list.insert(copy), logbook::DiveList::Inserted);
+    }
+    return out;
+}
+
 TEST(DiveStatistics, DepthBandsTakeTheirLowerBoundaryAndOddDepthsGoToTheFirst) {
     const struct {
         double depth;
@@ -33,7 +50,7 @@ TEST(DiveStatistics, DepthBandsTakeTheirLowerBoundaryAndOddDepthsGoToTheFirst) {
                  {40.0, 4}, {49.99, 4}, {50.0, 5}, {120.0, 5}, {-3.0, 0}, {std::nan(""), 0}};
     for (const auto& c : cases) {
         const std::vector<DiveRecord> dives{diveWith(c.depth)};
-        const tools::DiveStatistics s = tools::countDives(pointers(dives));
+        const tools::DiveStatistics s = tools::countDives(pointers(dives), logbook::DiveList{});
         const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
                                        s.depth30To40,  s.depth40To50, s.depthFrom50};
         for (int b = 0; b < 6; ++b) EXPECT_EQ(bands[b], b == c.band ? 1 : 0) << c.depth << " band " << b;
@@ -50,10 +67,11 @@ TEST(DiveStatistics, CountsShownDivesSkippingNewOnesAndEmptyItems) {
     dives[2].activities = 1u << 0 | 1u << 12;
     dives[1].alarms = 1u << 5 | 1u << 1;
     dives[3].isNew = true;  // stands in its own group, never counted
-    std::vector<const DiveRecord*> shown = pointers(dives);
+    logbook::DiveList list;
+    std::vector<const DiveRecord*> shown = inList(dives, list);
     shown.insert(shown.begin() + 1, nullptr);
 
-    const tools::DiveStatistics s = tools::countDives(shown);
+    const tools::DiveStatistics s = tools::countDives(shown, list);
     EXPECT_EQ(s.countedDives, 3);
     EXPECT_EQ(s.newDivesLeftOut, 1) << "said on the window and the printout";
     EXPECT_EQ(s.repetitiveDives, 1);  // 0 and below are not repetitive
@@ -70,8 +88,33 @@ TEST(DiveStatistics, CountsShownDivesSkippingNewOnesAndEmptyItems) {
     EXPECT_EQ(s.alarmCounts[5], 1);
 }
 
+// A dive is counted as repetitive by the rule the decompression page judges it by: an hour after
+// another dive it is one (whether that dive is shown or not), and a surface interval of a day or
+// more recorded with it makes none.
+TEST(DiveStatistics, RepetitiveDivesAreCountedByTheLogbooksOneRule) {
+    std::vector<DiveRecord> dives(5);
+    dives[0].startTime = 1700000000u;
+    dives[0].diveLength = 2400;
+    dives[1].startTime = dives[0].startTime + 2400 + 3600;  // an hour after the first
+    dives[1].diveLength = 2400;
+    dives[2].startTime = dives[0].startTime + 5 * 24 * 3600;
+    dives[2].surfaceInterval = 3 * 24 * 3600;  // three days: a first dive
+    dives[3].startTime = dives[0].startTime + 10 * 24 * 3600;
+    dives[3].surfaceInterval = 45 * 60;  // the computer counted 45 min since an unlogged dive
+    dives[4].startTime = dives[0].startTime + 20 * 24 * 3600;
+    logbook::DiveList list;
+    const std::vector<const DiveRecord*> all = inList(dives, list);
+    EXPECT_EQ(tools::countDives(all, list).repetitiveDives, 2);
+    int pageSays = 0;
+    for (const DiveRecord* d : all) pageSays += logbook::isRepetitiveDive(*d, list) ? 1 : 0;
+    EXPECT_EQ(pageSays, 2);
+    // The filter shows only the second dive: it still followed the first.
+    EXPECT_EQ(tools::countDives({all[1]}, list).repetitiveDives, 1);
+    EXPECT_EQ(tools::countDives({all[2]}, list).repetitiveDives, 0);
+}
+
 TEST(DiveStatistics, EmptyTreeGivesZerosAndThirtyEightFields) {
-    const tools::DiveStatistics s = tools::countDives({});
+    const tools::DiveStatistics s = tools::countDives({}, logbook::DiveList{});
     const auto fields = tools::statisticsFields(s);
     ASSERT_EQ(fields.size(), 38u);
     for (const auto& [name, value] : fields) EXPECT_EQ(value, 0) << name;
@@ -83,7 +126,7 @@ TEST(DiveStatistics, EmptyTreeGivesZerosAndThirtyEightFields) {
 
 TEST(DiveStatistics, TotalTimeWrapsAsAnUnsignedSum) {
     std::vector<DiveRecord> dives{diveWith(1, std::numeric_limits<std::int32_t>::max()), diveWith(1, 10)};
-    const tools::DiveStatistics s = tools::countDives(pointers(dives));
+    const tools::DiveStatistics s = tools::countDives(pointers(dives), logbook::DiveList{});
     EXPECT_EQ(static_cast<std::uint32_t>(s.totalDiveTime), 2147483657u);
 }
 
@@ -118,7 +161,8 @@ TEST(StatisticsPage, PrintsFramesFiguresAndNames) {
 
     std::vector<DiveRecord> dives{diveWith(5, 3600, 100), diveWith(5, 1800), diveWith(15, 0)};
     dives[0].diveType = 1u << 2;
-    const tools::DiveStatistics s = tools::countDives(pointers(dives));
+    logbook::DiveList list;
+    const tools::DiveStatistics s = tools::countDives(inList(dives, list), list);
     tools::StatisticsPage page;
     page.stats = &s;
     page.logbookPath = "/home/d/Log.LGB";

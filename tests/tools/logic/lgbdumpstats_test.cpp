@@ -35,10 +35,13 @@ TEST(LgbdumpStats, PrintsEveryCounterOfTheShownDives) {
     logbook::SaveReport report;
     ASSERT_EQ(logbook::saveLogbook(path, header, dives, false, report), logbook::SaveOk);
 
+    // The dives start a day apart and last 20 min: each of the counted ones after the first starts
+    // less than a day after the end of the one before, a repetitive dive as the decompression page
+    // judges it.
     const testsupport::ToolRun run = lgbdump("--stats " + path);
     ASSERT_EQ(run.status, 0) << run.out;
     std::string expected =
-        "countedDives=3\nrepetitiveDives=1\ntotalDiveTime=3600\ndepthBelow10=1\ndepth10To20=1\n"
+        "countedDives=3\nrepetitiveDives=2\ntotalDiveTime=3600\ndepthBelow10=1\ndepth10To20=1\n"
         "depth20To30=0\ndepth30To40=0\ndepth40To50=0\ndepthFrom50=1\n";
     for (int i = 0; i < 10; ++i)
         expected += "typeCounts." + std::to_string(i) + "=" + (i == 3 ? "3" : "0") + "\n";
