@@ -481,7 +481,7 @@ void carryEarlierWaits(const DecoTables& tables, const logbook::DiveRecord& dive
         if (earlier.get() == &dive || earlier->startTime >= dive.startTime) continue;
         const std::int64_t before = endOf(*earlier);
         if (static_cast<std::int64_t>(dive.startTime) - before >= repetitiveWindow) continue;
-        const DiveVerdict its = judgeDive(tables, *earlier, isRepetitiveDive(*earlier, dives));
+        const DiveVerdict its = judgeDive(tables, *earlier, deco::isRepetitiveDive(*earlier, dives));
         if (its.evaluation.status == DecoStatus::None) continue;
         const std::int64_t left =
             static_cast<std::int64_t>(its.evaluation.result.cabinFlightWait) - (end - before);
@@ -493,7 +493,7 @@ void carryEarlierWaits(const DecoTables& tables, const logbook::DiveRecord& dive
 
 DiveVerdict judgeListedDive(const DecoTables& tables, const logbook::DiveRecord& dive,
                             const logbook::DiveList& dives) {
-    DiveVerdict v = judgeDive(tables, dive, isRepetitiveDive(dive, dives));
+    DiveVerdict v = judgeDive(tables, dive, deco::isRepetitiveDive(dive, dives));
     carryEarlierWaits(tables, dive, dives, v);
     return v;
 }
