@@ -829,6 +829,7 @@ TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
     writeLogbook(dir.file("Torn.BAK"), id, {1000, 2000});
     const std::string copy = dir.file("Torn.LGB.new4242-0");
     testsupport::writeFile(copy, whole);
+    ASSERT_TRUE(platform::recordAsLeftover(copy));
     testsupport::writeFile(path, whole.substr(0, whole.size() * 2 / 3));
     {
         Program program;
@@ -847,6 +848,7 @@ TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
     EXPECT_NE(testsupport::readFile(dir.file("Torn.BAK")), whole) << "the backup stays the save before";
 
     testsupport::writeFile(copy, whole.substr(0, 100));  // a save killed before it overwrote anything
+    ASSERT_TRUE(platform::recordAsLeftover(copy));
     Program program;
     program.session.leaveFor(path, true);
     const app::LogbookSession::Opened opened = program.session.open(path);
@@ -869,6 +871,8 @@ TEST_F(LogbookSession, ANewerWholeSaveLeftBesideAWholeLogbookIsKept) {
     writeLogbook(newer, id, {1000, 2000, 3000, 4000});
     const std::string same = dir.file("Dives.LGB.new4242-1");
     testsupport::writeFile(same, testsupport::readFile(path));
+    ASSERT_TRUE(platform::recordAsLeftover(newer));
+    ASSERT_TRUE(platform::recordAsLeftover(same));
     std::filesystem::last_write_time(path,
                                      std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
     const std::string newerBytes = testsupport::readFile(newer);
@@ -936,6 +940,7 @@ TEST_F(LogbookSession, ANewerSaveBehindALinkFromAnotherFileSystemIsKept) {
         writeLogbook(real, id, {1000, 2000});
         const std::string newer = other.folder + "Dives.LGB.new4242-0";
         writeLogbook(newer, id, {1000, 2000, 3000});
+        ASSERT_TRUE(platform::recordAsLeftover(newer));
         std::filesystem::last_write_time(real,
                                          std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
         const std::string newerBytes = testsupport::readFile(newer);
@@ -980,6 +985,7 @@ TEST_F(LogbookSession, TheWholeCopyStaysUntilItIsInPlace) {
     const std::string torn = whole.substr(0, whole.size() * 2 / 3);
     const std::string copy = dir.file("Torn.LGB.new4242-0");
     testsupport::writeFile(copy, whole);
+    ASSERT_TRUE(platform::recordAsLeftover(copy));
     testsupport::writeFile(path, torn);
     const int error = inAnotherProcess([&] {
         std::signal(SIGXFSZ, SIG_IGN);
