@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/logic/leavelogbook.h"
@@ -137,4 +138,5 @@ private:
     bool opened_ = false;
     common::BackgroundWork saveWork_;
     std::shared_ptr<PendingWrite> pending_;
+    std::set<std::string> asideTold_;  // backups kept aside that the user has heard of
 };

@@ -63,6 +63,25 @@ bool sameBytes(const std::string& a, const std::string& b) {
            platform::readWholeFile(b, platform::anySize, second) && first == second;
 }
 
+// Whether the file at path is the backup of a logbook beside it: the open logbook's backup (under
+// any name), or the ".BAK" of another file of its stem that reads as a logbook.
+bool isBackupOfALogbook(const std::string& path, const std::string& openLogbook) {
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown)) return false;
+    const std::string ownBackup = logbook::backupPath(openLogbook);
+    if (ownBackup != openLogbook && (path == ownBackup || platform::sameFile(path, ownBackup))) return true;
+    if (logbook::backupPath(path) != path) return false;
+    const std::string folder = platform::folderOf(path);
+    const std::string stem = platform::withoutExtension(path);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, unknown)) {
+        const std::string other = folder + entry.path().filename().string();
+        if (other == path || platform::withoutExtension(other) != stem || platform::sameFile(other, path))
+            continue;
+        if (logbook::startsAsLogbook(other)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadHooks& hooks) {
@@ -355,6 +374,7 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    if (!failure_.backupAside.empty() && hooks.backupAside) hooks.backupAside(failure_.backupAside);
     if (!pending.takeOverId_.empty()) {
         // The file written is the logbook's from now on, under the identity it was written with;
         // it is writable where its locks are free. The settings go on naming the logbook they
@@ -404,6 +424,10 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSaveAs(const
         platform::sameFile(path, logbook_.logbookPath);
     if (!ownFile && platform::LogbookLock::isPathHeld(path)) {
         refusal = SaveResult::Held;
+        return nullptr;
+    }
+    if (!ownFile && isBackupOfALogbook(path, logbook_.logbookPath)) {
+        refusal = SaveResult::Backup;
         return nullptr;
     }
     // Where the logbook's own file cannot take the work (the logbook is read-only, or it has no file

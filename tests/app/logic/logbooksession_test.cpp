@@ -1051,3 +1051,100 @@ TEST_F(LogbookSession, RecoveryCopiesOfProgramsEndedInTheSameSecondAreBothKept) 
         EXPECT_EQ(kept, (std::vector<std::size_t>{300, 500}));
     }
 }
+
+namespace {
+
+// The exit code of work run in a child process, as a user without privileges where asUser is set
+// and the test runs as root (root writes and locks anything); -1 when the child did not exit.
+int exitCodeOf(bool asUser, const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (asUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        _exit(work());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A save keeps the previous contents of its logbook in the ".BAK" only where that name is its own
+// to replace: not the backup of another logbook of the same stem beside it (the damaged logbook's
+// whole backup, once Save As moved the window to a.lgb beside a.LGB), nor a file another running
+// program works on as its logbook. The previous contents then go under a name of the logbook's own,
+// which the save names, and the other file stays as it is. Save As onto a logbook's backup (the one
+// the read-only logbook's message names, by any name) is refused. As root and as a user without
+// privileges, each with folders of its own.
+TEST_F(LogbookSession, ASaveReplacesOnlyABackupThatIsItsOwn) {
+    for (const bool asUser : {false, true}) {
+        SCOPED_TRACE(asUser ? "a user without privileges" : "root or the test's user");
+        const int result = exitCodeOf(asUser, [] {
+            testsupport::TempDir dir;
+            testsupport::TempDir runtime;
+            testsupport::TempDir state;
+            const testsupport::ScopedEnv locks("XDG_RUNTIME_DIR", runtime.path().c_str());
+            const testsupport::ScopedEnv notes("XDG_STATE_HOME", state.path().c_str());
+            const std::string id = "backup-" + std::to_string(getpid());
+            const std::string damaged = dir.file("a.LGB");
+            const std::string backup = dir.file("a.BAK");
+            writeLogbook(damaged, id, {1000, 2000});
+            writeLogbook(backup, id, {1000, 2000, 3000, 4000});
+            const std::string backupBytes = testsupport::readFile(backup);
+
+            Program program;
+            program.session.leaveFor(damaged, true);
+            if (program.session.open(damaged).result != logbook::LoadOk) return 1;
+            program.state.logbookReadOnly = true;  // as a logbook read in part is
+            program.state.markLogbookModified();
+            if (::symlink(backup.c_str(), dir.file("link.LGB").c_str()) != 0) return 2;
+            for (const std::string& chosen : {backup, dir.file("link.LGB")}) {
+                if (program.session.saveAs(chosen) != app::LogbookSession::SaveResult::Backup) return 3;
+                if (testsupport::readFile(backup) != backupBytes) return 4;
+            }
+            if (program.session.saveAs(dir.file("a.lgb")) != app::LogbookSession::SaveResult::Saved) return 5;
+            if (program.state.logbookPath != dir.file("a.lgb")) return 6;
+            std::string aside;
+            app::LogbookSession::SaveHooks hooks;
+            hooks.backupAside = [&aside](const std::string& kept) { aside = kept; };
+            const std::string first = testsupport::readFile(dir.file("a.lgb"));
+            auto dive = diveAt(9000);
+            (void)program.state.dives.insert(dive);
+            program.state.markLogbookModified();
+            if (program.session.save(dir.file("a.lgb"), hooks) != app::LogbookSession::SaveResult::Saved) return 7;
+            if (testsupport::readFile(backup) != backupBytes) return 8;
+            if (aside != dir.file("a.lgb.BAK") || testsupport::readFile(aside) != first) return 9;
+
+            // A ".BAK" that another running program has open as its logbook.
+            const std::string own = dir.file("Dives.LGB");
+            const std::string held = dir.file("Dives.BAK");
+            writeLogbook(own, id + "-own", {1000});
+            writeLogbook(held, id + "-held", {5000});
+            const std::string heldBytes = testsupport::readFile(held);
+            testsupport::OtherProcess other([&held](const testsupport::OtherProcess::Holding& holding) {
+                Program elsewhere;
+                elsewhere.session.leaveFor(held, true);
+                holding(elsewhere.session.open(held).result == logbook::LoadOk &&
+                        !elsewhere.state.logbookReadOnly);
+            });
+            if (!other.holding()) return 10;
+            Program saving;
+            saving.session.leaveFor(own, true);
+            if (saving.session.open(own).result != logbook::LoadOk || saving.state.logbookReadOnly) return 11;
+            const std::string previous = testsupport::readFile(own);
+            saving.state.markLogbookModified();
+            aside.clear();
+            if (saving.session.save(own, hooks) != app::LogbookSession::SaveResult::Saved) return 12;
+            if (testsupport::readFile(held) != heldBytes) return 13;
+            if (aside != own + ".BAK" || testsupport::readFile(aside) != previous) return 14;
+            other.end();
+            // Let go, it is the logbook's own backup again.
+            saving.state.markLogbookModified();
+            const std::string last = testsupport::readFile(own);
+            if (saving.session.save(own) != app::LogbookSession::SaveResult::Saved) return 15;
+            if (testsupport::readFile(held) != last) return 16;
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
