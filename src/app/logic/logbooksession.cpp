@@ -197,6 +197,7 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     logbook::LoadReport& report = reportOut ? *reportOut : local;
     // The dives already in the list are the count's base; each dive read counts as it comes.
     logbook_.recountDives();
+    const bool merging = !logbook_.dives.empty();
     // A read that may be stopped notes what it changes in the list, so that it can be undone.
     std::vector<const logbook::DiveRecord*> added;
     std::vector<std::unique_ptr<logbook::DiveRecord>> replaced;
@@ -218,6 +219,8 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     }
     left_.reset();
     partlyRead_ = result != logbook::LoadOk || !report.complete;
+    // The merged list is in neither file: the logbook is changed until it is saved.
+    if (merging && report.loaded > 0) logbook_.markLogbookModified();
     if (result == logbook::LoadCannotOpen) {
         logbook_.logbookId = logbook::makeLogbookId();
         logbook_.recountDives();
@@ -259,8 +262,11 @@ void LogbookSession::undoStoppedRead(const std::vector<const logbook::DiveRecord
     const std::unordered_set<const logbook::DiveRecord*> fromFile(read.begin(), read.end());
     (void)logbook_.dives.removeIf(
         [&fromFile](const logbook::DiveRecord& dive) { return fromFile.contains(&dive); });
-    // Back where they were: the dives that had taken their places are gone.
-    for (std::unique_ptr<logbook::DiveRecord>& dive : replaced) (void)logbook_.dives.insert(dive);
+    // Back where they were: the dives that had taken their places are gone. A dive of the file
+    // that a later one of the same file replaced was never in the list before: it goes too.
+    for (std::unique_ptr<logbook::DiveRecord>& dive : replaced) {
+        if (!fromFile.contains(dive.get())) (void)logbook_.dives.insert(dive);
+    }
     logbook_.recountDives();
     const bool wasReadOnly = left_ ? left_->readOnly : logbook_.logbookReadOnly;
     if (left_) {

@@ -1148,3 +1148,67 @@ TEST_F(LogbookSession, ASaveReplacesOnlyABackupThatIsItsOwn) {
         EXPECT_EQ(result, 0);
     }
 }
+
+// A merge puts the other logbook's dives into the list: the list is then in neither file, so the
+// logbook is changed. A merge stopped on request takes every dive of the other file out again,
+// also one that a later dive of the same file replaced (a deleted dive it overlaps), and leaves
+// the logbook unchanged.
+TEST_F(LogbookSession, AMergeMarksTheLogbookChangedAndItsStopTakesOutEveryDiveOfTheOtherFile) {
+    testsupport::TempDir dir;
+    const std::string first = dir.file("First.LGB");
+    const std::string other = dir.file("Other.LGB");
+    const std::string id = "merge-stop-" + std::to_string(getpid());
+    writeLogbook(first, id + "-first", {1000, 5000});
+    // The other file: a deleted dive, a later dive that overlaps it, and one more. A list never
+    // holds both of the first two, so the file is put together from two written apart.
+    {
+        const auto written = [&](const std::string& path, std::vector<std::unique_ptr<logbook::DiveRecord>> dives) {
+            Program program;
+            program.state.logbookId = id + "-other";
+            for (auto& d : dives) EXPECT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+            EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Saved);
+            return testsupport::readFile(path);
+        };
+        const std::string header = written(dir.file("h.LGB"), {});
+        auto deleted = diveAt(20000);
+        deleted->diveLength = 3000;
+        deleted->deleted = true;
+        std::vector<std::unique_ptr<logbook::DiveRecord>> withDeleted;
+        withDeleted.push_back(std::move(deleted));
+        std::vector<std::unique_ptr<logbook::DiveRecord>> later;
+        later.push_back(diveAt(21000));
+        later.push_back(diveAt(90000));
+        testsupport::writeFile(other, written(dir.file("a.LGB"), std::move(withDeleted)) +
+                                          written(dir.file("b.LGB"), std::move(later)).substr(header.size()));
+    }
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "read to the end");
+        Program program;
+        program.session.leaveFor(first, true);
+        ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+        ASSERT_FALSE(program.state.logbookModified());
+        program.session.leaveFor(other, false);
+        int asked = 0;
+        app::LogbookSession::LoadHooks hooks;
+        // Asked before each dive: the third is not read.
+        hooks.stopped = [&asked, stop] { return stop && ++asked == 3; };
+        const app::LogbookSession::Opened opened = program.session.open(other, hooks);
+        EXPECT_EQ(opened.stopped, stop);
+        if (stop) {
+            EXPECT_EQ(startsOf(program.state.dives), (std::vector<std::uint32_t>{1000, 5000}));
+            EXPECT_EQ(program.state.logbookPath, first);
+            EXPECT_FALSE(program.state.logbookModified());
+        } else {
+            EXPECT_EQ(startsOf(program.state.dives), (std::vector<std::uint32_t>{1000, 5000, 21000, 90000}));
+            EXPECT_EQ(program.state.diveCount, 4);
+            EXPECT_TRUE(program.state.logbookModified()) << "the merged list is in no file";
+        }
+    }
+    // Opening into an empty list is no merge, nor is merging a file whose dives are all there.
+    Program program;
+    program.session.leaveFor(first, true);
+    ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+    EXPECT_FALSE(program.state.logbookModified());
+    ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+    EXPECT_FALSE(program.state.logbookModified());
+}
