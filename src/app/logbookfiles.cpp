@@ -360,6 +360,11 @@ void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::
         places, now, session_.partlyRead());
 }
 
+void LogbookFiles::keepForAutosave(const leavelogbook::KeepPlaces& places, std::time_t now) {
+    autosaveCopy_ =
+        leavelogbook::keepForAutosave(session_, parts_.state, places, now, session_.partlyRead(), autosaveCopy_);
+}
+
 // What a load remembers and shows while it runs. The tree is filled once after the read, under the
 // logbook's own view type and filter, which come with its header at the end: into an empty tree the
 // dives go in the order they were read; a tree that shows dives already (a merge) is emptied first

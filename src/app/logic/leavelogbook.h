@@ -83,6 +83,25 @@ void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& l
                      const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
                      bool partlyRead);
 
+// The automatic save of a logbook it may not write (read-only: read in part, or held by another
+// program): the unsaved changes go into a new recovery copy in the first folder of places that
+// takes it, named in the first list that takes it for the next start, so that an end that keeps
+// nothing (SIGKILL, a power loss) still leaves them. The copy this run's automatic save made the
+// period before (previous; previousKey, its device and inode then) goes, with its entry, once the
+// new one is named. What is kept now: the entry (its copy empty with the error where no folder
+// took it), and the new copy's key.
+struct AutosaveCopy {
+    settingsfile::Recovery entry;
+    std::string key;
+};
+AutosaveCopy keepForAutosave(app::LogbookSession& session, const common::LogbookState& logbook,
+                             const KeepPlaces& places, std::time_t now, bool partlyRead,
+                             const AutosaveCopy& previous);
+
+// Names for the next start where Save As moved the work of the read-only logbook from: the file to
+// that the window works on now.
+void recordMovedWork(const KeepPlaces& places, const std::string& from, const std::string& to);
+
 // What the next start says of one entry: where the changes were kept, or why nowhere; a copy
 // that is no longer there is said to be gone.
 std::string recoveryText(const std::function<std::string(const char* key)>& text,
