@@ -351,8 +351,9 @@ leavelogbook::Ask LogbookFiles::leaveQuestions() {
     };
 }
 
-void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst) {
-    leavelogbook::keepWorkQuietly(
+leavelogbook::KeptQuietly LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places,
+                                                        std::time_t now, bool saveFirst) {
+    return leavelogbook::keepWorkQuietly(
         session_, parts_.state,
         [&] {
             if (saveFirst) (void)save(parts_.state.logbookPath, {.quiet = true});

@@ -77,7 +77,9 @@ public:
     // The unsaved changes kept without a question: with saveFirst the logbook is saved as the
     // automatic save saves it (a pending write waited for first); what is not saved goes into a
     // recovery copy in places.
-    void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst);
+    // What the next start is to say (see leavelogbook::keepWorkQuietly).
+    leavelogbook::KeptQuietly keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now,
+                                              bool saveFirst);
     // The automatic save may not write the logbook (read-only): its unsaved changes go into a
     // recovery copy in places, which replaces the one of the period before and which the next start
     // names (leavelogbook::keepForAutosave).

@@ -73,10 +73,10 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask) {
 namespace {
 
 // The folder itself, or where other users may write in it, the user's private folder inside it,
-// under another name where another user took its own first (empty when none can be had).
+// one that no other user can take first (empty when none can be had).
 std::string ownPlaceIn(const std::string& folder) {
     if (!platform::isSharedFolder(folder)) return folder;
-    return platform::ownFolderIn(folder, "Pelagordin-" + std::to_string(::geteuid()));
+    return platform::unreservableFolderIn(folder, "Pelagordin-" + std::to_string(::geteuid()));
 }
 
 }  // namespace
@@ -141,23 +141,24 @@ std::string keepInFirstFolder(const KeepPlaces& places,
     return {};
 }
 
-void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry) {
+bool recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry) {
     for (const platform::ProfileFile& list : places.lists) {
         if (!platform::isOwnFile(list.path())) continue;
         std::error_code ignored;
         std::filesystem::create_directories(platform::folderOf(list.path()), ignored);
-        if (settingsfile::addRecovery(list, entry)) return;
+        if (settingsfile::addRecovery(list, entry)) return true;
     }
+    return false;
 }
 
-void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
-                     const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
-                     bool partlyRead) {
+KeptQuietly keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
+                            const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
+                            bool partlyRead) {
     const Unsaved unsaved = session.unsaved();
-    if (unsaved == Unsaved::None) return;
+    if (unsaved == Unsaved::None) return {};
     if (unsaved == Unsaved::Writable) {
         save();
-        if (!logbook.logbookModified()) return;
+        if (!logbook.logbookModified()) return {};
     }
     settingsfile::Recovery entry;
     entry.logbook = logbook.logbookPath;
@@ -167,7 +168,10 @@ void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& l
         [&](const std::string& folder, int& error) { return session.saveRecoveryCopy(folder, now, &error); },
         entry.error);
     if (!entry.copy.empty()) entry.error = 0;
-    recordRecovery(places, entry);
+    KeptQuietly kept;
+    kept.named = recordRecovery(places, entry);
+    kept.entry = entry;
+    return kept;
 }
 
 AutosaveCopy keepForAutosave(app::LogbookSession& session, const common::LogbookState& logbook,
@@ -187,7 +191,7 @@ AutosaveCopy keepForAutosave(app::LogbookSession& session, const common::Logbook
     }
     // A period that could keep nothing leaves the copy before as it is: it is the newest there is.
     if (kept.entry.copy.empty() && !previous.entry.copy.empty()) return previous;
-    recordRecovery(places, kept.entry);
+    (void)recordRecovery(places, kept.entry);
     if (!previous.entry.copy.empty() || previous.entry.error != 0) {
         for (const platform::ProfileFile& list : places.lists) {
             if (platform::isOwnFile(list.path())) (void)settingsfile::removeRecoveries(list, {previous.entry});
@@ -205,7 +209,7 @@ void recordMovedWork(const KeepPlaces& places, const std::string& from, const st
     entry.logbook = from;
     entry.copy = to;
     entry.moved = true;
-    recordRecovery(places, entry);
+    (void)recordRecovery(places, entry);
 }
 
 std::string recoveryText(const std::function<std::string(const char* key)>& text,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,15 +72,21 @@ std::string keepInFirstFolder(const KeepPlaces& places,
                               const std::function<std::string(const std::string& folder, int& error)>& write,
                               int& error);
 
-// Names entry in the first list that takes it (and that is the user's own).
-void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry);
+// Names entry in the first list that takes it (and that is the user's own); false when none did.
+bool recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry);
 
 // At an end without questions (a signal to end, the end of the desktop session): unsaved changes
 // are saved as the autosave saves them (save), or, where that cannot be (read-only, held
 // elsewhere, refused by the file system), kept as a recovery copy in the first folder of places
 // that takes it, named in the first list that takes it; when no folder takes it, the list says
-// so and why. partlyRead: the logbook was read only in part, which the entry says.
-void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
+// so and why. partlyRead: the logbook was read only in part, which the entry says. What the next
+// start is to say, unless nothing is to be said; with named false no list took it, so that nothing
+// will say it (the caller says it now).
+struct KeptQuietly {
+    std::optional<settingsfile::Recovery> entry;
+    bool named = true;
+};
+KeptQuietly keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
                      const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
                      bool partlyRead);
 
