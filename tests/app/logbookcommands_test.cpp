@@ -48,6 +48,7 @@
 #include "platform/profilefile.h"
 #include "platform/programdir.h"
 #include "platform/qt/qtdialogservice.h"
+#include "platform/replacefile.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
 #include "settings/tabform5.h"
@@ -552,6 +553,7 @@ TEST_F(Program, ATornLogbookOffersTheWholeCopyTheSaveLeft) {
     const std::string whole = testsupport::readFile(path);
     const std::string copy = path + ".new4242-0";
     testsupport::writeFile(copy, whole);
+    ASSERT_TRUE(platform::recordAsLeftover(copy));  // as the save that left it noted it
     testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
 
     dialogs.expectMessage("SOUND_STR001");
@@ -584,6 +586,7 @@ TEST_F(Program, ANewerSaveThatCannotBeKeptAsideIsSaidAndKeepsTheLogbookReadOnly)
         }
         writeLogbook(path, {1000000000});  // first: a write takes away the temporary files it finds
         writeLogbook(copy, {1000000000, 1000100000});
+        ASSERT_TRUE(platform::recordAsLeftover(copy));  // as the save that left it noted it
         fs::last_write_time(path, fs::last_write_time(copy) - std::chrono::seconds(60));
         const std::string newer = testsupport::readFile(copy);
         for (int n = 1; everyNameTaken && n < 1000; ++n)
