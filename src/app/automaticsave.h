@@ -1,6 +1,7 @@
 // The automatic save of the open logbook to its own file (or, where it may not write that, into a
-// recovery copy that the next start names): the ticks of its timer counted up to the chosen period, the one hold that keeps it from starting, the quiet end of the program, and the
-// box that tells of a failed automatic save. The logbook's files write it.
+// recovery copy that the next start names): the ticks of its timer counted up to the chosen period, the one
+// hold that keeps it from starting, the quiet end of the program, and the box that tells of a failed
+// automatic save. The logbook's files write it.
 #pragma once
 
 #include <QObject>

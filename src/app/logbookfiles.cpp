@@ -132,10 +132,11 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
     hooks.backupAside = [this](const std::string& aside) {
         if (!asideTold_.insert(aside).second) return;
         const std::string file = aside.substr(0, aside.size() - std::strlen(logbook::backupExtension));
-        common::tellUserText(parts_.utils,
-                             {"MSG_HEAD004", "INTACT_STR459", platform::MessageIcon::Exclamation,
-                              platform::MessageButtons::Ok},
-                             common::formatText(text("INTACT_STR459"), file, aside, logbook::backupPath(file)));
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD004", "INTACT_STR459", platform::MessageIcon::Exclamation,
+             platform::MessageButtons::Ok},
+            common::formatText(text("INTACT_STR459"), file, aside, logbook::backupPath(file)));
     };
     return hooks;
 }
@@ -362,8 +363,8 @@ leavelogbook::KeptQuietly LogbookFiles::keepWorkQuietly(const leavelogbook::Keep
 }
 
 void LogbookFiles::keepForAutosave(const leavelogbook::KeepPlaces& places, std::time_t now) {
-    autosaveCopy_ =
-        leavelogbook::keepForAutosave(session_, parts_.state, places, now, session_.partlyRead(), autosaveCopy_);
+    autosaveCopy_ = leavelogbook::keepForAutosave(session_, parts_.state, places, now, session_.partlyRead(),
+                                                  autosaveCopy_);
 }
 
 // What a load remembers and shows while it runs. The tree is filled once after the read, under the

@@ -144,6 +144,6 @@ private:
     bool opened_ = false;
     common::BackgroundWork saveWork_;
     std::shared_ptr<PendingWrite> pending_;
-    std::set<std::string> asideTold_;  // backups kept aside that the user has heard of
+    std::set<std::string> asideTold_;          // backups kept aside that the user has heard of
     leavelogbook::AutosaveCopy autosaveCopy_;  // the automatic save's last recovery copy
 };

@@ -55,7 +55,8 @@ std::string recordsFolder() {
 // entry's device and inode, and holds the folder's device and inode and the name, so that only
 // that very file under that very name matches it (a copy, or another file given the name, does not).
 std::string recordName(const struct stat& entry, std::string_view mark) {
-    return std::string(mark.substr(1)) + "-" + std::to_string(entry.st_dev) + "-" + std::to_string(entry.st_ino);
+    return std::string(mark.substr(1)) + "-" + std::to_string(entry.st_dev) + "-" +
+           std::to_string(entry.st_ino);
 }
 
 std::string recordText(int folderFd, const std::string& name) {
@@ -76,8 +77,8 @@ std::string writeRecord(int folderFd, const std::string& name, std::string_view 
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return {};
     // Synced: a save cut off by a power loss finds its note with its temporary file.
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (written) return path;
     (void)::unlink(path.c_str());
@@ -98,7 +99,8 @@ std::string recordOf(int folderFd, const std::string& name, std::string_view mar
     const ssize_t got = ::read(fd, text, sizeof text);
     ::close(fd);
     const std::string wanted = recordText(folderFd, name);
-    if (got <= 0 || wanted.empty() || std::string_view(text, static_cast<std::size_t>(got)) != wanted) return {};
+    if (got <= 0 || wanted.empty() || std::string_view(text, static_cast<std::size_t>(got)) != wanted)
+        return {};
     return path;
 }
 
@@ -421,7 +423,8 @@ void settleAbandonedSecondNames(const std::string& path, const std::string& back
             (::fstatat(folderFd, backup.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0 ||
              kept.st_mtim.tv_sec < info.st_mtim.tv_sec ||
              (kept.st_mtim.tv_sec == info.st_mtim.tv_sec && kept.st_mtim.tv_nsec <= info.st_mtim.tv_nsec));
-        if (!ofTheFile && backupOlder && ::renameat(folderFd, second.c_str(), folderFd, backup.c_str()) == 0) {
+        if (!ofTheFile && backupOlder &&
+            ::renameat(folderFd, second.c_str(), folderFd, backup.c_str()) == 0) {
             forgetRecord(record);
             continue;
         }

@@ -140,10 +140,10 @@ std::string writeTarget(const std::string& path);
 // for a leftover and removed or renamed; a file the user named alike stays, whatever its name.
 
 // The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that the writer
-// noted and no program writes any more, as full paths in name order: a program that writes one holds a lock on it
-// (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A
-// program ended in the middle of a save leaves one, and where the file itself was being
-// overwritten in place, the temporary file may be the only whole copy of that save.
+// noted and no program writes any more, as full paths in name order: a program that writes one holds a lock
+// on it (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A program
+// ended in the middle of a save leaves one, and where the file itself was being overwritten in place, the
+// temporary file may be the only whole copy of that save.
 std::vector<std::string> abandonedTemporaries(const std::string& path);
 // Removes the temporary file at that path when it is still one that no program writes.
 bool removeAbandonedTemporary(const std::string& temporary);
@@ -152,8 +152,8 @@ bool removeAbandonedTemporary(const std::string& temporary);
 void removeStaleTemporaries(const std::string& path, const std::string& spare = {});
 
 // The second names "<name>.bak<pid>-<n>" (the name cut as above) that the writer noted and a save
-// of a program no longer running left beside path, killed between its renames: one of the file itself goes (it would make
-// every later save write the file in place, as a file with several names); one of the previous
+// of a program no longer running left beside path, killed between its renames: one of the file itself goes
+// (it would make every later save write the file in place, as a file with several names); one of the previous
 // contents becomes the backup (path's name with backupExtension in place of its extension) where
 // that is missing or older, and goes otherwise. Those of a save still under way stay. Every write
 // does this first.

@@ -1163,10 +1163,11 @@ TEST_F(Program, SaveAsNeitherWritesOverTheBackupTheReadOnlyMessageNamesNorLetsAL
         EXPECT_EQ(testsupport::readFile(backup), whole) << "the damaged logbook's backup stays";
         EXPECT_EQ(testsupport::readFile(sameStem + ".BAK"), previous);
     }
-    EXPECT_EQ(dialogs.messages().back().text,
-              "The previous contents of " + sameStem + " were kept as " + sameStem + ".BAK, not as " + backup +
-                  ": that file is the backup of another logbook beside it, or another running program works on "
-                  "it as its logbook, so it is not written over.");
+    EXPECT_EQ(
+        dialogs.messages().back().text,
+        "The previous contents of " + sameStem + " were kept as " + sameStem + ".BAK, not as " + backup +
+            ": that file is the backup of another logbook beside it, or another running program works on "
+            "it as its logbook, so it is not written over.");
 }
 
 TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {

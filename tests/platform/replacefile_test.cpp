@@ -215,8 +215,8 @@ TEST(ReplaceFile, OnlyTheWritersOwnLeftoversAreRemovedOrRenamed) {
         const char* backupExtension;
         const char* backup;  // the backup's name, or null
     };
-    for (const Case& c : {Case{"a logbook", "a.LGB", ".BAK", "a.BAK"},
-                          Case{"the settings", "Pelagordin.INI", "", nullptr}}) {
+    for (const Case& c :
+         {Case{"a logbook", "a.LGB", ".BAK", "a.BAK"}, Case{"the settings", "Pelagordin.INI", "", nullptr}}) {
         SCOPED_TRACE(c.what);
         const int result = exitAsUser([&]() -> int {
             testsupport::TempDir dir;
@@ -227,10 +227,11 @@ TEST(ReplaceFile, OnlyTheWritersOwnLeftoversAreRemovedOrRenamed) {
             if (c.backup) testsupport::writeFile(dir.file(c.backup), "backup");
             // pid 1 always runs; 20261216 is a date, and 2026 an ended program's id as any is.
             const std::vector<std::string> users{
-                std::string(c.name) + ".bak20261216-1", std::string(c.name) + ".bak2026-1",
+                std::string(c.name) + ".bak20261216-1",      std::string(c.name) + ".bak2026-1",
                 std::string(c.name) + ".bak" + ended + "-0", std::string(c.name) + ".new1-2",
-                std::string(c.name) + ".new20261216-1", std::string(c.name) + ".new" + ended + "-0"};
-            for (const std::string& name : users) testsupport::writeFile(dir.file(name), "the user's " + name);
+                std::string(c.name) + ".new20261216-1",      std::string(c.name) + ".new" + ended + "-0"};
+            for (const std::string& name : users)
+                testsupport::writeFile(dir.file(name), "the user's " + name);
             if (!platform::abandonedTemporaries(path).empty()) return 1;
             platform::settleAbandonedSecondNames(path, c.backupExtension);
             platform::removeStaleTemporaries(path);
@@ -250,7 +251,8 @@ TEST(ReplaceFile, OnlyTheWritersOwnLeftoversAreRemovedOrRenamed) {
                 _exit(0);
             }
             int status = 0;
-            if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 5;
+            if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                return 5;
             if (platform::abandonedTemporaries(path).size() != 1) return 6;
             if (!platform::replaceFile(path, "newer", {c.backupExtension})) return 7;
             if (!platform::abandonedTemporaries(path).empty()) return 8;

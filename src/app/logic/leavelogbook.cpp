@@ -194,7 +194,8 @@ AutosaveCopy keepForAutosave(app::LogbookSession& session, const common::Logbook
     (void)recordRecovery(places, kept.entry);
     if (!previous.entry.copy.empty() || previous.entry.error != 0) {
         for (const platform::ProfileFile& list : places.lists) {
-            if (platform::isOwnFile(list.path())) (void)settingsfile::removeRecoveries(list, {previous.entry});
+            if (platform::isOwnFile(list.path()))
+                (void)settingsfile::removeRecoveries(list, {previous.entry});
         }
     }
     // The copy before goes only while it is still the file this run made.
@@ -221,7 +222,8 @@ std::string recoveryText(const std::function<std::string(const char* key)>& text
         return entry.copy.empty() ? common::formatText(text("SAFETY_STR503"), std::strerror(entry.error))
                                   : common::formatText(text("SAFETY_STR501"), entry.copy);
     }
-    if (entry.moved) return common::formatText(text("SAFETY_STR507"), entry.logbook, entry.copy, entry.logbook);
+    if (entry.moved)
+        return common::formatText(text("SAFETY_STR507"), entry.logbook, entry.copy, entry.logbook);
     if (gone) return common::formatText(text("SAFETY_STR504"), entry.logbook, entry.copy);
     if (entry.copy.empty()) {
         return common::formatText(text(entry.automatic ? "SAFETY_STR508" : "SAFETY_STR502"), entry.logbook,

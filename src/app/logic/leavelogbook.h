@@ -87,8 +87,8 @@ struct KeptQuietly {
     bool named = true;
 };
 KeptQuietly keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
-                     const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
-                     bool partlyRead);
+                            const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
+                            bool partlyRead);
 
 // The automatic save of a logbook it may not write (read-only: read in part, or held by another
 // program): the unsaved changes go into a new recovery copy in the first folder of places that

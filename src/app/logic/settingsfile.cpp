@@ -248,9 +248,9 @@ void putRecovery(Keys& keys, int n, const Recovery& recovery) {
     keys.put("RECOVERY", recoveryKey("LOGBOOK", n), recovery.logbook);
     keys.put("RECOVERY", recoveryKey("COPY", n), recovery.copy);
     keys.put("RECOVERY", recoveryKey("KIND", n),
-             recovery.plan        ? "plan"
-             : recovery.moved     ? "moved"
-             : recovery.automatic ? (recovery.partlyRead ? "autosave-partly" : "autosave")
+             recovery.plan         ? "plan"
+             : recovery.moved      ? "moved"
+             : recovery.automatic  ? (recovery.partlyRead ? "autosave-partly" : "autosave")
              : recovery.partlyRead ? "partly"
                                    : "logbook");
     keys.putInt("RECOVERY", recoveryKey("ERROR", n).c_str(), recovery.error);

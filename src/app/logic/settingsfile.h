@@ -72,7 +72,7 @@ struct Recovery {
     bool automatic = false;
     // Not a copy: Save As moved the work off the read-only logbook into the file copy names.
     bool moved = false;
-    int error = 0;            // why nothing could be kept
+    int error = 0;  // why nothing could be kept
 
     bool operator==(const Recovery&) const = default;
 };

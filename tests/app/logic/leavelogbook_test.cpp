@@ -503,8 +503,8 @@ TEST(LeaveLogbook, AnotherUsersFoldersInTheSharedFolderLeaveTheEndAPlaceForItsCo
             const std::string program = dir.file("program") + "/";
             const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(program, program + "Dives.LGB");
             ReadOnlyChanges changed(program + "Dives.LGB");
-            const leavelogbook::KeptQuietly kept =
-                leavelogbook::keepWorkQuietly(changed.session, changed.state, [] {}, places, 1700000000, false);
+            const leavelogbook::KeptQuietly kept = leavelogbook::keepWorkQuietly(
+                changed.session, changed.state, [] {}, places, 1700000000, false);
             if (!kept.named || !kept.entry || kept.entry->copy.empty()) _exit(1);
             const leavelogbook::Recoveries found =
                 leavelogbook::readRecoveries(leavelogbook::keepPlaces(program, program + "Dives.LGB"));

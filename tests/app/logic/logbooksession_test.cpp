@@ -1111,7 +1111,8 @@ TEST_F(LogbookSession, ASaveReplacesOnlyABackupThatIsItsOwn) {
             auto dive = diveAt(9000);
             (void)program.state.dives.insert(dive);
             program.state.markLogbookModified();
-            if (program.session.save(dir.file("a.lgb"), hooks) != app::LogbookSession::SaveResult::Saved) return 7;
+            if (program.session.save(dir.file("a.lgb"), hooks) != app::LogbookSession::SaveResult::Saved)
+                return 7;
             if (testsupport::readFile(backup) != backupBytes) return 8;
             if (aside != dir.file("a.lgb.BAK") || testsupport::readFile(aside) != first) return 9;
 
@@ -1162,7 +1163,8 @@ TEST_F(LogbookSession, AMergeMarksTheLogbookChangedAndItsStopTakesOutEveryDiveOf
     // The other file: a deleted dive, a later dive that overlaps it, and one more. A list never
     // holds both of the first two, so the file is put together from two written apart.
     {
-        const auto written = [&](const std::string& path, std::vector<std::unique_ptr<logbook::DiveRecord>> dives) {
+        const auto written = [&](const std::string& path,
+                                 std::vector<std::unique_ptr<logbook::DiveRecord>> dives) {
             Program program;
             program.state.logbookId = id + "-other";
             for (auto& d : dives) EXPECT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
