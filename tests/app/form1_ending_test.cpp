@@ -106,6 +106,18 @@ protected:
         ASSERT_TRUE(ini.writeString("RECOVERY", "KIND1", ""));
     }
 
+    // Starts the program again as its files now are, the box that tells of the last run's work
+    // expected; told is that box's text.
+    void startAgainAndHear(std::string& told) {
+        form.reset();
+        programState.dives.clear();
+        programState.logbookReadOnly = false;
+        dialogs.expectMessage("SAFETY_STR007");
+        ASSERT_NO_FATAL_FAILURE(startAsWritten());
+        ASSERT_FALSE(dialogs.messages().empty());
+        told = dialogs.messages().back().text;
+    }
+
     bool ended = false;
 };
 
@@ -155,13 +167,8 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(divesIn(copies[0]), 2);
 
-    form.reset();
-    programState.dives.clear();
-    programState.logbookReadOnly = false;
-    dialogs.expectMessage("SAFETY_STR007");
-    ASSERT_NO_FATAL_FAILURE(startAsWritten());
-    ASSERT_FALSE(dialogs.messages().empty());
-    const std::string& told = dialogs.messages().back().text;
+    std::string told;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndHear(told));
     EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
     EXPECT_NE(told.find(path), std::string::npos) << told;
 
@@ -194,13 +201,8 @@ TEST_F(Ending, TheAutomaticSaveOfAReadOnlyLogbookKeepsItsChangesForTheNextStart)
     EXPECT_EQ(testsupport::readFile(path), saved);
 
     // What a killed program leaves: the next start names the copy, once.
-    form.reset();
-    programState.dives.clear();
-    programState.logbookReadOnly = false;
-    dialogs.expectMessage("SAFETY_STR007");
-    ASSERT_NO_FATAL_FAILURE(startAsWritten());
-    ASSERT_FALSE(dialogs.messages().empty());
-    const std::string& told = dialogs.messages().back().text;
+    std::string told;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndHear(told));
     EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
     EXPECT_NE(told.find(path), std::string::npos) << told;
     EXPECT_NE(told.find("automatic save"), std::string::npos) << told;
@@ -223,14 +225,9 @@ TEST_F(Ending, TheStartAfterSaveAsMovedOffAReadOnlyLogbookSaysWhereTheWorkWent) 
     ASSERT_EQ(programState.logbookPath, kept + ".LGB");
     EXPECT_EQ(divesIn(kept + ".LGB"), 2);
 
-    form.reset();
-    programState.dives.clear();
-    programState.logbookReadOnly = false;
-    dialogs.expectMessage("SAFETY_STR007");
-    ASSERT_NO_FATAL_FAILURE(startAsWritten());
+    std::string told;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndHear(told));
     EXPECT_EQ(programState.logbookPath, path);
-    ASSERT_FALSE(dialogs.messages().empty());
-    const std::string& told = dialogs.messages().back().text;
     EXPECT_NE(told.find(kept + ".LGB"), std::string::npos) << told;
     EXPECT_NE(told.find(path), std::string::npos) << told;
 }

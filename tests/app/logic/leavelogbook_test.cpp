@@ -276,6 +276,16 @@ TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
 
     ASSERT_TRUE(settingsfile::removeRecoveries(places.lists[1], found.byList[1]));
     EXPECT_TRUE(leavelogbook::readRecoveries(places).entries.empty());
+
+    // No list takes the entry either: nothing will name it at the next start, which the caller
+    // learns so that it says it before the end.
+    places.lists = {platform::ProfileFile(dir.file("full") + "/Pelagordin.INI")};
+    const leavelogbook::KeptQuietly unnamed =
+        leavelogbook::keepWorkQuietly(session, state, nothing, places, 1700000002, false);
+    ASSERT_TRUE(unnamed.entry);
+    EXPECT_FALSE(unnamed.named);
+    EXPECT_TRUE(unnamed.entry->copy.empty());
+    EXPECT_EQ(unnamed.entry->error, ENOTDIR);
 }
 
 // The start-up tells what it read, and a program that ended meanwhile adds its entry: taking out
