@@ -1,17 +1,24 @@
 #include "app/automaticsave.h"
 
 #include "app/logbookfiles.h"
+#include "app/logic/leavelogbook.h"
 #include "app/windowservices.h"
 #include "common/backgroundwork.h"
 #include "common/logbookstate.h"
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/wutils.h"
+#include "platform/clock.h"
 
 AutomaticSave::AutomaticSave(LogbookFiles& files, const common::AutosaveSettings& settings,
                              const common::LogbookState& logbook, const common::WUtils& utils,
-                             WindowServices& window)
-    : files_(files), settings_(settings), logbook_(logbook), utils_(utils), window_(window) {}
+                             WindowServices& window, const std::string& programDir)
+    : files_(files),
+      settings_(settings),
+      logbook_(logbook),
+      utils_(utils),
+      window_(window),
+      programDir_(programDir) {}
 
 void AutomaticSave::tick() {
     // The previous autosave's write has not ended: its end is told when it comes.
@@ -38,6 +45,10 @@ void AutomaticSave::save() {
 void AutomaticSave::written(app::LogbookSession::SaveResult result) {
     if (result == app::LogbookSession::SaveResult::Saved) savedSinceFailure_ = true;
     if (result == app::LogbookSession::SaveResult::Failed) tellFailure();
+    // A logbook the automatic save may not write (read in part, or held by another program): its
+    // changes are kept elsewhere once a period, so that an end that keeps nothing leaves them.
+    if (result == app::LogbookSession::SaveResult::ReadOnly && logbook_.logbookModified() && !quietEnd_)
+        files_.keepForAutosave(leavelogbook::keepPlaces(programDir_, logbook_.logbookPath), platform::now());
 }
 
 void AutomaticSave::tellFailure() {

@@ -1,9 +1,11 @@
-// The automatic save of the open logbook to its own file: the ticks of its timer counted up to the
-// chosen period, the one hold that keeps it from starting, the quiet end of the program, and the
-// box that tells of a failed automatic save. The logbook's files write it.
+// The automatic save of the open logbook to its own file (or, where it may not write that, into a
+// recovery copy that the next start names): the ticks of its timer counted up to the chosen period, the one
+// hold that keeps it from starting, the quiet end of the program, and the box that tells of a failed
+// automatic save. The logbook's files write it.
 #pragma once
 
 #include <QObject>
+#include <string>
 
 #include "app/autosavehold.h"
 #include "app/logic/logbooksession.h"
@@ -20,7 +22,8 @@ class AutomaticSave {
 public:
     // Each outlives the automatic save.
     AutomaticSave(LogbookFiles& files, const common::AutosaveSettings& settings,
-                  const common::LogbookState& logbook, const common::WUtils& utils, WindowServices& window);
+                  const common::LogbookState& logbook, const common::WUtils& utils, WindowServices& window,
+                  const std::string& programDir);
 
     // One tick of the timer: after the chosen number of ticks a changed logbook is saved. While a
     // hold is in force the tick does nothing.
@@ -52,6 +55,7 @@ private:
     const common::LogbookState& logbook_;
     const common::WUtils& utils_;
     WindowServices& window_;
+    const std::string& programDir_;  // the first place of a recovery copy
     int counter_ = 0;
     int holds_ = 0;  // the holds in force
     bool quietEnd_ = false;

@@ -369,7 +369,8 @@ void Form1::createLogbookFiles() {
                                                                 .utils = utils_,
                                                                 .statusLine = statusLine_,
                                                                 .services = services()});
-    automaticSave_ = std::make_unique<AutomaticSave>(*files_, state_, state_, utils_, services());
+    automaticSave_ =
+        std::make_unique<AutomaticSave>(*files_, state_, state_, utils_, services(), programDir_);
     life_ = std::make_unique<WindowLife>(
         WindowLife::Parts{.window = *this,
                           .state = state_,

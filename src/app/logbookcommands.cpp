@@ -197,6 +197,7 @@ void LogbookCommands::saveLogbookAs() {
     if (!chosen) return;
     LogbookFiles& files = parts_.files;
     const std::string before = parts_.logbook.logbookPath;
+    const bool wasReadOnly = parts_.logbook.logbookReadOnly;
     // A copy under the chosen name; the open logbook stays where it is, unless it moves to the copy.
     const app::LogbookSession::SaveResult result =
         files.save(*chosen, {.reportReadOnly = true, .copy = true, .cancellable = true});
@@ -205,6 +206,10 @@ void LogbookCommands::saveLogbookAs() {
                              files.saveFailureText("MAINFORM_STR262"));
     }
     if (parts_.logbook.logbookPath != before) {
+        // The next start opens the configured logbook, read-only again: it says where the work went.
+        if (wasReadOnly)
+            leavelogbook::recordMovedWork(leavelogbook::keepPlaces(parts_.programDir, before), before,
+                                          parts_.logbook.logbookPath);
         parts_.widgets.settings.ShowDataFile();
         window_.updateStatusPanes();
         window_.updateCaption();

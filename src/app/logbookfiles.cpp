@@ -128,6 +128,16 @@ app::LogbookSession::SaveHooks LogbookFiles::saveHooks(bool quiet, SaveShown& sh
         common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR116", platform::MessageIcon::Stop,
                                         platform::MessageButtons::Ok});
     };
+    // Said once a run for each name: every later save of the logbook keeps its backup there too.
+    hooks.backupAside = [this](const std::string& aside) {
+        if (!asideTold_.insert(aside).second) return;
+        const std::string file = aside.substr(0, aside.size() - std::strlen(logbook::backupExtension));
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD004", "INTACT_STR459", platform::MessageIcon::Exclamation,
+             platform::MessageButtons::Ok},
+            common::formatText(text("INTACT_STR459"), file, aside, logbook::backupPath(file)));
+    };
     return hooks;
 }
 
@@ -197,6 +207,13 @@ app::LogbookSession::SaveResult LogbookFiles::save(const std::string& path, cons
     if (result == app::LogbookSession::SaveResult::ReadOnly && options.reportReadOnly)
         common::tellUser(parts_.utils, {"MSG_HEAD001", "MAINFORM_STR228", platform::MessageIcon::Stop,
                                         platform::MessageButtons::Ok});
+    // The chosen file is a logbook's backup, perhaps its only whole copy.
+    if (result == app::LogbookSession::SaveResult::Backup) {
+        common::tellUserText(
+            parts_.utils,
+            {"MSG_HEAD001", "INTACT_STR460", platform::MessageIcon::Stop, platform::MessageButtons::Ok},
+            common::formatText(text("INTACT_STR460"), openlogbook::withLogbookExtension(path)));
+    }
     // The chosen file is another program's logbook; the open one may well be writable.
     if (result == app::LogbookSession::SaveResult::Held) {
         common::tellUserText(
@@ -335,13 +352,19 @@ leavelogbook::Ask LogbookFiles::leaveQuestions() {
     };
 }
 
-void LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst) {
-    leavelogbook::keepWorkQuietly(
+leavelogbook::KeptQuietly LogbookFiles::keepWorkQuietly(const leavelogbook::KeepPlaces& places,
+                                                        std::time_t now, bool saveFirst) {
+    return leavelogbook::keepWorkQuietly(
         session_, parts_.state,
         [&] {
             if (saveFirst) (void)save(parts_.state.logbookPath, {.quiet = true});
         },
         places, now, session_.partlyRead());
+}
+
+void LogbookFiles::keepForAutosave(const leavelogbook::KeepPlaces& places, std::time_t now) {
+    autosaveCopy_ = leavelogbook::keepForAutosave(session_, parts_.state, places, now, session_.partlyRead(),
+                                                  autosaveCopy_);
 }
 
 // What a load remembers and shows while it runs. The tree is filled once after the read, under the

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/logic/leavelogbook.h"
@@ -76,7 +77,13 @@ public:
     // The unsaved changes kept without a question: with saveFirst the logbook is saved as the
     // automatic save saves it (a pending write waited for first); what is not saved goes into a
     // recovery copy in places.
-    void keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now, bool saveFirst);
+    // What the next start is to say (see leavelogbook::keepWorkQuietly).
+    leavelogbook::KeptQuietly keepWorkQuietly(const leavelogbook::KeepPlaces& places, std::time_t now,
+                                              bool saveFirst);
+    // The automatic save may not write the logbook (read-only): its unsaved changes go into a
+    // recovery copy in places, which replaces the one of the period before and which the next start
+    // names (leavelogbook::keepForAutosave).
+    void keepForAutosave(const leavelogbook::KeepPlaces& places, std::time_t now);
     // Opens path into the dive list as it stands and shows what it holds. A merge (dives shown
     // already) offers Cancel on its wait window while the file is read: the list, the logbook
     // open before (its name, lock and modified mark) and the tree then stay as they were, and
@@ -137,4 +144,6 @@ private:
     bool opened_ = false;
     common::BackgroundWork saveWork_;
     std::shared_ptr<PendingWrite> pending_;
+    std::set<std::string> asideTold_;          // backups kept aside that the user has heard of
+    leavelogbook::AutosaveCopy autosaveCopy_;  // the automatic save's last recovery copy
 };

@@ -5,7 +5,10 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "app/automaticsave.h"
@@ -52,9 +55,26 @@ void WindowLife::keepWorkAtExit() {
     life->quietClose_ = true;
     life->parts_.autosave.beginQuietEnd();
     // No save of the logbook: one may be under way on its worker, and nothing may wait here.
-    life->parts_.files.keepWorkQuietly(
+    life->sayIfUnnamed(life->parts_.files.keepWorkQuietly(
         leavelogbook::keepPlaces(life->parts_.programDir, life->parts_.state.logbookPath), platform::now(),
-        false);
+        false));
+}
+
+void WindowLife::sayIfUnnamed(const leavelogbook::KeptQuietly& kept) const {
+    if (kept.named || !kept.entry) return;
+    const settingsfile::Recovery& entry = *kept.entry;
+    const common::WUtils& utils = parts_.utils;
+    const char* reason = std::strerror(entry.error != 0 ? entry.error : EIO);
+    std::string said;
+    if (entry.plan) {
+        said = entry.copy.empty() ? common::formatText(utils.GetLangText("SAFETY_STR511"), reason)
+                                  : common::formatText(utils.GetLangText("SAFETY_STR512"), entry.copy);
+    } else {
+        said = entry.copy.empty()
+                   ? common::formatText(utils.GetLangText("SAFETY_STR509"), entry.logbook, reason)
+                   : common::formatText(utils.GetLangText("SAFETY_STR510"), entry.logbook, entry.copy);
+    }
+    std::fprintf(stderr, "%s\n", said.c_str());
 }
 
 // The program is ending: a failure here costs the window's place, asked about by nobody.
@@ -132,7 +152,7 @@ void WindowLife::keepWorkQuietly() {
     const std::time_t now = platform::now();
     parts_.files.finishAutosave();
     // A pending automatic save that failed counts as the failed save: straight to the recovery copy.
-    parts_.files.keepWorkQuietly(places, now, !parts_.autosave.failedInQuietEnd());
+    sayIfUnnamed(parts_.files.keepWorkQuietly(places, now, !parts_.autosave.failedInQuietEnd()));
     // A changed plan goes into its own file, or else into a recovery plan the next start names.
     TabForm7& planner = parts_.planner;
     if (planner.KeepPlanQuietly()) return;
@@ -144,7 +164,10 @@ void WindowLife::keepWorkQuietly() {
             return deco::writeRecoveryPlan(folder, planner.plan(), now, error);
         },
         entry.error);
-    leavelogbook::recordRecovery(places, entry);
+    leavelogbook::KeptQuietly kept;
+    kept.entry = entry;
+    kept.named = leavelogbook::recordRecovery(places, entry);
+    sayIfUnnamed(kept);
 }
 
 // Every copy the ended runs kept and no start has named yet, in one message; then those entries

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "app/logic/leavelogbook.h"
+
 class AutomaticSave;
 class Form_istatus;
 class LogbookFiles;
@@ -67,6 +69,9 @@ private:
     void saveStatusWindow();
     // The process ends and this end never ran: what can be kept without waiting is kept.
     static void keepWorkAtExit();
+    // What was kept quietly and no list names for the next start is said now, before the end, on
+    // the program's error output (no window may wait for the user at such an end).
+    void sayIfUnnamed(const leavelogbook::KeptQuietly& kept) const;
 
     Parts parts_;
     Handlers handlers_;

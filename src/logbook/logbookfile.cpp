@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "logbook/logbookfields.h"
 #include "platform/codepage.h"
 #include "platform/filepath.h"
+#include "platform/logbooklock.h"
 #include "platform/programdir.h"
 #include "platform/readfile.h"
 #include "platform/replacefile.h"
@@ -800,7 +802,40 @@ bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& 
     return writeLogbookWith(out, header, dives, packed, false, progress, tooLong);
 }
 
+bool startsAsLogbook(const std::string& path) {
+    std::string start;
+    return platform::readFileStart(path, logbookSignature.size(), start) && start == logbookSignature;
+}
+
 namespace {
+
+// A name the writer gives a file beside the one it writes ("<name>.new<pid>-<n>", "<name>.bak<pid>-
+// <n>"): the save's own temporary file is no other logbook.
+bool writersOwnName(const std::string& path) {
+    const std::string extension = path.substr(platform::withoutExtension(path).size());
+    return (extension.rfind(".new", 0) == 0 || extension.rfind(".bak", 0) == 0) && extension.size() > 4 &&
+           extension[4] >= '0' && extension[4] <= '9';
+}
+
+// Whether the backup name is the logbook's at target to replace: not where another running program
+// works on that file as its logbook, nor where another logbook beside it (of the same stem, with
+// another extension or the same in another case) has that name for its backup too; the backup may
+// then hold the only whole copy of that one.
+bool backupIsLogbooksOwn(const std::string& target, const std::string& backup) {
+    if (platform::LogbookLock::isPathHeld(backup)) return false;
+    const std::string stem = platform::withoutExtension(backup);
+    const std::string folder = platform::folderOf(backup);
+    std::error_code unknown;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, unknown)) {
+        const std::string other = folder + entry.path().filename().string();
+        if (other == backup || other == target || platform::withoutExtension(other) != stem ||
+            platform::withoutExtension(other) == other || writersOwnName(other))
+            continue;
+        if (platform::sameFile(other, target) || platform::sameFile(other, backup)) continue;
+        if (startsAsLogbook(other)) return false;
+    }
+    return true;
+}
 
 // Writes a new file at path through the platform writer and puts it in place, the previous file
 // kept as ".BAK": fill writes the bytes into the stream (not SaveOk: the save ends there, with
@@ -812,6 +847,9 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
     // A logbook opened from its ".BAK" keeps no backup: its backup would be the file itself.
     platform::ReplaceOptions options{backupExtension};
     options.stopped = stopped;
+    options.backupIsOwn = [target = platform::writeTarget(path)](const std::string& backup) {
+        return backupIsLogbooksOwn(target, backup);
+    };
     platform::FileReplacer file(path, options);
     report.error = file.open();
     report.folderRefused = file.folderRefused();
@@ -824,6 +862,7 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
     report.error = replaced.error;
     report.backupFailed = replaced.backupFailed;
     report.backupPath = replaced.backupPath;
+    report.backupAside = replaced.backupAside;
     report.keptCopy = replaced.keptCopy;
     return replaced ? SaveOk : SaveFailed;
 }

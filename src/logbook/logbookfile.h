@@ -99,6 +99,10 @@ struct SaveReport {
     // with several names was not written, since its backup (backupPath) could not be made whole.
     bool backupFailed = false;
     std::string backupPath;
+    // Saved: the previous contents were kept under this name of the logbook's own, since its
+    // ".BAK" is not its own to replace (the backup of another logbook of the same stem beside it,
+    // or a file another running program works on as its logbook).
+    std::string backupAside;
     // Failed while a logbook with several names was overwritten: it may be torn, and this file
     // beside it holds the new contents whole.
     std::string keptCopy;
@@ -154,6 +158,9 @@ void resetCodingBatchesMost();
 [[nodiscard]] bool writeLogbook(ByteWriter& out, const LogbookHeader& header, const DiveList& dives,
                                 bool packed, const std::function<void(int percent)>& progress = {},
                                 TooLongText* tooLong = nullptr);
+
+// Whether the file at path begins with the logbook signature (read through the platform reader).
+bool startsAsLogbook(const std::string& path);
 
 // The backup name of a logbook: its extension replaced by backupExtension.
 inline constexpr const char* backupExtension = ".BAK";

@@ -1,9 +1,13 @@
 #include "platform/privatefolder.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 namespace platform {
 
@@ -60,6 +64,39 @@ std::string ownFolderIn(const std::string& parent, const std::string& name, int*
     }
     if (error) *error = failed;
     return {};
+}
+
+std::string unreservableFolderIn(const std::string& parent, const std::string& name, int* error) {
+    int failed = 0;
+    const std::string fixed = takePrivate(parent, name, failed);
+    if (!fixed.empty() || failed != EEXIST) {
+        if (error) *error = failed;
+        return fixed;
+    }
+    std::string base = parent;
+    if (!base.empty() && base.back() != '/') base += '/';
+    const std::string prefix = name + "-";
+    std::vector<std::string> own;
+    if (DIR* dir = ::opendir(base.empty() ? "." : base.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string found = entry->d_name;
+            if (found.rfind(prefix, 0) != 0) continue;
+            struct stat info {};
+            // Only the user can own a folder of the user's: no other user can have put it there.
+            if (::lstat((base + found).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
+                own.push_back(found);
+        }
+        ::closedir(dir);
+    }
+    if (!own.empty()) return base + *std::min_element(own.begin(), own.end()) + '/';
+    std::string made = base + prefix + "XXXXXX";
+    if (!::mkdtemp(made.data())) {
+        if (error) *error = errno;
+        return {};
+    }
+    if (error) *error = 0;
+    return made + '/';
 }
 
 bool isOwnFile(const std::string& path) {

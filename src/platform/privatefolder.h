@@ -20,6 +20,13 @@ std::string privateFolder(const std::string& parent, const std::string& name);
 // (with the errno of the last name tried in error) when none of them can be had.
 std::string ownFolderIn(const std::string& parent, const std::string& name, int* error = nullptr);
 
+// The user's private folder in parent (a folder other users may write in), which no other user can
+// have taken first: name itself where that is the user's own or can be made so; else one found
+// again as "<name>-..." that is a real folder the user owns and no one else may enter (the first
+// in name order, so that every program of the user finds the same); else one made under a random
+// name of that shape. Empty (with the errno in error) when parent takes none.
+std::string unreservableFolderIn(const std::string& parent, const std::string& name, int* error = nullptr);
+
 // Whether the file at path may be believed as the user's own: missing, or a plain file (no link)
 // that the user owns.
 bool isOwnFile(const std::string& path);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -19,11 +20,93 @@
 #include <vector>
 
 #include "platform/filepath.h"
+#include "platform/privatefolder.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view temporaryMark = ".new";
+constexpr std::string_view secondNameMark = ".bak";
+
+// The folder where the writer notes every name it makes beside a file (a temporary file, a second
+// name), one small file per name, until the name is gone or has become the file: a name of that
+// shape left beside a file is the writer's own leftover only when its note is there. The user's
+// state folder is kept over a restart, as the leftovers of a save cut off by a power loss are.
+// Empty where there is none (no home): the writer then notes nothing and removes no leftover.
+std::string recordsFolder() {
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
+        base = state;
+    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        base = std::string(home) + "/.local/state";
+    } else {
+        return {};
+    }
+    if (base.back() != '/') base += '/';
+    for (std::size_t at = 1; at <= base.size(); ++at) {
+        if (base[at - 1] != '/') continue;
+        (void)::mkdir(base.substr(0, at).c_str(), 0700);
+    }
+    (void)::mkdir((base + "Pelagordin").c_str(), 0700);
+    return privateFolder(base + "Pelagordin/", "written");
+}
+
+// The note of the name called name in the folder: its file is named by the kind of name and the
+// entry's device and inode, and holds the folder's device and inode and the name, so that only
+// that very file under that very name matches it (a copy, or another file given the name, does not).
+std::string recordName(const struct stat& entry, std::string_view mark) {
+    return std::string(mark.substr(1)) + "-" + std::to_string(entry.st_dev) + "-" +
+           std::to_string(entry.st_ino);
+}
+
+std::string recordText(int folderFd, const std::string& name) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0) return {};
+    return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + name;
+}
+
+// Notes the name (the entry is there now); the note's path, or empty where none could be made.
+std::string writeRecord(int folderFd, const std::string& name, std::string_view mark) {
+    struct stat entry {};
+    if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode))
+        return {};
+    const std::string text = recordText(folderFd, name);
+    const std::string folder = recordsFolder();
+    if (text.empty() || folder.empty()) return {};
+    const std::string path = folder + recordName(entry, mark);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    // Synced: a save cut off by a power loss finds its note with its temporary file.
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (written) return path;
+    (void)::unlink(path.c_str());
+    return {};
+}
+
+// The note of the name called name in the folder, when there is one that names it; else empty.
+std::string recordOf(int folderFd, const std::string& name, std::string_view mark) {
+    struct stat entry {};
+    if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode))
+        return {};
+    const std::string folder = recordsFolder();
+    if (folder.empty()) return {};
+    const std::string path = folder + recordName(entry, mark);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    char text[PATH_MAX + 64];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    const std::string wanted = recordText(folderFd, name);
+    if (got <= 0 || wanted.empty() || std::string_view(text, static_cast<std::size_t>(got)) != wanted)
+        return {};
+    return path;
+}
+
+void forgetRecord(const std::string& record) {
+    if (!record.empty()) (void)::unlink(record.c_str());
+}
 
 // The folder holding path, to open or to put names into.
 std::string folderFor(const std::string& path) {
@@ -55,11 +138,15 @@ long nameMaxOf(int folderFd) {
     return max > 0 ? max : NAME_MAX;
 }
 
-// A second name for the file called name in the folder, for the backup.
-bool linkBeside(int folderFd, const std::string& name, std::string& linked) {
+// A second name for the file called name in the folder, for the backup, noted as the writer's own
+// (record: the note, empty where none could be made).
+bool linkBeside(int folderFd, const std::string& name, std::string& linked, std::string& record) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        linked = besideName(name, ".bak", attempt, nameMaxOf(folderFd));
-        if (::linkat(folderFd, name.c_str(), folderFd, linked.c_str(), 0) == 0) return true;
+        linked = besideName(name, secondNameMark, attempt, nameMaxOf(folderFd));
+        if (::linkat(folderFd, name.c_str(), folderFd, linked.c_str(), 0) == 0) {
+            record = writeRecord(folderFd, linked, secondNameMark);
+            return true;
+        }
         if (errno != EEXIST) return false;
     }
     return false;
@@ -150,11 +237,13 @@ bool lockWhileWritten(int fd) {
     return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
-// The temporary file called name in the folder, opened with a shared lock, when no program writes
-// it any more: the program that writes one holds its lock (it may run where its id means nothing
-// here: another PID namespace, another computer on a shared folder). -1 when it is written, or is
-// no regular file.
+// The temporary file called name in the folder, opened with a shared lock, when it is the writer's
+// own (noted) and no program writes it any more: the program that writes one holds its lock (it
+// may run where its id means nothing here: another PID namespace, another computer on a shared
+// folder). -1 when it is written, is no regular file, or is none the writer noted: a file of the
+// user's that only looks like one.
 int openIfAbandoned(int folderFd, const std::string& name, long pid) {
+    if (recordOf(folderFd, name, temporaryMark).empty()) return -1;
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat info {};
@@ -175,10 +264,10 @@ int openIfAbandoned(int folderFd, const std::string& name, long pid) {
     return -1;
 }
 
-// The temporary files of the writes not yet committed, by full path.
+// The temporary files of the writes not yet committed, by full path, with their notes.
 std::mutex unfinishedLock;
-std::set<std::string>& unfinished() {
-    static std::set<std::string> paths;
+std::map<std::string, std::string>& unfinished() {
+    static std::map<std::string, std::string> paths;
     return paths;
 }
 
@@ -259,7 +348,10 @@ std::string writeTarget(const std::string& path) {
 
 void removeUnfinishedTemporaries() {
     const std::lock_guard<std::mutex> hold(unfinishedLock);
-    for (const std::string& path : unfinished()) (void)::unlink(path.c_str());
+    for (const auto& [path, record] : unfinished()) {
+        (void)::unlink(path.c_str());
+        forgetRecord(record);
+    }
     unfinished().clear();
 }
 
@@ -302,7 +394,9 @@ bool removeAbandonedTemporary(const std::string& temporary) {
     // Removed while its lock is ours: a program that had just made it finds it gone once it gets
     // the lock, and makes another.
     const int fd = openIfAbandoned(dirFd, name, pid);
+    const std::string record = fd >= 0 ? recordOf(dirFd, name, temporaryMark) : std::string();
     const bool removed = fd >= 0 && ::unlinkat(dirFd, name.c_str(), 0) == 0;
+    if (removed) forgetRecord(record);
     if (fd >= 0) ::close(fd);
     ::close(dirFd);
     return removed;
@@ -316,8 +410,6 @@ void removeStaleTemporaries(const std::string& path, const std::string& spare) {
 }
 
 namespace {
-
-constexpr std::string_view secondNameMark = ".bak";
 
 // Whether someone holds the lock of the file called name in the folder: a program writing it.
 bool lockedByWriter(int folderFd, const std::string& name) {
@@ -377,6 +469,9 @@ void settleAbandonedSecondNames(const std::string& path, const std::string& back
         struct stat info {};
         if (::fstatat(folderFd, second.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
+        // Only a second name the writer noted is its own; a file the user named so stays.
+        const std::string record = recordOf(folderFd, second, secondNameMark);
+        if (record.empty()) continue;
         const bool ofTheFile = fileThere && info.st_ino == file.st_ino && info.st_dev == file.st_dev;
         // The previous contents of a save killed before they became the backup: they become it now,
         // unless a later save has put newer ones there.
@@ -386,9 +481,12 @@ void settleAbandonedSecondNames(const std::string& path, const std::string& back
             (::fstatat(folderFd, backup.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0 ||
              kept.st_mtim.tv_sec < info.st_mtim.tv_sec ||
              (kept.st_mtim.tv_sec == info.st_mtim.tv_sec && kept.st_mtim.tv_nsec <= info.st_mtim.tv_nsec));
-        if (!ofTheFile && backupOlder && ::renameat(folderFd, second.c_str(), folderFd, backup.c_str()) == 0)
+        if (!ofTheFile && backupOlder &&
+            ::renameat(folderFd, second.c_str(), folderFd, backup.c_str()) == 0) {
+            forgetRecord(record);
             continue;
-        (void)::unlinkat(folderFd, second.c_str(), 0);
+        }
+        if (::unlinkat(folderFd, second.c_str(), 0) == 0) forgetRecord(record);
     }
     ::closedir(dir);
     syncFolder(target);
@@ -405,6 +503,11 @@ void FileReplacer::discard() {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
     if (!temp_.empty()) ::unlinkat(tempFolderFd(), temp_.c_str(), 0);
+    // The note goes with the temporary file, or once it has become the file; a temporary file kept
+    // as the only whole copy keeps its note.
+    if (!keepRecord_) forgetRecord(tempRecord_);
+    tempRecord_.clear();
+    keepRecord_ = false;
     temp_.clear();
     if (!registered_.empty()) {
         const std::lock_guard<std::mutex> hold(unfinishedLock);
@@ -441,6 +544,7 @@ int FileReplacer::createTemporary(int folderFd) {
         }
     }
     if (fd < 0) temp_.clear();
+    if (fd >= 0) tempRecord_ = writeRecord(folderFd, temp_, temporaryMark);
     return fd;
 }
 
@@ -499,7 +603,7 @@ int FileReplacer::open() {
     registered_ = tempFolder_ + temp_;
     {
         const std::lock_guard<std::mutex> hold(unfinishedLock);
-        unfinished().insert(registered_);
+        unfinished().emplace(registered_, tempRecord_);
     }
     // The lock stays while the temporary file lives, also once its stream is closed.
     lockFd_ = ::dup(fd);
@@ -554,20 +658,19 @@ ReplaceResult FileReplacer::commit() {
 
     // The previous file gets a second name first, so the path never disappears: the new file
     // replaces it in one rename, and only then does the second name replace the old backup.
-    const std::string backup = options_.backupExtension.empty()
-                                   ? std::string()
-                                   : fileNameOf(withoutExtension(target_) + options_.backupExtension);
-    const bool keepBackup = existed_ && !backup.empty() && backup != name_;
+    const std::string backup = existed_ ? backupName(result) : std::string();
+    const bool keepBackup = !backup.empty();
     struct stat now {};
     if (existed_ && keepLinks_ && ::fstatat(folderFd_, name_.c_str(), &now, 0) == 0 && now.st_nlink > 1) {
-        return writeInPlace(
-            result, keepBackup ? withoutExtension(target_) + options_.backupExtension : std::string());
+        return writeInPlace(result, keepBackup ? targetFolder() + backup : std::string());
     }
     std::string linked;
-    const bool haveLink = keepBackup && linkBeside(folderFd_, name_, linked);
+    std::string linkRecord;
+    const bool haveLink = keepBackup && linkBeside(folderFd_, name_, linked, linkRecord);
     if (::renameat(folderFd_, temp_.c_str(), folderFd_, name_.c_str()) != 0) {
         const int error = errno;
         if (haveLink) ::unlinkat(folderFd_, linked.c_str(), 0);
+        forgetRecord(linkRecord);
         return failed(error);
     }
     temp_.clear();
@@ -575,10 +678,32 @@ ReplaceResult FileReplacer::commit() {
         result.backupFailed =
             !haveLink || ::renameat(folderFd_, linked.c_str(), folderFd_, backup.c_str()) != 0;
         if (haveLink && result.backupFailed) ::unlinkat(folderFd_, linked.c_str(), 0);
+        forgetRecord(linkRecord);
     }
     syncFolder(target_);
     discard();
     return result;
+}
+
+std::string FileReplacer::targetFolder() const {
+    return folderFor(target_);
+}
+
+std::string FileReplacer::backupName(ReplaceResult& result) {
+    if (options_.backupExtension.empty()) return {};
+    const std::string backup = fileNameOf(withoutExtension(target_) + options_.backupExtension);
+    if (backup == name_) return {};
+    const std::string folder = folderFor(target_);
+    if (!options_.backupIsOwn || options_.backupIsOwn(folder + backup)) return backup;
+    // Not the file's to replace: the previous contents go under a name of the file's own.
+    const std::string aside = fileNameOf(target_ + options_.backupExtension);
+    if (options_.backupIsOwn(folder + aside)) {
+        result.backupAside = folder + aside;
+        return aside;
+    }
+    result.backupFailed = true;
+    result.backupPath = folder + backup;
+    return {};
 }
 
 // The file's other names must see the new contents: its bytes are overwritten where they are, once
@@ -633,6 +758,7 @@ ReplaceResult FileReplacer::writeInPlace(ReplaceResult& result, const std::strin
         result.error = error;
         result.keptCopy = tempFolder_ + temp_;
         temp_.clear();
+        keepRecord_ = true;
     }
     discard();
     return result;
@@ -667,6 +793,20 @@ ReplaceResult FileReplacer::placeNew(ReplaceResult& result) {
     result.error = placed ? 0 : error;
     if (placed) syncFolder(target_);
     return result;
+}
+
+bool recordAsLeftover(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const std::string_view mark = name.rfind(secondNameMark) != std::string::npos &&
+                                          (name.rfind(temporaryMark) == std::string::npos ||
+                                           name.rfind(secondNameMark) > name.rfind(temporaryMark))
+                                      ? secondNameMark
+                                      : temporaryMark;
+    const int folderFd = ::open(folderFor(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return false;
+    const bool noted = !writeRecord(folderFd, name, mark).empty();
+    ::close(folderFd);
+    return noted;
 }
 
 ReplaceResult replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {

@@ -32,6 +32,12 @@ struct ReplaceOptions {
     // replaced by this one. The previous file gets a second name before the rename, which then
     // replaces the backup. Empty, or a backup name that is the file's own: no backup is kept.
     std::string backupExtension;
+    // Asked with the backup's full path before the previous contents take that name: false where
+    // it is not this file's own backup to replace (the backup of another file of the same stem, or
+    // a file another program works on). The previous contents are then kept under the file's own
+    // name followed by backupExtension instead (ReplaceResult::backupAside), where that is the
+    // file's own; else no backup is kept (backupFailed). Unset: the backup name is the file's.
+    std::function<bool(const std::string& backup)> backupIsOwn{};
     // Only a new file is made: a file that exists (or appears meanwhile) is never replaced, and
     // the write fails with EEXIST.
     bool newFileOnly = false;
@@ -65,6 +71,9 @@ struct ReplaceResult {
     std::string keptCopy;
     // With backupFailed: the backup that could not be made.
     std::string backupPath;
+    // The previous contents were kept under this name of the file's own, since the backup name was
+    // not the file's (ReplaceOptions::backupIsOwn).
+    std::string backupAside;
 
     explicit operator bool() const { return error == 0; }
 };
@@ -98,6 +107,10 @@ public:
 private:
     void discard();
     ReplaceResult placeNew(ReplaceResult& result);
+    // The name in the folder the previous contents take (empty: none), and whether it is the one
+    // of the file's own kept aside.
+    std::string backupName(ReplaceResult& result);
+    std::string targetFolder() const;  // the target's folder, ending in '/'
     ReplaceResult writeInPlace(ReplaceResult& result, const std::string& backup);
     int copyToBackup(const std::string& backup);
 
@@ -110,6 +123,8 @@ private:
     int otherTempFolderFd_ = -1;  // the system's temporary folder, where the temporary file is there
     std::string tempFolder_;      // the folder of the temporary file, ending in '/'
     std::string registered_;      // the temporary file's path among the unfinished ones
+    std::string tempRecord_;      // the writer's note of the temporary file, where one was made
+    bool keepRecord_ = false;     // the temporary file stays as the only whole copy: so does its note
     int tempFolderFd() const { return otherTempFolderFd_ >= 0 ? otherTempFolderFd_ : folderFd_; }
     int createTemporary(int folderFd);
     int lockFd_ = -1;  // holds the lock that marks the temporary file as being written
@@ -127,11 +142,15 @@ private:
 // The file a write to path writes: where a symbolic link at path leads, else path itself.
 std::string writeTarget(const std::string& path);
 
-// The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that no program
-// writes any more, as full paths in name order: a program that writes one holds a lock on it
-// (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A
-// program ended in the middle of a save leaves one, and where the file itself was being
-// overwritten in place, the temporary file may be the only whole copy of that save.
+// The writer notes every name it makes beside a file (in the user's state folder, by the entry's
+// device and inode) until the name has gone or become the file: only a name so noted is ever taken
+// for a leftover and removed or renamed; a file the user named alike stays, whatever its name.
+
+// The temporary files beside path ("<name>.new<pid>-<n>", the name cut as above) that the writer
+// noted and no program writes any more, as full paths in name order: a program that writes one holds a lock
+// on it (flock), wherever it runs; where the file system keeps no locks, its program id is asked. A program
+// ended in the middle of a save leaves one, and where the file itself was being overwritten in place, the
+// temporary file may be the only whole copy of that save.
 std::vector<std::string> abandonedTemporaries(const std::string& path);
 // Removes the temporary file at that path when it is still one that no program writes.
 bool removeAbandonedTemporary(const std::string& temporary);
@@ -139,13 +158,17 @@ bool removeAbandonedTemporary(const std::string& temporary);
 // path, or empty); those of a save in progress stay.
 void removeStaleTemporaries(const std::string& path, const std::string& spare = {});
 
-// The second names "<name>.bak<pid>-<n>" (the name cut as above) that a save of a program no longer
-// running left beside path, killed between its renames: one of the file itself goes (it would make
-// every later save write the file in place, as a file with several names); one of the previous
+// The second names "<name>.bak<pid>-<n>" (the name cut as above) that the writer noted and a save
+// of a program no longer running left beside path, killed between its renames: one of the file itself goes
+// (it would make every later save write the file in place, as a file with several names); one of the previous
 // contents becomes the backup (path's name with backupExtension in place of its extension) where
 // that is missing or older, and goes otherwise. Those of a save still under way stay. Every write
 // does this first.
 void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension);
+
+// Notes the file at path ("<name>.new<pid>-<n>" or "<name>.bak<pid>-<n>") as a name the writer
+// made, as a save killed before it ended leaves it; false where no note could be made.
+bool recordAsLeftover(const std::string& path);
 
 // Removes the temporary files of every write of this program not yet committed: for a program
 // that must end at once (a signal), so that no half-written file is left behind. The files being

@@ -29,6 +29,7 @@
 #include "app/logic/importworkflow.h"
 #include "common/backgroundwork.h"
 #include "common/programstate.h"
+#include "common/requestcodes.h"
 #include "deco/logic/planfile.h"
 #include "deco/tabform7.h"
 #include "logbook/logbookfile.h"
@@ -107,6 +108,18 @@ protected:
         ASSERT_TRUE(ini.writeString("RECOVERY", "KIND1", ""));
     }
 
+    // Starts the program again as its files now are, the box that tells of the last run's work
+    // expected; told is that box's text.
+    void startAgainAndHear(std::string& told) {
+        form.reset();
+        programState.dives.clear();
+        programState.logbookReadOnly = false;
+        dialogs.expectMessage("SAFETY_STR007");
+        ASSERT_NO_FATAL_FAILURE(startAsWritten());
+        ASSERT_FALSE(dialogs.messages().empty());
+        told = dialogs.messages().back().text;
+    }
+
     bool ended = false;
 };
 
@@ -156,13 +169,8 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(divesIn(copies[0]), 2);
 
-    form.reset();
-    programState.dives.clear();
-    programState.logbookReadOnly = false;
-    dialogs.expectMessage("SAFETY_STR007");
-    ASSERT_NO_FATAL_FAILURE(startAsWritten());
-    ASSERT_FALSE(dialogs.messages().empty());
-    const std::string& told = dialogs.messages().back().text;
+    std::string told;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndHear(told));
     EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
     EXPECT_NE(told.find(path), std::string::npos) << told;
 
@@ -170,6 +178,60 @@ TEST_F(Ending, ChangesThatTheLogbookCannotTakeGoIntoARecoveryCopyNamedAtTheNextS
     form.reset();
     programState.dives.clear();
     ASSERT_NO_FATAL_FAILURE(startAsWritten());
+}
+
+// A logbook the automatic save may not write (read in part, or held by another program; here marked
+// read-only as either leaves it) keeps its changes in a recovery copy once a period: an end that
+// keeps nothing (SIGKILL, a power loss) still leaves them, and the next start names the copy. Each
+// period's copy takes the place of the one before; the logbook's file is never written.
+TEST_F(Ending, TheAutomaticSaveOfAReadOnlyLogbookKeepsItsChangesForTheNextStart) {
+    const std::string path = programState.logbookPath;
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
+    programState.logbookReadOnly = true;
+    programState.autosaveEnabled = true;
+    programState.autosavePeriod = 0;
+    form->OnAutosaveTick();
+    std::vector<std::string> copies = recoveryCopiesIn(home.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(divesIn(copies[0]), 2);
+    addDive(1000200000);
+    form->OnAutosaveTick();
+    copies = recoveryCopiesIn(home.path().string());
+    ASSERT_EQ(copies.size(), 1u) << "the copy of the period before went";
+    EXPECT_EQ(divesIn(copies[0]), 3);
+    EXPECT_EQ(testsupport::readFile(path), saved);
+
+    // What a killed program leaves: the next start names the copy, once.
+    std::string told;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndHear(told));
+    EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+    EXPECT_NE(told.find("automatic save"), std::string::npos) << told;
+    form.reset();
+    programState.dives.clear();
+    ASSERT_NO_FATAL_FAILURE(startAsWritten());
+}
+
+// Save As moves the window off a read-only logbook into the file it writes. The next start opens
+// the configured logbook again, read-only as before: it says where the last run's work went.
+TEST_F(Ending, TheStartAfterSaveAsMovedOffAReadOnlyLogbookSaysWhereTheWorkWent) {
+    const std::string path = programState.logbookPath;
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(saveThenChange(saved));
+    programState.logbookReadOnly = true;
+    const std::string kept = home.file("Kept");
+    dialogs.answerFile(kept);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+    form->DispatchRequest();
+    ASSERT_EQ(programState.logbookPath, kept + ".LGB");
+    EXPECT_EQ(divesIn(kept + ".LGB"), 2);
+
+    std::string told;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndHear(told));
+    EXPECT_EQ(programState.logbookPath, path);
+    EXPECT_NE(told.find(kept + ".LGB"), std::string::npos) << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
 }
 
 // A long list of recovery copies (one entry per ended run) is told a few entries to a box, each box

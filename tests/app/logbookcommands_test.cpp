@@ -49,6 +49,7 @@
 #include "platform/profilefile.h"
 #include "platform/programdir.h"
 #include "platform/qt/qtdialogservice.h"
+#include "platform/replacefile.h"
 #include "settings/form_istatus.h"
 #include "settings/langstartselform.h"
 #include "settings/tabform5.h"
@@ -553,6 +554,7 @@ TEST_F(Program, ATornLogbookOffersTheWholeCopyTheSaveLeft) {
     const std::string whole = testsupport::readFile(path);
     const std::string copy = path + ".new4242-0";
     testsupport::writeFile(copy, whole);
+    ASSERT_TRUE(platform::recordAsLeftover(copy));  // as the save that left it noted it
     testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
 
     dialogs.expectMessage("SOUND_STR001");
@@ -585,6 +587,7 @@ TEST_F(Program, ANewerSaveThatCannotBeKeptAsideIsSaidAndKeepsTheLogbookReadOnly)
         }
         writeLogbook(path, {1000000000});  // first: a write takes away the temporary files it finds
         writeLogbook(copy, {1000000000, 1000100000});
+        ASSERT_TRUE(platform::recordAsLeftover(copy));  // as the save that left it noted it
         fs::last_write_time(path, fs::last_write_time(copy) - std::chrono::seconds(60));
         const std::string newer = testsupport::readFile(copy);
         for (int n = 1; everyNameTaken && n < 1000; ++n)
@@ -1152,6 +1155,59 @@ TEST_F(Program, SaveAsRefusesALogbookAnotherProgramHasOpen) {
     }
     other.end();
     EXPECT_TRUE(programState.logbookModified());
+}
+
+// The logbook read only in part names its whole backup: Save As onto that backup is refused and
+// said, the backup kept whole. Save As into a file of the same stem (a.lgb beside a.LGB) moves the
+// window there; its next save keeps its previous contents under a name of its own and says so,
+// once, and the damaged logbook's backup stays as it was.
+TEST_F(Program, SaveAsNeitherWritesOverTheBackupTheReadOnlyMessageNamesNorLetsALaterSaveDoIt) {
+    const std::string path = home.file("Pelagordin.LGB");
+    const std::string backup = home.file("Pelagordin.BAK");
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t i = 0; i < 37; ++i) starts.push_back(1000000000 + i * 100000);
+    writeLogbook(path, starts);
+    std::filesystem::rename(path, backup);
+    writeLogbook(path, starts);
+    const std::string whole = testsupport::readFile(backup);
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+    dialogs.expectMessage("SOUND_STR001");
+    startEnglish();
+    ASSERT_TRUE(programState.logbookReadOnly);
+    ASSERT_NE(dialogs.messages().back().text.find(backup), std::string::npos);
+
+    dialogs.answerFile(backup);
+    dialogs.expectMessage("INTACT_STR460");
+    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+    form->DispatchRequest();
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The file " + backup +
+                  " is the backup of a logbook beside it and may be its only whole copy. It is not written "
+                  "over; choose another name.");
+    EXPECT_EQ(testsupport::readFile(backup), whole);
+    EXPECT_EQ(programState.logbookPath, path);
+
+    const std::string sameStem = home.file("Pelagordin.lgb");
+    dialogs.answerFile(sameStem);
+    programState.postRequest(REQUEST_SAVE_LOGBOOK_AS);
+    form->DispatchRequest();
+    ASSERT_EQ(programState.logbookPath, sameStem);
+    for (int save = 0; save < 2; ++save) {
+        const std::string previous = testsupport::readFile(sameStem);
+        add(dive(1200000000 + static_cast<std::uint32_t>(save) * 100000));
+        programState.markLogbookModified();
+        if (save == 0) dialogs.expectMessage("INTACT_STR459");
+        programState.postRequest(REQUEST_SAVE_LOGBOOK);
+        form->DispatchRequest();
+        EXPECT_FALSE(programState.logbookModified());
+        EXPECT_EQ(testsupport::readFile(backup), whole) << "the damaged logbook's backup stays";
+        EXPECT_EQ(testsupport::readFile(sameStem + ".BAK"), previous);
+    }
+    EXPECT_EQ(
+        dialogs.messages().back().text,
+        "The previous contents of " + sameStem + " were kept as " + sameStem + ".BAK, not as " + backup +
+            ": that file is the backup of another logbook beside it, or another running program works on "
+            "it as its logbook, so it is not written over.");
 }
 
 TEST_F(Program, ChoosingTheArchiveFolderStoresItWithATrailingSlash) {

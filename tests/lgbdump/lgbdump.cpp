@@ -126,6 +126,10 @@ int resave(const std::string& input, const std::string& out, int pack) {
         std::fprintf(stderr, "1 the file cannot be written: another program has it open as its logbook\n");
         return 1;
     }
+    if (saved == app::LogbookSession::SaveResult::Backup) {
+        std::fprintf(stderr, "1 the file cannot be written: it is the backup of a logbook beside it\n");
+        return 1;
+    }
     const logbook::SaveReport& failure = session.lastFailure();
     if (saved == app::LogbookSession::SaveResult::Failed && !failure.tooLong.field.empty()) {
         const logbook::TooLongText& t = failure.tooLong;

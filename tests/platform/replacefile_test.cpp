@@ -14,12 +14,18 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "testsupport/otherprocess.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/smalltmpfs.h"
 #include "testsupport/tempdir.h"
 
 namespace {
+
+// The writer's notes of the names it makes stay in a folder of this test program's own.
+const testsupport::TempDir stateHome;
+const testsupport::ScopedEnv stateEnv("XDG_STATE_HOME", stateHome.path().c_str());
 
 std::set<std::string> namesIn(const testsupport::TempDir& dir) {
     std::set<std::string> names;
@@ -179,6 +185,9 @@ TEST(ReplaceFile, RemovesTheTemporariesNoProgramHoldsOnly) {
     for (const std::string& name : kept) testsupport::writeFile(dir.file(name), "x");
     testsupport::writeFile(dir.file("Dives.LGB.new" + ended + "-0"), std::string(1000, 'x'));
     testsupport::writeFile(dir.file("Dives.LGB.new" + std::to_string(getpid()) + "-17"), "x");
+    for (const std::string& name :
+         {held, "Dives.LGB.new" + ended + "-0", "Dives.LGB.new" + std::to_string(getpid()) + "-17"})
+        ASSERT_TRUE(platform::recordAsLeftover(dir.file(name)));
 
     testsupport::OtherProcess writer([&](const testsupport::OtherProcess::Holding& holding) {
         const int fd = open(dir.file(held).c_str(), O_WRONLY);
@@ -191,6 +200,70 @@ TEST(ReplaceFile, RemovesTheTemporariesNoProgramHoldsOnly) {
     writer.end();
     platform::removeStaleTemporaries(path);
     EXPECT_FALSE(std::filesystem::exists(dir.file(held))) << "let go, it is abandoned";
+}
+
+// Names of the shapes a killed save leaves ("<name>.bak<digits>-<digits>", "<name>.new<digits>-<
+// digits>") that the writer did not make: a dated copy the user keeps beside the logbook, or any
+// file of the user's so named, stays as it is, and the backup stays the file's previous contents,
+// for a logbook with its backup and for a file without one (the settings). What a save killed
+// before its end left goes at the next write, also for a user without privileges.
+TEST(ReplaceFile, OnlyTheWritersOwnLeftoversAreRemovedOrRenamed) {
+    const std::string ended = std::to_string(endedProgram());
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* backupExtension;
+        const char* backup;  // the backup's name, or null
+    };
+    for (const Case& c :
+         {Case{"a logbook", "a.LGB", ".BAK", "a.BAK"}, Case{"the settings", "Pelagordin.INI", "", nullptr}}) {
+        SCOPED_TRACE(c.what);
+        const int result = exitAsUser([&]() -> int {
+            testsupport::TempDir dir;
+            testsupport::TempDir state;
+            const testsupport::ScopedEnv env("XDG_STATE_HOME", state.path().c_str());
+            const std::string path = dir.file(c.name);
+            testsupport::writeFile(path, "previous");
+            if (c.backup) testsupport::writeFile(dir.file(c.backup), "backup");
+            // pid 1 always runs; 20261216 is a date, and 2026 an ended program's id as any is.
+            const std::vector<std::string> users{
+                std::string(c.name) + ".bak20261216-1",      std::string(c.name) + ".bak2026-1",
+                std::string(c.name) + ".bak" + ended + "-0", std::string(c.name) + ".new1-2",
+                std::string(c.name) + ".new20261216-1",      std::string(c.name) + ".new" + ended + "-0"};
+            for (const std::string& name : users)
+                testsupport::writeFile(dir.file(name), "the user's " + name);
+            if (!platform::abandonedTemporaries(path).empty()) return 1;
+            platform::settleAbandonedSecondNames(path, c.backupExtension);
+            platform::removeStaleTemporaries(path);
+            if (!platform::replaceFile(path, "new", {c.backupExtension})) return 2;
+            for (const std::string& name : users) {
+                if (testsupport::readFile(dir.file(name)) != "the user's " + name) return 3;
+            }
+            if (c.backup && testsupport::readFile(dir.file(c.backup)) != "previous") return 4;
+            // A save killed in the middle (its program gone) leaves its temporary file; the next
+            // write takes it away, and the user's files still stay.
+            const pid_t child = fork();
+            if (child == 0) {
+                platform::FileReplacer file(path, {c.backupExtension});
+                if (file.open() != 0) _exit(1);
+                std::fputs("half", file.stream());
+                std::fflush(file.stream());
+                _exit(0);
+            }
+            int status = 0;
+            if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                return 5;
+            if (platform::abandonedTemporaries(path).size() != 1) return 6;
+            if (!platform::replaceFile(path, "newer", {c.backupExtension})) return 7;
+            if (!platform::abandonedTemporaries(path).empty()) return 8;
+            std::set<std::string> expected{c.name};
+            if (c.backup) expected.insert(c.backup);
+            expected.insert(users.begin(), users.end());
+            if (namesIn(dir) != expected) return 9;
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
 }
 
 // A save killed between its renames leaves a second name "<name>.bak<pid>-<n>": of the file itself
@@ -209,6 +282,8 @@ TEST(ReplaceFile, ASecondNameLeftByASaveKilledBetweenItsRenamesGoes) {
         const std::string second = dir.file("Dives.LGB.bak" + ended + "-0");
         ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
         testsupport::writeFile(dir.file("Dives.LGB.new" + ended + "-0"), "half");
+        ASSERT_TRUE(platform::recordAsLeftover(second));
+        ASSERT_TRUE(platform::recordAsLeftover(dir.file("Dives.LGB.new" + ended + "-0")));
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         platform::ReplaceOptions options;
@@ -237,6 +312,7 @@ TEST(ReplaceFile, ASecondNameLeftByASaveKilledBetweenItsRenamesGoes) {
         testsupport::writeFile(path, "new");
         testsupport::writeFile(backup, c.backupNewer ? "later" : "before");
         testsupport::writeFile(second, "previous");
+        ASSERT_TRUE(platform::recordAsLeftover(second));
         const auto now = std::filesystem::last_write_time(second);
         std::filesystem::last_write_time(
             backup, c.backupNewer ? now + std::chrono::seconds(60) : now - std::chrono::seconds(60));
@@ -256,6 +332,8 @@ TEST(ReplaceFile, ASecondNameLeftByASaveKilledBetweenItsRenamesGoes) {
         ASSERT_EQ(::link(path.c_str(), mine.c_str()), 0);
         ASSERT_EQ(::link(path.c_str(), elsewhere.c_str()), 0);
         testsupport::writeFile(writing, "new");
+        ASSERT_TRUE(platform::recordAsLeftover(mine));
+        ASSERT_TRUE(platform::recordAsLeftover(elsewhere));
         // A program whose id means nothing here (another PID namespace) writes its temporary file.
         testsupport::OtherProcess writer([&](const testsupport::OtherProcess::Holding& holding) {
             const int fd = open(writing.c_str(), O_WRONLY);
@@ -338,6 +416,7 @@ TEST(ReplaceFile, WritesAFileWhosePathOrNameIsAsLongAsTheSystemTakes) {
     const std::string suffix = ".new" + ended + "-3";
     const std::string stale = std::string(255 - suffix.size(), 'n') + suffix;
     testsupport::writeFile(dir.file(stale), "left");
+    ASSERT_TRUE(platform::recordAsLeftover(dir.file(stale)));
     platform::removeStaleTemporaries(longName);
     EXPECT_FALSE(std::filesystem::exists(dir.file(stale)));
 }

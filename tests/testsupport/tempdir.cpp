@@ -41,6 +41,11 @@ ProgramHome::ProgramHome() {
         previousRuntime_ = previous;
     }
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    if (const char* previous = std::getenv("XDG_STATE_HOME")) {
+        hadState_ = true;
+        previousState_ = previous;
+    }
+    setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
 }
 
 ProgramHome::~ProgramHome() {
@@ -51,6 +56,10 @@ ProgramHome::~ProgramHome() {
         setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+    if (hadState_)
+        setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 void ProgramHome::installLanguageFiles(const std::string& folder) const {

@@ -42,6 +42,11 @@ private:
     TempDir runtime_;
     std::string previousRuntime_;
     bool hadRuntime_ = false;
+    // The writer's notes of the names it makes beside files (XDG_STATE_HOME) stay out of the
+    // program directory, whose names tests count.
+    TempDir state_;
+    std::string previousState_;
+    bool hadState_ = false;
 };
 
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 #include "common/checkedformat.h"
 #include "platform/filepath.h"
 #include "platform/lgbassociation.h"
+#include "platform/logbooklock.h"
 #include "platform/privatefolder.h"
 
 namespace leavelogbook {
@@ -72,10 +73,10 @@ bool leaveAfterSave(Leaving leaving, bool saved, const Ask& ask) {
 namespace {
 
 // The folder itself, or where other users may write in it, the user's private folder inside it,
-// under another name where another user took its own first (empty when none can be had).
+// one that no other user can take first (empty when none can be had).
 std::string ownPlaceIn(const std::string& folder) {
     if (!platform::isSharedFolder(folder)) return folder;
-    return platform::ownFolderIn(folder, "Pelagordin-" + std::to_string(::geteuid()));
+    return platform::unreservableFolderIn(folder, "Pelagordin-" + std::to_string(::geteuid()));
 }
 
 }  // namespace
@@ -140,23 +141,24 @@ std::string keepInFirstFolder(const KeepPlaces& places,
     return {};
 }
 
-void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry) {
+bool recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry) {
     for (const platform::ProfileFile& list : places.lists) {
         if (!platform::isOwnFile(list.path())) continue;
         std::error_code ignored;
         std::filesystem::create_directories(platform::folderOf(list.path()), ignored);
-        if (settingsfile::addRecovery(list, entry)) return;
+        if (settingsfile::addRecovery(list, entry)) return true;
     }
+    return false;
 }
 
-void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
-                     const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
-                     bool partlyRead) {
+KeptQuietly keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
+                            const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
+                            bool partlyRead) {
     const Unsaved unsaved = session.unsaved();
-    if (unsaved == Unsaved::None) return;
+    if (unsaved == Unsaved::None) return {};
     if (unsaved == Unsaved::Writable) {
         save();
-        if (!logbook.logbookModified()) return;
+        if (!logbook.logbookModified()) return {};
     }
     settingsfile::Recovery entry;
     entry.logbook = logbook.logbookPath;
@@ -166,7 +168,49 @@ void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& l
         [&](const std::string& folder, int& error) { return session.saveRecoveryCopy(folder, now, &error); },
         entry.error);
     if (!entry.copy.empty()) entry.error = 0;
-    recordRecovery(places, entry);
+    KeptQuietly kept;
+    kept.named = recordRecovery(places, entry);
+    kept.entry = entry;
+    return kept;
+}
+
+AutosaveCopy keepForAutosave(app::LogbookSession& session, const common::LogbookState& logbook,
+                             const KeepPlaces& places, std::time_t now, bool partlyRead,
+                             const AutosaveCopy& previous) {
+    AutosaveCopy kept;
+    kept.entry.logbook = logbook.logbookPath;
+    kept.entry.partlyRead = partlyRead;
+    kept.entry.automatic = true;
+    kept.entry.copy = keepInFirstFolder(
+        places,
+        [&](const std::string& folder, int& error) { return session.saveRecoveryCopy(folder, now, &error); },
+        kept.entry.error);
+    if (!kept.entry.copy.empty()) {
+        kept.entry.error = 0;
+        kept.key = platform::LogbookLock::fileKey(kept.entry.copy);
+    }
+    // A period that could keep nothing leaves the copy before as it is: it is the newest there is.
+    if (kept.entry.copy.empty() && !previous.entry.copy.empty()) return previous;
+    (void)recordRecovery(places, kept.entry);
+    if (!previous.entry.copy.empty() || previous.entry.error != 0) {
+        for (const platform::ProfileFile& list : places.lists) {
+            if (platform::isOwnFile(list.path()))
+                (void)settingsfile::removeRecoveries(list, {previous.entry});
+        }
+    }
+    // The copy before goes only while it is still the file this run made.
+    if (!previous.entry.copy.empty() && !previous.key.empty() &&
+        platform::LogbookLock::fileKey(previous.entry.copy) == previous.key)
+        (void)::unlink(previous.entry.copy.c_str());
+    return kept;
+}
+
+void recordMovedWork(const KeepPlaces& places, const std::string& from, const std::string& to) {
+    settingsfile::Recovery entry;
+    entry.logbook = from;
+    entry.copy = to;
+    entry.moved = true;
+    (void)recordRecovery(places, entry);
 }
 
 std::string recoveryText(const std::function<std::string(const char* key)>& text,
@@ -178,12 +222,15 @@ std::string recoveryText(const std::function<std::string(const char* key)>& text
         return entry.copy.empty() ? common::formatText(text("SAFETY_STR503"), std::strerror(entry.error))
                                   : common::formatText(text("SAFETY_STR501"), entry.copy);
     }
+    if (entry.moved)
+        return common::formatText(text("SAFETY_STR507"), entry.logbook, entry.copy, entry.logbook);
     if (gone) return common::formatText(text("SAFETY_STR504"), entry.logbook, entry.copy);
     if (entry.copy.empty()) {
-        return common::formatText(text("SAFETY_STR502"), entry.logbook,
+        return common::formatText(text(entry.automatic ? "SAFETY_STR508" : "SAFETY_STR502"), entry.logbook,
                                   std::strerror(entry.error != 0 ? entry.error : EIO));
     }
-    std::string said = common::formatText(text("SAFETY_STR007"), entry.logbook, entry.copy);
+    std::string said = common::formatText(text(entry.automatic ? "SAFETY_STR506" : "SAFETY_STR007"),
+                                          entry.logbook, entry.copy);
     if (entry.partlyRead) {
         said += ' ';
         said += text("SAFETY_STR500");

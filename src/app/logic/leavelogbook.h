@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,17 +72,42 @@ std::string keepInFirstFolder(const KeepPlaces& places,
                               const std::function<std::string(const std::string& folder, int& error)>& write,
                               int& error);
 
-// Names entry in the first list that takes it (and that is the user's own).
-void recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry);
+// Names entry in the first list that takes it (and that is the user's own); false when none did.
+bool recordRecovery(const KeepPlaces& places, const settingsfile::Recovery& entry);
 
 // At an end without questions (a signal to end, the end of the desktop session): unsaved changes
 // are saved as the autosave saves them (save), or, where that cannot be (read-only, held
 // elsewhere, refused by the file system), kept as a recovery copy in the first folder of places
 // that takes it, named in the first list that takes it; when no folder takes it, the list says
-// so and why. partlyRead: the logbook was read only in part, which the entry says.
-void keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
-                     const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
-                     bool partlyRead);
+// so and why. partlyRead: the logbook was read only in part, which the entry says. What the next
+// start is to say, unless nothing is to be said; with named false no list took it, so that nothing
+// will say it (the caller says it now).
+struct KeptQuietly {
+    std::optional<settingsfile::Recovery> entry;
+    bool named = true;
+};
+KeptQuietly keepWorkQuietly(app::LogbookSession& session, const common::LogbookState& logbook,
+                            const std::function<void()>& save, const KeepPlaces& places, std::time_t now,
+                            bool partlyRead);
+
+// The automatic save of a logbook it may not write (read-only: read in part, or held by another
+// program): the unsaved changes go into a new recovery copy in the first folder of places that
+// takes it, named in the first list that takes it for the next start, so that an end that keeps
+// nothing (SIGKILL, a power loss) still leaves them. The copy this run's automatic save made the
+// period before (previous; previousKey, its device and inode then) goes, with its entry, once the
+// new one is named. What is kept now: the entry (its copy empty with the error where no folder
+// took it), and the new copy's key.
+struct AutosaveCopy {
+    settingsfile::Recovery entry;
+    std::string key;
+};
+AutosaveCopy keepForAutosave(app::LogbookSession& session, const common::LogbookState& logbook,
+                             const KeepPlaces& places, std::time_t now, bool partlyRead,
+                             const AutosaveCopy& previous);
+
+// Names for the next start where Save As moved the work of the read-only logbook from: the file to
+// that the window works on now.
+void recordMovedWork(const KeepPlaces& places, const std::string& from, const std::string& to);
 
 // What the next start says of one entry: where the changes were kept, or why nowhere; a copy
 // that is no longer there is said to be gone.

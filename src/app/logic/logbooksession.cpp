@@ -63,6 +63,25 @@ bool sameBytes(const std::string& a, const std::string& b) {
            platform::readWholeFile(b, platform::anySize, second) && first == second;
 }
 
+// Whether the file at path is the backup of a logbook beside it: the open logbook's backup (under
+// any name), or the ".BAK" of another file of its stem that reads as a logbook.
+bool isBackupOfALogbook(const std::string& path, const std::string& openLogbook) {
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown)) return false;
+    const std::string ownBackup = logbook::backupPath(openLogbook);
+    if (ownBackup != openLogbook && (path == ownBackup || platform::sameFile(path, ownBackup))) return true;
+    if (logbook::backupPath(path) != path) return false;
+    const std::string folder = platform::folderOf(path);
+    const std::string stem = platform::withoutExtension(path);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, unknown)) {
+        const std::string other = folder + entry.path().filename().string();
+        if (other == path || platform::withoutExtension(other) != stem || platform::sameFile(other, path))
+            continue;
+        if (logbook::startsAsLogbook(other)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadHooks& hooks) {
@@ -178,6 +197,7 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     logbook::LoadReport& report = reportOut ? *reportOut : local;
     // The dives already in the list are the count's base; each dive read counts as it comes.
     logbook_.recountDives();
+    const bool merging = !logbook_.dives.empty();
     // A read that may be stopped notes what it changes in the list, so that it can be undone.
     std::vector<const logbook::DiveRecord*> added;
     std::vector<std::unique_ptr<logbook::DiveRecord>> replaced;
@@ -199,6 +219,8 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     }
     left_.reset();
     partlyRead_ = result != logbook::LoadOk || !report.complete;
+    // The merged list is in neither file: the logbook is changed until it is saved.
+    if (merging && report.loaded > 0) logbook_.markLogbookModified();
     if (result == logbook::LoadCannotOpen) {
         logbook_.logbookId = logbook::makeLogbookId();
         logbook_.recountDives();
@@ -240,8 +262,11 @@ void LogbookSession::undoStoppedRead(const std::vector<const logbook::DiveRecord
     const std::unordered_set<const logbook::DiveRecord*> fromFile(read.begin(), read.end());
     (void)logbook_.dives.removeIf(
         [&fromFile](const logbook::DiveRecord& dive) { return fromFile.contains(&dive); });
-    // Back where they were: the dives that had taken their places are gone.
-    for (std::unique_ptr<logbook::DiveRecord>& dive : replaced) (void)logbook_.dives.insert(dive);
+    // Back where they were: the dives that had taken their places are gone. A dive of the file
+    // that a later one of the same file replaced was never in the list before: it goes too.
+    for (std::unique_ptr<logbook::DiveRecord>& dive : replaced) {
+        if (!fromFile.contains(dive.get())) (void)logbook_.dives.insert(dive);
+    }
     logbook_.recountDives();
     const bool wasReadOnly = left_ ? left_->readOnly : logbook_.logbookReadOnly;
     if (left_) {
@@ -355,6 +380,7 @@ LogbookSession::SaveResult LogbookSession::finishSave(PendingSave& pending, cons
     failure_ = pending.report_;
     if (pending.result_ != logbook::SaveOk) return SaveResult::Failed;
     if (failure_.backupFailed && hooks.backupFailed) hooks.backupFailed();
+    if (!failure_.backupAside.empty() && hooks.backupAside) hooks.backupAside(failure_.backupAside);
     if (!pending.takeOverId_.empty()) {
         // The file written is the logbook's from now on, under the identity it was written with;
         // it is writable where its locks are free. The settings go on naming the logbook they
@@ -404,6 +430,10 @@ std::shared_ptr<LogbookSession::PendingSave> LogbookSession::prepareSaveAs(const
         platform::sameFile(path, logbook_.logbookPath);
     if (!ownFile && platform::LogbookLock::isPathHeld(path)) {
         refusal = SaveResult::Held;
+        return nullptr;
+    }
+    if (!ownFile && isBackupOfALogbook(path, logbook_.logbookPath)) {
+        refusal = SaveResult::Backup;
         return nullptr;
     }
     // Where the logbook's own file cannot take the work (the logbook is read-only, or it has no file

@@ -62,6 +62,8 @@ public:
         ReadOnly,  // refused: a read-only logbook is never written
         Busy,      // refused: another save of this session is under way (its progress let this one in)
         Held,      // refused: another running program has the chosen file open as its logbook
+        Backup,    // refused: the chosen file is the backup of a logbook beside it (the open one's
+                   // among them), which may hold that logbook's only whole copy
         Stopped,   // stopped on request before the file took the new contents: as Failed, nothing
                    // was written and the logbook keeps its mark, but there is no failure to tell
     };
@@ -77,6 +79,9 @@ public:
         std::function<void(int percent)> progress;
         // The new file is in place, but the old one could not be kept as the backup.
         std::function<void()> backupFailed;
+        // The new file is in place; the old one was kept as aside, since the backup name is not
+        // the logbook's own to replace (logbook::SaveReport::backupAside).
+        std::function<void(const std::string& aside)> backupAside;
     };
 
     // Changes that are not in the logbook's file: none, ones a save can keep, or ones that a
@@ -219,7 +224,8 @@ public:
     // locks are held; a read-only logbook's own file is never written.
     // A file that another program holds open as its logbook is never written over, whatever name
     // (a symbolic or hard link) it is chosen by: that program's next save would silently put its
-    // own dives back.
+    // own dives back. Nor is the backup of a logbook beside it (Backup): a damaged logbook's may
+    // be the only whole copy of its dives.
     SaveResult saveAs(const std::string& chosen, const SaveHooks& hooks = {});
     // Writes the dives as a logbook of its own into folder (ending in '/'), whatever the logbook's
     // state, for changes that its own file cannot take (read-only, held, refused): named after the

@@ -233,8 +233,10 @@ RecoveryList recoveriesIn(const platform::ProfileSnapshot& ini) {
         entry.copy = ini.readString("RECOVERY", recoveryKey("COPY", n), "");
         const std::string kind = ini.readString("RECOVERY", recoveryKey("KIND", n), "");
         if (entry.logbook.empty() && entry.copy.empty() && kind.empty()) break;
-        entry.partlyRead = kind == "partly";
+        entry.partlyRead = kind == "partly" || kind == "autosave-partly";
         entry.plan = kind == "plan";
+        entry.automatic = kind == "autosave" || kind == "autosave-partly";
+        entry.moved = kind == "moved";
         entry.error = platform::parseAtoi(ini.readString("RECOVERY", recoveryKey("ERROR", n), "0"));
         list.entries.push_back(entry);
         list.numbered = n;
@@ -247,6 +249,8 @@ void putRecovery(Keys& keys, int n, const Recovery& recovery) {
     keys.put("RECOVERY", recoveryKey("COPY", n), recovery.copy);
     keys.put("RECOVERY", recoveryKey("KIND", n),
              recovery.plan         ? "plan"
+             : recovery.moved      ? "moved"
+             : recovery.automatic  ? (recovery.partlyRead ? "autosave-partly" : "autosave")
              : recovery.partlyRead ? "partly"
                                    : "logbook");
     keys.putInt("RECOVERY", recoveryKey("ERROR", n).c_str(), recovery.error);

@@ -68,7 +68,11 @@ struct Recovery {
     std::string copy;         // the recovery copy; empty when the work could be kept nowhere
     bool partlyRead = false;  // the logbook had been read only in part: the copy holds what was read
     bool plan = false;        // an unsaved dive plan
-    int error = 0;            // why nothing could be kept
+    // Kept by the automatic save of a logbook it may not write (read-only), once a period.
+    bool automatic = false;
+    // Not a copy: Save As moved the work off the read-only logbook into the file copy names.
+    bool moved = false;
+    int error = 0;  // why nothing could be kept
 
     bool operator==(const Recovery&) const = default;
 };

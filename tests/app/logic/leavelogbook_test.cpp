@@ -18,6 +18,7 @@
 
 #include "app/logic/settingsfile.h"
 #include "common/programstate.h"
+#include "platform/filepath.h"
 #include "platform/privatefolder.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
@@ -275,6 +276,16 @@ TEST(LeaveLogbook, RecoveryCopiesGoWhereTheyCanAndEveryOneIsNamed) {
 
     ASSERT_TRUE(settingsfile::removeRecoveries(places.lists[1], found.byList[1]));
     EXPECT_TRUE(leavelogbook::readRecoveries(places).entries.empty());
+
+    // No list takes the entry either: nothing will name it at the next start, which the caller
+    // learns so that it says it before the end.
+    places.lists = {platform::ProfileFile(dir.file("full") + "/Pelagordin.INI")};
+    const leavelogbook::KeptQuietly unnamed =
+        leavelogbook::keepWorkQuietly(session, state, nothing, places, 1700000002, false);
+    ASSERT_TRUE(unnamed.entry);
+    EXPECT_FALSE(unnamed.named);
+    EXPECT_TRUE(unnamed.entry->copy.empty());
+    EXPECT_EQ(unnamed.entry->error, ENOTDIR);
 }
 
 // The start-up tells what it read, and a program that ended meanwhile adds its entry: taking out
@@ -446,9 +457,11 @@ TEST(LeaveLogbook, ANameTakenInTheSharedFolderLeavesThePrivateFolderUnderAnother
             places = leavelogbook::keepPlaces(dir.file("program") + "/", dir.file("program") + "/Dives.LGB");
             again = leavelogbook::keepPlaces(dir.file("program") + "/", dir.file("program") + "/Dives.LGB");
         }
-        const std::string own = shared + name + "-1/";
         ASSERT_FALSE(places.folders.empty());
-        EXPECT_EQ(places.folders.back(), own);
+        const std::string own = places.folders.back();
+        EXPECT_EQ(own.rfind(shared + name + "-", 0), 0u) << own;
+        ASSERT_FALSE(again.folders.empty());
+        EXPECT_EQ(again.folders.back(), own) << "found again";
         struct stat info {};
         ASSERT_EQ(::lstat(own.c_str(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -466,5 +479,56 @@ TEST(LeaveLogbook, ANameTakenInTheSharedFolderLeavesThePrivateFolderUnderAnother
         if (taken == Taken::ByALink) {
             EXPECT_TRUE(std::filesystem::is_empty(dir.file("elsewhere"))) << "nothing went through the link";
         }
+    }
+}
+
+// Another user made every name the program's private folder in the shared temporary folder took
+// before (the folder's own name and 63 numbered ones) ahead of it: the end without questions still
+// keeps the changes there, in a folder no one else could have made first, and the next start finds
+// its list. For the superuser and for a user without privileges.
+TEST(LeaveLogbook, AnotherUsersFoldersInTheSharedFolderLeaveTheEndAPlaceForItsCopy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser makes folders for another user";
+    for (const bool asUser : {false, true}) {
+        SCOPED_TRACE(asUser ? "a user without privileges" : "the superuser");
+        testsupport::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const std::string shared = dir.file("tmp") + "/";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const uid_t user = asUser ? 65534 : 0;
+        const uid_t other = asUser ? 0 : 1001;
+        const std::string name = "Pelagordin-" + std::to_string(user);
+        for (int n = 0; n < 64; ++n) {
+            const std::string taken = shared + name + (n == 0 ? "" : "-" + std::to_string(n));
+            ASSERT_EQ(::mkdir(taken.c_str(), 0700), 0);
+            ASSERT_EQ(::chown(taken.c_str(), other, other), 0);
+        }
+        testsupport::writeFile(dir.file("program"), "");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (asUser && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+            testsupport::ScopedEnv tmp("TMPDIR", shared.c_str());
+            testsupport::ScopedEnv data("XDG_DATA_HOME", dir.file("program").c_str());
+            const std::string program = dir.file("program") + "/";
+            const leavelogbook::KeepPlaces places = leavelogbook::keepPlaces(program, program + "Dives.LGB");
+            ReadOnlyChanges changed(program + "Dives.LGB");
+            const leavelogbook::KeptQuietly kept = leavelogbook::keepWorkQuietly(
+                changed.session, changed.state, [] {}, places, 1700000000, false);
+            if (!kept.named || !kept.entry || kept.entry->copy.empty()) _exit(1);
+            const leavelogbook::Recoveries found =
+                leavelogbook::readRecoveries(leavelogbook::keepPlaces(program, program + "Dives.LGB"));
+            if (found.entries.size() != 1 || found.entries[0].copy != kept.entry->copy) _exit(2);
+            struct stat folder {};
+            const std::string copyFolder = platform::folderOf(kept.entry->copy);
+            if (copyFolder.rfind(shared + name + "-", 0) != 0 || ::lstat(copyFolder.c_str(), &folder) != 0 ||
+                folder.st_uid != user || (folder.st_mode & 07777) != 0700)
+                _exit(3);
+            _exit(std::filesystem::exists(kept.entry->copy) ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }

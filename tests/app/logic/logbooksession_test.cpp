@@ -829,6 +829,7 @@ TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
     writeLogbook(dir.file("Torn.BAK"), id, {1000, 2000});
     const std::string copy = dir.file("Torn.LGB.new4242-0");
     testsupport::writeFile(copy, whole);
+    ASSERT_TRUE(platform::recordAsLeftover(copy));
     testsupport::writeFile(path, whole.substr(0, whole.size() * 2 / 3));
     {
         Program program;
@@ -847,6 +848,7 @@ TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
     EXPECT_NE(testsupport::readFile(dir.file("Torn.BAK")), whole) << "the backup stays the save before";
 
     testsupport::writeFile(copy, whole.substr(0, 100));  // a save killed before it overwrote anything
+    ASSERT_TRUE(platform::recordAsLeftover(copy));
     Program program;
     program.session.leaveFor(path, true);
     const app::LogbookSession::Opened opened = program.session.open(path);
@@ -869,6 +871,8 @@ TEST_F(LogbookSession, ANewerWholeSaveLeftBesideAWholeLogbookIsKept) {
     writeLogbook(newer, id, {1000, 2000, 3000, 4000});
     const std::string same = dir.file("Dives.LGB.new4242-1");
     testsupport::writeFile(same, testsupport::readFile(path));
+    ASSERT_TRUE(platform::recordAsLeftover(newer));
+    ASSERT_TRUE(platform::recordAsLeftover(same));
     std::filesystem::last_write_time(path,
                                      std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
     const std::string newerBytes = testsupport::readFile(newer);
@@ -936,6 +940,7 @@ TEST_F(LogbookSession, ANewerSaveBehindALinkFromAnotherFileSystemIsKept) {
         writeLogbook(real, id, {1000, 2000});
         const std::string newer = other.folder + "Dives.LGB.new4242-0";
         writeLogbook(newer, id, {1000, 2000, 3000});
+        ASSERT_TRUE(platform::recordAsLeftover(newer));
         std::filesystem::last_write_time(real,
                                          std::filesystem::last_write_time(newer) - std::chrono::seconds(60));
         const std::string newerBytes = testsupport::readFile(newer);
@@ -980,6 +985,7 @@ TEST_F(LogbookSession, TheWholeCopyStaysUntilItIsInPlace) {
     const std::string torn = whole.substr(0, whole.size() * 2 / 3);
     const std::string copy = dir.file("Torn.LGB.new4242-0");
     testsupport::writeFile(copy, whole);
+    ASSERT_TRUE(platform::recordAsLeftover(copy));
     testsupport::writeFile(path, torn);
     const int error = inAnotherProcess([&] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -1044,4 +1050,167 @@ TEST_F(LogbookSession, RecoveryCopiesOfProgramsEndedInTheSameSecondAreBothKept) 
         std::sort(kept.begin(), kept.end());
         EXPECT_EQ(kept, (std::vector<std::size_t>{300, 500}));
     }
+}
+
+namespace {
+
+// The exit code of work run in a child process, as a user without privileges where asUser is set
+// and the test runs as root (root writes and locks anything); -1 when the child did not exit.
+int exitCodeOf(bool asUser, const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (asUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        _exit(work());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A save keeps the previous contents of its logbook in the ".BAK" only where that name is its own
+// to replace: not the backup of another logbook of the same stem beside it (the damaged logbook's
+// whole backup, once Save As moved the window to a.lgb beside a.LGB), nor a file another running
+// program works on as its logbook. The previous contents then go under a name of the logbook's own,
+// which the save names, and the other file stays as it is. Save As onto a logbook's backup (the one
+// the read-only logbook's message names, by any name) is refused. As root and as a user without
+// privileges, each with folders of its own.
+TEST_F(LogbookSession, ASaveReplacesOnlyABackupThatIsItsOwn) {
+    for (const bool asUser : {false, true}) {
+        SCOPED_TRACE(asUser ? "a user without privileges" : "root or the test's user");
+        const int result = exitCodeOf(asUser, [] {
+            testsupport::TempDir dir;
+            testsupport::TempDir runtime;
+            testsupport::TempDir state;
+            const testsupport::ScopedEnv locks("XDG_RUNTIME_DIR", runtime.path().c_str());
+            const testsupport::ScopedEnv notes("XDG_STATE_HOME", state.path().c_str());
+            const std::string id = "backup-" + std::to_string(getpid());
+            const std::string damaged = dir.file("a.LGB");
+            const std::string backup = dir.file("a.BAK");
+            writeLogbook(damaged, id, {1000, 2000});
+            writeLogbook(backup, id, {1000, 2000, 3000, 4000});
+            const std::string backupBytes = testsupport::readFile(backup);
+
+            Program program;
+            program.session.leaveFor(damaged, true);
+            if (program.session.open(damaged).result != logbook::LoadOk) return 1;
+            program.state.logbookReadOnly = true;  // as a logbook read in part is
+            program.state.markLogbookModified();
+            if (::symlink(backup.c_str(), dir.file("link.LGB").c_str()) != 0) return 2;
+            for (const std::string& chosen : {backup, dir.file("link.LGB")}) {
+                if (program.session.saveAs(chosen) != app::LogbookSession::SaveResult::Backup) return 3;
+                if (testsupport::readFile(backup) != backupBytes) return 4;
+            }
+            if (program.session.saveAs(dir.file("a.lgb")) != app::LogbookSession::SaveResult::Saved) return 5;
+            if (program.state.logbookPath != dir.file("a.lgb")) return 6;
+            std::string aside;
+            app::LogbookSession::SaveHooks hooks;
+            hooks.backupAside = [&aside](const std::string& kept) { aside = kept; };
+            const std::string first = testsupport::readFile(dir.file("a.lgb"));
+            auto dive = diveAt(9000);
+            (void)program.state.dives.insert(dive);
+            program.state.markLogbookModified();
+            if (program.session.save(dir.file("a.lgb"), hooks) != app::LogbookSession::SaveResult::Saved)
+                return 7;
+            if (testsupport::readFile(backup) != backupBytes) return 8;
+            if (aside != dir.file("a.lgb.BAK") || testsupport::readFile(aside) != first) return 9;
+
+            // A ".BAK" that another running program has open as its logbook.
+            const std::string own = dir.file("Dives.LGB");
+            const std::string held = dir.file("Dives.BAK");
+            writeLogbook(own, id + "-own", {1000});
+            writeLogbook(held, id + "-held", {5000});
+            const std::string heldBytes = testsupport::readFile(held);
+            testsupport::OtherProcess other([&held](const testsupport::OtherProcess::Holding& holding) {
+                Program elsewhere;
+                elsewhere.session.leaveFor(held, true);
+                holding(elsewhere.session.open(held).result == logbook::LoadOk &&
+                        !elsewhere.state.logbookReadOnly);
+            });
+            if (!other.holding()) return 10;
+            Program saving;
+            saving.session.leaveFor(own, true);
+            if (saving.session.open(own).result != logbook::LoadOk || saving.state.logbookReadOnly) return 11;
+            const std::string previous = testsupport::readFile(own);
+            saving.state.markLogbookModified();
+            aside.clear();
+            if (saving.session.save(own, hooks) != app::LogbookSession::SaveResult::Saved) return 12;
+            if (testsupport::readFile(held) != heldBytes) return 13;
+            if (aside != own + ".BAK" || testsupport::readFile(aside) != previous) return 14;
+            other.end();
+            // Let go, it is the logbook's own backup again.
+            saving.state.markLogbookModified();
+            const std::string last = testsupport::readFile(own);
+            if (saving.session.save(own) != app::LogbookSession::SaveResult::Saved) return 15;
+            if (testsupport::readFile(held) != last) return 16;
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// A merge puts the other logbook's dives into the list: the list is then in neither file, so the
+// logbook is changed. A merge stopped on request takes every dive of the other file out again,
+// also one that a later dive of the same file replaced (a deleted dive it overlaps), and leaves
+// the logbook unchanged.
+TEST_F(LogbookSession, AMergeMarksTheLogbookChangedAndItsStopTakesOutEveryDiveOfTheOtherFile) {
+    testsupport::TempDir dir;
+    const std::string first = dir.file("First.LGB");
+    const std::string other = dir.file("Other.LGB");
+    const std::string id = "merge-stop-" + std::to_string(getpid());
+    writeLogbook(first, id + "-first", {1000, 5000});
+    // The other file: a deleted dive, a later dive that overlaps it, and one more. A list never
+    // holds both of the first two, so the file is put together from two written apart.
+    {
+        const auto written = [&](const std::string& path,
+                                 std::vector<std::unique_ptr<logbook::DiveRecord>> dives) {
+            Program program;
+            program.state.logbookId = id + "-other";
+            for (auto& d : dives) EXPECT_EQ(program.state.dives.insert(d), logbook::DiveList::Inserted);
+            EXPECT_EQ(program.session.save(path), app::LogbookSession::SaveResult::Saved);
+            return testsupport::readFile(path);
+        };
+        const std::string header = written(dir.file("h.LGB"), {});
+        auto deleted = diveAt(20000);
+        deleted->diveLength = 3000;
+        deleted->deleted = true;
+        std::vector<std::unique_ptr<logbook::DiveRecord>> withDeleted;
+        withDeleted.push_back(std::move(deleted));
+        std::vector<std::unique_ptr<logbook::DiveRecord>> later;
+        later.push_back(diveAt(21000));
+        later.push_back(diveAt(90000));
+        testsupport::writeFile(other, written(dir.file("a.LGB"), std::move(withDeleted)) +
+                                          written(dir.file("b.LGB"), std::move(later)).substr(header.size()));
+    }
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "read to the end");
+        Program program;
+        program.session.leaveFor(first, true);
+        ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+        ASSERT_FALSE(program.state.logbookModified());
+        program.session.leaveFor(other, false);
+        int asked = 0;
+        app::LogbookSession::LoadHooks hooks;
+        // Asked before each dive: the third is not read.
+        hooks.stopped = [&asked, stop] { return stop && ++asked == 3; };
+        const app::LogbookSession::Opened opened = program.session.open(other, hooks);
+        EXPECT_EQ(opened.stopped, stop);
+        if (stop) {
+            EXPECT_EQ(startsOf(program.state.dives), (std::vector<std::uint32_t>{1000, 5000}));
+            EXPECT_EQ(program.state.logbookPath, first);
+            EXPECT_FALSE(program.state.logbookModified());
+        } else {
+            EXPECT_EQ(startsOf(program.state.dives), (std::vector<std::uint32_t>{1000, 5000, 21000, 90000}));
+            EXPECT_EQ(program.state.diveCount, 4);
+            EXPECT_TRUE(program.state.logbookModified()) << "the merged list is in no file";
+        }
+    }
+    // Opening into an empty list is no merge, nor is merging a file whose dives are all there.
+    Program program;
+    program.session.leaveFor(first, true);
+    ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+    EXPECT_FALSE(program.state.logbookModified());
+    ASSERT_EQ(program.session.open(first).result, logbook::LoadOk);
+    EXPECT_FALSE(program.state.logbookModified());
 }
