@@ -79,8 +79,13 @@ std::string refusedLines(const std::function<std::string(const char* key)>& text
             case exchange::ModuleId::Failure::Ended:
                 lines += common::formatText(text("SAFETY_STR004"), module.path, answer.detail);
                 break;
+            case exchange::ModuleId::Failure::TooLarge:
+                lines += common::formatText(text("SAFETY_STR008"), module.path, answer.detail);
+                break;
             case exchange::ModuleId::Failure::Hung:
             case exchange::ModuleId::Failure::None:
+            case exchange::ModuleId::Failure::Changed:
+            case exchange::ModuleId::Failure::NotLoaded:
                 lines += common::formatText(text("SAFETY_STR005"), module.path,
                                             exchange::moduleIdTimeoutMs / 1000);
                 break;
@@ -91,6 +96,18 @@ std::string refusedLines(const std::function<std::string(const char* key)>& text
         lines += common::formatText(text("SAFETY_STR580"), static_cast<long>(more));
     }
     return lines;
+}
+
+std::string loadFailureReason(const std::function<std::string(const char* key)>& text,
+                              const exchange::ModuleId& answer) {
+    switch (answer.failure) {
+        case exchange::ModuleId::Failure::Changed:
+            return "\n\n" + text("MAINFORM_STR754");
+        case exchange::ModuleId::Failure::NotLoaded:
+            return "\n\n" + common::formatText(text("MAINFORM_STR755"), answer.loaderError);
+        default:
+            return {};
+    }
 }
 
 }  // namespace pluginflow
