@@ -29,8 +29,10 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     download.plugins.Clear();
     download.refusedPlugins.clear();
     download.absentPlugins.clear();
+    // A list that cannot even be looked at (a link loop, a folder not allowed) is read too, so that
+    // the reader says why; only a list that is not there builds a new one.
     std::error_code error;
-    if (std::filesystem::exists(listPath, error)) {
+    if (std::filesystem::exists(listPath, error) || error) {
         // Entries whose module is not there with its id are left out of this run's list, and
         // those whose module failed when asked; both are kept in the file (written back with the
         // list) and shown marked, for the user to remove.
