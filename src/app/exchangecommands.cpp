@@ -389,8 +389,11 @@ void ExchangeCommands::download() {
             common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT056", platform::MessageIcon::Stop});
             return;
         case exchange::DownloadOutcome::Failed:
-            common::tellUser(parts_.texts, {"MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop},
-                             outcome.modulePath);
+            common::tellUserText(parts_.texts,
+                                 {"MSG_HEAD001", "MAINFORM_TEXT057", platform::MessageIcon::Stop},
+                                 common::formatText(text("MAINFORM_TEXT057"), outcome.modulePath) +
+                                     pluginflow::loadFailureReason(
+                                         [this](const char* key) { return text(key); }, outcome.refusal));
             return;
         case exchange::DownloadOutcome::Refused:
             // Changed on disk since the start and refused when asked: named with what it did.

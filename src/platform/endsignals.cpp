@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <new>
 
@@ -16,6 +17,15 @@ namespace {
 
 constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int pipeFds[2] = {-1, -1};
+bool installed[NSIG] = {};  // the end signals whose handler is the program's
+
+// What called code put in the place of the program's handler while an EndSignalWatch lived: called
+// after the program's own note. Read by the handler, so lock-free.
+struct Chained {
+    std::atomic<void*> handler{nullptr};  // a function only, never SIG_DFL or SIG_IGN
+    std::atomic<bool> withInfo{false};
+};
+Chained chained[NSIG];
 
 // The untrusted children, by pid (0: a free slot), in memory the children share, so that a child
 // is named before its own code runs; read by the handler, so lock-free.
@@ -55,7 +65,24 @@ extern "C" void noteEndSignal(int signal, siginfo_t* info, void*) {
     const char number = static_cast<char>(signal);
     // A full pipe already holds a request to end: one more would change nothing.
     (void)!::write(pipeFds[1], &number, 1);
+    if (signal > 0 && signal < NSIG) {
+        if (void* handler = chained[signal].handler.load()) {
+            if (chained[signal].withInfo.load()) {
+                reinterpret_cast<void (*)(int, siginfo_t*, void*)>(handler)(signal, info, nullptr);
+            } else {
+                reinterpret_cast<void (*)(int)>(handler)(signal);
+            }
+        }
+    }
     errno = saved;
+}
+
+struct sigaction programAction() {
+    struct sigaction action {};
+    action.sa_sigaction = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    return action;
 }
 
 }  // namespace
@@ -70,14 +97,11 @@ int installEndSignals() {
         pipeFds[0] = pipeFds[1] = -1;
         return -1;
     }
-    struct sigaction action {};
-    action.sa_sigaction = noteEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    const struct sigaction action = programAction();
     for (const int signal : endSignals) {
         struct sigaction inherited {};
         if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-        (void)::sigaction(signal, &action, nullptr);
+        installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
     }
     return pipeFds[0];
 }
@@ -97,6 +121,46 @@ void resetEndSignals() {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         (void)::signal(signal, SIG_DFL);
+    }
+}
+
+EndSignalWatch::EndSignalWatch() {
+    if (pipeFds[0] < 0) return;
+    thread_ = std::thread([this] { watch(); });
+}
+
+EndSignalWatch::~EndSignalWatch() {
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    // The caller puts back the dispositions as they were before the call: the program's own.
+    for (const int signal : endSignals) chained[signal].handler.store(nullptr);
+}
+
+void EndSignalWatch::watch() {
+    const struct sigaction ours = programAction();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        for (const int signal : endSignals) {
+            if (!installed[signal]) continue;
+            struct sigaction now {};
+            if (::sigaction(signal, nullptr, &now) != 0) continue;
+            const bool withInfo = (now.sa_flags & SA_SIGINFO) != 0;
+            if (withInfo && now.sa_sigaction == noteEndSignal) continue;
+            void* handler = withInfo ? reinterpret_cast<void*>(now.sa_sigaction)
+                                     : reinterpret_cast<void*>(now.sa_handler);
+            if (!withInfo && (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN)) handler = nullptr;
+            chained[signal].handler.store(nullptr);
+            chained[signal].withInfo.store(withInfo);
+            chained[signal].handler.store(handler);
+            (void)::sigaction(signal, &ours, nullptr);
+        }
+        if (wake_.wait_for(lock, std::chrono::milliseconds(watchIntervalMs), [this] { return stop_; }))
+            return;
     }
 }
 

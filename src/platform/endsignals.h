@@ -6,7 +6,11 @@
 // event loop watches the pipe and runs the close path, without questions, outside the handler.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <span>
+#include <thread>
 
 namespace platform {
 
@@ -23,6 +27,27 @@ int takeEndSignal();
 // Gives the signals to end their default action again (a child process that must not answer for
 // the program).
 void resetEndSignals();
+
+// While one lives (around a call into a download module), the program's end handlers are kept in
+// place: where the called code has put a disposition of its own in the place of one (a module's
+// SIGTERM handler), the program's handler is put back within watchIntervalMs, and the module's
+// handler is still called after the program has noted the request, so that the module winds down
+// too. Nothing is watched where installEndSignals() was not called.
+class EndSignalWatch {
+public:
+    static constexpr int watchIntervalMs = 10;
+    EndSignalWatch();
+    ~EndSignalWatch();
+    EndSignalWatch(const EndSignalWatch&) = delete;
+    EndSignalWatch& operator=(const EndSignalWatch&) = delete;
+
+private:
+    void watch();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 // Children the program starts to run code it cannot vouch for (a download module asked for its
 // id): a signal to end that one of them, or a process of its process group, sends the program is

@@ -1,14 +1,16 @@
 #include "platform/logbooklock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -17,16 +19,6 @@
 namespace platform {
 
 namespace {
-
-bool isWritableDirectory(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode) && access(path, W_OK | X_OK) == 0;
-}
-
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 std::uint64_t fnv1a64(std::string_view text) {
     std::uint64_t hash = 14695981039346656037ULL;
@@ -47,6 +39,37 @@ std::string hex16(std::uint64_t value) {
 // The lock file's name in the lock folder, with its leading '/'.
 std::string lockFileName(std::string_view key) {
     return "/pelagordin-" + hex16(fnv1a64(key)) + ".lock";
+}
+
+// The descriptors of the locks held now, each plus one (0: a free slot). A flock belongs to the
+// open file, which a forked child shares: a helper that a download module forks and leaves running
+// would keep the logbook locked after the program has ended. The forked child closes its copies at
+// once, before any of its own code runs; the parent's lock stays. Lock-free, as the child's hook
+// runs where another thread of the parent may have been anywhere.
+constexpr int heldSlots = 64;
+std::atomic<int> heldFds[heldSlots];
+
+void closeHeldInChild() {
+    for (std::atomic<int>& slot : heldFds) {
+        const int held = slot.exchange(0);
+        if (held > 0) close(held - 1);
+    }
+}
+
+void noteHeld(int fd) {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { (void)pthread_atfork(nullptr, nullptr, closeHeldInChild); });
+    for (std::atomic<int>& slot : heldFds) {
+        int free = 0;
+        if (slot.compare_exchange_strong(free, fd + 1)) return;
+    }
+}
+
+void forgetHeld(int fd) {
+    for (std::atomic<int>& slot : heldFds) {
+        int held = fd + 1;
+        if (slot.compare_exchange_strong(held, 0)) return;
+    }
 }
 
 // An exclusive flock on the lock file of this key; -1 when another holds it (error 0) or the file
@@ -76,8 +99,10 @@ int lockKey(std::string_view key, int& error) {
         struct stat held {};
         struct stat named {};
         if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev)
+            held.st_dev == named.st_dev) {
+            noteHeld(fd);
             return fd;
+        }
         close(fd);
     }
     error = EAGAIN;
@@ -101,6 +126,7 @@ bool keyHeld(std::string_view key) {
 
 void closeLock(int& fd) {
     if (fd < 0) return;
+    forgetHeld(fd);
     close(fd);
     fd = -1;
 }
@@ -206,12 +232,7 @@ std::string LogbookLock::pathKey(std::string_view logbookPath) {
 }
 
 std::string LogbookLock::lockFolder(int* error) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && isWritableDirectory(runtime)) return withoutTrailingSlashes(runtime);
-    // Anyone may have made the folder's name first in the shared /tmp, or planted a link there, to
-    // steer or block the lock files: only a real folder of ours that no one else may enter is
-    // taken, under the next name where the first is another's.
-    return withoutTrailingSlashes(ownFolderIn("/tmp/", "pelagordin-" + std::to_string(geteuid()), error));
+    return userRuntimeFolder(error);
 }
 
 std::string LogbookLock::lockFilePath(std::string_view logbookId) {

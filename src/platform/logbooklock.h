@@ -4,6 +4,8 @@
 // logbook that has no file yet has a fresh identity in every program that starts it, so the lock
 // also covers the file the logbook lives in: its folder's canonical path plus its name, and the file
 // itself (device and inode), so that a symbolic or hard link to it is known as the same logbook.
+// A process forked from the program (a helper a download module leaves running) takes no lock
+// along: the lock goes when the program ends.
 #pragma once
 
 #include <string>

@@ -99,6 +99,22 @@ std::string unreservableFolderIn(const std::string& parent, const std::string& n
     return made + '/';
 }
 
+std::string userRuntimeFolder(int* error) {
+    const auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return path;
+    };
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime && *runtime && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        ::access(runtime, W_OK | X_OK) == 0)
+        return trimmed(runtime);
+    // Anyone may have made the folder's name first in the shared /tmp, or planted a link there, to
+    // steer or block the files: only a real folder of ours that no one else may enter is taken,
+    // under the next name where the first is another's.
+    return trimmed(ownFolderIn("/tmp/", "pelagordin-" + std::to_string(::geteuid()), error));
+}
+
 bool isOwnFile(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;

@@ -27,6 +27,11 @@ std::string ownFolderIn(const std::string& parent, const std::string& name, int*
 // name of that shape. Empty (with the errno in error) when parent takes none.
 std::string unreservableFolderIn(const std::string& parent, const std::string& name, int* error = nullptr);
 
+// The user's folder for the files of a running program: $XDG_RUNTIME_DIR, else the user's private
+// folder under /tmp ("pelagordin-<uid>", or the next name of that kind where another user made
+// that one first), without a trailing '/'. Empty, with the errno in error, when none can be had.
+std::string userRuntimeFolder(int* error = nullptr);
+
 // Whether the file at path may be believed as the user's own: missing, or a plain file (no link)
 // that the user owns.
 bool isOwnFile(const std::string& path);

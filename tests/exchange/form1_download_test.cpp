@@ -27,6 +27,7 @@
 #include "common/requestcodes.h"
 #include "exchange/form_decocompdescribe.h"
 #include "exchange/importwin.h"
+#include "exchange/logic/pluginmodule.h"
 #include "logbook/logbookfile.h"
 #include "platform/clock.h"
 #include "testsupport/aladinplayer.h"
@@ -349,6 +350,26 @@ TEST_F(Download, AModuleThatWillNotLoadIsNamed) {
     dialogs.expectMessage("MAINFORM_TEXT057");
     download();
     EXPECT_EQ(dialogs.messages().back().text, "The plug-in " + home.file("KOMX1.DLL") + " cannot be used.");
+}
+
+// A module that answered at the start but is not loaded at F5 is named with the reason: the
+// loader's own words, or its size (a rule the start applies too).
+TEST_F(Download, AModuleThatIsNotLoadedIsNamedWithTheReason) {
+    const std::string module = home.file("KOMX1.DLL");
+    fs::remove(module);
+    fs::copy_file(FAKE_PLUGIN_DIR "/fake_beside_missing.DLL", module);
+    dialogs.expectMessage("MAINFORM_TEXT057");
+    download();
+    EXPECT_EQ(dialogs.messages().back().text,
+              "The plug-in " + module +
+                  " cannot be used.\n\nThe system's loader refused it: libfakemissing.so: cannot open shared "
+                  "object file: No such file or directory");
+
+    fs::resize_file(module, exchange::maxModuleSize + 1);
+    dialogs.expectMessage("SAFETY_STR002");
+    download();
+    const std::string told = dialogs.messages().back().text;
+    EXPECT_NE(told.find("\n\n" + module + " (larger than 256 MB)"), std::string::npos) << told;
 }
 
 // A logbook file saved without a plug-in gets the first one at the next start: a change to it,

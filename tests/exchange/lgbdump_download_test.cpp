@@ -4,13 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "testsupport/aladinplayer.h"
 #include "testsupport/lgbdumprun.h"
+#include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -85,6 +89,39 @@ TEST_F(LgbdumpDownload, NothingSentIsCancelledAndABadPortIsRefused) {
     EXPECT_FALSE(fs::exists(out));
     run = lgbdump("--download " + player.device() + " --answer 7 " + out);
     EXPECT_EQ(run.status, 64) << "usage";
+}
+
+// The module asked for its id before the download's load, in the tool as in the program, finds
+// nothing of the tool's open but the answer's pipe, its own file and the standard streams on
+// /dev/null: no descriptor of Qt's event loop (an eventfd), no lock, no file.
+TEST_F(LgbdumpDownload, TheModuleAskedForItsIdIsHandedNothingOfTheTools) {
+    fs::remove(home.file("KOMX1.DLL"));
+    fs::copy_file(FAKE_PLUGIN_DIR "/fake_escaping_helper.DLL", home.file("KOMX1.DLL"));
+    const std::string log = home.file("calls.log");
+    const testsupport::ScopedEnv logged("FAKE_PLUGIN_LOG", log.c_str());
+    const ToolRun run =
+        lgbdump("--download " + player.device() + " --cancel-after 1 " + home.file("out.LGB"));
+    EXPECT_EQ(run.out, "refused=MAINFORM_TEXT057\n") << "another id than the Aladin's";
+    std::map<int, std::string> fds;
+    std::istringstream lines(testsupport::readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("fd ", 0) == 0) {
+            const std::size_t blank = line.find(' ', 3);
+            fds[std::stoi(line.substr(3, blank - 3))] =
+                blank == std::string::npos ? "" : line.substr(blank + 1);
+        } else if (line.rfind("helper ", 0) == 0) {
+            ::kill(std::stoi(line.substr(7)), SIGKILL);
+        }
+    }
+    ASSERT_EQ(fds.size(), 5u) << testsupport::readFile(log);
+    for (const auto& [fd, what] : fds) {
+        if (fd <= 2) {
+            EXPECT_EQ(what, "/dev/null") << fd;
+        } else {
+            EXPECT_TRUE(what.rfind("pipe:", 0) == 0 || what.find("pelagordin-module") != std::string::npos)
+                << fd << " " << what;
+        }
+    }
 }
 
 }  // namespace

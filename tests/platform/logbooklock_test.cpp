@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -141,6 +142,54 @@ TEST_F(LogbookLockTest, AnotherProcessHoldingTheLockBlocksUs) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(mine.acquire("shared"));
     close(ready[0]);
+}
+
+// A process forked from the holder (a helper that outlives it) takes no lock along: once the
+// holder has let go of the logbook, another opener gets it, whether the holder released it or
+// ended.
+TEST_F(LogbookLockTest, AForkedChildTakesNoLockAlong) {
+    for (const bool holderEnds : {false, true}) {
+        SCOPED_TRACE(holderEnds ? "the holder ends" : "the holder releases");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            close(ready[0]);
+            LogbookLock lock;
+            if (!lock.acquire("forked", "/nowhere/forked.LGB")) _exit(1);
+            int started[2];
+            if (pipe(started) != 0) _exit(2);
+            const pid_t helper = fork();
+            if (helper == 0) {
+                // Past fork() in the helper: whatever the fork does in the child is done.
+                (void)!write(started[1], "x", 1);
+                for (;;) pause();
+            }
+            char x;
+            if (read(started[0], &x, 1) != 1) _exit(3);
+            if (!holderEnds) lock.release();
+            (void)!write(ready[1], &helper, sizeof helper);
+            if (!holderEnds) {
+                for (;;) pause();  // ended by the test
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        pid_t helper = 0;
+        ASSERT_EQ(read(ready[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+        close(ready[0]);
+        if (holderEnds) {
+            ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+        }
+        LogbookLock mine;
+        EXPECT_TRUE(mine.acquire("forked", "/nowhere/forked.LGB")) << "the helper holds the lock";
+        kill(helper, SIGKILL);
+        if (!holderEnds) {
+            kill(holder, SIGKILL);
+            (void)waitpid(holder, nullptr, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -29,8 +29,10 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
     download.plugins.Clear();
     download.refusedPlugins.clear();
     download.absentPlugins.clear();
+    // A list that cannot even be looked at (a link loop, a folder not allowed) is read too, so that
+    // the reader says why; only a list that is not there builds a new one.
     std::error_code error;
-    if (std::filesystem::exists(listPath, error)) {
+    if (std::filesystem::exists(listPath, error) || error) {
         // Entries whose module is not there with its id are left out of this run's list, and
         // those whose module failed when asked; both are kept in the file (written back with the
         // list) and shown marked, for the user to remove.
@@ -79,8 +81,13 @@ std::string refusedLines(const std::function<std::string(const char* key)>& text
             case exchange::ModuleId::Failure::Ended:
                 lines += common::formatText(text("SAFETY_STR004"), module.path, answer.detail);
                 break;
+            case exchange::ModuleId::Failure::TooLarge:
+                lines += common::formatText(text("SAFETY_STR008"), module.path, answer.detail);
+                break;
             case exchange::ModuleId::Failure::Hung:
             case exchange::ModuleId::Failure::None:
+            case exchange::ModuleId::Failure::Changed:
+            case exchange::ModuleId::Failure::NotLoaded:
                 lines += common::formatText(text("SAFETY_STR005"), module.path,
                                             exchange::moduleIdTimeoutMs / 1000);
                 break;
@@ -91,6 +98,18 @@ std::string refusedLines(const std::function<std::string(const char* key)>& text
         lines += common::formatText(text("SAFETY_STR580"), static_cast<long>(more));
     }
     return lines;
+}
+
+std::string loadFailureReason(const std::function<std::string(const char* key)>& text,
+                              const exchange::ModuleId& answer) {
+    switch (answer.failure) {
+        case exchange::ModuleId::Failure::Changed:
+            return "\n\n" + text("MAINFORM_STR754");
+        case exchange::ModuleId::Failure::NotLoaded:
+            return "\n\n" + common::formatText(text("MAINFORM_STR755"), answer.loaderError);
+        default:
+            return {};
+    }
 }
 
 }  // namespace pluginflow

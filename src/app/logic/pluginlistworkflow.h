@@ -37,12 +37,19 @@ Loaded loadList(const std::string& listPath, const std::string& programDir,
                 const exchange::PluginIdsReader& readIds);
 
 // The lines that name each refused module once and why it was left out, each after a line break
-// (the texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time);
+// (the texts SAFETY_STR003 crashed, SAFETY_STR004 ended, SAFETY_STR005 gave no answer in time,
+// SAFETY_STR008 too large);
 // beyond refusedLinesShown modules, one line counts the rest (SAFETY_STR580), so that the message
 // fits on the screen.
 inline constexpr std::size_t refusedLinesShown = 10;
 std::string refusedLines(const std::function<std::string(const char* key)>& text,
                          const std::vector<exchange::RefusedModule>& refused);
+
+// Why a module that answered was not loaded, as a paragraph to follow the failure's text: its file
+// changed meanwhile (MAINFORM_STR754), or the loader's own words (MAINFORM_STR755). Empty for any
+// other failure.
+std::string loadFailureReason(const std::function<std::string(const char* key)>& text,
+                              const exchange::ModuleId& answer);
 
 struct Registered {
     bool added = false;       // false: the list already holds a plug-in with this id; nothing changed

@@ -103,22 +103,23 @@ struct Exports {
     }
 };
 
-// Hands everything over and runs the dialog; true when the plug-in set the success flag.
+// Hands everything over and runs the dialog; true when the plug-in set the success flag. Each call
+// is a call into the module's code (callModule): what it leaves armed or installed is put back.
 bool drive(const Exports& x, GetDllTypeFn getType, const DownloadRequest& request, RxBuffer& buffer) {
     // The plug-in writes only what came in: nothing of an earlier download may pass for it.
     buffer.fill(0);
     std::int32_t success = 0;
-    x.setDllHelpFile(request.helpAvailable ? 1 : 0, request.helpFile.c_str());
+    callModule(x.setDllHelpFile, request.helpAvailable ? 1 : 0, request.helpFile.c_str());
     for (unsigned slot = 1; slot <= request.texts.size(); ++slot) {
-        (void)x.setDllText(slot, request.texts[slot - 1].c_str());
+        (void)callModule(x.setDllText, slot, request.texts[slot - 1].c_str());
     }
-    (void)x.setRxCom(request.comPort);
-    (void)x.setRxBuffer(buffer.data());
-    (void)x.setSuccess(reinterpret_cast<char*>(&success));
-    if ((getType() & 0xFFFF) == komx::dllTypeNative) {
-        (void)x.goForm(request.ownerForm, nullptr);
+    (void)callModule(x.setRxCom, request.comPort);
+    (void)callModule(x.setRxBuffer, buffer.data());
+    (void)callModule(x.setSuccess, reinterpret_cast<char*>(&success));
+    if ((callModule(getType) & 0xFFFF) == komx::dllTypeNative) {
+        (void)callModule(x.goForm, request.ownerForm, static_cast<void*>(nullptr));
     } else {
-        (void)x.goForm(nullptr, request.ownerWindow);
+        (void)callModule(x.goForm, static_cast<void*>(nullptr), request.ownerWindow);
     }
     return success != 0;
 }
@@ -140,13 +141,20 @@ DownloadOutcome runPluginDownload(const common::PluginList& plugins, const Downl
     {
         // The file may have changed since the list was read (an update, a rebuild): a module that
         // crashes, ends or hangs when asked is never loaded into the program.
-        CheckedModule checked = loadChecked(entry->modulePath, moduleIdTimeoutMs, request.waitForProbe);
+        CheckedModule checked =
+            loadChecked(entry->modulePath, moduleIdTimeoutMs, request.waitForProbe, entry->downloadId);
         if (checked.answer.refused()) {
             if (refusal) *refusal = checked.answer;
             return DownloadOutcome::Refused;
         }
+        // Another id than the entry's: never loaded.
+        if (checked.answer.value && checked.answer.value != entry->downloadId) return DownloadOutcome::Failed;
         const std::unique_ptr<PluginModule> module = std::move(checked.module);
-        if (!module || checked.answer.value != entry->downloadId) return DownloadOutcome::Failed;
+        if (!module) {
+            // Changed while it was loaded, or the loader would not: the reason goes with the failure.
+            if (refusal) *refusal = checked.answer;
+            return DownloadOutcome::Failed;
+        }
         const auto getType = module->Function<GetDllTypeFn>(komx::exportGetDllType);
         const auto getId = module->Function<GetDownloadIdFn>(komx::exportGetDownloadId);
         // The id is the probe's answer for this very file: asked again here, a module slow to
@@ -163,7 +171,7 @@ DownloadOutcome runPluginDownload(const common::PluginList& plugins, const Downl
         status(request.handingText);
         if (!x.complete()) return DownloadOutcome::Failed;
         received = drive(x, getType, request, buffer);
-    }  // the module is unloaded here, before its image is looked at
+    }  // the module stays mapped: a thread of its own may still run its code
     if (!received) return DownloadOutcome::NoImage;
     if (!aladin::checksumMatches(buffer.data())) return DownloadOutcome::ChecksumFailed;
     return DownloadOutcome::Received;

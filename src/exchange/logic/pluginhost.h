@@ -1,7 +1,7 @@
 // The host side of one download through a plug-in: the chosen entry found in the plug-in list,
 // its module loaded by absolute path, the eight exports bound by name and the id checked, the
 // help file, the 31 dialog texts, the port, a cleared receive buffer and a success flag handed
-// over, the plug-in's dialog run, the module unloaded, and the image's sum tested again. What the
+// over, the plug-in's dialog run, and the image's sum tested again. The module stays mapped. What the
 // user sees of a failure is the caller's choice of message.
 #pragma once
 
@@ -20,8 +20,10 @@ namespace exchange {
 enum class DownloadOutcome {
     NoPlugin,        // no entry has the selected id
     NotDriven,       // the id lacks some bit of 0x7D0: this host drives no such plug-in
-    Refused,         // asked for its id right before the load, the module crashed, ended or hung
-    Failed,          // the module did not load, lacks an export or has another id
+    Refused,         // asked for its id right before the load, the module crashed, ended or hung, or
+                     // it is too large
+    Failed,          // the module did not load (refusal says why, where known), lacks an export
+                     // or has another id
     NoImage,         // the dialog closed without a good transfer
     ChecksumFailed,  // the plug-in reported success, but the image's sum does not match
     Received,        // the buffer holds an image whose sum matches
@@ -62,7 +64,8 @@ std::string permissionText(const std::function<std::string(const char* key)>& te
                            const platform::DeviceAccess& access);
 
 // Runs the download. modulePath gets the entry's module path (for the failure message), refusal
-// (when given) what the module did when it was asked for its id. The module file is probed right
+// (when given) what the module did when it was asked for its id, or why it was not loaded (its
+// file changed meanwhile, the loader's words). The module file is probed right
 // before it is loaded, and the very file probed is loaded.
 DownloadOutcome runPluginDownload(const common::PluginList& plugins, const DownloadRequest& request,
                                   RxBuffer& buffer, std::string& modulePath, ModuleId* refusal = nullptr);

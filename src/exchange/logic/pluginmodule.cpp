@@ -25,11 +25,14 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <system_error>
+#include <utility>
 
 #include "platform/endsignals.h"
 #include "platform/filepath.h"
+#include "platform/privatefolder.h"
 #include "platform/readfile.h"
 #include "plugin_interface/komxplugin.h"
 
@@ -64,9 +67,13 @@ void SignalState::restore() const {
     (void)::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
 }
 
-PluginModule::~PluginModule() {
-    if (handle_) ::dlclose(handle_);
-    // A module's handler left behind would be called in code no longer mapped.
+ModuleCall::ModuleCall() {
+    for (int which = 0; which < 3; ++which) (void)::getitimer(which, &timers_[which]);
+}
+
+ModuleCall::~ModuleCall() {
+    // An alarm or interval timer left armed would end the program with its signal later on.
+    for (int which = 0; which < 3; ++which) (void)::setitimer(which, &timers_[which], nullptr);
     signals_.restore();
 }
 
@@ -97,12 +104,17 @@ std::string heldFileName(int fd) {
     return name + "/" + std::to_string(fd);
 }
 
-// The child's answer on the pipe: 'N' (no module, or no id), or 'I' and the id's four bytes.
+// The child's answer on the pipe: 'N' (no id), 'I' and the id's four bytes, or 'E', a length
+// byte and that many bytes of the loader's words when the module does not load.
 constexpr char answerNone = 'N';
 constexpr char answerId = 'I';
+constexpr char answerNotLoaded = 'E';
+constexpr std::size_t loaderWordsMax = 255;
 
 bool answerComplete(const std::string& answer) {
     if (answer.empty()) return false;
+    if (answer[0] == answerNotLoaded)
+        return answer.size() >= 2 && answer.size() >= std::size_t{2} + static_cast<unsigned char>(answer[1]);
     return answer[0] == answerNone || answer.size() >= 1 + sizeof(std::int32_t);
 }
 
@@ -154,7 +166,7 @@ int keepOnly(int answerFd, int moduleFd) {
     (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(0);
     answerFd = keepOnly(answerFd, moduleFd);
-    char answer[1 + sizeof(std::int32_t)] = {answerNone};
+    char answer[2 + loaderWordsMax] = {answerNone};
     std::size_t length = 1;
     // A module that faults must end the child by its signal, whatever handlers the program had
     // installed for itself, so that the parent sees a crash as a crash.
@@ -166,8 +178,15 @@ int keepOnly(int answerFd, int moduleFd) {
             const std::int32_t id = getId();
             answer[0] = answerId;
             std::memcpy(answer + 1, &id, sizeof id);
-            length = sizeof answer;
+            length = 1 + sizeof id;
         }
+    } else {
+        const char* words = ::dlerror();
+        const std::size_t size = words ? std::min(std::strlen(words), loaderWordsMax) : 0;
+        answer[0] = answerNotLoaded;
+        answer[1] = static_cast<char>(size);
+        if (size > 0) std::memcpy(answer + 2, words, size);
+        length = 2 + size;
     }
     (void)!::write(answerFd, answer, length);
     // Nothing of the parent's (its buffers, its exit handlers) may run here.
@@ -221,14 +240,14 @@ Probe startProbe(const std::string& path, int timeoutMs, int moduleFd) {
 
 // Reads what the pipe holds now; at the end of the pipe it is closed.
 void readAnswer(Probe& probe) {
-    char buffer[16];
+    char buffer[2 + loaderWordsMax];
     for (;;) {
         const ssize_t got = ::read(probe.answerFd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got > 0) {
             probe.answer.append(buffer, static_cast<std::size_t>(got));
             if (answerComplete(probe.answer)) probe.answered = true;
-            // One write of a few bytes arrives whole: nothing more is to come.
+            // One write of fewer bytes than a pipe passes at once arrives whole.
             return;
         }
         if (got == 0) {
@@ -283,6 +302,9 @@ ModuleId finishProbe(Probe& probe) {
             std::int32_t value = 0;
             std::memcpy(&value, answer.data() + 1, sizeof value);
             id.value = value & 0xFFFF;
+        } else if (answer[0] == answerNotLoaded) {
+            id.failure = ModuleId::Failure::NotLoaded;
+            id.loaderError = answer.substr(2, static_cast<unsigned char>(answer[1]));
         }
     } else if (!probe.ended) {
         id.failure = ModuleId::Failure::Hung;
@@ -401,23 +423,28 @@ std::vector<ModuleId> probeAll(const std::vector<std::string>& paths, int timeou
 
 }  // namespace
 
-// Loading a module runs its constructors in this process: the signal state is taken before, and
-// the signals that ask the program to end are its own again as soon as the module has loaded.
+// Loading a module runs its constructors in this process: under a ModuleCall, as every call
+// into it. The module is never unloaded: a thread it started, a handler or a callback it left may
+// still run its code.
 struct ModuleLoader {
-    static std::unique_ptr<PluginModule> load(const std::string& loadFrom, const std::string& path) {
-        const SignalState saved;
-        void* handle = ::dlopen(loadFrom.c_str(), RTLD_NOW | RTLD_LOCAL);
+    static std::unique_ptr<PluginModule> load(const std::string& loadFrom, const std::string& path,
+                                              std::string* error = nullptr) {
+        void* handle = nullptr;
+        {
+            const ModuleCall call;
+            handle = ::dlopen(loadFrom.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
         if (!handle) {
-            saved.restore();
+            const char* words = ::dlerror();
+            if (error) *error = words ? words : "";
             return nullptr;
         }
-        saved.restoreEndSignals();
-        return std::unique_ptr<PluginModule>(new PluginModule(handle, path, saved));
+        return std::unique_ptr<PluginModule>(new PluginModule(handle, path));
+    }
+    static std::unique_ptr<PluginModule> wrap(void* handle, const std::string& path) {
+        return std::unique_ptr<PluginModule>(new PluginModule(handle, path));
     }
 };
-
-// The most bytes a module may have to be copied for its probe and load.
-constexpr std::uint64_t maxModuleSize = 256ull * 1024 * 1024;
 
 // A descriptor that is closed when it goes.
 class HeldFd {
@@ -429,6 +456,7 @@ public:
     HeldFd(const HeldFd&) = delete;
     HeldFd& operator=(const HeldFd&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -446,9 +474,21 @@ int aboveStandardStreams(int fd) {
 #define MFD_EXEC 0x0010U
 #endif
 
+// The most bytes this process may write into one file (its file-size limit); a write past it
+// would end the process with SIGXFSZ.
+std::uint64_t writableSize() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 // A sealed copy of the module file open as from: its bytes can change no more. -1 where the system
-// makes no such file (then the module is read from its own file).
+// makes no such file, or where the copy would pass the process's file-size limit (then the module
+// is read from its own file).
 int sealedCopy(int from) {
+    const std::uint64_t most = std::min(maxModuleSize, writableSize());
+    struct stat info {};
+    if (::fstat(from, &info) != 0 || static_cast<std::uint64_t>(info.st_size) > most) return -1;
     // Executable, where the system asks for it to be said; a system that knows no such flag runs
     // the code of any such file.
     int copy = ::memfd_create("pelagordin-module", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
@@ -460,7 +500,8 @@ int sealedCopy(int from) {
     for (;;) {
         const ssize_t got = ::read(from, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0 || (total += static_cast<std::uint64_t>(got)) > maxModuleSize) {
+        // A file that grew past the limit meanwhile: never a write past it.
+        if (got < 0 || (total += static_cast<std::uint64_t>(got)) > most) {
             ::close(copy);
             return -1;
         }
@@ -480,6 +521,101 @@ int sealedCopy(int from) {
         return -1;
     }
     return aboveStandardStreams(copy);
+}
+
+// Whether the files open as a and b hold the same bytes.
+bool sameBytes(int a, int b) {
+    struct stat infoA {};
+    struct stat infoB {};
+    if (::fstat(a, &infoA) != 0 || ::fstat(b, &infoB) != 0 || infoA.st_size != infoB.st_size) return false;
+    char bufferA[65536];
+    char bufferB[sizeof bufferA];
+    for (off_t at = 0; at < infoA.st_size;) {
+        const ssize_t gotA = ::pread(a, bufferA, sizeof bufferA, at);
+        if (gotA <= 0 || ::pread(b, bufferB, static_cast<std::size_t>(gotA), at) != gotA) return false;
+        if (std::memcmp(bufferA, bufferB, static_cast<std::size_t>(gotA)) != 0) return false;
+        at += gotA;
+    }
+    return true;
+}
+
+// A private folder from which a module held open as fd loads under its own name: the name is a
+// link to the held file, every other name of the module's folder a link to that name there. The
+// links and the folder go with the object, unless it is kept.
+class ModuleFolder {
+public:
+    ModuleFolder(const std::string& modulePath, int fd) {
+        const std::string parent = platform::userRuntimeFolder();
+        if (parent.empty()) return;
+        std::string folder = parent + "/module-XXXXXX";
+        if (!::mkdtemp(folder.data())) return;
+        folder_ = folder;
+        namespace fs = std::filesystem;
+        const fs::path module(modulePath);
+        const std::string name = module.filename().string();
+        if (!link("/proc/self/fd/" + std::to_string(fd), name) || ::access(path(name).c_str(), R_OK) != 0)
+            return;
+        loadPath_ = path(name);
+        std::error_code error;
+        fs::directory_iterator entries(module.parent_path(), fs::directory_options::skip_permission_denied,
+                                       error);
+        std::size_t count = 0;
+        for (; !error && entries != fs::directory_iterator() && count < maxLinks; entries.increment(error)) {
+            const std::string other = entries->path().filename().string();
+            if (other != name && link(entries->path().string(), other)) ++count;
+        }
+    }
+    ~ModuleFolder() {
+        if (kept_ || folder_.empty()) return;
+        // Only the links made here, and the folder when nothing else has come into it.
+        for (const std::string& name : names_) (void)::unlink(path(name).c_str());
+        (void)::rmdir(folder_.c_str());
+    }
+    ModuleFolder(const ModuleFolder&) = delete;
+    ModuleFolder& operator=(const ModuleFolder&) = delete;
+
+    // The path to load the module by; empty where no such folder could be made.
+    const std::string& loadPath() const { return loadPath_; }
+    // The folder's name where it appears in the loader's words: the module's own folder's.
+    std::string spokenOf(std::string words, const std::string& modulePath) const {
+        if (folder_.empty()) return words;
+        const std::string own = std::filesystem::path(modulePath).parent_path().string();
+        for (std::size_t at = words.find(folder_); at != std::string::npos; at = words.find(folder_, at)) {
+            words.replace(at, folder_.size(), own);
+            at += own.size();
+        }
+        return words;
+    }
+    void keep() { kept_ = true; }
+
+private:
+    // More names than a plug-in folder holds are not linked.
+    static constexpr std::size_t maxLinks = 4096;
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    bool link(const std::string& target, const std::string& name) {
+        if (::symlink(target.c_str(), path(name).c_str()) != 0) return false;
+        names_.push_back(name);
+        return true;
+    }
+
+    std::string folder_;
+    std::string loadPath_;
+    std::vector<std::string> names_;
+    bool kept_ = false;
+};
+
+// The modules loaded from sealed copies, mapped for the program's life: each copy stays open, so
+// that the same bytes probed again load as the module already there, and its folder stays for what
+// the module finds beside itself.
+struct KeptModule {
+    int fd;       // the file it loaded from, held open
+    bool sealed;  // fd is a sealed copy
+    void* handle;
+};
+std::mutex keptLock;
+std::vector<KeptModule>& keptModules() {
+    static std::vector<KeptModule> kept;
+    return kept;
 }
 
 // What tells whether a file's bytes changed: every write moves its change time.
@@ -527,8 +663,25 @@ void* PluginModule::Proc(const char* name) const {
 std::vector<ModuleId> readDownloadIdsWithin(const std::vector<std::string>& givenPaths, int timeoutMs) {
     std::vector<std::string> paths;
     paths.reserve(givenPaths.size());
-    for (const std::string& path : givenPaths) paths.push_back(modulePath(path));
-    return probeAll(paths, timeoutMs);
+    // The size rule of the download: a module too large for it is refused here too, unasked.
+    std::vector<bool> tooLarge(givenPaths.size(), false);
+    for (std::size_t i = 0; i < givenPaths.size(); ++i) {
+        std::string path = modulePath(givenPaths[i]);
+        struct stat info {};
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 &&
+            static_cast<std::uint64_t>(info.st_size) > maxModuleSize) {
+            tooLarge[i] = true;
+            path.clear();
+        }
+        paths.push_back(std::move(path));
+    }
+    std::vector<ModuleId> ids = probeAll(paths, timeoutMs);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!tooLarge[i]) continue;
+        ids[i].failure = ModuleId::Failure::TooLarge;
+        ids[i].detail = static_cast<int>(maxModuleSize / (1024 * 1024));
+    }
+    return ids;
 }
 
 std::vector<ModuleId> readDownloadIds(const std::vector<std::string>& paths) {
@@ -543,30 +696,85 @@ void waitInPlace(const std::function<void()>& work) {
     work();
 }
 
-CheckedModule loadChecked(const std::string& givenPath, int timeoutMs, const ProbeWait& wait) {
+namespace {
+
+// The kept module loaded from a sealed copy of the same bytes as copy; null when there is none.
+void* keptWithBytesOf(int copy) {
+    const std::lock_guard lock(keptLock);
+    for (const KeptModule& kept : keptModules()) {
+        if (kept.sealed && sameBytes(kept.fd, copy)) return kept.handle;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CheckedModule loadChecked(const std::string& givenPath, int timeoutMs, const ProbeWait& wait,
+                          std::optional<int> expectedId) {
     CheckedModule checked;
+    ModuleId& answer = checked.answer;
     const std::string full = modulePath(givenPath);
     if (full.empty()) return checked;
     int opened = -1;
-    if (!platform::openRegularFile(full, maxModuleSize, opened)) return checked;
-    const HeldFd file(aboveStandardStreams(opened));
+    const platform::ReadResult open = platform::openRegularFile(full, maxModuleSize, opened);
+    if (!open) {
+        if (open.refusal == platform::ReadRefusal::TooLarge) {
+            answer.failure = ModuleId::Failure::TooLarge;
+            answer.detail = static_cast<int>(maxModuleSize / (1024 * 1024));
+        }
+        return checked;
+    }
+    HeldFd file(aboveStandardStreams(opened));
     if (file.get() < 0) return checked;
     // The probe and the load read one sealed copy of the module's bytes; without one, the file
     // itself, which must then be as it was from before the probe to after the load.
     const FileVersion before = FileVersion::of(file.get());
-    const HeldFd copy(sealedCopy(file.get()));
-    // The held file by its descriptor: the probe's child inherits it, and the load below reads it.
-    // Each under a name never given before (see heldFileName).
+    HeldFd copy(sealedCopy(file.get()));
     const bool sealed = copy.get() >= 0 && ::access(heldFileName(copy.get()).c_str(), R_OK) == 0;
-    const int held = sealed ? copy.get() : file.get();
-    std::string probed = heldFileName(held);
-    std::string loaded = heldFileName(held);
-    if (!sealed && ::access(probed.c_str(), R_OK) != 0) probed = loaded = full;
-    const auto unchanged = [&] { return sealed || FileVersion::of(file.get()) == before; };
-    wait([&] { checked.answer = probeAll({probed}, timeoutMs, held).front(); });
-    if (checked.answer.refused() || !checked.answer.value || !unchanged()) return checked;
-    checked.module = ModuleLoader::load(loaded, full);
-    if (!unchanged()) checked.module.reset();  // changed while it loaded: not the bytes that answered
+    HeldFd& held = sealed ? copy : file;
+    // Both by its own name in a folder that shows what lies beside it; where no such folder can be
+    // made, by the held file's name (see heldFileName), or at worst its path.
+    ModuleFolder folder(full, held.get());
+    std::string loadFrom = folder.loadPath();
+    if (loadFrom.empty()) loadFrom = heldFileName(held.get());
+    if (!sealed && ::access(loadFrom.c_str(), R_OK) != 0) loadFrom = full;
+    const int fileFd = file.get();  // open as long as the module is kept where it is held
+    const auto unchanged = [&] { return sealed || FileVersion::of(fileFd) == before; };
+    wait([&] { answer = probeAll({loadFrom}, timeoutMs, held.get()).front(); });
+    if (answer.failure == ModuleId::Failure::NotLoaded)
+        answer.loaderError = folder.spokenOf(answer.loaderError, full);
+    if (answer.refused() || !answer.value || answer.failure != ModuleId::Failure::None) return checked;
+    if (expectedId && answer.value != expectedId) return checked;
+    if (!unchanged()) {
+        answer.failure = ModuleId::Failure::Changed;
+        return checked;
+    }
+    // The same bytes loaded before are the module mapped then: it has run, and stays.
+    if (sealed) {
+        if (void* handle = keptWithBytesOf(held.get())) {
+            checked.module = ModuleLoader::wrap(handle, full);
+            return checked;
+        }
+    }
+    std::string error;
+    checked.module = ModuleLoader::load(loadFrom, full, &error);
+    if (!checked.module) {
+        answer.failure = ModuleId::Failure::NotLoaded;
+        answer.loaderError = folder.spokenOf(error, full);
+        return checked;
+    }
+    // Mapped for good: what it loaded from stays, for the bytes to be known again and for what the
+    // module finds beside itself.
+    folder.keep();
+    {
+        const std::lock_guard lock(keptLock);
+        keptModules().push_back({held.release(), sealed, checked.module->handle()});
+    }
+    if (!unchanged()) {
+        // Changed while it loaded: not the bytes that answered.
+        checked.module.reset();
+        answer.failure = ModuleId::Failure::Changed;
+    }
     return checked;
 }
 

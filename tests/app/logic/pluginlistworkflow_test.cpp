@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,26 @@ TEST(PluginListWorkflow, BuiltFromTheProgramFolderOnceThenRead) {
     EXPECT_TRUE(failed.built);
     EXPECT_TRUE(failed.saveFailed);
     EXPECT_EQ(unwritable.plugins.size(), 1u) << "the list is kept for this run";
+}
+
+// A list file that is a link loop is not taken for a missing list: nothing is built or written in
+// its place, and the reason it could not be read is kept for the user.
+TEST(PluginListWorkflow, AListThatIsALinkLoopIsUnreadWithItsReason) {
+    testsupport::TempDir dir;
+    const std::string programDir = dir.path().string() + "/";
+    std::filesystem::copy_file(FAKE_OK_PLUGIN, programDir + "KOMX1.DLL");
+    const std::string listPath = programDir + "DECOCMP.INI";
+    std::filesystem::create_symlink("DECOCMP.INI", listPath);
+
+    common::DownloadSettings download;
+    const pluginflow::Loaded loaded =
+        pluginflow::loadList(listPath, programDir, download, namer, exchange::readDownloadIds);
+    EXPECT_FALSE(loaded.built);
+    EXPECT_FALSE(loaded.saveFailed);
+    EXPECT_FALSE(loaded.unread);
+    EXPECT_EQ(loaded.unread.error, ELOOP);
+    EXPECT_TRUE(download.plugins.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(listPath)) << "the link is left as it is";
 }
 
 // A listed module that fails when asked stays in the file and is kept, apart, for the user to

@@ -8,11 +8,21 @@
 // FAKE_KILL_PARENT signals its parent process to end as soon as it is loaded, and has a helper
 // of its own say the same; FAKE_ESCAPING_HELPER notes every descriptor it was handed and starts a
 // helper in a session of its own, out of reach of its process group, that stays; FAKE_EXIT_THREAD
-// ends the process from a thread of its own in GoForm_.
+// ends the process from a thread of its own in GoForm_. Those that need their folder:
+// FAKE_NEEDS_LIBRARY succeeds only with the library linked beside it (RPATH $ORIGIN),
+// FAKE_CONFIG_BESIDE only when it finds FAKECFG.TXT beside itself through dladdr(). And what a
+// module leaves behind in GoForm_: FAKE_LEAVE_ARMED an alarm, interval timers and a thread that runs
+// until the file FAKE_THREAD_GO names is there; FAKE_TAKE_TERM its own SIGTERM handler, then a
+// SIGTERM once the program's handler is back in its place; FAKE_HELPER_IN_GOFORM a helper process
+// in a session of its own that stays.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +30,10 @@
 #include <thread>
 
 #include "plugin_interface/komxplugin.h"
+
+#ifdef FAKE_NEEDS_LIBRARY
+extern "C" int fakeBesideValue();
+#endif
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -194,6 +208,70 @@ FAKE_EXPORT int GoForm_(void* ownerForm, void* ownerWindow) {
 #ifdef FAKE_EXIT_THREAD
     // The process ends from a thread of the module's own while the caller waits inside this call.
     std::thread([] { std::exit(3); }).join();
+#endif
+#ifdef FAKE_NEEDS_LIBRARY
+    if (fakeBesideValue() != 42) return 0;
+#endif
+#ifdef FAKE_CONFIG_BESIDE
+    {
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<void*>(&GoForm_), &self) == 0 || !self.dli_fname) return 0;
+        std::string folder = self.dli_fname;
+        folder.erase(folder.rfind('/') + 1);
+        FILE* config = std::fopen((folder + "FAKECFG.TXT").c_str(), "r");
+        note(std::string("config ") + (config ? "found" : "missing"));
+        if (!config) return 0;
+        std::fclose(config);
+    }
+#endif
+#ifdef FAKE_LEAVE_ARMED
+    alarm(8);
+    const itimerval second{{1, 0}, {1, 0}};
+    setitimer(ITIMER_VIRTUAL, &second, nullptr);
+    setitimer(ITIMER_PROF, &second, nullptr);
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &own, nullptr);
+    std::thread([] {
+        const char* go = std::getenv("FAKE_THREAD_GO");
+        for (int i = 0; go && i < 10000 && access(go, F_OK) != 0; ++i) usleep(1000);
+        note("thread done");
+    }).detach();
+#endif
+#ifdef FAKE_TAKE_TERM
+    {
+        static std::atomic<bool> taken{false};
+        struct sigaction own {};
+        own.sa_handler = [](int) { taken = true; };
+        sigaction(SIGTERM, &own, nullptr);
+        const auto stillOwn = [&own] {
+            struct sigaction now {};
+            sigaction(SIGTERM, nullptr, &now);
+            return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == own.sa_handler;
+        };
+        // The module's dialog runs on; the user logs out while it is open.
+        for (int i = 0; i < 10000 && stillOwn(); ++i) usleep(1000);
+        kill(getpid(), SIGTERM);
+        for (int i = 0; i < 10000 && !taken; ++i) usleep(1000);
+        note(std::string("own handler ") + (taken ? "called" : "not called"));
+    }
+#endif
+#ifdef FAKE_HELPER_IN_GOFORM
+    {
+        int started[2];
+        if (pipe(started) != 0) return 0;
+        const pid_t helper = fork();
+        if (helper == 0) {
+            setsid();
+            (void)!write(started[1], "x", 1);  // past fork(): what the fork does in a child is done
+            for (;;) pause();
+        }
+        char x;
+        (void)!read(started[0], &x, 1);
+        close(started[0]);
+        close(started[1]);
+        note("helper " + std::to_string(helper));
+    }
 #endif
 #ifdef FAKE_SUCCESS
     if (const char* path = std::getenv("FAKE_PLUGIN_IMAGE")) {

@@ -9,10 +9,13 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -21,9 +24,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/comport.h"
+#include "platform/endsignals.h"
 #include "platform/logbooklock.h"
 #include "testsupport/scopedenv.h"
 #include "testsupport/tempdir.h"
@@ -116,7 +121,7 @@ TEST_F(PluginHost, CallsThePlugInInItsOrderAndTakesTheCheckedImage) {
     const std::string image = testsupport::readFile(realImage);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin(),
                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
-    EXPECT_FALSE(stillLoaded(dir.file("fake_ok.DLL"))) << "unloaded";
+    EXPECT_TRUE(sealedCopyMapped()) << "a module that has run stays mapped";
 }
 
 TEST_F(PluginHost, DrivesOnlyIdsHoldingEveryBitOf0x7D0) {
@@ -153,7 +158,7 @@ TEST_F(PluginHost, APlugInOfAnotherTypeGetsTheWindowInsteadOfTheForm) {
     EXPECT_EQ(calls().back(), "GoForm_ null window");
 }
 
-TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
+TEST_F(PluginHost, FailuresNameTheModule) {
     struct Case {
         const char* fake;
         int entryId;
@@ -176,7 +181,7 @@ TEST_F(PluginHost, FailuresNameTheModuleAndUnloadIt) {
         EXPECT_EQ(modulePath, dir.file(std::string(c.fake) + ".DLL"));
         EXPECT_EQ(calls(), c.calls) << c.fake;
         EXPECT_EQ(statuses, c.statuses) << c.fake;
-        EXPECT_FALSE(stillLoaded(modulePath)) << c.fake << " unloaded";
+        EXPECT_FALSE(stillLoaded(modulePath)) << c.fake << " is not mapped from its own file";
     }
     plugins = {};
     ASSERT_TRUE(plugins.Add({"Gone", 2001, dir.file("missing.DLL")}));
@@ -216,8 +221,8 @@ TEST_F(PluginHost, TheModuleThatRunsIsTheFileThatWasProbedEvenBesideAKeptOne) {
     EXPECT_EQ(run(), exchange::DownloadOutcome::Received) << "a new file where the kept one was";
 }
 
-// What a module does to the signal dispositions and the mask while loaded or unloaded is undone:
-// a later SIGTERM reaches the program's own handler, never the unloaded module's code.
+// What a module does to the signal dispositions and the mask when it is loaded is undone: a later
+// SIGTERM reaches the program's own handler, never the module's code.
 TEST_F(PluginHost, TheProgramsSignalHandlersAndMaskOutliveAModule) {
     static constexpr int watched[] = {SIGTERM, SIGHUP, SIGUSR1, SIGCHLD, SIGINT};
     struct sigaction own {};
@@ -251,10 +256,10 @@ TEST_F(PluginHost, TheProgramsSignalHandlersAndMaskOutliveAModule) {
     (void)::sigaction(SIGTERM, &fallback, nullptr);
 }
 
-// The signals that ask the program to end are the program's again as soon as the module has
-// loaded: a module that takes them in its constructor does not swallow a log-out's SIGTERM for the
-// whole download. What it does to other signals lasts until it is unloaded.
-TEST_F(PluginHost, TheSignalsToEndAreTheProgramsAgainAsSoonAsTheModuleHasLoaded) {
+// The signal state is the program's again as soon as the module has loaded: a module that takes
+// the signals to end in its constructor does not swallow a log-out's SIGTERM for the whole
+// download, and a handler of its own for another signal does not outlive the call either.
+TEST_F(PluginHost, TheSignalStateIsTheProgramsAgainAsSoonAsTheModuleHasLoaded) {
     static constexpr int ending[] = {SIGTERM, SIGHUP, SIGINT};
     struct sigaction own {};
     own.sa_handler = [](int) {};
@@ -293,7 +298,7 @@ TEST_F(PluginHost, TheSignalsToEndAreTheProgramsAgainAsSoonAsTheModuleHasLoaded)
         for (const int s : ending) EXPECT_FALSE(sigismember(&mask, s)) << "signal " << s << " blocked";
         struct sigaction user1 {};
         ASSERT_EQ(::sigaction(SIGUSR1, nullptr, &user1), 0);
-        EXPECT_NE(user1.sa_handler, SIG_DFL) << "the module's other handlers stay while it is loaded";
+        EXPECT_EQ(user1.sa_handler, SIG_DFL) << "the module's other handlers go when its load returns";
     }
     for (std::size_t i = 0; i < std::size(ending); ++i) (void)::sigaction(ending[i], &before[i], nullptr);
     (void)::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
@@ -395,6 +400,173 @@ TEST_F(PluginHost, TheModuleAskedForItsIdIsHandedNothingOfTheProgramsButItsPipeA
         EXPECT_EQ(others, w.files) << testsupport::readFile(log);
     }
     (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Runs body in a process of its own, as the program would: what the module does cannot harm the
+// tests after. The process's exit code, or -signal when a signal ended it.
+int inOwnProcess(const std::function<int()>& body) {
+    const pid_t program = ::fork();
+    if (program == 0) ::_exit(body());
+    int status = 0;
+    if (program < 0 || ::waitpid(program, &status, 0) != program) return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The log's line that begins with prefix, waited for up to 10 s (a module's thread writes it).
+bool logSays(const std::string& log, const std::string& line) {
+    for (int i = 0; i < 1000; ++i) {
+        for (const std::string& l : lines(testsupport::readFile(log)))
+            if (l == line) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A module loaded from the program's sealed copy still finds what lies beside its own file: a
+// library linked with the run path $ORIGIN, a configuration found through dladdr().
+TEST_F(PluginHost, AModuleFindsWhatLiesBesideItsOwnFile) {
+    struct Case {
+        const char* fake;
+        const char* beside;      // copied beside it from the fakes' folder
+        const char* besideName;  // under this name
+    };
+    for (const Case& c : {Case{"fake_beside", "libfakebeside.so", "libfakebeside.so"},
+                          Case{"fake_config", "fake_ok.DLL", "FAKECFG.TXT"}}) {
+        SCOPED_TRACE(c.fake);
+        testsupport::TempDir folder;
+        fs::copy_file(fakes + "/" + c.fake + ".DLL", folder.file("KOMX1.DLL"));
+        fs::copy_file(fakes + "/" + c.beside, folder.file(c.besideName));
+        plugins = {};
+        ASSERT_TRUE(plugins.Add({"Beside", 2001, folder.file("KOMX1.DLL")}));
+        request.selectedId = 2001;
+        exchange::ModuleId refusal;
+        EXPECT_EQ(exchange::runPluginDownload(plugins, request, buffer, modulePath, &refusal),
+                  exchange::DownloadOutcome::Received)
+            << refusal.loaderError;
+        EXPECT_TRUE(sealedCopyMapped()) << "the probed bytes ran";
+    }
+    // Without its library it does not load, and says why in the loader's words.
+    testsupport::TempDir alone;
+    fs::copy_file(fakes + "/fake_beside_missing.DLL", alone.file("KOMX1.DLL"));
+    plugins = {};
+    ASSERT_TRUE(plugins.Add({"Alone", 2001, alone.file("KOMX1.DLL")}));
+    exchange::ModuleId refusal;
+    EXPECT_EQ(exchange::runPluginDownload(plugins, request, buffer, modulePath, &refusal),
+              exchange::DownloadOutcome::Failed);
+    EXPECT_EQ(refusal.failure, exchange::ModuleId::Failure::NotLoaded);
+    EXPECT_NE(refusal.loaderError.find("libfakemissing.so"), std::string::npos) << refusal.loaderError;
+}
+
+// An alarm, interval timers and a handler the module leaves behind in GoForm_ are put back when
+// the call returns; a thread of its own that still runs finds its code mapped.
+TEST_F(PluginHost, WhatAModuleLeavesArmedIsPutBackAndWhatItLeavesRunningStaysMapped) {
+    choose("fake_armed", 2001);
+    const std::string go = dir.file("go");
+    ::setenv("FAKE_THREAD_GO", go.c_str(), 1);
+    const int ended = inOwnProcess([&] {
+        if (run() != exchange::DownloadOutcome::Received) return 1;
+        for (const int which : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF}) {
+            itimerval left{};
+            if (::getitimer(which, &left) != 0 || left.it_value.tv_sec || left.it_value.tv_usec ||
+                left.it_interval.tv_sec || left.it_interval.tv_usec)
+                return 10 + which;
+        }
+        struct sigaction user1 {};
+        if (::sigaction(SIGUSR1, nullptr, &user1) != 0 || user1.sa_handler != SIG_DFL) return 20;
+        testsupport::writeFile(go, "");
+        return logSays(log, "thread done") ? 0 : 30;
+    });
+    ::unsetenv("FAKE_THREAD_GO");
+    EXPECT_EQ(ended, 0) << testsupport::readFile(log);
+}
+
+// A module that puts its own SIGTERM handler in place while its dialog runs swallows no request
+// to end: the program's handler is back within moments, notes the request, and calls the module's.
+TEST_F(PluginHost, ASignalToEndDuringAModuleCallIsTheProgramsToAnswer) {
+    choose("fake_takes_term", 2001);
+    const int ended = inOwnProcess([&] {
+        if (platform::installEndSignals() < 0) return 1;
+        if (run() != exchange::DownloadOutcome::NoImage) return 2;
+        if (platform::takeEndSignal() != SIGTERM) return 3;
+        ::kill(::getpid(), SIGTERM);  // the program's handler, after the call
+        return platform::takeEndSignal() == SIGTERM ? 0 : 4;
+    });
+    EXPECT_EQ(ended, 0) << testsupport::readFile(log);
+    EXPECT_EQ(calls().back(), "own handler called") << "the module winds down too";
+}
+
+// A helper the module forks in GoForm_ and leaves running takes no lock of the program along: once
+// the program has ended, the logbook is free.
+TEST_F(PluginHost, AHelperTheModuleForksHoldsNoLogbookLockAfterTheProgramEnds) {
+    choose("fake_forks_helper", 2001);
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the helper comes here to be ended
+    const std::string identity = "helper-holds-no-lock-" + std::to_string(::getpid());
+    const int ended = inOwnProcess([&] {
+        platform::LogbookLock lock;
+        if (!lock.acquire(identity, dir.file("my.LGB"))) return 1;
+        return run() == exchange::DownloadOutcome::NoImage ? 0 : 2;
+    });
+    EXPECT_EQ(ended, 0);
+    pid_t helper = 0;
+    for (const std::string& line : calls())
+        if (line.rfind("helper ", 0) == 0) helper = std::stoi(line.substr(7));
+    ASSERT_GT(helper, 0) << testsupport::readFile(log);
+    platform::LogbookLock again;
+    EXPECT_TRUE(again.acquire(identity, dir.file("my.LGB"))) << "the module's helper holds the lock";
+    ::kill(helper, SIGKILL);
+    (void)::waitpid(helper, nullptr, 0);
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A file-size limit below the module's size leaves no sealed copy: the module is loaded from its
+// own file, and no SIGXFSZ ends the program.
+TEST_F(PluginHost, AFileSizeLimitBelowTheModulesSizeMeansNoSealedCopy) {
+    choose("fake_ok", 2001);
+    const auto size = static_cast<rlim_t>(fs::file_size(dir.file("fake_ok.DLL")));
+    for (const rlim_t limit : {size / 2, size - 1, size}) {
+        SCOPED_TRACE(limit);
+        const int ended = inOwnProcess([&] {
+            const rlimit small{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 100;
+            return static_cast<int>(run());
+        });
+        EXPECT_EQ(ended, static_cast<int>(exchange::DownloadOutcome::Received));
+    }
+}
+
+// Each refusal keeps its reason: a module larger than a module may be (at the start as at the
+// download), a file changed between its probe and its load.
+TEST_F(PluginHost, RefusalsKeepTheirReason) {
+    // Too large, without a byte of it read.
+    choose("fake_ok", 2001, "HUGE.DLL");
+    fs::resize_file(dir.file("HUGE.DLL"), exchange::maxModuleSize + 1);
+    exchange::ModuleId refusal;
+    EXPECT_EQ(exchange::runPluginDownload(plugins, request, buffer, modulePath, &refusal),
+              exchange::DownloadOutcome::Refused);
+    EXPECT_EQ(refusal.failure, exchange::ModuleId::Failure::TooLarge);
+    EXPECT_EQ(refusal.detail, 256);
+    const exchange::ModuleId atStart = exchange::readDownloadIdWithin(dir.file("HUGE.DLL"), 120000);
+    EXPECT_EQ(atStart.failure, exchange::ModuleId::Failure::TooLarge) << "the start applies the same rule";
+    EXPECT_FALSE(atStart.value);
+
+    // Changed after its probe, where no sealed copy could be made: to be tried again.
+    choose("fake_ok", 2001, "CHANGED.DLL");
+    const std::string path = dir.file("CHANGED.DLL");
+    request.waitForProbe = [&](const std::function<void()>& work) {
+        work();
+        (void)::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // as a write into it would
+    };
+    const auto size = static_cast<rlim_t>(fs::file_size(path));
+    const int ended = inOwnProcess([&] {
+        const rlimit small{size / 2, size / 2};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 100;
+        exchange::ModuleId why;
+        const exchange::DownloadOutcome outcome =
+            exchange::runPluginDownload(plugins, request, buffer, modulePath, &why);
+        return static_cast<int>(outcome) * 10 + static_cast<int>(why.failure);
+    });
+    EXPECT_EQ(ended, static_cast<int>(exchange::DownloadOutcome::Failed) * 10 +
+                         static_cast<int>(exchange::ModuleId::Failure::Changed));
 }
 
 TEST_F(PluginHost, AModulePathWithoutExtensionIsTriedWithDll) {
