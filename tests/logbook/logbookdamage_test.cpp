@@ -560,7 +560,7 @@ std::string evenDives(int count, bool packed) {
 
 // Dives as a dive computer gives them, 8 hours apart: 200 samples of a smooth profile in quarter
 // metres with a note at the turn, texts, two attachments. About three to a block when packed.
-std::string computerDives(int count) {
+std::string computerDives(int count, bool packed = true) {
     DiveList dives;
     for (int i = 0; i < count; ++i) {
         auto d = std::make_unique<logbook::DiveRecord>();
@@ -592,7 +592,7 @@ std::string computerDives(int count) {
     }
     LogbookHeader header;
     header.logbookId = "computer";
-    return written(header, dives, true);
+    return written(header, dives, packed);
 }
 
 // Every block's length one more and one less: the search for the next block takes the frame after
@@ -707,6 +707,55 @@ TEST(LogbookDamage, AStopIsAnsweredDuringTheSearchForABlock) {
     EXPECT_TRUE(report.stopped);
     EXPECT_LT(in.tell(), junkTo) << "the read ended in the junk";
     EXPECT_LT(dives.size(), whole.dives.size());
+}
+
+// Ten bytes flipped at random (seeded) in every 7th block of a packed logbook, and in every 20th
+// record of a plain one, one place at a time: no dive is lost but those of the damaged block (with
+// the dives that go on into it from its neighbours), or the damaged record.
+TEST(LogbookDamage, TenFlippedBytesLoseNothingButTheirBlockOrRecord) {
+    std::uint32_t seed = 4711;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const auto flipTen = [&](std::string& bytes, std::size_t from, std::size_t to) {
+        for (int i = 0; i < 10; ++i) {
+            const std::size_t at = from + next() % (to - from);
+            bytes[at] = static_cast<char>(bytes[at] ^ static_cast<char>(1 + next() % 255));
+        }
+    };
+    int worst = 0;
+    const std::string packed = computerDives(200);
+    const std::vector<std::size_t> frames = blockFrames(packed);
+    for (std::size_t k = 0; k < frames.size(); k += 7) {
+        std::string damaged = packed;
+        flipTen(damaged, frames[k], k + 1 < frames.size() ? frames[k + 1] : packed.size());
+        const std::vector<std::uint32_t> wanted = startsOutside(packed, {k});
+        const Reading r = read(damaged);
+        ASSERT_EQ(r.result, logbook::LoadOk);
+        EXPECT_TRUE(holdsAll(r.starts(), wanted)) << "block " << k << ": " << r.report.loaded << " read";
+        worst = std::max(worst, 200 - static_cast<int>(r.dives.size()));
+    }
+    std::printf("10 bytes flipped in every 7th of %zu blocks: at most %d of 200 dives lost\n", frames.size(),
+                worst);
+
+    worst = 0;
+    const std::string plain = computerDives(200, false);
+    const std::vector<std::size_t> starts = recordStarts(plain);
+    ASSERT_EQ(starts.size(), 200u);
+    std::vector<std::uint32_t> all;
+    for (const std::size_t at : starts) all.push_back(startOfRecordAt(plain, at));
+    for (std::size_t k = 0; k < starts.size(); k += 20) {
+        std::string damaged = plain;
+        flipTen(damaged, starts[k], k + 1 < starts.size() ? starts[k + 1] : plain.size());
+        std::vector<std::uint32_t> wanted = all;
+        wanted.erase(wanted.begin() + static_cast<long>(k));
+        const Reading r = read(damaged);
+        ASSERT_EQ(r.result, logbook::LoadOk);
+        EXPECT_TRUE(holdsAll(r.starts(), wanted)) << "record " << k << ": " << r.report.loaded << " read";
+        worst = std::max(worst, 200 - static_cast<int>(r.dives.size()));
+    }
+    std::printf("10 bytes flipped in every 20th of 200 records: at most %d of 200 dives lost\n", worst);
 }
 
 // A packed logbook whose first block expands without error to junk (its bytes zeroed, its length
