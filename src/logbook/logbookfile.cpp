@@ -436,20 +436,40 @@ bool contradictsItself(const DiveRecord& d, int format) {
 struct ReadDive {
     std::unique_ptr<DiveRecord> dive;
     std::uint64_t number = 0;
+    std::optional<std::uint32_t> before = {};  // start of the record read whole just before
+};
+
+// Where a dive stands among the records read next to it: a sound logbook holds its dives in
+// order of start time.
+struct Neighbours {
+    std::optional<std::uint32_t> before;  // start of the record read whole just before
+    std::optional<std::uint32_t> after;   // and just after
+    bool inOrder(std::uint32_t start) const {
+        return (!before || *before <= start) && (!after || start <= *after);
+    }
 };
 
 // Puts the dives of the file being read into the list. A sound logbook holds no two dives that
 // overlap, so a dive refused as overlapping another dive of the same file means damage: a dive
 // whose fields contradict themselves is the damaged one, and so is a dive that more dives of the
 // file overlap: it is dropped and the dives it kept out go in after all. Of two dives that only
-// overlap each other, the one in the list stays. The dives are announced once the read has ended,
-// when none of them can leave the list any more.
+// overlap each other, the one out of order with the records read next to it is the damaged one
+// (its start was damaged); when that does not tell, the one in the list stays. The dives are announced once
+// the read has ended, when none of them can leave the list any more.
 class FileDives {
 public:
     FileDives(DiveList& dives, LoadReport& report, const LoadCallbacks& callbacks, int format)
         : dives_(dives), report_(report), callbacks_(callbacks), format_(format) {}
 
     void place(ReadDive read, long total) {
+        const std::uint32_t start = read.dive->startTime;
+        if (previous_) {
+            const auto at = placedAt_.find(previous_->dive);
+            if (at != placedAt_.end() && placed_[at->second].number == previous_->number)
+                placed_[at->second].neighbours.after = start;
+        }
+        if (previous_) read.before = previous_->start;
+        previous_ = Previous{read.dive.get(), read.number, start};
         waiting_.push_back(std::move(read));
         placeWaiting(total);
     }
@@ -483,6 +503,12 @@ private:
     struct Placed {
         DiveRecord* dive = nullptr;  // null once it has left the list
         std::uint64_t number = 0;
+        Neighbours neighbours;
+    };
+    struct Previous {
+        const DiveRecord* dive = nullptr;
+        std::uint64_t number = 0;
+        std::uint32_t start = 0;
     };
 
     void placeWaiting(long total) {
@@ -499,9 +525,10 @@ private:
         replaced_.clear();
         const bool inserted = dives_.insert(read.dive, &overlapped, &replaced_) == DiveList::Inserted;
         for (const DiveRecord* gone : replaced_) forget(gone);
+        const Neighbours neighbours{read.before, std::nullopt};
         if (inserted) {
             placedAt_[dive] = placed_.size();
-            placed_.push_back({dive, read.number});
+            placed_.push_back({dive, read.number, neighbours});
             ++report_.loaded;
             if (callbacks_.progress) callbacks_.progress(percentOf(report_.loaded, total));
             return;
@@ -516,7 +543,10 @@ private:
             return;
         }
         std::vector<ReadDive>& held = keptOut_[overlapped];
-        if (held.size() + 1 < manyKeptOut && !contradictsItself(*overlapped, format_)) {
+        const Placed& other = placed_[placedAt_.at(overlapped)];
+        const bool otherOutOfOrder =
+            !other.neighbours.inOrder(other.dive->startTime) && neighbours.inOrder(dive->startTime);
+        if (held.size() + 1 < manyKeptOut && !contradictsItself(*overlapped, format_) && !otherOutOfOrder) {
             held.push_back(std::move(read));
             return;
         }
@@ -553,6 +583,7 @@ private:
     std::unordered_map<const DiveRecord*, std::vector<ReadDive>> keptOut_;
     std::deque<ReadDive> waiting_;
     std::vector<const DiveRecord*> replaced_;
+    std::optional<Previous> previous_;  // the record read whole just before
 };
 
 }  // namespace

@@ -321,6 +321,12 @@ TEST(LogbookDamage, OfOverlappingDivesOfOneFileTheDamagedOneIsDropped) {
          {4},
          1,
          0},
+        // Read before the dives it lands among, it is out of order with the record read after it.
+        {"a start moved onto a later dive",
+         [](DiveList& d) { d.at(4).startTime = d.at(7).startTime + 10; },
+         {4},
+         1,
+         0},
         // Nothing tells which of the two is damaged: the one in the list stays.
         {"a sound-looking start on the next dive",
          [](DiveList& d) { d.at(4).startTime = d.at(5).startTime - 10; },
