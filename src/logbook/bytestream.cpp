@@ -1,6 +1,7 @@
 #include "logbook/bytestream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,6 +111,34 @@ std::uint64_t ByteReader::remaining() const {
     const off_t position = ftello(file_);
     if (position < 0 || info.st_size <= position) return buffered;
     return buffered + static_cast<std::uint64_t>(info.st_size - position);
+}
+
+std::uint64_t ByteReader::size() const {
+    if (!file_) return static_cast<std::uint64_t>(end_ - begin_);
+    struct stat info {};
+    if (fstat(fileno(file_), &info) != 0 || info.st_size < 0) return tell() + remaining();
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t ByteReader::peek(std::uint64_t offset, void* out, std::size_t n) const {
+    if (!file_) {
+        const auto all = static_cast<std::uint64_t>(end_ - begin_);
+        if (offset >= all) return 0;
+        const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, all - offset));
+        std::memcpy(out, begin_ + offset, got);
+        return got;
+    }
+    // By offset, which leaves the stream's own position alone.
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fileno(file_), static_cast<std::uint8_t*>(out) + done, n - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 // Counted, not asked of the file: a logbook's reader tells at every record.

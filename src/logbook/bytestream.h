@@ -42,6 +42,11 @@ public:
 
     // Bytes that can still be read: what is buffered plus what the file holds behind it.
     std::uint64_t remaining() const;
+    // All the bytes there are: in memory, or the file's size.
+    std::uint64_t size() const;
+    // Copies up to n bytes from offset without moving the reader (a look ahead far from where it
+    // reads costs no refill of its buffer); returns how many there were.
+    std::size_t peek(std::uint64_t offset, void* out, std::size_t n) const;
 
     // The offset of the next byte to be read, from the start of the bytes or the file.
     std::uint64_t tell() const;

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "logbook/bytestream.h"
@@ -381,7 +383,24 @@ std::size_t Compressx::soundBlockAt(std::span<const std::uint8_t> bytes, std::si
     return length;
 }
 
-bool Compressx::Recover(ByteReader& stream, std::span<const std::uint8_t> pattern) {
+Compressx::Chain Compressx::chainFrom(const ByteReader& stream, std::uint64_t at, std::uint64_t fileSize) {
+    Chain chain;
+    while (at < fileSize) {
+        std::uint8_t frame[3];
+        if (stream.peek(at, frame, sizeof frame) != sizeof frame) return chain;
+        const std::size_t length = frame[0] | std::size_t{frame[1]} << 8;
+        if (length == 0 || length > blockBufferSize || (frame[2] != flagStored && frame[2] != flagCoded) ||
+            fileSize - at - 2 < length)
+            return chain;
+        ++chain.frames;
+        at += 2 + length;
+    }
+    chain.toTheEnd = true;
+    return chain;
+}
+
+bool Compressx::Recover(ByteReader& stream, std::span<const std::uint8_t> pattern,
+                        const std::function<bool()>& stopped) {
     if (!error_ || stop_ == Stop::End) return false;
     readPos_ = 0;
     fill_ = 0;
@@ -390,8 +409,24 @@ bool Compressx::Recover(ByteReader& stream, std::span<const std::uint8_t> patter
     // always holds a whole block and the next frame behind the offset tried.
     std::uint64_t from = lastSound_ != kNoBlock ? lastSound_ + 3 : (firstAt_ != kNoBlock ? firstAt_ + 1 : 0);
     constexpr std::size_t reach = 2 + blockBufferSize + 3;
+    const std::uint64_t fileSize = stream.size();
     std::vector<std::uint8_t> window(4 * reach);
-    for (;;) {
+    struct Candidate {
+        std::uint64_t at = 0;
+        Chain chain;
+        bool coded = false;
+    };
+    const auto better = [](const Candidate& a, const Candidate& b) {
+        if (a.chain.toTheEnd != b.chain.toTheEnd) return a.chain.toTheEnd;
+        if (a.chain.frames != b.chain.frames) return a.chain.frames > b.chain.frames;
+        return a.coded && !b.coded;
+    };
+    std::optional<Candidate> best;
+    // The true frame behind the damage lies within a block's reach of any false one before it, so
+    // the search ends a reach past the best candidate.
+    bool searched = false;
+    while (!searched) {
+        if (stopped && stopped()) return false;
         if (!stream.seek(from)) return false;
         const std::size_t got = stream.read(window.data(), window.size());
         const bool ends = got < window.size();
@@ -399,18 +434,26 @@ bool Compressx::Recover(ByteReader& stream, std::span<const std::uint8_t> patter
         // Offsets whose block and next frame lie in the window; at the file's end, every one.
         const std::size_t last = ends ? got : got - reach;
         for (std::size_t at = 0; at < last; ++at) {
+            if (best && from + at > best->at + reach) {
+                searched = true;
+                break;
+            }
             if (soundBlockAt(bytes, at, ends, pattern) == 0) continue;
-            if (!stream.seek(from + at)) return false;
-            error_ = false;
-            stop_ = Stop::None;
-            return true;
+            const Candidate found{from + at, chainFrom(stream, from + at, fileSize),
+                                  bytes[at + 2] == flagCoded};
+            if (!best || better(found, *best)) best = found;
         }
-        if (ends) {
-            stop_ = Stop::End;
-            return false;
-        }
+        if (ends) break;
         from += last;
     }
+    if (!best) {
+        stop_ = Stop::End;
+        return false;
+    }
+    if (!stream.seek(best->at)) return false;
+    error_ = false;
+    stop_ = Stop::None;
+    return true;
 }
 
 bool Compressx::SeekPattern(std::span<const std::uint8_t> pattern, ByteReader& stream) {

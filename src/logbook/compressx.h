@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 
 #include "logbook/bytestream.h"
@@ -135,9 +136,14 @@ public:
     bool AtCleanEnd() const { return error_ && stop_ == Stop::End; }
     // After a block that could not be framed or expanded (HasError, not AtCleanEnd): looks for the
     // next block at any offset behind the last sound one, a block that expands whole, holds
-    // pattern and ends where the file ends or another block's frame starts. True when found: the
-    // error flag is cleared and reading goes on with that block. False when none follows.
-    bool Recover(ByteReader& stream, std::span<const std::uint8_t> pattern);
+    // pattern and ends where the file ends or another block's frame starts. Coded data may hold
+    // such a frame by chance, so of the candidates within a block's reach of each other the one
+    // after which the most frames follow in a chain to the end of the file is taken (a coded
+    // block before a stored one, then the first). True when found: the error flag is cleared and
+    // reading goes on with that block. False when none follows, or when stopped (asked between
+    // stretches of the search) answers true.
+    bool Recover(ByteReader& stream, std::span<const std::uint8_t> pattern,
+                 const std::function<bool()>& stopped = {});
     // Moves the reader to where the bytes of pattern next start, at any offset, in the rest of
     // this block or in the blocks after it: true when found (the next item read starts there);
     // false with the error flag set at the end of the file or at a block that cannot be read.
@@ -179,6 +185,13 @@ private:
     // Whether bytes[at..] starts a sound block for Recover; its frame's length when it does.
     std::size_t soundBlockAt(std::span<const std::uint8_t> bytes, std::size_t at, bool fileEndsThere,
                              std::span<const std::uint8_t> pattern);
+    // The frames that follow one another from offset at, each whole in the file: how many, and
+    // whether the last one ends where the file ends.
+    struct Chain {
+        std::uint64_t frames = 0;
+        bool toTheEnd = false;
+    };
+    static Chain chainFrom(const ByteReader& stream, std::uint64_t at, std::uint64_t fileSize);
     // Sets the error flag; returns 0 for the callers that report a length.
     std::size_t fail();
 

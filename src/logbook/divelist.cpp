@@ -54,7 +54,8 @@ bool DiveList::appendsCleanly(const DiveRecord& d) const {
     return maxReach_ < d.startTime;
 }
 
-DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive, const DiveRecord** overlapped) {
+DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive, const DiveRecord** overlapped,
+                                        std::vector<const DiveRecord*>* replaced) {
     if (!dive) return NoDive;
     if (offerObserver_) offerObserver_(*dive);
 
@@ -91,6 +92,7 @@ DiveList::InsertResult DiveList::insert(std::unique_ptr<DiveRecord>& dive, const
                 if (overlapped) *overlapped = &n;
                 return Overlaps;
             }
+            if (replaced) replaced->push_back(dives_[i].get());
             if (replacedKeeper_) replacedKeeper_(std::move(dives_[i]));
             dives_.erase(dives_.begin() + static_cast<std::ptrdiff_t>(i));
             reachValid_ = false;

@@ -33,8 +33,11 @@ public:
     // Takes the dive when the result is Inserted (dive is then null); otherwise leaves it with the
     // caller. Every dive passed in is first shown to the offer observer (history lists). When it
     // is refused and overlapped is given, *overlapped names the live dive of the list it overlaps.
+    // When replaced is given, the dives marked deleted that the new one replaced are added to it
+    // (their addresses only: they are gone from the list).
     [[nodiscard]] InsertResult insert(std::unique_ptr<DiveRecord>& dive,
-                                      const DiveRecord** overlapped = nullptr);
+                                      const DiveRecord** overlapped = nullptr,
+                                      std::vector<const DiveRecord*>* replaced = nullptr);
 
     // Removes and frees every dive marked deleted; returns how many went.
     int purgeDeleted();

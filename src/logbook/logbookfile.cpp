@@ -20,7 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
@@ -376,28 +376,217 @@ constexpr std::array<std::uint8_t, 4> diveRecordMagicBytes = {
 // Moves on to the next record's magic from where the reader stands, at any byte; in a packed
 // logbook, past every block on the way that cannot be framed or expanded (counted in lost). False
 // when no record follows.
-bool seekRecord(Compressx& cx, ByteReader& in, bool packed, int& lost) {
+// stopped is asked during the search for a block, which may take long in a big damaged file.
+bool seekRecord(Compressx& cx, ByteReader& in, bool packed, int& lost,
+                const std::function<bool()>& stopped = {}) {
     if (!packed) return in.seekPattern(diveRecordMagicBytes);
     for (;;) {
         if (!cx.HasError() && cx.SeekPattern(diveRecordMagicBytes, in)) return true;
         if (cx.AtCleanEnd()) return false;
         ++lost;
-        if (!cx.Recover(in, diveRecordMagicBytes)) return false;
+        if (!cx.Recover(in, diveRecordMagicBytes, stopped)) return false;
     }
 }
 
 // The same from a mark, skip bytes after it: after a record that did not read, the next one is
 // looked for from the byte after its magic, so that no record inside what it took is passed over.
 bool seekRecordFrom(Compressx& cx, ByteReader& in, bool packed, const Compressx::Mark& from, std::size_t skip,
-                    int& lost) {
+                    int& lost, const std::function<bool()>& stopped = {}) {
     if (!packed) {
         if (!in.seek(from.at + skip)) return false;
     } else if (cx.Rewind(from, in, packed) && skip > 0) {
         // The mark is a record's magic, which lies whole in its block.
         cx.Consume(skip, in, packed);
     }
-    return seekRecord(cx, in, packed, lost);
+    return seekRecord(cx, in, packed, lost, stopped);
 }
+
+bool before(const Compressx::Mark& a, const Compressx::Mark& b) {
+    return a.at < b.at || (a.at == b.at && a.pos < b.pos);
+}
+
+// How far a dive's lengths may pass what its samples cover before they contradict them: a
+// computer's dive time runs on where its memory kept no more profile, and joining a dive of no
+// profile adds its time (or the surface interval) to the lengths alone.
+constexpr std::int64_t lengthBeyondSamples = 6 * 3600;
+// How far an attachment id may pass the last one given out: each is given as the next one.
+constexpr std::int64_t idBeyondLast = 255;
+
+// Fields of one dive that no writer gives together: a length below zero, lengths far beyond the
+// samples the dive holds, attachment ids far above the last id given out. Of two dives of one file
+// that overlap, such a dive is the damaged one.
+bool contradictsItself(const DiveRecord& d, int format) {
+    if (d.profileLength < 0 || d.diveLength < 0) return true;
+    if (!d.samples.empty()) {
+        const std::int64_t covered = static_cast<std::int64_t>(d.samples.size()) * DiveRecord::sampleSeconds;
+        const std::int64_t longest = std::max<std::int64_t>(covered, d.profileLength);
+        if (d.profileLength > covered + lengthBeyondSamples || d.diveLength > longest + lengthBeyondSamples)
+            return true;
+    }
+    // Before format 6 the last id was not stored: the reader takes it from the ids.
+    if (format < 6) return false;
+    const std::int64_t highest = std::int64_t{d.lastAttachmentId} + idBeyondLast;
+    const auto wrong = [highest](std::int32_t id) { return id < 0 || id > highest; };
+    return d.lastAttachmentId < 0 ||
+           std::any_of(d.attachments.begin(), d.attachments.end(),
+                       [&](const Attachment& a) { return wrong(a.id); }) ||
+           std::any_of(d.samples.begin(), d.samples.end(),
+                       [&](const ProfileSample& s) { return wrong(s.attachmentId); });
+}
+
+// A dive read from the file, numbered by its place among the records read.
+struct ReadDive {
+    std::unique_ptr<DiveRecord> dive;
+    std::uint64_t number = 0;
+    std::optional<std::uint32_t> before = {};  // start of the record read whole just before
+};
+
+// Where a dive stands among the records read next to it: a sound logbook holds its dives in
+// order of start time.
+struct Neighbours {
+    std::optional<std::uint32_t> before;  // start of the record read whole just before
+    std::optional<std::uint32_t> after;   // and just after
+    bool inOrder(std::uint32_t start) const {
+        return (!before || *before <= start) && (!after || start <= *after);
+    }
+};
+
+// Puts the dives of the file being read into the list. A sound logbook holds no two dives that
+// overlap, so a dive refused as overlapping another dive of the same file means damage: a dive
+// whose fields contradict themselves is the damaged one, and so is a dive that more dives of the
+// file overlap: it is dropped and the dives it kept out go in after all. Of two dives that only
+// overlap each other, the one out of order with the records read next to it is the damaged one
+// (its start was damaged); when that does not tell, the one in the list stays. The dives are announced once
+// the read has ended, when none of them can leave the list any more.
+class FileDives {
+public:
+    FileDives(DiveList& dives, LoadReport& report, const LoadCallbacks& callbacks, int format)
+        : dives_(dives), report_(report), callbacks_(callbacks), format_(format) {}
+
+    void place(ReadDive read, long total) {
+        const std::uint32_t start = read.dive->startTime;
+        if (previous_) {
+            const auto at = placedAt_.find(previous_->dive);
+            if (at != placedAt_.end() && placed_[at->second].number == previous_->number)
+                placed_[at->second].neighbours.after = start;
+        }
+        if (previous_) read.before = previous_->start;
+        previous_ = Previous{read.dive.get(), read.number, start};
+        waiting_.push_back(std::move(read));
+        placeWaiting(total);
+    }
+
+    // The record numbered number proved damaged after it was placed: its dive leaves the list.
+    void dropDamaged(const DiveRecord* dive, std::uint64_t number, long total) {
+        const auto at = placedAt_.find(dive);
+        if (at == placedAt_.end() || placed_[at->second].number != number) return;
+        drop(dive);
+        placeWaiting(total);
+    }
+
+    // Dives the damaged one stays put for count as refused; the dives in the list are announced.
+    void finish(std::uint32_t selectedStart) {
+        for (const auto& [dive, held] : keptOut_) {
+            report_.refused += static_cast<int>(held.size());
+            report_.clashing += static_cast<int>(held.size());
+        }
+        keptOut_.clear();
+        if (!callbacks_.diveAdded) return;
+        for (const Placed& p : placed_) {
+            if (p.dive)
+                callbacks_.diveAdded(*p.dive, selectedStart != 0 && p.dive->startTime == selectedStart);
+        }
+    }
+
+private:
+    // Refusals by one dive of the file that show it is the damaged one.
+    static constexpr std::size_t manyKeptOut = 2;
+
+    struct Placed {
+        DiveRecord* dive = nullptr;  // null once it has left the list
+        std::uint64_t number = 0;
+        Neighbours neighbours;
+    };
+    struct Previous {
+        const DiveRecord* dive = nullptr;
+        std::uint64_t number = 0;
+        std::uint32_t start = 0;
+    };
+
+    void placeWaiting(long total) {
+        while (!waiting_.empty()) {
+            ReadDive read = std::move(waiting_.front());
+            waiting_.pop_front();
+            placeOne(std::move(read), total);
+        }
+    }
+
+    void placeOne(ReadDive read, long total) {
+        DiveRecord* dive = read.dive.get();
+        const DiveRecord* overlapped = nullptr;
+        replaced_.clear();
+        const bool inserted = dives_.insert(read.dive, &overlapped, &replaced_) == DiveList::Inserted;
+        for (const DiveRecord* gone : replaced_) forget(gone);
+        const Neighbours neighbours{read.before, std::nullopt};
+        if (inserted) {
+            placedAt_[dive] = placed_.size();
+            placed_.push_back({dive, read.number, neighbours});
+            ++report_.loaded;
+            if (callbacks_.progress) callbacks_.progress(percentOf(report_.loaded, total));
+            return;
+        }
+        // A dive that was in the list before this file: a merge's normal outcome.
+        if (!placedAt_.contains(overlapped)) {
+            ++report_.refused;
+            return;
+        }
+        if (contradictsItself(*dive, format_)) {
+            ++report_.damaged;
+            return;
+        }
+        std::vector<ReadDive>& held = keptOut_[overlapped];
+        const Placed& other = placed_[placedAt_.at(overlapped)];
+        const bool otherOutOfOrder =
+            !other.neighbours.inOrder(other.dive->startTime) && neighbours.inOrder(dive->startTime);
+        if (held.size() + 1 < manyKeptOut && !contradictsItself(*overlapped, format_) && !otherOutOfOrder) {
+            held.push_back(std::move(read));
+            return;
+        }
+        waiting_.push_back(std::move(read));
+        drop(overlapped);
+    }
+
+    // A dive of the file leaves the list as damaged; the dives it kept out wait to go in again.
+    void drop(const DiveRecord* dive) {
+        forget(dive);
+        if (auto held = keptOut_.find(dive); held != keptOut_.end()) {
+            for (ReadDive& read : held->second) waiting_.push_back(std::move(read));
+            keptOut_.erase(held);
+        }
+        (void)dives_.take(dive);
+        ++report_.damaged;
+        --report_.loaded;
+    }
+
+    void forget(const DiveRecord* dive) {
+        const auto at = placedAt_.find(dive);
+        if (at == placedAt_.end()) return;
+        placed_[at->second].dive = nullptr;
+        placedAt_.erase(at);
+    }
+
+    DiveList& dives_;
+    LoadReport& report_;
+    const LoadCallbacks& callbacks_;
+    const int format_;
+    std::vector<Placed> placed_;  // the file's dives in the list, in the order they were read
+    std::unordered_map<const DiveRecord*, std::size_t> placedAt_;
+    // Dives of the file refused as overlapping the key, another dive of the file.
+    std::unordered_map<const DiveRecord*, std::vector<ReadDive>> keptOut_;
+    std::deque<ReadDive> waiting_;
+    std::vector<const DiveRecord*> replaced_;
+    std::optional<Previous> previous_;  // the record read whole just before
+};
 
 }  // namespace
 
@@ -422,19 +611,35 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
     const Compressx::Mark headerAt = cx->Tell(in, packed);
     LogbookHeader read;
     bool headerRead = readHeader(reader, report.format, read);
+    // The search for a block may take long in a big damaged file: a stop is asked there too.
+    bool stopAsked = false;
+    std::function<bool()> stopSearch;
+    if (callbacks.stopped) stopSearch = [&] { return stopAsked = stopAsked || callbacks.stopped(); };
     // A header that did not read: the dives behind it are still read, from the first record
     // found after the header's start. The file is no longer the logbook it was: it keeps the
     // header passed in with an identity of its own, and it is not read whole.
-    if (!headerRead && !seekRecordFrom(*cx, in, packed, headerAt, 0, report.damaged)) return LoadNotALogbook;
+    if (!headerRead && !seekRecordFrom(*cx, in, packed, headerAt, 0, report.damaged, stopSearch)) {
+        report.stopped = stopAsked;
+        return stopAsked ? LoadOk : LoadNotALogbook;
+    }
     long total = headerRead ? read.diveCount : 0;
     const std::uint32_t selectedStart = headerRead ? read.selectedStart : 0;
 
-    // The list's dives before this file: a dive of the file refused as overlapping one of them is
-    // a merge's normal outcome; one that overlaps a dive of this same file means damage.
-    const bool merging = !dives.empty();
-    std::unordered_set<const DiveRecord*> fromFile;
+    FileDives fileDives(dives, report, callbacks, report.format);
     long liveRead = 0;
     bool firstRecord = true;
+    // The record read whole just before, and one that ended where no record starts: a record
+    // found inside the bytes such a record took shows that it took them by a damaged count, and
+    // that it is the damaged one.
+    struct Taken {
+        Compressx::Mark at;
+        Compressx::Mark end;
+        const DiveRecord* dive = nullptr;
+        std::uint64_t number = 0;
+    };
+    std::optional<Taken> lastRead;
+    std::optional<Taken> overrun;
+    std::uint64_t records = 0;
     DiveList::BulkInsert bulk(dives);
     for (;;) {
         if (callbacks.stopped && callbacks.stopped()) {
@@ -445,7 +650,8 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
         if (packed) {
             if (!cx->ReadItem(&magic, sizeof magic, in, true)) {
                 // A block that cannot be framed or expanded loses its own dives only.
-                if (cx->AtCleanEnd() || !seekRecord(*cx, in, packed, report.damaged)) break;
+                lastRead.reset();
+                if (cx->AtCleanEnd() || !seekRecord(*cx, in, packed, report.damaged, stopSearch)) break;
                 firstRecord = false;
                 continue;
             }
@@ -472,34 +678,36 @@ LoadResult loadLogbook(ByteReader& in, LogbookHeader& header, DiveList& dives, L
                 firstRecord = false;
                 headerRead = false;
                 total = 0;
-                if (!seekRecordFrom(*cx, in, packed, headerAt, 0, report.damaged)) break;
+                if (!seekRecordFrom(*cx, in, packed, headerAt, 0, report.damaged, stopSearch)) break;
                 continue;
             }
-            if (!seekRecordFrom(*cx, in, packed, magicAt, 1, report.damaged)) break;
+            // Behind a record that read whole: the next one is looked for inside it as well.
+            const Compressx::Mark from = lastRead ? lastRead->at : magicAt;
+            if (lastRead) overrun = lastRead;
+            lastRead.reset();
+            if (!seekRecordFrom(*cx, in, packed, from, 1, report.damaged, stopSearch)) break;
             continue;
         }
         firstRecord = false;
+        lastRead.reset();
         auto dive = std::make_unique<DiveRecord>();
         if (readDive(reader, report.format, *dive) != DiveRead::Ok) {
             ++report.damaged;
-            if (!seekRecordFrom(*cx, in, packed, magicAt, 1, report.damaged)) break;
+            if (!seekRecordFrom(*cx, in, packed, magicAt, 1, report.damaged, stopSearch)) break;
             continue;
         }
         if (!dive->deleted) ++liveRead;
-
-        const bool selected = selectedStart != 0 && dive->startTime == selectedStart;
-        DiveRecord* placed = dive.get();
-        const DiveRecord* overlapped = nullptr;
-        if (dives.insert(dive, &overlapped) != DiveList::Inserted) {
-            ++report.refused;
-            if (!merging || fromFile.contains(overlapped)) ++report.clashing;
-            continue;
+        if (overrun && before(magicAt, overrun->end)) {
+            fileDives.dropDamaged(overrun->dive, overrun->number, total);
+            overrun.reset();
+        } else if (overrun) {
+            overrun.reset();
         }
-        if (merging) fromFile.insert(placed);
-        ++report.loaded;
-        if (callbacks.diveAdded) callbacks.diveAdded(*placed, selected);
-        if (callbacks.progress) callbacks.progress(percentOf(report.loaded, total));
+        lastRead = Taken{magicAt, cx->Tell(in, packed), dive.get(), ++records};
+        fileDives.place({std::move(dive), records}, total);
     }
+    if (stopAsked) report.stopped = true;
+    fileDives.finish(selectedStart);
     if (report.stopped) return LoadOk;
     if (headerRead) {
         header = std::move(read);

@@ -46,12 +46,15 @@ struct LoadReport {
     bool identityRenewed = false;  // a file older than format 4 got a new identity: save it
     int loaded = 0;                // dives that went into the list
     int refused = 0;               // sound records the list refused (overlap)
-    int damaged = 0;               // records dropped as damaged or cut off, blocks lost
-    bool headerDamaged = false;    // the header did not read (in a packed logbook, it may have been
-                                   // lost with its block): the header passed in is kept, with a new
-                                   // identity
-    int skipped = 0;               // stretches of bytes where a record should start and none did
-    int clashing = 0;              // of refused: records refused as overlapping a dive of this file
+    // Records dropped as damaged or cut off, blocks lost, and dives dropped as the damaged one of
+    // dives of the file that overlap (or as having taken the records behind them by a damaged count).
+    int damaged = 0;
+    bool headerDamaged = false;  // the header did not read (in a packed logbook, it may have been
+                                 // lost with its block): the header passed in is kept, with a new
+                                 // identity
+    int skipped = 0;             // stretches of bytes where a record should start and none did
+    int clashing = 0;            // of refused: records refused as overlapping a dive of this file
+                                 // (when neither of the two shows itself the damaged one)
     // Every dive the header counts was read, and nothing was dropped, refused as overlapping
     // another dive of the file, or passed over.
     bool complete = false;
@@ -62,10 +65,13 @@ struct LoadReport {
 
 struct LoadCallbacks {
     // A dive that went into the list; selected when it is the dive that was selected on saving.
+    // Told once the read has ended (or stopped), in the order the dives were read: until then a
+    // dive may yet leave the list as damaged.
     std::function<void(DiveRecord&, bool selected)> diveAdded;
     // Percent of the header's dive count read so far.
     std::function<void(int percent)> progress;
-    // Asked before each record, on the reading thread: true stops the read (LoadReport::stopped).
+    // Asked before each record and during a search for the next block, on the reading thread:
+    // true stops the read (LoadReport::stopped).
     std::function<bool()> stopped;
 };
 
