@@ -201,7 +201,11 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
     // A read that may be stopped notes what it changes in the list, so that it can be undone.
     std::vector<const logbook::DiveRecord*> added;
     std::vector<std::unique_ptr<logbook::DiveRecord>> replaced;
+    // The dives in the list before the read: only these go back in where the read replaced them.
+    std::unordered_set<const logbook::DiveRecord*> listedBefore;
     if (hooks.stopped) {
+        listedBefore.reserve(logbook_.dives.size());
+        for (const auto& dive : logbook_.dives) listedBefore.insert(dive.get());
         logbook_.dives.setReplacedKeeper(
             [&replaced](std::unique_ptr<logbook::DiveRecord> dive) { replaced.push_back(std::move(dive)); });
     }
@@ -214,7 +218,7 @@ logbook::LoadResult LogbookSession::load(const std::string& path, const LoadHook
         logbook::loadLogbook(path, read, logbook_.dives, report, {diveAdded, hooks.progress, hooks.stopped});
     logbook_.dives.setReplacedKeeper(nullptr);
     if (report.stopped) {
-        undoStoppedRead(added, replaced);
+        undoStoppedRead(added, replaced, listedBefore);
         return result;
     }
     left_.reset();
@@ -258,14 +262,15 @@ void LogbookSession::startNew(const std::string& path) {
 }
 
 void LogbookSession::undoStoppedRead(const std::vector<const logbook::DiveRecord*>& read,
-                                     std::vector<std::unique_ptr<logbook::DiveRecord>>& replaced) {
+                                     std::vector<std::unique_ptr<logbook::DiveRecord>>& replaced,
+                                     const std::unordered_set<const logbook::DiveRecord*>& listedBefore) {
     const std::unordered_set<const logbook::DiveRecord*> fromFile(read.begin(), read.end());
     (void)logbook_.dives.removeIf(
         [&fromFile](const logbook::DiveRecord& dive) { return fromFile.contains(&dive); });
     // Back where they were: the dives that had taken their places are gone. A dive of the file
     // that a later one of the same file replaced was never in the list before: it goes too.
     for (std::unique_ptr<logbook::DiveRecord>& dive : replaced) {
-        if (!fromFile.contains(dive.get())) (void)logbook_.dives.insert(dive);
+        if (listedBefore.contains(dive.get())) (void)logbook_.dives.insert(dive);
     }
     logbook_.recountDives();
     const bool wasReadOnly = left_ ? left_->readOnly : logbook_.logbookReadOnly;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/logbookstate.h"
@@ -255,9 +256,11 @@ private:
     bool ownFileUnusable() const;
     void applyHeader(const logbook::LogbookHeader& header);
     // Undoes a read stopped on request: the dives it put into the list go, the dives marked
-    // deleted that they replaced come back, and the logbook left for it is open again.
+    // deleted that they replaced come back where they were listed before the read, and the
+    // logbook left for it is open again.
     void undoStoppedRead(const std::vector<const logbook::DiveRecord*>& read,
-                         std::vector<std::unique_ptr<logbook::DiveRecord>>& replaced);
+                         std::vector<std::unique_ptr<logbook::DiveRecord>>& replaced,
+                         const std::unordered_set<const logbook::DiveRecord*>& listedBefore);
 
     common::LogbookState& logbook_;
     common::TreeViewSettings& view_;
