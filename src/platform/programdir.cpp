@@ -92,10 +92,8 @@ std::string userFolder(std::initializer_list<std::string_view> folders) {
 }
 
 std::string chosenFolder(std::string_view chosen, std::initializer_list<std::string_view> others) {
-    std::error_code error;
     const std::filesystem::path folder = canonicalFolder(chosen);
-    if (!chosen.empty() && !folder.empty() && folder != canonicalFolder(programDirectory()) &&
-        std::filesystem::is_directory(folder, error))
+    if (!chosen.empty() && !folder.empty() && folder != canonicalFolder(programDirectory()))
         return withTrailingSlash(std::string(chosen));
     return userFolder(others);
 }

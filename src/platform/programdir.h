@@ -20,9 +20,8 @@ std::string homeDirectory();
 // the user's home. Every folder comes back with a trailing '/'.
 std::string userFolder(std::initializer_list<std::string_view> folders);
 // Where a dialog opens for a folder the user chose for its files (the plan folder): that folder,
-// wherever it is (inside the program directory too), when it is a folder other than the program
-// directory itself (the setting's first value, never chosen); else as userFolder chooses among the
-// others.
+// wherever it is (inside the program directory too), unless it is the program directory itself
+// (the setting's first value, never chosen); else as userFolder chooses among the others.
 std::string chosenFolder(std::string_view chosen, std::initializer_list<std::string_view> others);
 
 // Host facts for the logbook identity.

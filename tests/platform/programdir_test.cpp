@@ -78,7 +78,8 @@ TEST(ProgramDirTest, AUserFolderIsTheFirstOutsideTheProgramDirectoryElseHome) {
 }
 
 // A folder the user chose for plans is where the plans are, inside the program directory too (the
-// run command's program directory is the user's data folder); one that is gone gives way.
+// run command's program directory is the user's data folder); the program directory itself is the
+// setting's first value and gives way.
 TEST(ProgramDirTest, AChosenFolderIsUsedWhereverItIs) {
     testsupport::TempDir top;
     std::filesystem::create_directories(top.path() / "prog" / "plans");
@@ -89,7 +90,6 @@ TEST(ProgramDirTest, AChosenFolderIsUsedWhereverItIs) {
     const std::string logs = root + "/logs/";
     EXPECT_EQ(platform::chosenFolder(root + "/prog/plans", {logs}), root + "/prog/plans/");
     EXPECT_EQ(platform::chosenFolder(root + "/prog/", {logs}), logs) << "the setting's first value";
-    EXPECT_EQ(platform::chosenFolder(root + "/gone/", {logs}), logs);
     EXPECT_EQ(platform::chosenFolder("", {root + "/prog/"}), root + "/home/");
 }
 
