@@ -244,7 +244,10 @@ TEST_F(TreeTools, TheOpenCommandTakesTheOptionsOfTheDialog) {
     EXPECT_EQ(preset, 5) << "not the configured logbook: this time only is preset";
     EXPECT_EQ(programState.dives.size(), 2u) << "merged into the dives in memory";
     EXPECT_FALSE(programState.isDefaultLogbook);
+    EXPECT_TRUE(programState.logbookModified()) << "the merged list is in neither file";
 
+    // The merged list is changed: opening another asks first; No drops it.
+    dialogs.expectMessage("MAINFORM_STR264", platform::MessageAnswer::No);
     dialogs.answerFile(third);
     script.expect("newlogb", [](QDialog& d) {
         auto& n = static_cast<newlogb&>(d);
