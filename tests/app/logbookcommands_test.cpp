@@ -108,6 +108,27 @@ protected:
         start("[MISC]\nLANGUAGE=1\nFIRSTTIME=0\nENDQUESTION=0\n[FILES]\nDOARCHIVE=0\n" + more, commandLine);
     }
 
+    // Two logbooks of 50 dives a day apart whose dives interleave; the program started on first.
+    void startWithTwoLogbooks(const std::string& first, const std::string& second) {
+        std::vector<std::uint32_t> firstStarts;
+        std::vector<std::uint32_t> secondStarts;
+        for (std::uint32_t i = 0; i < 50; ++i) {
+            firstStarts.push_back(1000000000 + i * 86400);
+            secondStarts.push_back(1000000000 + i * 86400 + 43200);
+        }
+        writeLogbook(first, firstStarts, "first");
+        writeLogbook(second, secondStarts, "second");
+        startEnglish();
+    }
+    // The open options answered: the dives join those open, a merge.
+    static void chooseMerge(testsupport::ModalScript& options) {
+        options.expect("newlogb", [](QDialog& d) {
+            auto& dialog = static_cast<newlogb&>(d);
+            dialog.checkbox_1->setChecked(false);
+            dialog.cb_1->click();
+        });
+    }
+
     void add(std::unique_ptr<logbook::DiveRecord> d) {
         logbook::DiveRecord* placed = d.get();
         ASSERT_EQ(programState.dives.insert(d), logbook::DiveList::Inserted);
@@ -854,25 +875,13 @@ TEST_F(Program, OpeningAnotherLogbookAsksToSaveTheChangedOne) {
 TEST_F(Program, AMergeStoppedByCancelLeavesTheDefaultLogbookNamedInTheSettings) {
     const std::string first = home.file("Pelagordin.LGB");
     const std::string second = home.file("Second.LGB");
-    std::vector<std::uint32_t> firstStarts;
-    std::vector<std::uint32_t> secondStarts;
-    for (std::uint32_t i = 0; i < 50; ++i) {
-        firstStarts.push_back(1000000000 + i * 86400);
-        secondStarts.push_back(1000000000 + i * 86400 + 43200);
-    }
-    writeLogbook(first, firstStarts, "first");
-    writeLogbook(second, secondStarts, "second");
-    startEnglish();
+    startWithTwoLogbooks(first, second);
     ASSERT_EQ(programState.logbookPath, first);
     ASSERT_TRUE(programState.isDefaultLogbook);
 
     dialogs.answerFile(second);
     testsupport::ModalScript options;
-    options.expect("newlogb", [](QDialog& d) {
-        auto& dialog = static_cast<newlogb&>(d);
-        dialog.checkbox_1->setChecked(false);  // the dives join those open: a merge
-        dialog.cb_1->click();
-    });
+    chooseMerge(options);
     // At the 10th dive offered, Cancel is pressed on the window's thread; the read waits for it.
     testsupport::CancelAtDive cancel(programState.dives, form->progressWindow->cb_cancel, 10);
     command(REQUEST_OPEN_LOGBOOK);
@@ -889,24 +898,11 @@ TEST_F(Program, AMergeStoppedByCancelLeavesTheDefaultLogbookNamedInTheSettings) 
 // Cancel stops a merge only while the file is read; once it is read, the tree is filled with Cancel
 // gone from the wait window, so that no press is taken and then ignored.
 TEST_F(Program, AMergeOffersCancelOnlyWhileItCanStop) {
-    const std::string first = home.file("Pelagordin.LGB");
     const std::string second = home.file("Second.LGB");
-    std::vector<std::uint32_t> firstStarts;
-    std::vector<std::uint32_t> secondStarts;
-    for (std::uint32_t i = 0; i < 50; ++i) {
-        firstStarts.push_back(1000000000 + i * 86400);
-        secondStarts.push_back(1000000000 + i * 86400 + 43200);
-    }
-    writeLogbook(first, firstStarts, "first");
-    writeLogbook(second, secondStarts, "second");
-    startEnglish();
+    startWithTwoLogbooks(home.file("Pelagordin.LGB"), second);
     dialogs.answerFile(second);
     testsupport::ModalScript options;
-    options.expect("newlogb", [](QDialog& d) {
-        auto& dialog = static_cast<newlogb&>(d);
-        dialog.checkbox_1->setChecked(false);  // the dives join those open: a merge
-        dialog.cb_1->click();
-    });
+    chooseMerge(options);
     // The tree's first items come once the file is read: a user's press of Cancel then.
     int filled = 0;
     int offered = 0;
