@@ -91,7 +91,8 @@ public:
     // Returns n, or 0 once any write has failed; a failure is remembered in hasError().
     std::size_t write(const void* data, std::size_t n) {
         if (!error_ && n <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, data, n);
+            // Nothing to write may come with a null pointer, which memcpy must never see.
+            if (n > 0) std::memcpy(buffer_.data() + used_, data, n);
             used_ += n;
             return n;
         }
