@@ -1077,6 +1077,13 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
 
 }  // namespace
 
+void settleLeftSecondNames(const std::string& path) {
+    platform::settleAbandonedSecondNames(
+        path, backupExtension, [target = platform::writeTarget(path)](const std::string& backup) {
+            return backupIsLogbooksOwn(target, backup);
+        });
+}
+
 std::string backupPath(const std::string& path) {
     return platform::withoutExtension(path) + backupExtension;
 }

@@ -171,6 +171,9 @@ bool startsAsLogbook(const std::string& path);
 // The backup name of a logbook: its extension replaced by backupExtension.
 inline constexpr const char* backupExtension = ".BAK";
 std::string backupPath(const std::string& path);
+// Settles the second names a save of the logbook at path killed between its renames left, as its
+// next save would: the previous contents become only a backup that is the logbook's own.
+void settleLeftSecondNames(const std::string& path);
 
 // A new identity for a logbook: time, computer, system and user.
 std::string makeLogbookId();

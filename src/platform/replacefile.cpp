@@ -436,9 +436,28 @@ long besideOwner(std::string_view entry, const std::string& name, std::string_vi
     return temporaryOwner(entry.substr(at), mark);
 }
 
+// The name in the file's folder that its previous contents take: its backup (the file's name with
+// extension in place of its own) where backupIsOwn lets it, else the file's own name followed by
+// extension where that is the file's own (aside set); empty where neither may be replaced.
+std::string ownBackupName(const std::string& target, const std::string& extension,
+                          const std::function<bool(const std::string&)>& backupIsOwn, bool& aside) {
+    aside = false;
+    if (extension.empty()) return {};
+    const std::string name = fileNameOf(target);
+    const std::string backup = fileNameOf(withoutExtension(target) + extension);
+    if (backup == name) return {};
+    const std::string folder = folderFor(target);
+    if (!backupIsOwn || backupIsOwn(folder + backup)) return backup;
+    const std::string besideName = fileNameOf(target + extension);
+    if (!backupIsOwn(folder + besideName)) return {};
+    aside = true;
+    return besideName;
+}
+
 }  // namespace
 
-void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension) {
+void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension,
+                                const std::function<bool(const std::string&)>& backupIsOwn) {
     const std::string target = writeTarget(path);
     const std::string folder = folderFor(target);
     const std::string name = fileNameOf(target);
@@ -460,8 +479,9 @@ void settleAbandonedSecondNames(const std::string& path, const std::string& back
     // Once its temporary file has taken the file's name, a program still saving holds the lock on
     // the file itself.
     const bool fileWritten = lockedByWriter(folderFd, name);
-    const std::string backup =
-        backupExtension.empty() ? std::string() : fileNameOf(withoutExtension(target) + backupExtension);
+    // Asked once: the previous contents become only a backup that is the file's own.
+    bool aside = false;
+    const std::string backup = ownBackupName(target, backupExtension, backupIsOwn, aside);
     struct stat file {};
     const bool fileThere = ::fstatat(folderFd, name.c_str(), &file, 0) == 0;
     for (const auto& [second, pid] : secondNames) {
@@ -473,11 +493,13 @@ void settleAbandonedSecondNames(const std::string& path, const std::string& back
         const std::string record = recordOf(folderFd, second, secondNameMark);
         if (record.empty()) continue;
         const bool ofTheFile = fileThere && info.st_ino == file.st_ino && info.st_dev == file.st_dev;
+        // The previous contents with no backup of the file's own to take: they stay as they are.
+        if (!ofTheFile && backup.empty() && !backupExtension.empty()) continue;
         // The previous contents of a save killed before they became the backup: they become it now,
         // unless a later save has put newer ones there.
         struct stat kept {};
         const bool backupOlder =
-            !backup.empty() && backup != name &&
+            !backup.empty() &&
             (::fstatat(folderFd, backup.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0 ||
              kept.st_mtim.tv_sec < info.st_mtim.tv_sec ||
              (kept.st_mtim.tv_sec == info.st_mtim.tv_sec && kept.st_mtim.tv_nsec <= info.st_mtim.tv_nsec));
@@ -562,7 +584,7 @@ int FileReplacer::open() {
     if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     if (existed_ && markedReadOnly(old)) return EACCES;
     removeStaleTemporaries(target_, options_.spareTemporary);
-    settleAbandonedSecondNames(target_, options_.backupExtension);
+    settleAbandonedSecondNames(target_, options_.backupExtension, options_.backupIsOwn);
 
     // Every name is made relative to the folder, so none is longer than the file's own path.
     folderFd_ = ::open(folderFor(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -690,20 +712,18 @@ std::string FileReplacer::targetFolder() const {
 }
 
 std::string FileReplacer::backupName(ReplaceResult& result) {
-    if (options_.backupExtension.empty()) return {};
-    const std::string backup = fileNameOf(withoutExtension(target_) + options_.backupExtension);
-    if (backup == name_) return {};
+    bool aside = false;
+    const std::string chosen = ownBackupName(target_, options_.backupExtension, options_.backupIsOwn, aside);
     const std::string folder = folderFor(target_);
-    if (!options_.backupIsOwn || options_.backupIsOwn(folder + backup)) return backup;
-    // Not the file's to replace: the previous contents go under a name of the file's own.
-    const std::string aside = fileNameOf(target_ + options_.backupExtension);
-    if (options_.backupIsOwn(folder + aside)) {
-        result.backupAside = folder + aside;
-        return aside;
+    if (aside) result.backupAside = folder + chosen;
+    if (chosen.empty() && options_.backupIsOwn && !options_.backupExtension.empty()) {
+        const std::string backup = fileNameOf(withoutExtension(target_) + options_.backupExtension);
+        if (backup != name_) {
+            result.backupFailed = true;
+            result.backupPath = folder + backup;
+        }
     }
-    result.backupFailed = true;
-    result.backupPath = folder + backup;
-    return {};
+    return chosen;
 }
 
 // The file's other names must see the new contents: its bytes are overwritten where they are, once

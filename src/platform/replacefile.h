@@ -162,9 +162,12 @@ void removeStaleTemporaries(const std::string& path, const std::string& spare = 
 // of a program no longer running left beside path, killed between its renames: one of the file itself goes
 // (it would make every later save write the file in place, as a file with several names); one of the previous
 // contents becomes the backup (path's name with backupExtension in place of its extension) where
-// that is missing or older, and goes otherwise. Those of a save still under way stay. Every write
-// does this first.
-void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension);
+// that is missing or older, and goes otherwise. That backup is asked of backupIsOwn as a save asks
+// it (ReplaceOptions::backupIsOwn): where it is not the file's own, the file's own name followed by
+// backupExtension takes its place, and where neither is, the previous contents keep their second
+// name. Those of a save still under way stay. Every write does this first.
+void settleAbandonedSecondNames(const std::string& path, const std::string& backupExtension,
+                                const std::function<bool(const std::string& backup)>& backupIsOwn = {});
 
 // Notes the file at path ("<name>.new<pid>-<n>" or "<name>.bak<pid>-<n>") as a name the writer
 // made, as a save killed before it ended leaves it; false where no note could be made.

@@ -321,6 +321,43 @@ TEST(ReplaceFile, ASecondNameLeftByASaveKilledBetweenItsRenamesGoes) {
         EXPECT_EQ(testsupport::readFile(backup), c.backup);
         EXPECT_FALSE(std::filesystem::exists(second));
     }
+    // The backup asked as a save asks it: one that is not the file's own (another file's backup of
+    // the same stem, a logbook another program has open) is never replaced; the previous contents go
+    // under the file's own name with the extension, or keep their second name where that is not
+    // the file's own either.
+    struct NotOwn {
+        const char* what;
+        std::set<std::string> own;    // the names backupIsOwn lets the previous contents take
+        const char* aside;            // what "Dives.LGB.BAK" holds afterwards, or null: no such file
+        bool secondStays;
+    };
+    for (const NotOwn& c : {NotOwn{"the backup is another's", {"Dives.LGB.BAK"}, "previous", false},
+                            NotOwn{"neither name is the file's own", {}, nullptr, true}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Dives.LGB");
+        const std::string backup = dir.file("Dives.BAK");
+        const std::string second = dir.file("Dives.LGB.bak" + ended + "-3");
+        testsupport::writeFile(path, "new");
+        testsupport::writeFile(backup, "another's");
+        testsupport::writeFile(second, "previous");
+        ASSERT_TRUE(platform::recordAsLeftover(second));
+        std::filesystem::last_write_time(backup,
+                                         std::filesystem::last_write_time(second) - std::chrono::seconds(60));
+        std::vector<std::string> asked;
+        platform::settleAbandonedSecondNames(path, ".BAK", [&](const std::string& name) {
+            asked.push_back(name);
+            return c.own.count(std::filesystem::path(name).filename().string()) != 0;
+        });
+        EXPECT_FALSE(asked.empty()) << "the backup was asked";
+        EXPECT_EQ(testsupport::readFile(backup), "another's");
+        EXPECT_EQ(testsupport::readFile(path), "new");
+        if (c.aside)
+            EXPECT_EQ(testsupport::readFile(dir.file("Dives.LGB.BAK")), c.aside);
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir.file("Dives.LGB.BAK")));
+        EXPECT_EQ(std::filesystem::exists(second), c.secondStays);
+    }
     {
         SCOPED_TRACE("a save under way");
         testsupport::TempDir dir;

@@ -121,7 +121,7 @@ LogbookSession::Opened LogbookSession::open(const std::string& path, const LoadH
         }
         // And the second names of the file or of its previous contents that a save killed between
         // its renames left.
-        platform::settleAbandonedSecondNames(path, logbook::backupExtension);
+        logbook::settleLeftSecondNames(path);
         return opened;
     }
     for (auto it = left.rbegin(); it != left.rend() && opened.wholeCopy.empty(); ++it) {

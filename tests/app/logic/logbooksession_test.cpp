@@ -858,6 +858,31 @@ TEST_F(LogbookSession, ATornLogbookKeepsTheWholeCopyASaveLeftBesideIt) {
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+// A save killed before its previous contents became the backup leaves them under a second name;
+// opening the logbook settles them as its next save would: into the ".BAK" only where that is the
+// logbook's own, not where it is the backup of another logbook of the same stem beside it.
+TEST_F(LogbookSession, OpeningPutsAKilledSavesPreviousContentsOnlyInABackupOfItsOwn) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("a.LGB");
+    const std::string id = "settle-" + std::to_string(getpid());
+    writeLogbook(path, id, {1000, 2000});
+    writeLogbook(dir.file("a.lgb"), id + "-other", {5000});
+    writeLogbook(dir.file("a.BAK"), id + "-other", {5000, 6000});
+    const std::string othersBackup = testsupport::readFile(dir.file("a.BAK"));
+    const std::string second = dir.file("a.LGB.bak4242-0");
+    writeLogbook(second, id, {1000});
+    const std::string previous = testsupport::readFile(second);
+    ASSERT_TRUE(platform::recordAsLeftover(second));
+    std::filesystem::last_write_time(dir.file("a.BAK"),
+                                     std::filesystem::last_write_time(second) - std::chrono::seconds(60));
+    Program program;
+    program.session.leaveFor(path, true);
+    ASSERT_EQ(program.session.open(path).result, logbook::LoadOk);
+    EXPECT_EQ(testsupport::readFile(dir.file("a.BAK")), othersBackup);
+    EXPECT_EQ(testsupport::readFile(dir.file("a.LGB.BAK")), previous);
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
 // A save killed after its temporary file was whole but before the file took it (here: while it
 // copied the backup of a logbook with two names) leaves the file whole with the older save and a
 // newer whole save beside it: that one is kept and named, and can be given a name of its own that
