@@ -60,14 +60,6 @@ std::optional<model::Diver> alongSamples(const DiveRecord& dive, double altitude
     return d;
 }
 
-// The highest altitude of the shipped set that serves altitude: the tables are computed for it.
-double setTop(int altitude) {
-    for (const deco::DecoSet& set : testsupport::shippedTables().sets)
-        if (set.altitudeFrom <= altitude && altitude <= set.altitudeTo) return set.altitudeTo;
-    ADD_FAILURE() << "no set for " << altitude << " m";
-    return altitude;
-}
-
 // The diver at the end of the dive's samples, then up on the stops the tables ask (straight up
 // without): whether the model's limits hold all the way.
 bool modelHolds(const std::optional<model::Diver>& d, const DecoEvaluation& e) {
@@ -86,6 +78,7 @@ TEST(DeeperPart, NoShallowThenDeepDiveGetsFewerStopsThanTheModelNeeds) {
     const double deep[] = {21, 24, 30, 36, 40, 45};
     const int deepMinutes[] = {5, 10, 15, 20};
     for (const int altitude : altitudes) {
+        const double setTop = testsupport::shippedSetTop(altitude);
         int dives = 0, stopsGiven = 0, noStop = 0, partRead = 0, cannotJudge = 0, beyond = 0, broken = 0,
             straightUp = 0;
         for (const double s : shallow)
@@ -102,7 +95,7 @@ TEST(DeeperPart, NoShallowThenDeepDiveGetsFewerStopsThanTheModelNeeds) {
                         // its way up, and no row is too short for it.
                         const std::optional<model::Diver> along = alongSamples(dive, altitude);
                         const std::optional<model::Diver> top =
-                            setTop(altitude) == altitude ? along : alongSamples(dive, setTop(altitude));
+                            setTop == altitude ? along : alongSamples(dive, setTop);
                         if (top && model::follow(*top, {})) {
                             ++straightUp;
                             EXPECT_EQ(e.status, DecoStatus::Ok)

@@ -32,14 +32,6 @@ struct ModelRun {
     bool holds = false;       // from the end of the ascent the planner computed
 };
 
-// The highest altitude of the shipped set that serves altitude: the tables are computed for it.
-double setTop(int altitude) {
-    for (const deco::DecoSet& set : testsupport::shippedTables().sets)
-        if (set.altitudeFrom <= altitude && altitude <= set.altitudeTo) return set.altitudeTo;
-    ADD_FAILURE() << "no set for " << altitude << " m";
-    return altitude;
-}
-
 // straightUp: the drawn points walked at the top of the plan's altitude set, as its tables are
 // computed; holds: the whole plan at the plan's altitude.
 ModelRun runModel(const std::vector<deco::PlanWaypoint>& points, int altitude) {
@@ -47,7 +39,7 @@ ModelRun runModel(const std::vector<deco::PlanWaypoint>& points, int altitude) {
     for (const deco::PlanWaypoint& p : points)
         if (!p.computed) drawn.push_back(p);
     ModelRun run;
-    model::Diver top(setTop(altitude));
+    model::Diver top(testsupport::shippedSetTop(altitude));
     run.straightUp = !model::walk(top, drawn).broken && top.riseTo(0.0, model::ascent);
     model::Diver d(altitude);
     run.holds = !model::walk(d, points).broken && d.riseTo(0.0, model::ascent);
