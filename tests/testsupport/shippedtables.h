@@ -18,4 +18,12 @@ inline const deco::DecoTables& shippedTables() {
     return tables;
 }
 
+// The highest altitude of the shipped set that serves altitude (m): its tables are computed for it.
+inline double shippedSetTop(int altitude) {
+    for (const deco::DecoSet& set : shippedTables().sets)
+        if (set.altitudeFrom <= altitude && altitude <= set.altitudeTo) return set.altitudeTo;
+    ADD_FAILURE() << "no shipped set serves " << altitude << " m";
+    return altitude;
+}
+
 }  // namespace testsupport

@@ -45,13 +45,14 @@ inline double breathed(double ambient) {
     return 0.7902 * (ambient - 0.0627);
 }
 
-// Per compartment: the share of the gap to the inspired pressure left after one second.
+// Per compartment: the share of the gap to the inspired pressure left after a wait of minutes.
+inline std::array<double, 17> leftAfter(double minutes) {
+    std::array<double, 17> f{};
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = std::pow(0.5, minutes / zhl16c[i].halfTime);
+    return f;
+}
 inline const std::array<double, 17>& perSecond() {
-    static const std::array<double, 17> left = [] {
-        std::array<double, 17> f{};
-        for (std::size_t i = 0; i < f.size(); ++i) f[i] = std::pow(0.5, 1.0 / 60.0 / zhl16c[i].halfTime);
-        return f;
-    }();
+    static const std::array<double, 17> left = leftAfter(1.0 / 60.0);
     return left;
 }
 
@@ -76,10 +77,11 @@ public:
         }
         depth_ = to;
     }
-    void wait(double minutes) {
+    void wait(double minutes) { wait(leftAfter(minutes)); }
+    // The same wait with its shares left (leftAfter) computed once, for a caller that repeats it.
+    void wait(const std::array<double, 17>& left) {
         const double p = breathed(ambient(depth_));
-        for (std::size_t i = 0; i < n2_.size(); ++i)
-            n2_[i] = p + (n2_[i] - p) * std::pow(0.5, minutes / zhl16c[i].halfTime);
+        for (std::size_t i = 0; i < n2_.size(); ++i) n2_[i] = p + (n2_[i] - p) * left[i];
     }
     // Up to a shallower depth at a speed (m/min), or a stay of whole minutes, one second at a time:
     // false as soon as the tissues do not tolerate where the diver is.
@@ -97,12 +99,12 @@ public:
     }
     bool stay(int minutes) {
         for (int s = 0; s < minutes * 60; ++s) {
-            const double p = breathed(ambient(depth_));
-            for (std::size_t i = 0; i < n2_.size(); ++i) n2_[i] = p + (n2_[i] - p) * perSecond()[i];
+            waitSecond();
             if (!mayGoTo(depth_)) return false;
         }
         return true;
     }
+    void waitSecond() { wait(perSecond()); }
     // The lowest ambient pressure the tissues tolerate.
     double ceiling() const {
         double c = 0.0;
@@ -189,7 +191,7 @@ Walk walk(Diver& d, const Points& points) {
         for (std::int32_t s = 1; s <= seconds; ++s) {
             const double next = from + (p.depth - from) * s / seconds;
             if (next == d.depth())
-                d.wait(1.0 / 60.0);
+                d.waitSecond();
             else
                 d.go(next, std::abs(next - d.depth()) * 60.0);
             if (!d.mayGoTo(d.depth())) return {true, static_cast<double>(at + s), d.depth()};

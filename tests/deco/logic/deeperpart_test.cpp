@@ -46,22 +46,29 @@ DecoEvaluation atEnd(const DiveRecord& dive, int altitude) {
     return out;
 }
 
-// The dive along its samples, then up on the stops the tables ask (straight up without): whether
-// the model's limits hold all the way.
-bool modelHolds(const DiveRecord& dive, int altitude, const DecoEvaluation& e) {
+// The diver along the dive's samples; nothing where the model's limits break on the way.
+std::optional<model::Diver> alongSamples(const DiveRecord& dive, double altitude) {
+    static const auto perSample = model::leftAfter(sampleMinutes);
     model::Diver d(altitude);
     for (const auto& s : dive.samples) {
         if (s.depth == d.depth())
-            d.wait(sampleMinutes);
+            d.wait(perSample);
         else
             d.go(s.depth, std::abs(s.depth - d.depth()) / sampleMinutes);
-        if (!d.mayGoTo(d.depth())) return false;
+        if (!d.mayGoTo(d.depth())) return std::nullopt;
     }
+    return d;
+}
+
+// The diver at the end of the dive's samples, then up on the stops the tables ask (straight up
+// without): whether the model's limits hold all the way.
+bool modelHolds(const std::optional<model::Diver>& d, const DecoEvaluation& e) {
+    if (!d) return false;
     std::vector<model::Stop> stops;
     if (!e.result.noDeco)
         for (const auto& s : e.stops) stops.push_back({s.depth, s.duration / 60.0});
     std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
-    return model::follow(d, stops).has_value();
+    return model::follow(*d, stops).has_value();
 }
 
 TEST(DeeperPart, NoShallowThenDeepDiveGetsFewerStopsThanTheModelNeeds) {
@@ -71,7 +78,9 @@ TEST(DeeperPart, NoShallowThenDeepDiveGetsFewerStopsThanTheModelNeeds) {
     const double deep[] = {21, 24, 30, 36, 40, 45};
     const int deepMinutes[] = {5, 10, 15, 20};
     for (const int altitude : altitudes) {
-        int dives = 0, stopsGiven = 0, noStop = 0, partRead = 0, cannotJudge = 0, beyond = 0, broken = 0;
+        const double setTop = testsupport::shippedSetTop(altitude);
+        int dives = 0, stopsGiven = 0, noStop = 0, partRead = 0, cannotJudge = 0, beyond = 0, broken = 0,
+            straightUp = 0;
         for (const double s : shallow)
             for (const int sm : shallowMinutes)
                 for (const double dp : deep)
@@ -80,13 +89,26 @@ TEST(DeeperPart, NoShallowThenDeepDiveGetsFewerStopsThanTheModelNeeds) {
                         const DecoEvaluation e = atEnd(dive, altitude);
                         ++dives;
                         ASSERT_NE(e.status, DecoStatus::None);
+                        // A dive the model lets go straight up (at the top of the altitude's set, as
+                        // the tables are computed), no deeper than 45 m and shorter than any depth's
+                        // last row, is one the tables read: no reading of them can break the model on
+                        // its way up, and no row is too short for it.
+                        const std::optional<model::Diver> along = alongSamples(dive, altitude);
+                        const std::optional<model::Diver> top =
+                            setTop == altitude ? along : alongSamples(dive, setTop);
+                        if (top && model::follow(*top, {})) {
+                            ++straightUp;
+                            EXPECT_EQ(e.status, DecoStatus::Ok)
+                                << "at " << altitude << " m: " << s << " m/" << sm << " min then " << dp
+                                << " m/" << dm << " min goes straight up in the model";
+                        }
                         if (e.deeperPartRead) ++partRead;
                         if (e.status == DecoStatus::Beyond) {
                             ++(e.doubt == deco::DecoDoubt::DeeperAfterShallower ? cannotJudge : beyond);
                             continue;
                         }
                         ++(e.result.noDeco ? noStop : stopsGiven);
-                        if (!modelHolds(dive, altitude, e)) {
+                        if (!modelHolds(along, e)) {
                             ++broken;
                             ADD_FAILURE()
                                 << "at " << altitude << " m: " << s << " m/" << sm << " min then " << dp
@@ -95,8 +117,13 @@ TEST(DeeperPart, NoShallowThenDeepDiveGetsFewerStopsThanTheModelNeeds) {
                     }
         std::printf(
             "at %d m: %d dives, %d with stops, %d without, %d read from the deeper part, %d the tables "
-            "cannot judge, %d beyond the rows; %d broken\n",
-            altitude, dives, stopsGiven, noStop, partRead, cannotJudge, beyond, broken);
+            "cannot judge, %d beyond the rows; %d broken; %d the model lets go straight up\n",
+            altitude, dives, stopsGiven, noStop, partRead, cannotJudge, beyond, broken, straightUp);
+        // The dives the tables read number at least those the model lets go straight up, which
+        // include the grid's mildest (6 m for 10 min, then 21 m for 5 min) at every altitude; an
+        // engine that could judge none fails here.
+        EXPECT_GT(straightUp, 0);
+        EXPECT_GE(stopsGiven + noStop, straightUp);
     }
 }
 

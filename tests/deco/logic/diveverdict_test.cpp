@@ -60,6 +60,11 @@ public:
     }
     double time() const { return time_; }
     double depth() const { return depth_; }
+    double deepest() const {
+        double d = 0.0;
+        for (const auto& point : points_) d = std::max(d, point.second);
+        return d;
+    }
 
     // Sampled at 20, 40, ... s up to the last point, as the computer records; the dive ends at the
     // surface after it.
@@ -662,11 +667,13 @@ TEST(DiveVerdict, ARepetitiveDiveThatMetTheTablesIsNotJudged) {
 
 // A seeded random set over the shapes a diver dives, at the altitudes 0, 900 and 1,750 m, with and
 // without a bottom time; each ascent is built on the stops the page asks where it starts (for a
-// no-decompression reading its safety stop), at 10 m/min. Run through the tests' own model: no dive
-// the model finds broken is met (the page shows every warned dive with a warning and never green),
-// and of the model-clean dives that followed the page with no bottom time set at most 2 % are
-// warned. Stops held out of order did not follow the page: those are warned by the tables' own rule
-// (a stop counts only when held before the diver rose above it) and counted apart.
+// no-decompression reading its safety stop), at 10 m/min. One dive in five is careless instead: the
+// diver goes back to the dive's deepest depth for a last look and then straight up whatever the
+// page asked, so that every shape gives dives the model finds broken. Run through the tests' own
+// model: no dive the model finds broken is met (the page shows every warned dive with a warning and
+// never green), and of the model-clean dives that followed the page with no bottom time set at most
+// 2 % are warned. Stops held out of order did not follow the page: those are warned by the tables'
+// own rule (a stop counts only when held before the diver rose above it) and counted apart.
 TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
     std::uint32_t seed = 20261216;
     const auto next = [&seed](int from, int to) {
@@ -682,16 +689,18 @@ TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
                                  "stepped",
                                  "shallow level then back to depth"};
     struct Figures {
-        int dives = 0, beyond = 0, broken = 0, brokenWarned = 0, clean = 0, cleanNoBottom = 0,
-            cleanWarned = 0, cleanBottomWarned = 0;
+        int dives = 0, judged = 0, beyond = 0, careless = 0, broken = 0, brokenWarned = 0, clean = 0,
+            cleanNoBottom = 0, cleanMet = 0, cleanWarned = 0, cleanBottomWarned = 0;
     };
     Figures figures[ShapeCount];
     const std::int32_t altitudes[] = {0, 900, 1750};
     constexpr int perShape = 150;
+    constexpr double carelessMinutes = 10.0;
     for (int shape = 0; shape < ShapeCount; ++shape) {
         for (int i = 0; i < perShape; ++i) {
             const std::int32_t altitude = altitudes[i % 3];
             const bool bottomTime = (i / 3) % 2 == 1;
+            const bool careless = i % 5 == 2;
             Profile p;
             switch (shape) {
                 case Square:
@@ -727,17 +736,24 @@ TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
                     break;
             }
             const auto bottomSamples = static_cast<std::int32_t>(std::floor(p.time() / sample + 1e-9));
-            std::vector<deco::DecoStop> asked = askedAt(p, altitude);
-            if (shape == Swapped && asked.size() >= 2) std::swap(asked[asked.size() - 2], asked.back());
-            p.ascend(asked);
+            Figures& f = figures[shape];
+            if (careless) {
+                p.move(p.deepest(), 18.0).stay(carelessMinutes).move(0.0);
+            } else {
+                std::vector<deco::DecoStop> asked = askedAt(p, altitude);
+                if (shape == Swapped && asked.size() >= 2) std::swap(asked[asked.size() - 2], asked.back());
+                p.ascend(asked);
+            }
             DiveRecord dive = p.dive(altitude);
             if (bottomTime) dive.bottomTime = bottomSamples * sample;
-            Figures& f = figures[shape];
             const deco::DiveVerdict v = deco::judgeDive(shipped(), dive, false);
-            // Beyond the tables (deeper or longer than the rows, or a deeper part they cannot vouch
-            // for): the page says they cannot judge the dive, and gives no stops to build on.
-            if (v.evaluation.status == deco::DecoStatus::Beyond) ++f.beyond;
             ++f.dives;
+            // Every dive here is a first dive with a profile: the tables read it, or it lies beyond
+            // them (deeper or longer than the rows, or a deeper part they cannot vouch for), which the
+            // page says as such and gives no stops to build on. Never no verdict at all.
+            if (v.kind != VerdictKind::NotJudged) ++f.judged;
+            if (v.evaluation.status == deco::DecoStatus::Beyond) ++f.beyond;
+            f.careless += careless ? 1 : 0;
             if (!modelClean(dive)) {
                 ++f.broken;
                 f.brokenWarned += v.broken() ? 1 : 0;
@@ -746,35 +762,47 @@ TEST(DiveVerdictRandomSet, NoModelBrokenDiveIsMetAndFewCleanDivesAreWarned) {
                 continue;
             }
             ++f.clean;
+            if (careless) continue;
             if (bottomTime) {
                 f.cleanBottomWarned += v.broken() ? 1 : 0;
                 continue;
             }
             ++f.cleanNoBottom;
+            f.cleanMet += v.kind == VerdictKind::Met ? 1 : 0;
             f.cleanWarned += v.broken() ? 1 : 0;
         }
     }
     int clean = 0;
+    int met = 0;
     int warned = 0;
-    int total = 0;
+    int judged = 0;
     for (int shape = 0; shape < ShapeCount; ++shape) {
         const Figures& f = figures[shape];
         std::printf(
-            "%-34s dives %3d (beyond %3d), model-broken %3d warned %3d, clean %3d, clean without "
-            "bottom time %3d warned %3d, clean with one warned %3d\n",
-            names[shape], f.dives, f.beyond, f.broken, f.brokenWarned, f.clean, f.cleanNoBottom,
-            f.cleanWarned, f.cleanBottomWarned);
-        total += f.dives;
+            "%-34s dives %3d judged %3d (beyond %3d), careless %2d, model-broken %3d warned %3d, clean "
+            "%3d, clean without bottom time %3d met %3d warned %3d, clean with one warned %3d\n",
+            names[shape], f.dives, f.judged, f.beyond, f.careless, f.broken, f.brokenWarned, f.clean,
+            f.cleanNoBottom, f.cleanMet, f.cleanWarned, f.cleanBottomWarned);
+        judged += f.judged;
+        EXPECT_EQ(f.judged, f.dives) << names[shape];
+        // The main check ran for the shape: as many times as half of its careless dives (one in five).
+        EXPECT_GE(f.broken, perShape / 10) << names[shape] << " gives too few model-broken dives";
         if (shape == Swapped) continue;
         clean += f.cleanNoBottom;
+        met += f.cleanMet;
         warned += f.cleanWarned;
+        // At least half of the shape's 60 dives that followed the page with no bottom time keep
+        // within the model.
+        EXPECT_GE(f.cleanNoBottom, 30) << names[shape];
     }
     std::printf(
-        "judged %d dives; clean without bottom time that followed the page: %d, warned %d (%.1f %%)\n", total,
-        clean, warned, clean ? 100.0 * warned / clean : 0.0);
-    EXPECT_GE(total, 1000);
+        "judged %d dives; clean without bottom time that followed the page: %d, met %d, warned %d (%.1f "
+        "%%)\n",
+        judged, clean, met, warned, clean ? 100.0 * warned / clean : 0.0);
+    EXPECT_GE(judged, 1000);
     EXPECT_LE(warned * 50, clean) << "at most 2 %";
-    for (const Figures& f : figures) EXPECT_GT(f.dives, 60);
+    // The rest of them were met: none was left without a verdict.
+    EXPECT_EQ(met + warned, clean);
 }
 
 TEST(DiveVerdict, ADiveWithoutAProfileIsNeverSaidToHaveBrokenTheTablesItCannotShow) {

@@ -148,9 +148,23 @@ TEST(ModelCheck, TakesProfilesAsTheyCome) {
 }
 
 TEST(ModelCheck, LeavesOutAStopDeeperThanTheDiver) {
-    // A 9-m stop after a 6-m dive is not a descent.
-    const auto b = deco::checkWithModel(square(6, 60), 0, std::vector<DecoStop>{{9, 600}});
-    EXPECT_FALSE(b);
+    // A 40-m stop after an hour at 12 m is not a descent: gone down to and held, it would break the
+    // model on the way up; left out, the dive rises straight up within the limits.
+    const std::vector<DecoStop> deep{{40, 30 * 60}};
+    ASSERT_TRUE(deco::checkWithModel(levels({{12, 60}, {40, 30}}), 0)) << "the stop held would break";
+    ASSERT_FALSE(deco::checkWithModel(square(12, 60), 0));
+    EXPECT_FALSE(deco::checkWithModel(square(12, 60), 0, deep));
+    // Nor is it held where the diver is: with the stops the dive asks it is clean, with a short last
+    // stop it breaks at the same moment as without the deeper one.
+    const std::vector<DecoStop> needed{{40, 30 * 60}, {6, 60}, {3, 600}};
+    EXPECT_FALSE(deco::checkWithModel(square(30, 30), 0, needed));
+    const auto alone = deco::checkWithModel(square(30, 30), 0, std::vector<DecoStop>{{6, 60}, {3, 120}});
+    const auto withDeeper =
+        deco::checkWithModel(square(30, 30), 0, std::vector<DecoStop>{{40, 30 * 60}, {6, 60}, {3, 120}});
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(withDeeper);
+    EXPECT_EQ(withDeeper->time, alone->time);
+    EXPECT_EQ(withDeeper->depth, alone->depth);
 }
 
 }  // namespace

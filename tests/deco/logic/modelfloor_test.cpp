@@ -303,9 +303,9 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
                                  "multi-level long levels",
                                  "pauses and ladders"};
     struct Figures {
-        int dives = 0, beyond = 0, broken = 0, brokenWarned = 0, clean = 0, cleanHeld = 0, cleanWarned = 0,
-            cleanBottomHeld = 0, cleanBottomWarned = 0, cursors = 0, cursorsBroken = 0, waits = 0,
-            waitsShort = 0;
+        int dives = 0, judged = 0, beyond = 0, broken = 0, brokenWarned = 0, clean = 0, cleanWaited = 0,
+            cleanHeld = 0, cleanMet = 0, cleanWarned = 0, cleanBottomHeld = 0, cleanBottomWarned = 0,
+            cursors = 0, cursorsBroken = 0, waits = 0, waitsShort = 0;
     };
     Figures figures[ShapeCount];
     const std::int32_t altitudes[] = {0, 900, 901, 1750, 1751, 2700, 2701, 4000};
@@ -408,6 +408,9 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
             if (bottomTime) dive.bottomTime = bottomSamples * DiveRecord::sampleSeconds;
             ++f.dives;
             const deco::DiveVerdict v = deco::judgeDive(shipped(), dive, false);
+            // A first dive with a profile, at an altitude of the sets: read by the tables or beyond
+            // them, never without a verdict.
+            if (v.kind != deco::VerdictKind::NotJudged) ++f.judged;
             if (v.evaluation.status == deco::DecoStatus::Beyond) ++f.beyond;
 
             // Every fourth cursor: the stops shown, held from where the diver is, keep within the model.
@@ -429,6 +432,7 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
             // After the dive: no wait before altitude shorter than the model's.
             const bool clean = !brokenSoFar && diver.riseTo(0.0, 10.0);
             if (v.evaluation.status != deco::DecoStatus::None && clean) {
+                ++f.cleanWaited;
                 for (const deco::FlyWait& w : v.evaluation.flyWaits) {
                     ++f.waits;
                     if (w.waitTime / 60.0 + 1.0 < diver.minutesUntil(model::atmosphere(w.value)))
@@ -452,6 +456,7 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
                 f.cleanBottomWarned += v.broken() ? 1 : 0;
             } else {
                 ++f.cleanHeld;
+                f.cleanMet += v.kind == deco::VerdictKind::Met ? 1 : 0;
                 f.cleanWarned += v.broken() ? 1 : 0;
                 if (v.broken())
                     std::printf(
@@ -461,31 +466,42 @@ TEST(ModelFloorRandomSet, TheFiguresShownNeverBreakTheModel) {
             }
         }
     }
-    int total = 0, held = 0, warned = 0, cursors = 0;
+    int judged = 0, held = 0, met = 0, warned = 0, cursors = 0;
     for (int shape = 0; shape < ShapeCount; ++shape) {
         const Figures& f = figures[shape];
         std::printf(
-            "%-26s dives %2d beyond %2d, model-broken %2d warned %2d, clean %2d; held the page, no bottom "
-            "time %2d warned %2d, with one %2d warned %2d; cursors %4d broken %d; waits %3d short %d\n",
-            names[shape], f.dives, f.beyond, f.broken, f.brokenWarned, f.clean, f.cleanHeld, f.cleanWarned,
-            f.cleanBottomHeld, f.cleanBottomWarned, f.cursors, f.cursorsBroken, f.waits, f.waitsShort);
-        total += f.dives;
+            "%-26s dives %2d judged %2d beyond %2d, model-broken %2d warned %2d, clean %2d; held the page, "
+            "no bottom time %2d met %2d warned %2d, with one %2d warned %2d; cursors %4d broken %d; waits "
+            "%3d short %d\n",
+            names[shape], f.dives, f.judged, f.beyond, f.broken, f.brokenWarned, f.clean, f.cleanHeld,
+            f.cleanMet, f.cleanWarned, f.cleanBottomHeld, f.cleanBottomWarned, f.cursors, f.cursorsBroken,
+            f.waits, f.waitsShort);
+        judged += f.judged;
         held += f.cleanHeld;
+        met += f.cleanMet;
         warned += f.cleanWarned;
         cursors += f.cursors;
+        EXPECT_EQ(f.judged, f.dives) << names[shape];
         EXPECT_GE(f.broken, 2) << names[shape] << " contributes model-broken dives";
         EXPECT_EQ(f.brokenWarned, f.broken) << names[shape];
+        // Every model-clean dive had its waits checked, at least the cabin wait each.
+        EXPECT_EQ(f.cleanWaited, f.clean) << names[shape];
+        EXPECT_GE(f.waits, f.clean) << names[shape];
         EXPECT_EQ(f.waitsShort, 0) << names[shape];
-        EXPECT_GT(f.cursors, 0) << names[shape];
+        // Every shape stays 10 min or more at depth before any ascent (30 samples, 7 fourth
+        // cursors), all within the rows of its set: those cursors at least were checked.
+        EXPECT_GE(f.cursors, 7 * f.dives) << names[shape];
     }
     std::printf(
-        "judged %d dives, %d cursors; clean dives that held the page with no bottom time %d, warned %d "
-        "(%.1f %%)\n",
-        total, cursors, held, warned, held ? 100.0 * warned / held : 0.0);
-    EXPECT_GE(total, 1000);
+        "judged %d dives, %d cursors; clean dives that held the page with no bottom time %d, met %d, "
+        "warned %d (%.1f %%)\n",
+        judged, cursors, held, met, warned, held ? 100.0 * warned / held : 0.0);
+    EXPECT_GE(judged, 1000);
     EXPECT_GE(cursors, 10000);
     EXPECT_GE(held, 300);
     EXPECT_LE(warned * 50, held) << "at most 2 %";
+    // The rest of them were met: none was left without a verdict.
+    EXPECT_EQ(met + warned, held);
 }
 
 }  // namespace

@@ -25,12 +25,25 @@ struct Level {
     int minutes;
 };
 
-// The plan's points through the model, each second linear, the limits tested every second; then up
-// to the surface at the tables' speed from the last point.
-bool modelHolds(const std::vector<deco::PlanWaypoint>& points, double altitude) {
+// A plan through the model, each second linear, the limits tested every second; then up to the
+// surface at the tables' speed.
+struct ModelRun {
+    bool straightUp = false;  // from the last point drawn
+    bool holds = false;       // from the end of the ascent the planner computed
+};
+
+// straightUp: the drawn points walked at the top of the plan's altitude set, as its tables are
+// computed; holds: the whole plan at the plan's altitude.
+ModelRun runModel(const std::vector<deco::PlanWaypoint>& points, int altitude) {
+    std::vector<deco::PlanWaypoint> drawn;
+    for (const deco::PlanWaypoint& p : points)
+        if (!p.computed) drawn.push_back(p);
+    ModelRun run;
+    model::Diver top(testsupport::shippedSetTop(altitude));
+    run.straightUp = !model::walk(top, drawn).broken && top.riseTo(0.0, model::ascent);
     model::Diver d(altitude);
-    if (model::walk(d, points).broken) return false;
-    return d.riseTo(0.0, model::ascent);
+    run.holds = !model::walk(d, points).broken && d.riseTo(0.0, model::ascent);
+    return run;
 }
 
 // A plan's user points: down at 18 m/min, up at 10 m/min between levels, each level held.
@@ -96,7 +109,7 @@ TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
     const int altitudes[] = {0, 900, 1750};
     constexpr int plansPerShape = 200;
     int plans = 0, kept = 0, modelViolations = 0, beyond = 0, cannotJudge = 0, otherViolations = 0,
-        broken = 0;
+        broken = 0, straightUp = 0;
     for (const auto& [name, shape] : shapes) {
         for (int n = 0; n < plansPerShape; ++n) {
             const int altitude = altitudes[static_cast<std::size_t>(n) % std::size(altitudes)];
@@ -110,6 +123,15 @@ TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
             plan.Recalculate(testsupport::shippedTables());
             ++plans;
             ASSERT_NE(plan.status(), deco::DecoStatus::None);
+            // A plan the model lets go straight up from its last point drawn (at the top of its
+            // altitude set), no deeper than 45 m and shorter than any depth's last row, is one the
+            // tables read: no reading of them can break the model on its way up, and no row is too
+            // short for it.
+            const ModelRun run = runModel(plan.points(), altitude);
+            if (run.straightUp) {
+                ++straightUp;
+                EXPECT_EQ(plan.status(), deco::DecoStatus::Ok) << name << " at " << altitude << " m";
+            }
             if (plan.status() == deco::DecoStatus::Beyond) {
                 ++(plan.evaluation().doubt == deco::DecoDoubt::DeeperAfterShallower ? cannotJudge : beyond);
                 continue;
@@ -124,7 +146,7 @@ TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
                 continue;
             }
             ++kept;
-            if (!modelHolds(plan.points(), altitude)) {
+            if (!run.holds) {
                 ++broken;
                 std::string levelsText;
                 for (const Level& l : levels)
@@ -138,8 +160,12 @@ TEST(PlanModel, NoRandomPlanOfferedAsKeptBreaksTheModel) {
     std::printf(
         "%d plans: %d offered as kept, %d beyond the rows, %d the tables cannot judge (deeper after "
         "shallower), %d the model finds broken, %d other "
-        "violations; %d kept plans broken\n",
-        plans, kept, beyond, cannotJudge, modelViolations, otherViolations, broken);
+        "violations; %d kept plans broken; %d the model lets go straight up\n",
+        plans, kept, beyond, cannotJudge, modelViolations, otherViolations, broken, straightUp);
+    // The plans the tables read number at least those the model lets go straight up (the draw holds
+    // square plans from 12 m for 5 min on); an engine that could judge none fails here.
+    EXPECT_GT(straightUp, 0);
+    EXPECT_GE(kept + modelViolations + otherViolations, straightUp);
 }
 
 }  // namespace
