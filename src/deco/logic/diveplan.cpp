@@ -7,6 +7,7 @@
 
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
+#include "deco/logic/decoatcursor.h"
 
 namespace deco {
 namespace {
@@ -527,7 +528,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     if (evaluation_.status == DecoStatus::Beyond) {
         // The tables cannot judge it: no stops and no time to the surface are given.
         lines.push_back(texts("PLAN_TEXT050"));
-        if (evaluation_.doubt == DecoDoubt::DeeperAfterShallower) lines.push_back(texts("DECO_TEXT420"));
+        for (std::string& line : doubtWords(texts, evaluation_)) lines.push_back(std::move(line));
     } else if (modelBreach_) {
         // The tables' stops are not enough for this shape of dive: never offered as a plan that
         // keeps within them. Said as the decompression page says it; the stops are a minimum.
@@ -548,8 +549,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         // the decompression page says, not judged, and the stops of a first dive are a minimum.
         lines.push_back(texts("DECO_STR023"));
         minimumLines();
-        lines.push_back(texts("DECO_STR020"));
-        lines.push_back(texts("DECO_STR022"));
+        for (std::string& line : repetitiveWords(texts, evaluation_)) lines.push_back(std::move(line));
     } else if (r.noDeco) {
         lines.push_back(
             common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));
