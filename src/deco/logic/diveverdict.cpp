@@ -181,17 +181,12 @@ Damage damageOf(const std::vector<logbook::ProfileSample>& samples) {
     return d;
 }
 
-// The altitude the model is run at: the highest the dive may have been made at, the most demanding.
-std::optional<double> modelAltitude(const logbook::DiveRecord& dive) {
-    const std::optional<AltitudeRange> range = judgedAltitudes(dive.altitude, dive.altitudeClass);
-    if (!range) return std::nullopt;
-    return static_cast<double>(range->to);
-}
-
 // The recorded profile (from the surface at 0 s, a sample every 20 s) and the ascent after its last
-// sample at the tables' speed, run through the model: where its limits were first broken.
+// sample at the tables' speed, run through the model at the altitude modelAltitude gives for what the
+// diver did: where its limits were first broken.
 bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
-    const std::optional<double> altitude = modelAltitude(dive);
+    const std::optional<std::int32_t> altitude =
+        modelAltitude(ModelQuestion::Diver, dive.altitude, dive.altitudeClass, std::nullopt);
     if (!altitude) return false;
     std::vector<PlanPoint> points;
     points.reserve(dive.samples.size() + 1);
@@ -201,7 +196,7 @@ bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
         t += sampleSeconds;
         points.push_back({t, s.depth});
     }
-    const std::optional<ModelBreach> breach = checkWithModel(points, *altitude);
+    const std::optional<ModelBreach> breach = checkWithModel(points, static_cast<double>(*altitude));
     if (!breach) return false;
     v.kind = VerdictKind::ModelBroken;
     v.modelTime = static_cast<std::int32_t>(std::clamp(breach->time, 0.0, 1.0e9));
