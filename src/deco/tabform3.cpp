@@ -528,22 +528,16 @@ void TabForm3::showResult() {
     if (beyond) {
         lb_1->addItem(qText(langText("DECO_STR019")));
         lb_1->addItem(qText(langText("DECO_STR021")));
-        // Why the tables, which would read the dive, do not vouch for it.
-        if (evaluation_.doubt == deco::DecoDoubt::DeeperAfterShallower)
-            lb_1->addItem(qText(langText("DECO_TEXT420")));
-        else if (evaluation_.doubt == deco::DecoDoubt::DamagedProfile)
-            lb_1->addItem(qText(langText("DECO_TEXT421")));
+        for (const std::string& line : deco::doubtWords(texts_, evaluation_)) lb_1->addItem(qText(line));
     }
     if (evaluation_.leftOutSamples > 0)
         lb_1->addItem(qText(formatKey("DECO_TEXT422", {evaluation_.leftOutSamples})));
     if (evaluation_.raisedToModel) lb_1->addItem(qText(langText("DECO_TEXT423")));
 
     addVerdictLines();
-    if (evaluation_.repetitive) {
-        if (lb_1->count() > 0) lb_1->addItem(QString());
-        lb_1->addItem(qText(langText("DECO_STR020")));
-        lb_1->addItem(qText(langText("DECO_STR022")));
-    }
+    const std::vector<std::string> repetitive = deco::repetitiveWords(texts_, evaluation_);
+    if (!repetitive.empty() && lb_1->count() > 0) lb_1->addItem(QString());
+    for (const std::string& line : repetitive) lb_1->addItem(qText(line));
     lb_1->setVisible(decoShown || lb_1->count() > 0);
     setLabelColour(label_34, violation_);
     setLabelColour(label_33, violation_);

@@ -1185,23 +1185,50 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
     noProfile.maxDepth = 18.0;
     noProfile.diveLength = 2400;
     DiveRecord beyond = withAscent(4.0, 225, {});  // longer at 4 m than the rows for 18 m reach
+    // 30 min at 12 m, then 25 min at 24 m: the liberal tables' reading of the deeper part still
+    // breaks their model, so they do not vouch for the dive.
+    DiveRecord deeper = withAscent(24.0, 75, {{6.0, 9}, {3.0, 27}});
+    const DiveRecord shallowPart = withAscent(12.0, 90, {});
+    deeper.samples.insert(deeper.samples.begin(), shallowPart.samples.begin(),
+                          shallowPart.samples.begin() + 93);
+    for (int i = 0; i < 3; ++i) deeper.samples[static_cast<std::size_t>(90 + i)].depth = 15.0 + 3.0 * i;
+    deeper.bottomTime = 0;
+    deeper.profileLength = deeper.diveLength = static_cast<std::int32_t>(deeper.samples.size()) * 20;
     struct Case {
         const char* name;
         const DiveRecord* dive;
         const DiveRecord* before;  // an earlier dive of the logbook, or none
         const std::string& tables;
         deco::VerdictKind kind;
-        std::size_t words;  // lines of the verdict's words
+        // Lines of the verdict's words and of the doubt's: the tables' doubt is said once, by the
+        // evaluation shown where it is beyond the tables, by the verdict elsewhere.
+        std::size_t words;
+        std::size_t repetitiveLines;  // of the repetitive dive's words
     };
     const Case cases[] = {
-        {"met", &met, nullptr, table, deco::VerdictKind::Met, 0},
-        {"stop cut short", &cut, nullptr, table, deco::VerdictKind::StopShort, 2},
-        {"repetitive", &repetitive, &first, table, deco::VerdictKind::NotJudged, 0},
-        {"the model's stops skipped", &breach, nullptr, liberal, deco::VerdictKind::StopShort, 2},
-        {"damaged profile", &damaged, nullptr, table, deco::VerdictKind::Damaged, 2},
-        {"bottom time that does not fit", &notFitting, nullptr, table, deco::VerdictKind::Met, 1},
-        {"no profile and no bottom time", &noProfile, nullptr, table, deco::VerdictKind::NotJudged, 0},
-        {"beyond the end of the tables", &beyond, nullptr, table, deco::VerdictKind::Beyond, 1},
+        {"met", &met, nullptr, table, deco::VerdictKind::Met, 0, 0},
+        {"stop cut short", &cut, nullptr, table, deco::VerdictKind::StopShort, 2, 0},
+        {"repetitive", &repetitive, &first, table, deco::VerdictKind::NotJudged, 0, 2},
+        {"the model's stops skipped", &breach, nullptr, liberal, deco::VerdictKind::StopShort, 2, 0},
+        {"damaged profile", &damaged, nullptr, table, deco::VerdictKind::Damaged, 3, 0},
+        {"bottom time that does not fit", &notFitting, nullptr, table, deco::VerdictKind::Met, 1, 0},
+        {"no profile and no bottom time", &noProfile, nullptr, table, deco::VerdictKind::NotJudged, 0, 0},
+        {"beyond the end of the tables", &beyond, nullptr, table, deco::VerdictKind::Beyond, 1, 0},
+        {"deeper after a shallower part", &deeper, nullptr, liberal, deco::VerdictKind::Beyond, 1, 0},
+    };
+    // The lines that say why the tables do not vouch for the profile and that a repetitive dive
+    // was evaluated as a first dive: lgbdump gives each line of them the page lists.
+    const std::vector<std::string> noteTexts = {lang("DECO_TEXT420"), lang("DECO_TEXT421"),
+                                                lang("DECO_STR020"), lang("DECO_STR022")};
+    const auto toolLines = [](const std::string& out, const std::string& key) {
+        std::vector<std::string> lines;
+        for (std::size_t j = 0;; ++j) {
+            const std::string name = key + "." + std::to_string(j) + "=";
+            const std::size_t at = out.find(name);
+            if (at == std::string::npos) return lines;
+            const std::size_t from = at + name.size();
+            lines.push_back(out.substr(from, out.find('\n', from) - from));
+        }
     };
     const auto squeezed = [](const std::string& text) {
         std::string out;
@@ -1257,7 +1284,10 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
 
             const std::vector<std::string> words =
                 deco::verdictWords(utils, page->verdict(), page->evaluation());
-            EXPECT_EQ(words.size(), c.words);
+            const std::vector<std::string> doubt = toolLines(run.out, prefix + "doubtWords");
+            const std::vector<std::string> repeated = toolLines(run.out, prefix + "repetitiveWords");
+            EXPECT_EQ(words.size() + doubt.size(), c.words);
+            EXPECT_EQ(repeated.size(), c.repetitiveLines);
             std::vector<std::string> listed;
             for (int i = 0; i < page->lb_1->count(); ++i)
                 listed.push_back(page->lb_1->item(i)->text().toStdString());
@@ -1279,6 +1309,19 @@ TEST_F(DecoPage, ThePageItsPrintoutAndLgbdumpShowTheSameWords) {
                     << words[j] << "\n"
                     << run.out;
                 EXPECT_NE(printed.find(squeezed(words[j])), std::string::npos) << words[j] << " on paper";
+            }
+
+            std::vector<std::string> notes = doubt;
+            notes.insert(notes.end(), repeated.begin(), repeated.end());
+            for (const std::string& line : notes)
+                EXPECT_NE(printed.find(squeezed(line)), std::string::npos) << line << " on paper";
+            // Every such line of the page's list is one lgbdump gives, as its own or as the verdict's.
+            for (const std::string& note : noteTexts) {
+                SCOPED_TRACE(note);
+                const auto count = [&note](const std::vector<std::string>& lines) {
+                    return std::count(lines.begin(), lines.end(), note);
+                };
+                EXPECT_EQ(count(listed), count(notes) + count(words)) << run.out;
             }
         }
         page->SetDive(nullptr);

@@ -13,13 +13,14 @@
 // verdictRecordedMax) and dive.<I>.bottomTimeIgnored=1|0 (the bottom time does not fit the
 // profile) and the verdict's words in the page's list, dive.<I>.verdictWords.<j>, in the language
 // of the program's texts (escaped) — the same at every cursor — then
-// dive.<I>.doubt=none|deeperAfterShallower|damagedProfile (why the tables do not vouch for the profile) and
-// dive.<I>.leftOutSamples (samples without a depth) and dive.<I>.raisedToModel=1|0 (a figure of the tables
-// was raised to what their model needs); from the start of the final ascent on, the figures are the tables'
-// answer there — then the result's fields dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>,
-// dive.<I>.stop.<j>.<field> and dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as itself, NUL as
-// nothing. After a repetitive dive or beyond the tables zeroGroupTime is "-" and no fly line is given; beyond
-// them the group is "-" too.
+// dive.<I>.doubt=none|deeperAfterShallower|damagedProfile (why the tables do not vouch for the profile), its
+// words in the page's list, dive.<I>.doubtWords.<j>, the page's lines for a repetitive dive,
+// dive.<I>.repetitiveWords.<j> (both escaped, at the cursor), and dive.<I>.leftOutSamples (samples without a
+// depth) and dive.<I>.raisedToModel=1|0 (a figure of the tables was raised to what their model needs); from
+// the start of the final ascent on, the figures are the tables' answer there — then the result's fields
+// dive.<I>.<field> and its lists dive.<I>.leg.<j>.<field>, dive.<I>.stop.<j>.<field> and
+// dive.<I>.fly.<j>.<field>. Seconds, metres, m/s; a letter as itself, NUL as nothing. After a repetitive dive
+// or beyond the tables zeroGroupTime is "-" and no fly line is given; beyond them the group is "-" too.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -137,6 +138,12 @@ void dumpDive(const deco::DecoTables& tables, const logbook::DiveList& dives, st
     put(p + "doubt", out.doubt == deco::DecoDoubt::DeeperAfterShallower ? "deeperAfterShallower"
                      : out.doubt == deco::DecoDoubt::DamagedProfile     ? "damagedProfile"
                                                                         : "none");
+    const std::vector<std::string> doubt = deco::doubtWords(texts, out);
+    for (std::size_t j = 0; j < doubt.size(); ++j)
+        put(p + "doubtWords." + std::to_string(j), escaped(doubt[j]));
+    const std::vector<std::string> repetitive = deco::repetitiveWords(texts, out);
+    for (std::size_t j = 0; j < repetitive.size(); ++j)
+        put(p + "repetitiveWords." + std::to_string(j), escaped(repetitive[j]));
     putInt(p + "leftOutSamples", out.leftOutSamples);
     putInt(p + "raisedToModel", out.raisedToModel ? 1 : 0);
     const deco::DecoResult& r = out.result;

@@ -216,6 +216,10 @@ TEST_F(LgbdumpDeco, DecoPrintsTheVerdictThePageShowsForARepetitiveDive) {
          {"dive.0.repetitive=0", "dive.0.verdict=met", "dive.0.violation=0", "dive.1.repetitive=1",
           "dive.1.verdict=notJudged", "dive.1.violation=0", "dive.1.bottomTimeIgnored=0"})
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    // The page's two lines that the tables were computed for a first dive: for the second dive only.
+    EXPECT_EQ(run.out.find("dive.0.repetitiveWords."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("dive.1.repetitiveWords.1="), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("dive.1.repetitiveWords.2="), std::string::npos) << run.out;
 }
 
 // The real Aladin image against the shipped tables: its three dives with a profile met the tables,

@@ -105,4 +105,37 @@ std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerd
     return words;
 }
 
+namespace {
+
+TextOf lookupIn(const common::Texts& texts) {
+    return [&texts](std::string_view key) { return texts.GetLangText(key); };
+}
+
+}  // namespace
+
+std::vector<std::string> doubtWords(const TextOf& text, const DecoEvaluation& shown) {
+    if (shown.status != DecoStatus::Beyond) return {};
+    switch (shown.doubt) {
+        case DecoDoubt::DeeperAfterShallower:
+            return {text("DECO_TEXT420")};
+        case DecoDoubt::DamagedProfile:
+            return {text("DECO_TEXT421")};
+        default:
+            return {};
+    }
+}
+
+std::vector<std::string> doubtWords(const common::Texts& texts, const DecoEvaluation& shown) {
+    return doubtWords(lookupIn(texts), shown);
+}
+
+std::vector<std::string> repetitiveWords(const TextOf& text, const DecoEvaluation& shown) {
+    if (!shown.repetitive) return {};
+    return {text("DECO_STR020"), text("DECO_STR022")};
+}
+
+std::vector<std::string> repetitiveWords(const common::Texts& texts, const DecoEvaluation& shown) {
+    return repetitiveWords(lookupIn(texts), shown);
+}
+
 }  // namespace deco

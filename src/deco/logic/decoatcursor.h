@@ -1,10 +1,14 @@
 // What the decompression page shows of a recorded dive at a cursor: the evaluation whose figures
-// it shows and the verdict's words in its list. The page, its printout (through the page's texts)
-// and lgbdump take both from here, so they cannot tell a dive apart.
+// it shows, the verdict's words in its list and the lines beside them that say why the tables do not
+// vouch for a profile and that a repetitive dive was evaluated as a first dive. The page, its
+// printout (through the page's texts), lgbdump and the planner's summary take them from here, so
+// they cannot tell a dive apart.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deco/logic/decompression.h"
@@ -43,5 +47,18 @@ CursorEvaluation evaluationAtCursor(const DecoTables& tables, const logbook::Div
 // at sea level. The texts come from the text store through the checked formatter.
 std::vector<std::string> verdictWords(const common::Texts& texts, const DiveVerdict& verdict,
                                       const DecoEvaluation& shown);
+
+// A text of the chosen language by its key: the planner's own lookup, or a text store's.
+using TextOf = std::function<std::string(std::string_view key)>;
+
+// Why the tables, which would read the profile shown, do not vouch for it (a deeper part after a
+// shallower one, a damaged profile): one line; nothing when they vouch for it or are not beyond.
+std::vector<std::string> doubtWords(const TextOf& text, const DecoEvaluation& shown);
+std::vector<std::string> doubtWords(const common::Texts& texts, const DecoEvaluation& shown);
+
+// For a repetitive evaluation, that the tables were computed for a first dive and the stops shown
+// are a minimum: two lines; nothing for a first dive.
+std::vector<std::string> repetitiveWords(const TextOf& text, const DecoEvaluation& shown);
+std::vector<std::string> repetitiveWords(const common::Texts& texts, const DecoEvaluation& shown);
 
 }  // namespace deco

@@ -472,6 +472,18 @@ std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t
     return AltitudeRange{altitude, altitude};
 }
 
+std::optional<std::int32_t> modelAltitude(ModelQuestion question, std::int32_t altitude,
+                                          std::int32_t altitudeClass, std::optional<AltitudeRange> set) {
+    // The model's range of altitudes: its surface pressure is read from sea level up to 8000 m.
+    constexpr std::int32_t highest = 8000;
+    const std::optional<AltitudeRange> judged = judgedAltitudes(altitude, altitudeClass);
+    std::optional<std::int32_t> top;
+    if (judged) top = judged->to;
+    if (question == ModelQuestion::TablesAscent && set) top = std::max(top.value_or(set->to), set->to);
+    if (!top) return std::nullopt;
+    return std::clamp(*top, 0, highest);
+}
+
 AltitudeRange altitudeClassRange(std::int32_t altitudeClass) {
     switch (altitudeClass) {
         case 1:
@@ -638,8 +650,8 @@ bool deeperThanEveryRow(const DecoSet& set, const Request& r, const ReadProfile&
 
 // Step 6: no reading of the tables is sure for a dive that went deeper after a shallower part: the
 // ascent the reading gives (the stops of a decompression dive, straight up otherwise) is tried in
-// the tissue model the tables come from, at the set's upper altitude as the tables are. True when
-// it breaks the model.
+// the tissue model the tables come from, at the altitude modelAltitude gives. True when it breaks
+// the model.
 bool readingBreaksModel(const DecoSet& set, const Request& r, const ReadProfile& p, const Reading& reading) {
     std::vector<PlanPoint> points;
     if (r.kind == Request::Kind::Samples) {
@@ -653,8 +665,10 @@ bool readingBreaksModel(const DecoSet& set, const Request& r, const ReadProfile&
     if (!reading.noDeco) ascentStops = reading.stops;
     std::sort(ascentStops.begin(), ascentStops.end(),
               [](const DecoStop& a, const DecoStop& b) { return a.depth > b.depth; });
-    const double checkedAltitude = std::clamp<double>(set.altitudeTo, 0.0, 8000.0);
-    return checkWithModel(walked, checkedAltitude, ascentStops).has_value();
+    const std::optional<std::int32_t> checkedAltitude =
+        modelAltitude(ModelQuestion::TablesAscent, r.altitude, r.altitudeClass,
+                      AltitudeRange{set.altitudeFrom, set.altitudeTo});
+    return checkWithModel(walked, static_cast<double>(checkedAltitude.value_or(0)), ascentStops).has_value();
 }
 
 // Step 7: the reading into the result.
@@ -782,7 +796,9 @@ void raiseWith(const SetTables& linked, const Request& r, const ReadProfile& p, 
                ModelFloor what) {
     if (out.status == DecoStatus::None || p.damaged) return;
     const std::optional<AltitudeRange> judged = judgedAltitudes(r.altitude, r.altitudeClass);
-    if (!judged) return;
+    const std::optional<std::int32_t> highest =
+        modelAltitude(ModelQuestion::Diver, r.altitude, r.altitudeClass, std::nullopt);
+    if (!judged || !highest) return;
     const std::vector<PlanPoint> points = modelPoints(r, p);
     if (points.empty() || !std::isfinite(points.back().depth)) return;
     std::vector<std::int32_t> destinations;
@@ -791,8 +807,7 @@ void raiseWith(const SetTables& linked, const Request& r, const ReadProfile& p, 
     const bool stopsAsked = out.status == DecoStatus::Ok && !out.result.noDeco;
     std::vector<DecoStop> atLeast;
     if (stopsAsked) atLeast = out.stops;
-    const double top = std::clamp<double>(judged->to, 0.0, 8000.0);
-    const ModelNeed need = modelNeed(points, top, atLeast, destinations);
+    const ModelNeed need = modelNeed(points, static_cast<double>(*highest), atLeast, destinations);
     bool raised = false;
 
     if (what != ModelFloor::AfterDive && out.status == DecoStatus::Ok) {

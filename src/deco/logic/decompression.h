@@ -158,6 +158,25 @@ inline constexpr std::int32_t altitudeNotGiven = -1;
 // higher). A class outside 1..4 with no altitude gives nothing: the dive cannot be placed.
 std::optional<AltitudeRange> judgedAltitudes(std::int32_t altitude, std::int32_t altitudeClass);
 
+// What a run of the tissue model the tables come from asks of a profile.
+enum class ModelQuestion {
+    // Whether the diver kept within the model's limits (the verdict on a recorded dive, the figures
+    // shown raised to the model): at the highest altitude the dive may have been made at.
+    Diver,
+    // Whether an ascent the tables give holds (the engine's check of a deeper part, the planner's
+    // check of a plan): as the tables are computed, at the upper altitude of the set that judged the
+    // dive, the most demanding one they vouch for.
+    TablesAscent,
+};
+
+// The altitude, m, the model is run at for question: every run of the model asks here. altitude
+// and altitudeClass as judgedAltitudes takes them (-1: not given; below sea level: at sea level);
+// set: the altitudes of the set that judged the dive, never below the highest altitude judged
+// (a set covers them all). Within the model's 0..8000 m. Nothing when the dive cannot be placed
+// and, for the tables' ascent, no set is given.
+std::optional<std::int32_t> modelAltitude(ModelQuestion question, std::int32_t altitude,
+                                          std::int32_t altitudeClass, std::optional<AltitudeRange> set);
+
 // Whether dive follows an earlier one within repetitiveWindow: the logbook's one rule
 // (logbook::isRepetitiveDive), which the statistics count by too.
 bool isRepetitiveDive(const logbook::DiveRecord& dive, const logbook::DiveList& dives);
@@ -216,12 +235,13 @@ public:
 
 // What is shown of a dive at a cursor, or of a plan: the engine's evaluation, no figure of it milder
 // than what the tissue model the tables come from (zhl16.h) needs for the profile so far. The model
-// is run at the highest altitude the dive is judged at for the stops, at the lowest and the highest
-// for the waits. A stop shorter than the model needs is lengthened, a stop it needs added (a
-// no-decompression dive that needs one becomes a decompression dive), and every wait after the dive
-// (before a cabin flight, before each altitude, until the group runs out) raised to the model's;
-// raisedToModel says so. The group letter stays the tables' own. A damaged profile is not read by
-// the model; a dive beyond the tables gets no stops, only its waits raised.
+// is run at the highest altitude the dive is judged at for the stops (modelAltitude, for the
+// diver), at the lowest and the highest for the waits. A stop shorter than the model needs is
+// lengthened, a stop it needs added (a no-decompression dive that needs one becomes a decompression
+// dive), and every wait after the dive (before a cabin flight, before each altitude, until the
+// group runs out) raised to the model's; raisedToModel says so. The group letter stays the tables'
+// own. A damaged profile is not read by the model; a dive beyond the tables gets no stops, only its
+// waits raised.
 DecoStatus evaluateShown(const DecoTables& tables, const DiveAtCursor& dive, DecoEvaluation& out);
 DecoStatus evaluateShown(const DecoTables& tables, const PlannedDive& plan, DecoEvaluation& out);
 

@@ -7,6 +7,7 @@
 
 #include "common/checkedformat.h"
 #include "common/numberformat.h"
+#include "deco/logic/decoatcursor.h"
 
 namespace deco {
 namespace {
@@ -39,10 +40,12 @@ std::string startGroupText(const PlanWaypoint& head, const PlanTexts& texts) {
     return common::formatText(texts("PLAN_LEGEND010"), head.startGroup, head.surfaceInterval / 60);
 }
 
-// The altitude the model checks a plan at: the upper altitude of the tables' set, the most
-// demanding one the tables are computed for, m.
-std::int32_t modelAltitude(const DecoResult& r) {
-    return std::clamp(r.altitudeTo, 0, 8000);
+// The altitude the model checks a plan at (see deco::modelAltitude), m: the plan has no altitude
+// class.
+std::int32_t planModelAltitude(std::int32_t altitude, const DecoResult& r) {
+    return modelAltitude(ModelQuestion::TablesAscent, altitude, -1,
+                         AltitudeRange{r.altitudeFrom, r.altitudeTo})
+        .value_or(0);
 }
 
 // The depth the tissues still needed where the model's limits were first passed, rounded up to the
@@ -273,7 +276,8 @@ void DivePlan::Recalculate(const DecoTables& tables) {
         std::vector<PlanPoint> walked;
         walked.reserve(points_.size());
         for (const PlanWaypoint& p : points_) walked.push_back({p.time, p.depth});
-        modelBreach_ = checkWithModel(walked, modelAltitude(evaluation_.result));
+        modelBreach_ =
+            checkWithModel(walked, planModelAltitude(points_.front().altitude, evaluation_.result));
     }
     violation_ = evaluation_.status == DecoStatus::Beyond || skipsStops() || modelBreach_.has_value();
     markFastAscents(tables);
@@ -527,7 +531,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
     if (evaluation_.status == DecoStatus::Beyond) {
         // The tables cannot judge it: no stops and no time to the surface are given.
         lines.push_back(texts("PLAN_TEXT050"));
-        if (evaluation_.doubt == DecoDoubt::DeeperAfterShallower) lines.push_back(texts("DECO_TEXT420"));
+        for (std::string& line : doubtWords(texts, evaluation_)) lines.push_back(std::move(line));
     } else if (modelBreach_) {
         // The tables' stops are not enough for this shape of dive: never offered as a plan that
         // keeps within them. Said as the decompression page says it; the stops are a minimum.
@@ -539,7 +543,8 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
                             ? common::formatText(texts("PLAN_TEXT412"), at / 60, at % 60, needed)
                             : common::formatText(texts("PLAN_TEXT409"), b.depth, at / 60, at % 60, needed));
         // The tables hold up to the upper altitude of their set: the model was run there.
-        lines.push_back(common::formatText(texts("PLAN_TEXT413"), modelAltitude(r), r.altitudeFrom,
+        lines.push_back(common::formatText(texts("PLAN_TEXT413"),
+                                           planModelAltitude(points_.front().altitude, r), r.altitudeFrom,
                                            r.altitudeTo, points_.front().altitude));
         lines.push_back(texts("PLAN_TEXT410"));
         minimumLines();
@@ -548,8 +553,7 @@ std::vector<std::string> DivePlan::SummaryLines(const PlanTexts& texts) const {
         // the decompression page says, not judged, and the stops of a first dive are a minimum.
         lines.push_back(texts("DECO_STR023"));
         minimumLines();
-        lines.push_back(texts("DECO_STR020"));
-        lines.push_back(texts("DECO_STR022"));
+        for (std::string& line : repetitiveWords(texts, evaluation_)) lines.push_back(std::move(line));
     } else if (r.noDeco) {
         lines.push_back(
             common::formatText(texts("DEKOMPRESE_MAIN005"), r.safetyStopDepth, r.safetyStopTime / 60));

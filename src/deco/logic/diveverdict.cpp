@@ -181,17 +181,12 @@ Damage damageOf(const std::vector<logbook::ProfileSample>& samples) {
     return d;
 }
 
-// The altitude the model is run at: the highest the dive may have been made at, the most demanding.
-std::optional<double> modelAltitude(const logbook::DiveRecord& dive) {
-    const std::optional<AltitudeRange> range = judgedAltitudes(dive.altitude, dive.altitudeClass);
-    if (!range) return std::nullopt;
-    return static_cast<double>(range->to);
-}
-
 // The recorded profile (from the surface at 0 s, a sample every 20 s) and the ascent after its last
-// sample at the tables' speed, run through the model: where its limits were first broken.
+// sample at the tables' speed, run through the model at the altitude modelAltitude gives for what the
+// diver did: where its limits were first broken.
 bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
-    const std::optional<double> altitude = modelAltitude(dive);
+    const std::optional<std::int32_t> altitude =
+        modelAltitude(ModelQuestion::Diver, dive.altitude, dive.altitudeClass, std::nullopt);
     if (!altitude) return false;
     std::vector<PlanPoint> points;
     points.reserve(dive.samples.size() + 1);
@@ -201,7 +196,7 @@ bool judgeModel(const logbook::DiveRecord& dive, DiveVerdict& v) {
         t += sampleSeconds;
         points.push_back({t, s.depth});
     }
-    const std::optional<ModelBreach> breach = checkWithModel(points, *altitude);
+    const std::optional<ModelBreach> breach = checkWithModel(points, static_cast<double>(*altitude));
     if (!breach) return false;
     v.kind = VerdictKind::ModelBroken;
     v.modelTime = static_cast<std::int32_t>(std::clamp(breach->time, 0.0, 1.0e9));
@@ -246,81 +241,81 @@ void placeTablesEnd(const DecoTables& tables, const logbook::DiveRecord& dive, D
         static_cast<std::int32_t>(std::min<std::int64_t>(counted, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The verdict of the tables alone: their reading where the final ascent starts.
-DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& dive) {
-    DiveVerdict v;
-    v.withProfile = !dive.samples.empty();
-    if (v.withProfile) {
-        if (contradictsMaximum(dive)) {
-            const Damage damage = damageOf(dive.samples);
-            // No reading of such a profile vouches for the dive: the tables' answer for the whole
-            // record is shown, the verdict says why it cannot be trusted.
-            v.ascentStart = static_cast<std::int32_t>(dive.samples.size());
-            v.evaluation = evaluateAt(tables, dive, v.ascentStart);
-            if (v.evaluation.status == DecoStatus::None) return v;
-            v.kind = VerdictKind::Damaged;
-            v.badSamples = damage.bad;
-            v.deepestSample = damage.any ? damage.deepest : 0.0;
-            v.recordedMax = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
-            return v;
-        }
-    }
+// Damaged: what of a damaged profile the verdict says.
+void markDamaged(const logbook::DiveRecord& dive, DiveVerdict& v) {
+    const Damage damage = damageOf(dive.samples);
+    v.kind = VerdictKind::Damaged;
+    v.badSamples = damage.bad;
+    v.deepestSample = damage.any ? damage.deepest : 0.0;
+    v.recordedMax = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
+}
+
+// Check 1: a profile that contradicts the recorded maximum. No reading of it vouches for the dive:
+// the tables' answer for the whole record is shown, the verdict says why it cannot be trusted.
+bool judgeContradictedMaximum(const DecoTables& tables, const logbook::DiveRecord& dive, DiveVerdict& v) {
+    if (!v.withProfile || !contradictsMaximum(dive)) return false;
+    v.ascentStart = static_cast<std::int32_t>(dive.samples.size());
+    v.evaluation = evaluateAt(tables, dive, v.ascentStart);
+    if (v.evaluation.status != DecoStatus::None) markDamaged(dive, v);
+    return true;
+}
+
+// Check 2: the tables' reading where the final ascent starts. The samples cannot place the moment
+// the diver left the bottom more closely than a sample: where the tables' reach ends within the
+// last sample of the bottom (no bottom time set), the reading a sample earlier, still at the
+// bottom, is the one the diver saw.
+void readAtAscentStart(const DecoTables& tables, const logbook::DiveRecord& dive, DiveVerdict& v) {
     v.ascentStart = finalAscentStart(tables, dive, &v.bottomTimeIgnored);
     v.evaluation = evaluateAt(tables, dive, v.ascentStart);
-    // The samples cannot place the moment the diver left the bottom more closely than a sample: where
-    // the tables' reach ends within the last sample of the bottom (no bottom time set), the reading a
-    // sample earlier, still at the bottom, is the one the diver saw.
-    if (v.evaluation.status == DecoStatus::Beyond && v.evaluation.doubt != DecoDoubt::DamagedProfile &&
-        v.withProfile && dive.bottomTime <= 0 && v.ascentStart >= 2 &&
-        static_cast<std::size_t>(v.ascentStart) <= dive.samples.size()) {
-        const auto last = static_cast<std::size_t>(v.ascentStart) - 1;
-        if (std::abs(dive.samples[last - 1].depth - dive.samples[last].depth) < ascentStep) {
-            DecoEvaluation before = evaluateAt(tables, dive, v.ascentStart - 1);
-            if (before.status == DecoStatus::Ok) {
-                v.evaluation = std::move(before);
-                --v.ascentStart;
-            }
-        }
-    }
+    if (v.evaluation.status != DecoStatus::Beyond || v.evaluation.doubt == DecoDoubt::DamagedProfile ||
+        !v.withProfile || dive.bottomTime > 0 || v.ascentStart < 2 ||
+        static_cast<std::size_t>(v.ascentStart) > dive.samples.size())
+        return;
+    const auto last = static_cast<std::size_t>(v.ascentStart) - 1;
+    if (!(std::abs(dive.samples[last - 1].depth - dive.samples[last].depth) < ascentStep)) return;
+    DecoEvaluation before = evaluateAt(tables, dive, v.ascentStart - 1);
+    if (before.status != DecoStatus::Ok) return;
+    v.evaluation = std::move(before);
+    --v.ascentStart;
+}
+
+// Check 3: a reading of a damaged profile, or beyond the tables (where they end, when they would
+// have read it).
+bool judgeReadingBeyond(const DecoTables& tables, const logbook::DiveRecord& dive, DiveVerdict& v) {
     const DecoEvaluation& e = v.evaluation;
-    if (e.status == DecoStatus::None) return v;
     if (e.doubt == DecoDoubt::DamagedProfile) {
-        const Damage damage = damageOf(dive.samples);
-        v.kind = VerdictKind::Damaged;
-        v.badSamples = damage.bad;
-        v.deepestSample = damage.any ? damage.deepest : 0.0;
-        v.recordedMax = std::isfinite(dive.maxDepth) ? dive.maxDepth : 0.0;
-        return v;
+        markDamaged(dive, v);
+        return true;
     }
-    if (e.status == DecoStatus::Beyond) {
-        v.kind = VerdictKind::Beyond;
-        if (e.doubt == DecoDoubt::None) placeTablesEnd(tables, dive, v);
-        return v;
-    }
-    const DecoResult& r = e.result;
-    if (dive.samples.empty()) {
-        // Nothing of the ascent was recorded: only the time after a bottom time can be weighed
-        // against the way up and the stops (a 20-second step allowed).
-        if (dive.bottomTime <= 0) return v;
-        const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - dive.bottomTime;
-        const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
-        v.kind = VerdictKind::Met;
-        if (left + sampleSeconds <= required) {
-            v.kind = VerdictKind::ShortAfterBottom;
-            v.held = static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(left, 0, std::numeric_limits<std::int32_t>::max()));
-            v.owed = static_cast<std::int32_t>(
-                std::min<std::int64_t>(required, std::numeric_limits<std::int32_t>::max()));
-        }
-        return v;
-    }
-    const auto& samples = dive.samples;
-    const auto start = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(v.ascentStart, 1, static_cast<std::int32_t>(samples.size())));
+    if (e.status != DecoStatus::Beyond) return false;
+    v.kind = VerdictKind::Beyond;
+    if (e.doubt == DecoDoubt::None) placeTablesEnd(tables, dive, v);
+    return true;
+}
+
+// Check 4, a dive without samples: nothing of the ascent was recorded, so only the time after a
+// bottom time can be weighed against the way up and the stops (a 20-second step allowed).
+void judgeTimeAfterBottom(const logbook::DiveRecord& dive, DiveVerdict& v) {
+    if (dive.bottomTime <= 0) return;
+    const DecoResult& r = v.evaluation.result;
+    const std::int64_t left = static_cast<std::int64_t>(dive.recordedLength()) - dive.bottomTime;
+    const std::int64_t required = static_cast<std::int64_t>(r.ascentTime) + (r.noDeco ? 0 : r.stopTime);
     v.kind = VerdictKind::Met;
-    // Every rise from the bottom is held to the tables' speed, also one that stops deeper than the
-    // stops: from the first sample at the dive's deepest point on, with the speeds the tables give
-    // from that depth up.
+    if (left + sampleSeconds > required) return;
+    v.kind = VerdictKind::ShortAfterBottom;
+    v.held = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(left, 0, std::numeric_limits<std::int32_t>::max()));
+    v.owed =
+        static_cast<std::int32_t>(std::min<std::int64_t>(required, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Check 5: the ascent's speed. Every rise from the bottom is held to the tables' speed, also one that
+// stops deeper than the stops: from the first sample at the dive's deepest point on, with the speeds
+// the tables give from that depth up. start: the first sample of the ascent.
+bool judgeAscentSpeed(const DecoTables& tables, const logbook::DiveRecord& dive, std::size_t start,
+                      DiveVerdict& v) {
+    const auto& samples = dive.samples;
+    const DecoEvaluation& e = v.evaluation;
     const auto deepest = static_cast<std::size_t>(
         std::max_element(samples.begin(), samples.end(),
                          [](const auto& a, const auto& b) { return a.depth < b.depth; }) -
@@ -328,19 +323,28 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
     const std::size_t speedFrom = std::min(deepest, start - 1);
     const DecoEvaluation atDeepest =
         speedFrom == start - 1 ? e : evaluateAt(tables, dive, static_cast<std::int32_t>(speedFrom + 1));
-    if (judgeSpeed(atDeepest.status == DecoStatus::None ? e : atDeepest, samples, speedFrom, v)) return v;
-    // A record that ends deeper than one sample step of the fastest ascent ends before the way up.
-    const double end = samples.back().depth;
-    if (end > fastestBand(e) * sampleSeconds + stopHeldAbove) {
-        v.kind = VerdictKind::EndedDeep;
-        v.depth = end;
-        return v;
-    }
-    if (!judgeStops(e, samples, start, v) || v.bottomTimeIgnored || dive.bottomTime > 0) return v;
-    // A pause or a slow stretch deeper than the stops is still the ascent: a diver who held what
-    // the tables asked where they left the bottom has met them. The 20-second samples cannot place
-    // that moment more closely than a sample: the sample before the start, still at the bottom, is
-    // one too.
+    return judgeSpeed(atDeepest.status == DecoStatus::None ? e : atDeepest, samples, speedFrom, v);
+}
+
+// Check 6: a record that ends deeper than one sample step of the fastest ascent ends before the way
+// up.
+bool judgeEnd(const logbook::DiveRecord& dive, DiveVerdict& v) {
+    const double end = dive.samples.back().depth;
+    if (!(end > fastestBand(v.evaluation) * sampleSeconds + stopHeldAbove)) return false;
+    v.kind = VerdictKind::EndedDeep;
+    v.depth = end;
+    return true;
+}
+
+// Check 7: the stops, from the start of the ascent. Where one was held short and the dive has no
+// bottom time of its own that fits: a pause or a slow stretch deeper than the stops is still the
+// ascent, so a diver who held what the tables asked where they left the bottom has met them. The
+// 20-second samples cannot place that moment more closely than a sample: the sample before the
+// start, still at the bottom, is one too.
+DiveVerdict judgeStopsHeld(const DecoTables& tables, const logbook::DiveRecord& dive, std::size_t start,
+                           DiveVerdict v) {
+    const auto& samples = dive.samples;
+    if (!judgeStops(v.evaluation, samples, start, v) || v.bottomTimeIgnored || dive.bottomTime > 0) return v;
     std::vector<std::size_t> earlierStarts;
     if (start >= 2 && std::abs(samples[start - 2].depth - samples[start - 1].depth) < ascentStep)
         earlierStarts.push_back(start - 2);
@@ -358,6 +362,26 @@ DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& div
         return earlier;
     }
     return v;
+}
+
+// The verdict of the tables alone: the checks judgeDive lists, up to the stops, in their order; the
+// first that finds something decides.
+DiveVerdict judgeTables(const DecoTables& tables, const logbook::DiveRecord& dive) {
+    DiveVerdict v;
+    v.withProfile = !dive.samples.empty();
+    if (judgeContradictedMaximum(tables, dive, v)) return v;
+    readAtAscentStart(tables, dive, v);
+    if (v.evaluation.status == DecoStatus::None) return v;
+    if (judgeReadingBeyond(tables, dive, v)) return v;
+    if (!v.withProfile) {
+        judgeTimeAfterBottom(dive, v);
+        return v;
+    }
+    const auto start = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(v.ascentStart, 1, static_cast<std::int32_t>(dive.samples.size())));
+    v.kind = VerdictKind::Met;
+    if (judgeAscentSpeed(tables, dive, start, v) || judgeEnd(dive, v)) return v;
+    return judgeStopsHeld(tables, dive, start, std::move(v));
 }
 
 }  // namespace

@@ -114,7 +114,18 @@ std::int32_t finalAscentStart(const DecoTables& tables, const logbook::DiveRecor
                               bool* bottomTimeIgnored = nullptr);
 
 // The verdict, with the tables' answer at the start of the final ascent (marked repetitive for a
-// repetitive dive).
+// repetitive dive). The checks, in this order; the first that finds something decides:
+//  1. a profile that contradicts the recorded maximum: Damaged (the tables' answer for the whole
+//     record shown);
+//  2. the tables' reading where the final ascent starts (finalAscentStart): none, NotJudged;
+//  3. a reading of a damaged profile: Damaged; one beyond the tables: Beyond, with where they end;
+//  4. without samples, the time recorded after the bottom time: ShortAfterBottom, or Met (without a
+//     bottom time, NotJudged);
+//  5. the ascent's speed from the dive's deepest point on: TooFast;
+//  6. where the record ends: EndedDeep;
+//  7. the stops, also from an earlier start of the ascent: StopShort, or Met;
+//  8. for a profile met or beyond the tables (or not judged), the model: ModelBroken;
+//  9. a repetitive dive that met the tables: NotJudged.
 DiveVerdict judgeDive(const DecoTables& tables, const logbook::DiveRecord& dive, bool repetitive);
 
 // A later dive never shortens the wait before flying an earlier one set: the cabin-flight wait of
