@@ -6,25 +6,22 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
 #include "logbook/logbookfields.h"
+#include "logbook/parallelblockcoder.h"
 #include "platform/codepage.h"
 #include "platform/filepath.h"
 #include "platform/logbooklock.h"
@@ -785,174 +782,6 @@ bool logbookReadsWhole(const std::string& path) {
 
 namespace {
 
-// The batches of blocks alive in every coder, and the most alive at once since the last reset.
-std::atomic<std::size_t> batchesAlive{0};
-std::atomic<std::size_t> batchesMost{0};
-
-// Codes the blocks a writer emits on threads of its own and writes them into out in the order they
-// came: the same bytes as coding each where it was emitted. Blocks go in batches, so a thread
-// has work for a while; the coder owns its batches, holds no more of them than can be in flight
-// (batchLimit), uses each again once it is written, and frees them all when it ends: a save of
-// any size holds a few megabytes here, and none once its write has ended.
-class ParallelBlockCoder final : public Compressx::BlockSink {
-public:
-    ParallelBlockCoder(ByteWriter& out, std::size_t threads) : out_(out), most_(batchLimit(threads)) {
-        for (std::size_t i = 0; i < threads; ++i) coders_.emplace_back([this] { code(); });
-    }
-    ~ParallelBlockCoder() {
-        {
-            std::lock_guard lock(mutex_);
-            ending_ = true;
-        }
-        workReady_.notify_all();
-        for (auto& coder : coders_) coder.join();
-    }
-    ParallelBlockCoder(const ParallelBlockCoder&) = delete;
-    ParallelBlockCoder& operator=(const ParallelBlockCoder&) = delete;
-
-    // The thread count worth using here, or 0 where one thread is all there is.
-    static std::size_t threadsHere() {
-        const std::size_t cores = std::min<std::size_t>(std::thread::hardware_concurrency(), 8);
-        return cores > 1 ? cores : 0;
-    }
-    // The batches in flight with that many threads: handed and not yet written (the writer waits
-    // for the oldest beyond two a thread), and the one being filled.
-    static constexpr std::size_t batchLimit(std::size_t threads) { return 2 * threads + 1; }
-
-    std::uint8_t* room() override {
-        if (!filling_) filling_ = freshBatch();
-        return filling_->items.data() + filling_->used;
-    }
-    void take(std::size_t n) override {
-        filling_->sizes.push_back(n);
-        filling_->used += n;
-        if (filling_->sizes.size() == batchBlocks) hand();
-    }
-
-    // Writes every block taken; the caller then flushes out.
-    void finish() {
-        if (filling_) hand();
-        while (!inOrder_.empty()) writeOldest();
-    }
-
-private:
-    static constexpr std::size_t batchBlocks = 32;
-
-    struct Batch {
-        Batch() {
-            const std::size_t alive = ++batchesAlive;
-            std::size_t most = batchesMost.load();
-            while (alive > most && !batchesMost.compare_exchange_weak(most, alive)) {
-            }
-        }
-        ~Batch() { --batchesAlive; }
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-        std::vector<std::uint8_t> items = std::vector<std::uint8_t>(batchBlocks * Compressx::bufferSize);
-        std::size_t used = 0;  // bytes of items taken
-        std::vector<std::size_t> sizes;
-        std::vector<std::uint8_t> coded;
-        bool done = false;
-    };
-
-    // A written batch again, or a new one while fewer than most_ are made; at the limit, the
-    // oldest in flight is written first to free its batch.
-    std::unique_ptr<Batch> freshBatch() {
-        if (spare_.empty() && made_ == most_) writeOldest();
-        if (spare_.empty()) {
-            ++made_;
-            return std::make_unique<Batch>();
-        }
-        std::unique_ptr<Batch> batch = std::move(spare_.back());
-        spare_.pop_back();
-        batch->used = 0;
-        batch->sizes.clear();
-        batch->done = false;
-        return batch;
-    }
-
-    // A wake-up costs a system call: each side wakes the other only when it waits.
-    void hand() {
-        bool wake = false;
-        {
-            std::lock_guard lock(mutex_);
-            todo_.push_back(filling_.get());
-            inOrder_.push_back(std::move(filling_));
-            wake = idleCoders_ > 0;
-        }
-        if (wake) workReady_.notify_one();
-        // Batches done in order are written as soon as they are; the writer waits only when it is
-        // far ahead of the coders.
-        while (!inOrder_.empty() && (inOrder_.size() > 2 * coders_.size() || oldestDone())) writeOldest();
-    }
-
-    bool oldestDone() {
-        std::lock_guard lock(mutex_);
-        return inOrder_.front()->done;
-    }
-
-    void writeOldest() {
-        {
-            std::unique_lock lock(mutex_);
-            while (!inOrder_.front()->done) {
-                writerWaits_ = true;
-                batchDone_.wait(lock);
-                writerWaits_ = false;
-            }
-        }
-        std::unique_ptr<Batch> batch = std::move(inOrder_.front());
-        {
-            std::lock_guard lock(mutex_);
-            inOrder_.pop_front();
-        }
-        out_.write(batch->coded.data(), batch->coded.size());
-        spare_.push_back(std::move(batch));
-    }
-
-    void code() {
-        auto cx = std::make_unique<Compressx>();
-        cx->ResetWriter();
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            while (!ending_ && todo_.empty()) {
-                ++idleCoders_;
-                workReady_.wait(lock);
-                --idleCoders_;
-            }
-            if (todo_.empty()) return;
-            Batch* batch = todo_.front();
-            todo_.pop_front();
-            lock.unlock();
-            ByteWriter coded(std::move(batch->coded));
-            std::size_t at = 0;
-            for (const std::size_t n : batch->sizes) {
-                cx->CodeBlock(batch->items.data() + at, n, coded);
-                at += n;
-            }
-            batch->coded = coded.takeBytes();
-            lock.lock();
-            batch->done = true;
-            if (writerWaits_) batchDone_.notify_one();
-        }
-    }
-
-    ByteWriter& out_;
-    const std::size_t most_;  // batches this coder may make
-    std::size_t made_ = 0;
-    std::unique_ptr<Batch> filling_;
-    std::vector<std::unique_ptr<Batch>> spare_;
-    std::mutex mutex_;
-    std::condition_variable workReady_;  // coders wait here for a batch
-    std::condition_variable batchDone_;  // the writer waits here for the oldest batch
-    std::size_t idleCoders_ = 0;
-    bool writerWaits_ = false;
-    std::deque<std::unique_ptr<Batch>> inOrder_;  // handed, not yet written, oldest first
-    std::deque<Batch*> todo_;                     // handed, not yet taken by a coder
-    bool ending_ = false;
-    std::vector<std::thread> coders_;  // last: they start once the members they use exist
-};
-
 bool writeLogbookWith(ByteWriter& out, const LogbookHeader& header, const DiveList& dives, bool packed,
                       bool codeLater, const std::function<void(int percent)>& progress,
                       TooLongText* tooLong) {
@@ -1138,39 +967,7 @@ SaveResult encodeLogbookItems(const LogbookHeader& header, const DiveList& dives
 }
 
 std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items) {
-    constexpr std::size_t head = logbookSignature.size() + 4;
-    ByteWriter out;
-    out.reserve(items.size());
-    out.write(items.data(), std::min(head, items.size()));
-    // The blocks go to the coder threads a save codes with; one core codes them here, one by one.
-    std::optional<ParallelBlockCoder> coder;
-    if (ParallelBlockCoder::threadsHere() > 0) coder.emplace(out, ParallelBlockCoder::threadsHere());
-    auto cx = std::make_unique<Compressx>();
-    cx->ResetWriter();
-    for (std::size_t at = head; at + 2 <= items.size();) {
-        const std::size_t count = items[at] | std::size_t{items[at + 1]} << 8;
-        at += 2;
-        const std::size_t n = std::min({count, items.size() - at, Compressx::blockLimit});
-        if (coder) {
-            std::memcpy(coder->room(), items.data() + at, n);
-            coder->take(n);
-        } else {
-            cx->CodeBlock(items.data() + at, n, out);
-        }
-        at += count;
-    }
-    if (coder) coder->finish();
-    return out.takeBytes();
-}
-
-CodingBatches codingBatches() {
-    const std::size_t threads = ParallelBlockCoder::threadsHere();
-    return {batchesAlive.load(), batchesMost.load(),
-            threads > 0 ? ParallelBlockCoder::batchLimit(threads) : 0};
-}
-
-void resetCodingBatchesMost() {
-    batchesMost = batchesAlive.load();
+    return codeBlocks(items, ParallelBlockCoder::threadsHere());
 }
 
 SaveResult writeLogbookFile(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -143,16 +143,6 @@ std::size_t encodedSizeOf(const LogbookHeader& header, const DiveList& dives, bo
                                             std::vector<std::uint8_t>& bytes, SaveReport& report,
                                             const std::function<void(int percent)>& progress = {});
 std::vector<std::uint8_t> codeLogbookBlocks(const std::vector<std::uint8_t>& items);
-// A packed write codes its blocks on threads of its own, in batches of blocks that the write owns:
-// the batches alive now in every write, and the most alive at once since resetCodingBatchesMost().
-// batchLimit is the most one write holds at once here (0 where it codes on the writing thread).
-struct CodingBatches {
-    std::size_t alive = 0;
-    std::size_t most = 0;
-    std::size_t batchLimit = 0;
-};
-CodingBatches codingBatches();
-void resetCodingBatchesMost();
 // Writes the bytes of encodeLogbook to path as saveLogbook does; touches nothing but the files.
 // stopped (when set) is asked between chunks of the write and once more before the new file takes
 // the path: true ends the write there with SaveStopped, the temporary file removed.

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logbook/divelist.h"
@@ -118,35 +120,66 @@ protected:
 
 std::unique_ptr<testsupport::ProgramHome> PrintoutsOnPaper::home;
 
-TEST_F(PrintoutsOnPaper, EveryPageNamesTheLogbookAndNoWordCollidesOrLeavesThePaper) {
-    const std::string logbook = home->file(logbookName);
+// One printout: a layout on a paper, in a language and a text font. Each is a case of its own, so
+// that the printouts are made side by side.
+struct Printout {
+    const char* layout;
+    const char* paper;
+    int language;
+    const char* fontName;
+    const char* font;
+};
+
+// Its name in the case's name, and in a failure.
+std::string nameOf(const Printout& p) {
+    return std::string(p.layout) + "_" + p.paper + "_language" + std::to_string(p.language) + "_" +
+           p.fontName;
+}
+
+void PrintTo(const Printout& p, std::ostream* out) {
+    *out << nameOf(p);
+}
+
+std::vector<Printout> everyPrintout() {
     // The text font: proportional, and proportional and far too large for a cell.
     const std::pair<const char*, const char*> fonts[] = {{"sans", "10.Liberation Sans"},
                                                          {"serif48", "48.DejaVu Serif"}};
+    std::vector<Printout> printouts;
     for (const int language : {0, 1}) {
         for (const auto& [fontName, font] : fonts) {
-            useLanguageAndFont(language, font);
             for (const char* paper : {"a4", "letter"}) {
-                for (const char* layout : {"list", "full", "datatrak", "graph", "files", "stats", "deco"}) {
-                    SCOPED_TRACE(std::string(layout) + " " + paper + " language " + std::to_string(language) +
-                                 " " + font);
-                    const std::string pdf = printTarget(std::string(layout) + "-" + paper + "-" +
-                                                        std::to_string(language) + "-" + fontName + ".pdf");
-                    const testsupport::ToolRun run = lgbdump(
-                        "--print " + logbook + " --layout " + layout + " --paper " + paper + " " + pdf,
-                        ToolErrors::Dropped);
-                    ASSERT_EQ(run.status, 0) << run.out;
-                    ASSERT_NE(run.out.find("outcome=printed"), std::string::npos) << run.out;
-                    const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
-                    ASSERT_FALSE(pages.empty()) << "pdftotext reads " << pdf;
-                    for (std::size_t p = 0; p < pages.size(); ++p) {
-                        for (const std::string& fault : testsupport::pageFaults(pages[p], logbookName))
-                            ADD_FAILURE() << "page " << p + 1 << ": " << fault;
-                    }
-                }
+                for (const char* layout : {"list", "full", "datatrak", "graph", "files", "stats", "deco"})
+                    printouts.push_back({layout, paper, language, fontName, font});
             }
         }
     }
+    return printouts;
 }
+
+class EveryPrintout : public PrintoutsOnPaper, public testing::WithParamInterface<Printout> {};
+
+TEST_P(EveryPrintout, EveryPageNamesTheLogbookAndNoWordCollidesOrLeavesThePaper) {
+    const Printout& p = GetParam();
+    const std::string logbook = home->file(logbookName);
+    useLanguageAndFont(p.language, p.font);
+    const std::string pdf = printTarget(std::string(p.layout) + "-" + p.paper + "-" +
+                                        std::to_string(p.language) + "-" + p.fontName + ".pdf");
+    const testsupport::ToolRun run =
+        lgbdump("--print " + logbook + " --layout " + p.layout + " --paper " + p.paper + " " + pdf,
+                ToolErrors::Dropped);
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_NE(run.out.find("outcome=printed"), std::string::npos) << run.out;
+    const std::vector<testsupport::PdfPage> pages = testsupport::pdfWords(pdf);
+    ASSERT_FALSE(pages.empty()) << "pdftotext reads " << pdf;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (const std::string& fault : testsupport::pageFaults(pages[page], logbookName))
+            ADD_FAILURE() << "page " << page + 1 << ": " << fault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintoutsOnPaper, EveryPrintout, testing::ValuesIn(everyPrintout()),
+                         [](const testing::TestParamInfo<Printout>& printout) {
+                             return nameOf(printout.param);
+                         });
 
 }  // namespace

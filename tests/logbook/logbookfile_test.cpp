@@ -19,6 +19,7 @@
 #include "logbook/bytestream.h"
 #include "logbook/compressx.h"
 #include "logbook/divecompare.h"
+#include "logbook/parallelblockcoder.h"
 #include "platform/replacefile.h"
 #include "testsupport/tempdir.h"
 
@@ -422,51 +423,43 @@ TEST(LogbookFile, ThePackedBlocksOfALargeLogbookKeepTheirOrder) {
     EXPECT_TRUE(std::vector<std::uint8_t>(saved.begin(), saved.end()) == expected);
 }
 
-// The batches a packed write codes its blocks in are the write's: however many blocks the logbook
-// has, no more are held at once than can be in flight, and none stays once the write has ended,
-// whichever road the write takes.
-TEST(LogbookFile, APackedWriteHoldsItsCodingBatchesOnlyWhileItRuns) {
-    if (logbook::codingBatches().batchLimit == 0) GTEST_SKIP() << "one core codes the blocks itself";
+// The batches a packed write codes its blocks in are its coder's: however many blocks the logbook
+// has, a coder holds no more at once than can be in flight with its threads, none once it has
+// ended, and two coders at once each keep to their own; the bytes are the write's.
+TEST(LogbookFile, APackedWritesCoderHoldsItsBatchesOnlyWhileItRunsAndNoMoreThanCanBeInFlight) {
+    using logbook::ParallelBlockCoder;
     logbook::DiveList dives;
-    fillVariedLogbook(dives, 6000);
+    fillVariedLogbook(dives, 3000);
     logbook::LogbookHeader header;
     std::vector<std::uint8_t> items;
     logbook::SaveReport report;
     ASSERT_EQ(logbook::encodeLogbookItems(header, dives, true, items, report), logbook::SaveOk);
-    // Twice the batches that can be in flight: 32 blocks a batch.
-    ASSERT_GT(items.size() / logbook::Compressx::blockLimit, 2 * 32 * logbook::codingBatches().batchLimit);
-    testsupport::TempDir dir;
-    const struct {
-        const char* road;
-        std::function<void()> write;
-    } roads[] = {
-        {"in memory",
-         [&] {
-             std::vector<std::uint8_t> bytes;
-             ASSERT_EQ(logbook::encodeLogbook(header, dives, true, bytes, report), logbook::SaveOk);
-         }},
-        {"blocks coded after", [&] { (void)logbook::codeLogbookBlocks(items); }},
-        {"into the file",
-         [&] {
-             ASSERT_EQ(logbook::saveLogbook(dir.file("Dives.LGB"), header, dives, true, report),
-                       logbook::SaveOk);
-         }},
-        {"two at once",
-         [&] {
-             std::thread other([&] { (void)logbook::codeLogbookBlocks(items); });
-             (void)logbook::codeLogbookBlocks(items);
-             other.join();
-         }},
-    };
-    for (const auto& r : roads) {
-        logbook::resetCodingBatchesMost();
-        ASSERT_EQ(logbook::codingBatches().alive, 0u) << r.road;
-        r.write();
-        const logbook::CodingBatches after = logbook::codingBatches();
-        EXPECT_EQ(after.alive, 0u) << r.road;
-        EXPECT_GT(after.most, 0u) << r.road;
-        const std::size_t writes = std::string_view(r.road) == "two at once" ? 2 : 1;
-        EXPECT_LE(after.most, writes * after.batchLimit) << r.road;
+    std::vector<std::uint8_t> expected;
+    ASSERT_EQ(logbook::encodeLogbook(header, dives, true, expected, report), logbook::SaveOk);
+    const std::size_t blocks = items.size() / logbook::Compressx::blockLimit;
+
+    for (const std::size_t threads : {std::size_t{2}, std::size_t{5}}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        // Twice the batches that can be in flight: 32 blocks a batch.
+        ASSERT_GT(blocks, 2 * 32 * ParallelBlockCoder::batchLimit(threads));
+        ParallelBlockCoder::BatchCount count;
+        EXPECT_TRUE(logbook::codeBlocks(items, threads, &count) == expected);
+        EXPECT_EQ(count.alive, 0u);
+        EXPECT_GT(count.most, 0u);
+        EXPECT_LE(count.most, ParallelBlockCoder::batchLimit(threads));
+    }
+
+    ParallelBlockCoder::BatchCount first;
+    ParallelBlockCoder::BatchCount second;
+    std::vector<std::uint8_t> otherBytes;
+    std::thread other([&] { otherBytes = logbook::codeBlocks(items, 2, &second); });
+    EXPECT_TRUE(logbook::codeBlocks(items, 2, &first) == expected);
+    other.join();
+    EXPECT_TRUE(otherBytes == expected);
+    for (const ParallelBlockCoder::BatchCount& count : {first, second}) {
+        EXPECT_EQ(count.alive, 0u) << "two at once";
+        EXPECT_GT(count.most, 0u) << "two at once";
+        EXPECT_LE(count.most, ParallelBlockCoder::batchLimit(2)) << "two at once";
     }
 }
 

@@ -1,7 +1,8 @@
 // Qt's own open dialog of several files as the dialog service shows it: what it lists once a
 // folder has been read, in a folder it goes into and back, with another filter; that a folder
 // of 20,000 pictures is sorted once read rather than after every batch the model takes on the
-// window's thread; and that Select all there takes every file without holding the window.
+// window's thread; and that Select all takes every file at a cost for each that does not grow with
+// the folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -210,12 +211,10 @@ TEST(QtFileDialog, AFolderOf20000PicturesIsSortedOnceReadNotAfterEveryBatch) {
     EXPECT_LT(longest, bound) << "the window's thread worked " << longest << " ms in one go";
 }
 
-// Select all (Ctrl+A in the list) in a folder of 20,000 pictures and Open: every file is taken,
-// and the selection costs the window's thread a moment, where the dialog's own check of each
-// selected file against its model took seconds of CPU time (minutes for 100,000).
-TEST(QtFileDialog, SelectAllInAFolderOf20000PicturesTakesEveryFileAtOnce) {
+// Select all (Ctrl+A in the list) in a folder of that many pictures and Open: the ms of CPU time
+// the selection cost the window's thread, or -1 where the dialog did not take every file.
+double selectAllAndOpen(int count) {
     testsupport::TempDir dir;
-    constexpr int count = 20'000;
     pictures(dir, count);
     double selecting = -1;
     bool openEnabled = false;
@@ -244,14 +243,31 @@ TEST(QtFileDialog, SelectAllInAFolderOf20000PicturesTakesEveryFileAtOnce) {
                    return true;
                }},
               120'000, &chosen);
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(openEnabled);
-    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(done) << count << " files";
+    EXPECT_TRUE(openEnabled) << count << " files";
+    if (!chosen) return -1;
     EXPECT_EQ(chosen->size(), static_cast<std::size_t>(count)) << "every selected file";
-    EXPECT_GE(selecting, 0);
-    // The toolkit's own check of each selected file against its model took some 6 s of CPU time
-    // here (it grows with the square of the count); taken in one pass, well under a second.
-    EXPECT_LT(selecting, testsupport::addressSanitizer ? 7500 : 2500) << "ms of CPU time to select all";
+    return chosen->size() == static_cast<std::size_t>(count) ? selecting : -1;
+}
+
+// Select all in folders of 2,500 and 10,000 pictures takes every file, and costs the window's
+// thread no more for each file in the larger: the dialog's own check of each selected file against
+// its model costs more for each file the larger the folder (from 1.7 to 2.6 times as much here
+// from the one to the other, seconds of CPU time for 20,000 and minutes for 100,000). The smaller is measured
+// twice and the less taken, as a moment's load may slow either; both are past the count the
+// dialog's own check is left.
+TEST(QtFileDialog, SelectAllTakesEveryFileAtACostForEachThatDoesNotGrowWithTheFolder) {
+    constexpr int small = 2'500;
+    constexpr int large = 10'000;
+    static_assert(small > platform::LargeSelection::manySelected);
+    const double smallMs = std::min(selectAllAndOpen(small), selectAllAndOpen(small));
+    const double largeMs = selectAllAndOpen(large);
+    ASSERT_GT(smallMs, 0);
+    ASSERT_GT(largeMs, 0);
+    const double smallUs = smallMs * 1000 / small;
+    const double largeUs = largeMs * 1000 / large;
+    EXPECT_LT(largeUs, 1.4 * smallUs) << "us of CPU time a file to select all: " << smallUs << " for "
+                                      << small << " files, " << largeUs << " for " << large;
 }
 
 }  // namespace
