@@ -513,6 +513,9 @@ void LogbookFiles::fillTreeAfterLoad(LoadShown& shown, const app::LogbookSession
         noLocalTime = parts_.widgets.treeModel.addAll(shown.added, shown.viewType, passes);
         return 0;
     });
+    // The count the fill changed is kept on the window's thread, before the slices let posted calls
+    // through that read it.
+    parts_.widgets.treeModel.tellHeldShown();
     DiveTreeView::FillPlace place;
     common::workInSlices([&] { return parts_.widgets.tree.showSlice(place, treeSliceItems); });
     parts_.widgets.tree.finishFill(shown.added, shown.toSelect, true);
