@@ -274,8 +274,9 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
             return 0;
         },
         [this, write](int) {
-            // Its failure opens a box: inside a wait the report waits until the waits have ended,
-            // unless what waits for the write takes the outcome first.
+            // Inside a wait the report waits until the waits have ended, unless what waits for the
+            // write takes the outcome first: a close that follows the wait tells the failure before
+            // its own question.
             if (write->automaticEnded)
                 common::runOutsideWaits(&saveWork_, [this, write] { autosaveWritten(write); });
         });
