@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
@@ -21,6 +22,7 @@
 
 #include "common/telluser.h"
 #include "platform/dialogservice.h"
+#include "platform/qt/qtdialogservice.h"
 #include "testsupport/scripteddialogs.h"
 
 namespace {
@@ -324,6 +326,43 @@ TEST(BackgroundWork, AQuestionAskedInsideAnyWaitIsReported) {
             std::string::npos)
             << reported.GetTestPartResult(0).message();
     }
+}
+
+// The real box, which runs a loop of its own, opens once the wait has ended, and once.
+TEST(BackgroundWork, TheRealBoxAPostedCallOpensInsideAWaitOpensOnceAfterIt) {
+    platform::QtDialogService service;
+    platform::setDialogService(&service);
+    std::vector<bool> openedInsideAWait;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        openedInsideAWait.push_back(common::insideWait());
+        box->accept();
+    });
+    driver.start(10);
+    QObject context;
+    Posted posted{false};
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            (void)common::tellUserBuiltIn(tells("HELD"), "Title", "Held");
+            posted = true;
+        },
+        Qt::QueuedConnection);
+    (void)common::waitOffWindowThread([&posted] {
+        waitUntil([&posted] { return posted.load(); });
+        return 0;
+    });
+    EXPECT_TRUE(openedInsideAWait.empty()) << "the box opened inside the wait";
+    QElapsedTimer since;
+    since.start();
+    while (openedInsideAWait.empty() && since.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    driver.stop();
+    platform::setDialogService(nullptr);
+    EXPECT_EQ(openedInsideAWait, std::vector<bool>{false});
 }
 
 }  // namespace
