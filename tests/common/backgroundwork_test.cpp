@@ -206,6 +206,14 @@ std::vector<WaitKind> everyKindOfWait() {
     };
 }
 
+// A load or save's wait, whose work ends once the posted calls made before it have run.
+void waitForPosted(const Posted& posted) {
+    (void)common::waitOffWindowThread([&posted] {
+        waitUntil([&posted] { return posted.load(); });
+        return 0;
+    });
+}
+
 common::Message tells(const char* key) {
     return {"MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok};
 }
@@ -248,6 +256,17 @@ TEST(BackgroundWork, ABoxThatTellsFromAPostedCallInsideAnyWaitOpensOnceTheWaitHa
     }
 }
 
+// Posts a call that tells of key; posted is set once it has.
+void postTelling(QObject& context, const char* key, Posted& posted) {
+    QMetaObject::invokeMethod(
+        &context,
+        [key, &posted] {
+            (void)common::tellUserBuiltIn(tells(key), "Title", key);
+            posted = true;
+        },
+        Qt::QueuedConnection);
+}
+
 // A box held by a wait may be outdated by the time the wait ends (a later save mended what it
 // tells of): it does not open then. One that a wait inside an open held box holds opens after it.
 TEST(BackgroundWork, AHeldBoxOutdatedByTheEndOfTheWaitDoesNotOpen) {
@@ -272,23 +291,11 @@ TEST(BackgroundWork, AHeldBoxOutdatedByTheEndOfTheWaitDoesNotOpen) {
     // While the first box is open a wait runs that is told something.
     dialogs.duringNextMessage([&] {
         Posted told{false};
-        QMetaObject::invokeMethod(
-            &context,
-            [&] {
-                (void)common::tellUserBuiltIn(tells("TOLD_MEANWHILE"), "Title", "Meanwhile");
-                told = true;
-            },
-            Qt::QueuedConnection);
-        (void)common::waitOffWindowThread([&told] {
-            waitUntil([&told] { return told.load(); });
-            return 0;
-        });
+        postTelling(context, "TOLD_MEANWHILE", told);
+        waitForPosted(told);
         EXPECT_EQ(dialogs.log(), std::vector<std::string>{"message:STILL_TRUE"}) << "boxes stacked";
     });
-    (void)common::waitOffWindowThread([&posted] {
-        waitUntil([&posted] { return posted.load(); });
-        return 0;
-    });
+    waitForPosted(posted);
     for (int i = 0; i < 100 && dialogs.log().size() < 2; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(dialogs.log(), (std::vector<std::string>{"message:STILL_TRUE", "message:TOLD_MEANWHILE"}));
@@ -343,17 +350,8 @@ TEST(BackgroundWork, TheRealBoxAPostedCallOpensInsideAWaitOpensOnceAfterIt) {
     driver.start(10);
     QObject context;
     Posted posted{false};
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            (void)common::tellUserBuiltIn(tells("HELD"), "Title", "Held");
-            posted = true;
-        },
-        Qt::QueuedConnection);
-    (void)common::waitOffWindowThread([&posted] {
-        waitUntil([&posted] { return posted.load(); });
-        return 0;
-    });
+    postTelling(context, "HELD", posted);
+    waitForPosted(posted);
     EXPECT_TRUE(openedInsideAWait.empty()) << "the box opened inside the wait";
     QElapsedTimer since;
     since.start();
