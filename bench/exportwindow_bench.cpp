@@ -41,12 +41,6 @@ Window& window() {
 class Answers final : public platform::DialogService {
 public:
     explicit Answers(std::string file) : file_(std::move(file)) {}
-    platform::MessageAnswer message(const platform::MessageRequest& request) override {
-        return request.buttons == platform::MessageButtons::YesNo ||
-                       request.buttons == platform::MessageButtons::YesNoCancel
-                   ? platform::MessageAnswer::Yes
-                   : platform::MessageAnswer::Ok;
-    }
     std::optional<std::string> chooseFile(const platform::FileRequest&) override { return file_; }
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
         return std::nullopt;
@@ -55,6 +49,14 @@ public:
         return std::nullopt;
     }
     std::optional<std::string> chooseFont(const std::string&) override { return std::nullopt; }
+
+protected:
+    platform::MessageAnswer showMessage(const platform::MessageRequest& request) override {
+        return request.buttons == platform::MessageButtons::YesNo ||
+                       request.buttons == platform::MessageButtons::YesNoCancel
+                   ? platform::MessageAnswer::Yes
+                   : platform::MessageAnswer::Ok;
+    }
 
 private:
     std::string file_;

@@ -62,8 +62,9 @@ void AutomaticSave::tellFailure() {
     if (failureShown_) return;
     failureShown_ = true;
     savedSinceFailure_ = false;
-    // The write's end comes by a posted call, inside a wait too (a plan being read): the box opens
-    // once every wait has ended.
+    // The write's end comes by a posted call, inside a wait too (a plan being read). The dialog
+    // service would hold the box itself, but answer at once: held here, the box stays the one open
+    // until it closes, and whether a save has outdated it is asked when it can open.
     common::runOutsideWaits(&context_, [this] { showFailure(); });
 }
 

@@ -274,8 +274,9 @@ std::shared_ptr<LogbookFiles::PendingWrite> LogbookFiles::startWrite(
             return 0;
         },
         [this, write](int) {
-            // Its failure opens a box: inside a wait the report waits until the waits have ended,
-            // unless what waits for the write takes the outcome first.
+            // Inside a wait the report waits until the waits have ended, unless what waits for the
+            // write takes the outcome first: a close that follows the wait tells the failure before
+            // its own question.
             if (write->automaticEnded)
                 common::runOutsideWaits(&saveWork_, [this, write] { autosaveWritten(write); });
         });
@@ -513,6 +514,9 @@ void LogbookFiles::fillTreeAfterLoad(LoadShown& shown, const app::LogbookSession
         noLocalTime = parts_.widgets.treeModel.addAll(shown.added, shown.viewType, passes);
         return 0;
     });
+    // The count the fill changed is kept on the window's thread, before the slices let posted calls
+    // through that read it.
+    parts_.widgets.treeModel.tellHeldShown();
     DiveTreeView::FillPlace place;
     common::workInSlices([&] { return parts_.widgets.tree.showSlice(place, treeSliceItems); });
     parts_.widgets.tree.finishFill(shown.added, shown.toSelect, true);

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogservice.h"
+
 namespace common {
 
 BackgroundWork::~BackgroundWork() {
@@ -93,10 +95,21 @@ struct HeldCall {
 };
 std::vector<HeldCall> heldCalls;
 
+// What the dialog service asks: a box that only tells is held by the waits as a call is.
+class WindowWaits final : public platform::WaitGate {
+public:
+    bool insideWait() const override { return waitDepth > 0; }
+    void afterWaits(std::function<void()> call) override {
+        runOutsideWaits(QCoreApplication::instance(), std::move(call));
+    }
+};
+WindowWaits windowWaits;
+
 }  // namespace
 
 InsideWait::InsideWait() {
-    ++waitDepth;
+    // The service learns of the waits once the first begins: before, none has run.
+    if (waitDepth++ == 0) platform::setWaitGate(&windowWaits);
 }
 
 InsideWait::~InsideWait() {

@@ -95,7 +95,8 @@ int waitOffWindowThread(const std::function<int()>& work, int tickMs, const std:
 class InsideWait {
 public:
     InsideWait();
-    // The outermost one's end posts the calls held back meanwhile (runOutsideWaits).
+    // The outermost one's end posts the calls held back meanwhile (runOutsideWaits), the boxes the
+    // dialog service held among them.
     ~InsideWait();
     InsideWait(const InsideWait&) = delete;
     InsideWait& operator=(const InsideWait&) = delete;
@@ -104,10 +105,9 @@ public:
 // True while an InsideWait lives on the window's thread.
 bool insideWait();
 
-// For a posted call that opens a window with a loop of its own (a message box): inside a wait that
-// loop would run the timers and requests the wait holds back, and the wait, its work done, would
-// not end (nor a signal to end be answered) until the user closed the box. Outside every wait call
-// runs at once; inside one it is held until the outermost wait has ended and then runs from a
+// For a posted call that must not run inside a wait. (A box that only tells needs nothing of the
+// kind: the dialog service holds it by itself while a wait runs, through this.) Outside every wait
+// call runs at once; inside one it is held until the outermost wait has ended and then runs from a
 // posted call of its own, outside the waits too. A call whose context has gone by then is dropped.
 void runOutsideWaits(QObject* context, std::function<void()> call);
 

@@ -680,10 +680,7 @@ void TabForm4::SetSelectedAsWallpaper() {
     SetAsWallpaper(a->path, [this](bool set) {
         unsetCursor();
         if (set) return;
-        // The desktop's answer comes by a posted call, inside a wait too.
-        common::runOutsideWaits(this, [this] {
-            common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT011", platform::MessageIcon::Stop});
-        });
+        common::tellUser(texts_, {"MSG_HEAD001", "FILES_TEXT011", platform::MessageIcon::Stop});
     });
 }
 

@@ -3,6 +3,7 @@
 // here knows about windows; the service is not owned by the caller.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,11 +53,32 @@ struct RgbColour {
     int blue = 0;
 };
 
+// The waits of the window's thread (a load, a save, a slice of work), as the layer that runs them
+// tells the service once one has begun. A box opened inside a wait runs a loop of its own there: the
+// timers and requests the wait holds back would run in it, and the wait, its work done, would not
+// end until the user closed the box.
+class WaitGate {
+public:
+    virtual ~WaitGate() = default;
+    // True while the window's thread is inside a wait.
+    virtual bool insideWait() const = 0;
+    // Runs call once the outermost wait has ended, from a posted call of its own.
+    virtual void afterWaits(std::function<void()> call) = 0;
+};
+
+// Not owned; it outlives every box (nothing: no waits are known).
+void setWaitGate(WaitGate* gate);
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
 
-    virtual MessageAnswer message(const MessageRequest& request) = 0;
+    // Outside the waits the box is shown at once. Inside one, a box that only tells (its one
+    // button OK) is held and answers OK at once; the boxes held are shown one after another, in
+    // the order asked, once the outermost wait has ended (one outdated by then is not shown, so
+    // its outdated must stay callable until then). A question asked inside a wait is a programming
+    // error: questionInsideWait reports it, and it is shown all the same, as its answer is needed.
+    MessageAnswer message(const MessageRequest& request);
     // The chosen file's path, or nothing when cancelled.
     virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
     // Several existing files to open, in the dialog's order, or nothing when cancelled. A service
@@ -72,10 +94,19 @@ public:
     virtual std::optional<RgbColour> chooseColour(const RgbColour& initial, const std::string& title) = 0;
     // A font description text ("10.Arial.Italic"), or nothing when cancelled.
     virtual std::optional<std::string> chooseFont(const std::string& initial) = 0;
+
+protected:
+    // Shows the box now and returns its answer.
+    virtual MessageAnswer showMessage(const MessageRequest& request) = 0;
+    // The program notes it on the error output; tests fail.
+    virtual void questionInsideWait(const MessageRequest& request);
 };
 
 // The service in force; never null once the program or a test has installed one.
 DialogService& dialogs();
+// The boxes held for the service in force go with it.
 void setDialogService(DialogService* service);
+// Boxes held by the waits and not yet shown.
+std::size_t messagesHeld();
 
 }  // namespace platform

@@ -3,11 +3,13 @@
 // over, never inside it.
 #include "common/backgroundwork.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
@@ -17,6 +19,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/telluser.h"
+#include "platform/dialogservice.h"
+#include "platform/qt/qtdialogservice.h"
+#include "testsupport/scripteddialogs.h"
 
 namespace {
 
@@ -161,6 +168,199 @@ TEST(BackgroundWork, ACallHeldByTheWaitsRunsOnlyAfterTheOutermostHasEnded) {
     for (int i = 0; i < 100 && runs.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, std::vector<std::string>{"after the waits"});
+}
+
+// Each kind of wait the window's thread runs, run until the posted calls made before it have run.
+using Posted = std::atomic<bool>;
+struct WaitKind {
+    const char* name;
+    std::function<void(Posted& posted)> wait;
+};
+
+std::vector<WaitKind> everyKindOfWait() {
+    const auto workUntil = [](Posted& posted) {
+        return [&posted] {
+            waitUntil([&posted] { return posted.load(); });
+            return 0;
+        };
+    };
+    return {
+        {"a load or save's wait", [=](Posted& p) { (void)common::waitOffWindowThread(workUntil(p)); }},
+        {"a wait with the input let through",
+         [=](Posted& p) { (void)common::waitOffWindowThreadWithInput(workUntil(p)); }},
+        {"a ticked wait",
+         [=](Posted& p) { (void)common::waitOffWindowThread(workUntil(p), 5, [] { return false; }); }},
+        {"a slice of work",
+         [](Posted& p) {
+             QElapsedTimer since;
+             since.start();
+             common::workInSlices([&] { return p.load() || since.elapsed() > 10000; });
+         }},
+        {"a step that lets posted calls through",
+         [](Posted& p) {
+             const common::InsideWait inside;
+             QElapsedTimer since;
+             since.start();
+             while (!p && since.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+         }},
+    };
+}
+
+// A load or save's wait, whose work ends once the posted calls made before it have run.
+void waitForPosted(const Posted& posted) {
+    (void)common::waitOffWindowThread([&posted] {
+        waitUntil([&posted] { return posted.load(); });
+        return 0;
+    });
+}
+
+common::Message tells(const char* key) {
+    return {"MSG_HEAD001", key, platform::MessageIcon::Stop, platform::MessageButtons::Ok};
+}
+
+// Any posted call may tell the user something: inside a wait, of whatever kind, the box is held
+// (it would run the held timers and requests in its own loop, and keep the wait from ending), and
+// once the wait has ended the boxes open in the order told, each exactly once.
+TEST(BackgroundWork, ABoxThatTellsFromAPostedCallInsideAnyWaitOpensOnceTheWaitHasEnded) {
+    for (const WaitKind& kind : everyKindOfWait()) {
+        SCOPED_TRACE(kind.name);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expectMessage("FIRST_TOLD");
+        dialogs.expectMessage("THEN_TOLD");
+        std::vector<bool> shownInsideAWait;
+        dialogs.duringNextMessage([&] { shownInsideAWait.push_back(common::insideWait()); });
+        QObject context;
+        Posted posted{false};
+        std::vector<platform::MessageAnswer> answers;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                answers.push_back(common::tellUserBuiltIn(tells("FIRST_TOLD"), "Title", "First"));
+                answers.push_back(common::tellUserBuiltIn(tells("THEN_TOLD"), "Title", "Then"));
+                posted = true;
+            },
+            Qt::QueuedConnection);
+        kind.wait(posted);
+        EXPECT_TRUE(posted) << "the wait let no posted call through";
+        EXPECT_EQ(answers, std::vector<platform::MessageAnswer>(2, platform::MessageAnswer::Ok))
+            << "a box held answers at once";
+        EXPECT_TRUE(dialogs.log().empty()) << "a box opened inside the wait";
+        EXPECT_FALSE(common::insideWait());
+
+        for (int i = 0; i < 100 && dialogs.log().size() < 2; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.log(), (std::vector<std::string>{"message:FIRST_TOLD", "message:THEN_TOLD"}));
+        EXPECT_EQ(shownInsideAWait, std::vector<bool>{false});
+        EXPECT_EQ(platform::messagesHeld(), 0U);
+    }
+}
+
+// Posts a call that tells of key; posted is set once it has.
+void postTelling(QObject& context, const char* key, Posted& posted) {
+    QMetaObject::invokeMethod(
+        &context,
+        [key, &posted] {
+            (void)common::tellUserBuiltIn(tells(key), "Title", key);
+            posted = true;
+        },
+        Qt::QueuedConnection);
+}
+
+// A box held by a wait may be outdated by the time the wait ends (a later save mended what it
+// tells of): it does not open then. One that a wait inside an open held box holds opens after it.
+TEST(BackgroundWork, AHeldBoxOutdatedByTheEndOfTheWaitDoesNotOpen) {
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expectMessage("STILL_TRUE");
+    dialogs.expectMessage("TOLD_MEANWHILE");
+    bool mended = false;
+    QObject context;
+    Posted posted{false};
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            platform::MessageRequest outdated;
+            outdated.textKey = "OUTDATED";
+            outdated.outdated = [&mended] { return mended; };
+            (void)platform::dialogs().message(outdated);
+            (void)common::tellUserBuiltIn(tells("STILL_TRUE"), "Title", "Still true");
+            mended = true;
+            posted = true;
+        },
+        Qt::QueuedConnection);
+    // While the first box is open a wait runs that is told something.
+    dialogs.duringNextMessage([&] {
+        Posted told{false};
+        postTelling(context, "TOLD_MEANWHILE", told);
+        waitForPosted(told);
+        EXPECT_EQ(dialogs.log(), std::vector<std::string>{"message:STILL_TRUE"}) << "boxes stacked";
+    });
+    waitForPosted(posted);
+    for (int i = 0; i < 100 && dialogs.log().size() < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(dialogs.log(), (std::vector<std::string>{"message:STILL_TRUE", "message:TOLD_MEANWHILE"}));
+}
+
+// A question's answer is needed where it is asked: asked inside a wait it is a programming error,
+// which the tests' service reports. The box is still asked, as the program would show it.
+TEST(BackgroundWork, AQuestionAskedInsideAnyWaitIsReported) {
+    for (const WaitKind& kind : everyKindOfWait()) {
+        SCOPED_TRACE(kind.name);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expectMessage("ASKED", platform::MessageAnswer::Yes);
+        testing::TestPartResultArray reported;
+        platform::MessageAnswer answer = platform::MessageAnswer::Cancel;
+        {
+            const testing::ScopedFakeTestPartResultReporter catcher(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reported);
+            QObject context;
+            Posted posted{false};
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    answer = common::tellUserBuiltIn({"MSG_HEAD003", "ASKED", platform::MessageIcon::Question,
+                                                      platform::MessageButtons::YesNo},
+                                                     "Title", "Asked?");
+                    posted = true;
+                },
+                Qt::QueuedConnection);
+            kind.wait(posted);
+        }
+        EXPECT_EQ(answer, platform::MessageAnswer::Yes);
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_NE(
+            std::string(reported.GetTestPartResult(0).message()).find("question asked inside a wait: ASKED"),
+            std::string::npos)
+            << reported.GetTestPartResult(0).message();
+    }
+}
+
+// The real box, which runs a loop of its own, opens once the wait has ended, and once.
+TEST(BackgroundWork, TheRealBoxAPostedCallOpensInsideAWaitOpensOnceAfterIt) {
+    platform::QtDialogService service;
+    platform::setDialogService(&service);
+    std::vector<bool> openedInsideAWait;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        openedInsideAWait.push_back(common::insideWait());
+        box->accept();
+    });
+    driver.start(10);
+    QObject context;
+    Posted posted{false};
+    postTelling(context, "HELD", posted);
+    waitForPosted(posted);
+    EXPECT_TRUE(openedInsideAWait.empty()) << "the box opened inside the wait";
+    QElapsedTimer since;
+    since.start();
+    while (openedInsideAWait.empty() && since.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    driver.stop();
+    platform::setDialogService(nullptr);
+    EXPECT_EQ(openedInsideAWait, std::vector<bool>{false});
 }
 
 }  // namespace

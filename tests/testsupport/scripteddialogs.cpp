@@ -28,7 +28,9 @@ ScriptedDialogs::ScriptedDialogs() {
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
+    const std::size_t neverShown = platform::messagesHeld();
     platform::setDialogService(nullptr);
+    EXPECT_EQ(neverShown, 0U) << "a box a wait held back was never shown: the test ended inside the wait";
     expectEveryAnswerUsed(unused(), unusedAllowedBecause_);
 }
 
@@ -51,7 +53,7 @@ bool ScriptedDialogs::done() const {
     return unused().empty();
 }
 
-platform::MessageAnswer ScriptedDialogs::message(const platform::MessageRequest& request) {
+platform::MessageAnswer ScriptedDialogs::showMessage(const platform::MessageRequest& request) {
     log_.push_back("message:" + request.textKey);
     messages_.push_back(request);
     if (during_) std::exchange(during_, nullptr)();
@@ -63,6 +65,10 @@ platform::MessageAnswer ScriptedDialogs::message(const platform::MessageRequest&
     expected_.pop_front();
     EXPECT_EQ(request.textKey, next.textKey) << request.text;
     return next.answer;
+}
+
+void ScriptedDialogs::questionInsideWait(const platform::MessageRequest& request) {
+    ADD_FAILURE() << "a question asked inside a wait: " << request.textKey << ": " << request.text;
 }
 
 std::optional<std::string> ScriptedDialogs::chooseFile(const platform::FileRequest& request) {

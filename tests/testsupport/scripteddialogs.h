@@ -1,6 +1,7 @@
 // A dialog service for tests: it answers from a script, logs every question, and fails the test on
-// a question the script did not expect and, when it goes, on an answer no dialog asked for (a
-// message that went missing). Installed for its lifetime.
+// a question the script did not expect, on a question asked inside a wait, and, when it goes, on
+// an answer no dialog asked for (a message that went missing) or a box a wait still holds.
+// Installed for its lifetime.
 #pragma once
 
 #include <deque>
@@ -39,13 +40,17 @@ public:
     // scripts answers a dialog may or may not ask for).
     void allowUnused(std::string reason) { unusedAllowedBecause_ = std::move(reason); }
 
-    platform::MessageAnswer message(const platform::MessageRequest& request) override;
     std::optional<std::string> chooseFile(const platform::FileRequest& request) override;
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& startFolder) override;
     std::optional<platform::RgbColour> chooseColour(const platform::RgbColour& initial,
                                                     const std::string& title) override;
     std::optional<std::string> chooseFont(const std::string& initial) override;
+
+protected:
+    platform::MessageAnswer showMessage(const platform::MessageRequest& request) override;
+    // Fails the test: the box would run its loop inside the wait.
+    void questionInsideWait(const platform::MessageRequest& request) override;
 
 private:
     // The answers no dialog has asked for yet, one text each ("message MAINFORM_STR130" ...).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <thread>
 
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
@@ -116,6 +117,19 @@ std::vector<std::unique_ptr<TreeGroup>>::iterator DiveTree::groupFor(const Group
             --at;
     }
     return groups_.insert(at, std::move(fresh));
+}
+
+void DiveTree::shownChanged() {
+    if (std::this_thread::get_id() != owner_) {
+        shownHeld_ = true;
+        return;
+    }
+    shownHeld_ = false;
+    if (shownListener_) shownListener_(shownCount());
+}
+
+void DiveTree::tellHeldShown() {
+    if (shownHeld_) shownChanged();
 }
 
 // Items that go in sorted are appended and the group sorted once at the end. The sort is stable,

@@ -4,11 +4,13 @@
 // nothing of the tree.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -102,19 +104,22 @@ public:
     int groupCount() const { return static_cast<int>(groups_.size()); }
     const TreeGroup& group(int index) const { return *groups_[static_cast<std::size_t>(index)]; }
     int shownCount() const { return static_cast<int>(groupOf_.size()); }
-    // Told the number of shown dives after every change of the tree: whoever keeps that count
-    // (the open logbook's state) keeps it from here only.
+    // Told the number of shown dives after every change of the tree, on the thread that made the
+    // tree (the window's): whoever keeps that count (the open logbook's state) keeps it from here
+    // only, and reads it there. A change made on another thread (a load's fill on a worker) is told
+    // by tellHeldShown once that work has ended.
     using ShownListener = std::function<void(int shown)>;
     void setShownListener(ShownListener listener) { shownListener_ = std::move(listener); }
+    // On the thread that made the tree, after work on another thread has changed it: tells the
+    // listener the count that work held back, if any.
+    void tellHeldShown();
     // The shown dives in display order.
     std::vector<const logbook::DiveRecord*> shownDives() const;
     // The dive at a dive's position, or every dive of a group's in item order; none elsewhere.
     std::vector<const logbook::DiveRecord*> divesUnder(Position at) const;
 
 private:
-    void shownChanged() const {
-        if (shownListener_) shownListener_(shownCount());
-    }
+    void shownChanged();
     int indexOf(const TreeGroup* group) const;
     // The group of key, made where order puts it when there is none yet (made is then true); a
     // dive starting at startTime is its first.
@@ -125,6 +130,8 @@ private:
     std::vector<std::unique_ptr<TreeGroup>> groups_;
     std::unordered_map<const logbook::DiveRecord*, TreeGroup*> groupOf_;
     ShownListener shownListener_;
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::atomic<bool> shownHeld_{false};  // a change on another thread has not been told yet
 };
 
 }  // namespace divetree

@@ -115,7 +115,7 @@ void fitOnScreen(QMessageBox& box) {
 
 }  // namespace
 
-MessageAnswer QtDialogService::message(const MessageRequest& request) {
+MessageAnswer QtDialogService::showMessage(const MessageRequest& request) {
     QMessageBox box(iconOf(request.icon), QString::fromStdString(request.title),
                     QString::fromStdString(request.text), buttonsOf(request.buttons), parent_);
     box.setDefaultButton(buttonOf(request.defaultAnswer));

@@ -22,13 +22,15 @@ public:
     // Dialogs are shown over the parent (the main window once it exists).
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    MessageAnswer message(const MessageRequest& request) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     std::optional<std::vector<std::string>> chooseFiles(const FileRequest& request) override;
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& startFolder) override;
     std::optional<RgbColour> chooseColour(const RgbColour& initial, const std::string& title) override;
     std::optional<std::string> chooseFont(const std::string& initial) override;
+
+protected:
+    MessageAnswer showMessage(const MessageRequest& request) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/nametables.h"
 #include "logbook/divelist.h"
@@ -291,6 +294,32 @@ TEST_F(DiveTreeModel, TheShownCountIsToldAfterEveryChange) {
     EXPECT_EQ(told.back(), 3);
     tree.clear();
     EXPECT_EQ(told.back(), 0);
+}
+
+// A load fills the tree on a worker while the window's thread runs posted calls that read the
+// count: the worker tells nothing, and the thread that made the tree hears the count afterwards,
+// once.
+TEST_F(DiveTreeModel, AFillOnAWorkerIsToldOnTheTreesOwnThreadAfterwards) {
+    std::vector<std::pair<std::thread::id, int>> told;
+    tree.setShownListener([&](int shown) { told.emplace_back(std::this_thread::get_id(), shown); });
+    std::vector<logbook::DiveRecord*> all{add(y2001, "A"), add(y2001 + day, "A"),
+                                          add(y2001 + 400 * day, "B")};
+    std::thread worker([&] { (void)tree.addAll(all, 0, nullptr); });
+    worker.join();
+    EXPECT_TRUE(told.empty()) << "the worker told the count";
+    tree.tellHeldShown();
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].first, std::this_thread::get_id());
+    EXPECT_EQ(told[0].second, 3);
+    tree.tellHeldShown();
+    EXPECT_EQ(told.size(), 1U) << "a count told already is told again";
+
+    // A change on the owner's thread is told at once, and leaves nothing held.
+    std::thread([&] { (void)tree.remove(all[1]); }).join();
+    (void)tree.remove(all[2]);
+    tree.tellHeldShown();
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_EQ(told[1], std::make_pair(std::this_thread::get_id(), 1));
 }
 
 }  // namespace
