@@ -253,7 +253,7 @@ double selectAllAndOpen(int count) {
 // Select all in folders of 2,500 and 10,000 pictures takes every file, and costs the window's
 // thread no more for each file in the larger: the dialog's own check of each selected file against
 // its model costs more for each file the larger the folder (from 1.7 to 2.6 times as much here
-// from the one to the other, seconds of CPU time for 20,000 and minutes for 100,000). The smaller is measured
+// from the one to the other, seconds of CPU time for 20,000 and minutes for 100,000). Each is measured
 // twice and the less taken, as a moment's load may slow either; both are past the count the
 // dialog's own check is left.
 TEST(QtFileDialog, SelectAllTakesEveryFileAtACostForEachThatDoesNotGrowWithTheFolder) {
@@ -261,7 +261,7 @@ TEST(QtFileDialog, SelectAllTakesEveryFileAtACostForEachThatDoesNotGrowWithTheFo
     constexpr int large = 10'000;
     static_assert(small > platform::LargeSelection::manySelected);
     const double smallMs = std::min(selectAllAndOpen(small), selectAllAndOpen(small));
-    const double largeMs = selectAllAndOpen(large);
+    const double largeMs = std::min(selectAllAndOpen(large), selectAllAndOpen(large));
     ASSERT_GT(smallMs, 0);
     ASSERT_GT(largeMs, 0);
     const double smallUs = smallMs * 1000 / small;
