@@ -30,6 +30,23 @@ void colour(QLabel* l, const char* name) {
 constexpr const char* depthValueNames[6] = {"label_up10", "label_up20", "label_up30",
                                             "label_up40", "label_up50", "label_over50"};
 
+// Where the four figures of tools::summaryRows stand, in dialog units, by the labels of the caption
+// and the value.
+struct SummaryPlace {
+    QLabel* statwin::*caption;
+    const char* captionName;
+    QLabel* statwin::*value;
+    const char* valueName;
+    int x;
+    int y;
+};
+const std::array<SummaryPlace, 4> summaryPlaces{{
+    {&statwin::label_7, "label_7", &statwin::label_divecount, "label_divecount", 12, 35},
+    {&statwin::label_8, "label_8", &statwin::label_repecount, "label_repecount", 12, 45},
+    {&statwin::label_9, "label_9", &statwin::label_totaltime, "label_totaltime", 210, 35},
+    {&statwin::label_10, "label_10", &statwin::label_avgtime, "label_avgtime", 210, 45},
+}};
+
 // Where a group's rows stand, in dialog units, and what their labels are called: the captions
 // label_<firstCaption + k>, the values <valuePrefix><counter's bit> (the depth bands by name).
 struct RowColumn {
@@ -81,14 +98,11 @@ statwin::statwin(const common::Texts& texts, common::NameTables& names, const co
     frame_1->setFrameShape(QFrame::Box);
     frame_1->setFrameShadow(QFrame::Sunken);
 
-    label_7 = label(this, "label_7", du(12, 35, 110, 9));
-    label_8 = label(this, "label_8", du(12, 45, 110, 9));
-    label_9 = label(this, "label_9", du(210, 35, 110, 9));
-    label_10 = label(this, "label_10", du(210, 45, 110, 9));
-    label_divecount = label(this, "label_divecount", du(122, 35, 80, 9));
-    label_repecount = label(this, "label_repecount", du(122, 45, 80, 9));
-    label_totaltime = label(this, "label_totaltime", du(320, 35, 80, 9));
-    label_avgtime = label(this, "label_avgtime", du(320, 45, 80, 9));
+    for (std::size_t i = 0; i < summaryPlaces.size(); ++i) {
+        const SummaryPlace& place = summaryPlaces[i];
+        this->*place.caption = label(this, place.captionName, du(place.x, place.y, 110, 9));
+        this->*place.value = label(this, place.valueName, du(place.x + 110, place.y, 80, 9));
+    }
 
     label_11 = label(this, "label_11", du(12, 60, 180, 9));
     colour(label_11, "#0000ff");
@@ -139,11 +153,8 @@ void statwin::ShowCounts() {
                                 ? qString(common::formatText(texts_.GetLangText("STATWIN_TEXT754"),
                                                              static_cast<long>(s.newDivesLeftOut)))
                                 : QString());
-    label_divecount->setText(qString(tools::counterText(n, n)));
-    label_repecount->setText(qString(tools::counterText(s.repetitiveDives, n)));
-    label_totaltime->setText(qString(tools::timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
-    label_avgtime->setText(n != 0 ? qString(tools::timeText(tools::averageDiveTime(s)))
-                                  : QStringLiteral("  0:00"));
+    for (std::size_t i = 0; i < summaryPlaces.size(); ++i)
+        (this->*summaryPlaces[i].value)->setText(qString(tools::summaryRows[i].text(s)));
     for (std::size_t r = 0; r < tools::statisticsRows.size(); ++r)
         rowValues[r]->setText(qString(tools::counterText(tools::rowCount(s, tools::statisticsRows[r]), n)));
 }
@@ -152,11 +163,13 @@ void statwin::SetTexts() {
     setWindowTitle(langText("STATWIN_TEXT001"));
     cb_OK->setText(langText("CB_SELECT001"));
     cb_tisk->setText(langText("STATWIN_TEXT046"));
-    const std::pair<QLabel*, const char*> fixed[] = {
-        {label_1, "STATWIN_TEXT002"}, {label_3, "STATWIN_TEXT003"}, {label_2, "STATWIN_TEXT004"},
-        {label_5, "STATWIN_TEXT005"}, {label_7, "STATWIN_TEXT006"}, {label_8, "STATWIN_TEXT007"},
-        {label_9, "STATWIN_TEXT024"}, {label_10, "STATWIN_TEXT025"}};
+    const std::pair<QLabel*, const char*> fixed[] = {{label_1, "STATWIN_TEXT002"},
+                                                     {label_3, "STATWIN_TEXT003"},
+                                                     {label_2, "STATWIN_TEXT004"},
+                                                     {label_5, "STATWIN_TEXT005"}};
     for (const auto& [l, key] : fixed) l->setText(langText(key));
+    for (std::size_t i = 0; i < summaryPlaces.size(); ++i)
+        (this->*summaryPlaces[i].caption)->setText(langText(tools::summaryRows[i].captionKey));
     const std::pair<tools::CounterGroup, QLabel*> heads[] = {{tools::CounterGroup::DepthBand, label_11},
                                                              {tools::CounterGroup::DiveType, label_18},
                                                              {tools::CounterGroup::Activity, label_27},

@@ -98,6 +98,15 @@ std::uint32_t averageDiveTime(const DiveStatistics& stats) {
     return static_cast<std::uint32_t>(stats.totalDiveTime) / static_cast<std::uint32_t>(stats.countedDives);
 }
 
+const std::array<SummaryRow, 4> summaryRows{{
+    {"STATWIN_TEXT006", [](const DiveStatistics& s) { return counterText(s.countedDives, s.countedDives); }},
+    {"STATWIN_TEXT007",
+     [](const DiveStatistics& s) { return counterText(s.repetitiveDives, s.countedDives); }},
+    {"STATWIN_TEXT024",
+     [](const DiveStatistics& s) { return timeText(static_cast<std::uint32_t>(s.totalDiveTime)); }},
+    {"STATWIN_TEXT025", [](const DiveStatistics& s) { return timeText(averageDiveTime(s)); }},
+}};
+
 std::int32_t rowCount(const DiveStatistics& stats, const StatisticsRow& row) {
     const auto i = static_cast<std::size_t>(row.index);
     switch (row.group) {
@@ -166,12 +175,10 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
             common::formatText(texts.GetLangText("STATWIN_TEXT754"), static_cast<long>(s.newDivesLeftOut));
     }
     grid.PrintWordWrap(3, 4, 79, 5, counts);
-    grid.PrintText(3, 6,
-                   common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
-                                      timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
-    grid.PrintText(3, 7,
-                   common::formatText(texts.GetLangText("STATWIN_STR037"), counterText(s.repetitiveDives, n),
-                                      timeText(averageDiveTime(s))));
+    for (std::size_t i = 0; i < summaryPaperKeys.size(); ++i)
+        grid.PrintText(3, 6 + static_cast<int>(i),
+                       common::formatText(texts.GetLangText(summaryPaperKeys[i]), summaryRows[i].text(s),
+                                          summaryRows[i + 2].text(s)));
 
     static const std::array<std::string, 13> noActivities{};
     static const std::array<std::string, 10> noTypes{};

@@ -64,6 +64,16 @@ struct StatisticsNames {
     const std::array<std::string, 6>* alarms = nullptr;
 };
 
+// The four figures above the counters, each beside its caption in the window: dives, repetitive
+// dives, total and average dive time. The printout sets figure i and figure i + 2 into the line
+// of paperKeys[i].
+struct SummaryRow {
+    const char* captionKey;
+    std::string (*text)(const DiveStatistics& stats);
+};
+extern const std::array<SummaryRow, 4> summaryRows;
+inline constexpr std::array<const char*, 2> summaryPaperKeys{"STATWIN_STR036", "STATWIN_STR037"};
+
 // The four groups of counters the window and the printout show in rows, each under its head.
 enum class CounterGroup { DepthBand, DiveType, Activity, Alarm };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -150,12 +151,9 @@ TEST(DiveStatistics, PercentagesAndTimes) {
 // twice, every depth band, dive types 2..9, every activity and alarms 0, 3, 4 and 5.
 TEST(StatisticsRows, EachRowShowsItsOwnCounterOnce) {
     tools::DiveStatistics s;
-    s.depthBelow10 = 100;
-    s.depth10To20 = 101;
-    s.depth20To30 = 102;
-    s.depth30To40 = 103;
-    s.depth40To50 = 104;
-    s.depthFrom50 = 105;
+    std::int32_t* const bands[] = {&s.depthBelow10, &s.depth10To20, &s.depth20To30,
+                                   &s.depth30To40,  &s.depth40To50, &s.depthFrom50};
+    for (std::size_t i = 0; i < std::size(bands); ++i) *bands[i] = 100 + static_cast<std::int32_t>(i);
     for (std::size_t i = 0; i < s.typeCounts.size(); ++i)
         s.typeCounts[i] = 200 + static_cast<std::int32_t>(i);
     for (std::size_t i = 0; i < s.activityCounts.size(); ++i)
@@ -176,6 +174,21 @@ TEST(StatisticsRows, EachRowShowsItsOwnCounterOnce) {
     }
     for (const tools::StatisticsGroupHead& head : tools::statisticsGroupHeads)
         EXPECT_TRUE(keys.insert(head.headKey).second) << head.headKey;
+}
+
+// The four figures above the counters, as the window shows them and the printout sets them.
+TEST(StatisticsRows, TheSummaryFiguresCountAndTime) {
+    tools::DiveStatistics s;
+    s.countedDives = 4;
+    s.repetitiveDives = 1;
+    s.totalDiveTime = 4 * 2700 + 3600;
+    std::vector<std::string> texts;
+    for (const tools::SummaryRow& row : tools::summaryRows) texts.push_back(row.text(s));
+    EXPECT_EQ(texts, (std::vector<std::string>{"     4  (100%)", "     1  ( 25%)", "  4:00", "  1:00"}));
+    texts.clear();
+    for (const tools::SummaryRow& row : tools::summaryRows)
+        texts.push_back(row.text(tools::DiveStatistics{}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"     0  (  0%)", "     0  (  0%)", "  0:00", "  0:00"}));
 }
 
 TEST(StatisticsPage, PrintsFramesFiguresAndNames) {
