@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -82,6 +83,8 @@ public:
     }
 
     const logbook::DiveRecord& dive() const { return d_; }
+    // A record of its own, as a dive list takes it.
+    std::unique_ptr<logbook::DiveRecord> owned() const { return std::make_unique<logbook::DiveRecord>(d_); }
     operator logbook::DiveRecord() const { return d_; }  // NOLINT(google-explicit-constructor)
 
 private:
