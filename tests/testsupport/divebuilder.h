@@ -82,10 +82,10 @@ public:
         return *this;
     }
 
-    const logbook::DiveRecord& dive() const { return d_; }
+    // The record, taken where a DiveRecord is wanted.
+    operator logbook::DiveRecord() const { return d_; }  // NOLINT(google-explicit-constructor)
     // A record of its own, as a dive list takes it.
     std::unique_ptr<logbook::DiveRecord> owned() const { return std::make_unique<logbook::DiveRecord>(d_); }
-    operator logbook::DiveRecord() const { return d_; }  // NOLINT(google-explicit-constructor)
 
 private:
     logbook::DiveRecord d_;
