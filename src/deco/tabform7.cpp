@@ -28,6 +28,7 @@
 #include "common/settingsstate.h"
 #include "common/telluser.h"
 #include "common/texts.h"
+#include "deco/logic/plancolumns.h"
 #include "deco/logic/planfile.h"
 #include "deco/logic/planprint.h"
 #include "deco/plandialogs.h"
@@ -179,11 +180,12 @@ TabForm7::TabForm7(const common::Texts& texts, const common::ProgramSettings& pr
     middle->addLayout(timeRow, 1, 0, 1, 2);
     layout->addLayout(middle, 1);
 
-    grid_legend = named(new QTableWidget(0, 5, this), "grid_legend");
+    grid_legend = named(new QTableWidget(0, static_cast<int>(deco::planColumns.size()), this), "grid_legend");
     grid_legend->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_legend->setMinimumHeight(130);
-    const int widths[] = {380, 55, 40, 35, 35};
-    for (int c = 0; c < 5; ++c) grid_legend->setColumnWidth(c, widths[c] + (c == 0 ? 0 : 12));
+    for (int c = 0; c < grid_legend->columnCount(); ++c)
+        grid_legend->setColumnWidth(
+            c, deco::planColumns[static_cast<std::size_t>(c)].pageWidth + (c == 0 ? 0 : 12));
     grid_legend->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grid_legend);
     // Queued: the rows come in after the table has finished its own layout.
@@ -264,8 +266,7 @@ void TabForm7::ApplyTexts() {
     label_3->setText(qText(langText("PLAN_TEXT005")));
     label_5->setText(qText(langText("PLAN_TEXT006")));
     QStringList heads;
-    for (const char* key : {"PLAN_TEXT022", "PLAN_TEXT023", "PLAN_TEXT024", "PLAN_TEXT025", "PLAN_TEXT026"})
-        heads << qText(langText(key));
+    for (const deco::PlanColumn& column : deco::planColumns) heads << qText(langText(column.head));
     grid_legend->setHorizontalHeaderLabels(heads);
     for (const Command& c : commands) {
         if (c.id == 0) continue;

@@ -29,7 +29,40 @@ void colour(QLabel* l, const char* name) {
 
 constexpr const char* depthValueNames[6] = {"label_up10", "label_up20", "label_up30",
                                             "label_up40", "label_up50", "label_over50"};
-constexpr int alarmBits[4] = {0, 3, 4, 5};
+
+// Where the four figures of tools::summaryRows stand, in dialog units, by the labels of the caption
+// and the value.
+struct SummaryPlace {
+    QLabel* statwin::*caption;
+    const char* captionName;
+    QLabel* statwin::*value;
+    const char* valueName;
+    int x;
+    int y;
+};
+const std::array<SummaryPlace, 4> summaryPlaces{{
+    {&statwin::label_7, "label_7", &statwin::label_divecount, "label_divecount", 12, 35},
+    {&statwin::label_8, "label_8", &statwin::label_repecount, "label_repecount", 12, 45},
+    {&statwin::label_9, "label_9", &statwin::label_totaltime, "label_totaltime", 210, 35},
+    {&statwin::label_10, "label_10", &statwin::label_avgtime, "label_avgtime", 210, 45},
+}};
+
+// Where a group's rows stand, in dialog units, and what their labels are called: the captions
+// label_<firstCaption + k>, the values <valuePrefix><counter's bit> (the depth bands by name).
+struct RowColumn {
+    tools::CounterGroup group;
+    int x;
+    int captionWidth;
+    int top;
+    int firstCaption;
+    const char* valuePrefix;
+};
+constexpr RowColumn rowColumns[] = {
+    {tools::CounterGroup::DepthBand, 12, 100, 70, 12, nullptr},
+    {tools::CounterGroup::DiveType, 12, 100, 145, 19, "label_divetype"},
+    {tools::CounterGroup::Activity, 210, 110, 70, 28, "label_diveaction"},
+    {tools::CounterGroup::Alarm, 210, 110, 215, 42, "label_alarm"},
+};
 
 }  // namespace
 
@@ -65,39 +98,33 @@ statwin::statwin(const common::Texts& texts, common::NameTables& names, const co
     frame_1->setFrameShape(QFrame::Box);
     frame_1->setFrameShadow(QFrame::Sunken);
 
-    label_7 = label(this, "label_7", du(12, 35, 110, 9));
-    label_8 = label(this, "label_8", du(12, 45, 110, 9));
-    label_9 = label(this, "label_9", du(210, 35, 110, 9));
-    label_10 = label(this, "label_10", du(210, 45, 110, 9));
-    label_divecount = label(this, "label_divecount", du(122, 35, 80, 9));
-    label_repecount = label(this, "label_repecount", du(122, 45, 80, 9));
-    label_totaltime = label(this, "label_totaltime", du(320, 35, 80, 9));
-    label_avgtime = label(this, "label_avgtime", du(320, 45, 80, 9));
+    for (std::size_t i = 0; i < summaryPlaces.size(); ++i) {
+        const SummaryPlace& place = summaryPlaces[i];
+        this->*place.caption = label(this, place.captionName, du(place.x, place.y, 110, 9));
+        this->*place.value = label(this, place.valueName, du(place.x + 110, place.y, 80, 9));
+    }
 
     label_11 = label(this, "label_11", du(12, 60, 180, 9));
     colour(label_11, "#0000ff");
-    for (int i = 0; i < 6; ++i) {
-        depthCaptions[i] = label(this, "label_" + std::to_string(12 + i), du(12, 70 + 10 * i, 100, 9));
-        depthValues[i] = label(this, depthValueNames[i], du(112, 70 + 10 * i, 80, 9));
-    }
     label_18 = label(this, "label_18", du(12, 135, 180, 9));
     colour(label_18, "#0000ff");
-    for (int i = 0; i < 8; ++i) {
-        typeCaptions[i] = label(this, "label_" + std::to_string(19 + i), du(12, 145 + 10 * i, 100, 9));
-        typeValues[i] = label(this, "label_divetype" + std::to_string(2 + i), du(112, 145 + 10 * i, 80, 9));
-    }
     label_27 = label(this, "label_27", du(210, 60, 190, 9));
     colour(label_27, "#0000ff");
-    for (int i = 0; i < 13; ++i) {
-        activityCaptions[i] = label(this, "label_" + std::to_string(28 + i), du(210, 70 + 10 * i, 110, 9));
-        activityValues[i] = label(this, "label_diveaction" + std::to_string(i), du(320, 70 + 10 * i, 80, 9));
-    }
     label_41 = label(this, "label_41", du(210, 205, 190, 9));
     colour(label_41, "#ff0000");
-    for (int i = 0; i < 4; ++i) {
-        alarmCaptions[i] = label(this, "label_" + std::to_string(42 + i), du(210, 215 + 10 * i, 110, 9));
-        alarmValues[i] =
-            label(this, "label_alarm" + std::to_string(alarmBits[i]), du(320, 215 + 10 * i, 80, 9));
+    for (const RowColumn& column : rowColumns) {
+        int k = 0;
+        for (std::size_t r = 0; r < tools::statisticsRows.size(); ++r) {
+            const tools::StatisticsRow& row = tools::statisticsRows[r];
+            if (row.group != column.group) continue;
+            const int y = column.top + 10 * k;
+            rowCaptions[r] = label(this, "label_" + std::to_string(column.firstCaption + k),
+                                   du(column.x, y, column.captionWidth, 9));
+            const std::string valueName =
+                column.valuePrefix ? column.valuePrefix + std::to_string(row.index) : depthValueNames[k];
+            rowValues[r] = label(this, valueName, du(column.x + column.captionWidth, y, 80, 9));
+            ++k;
+        }
     }
 
     setTabOrder(cb_OK, cb_tisk);
@@ -126,41 +153,32 @@ void statwin::ShowCounts() {
                                 ? qString(common::formatText(texts_.GetLangText("STATWIN_TEXT754"),
                                                              static_cast<long>(s.newDivesLeftOut)))
                                 : QString());
-    label_divecount->setText(qString(tools::counterText(n, n)));
-    label_repecount->setText(qString(tools::counterText(s.repetitiveDives, n)));
-    label_totaltime->setText(qString(tools::timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
-    label_avgtime->setText(n != 0 ? qString(tools::timeText(tools::averageDiveTime(s)))
-                                  : QStringLiteral("  0:00"));
-    const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
-                                   s.depth30To40,  s.depth40To50, s.depthFrom50};
-    for (int i = 0; i < 6; ++i) depthValues[i]->setText(qString(tools::counterText(bands[i], n)));
-    for (int i = 0; i < 8; ++i) typeValues[i]->setText(qString(tools::counterText(s.typeCounts[2 + i], n)));
-    for (int i = 0; i < 13; ++i)
-        activityValues[i]->setText(qString(tools::counterText(s.activityCounts[i], n)));
-    for (int i = 0; i < 4; ++i)
-        alarmValues[i]->setText(qString(tools::counterText(s.alarmCounts[alarmBits[i]], n)));
+    for (std::size_t i = 0; i < summaryPlaces.size(); ++i)
+        (this->*summaryPlaces[i].value)->setText(qString(tools::summaryRows[i].text(s)));
+    for (std::size_t r = 0; r < tools::statisticsRows.size(); ++r)
+        rowValues[r]->setText(qString(tools::counterText(tools::rowCount(s, tools::statisticsRows[r]), n)));
 }
 
 void statwin::SetTexts() {
     setWindowTitle(langText("STATWIN_TEXT001"));
     cb_OK->setText(langText("CB_SELECT001"));
     cb_tisk->setText(langText("STATWIN_TEXT046"));
-    const std::pair<QLabel*, const char*> fixed[] = {
-        {label_1, "STATWIN_TEXT002"},  {label_3, "STATWIN_TEXT003"},  {label_2, "STATWIN_TEXT004"},
-        {label_5, "STATWIN_TEXT005"},  {label_7, "STATWIN_TEXT006"},  {label_8, "STATWIN_TEXT007"},
-        {label_9, "STATWIN_TEXT024"},  {label_10, "STATWIN_TEXT025"}, {label_11, "STATWIN_TEXT008"},
-        {label_18, "STATWIN_TEXT015"}, {label_27, "STATWIN_TEXT026"}, {label_41, "STATWIN_TEXT041"}};
+    const std::pair<QLabel*, const char*> fixed[] = {{label_1, "STATWIN_TEXT002"},
+                                                     {label_3, "STATWIN_TEXT003"},
+                                                     {label_2, "STATWIN_TEXT004"},
+                                                     {label_5, "STATWIN_TEXT005"}};
     for (const auto& [l, key] : fixed) l->setText(langText(key));
-    const char* depthKeys[6] = {"STATWIN_TEXT009", "STATWIN_TEXT010", "STATWIN_TEXT011",
-                                "STATWIN_TEXT012", "STATWIN_TEXT013", "STATWIN_TEXT014"};
-    for (int i = 0; i < 6; ++i) depthCaptions[i]->setText(langText(depthKeys[i]));
-    const char* typeKeys[8] = {"STATWIN_TEXT016", "STATWIN_TEXT017", "STATWIN_TEXT018", "STATWIN_TEXT019",
-                               "STATWIN_TEXT020", "STATWIN_TEXT021", "STATWIN_TEXT022", "STATWIN_TEXT023"};
-    for (int i = 0; i < 8; ++i) typeCaptions[i]->setText(langText(typeKeys[i]));
-    for (std::size_t i = 0; i < 13; ++i)
-        activityCaptions[i]->setText(langText(tools::activityCaptionKeys[i]));
-    const char* alarmKeys[4] = {"STATWIN_TEXT042", "STATWIN_TEXT043", "STATWIN_TEXT044", "STATWIN_TEXT045"};
-    for (int i = 0; i < 4; ++i) alarmCaptions[i]->setText(langText(alarmKeys[i]));
+    for (std::size_t i = 0; i < summaryPlaces.size(); ++i)
+        (this->*summaryPlaces[i].caption)->setText(langText(tools::summaryRows[i].captionKey));
+    const std::pair<tools::CounterGroup, QLabel*> heads[] = {{tools::CounterGroup::DepthBand, label_11},
+                                                             {tools::CounterGroup::DiveType, label_18},
+                                                             {tools::CounterGroup::Activity, label_27},
+                                                             {tools::CounterGroup::Alarm, label_41}};
+    for (const tools::StatisticsGroupHead& head : tools::statisticsGroupHeads)
+        for (const auto& [group, l] : heads)
+            if (group == head.group) l->setText(langText(head.headKey));
+    for (std::size_t r = 0; r < tools::statisticsRows.size(); ++r)
+        rowCaptions[r]->setText(langText(tools::statisticsRows[r].captionKey));
     tools::applyStatisticsNames(texts_, names_.DiveTypeNames, names_.ActivityNames, names_.AlarmNames);
 }
 

@@ -66,18 +66,16 @@ public:
     QLabel* label_repecount = nullptr;
     QLabel* label_totaltime = nullptr;
     QLabel* label_avgtime = nullptr;
-    QLabel* label_11 = nullptr;                  // depth heading
-    std::array<QLabel*, 6> depthCaptions{};      // label_12 .. label_17
-    std::array<QLabel*, 6> depthValues{};        // label_up10 .. label_over50
-    QLabel* label_18 = nullptr;                  // dive type heading
-    std::array<QLabel*, 8> typeCaptions{};       // label_19 .. label_26
-    std::array<QLabel*, 8> typeValues{};         // label_divetype2 .. label_divetype9
-    QLabel* label_27 = nullptr;                  // activity heading
-    std::array<QLabel*, 13> activityCaptions{};  // label_28 .. label_40
-    std::array<QLabel*, 13> activityValues{};    // label_diveaction0 .. label_diveaction12
-    QLabel* label_41 = nullptr;                  // alarm heading
-    std::array<QLabel*, 4> alarmCaptions{};      // label_42 .. label_45
-    std::array<QLabel*, 4> alarmValues{};        // label_alarm0, 3, 4, 5
+    QLabel* label_11 = nullptr;  // depth heading
+    QLabel* label_18 = nullptr;  // dive type heading
+    QLabel* label_27 = nullptr;  // activity heading
+    QLabel* label_41 = nullptr;  // alarm heading
+    // The caption and the value of each row of tools::statisticsRows, in its order: label_12 ..
+    // label_17 beside label_up10 .. label_over50, label_19 .. label_26 beside label_divetype2 ..
+    // label_divetype9, label_28 .. label_40 beside label_diveaction0 .. label_diveaction12,
+    // label_42 .. label_45 beside label_alarm0, 3, 4, 5.
+    std::array<QLabel*, 31> rowCaptions{};
+    std::array<QLabel*, 31> rowValues{};
 
 protected:
     // Esc closes as the OK button does.

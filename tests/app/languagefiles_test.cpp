@@ -250,11 +250,16 @@ TEST_P(LanguageFile, StatisticsNameEachActivityBitAsTheDivePageDoes) {
     common::LangStore store;
     ASSERT_EQ(common::LangStore::load((fs::path(PELAGORDIN_LNG_DIR) / GetParam()).string(), store),
               common::LangStore::LoadResult::Loaded);
-    for (std::size_t bit = 0; bit < 13; ++bit) {
-        const std::string divePage = bareName(store.lookup(pages::details::activityCheckKeys[bit]));
-        EXPECT_EQ(bareName(store.lookup(tools::activityCaptionKeys[bit])), divePage) << "bit " << bit;
-        EXPECT_EQ(bareName(store.lookup(tools::activityNameKeys[bit])), divePage) << "bit " << bit;
+    std::size_t activities = 0;
+    for (const tools::StatisticsRow& row : tools::statisticsRows) {
+        if (row.group != tools::CounterGroup::Activity) continue;
+        ++activities;
+        const auto bit = static_cast<std::size_t>(row.index);
+        const std::string divePage = bareName(store.lookup(pages::details::activityCheckKeys.at(bit)));
+        EXPECT_EQ(bareName(store.lookup(row.captionKey)), divePage) << "bit " << bit;
+        EXPECT_EQ(bareName(store.lookup(row.paperKey)), divePage) << "bit " << bit;
     }
+    EXPECT_EQ(activities, 13u);
 }
 
 // One name per activity: the printed dive page and the filter call each activity bit what the

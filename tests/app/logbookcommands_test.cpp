@@ -55,6 +55,7 @@
 #include "settings/tabform5.h"
 #include "settings/wbrowsefolder.h"
 #include "testsupport/cancelatdive.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/otherprocess.h"
 #include "testsupport/scopedenv.h"
@@ -71,12 +72,7 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t march5th2001 = 983783260;  // 5 March 2001 09:07:40 UTC
 
 std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* area = "", const char* site = "") {
-    auto d = std::make_unique<logbook::DiveRecord>();
-    d->startTime = start;
-    d->diveLength = 1800;
-    d->area = area;
-    d->site = site;
-    return d;
+    return testsupport::DiveBuilder().startingAt(start).lasting(1800).place(area, site).owned();
 }
 
 // Writes a logbook of dives starting at the given times; returns its identity.

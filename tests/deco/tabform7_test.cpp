@@ -35,6 +35,7 @@
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "deco/logic/plancolumns.h"
 #include "deco/logic/planfile.h"
 #include "deco/logic/planprint.h"
 #include "deco/plandialogs.h"
@@ -739,6 +740,36 @@ TEST_F(PlannerPage, AnOverwrittenPlanGoesToTheTrashOrTheUserIsAskedFirst) {
     page->SavePlan();
     EXPECT_NE(testsupport::readFile(plan).find("CONTROL=11259885"), std::string::npos)
         << "overwritten on yes";
+}
+
+// The page's legend and the printout's point table head the same columns in the same order (the
+// printout with the points' titles before them), and each value column starts on paper where
+// the column list puts it when the values are short.
+TEST_F(PlannerPage, TheLegendAndThePrintoutHeadTheSameColumns) {
+    using Op = pages::RecordingCanvas::Op;
+    click(at(20, 12.0));
+    click(at(1500, 12.0));
+    pages::RecordingCanvas canvas(800, 1260);
+    grid.SetPrintCanvas(&canvas, common::Font{"SystemFixed", true});
+    deco::printPlan(
+        grid, page->plan(), [this](std::string_view k) { return utils.GetLangText(k); }, [] {});
+    const int cell = grid.GetCellWidth();
+    grid.SetPrintCanvas(nullptr, common::Font{"SystemFixed", true});
+    const Op* title = canvas.findText(lang("PLAN_TEXT038"));
+    ASSERT_NE(title, nullptr);
+    std::vector<Op> heads;
+    for (const Op& t : canvas.ops(Op::Text))
+        if (t.y1 == title->y1) heads.push_back(t);
+    std::sort(heads.begin(), heads.end(), [](const Op& a, const Op& b) { return a.x1 < b.x1; });
+    std::vector<std::string> printed;
+    for (const Op& t : heads) printed.push_back(t.text);
+    std::vector<std::string> shown{title->text};
+    for (int c = 0; c < page->grid_legend->columnCount(); ++c)
+        shown.push_back(page->grid_legend->horizontalHeaderItem(c)->text().toStdString());
+    EXPECT_EQ(printed, shown);
+    ASSERT_EQ(heads.size(), deco::planColumns.size() + 1);
+    for (std::size_t c = 1; c < deco::planColumns.size(); ++c)
+        EXPECT_EQ(heads[c + 1].x1, deco::planColumns[c].paperCell * cell) << heads[c + 1].text;
 }
 
 TEST_F(PlannerPage, PrintoutOnTheRecordingCanvasAndIntoAPdf) {

@@ -30,6 +30,7 @@
 #include "exchange/logic/datatrak.h"
 #include "platform/clock.h"
 #include "platform/replacefile.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
@@ -38,13 +39,12 @@
 namespace {
 
 std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start, const char* area, const char* site) {
-    auto d = std::make_unique<logbook::DiveRecord>();
-    d->startTime = start;
-    d->diveLength = 1800;
-    d->area = area;
-    d->site = site;
-    d->computerSerial = 4711;
-    return d;
+    return testsupport::DiveBuilder()
+        .startingAt(start)
+        .lasting(1800)
+        .place(area, site)
+        .computer(0, 4711)
+        .owned();
 }
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) {

@@ -21,6 +21,7 @@
 #include "logbook/divecompare.h"
 #include "logbook/parallelblockcoder.h"
 #include "platform/replacefile.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -63,28 +64,20 @@ std::string twoDiveFile(int format, bool compressed) {
 
 // The record lgbtest::dive() writes, as a reader of that format must give it back.
 logbook::DiveRecord expectedDive(int format, const lgbtest::Dive& written) {
-    logbook::DiveRecord d;
+    logbook::DiveRecord d = testsupport::DiveBuilder()
+                                .from(logbook::SourcePlugin)
+                                .startingAt(written.start)
+                                .lasting(written.length, 1500)
+                                .place("Slovinsko", written.site)
+                                .altitude(2, 501)
+                                .depth(18.25, 8.0)
+                                .weather(3, 21.5, 4)
+                                .thermoclines(6.5, -1.0)
+                                .tank(12, 200, 50);
     d.deleted = written.deleted;
     d.isNew = true;
-    d.source = 1;
-    d.startTime = written.start;
     d.logByte1 = 9;
-    d.area = "Slovinsko";
-    d.site = written.site;
-    d.altitudeClass = 2;
-    d.altitude = 501;
-    d.weather = 3;
-    d.airTemperature = 21.5;
-    d.suit = 4;
-    d.tankVolume = 12;
-    d.startPressure = 200;
-    d.endPressure = 50;
-    d.maxDepth = 18.25;
     d.profileLength = written.samples * 20;
-    d.diveLength = written.length;
-    d.bottomTime = 1500;
-    d.waterTemperature = 8.0;
-    d.thermocline1 = 6.5;
     d.pressureUsed = 150;
     d.consumption = 17.5;
     d.diveType = 0x94;

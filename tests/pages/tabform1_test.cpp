@@ -31,6 +31,7 @@
 #include "logbook/divecompare.h"
 #include "pages/divedetailsinput.h"
 #include "platform/codepage.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/shots.h"
 #include "testsupport/tempdir.h"
 
@@ -45,34 +46,21 @@ QString qs(const char* text) {
 
 // Fills every field the page shows with a value that tells it apart from the defaults.
 DiveRecord fullDive() {
-    DiveRecord d;
-    d.source = logbook::SourcePlugin;
-    d.startTime = 1000000000;  // 9 Sep 2001 01:46:40 UTC
-    d.area = "Chorvatsko";
-    d.site = "Vrak Baron Gautsch";
-    d.altitudeClass = 2;
-    d.maxDepth = 38.5;
-    d.waterTemperature = 14.0;
+    DiveRecord d = testsupport::DiveBuilder()
+                       .from(logbook::SourcePlugin)
+                       .startingAt(1000000000)  // 9 Sep 2001 01:46:40 UTC
+                       .lasting(2700, 30 * 60)
+                       .place("Chorvatsko", "Vrak Baron Gautsch")
+                       .altitude(2, 120)
+                       .depth(38.5, 14.0)
+                       .weather(3, 26.5, 4)
+                       .visibility(15.0, 8.0)
+                       .thermoclines(6.0, 12.5)
+                       .tank(12, 200, 70)
+                       .computer(63, 1234567, 1);
     d.alarms = 0x09;
-    d.diveLength = 2700;
     d.profileLength = 2760;
     d.surfaceInterval = 3 * 3600 + 25 * 60;
-    d.computerModel = 63;
-    d.computerSerial = 1234567;
-    d.computerMatch = 1;
-    d.altitude = 120;
-    d.weather = 3;
-    d.airTemperature = 26.5;
-    d.visibilitySurface = 15.0;
-    d.visibilityBottom = 8.0;
-    d.suit = 4;
-    d.thermocline1 = 6.0;
-    d.thermocline2 = 12.5;
-    d.thermocline3 = -1.0;
-    d.bottomTime = 30 * 60;
-    d.tankVolume = 12;
-    d.startPressure = 200;
-    d.endPressure = 70;
     d.buddies = "Petr, Jana";
     d.diveType = (1U << 2) | (1U << 4) | (1U << 7) | (1U << 8);
     d.activities = (1U << 0) | (1U << 8) | (1U << 12);
@@ -330,12 +318,7 @@ TEST_F(DetailsPage, EveryKindOfEditMarksTheLogbookAndShowingNeverDoes) {
 }
 
 TEST_F(DetailsPage, ComputesTheConsumptionFromHalfTheDepthOrTheProfilesMean) {
-    DiveRecord noProfile;
-    noProfile.maxDepth = 20.0;
-    noProfile.tankVolume = 10;
-    noProfile.startPressure = 200;
-    noProfile.endPressure = 50;
-    noProfile.diveLength = 3600;
+    DiveRecord noProfile = testsupport::DiveBuilder().lasting(3600).depth(20.0).tank(10, 200, 50);
     show(noProfile);
     EXPECT_EQ(page->label_24->text(), qs("Approximate consumption over the whole dive at half the maximum "
                                          "depth (10.0 m), at surface pressure"));

@@ -39,6 +39,7 @@
 #include "pages/formfastview.h"
 #include "pages/graphframe.h"
 #include "pages/grphcolor.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/pdfwords.h"
 #include "testsupport/printsetup.h"
@@ -56,16 +57,14 @@ using logbook::DiveRecord;
 
 // A 30-minute dive to 24 m: down in 5 minutes, a stop at 5 m, events, warnings, notes and links.
 DiveRecord sampleDive() {
-    DiveRecord d;
-    d.startTime = 1046873220;
-    d.area = "Egypt";
-    d.site = "Ras Mohammed";
-    d.altitudeClass = 1;
-    d.maxDepth = 24.3;
-    d.computerModel = 52;
-    d.thermocline1 = 8.0;
-    d.thermocline2 = 17.5;
-    d.bottomTime = 1200;
+    DiveRecord d = testsupport::DiveBuilder()
+                       .startingAt(1046873220)
+                       .lasting(0, 1200)
+                       .place("Egypt", "Ras Mohammed")
+                       .altitude(1)
+                       .depth(24.3)
+                       .thermoclines(8.0, 17.5)
+                       .computer(52);
     for (int i = 1; i <= 90; ++i) {
         logbook::ProfileSample s;
         if (i <= 15)

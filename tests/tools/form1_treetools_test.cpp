@@ -16,6 +16,7 @@
 #include "common/programstate.h"
 #include "common/requestcodes.h"
 #include "logbook/logbookfile.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/startedmainwindow.h"
@@ -32,12 +33,7 @@ constexpr std::uint32_t year2001 = 1000000000;  // 9 September 2001 01:46:40 UTC
 constexpr std::uint32_t year2004 = 1100000000;  // 9 November 2004
 
 std::unique_ptr<logbook::DiveRecord> dive(std::uint32_t start, const char* site = "Reef") {
-    auto d = std::make_unique<logbook::DiveRecord>();
-    d->startTime = start;
-    d->diveLength = 1800;
-    d->area = "Istrie";
-    d->site = site;
-    return d;
+    return testsupport::DiveBuilder().startingAt(start).lasting(1800).place("Istrie", site).owned();
 }
 
 void writeLogbook(const std::string& path, const std::vector<std::uint32_t>& starts, const char* id) {

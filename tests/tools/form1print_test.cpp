@@ -159,6 +159,7 @@ TEST_F(PrintProgram, StatisticsWindowShowsTheShownDivesAndPrintsThem) {
             for (const QWidget* other : std::initializer_list<const QWidget*>{w.frame_1, w.cb_tisk, w.cb_OK})
                 EXPECT_FALSE(w.label_newdives->geometry().intersects(other->geometry()))
                     << other->objectName().toStdString();
+            EXPECT_TRUE(testsupport::photograph(w, "statistics-window.png"));
             w.cb_tisk->setFocus();
             w.cb_tisk->click();
             // After printing, Enter closes the window (OK is the default) instead of printing again.

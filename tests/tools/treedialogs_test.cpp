@@ -13,6 +13,7 @@
 #include "common/langstore.h"
 #include "common/programstate.h"
 #include "common/wutils.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/shots.h"
 #include "tools/filterfrm.h"
@@ -49,11 +50,11 @@ protected:
     // Dives on 17 May 2003 14:05 UTC and a day apart after it; those in deleted are marked deleted.
     void addDives(int count, const std::vector<int>& deleted) {
         for (int i = 0; i < count; ++i) {
-            auto d = std::make_unique<logbook::DiveRecord>();
-            d->startTime = 1053180300 + static_cast<std::uint32_t>(i) * 86400;
-            d->diveLength = 1800;
-            d->area = "Area" + std::to_string(i);
-            d->site = "Site" + std::to_string(i);
+            auto d = testsupport::DiveBuilder()
+                         .startingAt(1053180300 + static_cast<std::uint32_t>(i) * 86400)
+                         .lasting(1800)
+                         .place("Area" + std::to_string(i), "Site" + std::to_string(i))
+                         .owned();
             d->deleted = std::find(deleted.begin(), deleted.end(), i) != deleted.end();
             ASSERT_EQ(state.dives.insert(d), logbook::DiveList::Inserted);
         }

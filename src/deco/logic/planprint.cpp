@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/checkedformat.h"
+#include "deco/logic/plancolumns.h"
 #include "platform/utf8.h"
 
 namespace deco {
@@ -37,9 +38,6 @@ constexpr int blockColumnHeads = 8;
 constexpr int blockWarnings = 16;
 constexpr int blockSummaryHead = 32;
 constexpr int lastTextLine = 60;
-// The heads of the point table's columns: point, note, time, depth, pressure and speed.
-constexpr std::array<const char*, 6> tableHeads{"PLAN_TEXT038", "PLAN_TEXT039", "PLAN_TEXT040",
-                                                "PLAN_TEXT041", "PLAN_TEXT042", "PLAN_TEXT043"};
 constexpr int pageBreakLine = 999;
 // Rows made ready or measured between two words to the print job that the layout is still at work.
 constexpr std::size_t workPiece = 256;
@@ -278,9 +276,10 @@ struct TableRow {
 // take more room than a cell.
 struct TableColumns {
     bool complete = true;
-    int mark = 8;
-    int note = 9;
-    std::array<int, 4> values{55, 64, 71, 75};
+    int note = planColumns[0].paperCell;
+    int mark = note - 1;
+    std::array<int, 4> values{planColumns[1].paperCell, planColumns[2].paperCell, planColumns[3].paperCell,
+                              planColumns[4].paperCell};
 
     // Measures every row's texts; working is told between pieces of rows. When it says the job is
     // cancelled, the measuring stops and complete is false.
@@ -356,11 +355,11 @@ struct Printer {
             line += 2;
         }
         if (flags & blockColumnHeads) {
-            grid.PrintText(0, line, texts(tableHeads[0]));
+            grid.PrintText(0, line, texts(planTitleHead));
             if (columns) {
-                grid.PrintText(columns->note, line, texts(tableHeads[1]));
+                grid.PrintText(columns->note, line, texts(planColumns[0].head));
                 for (std::size_t v = 0; v < columns->values.size(); ++v)
-                    grid.PrintText(columns->values[v], line, texts(tableHeads[v + 2]));
+                    grid.PrintText(columns->values[v], line, texts(planColumns[v + 1].head));
             }
             grid.PrintLine(0, line + 2, 80, line + 2);
             line += 2;
@@ -633,7 +632,8 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
              row.cells[0]});
     }
     std::array<std::string, 6> heads;
-    for (std::size_t h = 0; h < heads.size(); ++h) heads[h] = texts(tableHeads[h]);
+    heads[0] = texts(planTitleHead);
+    for (std::size_t h = 0; h < planColumns.size(); ++h) heads[h + 1] = texts(planColumns[h].head);
     const TableColumns columns(grid, rows, heads, working);
     if (!columns.complete) return;
     p.columns = &columns;

@@ -98,35 +98,41 @@ std::uint32_t averageDiveTime(const DiveStatistics& stats) {
     return static_cast<std::uint32_t>(stats.totalDiveTime) / static_cast<std::uint32_t>(stats.countedDives);
 }
 
-// The captions skip STATWIN_TEXT035.
-const std::array<const char*, 13> activityCaptionKeys = {
-    "STATWIN_TEXT027", "STATWIN_TEXT028", "STATWIN_TEXT029", "STATWIN_TEXT030", "STATWIN_TEXT031",
-    "STATWIN_TEXT032", "STATWIN_TEXT033", "STATWIN_TEXT034", "STATWIN_TEXT036", "STATWIN_TEXT037",
-    "STATWIN_TEXT038", "STATWIN_TEXT039", "STATWIN_TEXT040"};
-const std::array<const char*, 13> activityNameKeys = {
-    "STATWIN_STR045", "STATWIN_STR046", "STATWIN_STR047", "STATWIN_STR048", "STATWIN_STR049",
-    "STATWIN_STR050", "STATWIN_STR051", "STATWIN_STR052", "STATWIN_STR053", "STATWIN_STR054",
-    "STATWIN_STR055", "STATWIN_STR056", "STATWIN_STR057"};
+const std::array<SummaryRow, 4> summaryRows{{
+    {"STATWIN_TEXT006", [](const DiveStatistics& s) { return counterText(s.countedDives, s.countedDives); }},
+    {"STATWIN_TEXT007",
+     [](const DiveStatistics& s) { return counterText(s.repetitiveDives, s.countedDives); }},
+    {"STATWIN_TEXT024",
+     [](const DiveStatistics& s) { return timeText(static_cast<std::uint32_t>(s.totalDiveTime)); }},
+    {"STATWIN_TEXT025", [](const DiveStatistics& s) { return timeText(averageDiveTime(s)); }},
+}};
 
-namespace {
-
-// "STATWIN_STR058" ... "STATWIN_STR069": dive types 2..9, alarms 0, 3, 4, 5.
-constexpr const char* diveTypeKeys[8] = {"STATWIN_STR058", "STATWIN_STR059", "STATWIN_STR060",
-                                         "STATWIN_STR061", "STATWIN_STR062", "STATWIN_STR063",
-                                         "STATWIN_STR064", "STATWIN_STR065"};
-constexpr const char* depthBandKeys[6] = {"STATWIN_STR039", "STATWIN_STR040", "STATWIN_STR041",
-                                          "STATWIN_STR042", "STATWIN_STR043", "STATWIN_STR044"};
-
-}  // namespace
+std::int32_t rowCount(const DiveStatistics& stats, const StatisticsRow& row) {
+    const auto i = static_cast<std::size_t>(row.index);
+    switch (row.group) {
+        case CounterGroup::DepthBand: {
+            const std::array<std::int32_t, 6> bands{stats.depthBelow10, stats.depth10To20, stats.depth20To30,
+                                                    stats.depth30To40,  stats.depth40To50, stats.depthFrom50};
+            return bands.at(i);
+        }
+        case CounterGroup::DiveType:
+            return stats.typeCounts.at(i);
+        case CounterGroup::Activity:
+            return stats.activityCounts.at(i);
+        case CounterGroup::Alarm:
+            return stats.alarmCounts.at(i);
+    }
+    return 0;
+}
 
 void applyStatisticsNames(const common::Texts& texts, std::array<std::string, 10>& diveTypes,
                           std::array<std::string, 13>& activities, std::array<std::string, 6>& alarms) {
-    for (std::size_t i = 0; i < 13; ++i) activities[i] = texts.GetLangText(activityNameKeys[i]);
-    for (std::size_t i = 0; i < 8; ++i) diveTypes[i + 2] = texts.GetLangText(diveTypeKeys[i]);
-    alarms[0] = texts.GetLangText("STATWIN_STR066");
-    alarms[3] = texts.GetLangText("STATWIN_STR067");
-    alarms[4] = texts.GetLangText("STATWIN_STR068");
-    alarms[5] = texts.GetLangText("STATWIN_STR069");
+    for (const StatisticsRow& row : statisticsRows) {
+        const auto i = static_cast<std::size_t>(row.index);
+        if (row.group == CounterGroup::DiveType) diveTypes.at(i) = texts.GetLangText(row.paperKey);
+        if (row.group == CounterGroup::Activity) activities.at(i) = texts.GetLangText(row.paperKey);
+        if (row.group == CounterGroup::Alarm) alarms.at(i) = texts.GetLangText(row.paperKey);
+    }
 }
 
 common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGrid& grid,
@@ -169,20 +175,10 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
             common::formatText(texts.GetLangText("STATWIN_TEXT754"), static_cast<long>(s.newDivesLeftOut));
     }
     grid.PrintWordWrap(3, 4, 79, 5, counts);
-    grid.PrintText(3, 6,
-                   common::formatText(texts.GetLangText("STATWIN_STR036"), counterText(n, n),
-                                      timeText(static_cast<std::uint32_t>(s.totalDiveTime))));
-    grid.PrintText(3, 7,
-                   common::formatText(texts.GetLangText("STATWIN_STR037"), counterText(s.repetitiveDives, n),
-                                      timeText(averageDiveTime(s))));
-
-    grid.PrintText(3, 9, texts.GetLangText("STATWIN_TEXT008"));
-    const std::int32_t bands[6] = {s.depthBelow10, s.depth10To20, s.depth20To30,
-                                   s.depth30To40,  s.depth40To50, s.depthFrom50};
-    for (int i = 0; i < 6; ++i) {
-        grid.PrintText(3, 10 + i,
-                       common::formatText(texts.GetLangText(depthBandKeys[i]), counterText(bands[i], n)));
-    }
+    for (std::size_t i = 0; i < summaryPaperKeys.size(); ++i)
+        grid.PrintText(3, 6 + static_cast<int>(i),
+                       common::formatText(texts.GetLangText(summaryPaperKeys[i]), summaryRows[i].text(s),
+                                          summaryRows[i + 2].text(s)));
 
     static const std::array<std::string, 13> noActivities{};
     static const std::array<std::string, 10> noTypes{};
@@ -191,21 +187,27 @@ common::PrintOutcome printStatisticsPage(common::PageSink& sink, common::PrintGr
     const auto& types = page.names.diveTypes ? *page.names.diveTypes : noTypes;
     const auto& alarms = page.names.alarms ? *page.names.alarms : noAlarms;
 
-    grid.PrintText(43, 9, texts.GetLangText("STATWIN_TEXT026"));
-    for (int i = 0; i < 13; ++i) {
-        grid.PrintText(43, 10 + i,
-                       common::formatText("%s %s", activities[i], counterText(s.activityCounts[i], n)));
-    }
-    grid.PrintText(3, 20, texts.GetLangText("STATWIN_TEXT015"));
-    for (int i = 2; i < 10; ++i) {
-        grid.PrintText(3, 19 + i, common::formatText("%s %s", types[i], counterText(s.typeCounts[i], n)));
-    }
-    grid.PrintText(43, 24, texts.GetLangText("STATWIN_TEXT041"));
-    const int alarmBits[4] = {0, 3, 4, 5};
-    for (int i = 0; i < 4; ++i) {
-        const int bit = alarmBits[i];
-        grid.PrintText(43, 25 + i,
-                       common::formatText("%s %s", alarms[bit], counterText(s.alarmCounts[bit], n)));
+    // A depth band's text is a format of its count; the other rows set the name beside it.
+    const auto rowText = [&](const StatisticsRow& row) {
+        const std::string count = counterText(rowCount(s, row), n);
+        const auto i = static_cast<std::size_t>(row.index);
+        switch (row.group) {
+            case CounterGroup::DepthBand:
+                return common::formatText(texts.GetLangText(row.paperKey), count);
+            case CounterGroup::DiveType:
+                return common::formatText("%s %s", types.at(i), count);
+            case CounterGroup::Activity:
+                return common::formatText("%s %s", activities.at(i), count);
+            case CounterGroup::Alarm:
+                return common::formatText("%s %s", alarms.at(i), count);
+        }
+        return std::string();
+    };
+    for (const StatisticsGroupHead& group : statisticsGroupHeads) {
+        int line = group.paperLine;
+        grid.PrintText(group.paperColumn, line, texts.GetLangText(group.headKey));
+        for (const StatisticsRow& row : statisticsRows)
+            if (row.group == group.group) grid.PrintText(group.paperColumn, ++line, rowText(row));
     }
     return common::PrintOutcome::Printed;
 }

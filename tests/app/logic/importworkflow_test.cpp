@@ -16,6 +16,7 @@
 #include "exchange/logic/computermatch.h"
 #include "exchange/logic/datatrak.h"
 #include "logbook/diverecord.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -122,12 +123,7 @@ TEST(ImportWorkflow, AnAbandonedOrMissingImageChangesNothingAndADownloadedOneIsM
 }
 
 std::unique_ptr<logbook::DiveRecord> diveAt(std::uint32_t start) {
-    auto d = std::make_unique<logbook::DiveRecord>();
-    d->startTime = start;
-    d->diveLength = 1800;
-    d->area = "Area";
-    d->site = "Site";
-    return d;
+    return testsupport::DiveBuilder().startingAt(start).lasting(1800).place("Area", "Site").owned();
 }
 
 // A DataTrak file of two dives a day apart from a logbook of the computer 4711.
@@ -217,11 +213,11 @@ TEST(ImportWorkflow, ADiveTypedByHandThroughADataTrakFileHidesNoDiveOfTheCompute
     ASSERT_EQ(importflow::importArwFile(old, realImage, asked.questions()).report.accepted, 37);
     std::vector<const logbook::DiveRecord*> kept;
     for (std::size_t i = 0; i < 30; ++i) kept.push_back(&old.dives.at(i));
-    logbook::DiveRecord typed;
-    typed.source = logbook::SourceUser;
-    typed.startTime = old.dives.at(36).startTime + 10 * 86400;
-    typed.diveLength = 1800;
-    typed.site = "Typed";
+    const logbook::DiveRecord typed = testsupport::DiveBuilder()
+                                          .from(logbook::SourceUser)
+                                          .startingAt(old.dives.at(36).startTime + 10 * 86400)
+                                          .lasting(1800)
+                                          .place("", "Typed");
     kept.push_back(&typed);
 
     common::LogbookState state;

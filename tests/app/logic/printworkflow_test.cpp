@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logbook/diverecord.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/scripteddialogs.h"
 #include "tools/logic/printtestsupport.h"
 
@@ -23,11 +24,11 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         for (int i = 0; i < 4; ++i) {
-            auto d = std::make_unique<logbook::DiveRecord>();
-            d->startTime = 1200000000u + static_cast<std::uint32_t>(i) * 86400u;
-            d->diveLength = 1800;
-            d->area = "Area";
-            d->site = "Site " + std::to_string(i + 1);
+            auto d = testsupport::DiveBuilder()
+                         .startingAt(1200000000u + static_cast<std::uint32_t>(i) * 86400u)
+                         .lasting(1800)
+                         .place("Area", "Site " + std::to_string(i + 1))
+                         .owned();
             request.shown.push_back(d.get());
             dives.push_back(std::move(d));
         }

@@ -16,6 +16,7 @@
 #include "logbook/divelist.h"
 #include "logbook/diverecord.h"
 #include "settings/logic/mailreport.h"
+#include "testsupport/divebuilder.h"
 
 namespace {
 
@@ -72,11 +73,8 @@ TEST_F(StartMinute, TheTreeTheMailAndDataTrakShowOneMinute) {
     } cases[] = {{earlyStart, "05:45", " 5:45", 5 * 60 + 45}, {lateStart, "11:21", "11:21", 11 * 60 + 21}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minute);
-        logbook::DiveRecord dive;
-        dive.startTime = c.start;
-        dive.diveLength = 1800;
-        dive.area = "Krk";
-        dive.site = "Plic";
+        logbook::DiveRecord dive =
+            testsupport::DiveBuilder().startingAt(c.start).lasting(1800).place("Krk", "Plic");
 
         divetree::Placement placed;
         ASSERT_TRUE(divetree::placeDive(dive, 0, names, placed));

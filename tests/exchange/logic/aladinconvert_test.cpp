@@ -11,6 +11,7 @@
 #include "exchange/logic/arwfile.h"
 #include "exchange/logic/computermatch.h"
 #include "logbook/divecompare.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/scopedenv.h"
 
 namespace {
@@ -232,26 +233,23 @@ TEST(AladinEntry, FieldsComeFromTheEntryAndThePresets) {
     presets.startPressure = 200;
     presets.buddies = "Jana Nováková";
     DiveList dives;
-    DiveRecord expected;  // everything not named here keeps its empty value
+    // Everything not named here keeps its empty value.
+    DiveRecord expected = testsupport::DiveBuilder()
+                              .from(logbook::SourceRawImage)
+                              .startingAt(startOf(day))
+                              .lasting(107 * 60)
+                              .altitude(4)
+                              .depth(31.25, 20.25)
+                              .tank(12, 200, 120)
+                              .computer(63, 123456);
     expected.isNew = true;
-    expected.source = logbook::SourceRawImage;
     expected.deviceClock = AladinImageBuilder::defaultNow;  // the stamp equals the clock: no correction
     expected.downloadTime = AladinImageBuilder::defaultNow;
-    expected.computerModel = 63;
-    expected.computerSerial = 123456;
-    expected.startTime = startOf(day);
-    expected.altitudeClass = 4;
     expected.alarms = 0x39;
-    expected.diveLength = 107 * 60;
     expected.surfaceInterval = 5400;
-    expected.maxDepth = 31.25;
-    expected.waterTemperature = 20.25;
     expected.suit = 3;
-    expected.tankVolume = 12;
     expected.buddies = "Jana Nováková";
     expected.pressureUsed = 80;
-    expected.startPressure = 200;
-    expected.endPressure = 120;
     EXPECT_EQ(logbook::diffDiveRecords(expected, onlyDive(oneDive(e), dives, presets)),
               std::vector<std::string>{});
 

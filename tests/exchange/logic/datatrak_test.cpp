@@ -11,6 +11,7 @@
 #include "exchange/logic/computermatch.h"
 #include "logbook/divecompare.h"
 #include "platform/clock.h"
+#include "testsupport/divebuilder.h"
 #include "testsupport/scopedtimezone.h"
 
 namespace {
@@ -154,24 +155,19 @@ TEST(DataTrakImport, ReadsEveryFieldOfARecord) {
     import(logFile({r}), in);
     ASSERT_EQ(in.result, exchange::DataTrakImportResult::Imported);
     ASSERT_EQ(in.dives.size(), 1u);
-    logbook::DiveRecord expected;  // every field not named here keeps its empty value
-    expected.source = logbook::SourceDataTrak;
-    expected.startTime = centralEuropeanStart(r.day, r.minute, false);
+    // Every field not named here keeps its empty value.
+    logbook::DiveRecord expected = testsupport::DiveBuilder()
+                                       .from(logbook::SourceDataTrak)
+                                       .startingAt(centralEuropeanStart(r.day, r.minute, false))
+                                       .lasting(47 * 60)
+                                       .place("Őč", "Ras Mohammed")
+                                       .altitude(1)
+                                       .depth(23.45, 18.5)
+                                       .weather(2, 24.5, 3)
+                                       .tank(12, 200, 50);
     expected.logByte1 = 7;
-    expected.area = "Őč";
-    expected.site = "Ras Mohammed";
-    expected.altitudeClass = 1;
     expected.surfaceInterval = 5400;
-    expected.weather = 2;
-    expected.airTemperature = 24.5;
-    expected.suit = 3;
-    expected.tankVolume = 12;
-    expected.maxDepth = 23.45;
-    expected.diveLength = 47 * 60;
-    expected.waterTemperature = 18.5;
     expected.pressureUsed = 150;
-    expected.startPressure = 200;
-    expected.endPressure = 50;
     expected.diveType = 0x84;
     expected.activities = 0x3;
     expected.buddies = "Jana";
@@ -1012,22 +1008,18 @@ TEST(DataTrakExport, NamesTheDivesOfAnotherComputerThanTheFilesOne) {
 
 TEST(DataTrakExport, WritesEveryFieldAndRoundTrips) {
     const TimeZone zone("Europe/Prague");
-    logbook::DiveRecord d;
     std::uint32_t start = 0;
     ASSERT_TRUE(exchange::dataTrakStartTime(152127, 30, start));
-    d.startTime = start;
+    logbook::DiveRecord d = testsupport::DiveBuilder()
+                                .startingAt(start)
+                                .lasting(2820)
+                                .place("Chorvatsko", "Žlutá skála")
+                                .altitude(2)
+                                .depth(8.2, 14.3)
+                                .weather(3, 8.2, 4);
     d.logByte1 = 7;
-    d.area = "Chorvatsko";
-    d.site = "Žlutá skála";
-    d.altitudeClass = 2;
     d.surfaceInterval = 5400;
-    d.weather = 3;
-    d.airTemperature = 8.2;
-    d.suit = 4;
     d.tankVolume = 15;
-    d.maxDepth = 8.2;
-    d.diveLength = 2820;
-    d.waterTemperature = 14.3;
     d.pressureUsed = 120;
     d.diveType = 0x44;
     d.activities = 0x1005;

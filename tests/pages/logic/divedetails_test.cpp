@@ -12,6 +12,7 @@
 #include "common/nametables.h"
 #include "pages/logic/divedetailshistory.h"
 #include "pages/logic/divedetailsmultiline.h"
+#include "testsupport/divebuilder.h"
 
 namespace {
 
@@ -118,12 +119,7 @@ TEST_F(DateLine, ShowsTheLocalStartToTheNearestMinuteWithNames) {
 }
 
 TEST(DiveDetailsConsumption, UsesHalfTheMaximumDepthWithoutAProfile) {
-    DiveRecord d;
-    d.maxDepth = 20.0;
-    d.tankVolume = 10;
-    d.startPressure = 200;
-    d.endPressure = 50;
-    d.diveLength = 3600;
+    const DiveRecord d = testsupport::DiveBuilder().lasting(3600).depth(20.0).tank(10, 200, 50);
     const Consumption c = computeConsumption(d);
     EXPECT_FALSE(c.meanDepth);
     EXPECT_EQ(c.depth, 10.0);
@@ -135,12 +131,7 @@ TEST(DiveDetailsConsumption, UsesHalfTheMaximumDepthWithoutAProfile) {
 }
 
 TEST(DiveDetailsConsumption, UsesTheMeanDepthOfTheProfile) {
-    DiveRecord d;
-    d.maxDepth = 30.0;
-    d.tankVolume = 12;
-    d.startPressure = 200;
-    d.endPressure = 70;
-    d.diveLength = 2700;
+    DiveRecord d = testsupport::DiveBuilder().lasting(2700).depth(30.0).tank(12, 200, 70);
     for (double depth : {10.0, 20.0, 15.0, 15.0}) {
         logbook::ProfileSample s;
         s.depth = depth;
@@ -174,12 +165,8 @@ TEST(DiveDetailsConsumption, GivesNothingWhereNothingCanBeComputed) {
          1500.0 / (4294967236.0 / 60.0)},
     };
     for (const Case& c : cases) {
-        DiveRecord d;
-        d.tankVolume = c.tank;
-        d.startPressure = c.start;
-        d.endPressure = c.end;
-        d.diveLength = c.length;
-        d.maxDepth = c.maxDepth;
+        const DiveRecord d =
+            testsupport::DiveBuilder().lasting(c.length).depth(c.maxDepth).tank(c.tank, c.start, c.end);
         const Consumption r = computeConsumption(d);
         EXPECT_EQ(r.pressureUsed, c.pressureUsed) << c.what;
         EXPECT_NEAR(r.litresPerMinute, c.perMinute, c.perMinute * 1e-12) << c.what;

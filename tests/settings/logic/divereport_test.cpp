@@ -8,6 +8,7 @@
 
 #include "settings/logic/mailreport.h"
 #include "smtptestsupport.h"
+#include "testsupport/divebuilder.h"
 
 namespace {
 
@@ -52,14 +53,11 @@ std::tm tmOf(int day, int month, int year, int hour, int minute) {
 }
 
 logbook::DiveRecord fullDive() {
-    logbook::DiveRecord d;
-    d.area = "Lom Čeřínek";
-    d.site = "Šachta";
-    d.maxDepth = 21.5;
-    d.airTemperature = 18.0;
-    d.waterTemperature = 0.0;
-    d.visibilitySurface = 6.0;
-    d.visibilityBottom = 3.5;
+    logbook::DiveRecord d = testsupport::DiveBuilder()
+                                .place("Lom Čeřínek", "Šachta")
+                                .depth(21.5, 0.0)
+                                .weather(0, 18.0)
+                                .visibility(6.0, 3.5);
     d.comment = "Ůžasný ponor & ryby? ä";
     d.mailedTime = 1;
     return d;

@@ -11,6 +11,7 @@
 #include "localzone.h"
 #include "logbook/divefilter.h"
 #include "logbook/diverecord.h"
+#include "testsupport/divebuilder.h"
 
 namespace {
 
@@ -30,13 +31,12 @@ struct Case {
 
 // A dive on 17 May 2003 at 14:05 local time, 25 m, 45 minutes.
 DiveRecord baseDive() {
-    DiveRecord d;
-    d.startTime = localTime(2003, 5, 17, 14, 5, 10);
-    d.maxDepth = 25.0;
-    d.diveLength = 2700;
-    d.site = "Coral REEF north";
-    d.altitudeClass = 1;
-    return d;
+    return testsupport::DiveBuilder()
+        .startingAt(localTime(2003, 5, 17, 14, 5, 10))
+        .lasting(2700)
+        .place("", "Coral REEF north")
+        .altitude(1)
+        .depth(25.0);
 }
 
 void check(const std::vector<Case>& cases) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "logbook/divelist.h"
 #include "logbook/repetitivedives.h"
@@ -141,6 +145,50 @@ TEST(DiveStatistics, PercentagesAndTimes) {
     s.totalDiveTime = 100;
     EXPECT_EQ(tools::timeText(tools::averageDiveTime(s)), "  0:00");
     EXPECT_EQ(tools::averageDiveTime(tools::DiveStatistics{}), 0u);
+}
+
+// The window and the printout walk one table of rows: each row shows its own counter, no counter
+// twice, every depth band, dive types 2..9, every activity and alarms 0, 3, 4 and 5.
+TEST(StatisticsRows, EachRowShowsItsOwnCounterOnce) {
+    tools::DiveStatistics s;
+    std::int32_t* const bands[] = {&s.depthBelow10, &s.depth10To20, &s.depth20To30,
+                                   &s.depth30To40,  &s.depth40To50, &s.depthFrom50};
+    for (std::size_t i = 0; i < std::size(bands); ++i) *bands[i] = 100 + static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < s.typeCounts.size(); ++i)
+        s.typeCounts[i] = 200 + static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < s.activityCounts.size(); ++i)
+        s.activityCounts[i] = 300 + static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < s.alarmCounts.size(); ++i)
+        s.alarmCounts[i] = 400 + static_cast<std::int32_t>(i);
+    std::vector<std::int32_t> shown;
+    for (const tools::StatisticsRow& row : tools::statisticsRows) shown.push_back(tools::rowCount(s, row));
+    const std::vector<std::int32_t> expected{100, 101, 102, 103, 104, 105, 202, 203, 204, 205, 206,
+                                             207, 208, 209, 300, 301, 302, 303, 304, 305, 306, 307,
+                                             308, 309, 310, 311, 312, 400, 403, 404, 405};
+    EXPECT_EQ(shown, expected);
+    // Every group stands under one head, and no key serves two rows.
+    std::set<std::string> keys;
+    for (const tools::StatisticsRow& row : tools::statisticsRows) {
+        EXPECT_TRUE(keys.insert(row.captionKey).second) << row.captionKey;
+        EXPECT_TRUE(keys.insert(row.paperKey).second) << row.paperKey;
+    }
+    for (const tools::StatisticsGroupHead& head : tools::statisticsGroupHeads)
+        EXPECT_TRUE(keys.insert(head.headKey).second) << head.headKey;
+}
+
+// The four figures above the counters, as the window shows them and the printout sets them.
+TEST(StatisticsRows, TheSummaryFiguresCountAndTime) {
+    tools::DiveStatistics s;
+    s.countedDives = 4;
+    s.repetitiveDives = 1;
+    s.totalDiveTime = 4 * 2700 + 3600;
+    std::vector<std::string> texts;
+    for (const tools::SummaryRow& row : tools::summaryRows) texts.push_back(row.text(s));
+    EXPECT_EQ(texts, (std::vector<std::string>{"     4  (100%)", "     1  ( 25%)", "  4:00", "  1:00"}));
+    texts.clear();
+    for (const tools::SummaryRow& row : tools::summaryRows)
+        texts.push_back(row.text(tools::DiveStatistics{}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"     0  (  0%)", "     0  (  0%)", "  0:00", "  0:00"}));
 }
 
 TEST(StatisticsPage, PrintsFramesFiguresAndNames) {

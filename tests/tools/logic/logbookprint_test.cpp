@@ -9,6 +9,7 @@
 
 #include "common/profilemath.h"
 #include "printtestsupport.h"
+#include "testsupport/divebuilder.h"
 
 namespace {
 
@@ -33,14 +34,12 @@ protected:
     }
 
     static DiveRecord dive(std::uint32_t day) {
-        DiveRecord d;
-        d.startTime = march5th2001 + day * 86400u;
-        d.maxDepth = 18.25;
-        d.diveLength = 3723;
-        d.area = "Red Sea";
-        d.site = "Elphinstone";
-        d.source = 1;
-        return d;
+        return testsupport::DiveBuilder()
+            .from(logbook::SourcePlugin)
+            .startingAt(march5th2001 + day * 86400u)
+            .lasting(3723)
+            .place("Red Sea", "Elphinstone")
+            .depth(18.25);
     }
 
     toolstest::Texts texts{{{"MAINFORM_PRT001", "Logbook: %ld"},
@@ -464,27 +463,17 @@ TEST_F(LogbookPrint, DivePageTextsOfALineStayApartInBothLanguages) {
         common::WUtils utils;
         utils.Init(&store);
         job.texts = &utils;
-        DiveRecord d = dive(0);
-        d.startPressure = 200;
-        d.endPressure = 50;
+        DiveRecord d = testsupport::DiveBuilder(dive(0))
+                           .altitude(2, 1500)
+                           .depth(102.25, 12.5)
+                           .weather(2, -12.5, 6)
+                           .thermoclines(10.5, 20.5, 30.5)
+                           .tank(15, 200, 50)
+                           .computer(244, 1234567, 1);
         d.pressureUsed = 150;
         d.surfaceInterval = 5400;
-        d.altitude = 1500;
-        d.altitudeClass = 2;
-        d.computerModel = 244;
-        d.computerSerial = 1234567;
-        d.computerMatch = 1;
-        d.airTemperature = -12.5;
-        d.waterTemperature = 12.5;
-        d.maxDepth = 102.25;
-        d.tankVolume = 15;
         d.bottomTime = 3000;
         d.consumption = 25.5;
-        d.thermocline1 = 10.5;
-        d.thermocline2 = 20.5;
-        d.thermocline3 = 30.5;
-        d.weather = 2;
-        d.suit = 6;
         d.diveType = 1u << 3 | 1u << 4;
         for (const tools::PrintOptions layout :
              {tools::PRINT_PRESET, tools::PRINT_PRESET & ~tools::PRINT_LAYOUT_FULL}) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logbook/divecompare.h"
+#include "testsupport/divebuilder.h"
 
 namespace {
 
@@ -57,17 +58,16 @@ TEST_F(NewDive, AValidEntryBecomesAHandEnteredDive) {
     e.ascentAlarm = true;
     e.sosAlarm = true;
     ASSERT_EQ(fill(e), tools::NEWDIVE_OK);
-    logbook::DiveRecord expected;    // fields the dialog does not write keep their empty values
-    expected.startTime = 983783220;  // 2001-03-05 09:07:00 UTC
-    expected.source = logbook::SourceUser;
-    expected.altitudeClass = 3;
+    // Fields the dialog does not write keep their empty values.
+    logbook::DiveRecord expected = testsupport::DiveBuilder()
+                                       .from(logbook::SourceUser)
+                                       .startingAt(983783220)  // 2001-03-05 09:07:00 UTC
+                                       .lasting(2700)
+                                       .altitude(3)
+                                       .depth(12.5, 18.0)
+                                       .tank(15, 200, 0);
     expected.surfaceInterval = 5400;
-    expected.maxDepth = 12.5;
-    expected.diveLength = 2700;
-    expected.waterTemperature = 18.0;
     expected.alarms = 33;
-    expected.tankVolume = 15;
-    expected.startPressure = 200;
     expected.suit = 3;
     expected.buddies = "Jana";
     EXPECT_EQ(logbook::diffDiveRecords(expected, dive), std::vector<std::string>{});
