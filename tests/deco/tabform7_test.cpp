@@ -763,10 +763,15 @@ TEST_F(PlannerPage, TheLegendAndThePrintoutHeadTheSameColumns) {
     std::sort(heads.begin(), heads.end(), [](const Op& a, const Op& b) { return a.x1 < b.x1; });
     std::vector<std::string> printed;
     for (const Op& t : heads) printed.push_back(t.text);
-    std::vector<std::string> shown{title->text};
-    for (int c = 0; c < page->grid_legend->columnCount(); ++c)
-        shown.push_back(page->grid_legend->horizontalHeaderItem(c)->text().toStdString());
-    EXPECT_EQ(printed, shown);
+    // Each column in the same order on both, under the printout's and the page's own heads.
+    std::vector<std::string> onPaper{title->text};
+    ASSERT_EQ(page->grid_legend->columnCount(), static_cast<int>(deco::planColumns.size()));
+    for (std::size_t c = 0; c < deco::planColumns.size(); ++c) {
+        onPaper.push_back(lang(deco::planColumns[c].paperHead));
+        EXPECT_EQ(page->grid_legend->horizontalHeaderItem(static_cast<int>(c))->text().toStdString(),
+                  lang(deco::planColumns[c].head));
+    }
+    EXPECT_EQ(printed, onPaper);
     ASSERT_EQ(heads.size(), deco::planColumns.size() + 1);
     for (std::size_t c = 1; c < deco::planColumns.size(); ++c)
         EXPECT_EQ(heads[c + 1].x1, deco::planColumns[c].paperCell * cell) << heads[c + 1].text;

@@ -357,9 +357,9 @@ struct Printer {
         if (flags & blockColumnHeads) {
             grid.PrintText(0, line, texts(planTitleHead));
             if (columns) {
-                grid.PrintText(columns->note, line, texts(planColumns[0].head));
+                grid.PrintText(columns->note, line, texts(planColumns[0].paperHead));
                 for (std::size_t v = 0; v < columns->values.size(); ++v)
-                    grid.PrintText(columns->values[v], line, texts(planColumns[v + 1].head));
+                    grid.PrintText(columns->values[v], line, texts(planColumns[v + 1].paperHead));
             }
             grid.PrintLine(0, line + 2, 80, line + 2);
             line += 2;
@@ -633,7 +633,7 @@ void printPlan(common::PrintGrid& grid, const DivePlan& plan, const PlanTexts& t
     }
     std::array<std::string, 6> heads;
     heads[0] = texts(planTitleHead);
-    for (std::size_t h = 0; h < planColumns.size(); ++h) heads[h + 1] = texts(planColumns[h].head);
+    for (std::size_t h = 0; h < planColumns.size(); ++h) heads[h + 1] = texts(planColumns[h].paperHead);
     const TableColumns columns(grid, rows, heads, working);
     if (!columns.complete) return;
     p.columns = &columns;
