@@ -907,10 +907,10 @@ SaveResult replaceLogbook(const std::string& path, SaveReport& report, Fill fill
 }  // namespace
 
 void settleLeftSecondNames(const std::string& path) {
-    platform::settleAbandonedSecondNames(
-        path, backupExtension, [target = platform::writeTarget(path)](const std::string& backup) {
-            return backupIsLogbooksOwn(target, backup);
-        });
+    platform::settleAbandonedSecondNames(path, backupExtension,
+                                         [target = platform::writeTarget(path)](const std::string& backup) {
+                                             return backupIsLogbooksOwn(target, backup);
+                                         });
 }
 
 std::string backupPath(const std::string& path) {

@@ -327,8 +327,8 @@ TEST(ReplaceFile, ASecondNameLeftByASaveKilledBetweenItsRenamesGoes) {
     // the file's own either.
     struct NotOwn {
         const char* what;
-        std::set<std::string> own;    // the names backupIsOwn lets the previous contents take
-        const char* aside;            // what "Dives.LGB.BAK" holds afterwards, or null: no such file
+        std::set<std::string> own;  // the names backupIsOwn lets the previous contents take
+        const char* aside;          // what "Dives.LGB.BAK" holds afterwards, or null: no such file
         bool secondStays;
     };
     for (const NotOwn& c : {NotOwn{"the backup is another's", {"Dives.LGB.BAK"}, "previous", false},
