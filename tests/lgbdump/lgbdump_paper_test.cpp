@@ -130,7 +130,7 @@ struct Printout {
     const char* font;
 };
 
-// Its name in the case's name, and in a failure.
+// Its name in the test list, and in a failure.
 std::string nameOf(const Printout& p) {
     return std::string(p.layout) + "_" + p.paper + "_language" + std::to_string(p.language) + "_" +
            p.fontName;
@@ -177,9 +177,7 @@ TEST_P(EveryPrintout, EveryPageNamesTheLogbookAndNoWordCollidesOrLeavesThePaper)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PrintoutsOnPaper, EveryPrintout, testing::ValuesIn(everyPrintout()),
-                         [](const testing::TestParamInfo<Printout>& printout) {
-                             return nameOf(printout.param);
-                         });
+// The printout's name (PrintTo) is the case's name in the test list.
+INSTANTIATE_TEST_SUITE_P(PrintoutsOnPaper, EveryPrintout, testing::ValuesIn(everyPrintout()));
 
 }  // namespace
